@@ -1,0 +1,608 @@
+#include "dataset.h"
+
+#include "connection.h"
+#include "errors.h"
+#include "format.h"
+#include "schema.h"
+
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace mx {
+
+// ---- Field ----
+QString Field::name() const { return m_ds->m_fieldNames.value(m_index); }
+QVariant Field::value() const { return m_ds->value(m_ds->m_cur, m_index); }
+QString Field::asString() const {
+    const QVariant v = value();
+    if (v.isNull())
+        return {};
+    if (m_ds->isNumericField(m_index))
+        return QString::number(v.toDouble(), 'g', 15);
+    if (v.typeId() == QMetaType::QDateTime)
+        return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    return v.toString();
+}
+double Field::asFloat() const {
+    const QVariant v = value();
+    if (v.isNull())
+        return 0;
+    bool ok = false;
+    const double d = v.toDouble(&ok);
+    if (!ok && !v.toString().trimmed().isEmpty())
+        throw ConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(v.toString()));
+    return ok ? d : 0;
+}
+int Field::asInteger() const { return static_cast<int>(asFloat()); }
+bool Field::asBoolean() const {
+    const QVariant v = value();
+    if (v.typeId() == QMetaType::QString) {
+        const QString s = v.toString().trimmed().toLower();
+        return s == QLatin1String("1") || s == QLatin1String("true") || s == QLatin1String("t");
+    }
+    return v.toBool();
+}
+QDateTime Field::asDateTime() const { return value().toDateTime(); }
+bool Field::isNull() const { return value().isNull(); }
+void Field::setValue(const QVariant &v) const { m_ds->setValueAt(m_index, v); }
+void Field::setText(const QString &text) const { m_ds->setText(m_index, text); }
+QString Field::displayText() const { return m_ds->displayText(m_ds->m_cur, m_index); }
+QMetaType::Type Field::type() const { return m_ds->fieldType(m_index); }
+
+// ---- Dataset ----
+Dataset::Dataset(Connection *conn, QString name, QString designSql, QObject *parent)
+    : QObject(parent), m_conn(conn), m_name(std::move(name)), m_designSql(std::move(designSql)) {
+    setObjectName(m_name);
+    if (!m_designSql.isEmpty())
+        m_sql = m_designSql.split(QLatin1Char('\n'));
+}
+
+Dataset::~Dataset() = default;
+
+void Dataset::clearSql() {
+    m_sql.clear();
+    m_updateResolved = false;
+}
+
+void Dataset::addSql(const QString &line) {
+    m_sql << line;
+    m_updateResolved = false;
+}
+
+void Dataset::setSql(const QString &sql) {
+    m_sql = sql.split(QLatin1Char('\n'));
+    m_updateResolved = false;
+}
+
+void Dataset::setParam(const QString &name, const QVariant &value) { m_params.insert(name, value); }
+
+QVariantMap Dataset::boundParams() const { return m_params; }
+
+static QVariant normalise(QMetaType::Type t, const QVariant &v) {
+    if (v.isNull())
+        return v;
+    switch (t) {
+    case QMetaType::Double:
+        if (v.typeId() == QMetaType::Double)
+            return v;
+        return QVariant(v.toDouble());
+    case QMetaType::Bool:
+        if (v.typeId() == QMetaType::QString) {
+            const QString s = v.toString().trimmed().toLower();
+            return QVariant(s == QLatin1String("1") || s == QLatin1String("true") || s == QLatin1String("t"));
+        }
+        return QVariant(v.toBool());
+    case QMetaType::QDateTime: {
+        if (v.typeId() == QMetaType::QDateTime)
+            return v;
+        if (v.typeId() == QMetaType::QDate)
+            return QVariant(v.toDate().startOfDay());
+        QDateTime dt = QDateTime::fromString(v.toString(), Qt::ISODateWithMs);
+        if (!dt.isValid())
+            dt = QDateTime::fromString(v.toString(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        if (!dt.isValid()) {
+            const QDate d = QDate::fromString(v.toString().left(10), QStringLiteral("yyyy-MM-dd"));
+            if (d.isValid())
+                dt = d.startOfDay();
+        }
+        return dt.isValid() ? QVariant(dt) : QVariant(QMetaType(QMetaType::QDateTime));
+    }
+    default:
+        return v;
+    }
+}
+
+static QMetaType::Type typeFromKind(const QString &kind, QMetaType::Type fallback) {
+    if (kind == QLatin1String("f"))
+        return QMetaType::Double;
+    if (kind == QLatin1String("b"))
+        return QMetaType::Bool;
+    if (kind == QLatin1String("dt"))
+        return QMetaType::QDateTime;
+    if (kind == QLatin1String("t") || kind == QLatin1String("m"))
+        return QMetaType::QString;
+    if (kind == QLatin1String("bl"))
+        return QMetaType::QByteArray;
+    if (kind == QLatin1String("ai") || kind == QLatin1String("i"))
+        return QMetaType::Int;
+    return fallback;
+}
+
+void Dataset::open() {
+    if (isActive())
+        close();
+    resolveUpdateTarget();
+    const QString text = sql();
+    QSqlQuery q(m_conn->db());
+    q.setForwardOnly(true);
+    if (!q.prepare(text))
+        throw DatabaseError(QStringLiteral("%1: %2").arg(m_name, q.lastError().text()));
+    m_conn->bind(q, text, m_params);
+    if (!q.exec())
+        throw DatabaseError(QStringLiteral("%1: %2").arg(m_name, q.lastError().text()));
+
+    const QSqlRecord rec = q.record();
+    const int n = rec.count();
+    m_fieldNames.clear();
+    m_fieldIndex.clear();
+    m_types.clear();
+    m_formats.clear();
+    for (int i = 0; i < n; ++i) {
+        QString fname = rec.fieldName(i);
+        m_fieldNames << fname;
+        if (!m_fieldIndex.contains(fname.toLower()))
+            m_fieldIndex.insert(fname.toLower(), i);
+        if (m_formatByName.contains(fname.toLower()))
+            m_formats.insert(i, m_formatByName.value(fname.toLower()));
+        QMetaType::Type t = static_cast<QMetaType::Type>(rec.field(i).metaType().id());
+        QString kind;
+        if (!m_updateTable.isEmpty())
+            if (const ColumnDef *c = findColumn(m_updateTable, fname))
+                kind = QString::fromLatin1(c->kind);
+        if (kind.isEmpty())
+            kind = kindOfColumnName(fname);
+        if (!kind.isEmpty())
+            t = typeFromKind(kind, t);
+        else if (t == QMetaType::Int || t == QMetaType::LongLong || t == QMetaType::UInt ||
+                 t == QMetaType::ULongLong)
+            t = QMetaType::Double; // computed sums and counts read as numbers
+        m_types << t;
+    }
+    m_rows.clear();
+    while (q.next()) {
+        QVector<QVariant> row(n);
+        for (int i = 0; i < n; ++i)
+            row[i] = normalise(m_types[i], q.value(i));
+        m_rows.append(std::move(row));
+    }
+    m_state = Browse;
+    m_cur = m_rows.isEmpty() ? -1 : 0;
+    m_eof = m_bof = m_rows.isEmpty();
+    if (!m_rows.isEmpty())
+        m_bof = true;
+    emit reset();
+    emit opened();
+    emit stateChanged();
+    emit scrolled(m_cur);
+}
+
+void Dataset::close() {
+    if (!isActive())
+        return;
+    m_rows.clear();
+    m_cur = -1;
+    m_eof = m_bof = true;
+    m_state = Inactive;
+    emit reset();
+    emit closed();
+    emit stateChanged();
+}
+
+int Dataset::execSql() {
+    QSqlQuery q = m_conn->exec(sql(), m_params);
+    return q.numRowsAffected();
+}
+
+void Dataset::setUpdateTable(const QString &table, const QString &keyField) {
+    m_updateTable = table;
+    m_keyField = keyField.isEmpty() ? primaryKeyOf(table) : keyField;
+    m_updateResolved = true;
+}
+
+void Dataset::resolveUpdateTarget() {
+    if (m_updateResolved)
+        return;
+    m_updateResolved = true;
+    // "select ... from <table> [alias] [where ...]": the first table after FROM is the one written
+    static const QRegularExpression re(QStringLiteral("\\bfrom\\s+([A-Za-z_][A-Za-z0-9_]*)"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    const auto m = re.match(sql());
+    if (m.hasMatch()) {
+        m_updateTable = m.captured(1);
+        m_keyField = primaryKeyOf(m_updateTable);
+    } else {
+        m_updateTable.clear();
+        m_keyField.clear();
+    }
+}
+
+void Dataset::setCurrent(int row) {
+    if (m_rows.isEmpty()) {
+        m_cur = -1;
+        return;
+    }
+    row = std::clamp(row, 0, static_cast<int>(m_rows.size()) - 1);
+    const bool moved = row != m_cur;
+    m_cur = row;
+    if (moved)
+        emit scrolled(m_cur);
+}
+
+void Dataset::first() {
+    if (m_state == Edit || m_state == Insert)
+        post();
+    m_bof = true;
+    m_eof = m_rows.isEmpty();
+    setCurrent(0);
+}
+
+void Dataset::last() {
+    if (m_state == Edit || m_state == Insert)
+        post();
+    m_eof = true;
+    m_bof = m_rows.isEmpty();
+    setCurrent(m_rows.size() - 1);
+}
+
+void Dataset::next() {
+    if (m_state == Edit || m_state == Insert)
+        post();
+    if (m_cur + 1 >= m_rows.size()) {
+        m_eof = true;
+        return;
+    }
+    m_bof = false;
+    m_eof = false;
+    setCurrent(m_cur + 1);
+}
+
+void Dataset::prior() {
+    if (m_state == Edit || m_state == Insert)
+        post();
+    if (m_cur <= 0) {
+        m_bof = true;
+        return;
+    }
+    m_eof = false;
+    m_bof = false;
+    setCurrent(m_cur - 1);
+}
+
+bool Dataset::moveTo(int row) {
+    if (row < 0 || row >= m_rows.size())
+        return false;
+    if ((m_state == Edit || m_state == Insert) && row != m_cur)
+        post();
+    m_eof = false;
+    m_bof = row == 0;
+    setCurrent(row);
+    return true;
+}
+
+bool Dataset::locate(const QString &fieldName, const QVariant &value, bool caseInsensitive) {
+    const int col = checkField(fieldName);
+    const Qt::CaseSensitivity cs = caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    for (int r = 0; r < m_rows.size(); ++r) {
+        const QVariant &v = m_rows[r][col];
+        bool eq;
+        if (isNumericField(col))
+            eq = !v.isNull() && v.toDouble() == value.toDouble();
+        else
+            eq = v.toString().compare(value.toString(), cs) == 0;
+        if (eq) {
+            moveTo(r);
+            return true;
+        }
+    }
+    return false;
+}
+
+int Dataset::fieldIndex(const QString &name) const { return m_fieldIndex.value(name.toLower(), -1); }
+
+int Dataset::checkField(const QString &name) const {
+    const int i = fieldIndex(name);
+    if (i < 0)
+        throw DatabaseError(QStringLiteral("%1: Field '%2' not found").arg(m_name, name));
+    return i;
+}
+
+Field Dataset::field(const QString &name) { return Field(this, checkField(name)); }
+
+QVariant Dataset::value(const QString &name) const {
+    const int col = checkField(name);
+    return value(m_cur, col);
+}
+
+QVariant Dataset::value(int row, int col) const {
+    if (row < 0 || row >= m_rows.size() || col < 0 || col >= m_fieldNames.size())
+        return {};
+    return m_rows[row][col];
+}
+
+QMetaType::Type Dataset::fieldType(int col) const { return m_types.value(col, QMetaType::QString); }
+
+bool Dataset::isNumericField(int col) const {
+    const auto t = fieldType(col);
+    return t == QMetaType::Double || t == QMetaType::Int || t == QMetaType::LongLong;
+}
+
+bool Dataset::isBooleanField(int col) const { return fieldType(col) == QMetaType::Bool; }
+
+void Dataset::setValue(const QString &name, const QVariant &v) { setValueAt(checkField(name), v); }
+
+void Dataset::setValueAt(int col, const QVariant &v) {
+    if (m_state != Edit && m_state != Insert)
+        throw DatabaseError(QStringLiteral("%1: Dataset not in edit or insert mode").arg(m_name));
+    if (col < 0 || col >= m_fieldNames.size() || m_cur < 0)
+        throw DatabaseError(QStringLiteral("%1: no current record").arg(m_name));
+    m_rows[m_cur][col] = normalise(m_types[col], v);
+    m_modified[col] = true;
+    emit rowChanged(m_cur);
+}
+
+void Dataset::setText(int col, const QString &text) {
+    if (isNumericField(col)) {
+        const double d = parseNumberText(text); // throws before anything changes
+        setValueAt(col, d);
+    } else if (isBooleanField(col)) {
+        const QString s = text.trimmed().toLower();
+        setValueAt(col, s == QLatin1String("true") || s == QLatin1String("1") || s == QLatin1String("t"));
+    } else if (fieldType(col) == QMetaType::QDateTime) {
+        const QString s = text.trimmed();
+        if (s.isEmpty()) {
+            setValueAt(col, QVariant(QMetaType(QMetaType::QDateTime)));
+            return;
+        }
+        QVariant v = normalise(QMetaType::QDateTime, s);
+        if (v.isNull())
+            throw ConvertError(QStringLiteral("'%1' is not a valid date").arg(s));
+        setValueAt(col, v);
+    } else {
+        setValueAt(col, text);
+    }
+}
+
+void Dataset::setDisplayFormat(const QString &fieldName, const QString &format) {
+    m_formatByName.insert(fieldName.toLower(), format);
+    const int i = fieldIndex(fieldName);
+    if (i >= 0)
+        m_formats.insert(i, format);
+}
+
+QString Dataset::displayText(int row, int col) const {
+    const QVariant v = value(row, col);
+    if (v.isNull())
+        return {};
+    if (isNumericField(col)) {
+        const QString fmt = m_formats.value(col);
+        return fmt.isEmpty() ? QString::number(v.toDouble(), 'g', 15) : formatFloat(fmt, v.toDouble());
+    }
+    if (fieldType(col) == QMetaType::QDateTime) {
+        const QDateTime dt = v.toDateTime();
+        const QString fmt = m_formats.value(col);
+        if (!fmt.isEmpty())
+            return dt.toString(fmt);
+        return dt.time() == QTime(0, 0) ? dt.toString(QStringLiteral("yyyy-MM-dd"))
+                                        : dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    }
+    if (isBooleanField(col))
+        return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    return v.toString();
+}
+
+void Dataset::edit() {
+    if (m_state == Edit || m_state == Insert)
+        return;
+    if (m_state == Inactive)
+        throw DatabaseError(QStringLiteral("%1: Cannot perform this operation on a closed dataset").arg(m_name));
+    if (m_readOnly)
+        throw DatabaseError(QStringLiteral("%1: Cannot modify a read-only dataset").arg(m_name));
+    if (m_cur < 0) {
+        append();
+        return;
+    }
+    m_editBuffer = m_rows[m_cur];
+    m_modified = QVector<bool>(m_fieldNames.size(), false);
+    m_state = Edit;
+    emit stateChanged();
+}
+
+void Dataset::append() {
+    if (m_state == Edit || m_state == Insert)
+        post();
+    if (m_state == Inactive)
+        throw DatabaseError(QStringLiteral("%1: Cannot perform this operation on a closed dataset").arg(m_name));
+    if (m_readOnly)
+        throw DatabaseError(QStringLiteral("%1: Cannot modify a read-only dataset").arg(m_name));
+    QVector<QVariant> row(m_fieldNames.size());
+    for (int i = 0; i < row.size(); ++i)
+        row[i] = QVariant(QMetaType(m_types[i]));
+    m_rows.append(row);
+    m_modified = QVector<bool>(m_fieldNames.size(), false);
+    m_editBuffer.clear();
+    m_state = Insert;
+    m_cur = m_rows.size() - 1;
+    m_eof = true;
+    m_bof = false;
+    emit rowInserted(m_cur);
+    emit stateChanged();
+    emit scrolled(m_cur);
+}
+
+static QString columnFor(const QString &table, const QString &field) {
+    if (table.isEmpty())
+        return {};
+    if (const ColumnDef *c = findColumn(table, field))
+        return QString::fromLatin1(c->name);
+    return {};
+}
+
+void Dataset::post() {
+    if (m_state != Edit && m_state != Insert)
+        return;
+    if (beforePost)
+        beforePost(*this);
+    if (m_updateTable.isEmpty() || !isPlainIdentifier(m_updateTable))
+        throw DatabaseError(QStringLiteral("%1: no table to write to").arg(m_name));
+    const bool knownTable = findTable(m_updateTable) != nullptr;
+    QStringList cols;
+    QVariantMap params;
+    int n = 0;
+    for (int i = 0; i < m_fieldNames.size(); ++i) {
+        if (!m_modified.value(i))
+            continue;
+        QString col = knownTable ? columnFor(m_updateTable, m_fieldNames[i]) : m_fieldNames[i];
+        if (col.isEmpty() || !isPlainIdentifier(col))
+            continue; // a field of a joined table: not ours to write
+        const QString p = QStringLiteral("v%1").arg(n++);
+        cols << col;
+        params.insert(p, m_rows[m_cur][i]);
+    }
+    if (m_state == Insert) {
+        if (!cols.isEmpty()) {
+            QStringList ph;
+            for (int i = 0; i < cols.size(); ++i)
+                ph << QStringLiteral(":v%1").arg(i);
+            QSqlQuery q = m_conn->exec(QStringLiteral("insert into %1 (%2) values (%3)")
+                                           .arg(m_updateTable, cols.join(QLatin1Char(',')), ph.join(QLatin1Char(','))),
+                                       params);
+            // counter keys come back from the engine
+            const int k = fieldIndex(m_keyField);
+            if (k >= 0 && m_rows[m_cur][k].isNull()) {
+                const QVariant id = q.lastInsertId();
+                if (id.isValid())
+                    m_rows[m_cur][k] = normalise(m_types[k], id);
+            }
+        } else {
+            m_conn->exec(QStringLiteral("insert into %1 default values").arg(m_updateTable));
+        }
+    } else if (!cols.isEmpty()) {
+        const int k = fieldIndex(m_keyField);
+        if (m_keyField.isEmpty() || k < 0)
+            throw DatabaseError(QStringLiteral("%1: no key to write the row back").arg(m_name));
+        QStringList sets;
+        for (int i = 0; i < cols.size(); ++i)
+            sets << QStringLiteral("%1 = :v%2").arg(cols[i]).arg(i);
+        params.insert(QStringLiteral("key"), m_editBuffer.value(k));
+        m_conn->exec(QStringLiteral("update %1 set %2 where %3 = :key")
+                         .arg(m_updateTable, sets.join(QLatin1Char(',')), m_keyField),
+                     params);
+    }
+    m_state = Browse;
+    m_editBuffer.clear();
+    emit rowChanged(m_cur);
+    emit stateChanged();
+}
+
+void Dataset::cancel() {
+    if (m_state == Edit) {
+        m_rows[m_cur] = m_editBuffer;
+        m_state = Browse;
+        emit rowChanged(m_cur);
+    } else if (m_state == Insert) {
+        const int r = m_cur;
+        m_rows.removeAt(r);
+        m_state = Browse;
+        emit rowRemoved(r);
+        m_cur = std::min(r, static_cast<int>(m_rows.size()) - 1);
+        m_eof = m_rows.isEmpty();
+    } else {
+        return;
+    }
+    m_editBuffer.clear();
+    emit stateChanged();
+}
+
+void Dataset::deleteRecord() {
+    if (m_state == Insert) {
+        cancel();
+        return;
+    }
+    if (m_state == Edit)
+        cancel();
+    if (m_cur < 0)
+        throw DatabaseError(QStringLiteral("%1: Cannot perform this operation on an empty dataset").arg(m_name));
+    if (m_readOnly)
+        throw DatabaseError(QStringLiteral("%1: Cannot modify a read-only dataset").arg(m_name));
+    const int k = fieldIndex(m_keyField);
+    if (m_updateTable.isEmpty() || k < 0 || !isPlainIdentifier(m_updateTable))
+        throw DatabaseError(QStringLiteral("%1: no key to delete the row").arg(m_name));
+    m_conn->exec(QStringLiteral("delete from %1 where %2 = :key").arg(m_updateTable, m_keyField),
+                 {{QStringLiteral("key"), m_rows[m_cur][k]}});
+    const int r = m_cur;
+    m_rows.removeAt(r);
+    emit rowRemoved(r);
+    m_cur = std::min(r, static_cast<int>(m_rows.size()) - 1);
+    m_eof = m_rows.isEmpty() || r >= m_rows.size();
+    emit scrolled(m_cur);
+}
+
+void Dataset::refresh() {
+    if (!isActive()) {
+        open();
+        return;
+    }
+    if (m_state == Edit || m_state == Insert)
+        post();
+    const int k = fieldIndex(m_keyField);
+    const QVariant key = (k >= 0 && m_cur >= 0) ? m_rows[m_cur][k] : QVariant();
+    const int pos = m_cur;
+    const QSignalBlocker block(this);
+    open();
+    bool found = false;
+    if (key.isValid() && !key.isNull() && fieldIndex(m_keyField) >= 0) {
+        const int kk = fieldIndex(m_keyField);
+        for (int r = 0; r < m_rows.size(); ++r)
+            if (m_rows[r][kk] == key) {
+                m_cur = r;
+                found = true;
+                break;
+            }
+    }
+    if (!found && !m_rows.isEmpty())
+        m_cur = std::clamp(pos, 0, static_cast<int>(m_rows.size()) - 1);
+    m_eof = m_rows.isEmpty();
+    m_bof = m_cur <= 0;
+    blockSignals(false);
+    emit reset();
+    emit scrolled(m_cur);
+}
+
+void Dataset::setMaster(Dataset *master, const QString &param, const QString &masterField) {
+    if (m_master)
+        disconnect(m_master, nullptr, this, nullptr);
+    m_master = master;
+    m_masterParam = param;
+    m_masterField = masterField;
+    if (!master)
+        return;
+    connect(master, &Dataset::scrolled, this, [this] { followMaster(); });
+    connect(master, &Dataset::closed, this, [this] { close(); });
+}
+
+void Dataset::followMaster() {
+    if (!m_master || !m_master->isActive())
+        return;
+    QVariant v;
+    if (m_master->m_cur >= 0 && m_master->hasField(m_masterField))
+        v = m_master->value(m_master->m_cur, m_master->fieldIndex(m_masterField));
+    if (isActive() && m_params.value(m_masterParam) == v && m_params.contains(m_masterParam))
+        return;
+    setParam(m_masterParam, v.isNull() ? QVariant(QString()) : v);
+    open();
+}
+
+} // namespace mx

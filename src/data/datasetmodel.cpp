@@ -1,0 +1,150 @@
+#include "datasetmodel.h"
+
+#include "dataset.h"
+#include "errors.h"
+
+namespace mx {
+
+DatasetModel::DatasetModel(Dataset *ds, QObject *parent) : QAbstractTableModel(parent), m_ds(ds) {
+    connect(ds, &Dataset::reset, this, [this] {
+        beginResetModel();
+        endResetModel();
+    });
+    connect(ds, &Dataset::rowChanged, this, [this](int r) {
+        if (r >= 0)
+            emit dataChanged(index(r, 0), index(r, columnCount() - 1));
+    });
+    connect(ds, &Dataset::rowInserted, this, [this](int r) {
+        beginInsertRows({}, r, r);
+        endInsertRows();
+    });
+    connect(ds, &Dataset::rowRemoved, this, [this](int r) {
+        beginRemoveRows({}, r, r);
+        endRemoveRows();
+    });
+}
+
+void DatasetModel::setColumns(const QList<Column> &columns) {
+    beginResetModel();
+    m_columns = columns;
+    endResetModel();
+}
+
+int DatasetModel::datasetColumn(int column) const {
+    if (!m_ds)
+        return -1;
+    if (m_columns.isEmpty())
+        return column;
+    if (column < 0 || column >= m_columns.size())
+        return -1;
+    return m_ds->fieldIndex(m_columns[column].field);
+}
+
+QString DatasetModel::fieldAt(int column) const {
+    if (m_columns.isEmpty())
+        return m_ds ? m_ds->fieldNames().value(column) : QString();
+    return m_columns.value(column).field;
+}
+
+int DatasetModel::columnOf(const QString &field) const {
+    if (m_columns.isEmpty())
+        return m_ds ? m_ds->fieldIndex(field) : -1;
+    for (int i = 0; i < m_columns.size(); ++i)
+        if (m_columns[i].field.compare(field, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+int DatasetModel::rowCount(const QModelIndex &parent) const {
+    if (parent.isValid() || !m_ds)
+        return 0;
+    return m_ds->recordCount();
+}
+
+int DatasetModel::columnCount(const QModelIndex &parent) const {
+    if (parent.isValid() || !m_ds)
+        return 0;
+    return m_columns.isEmpty() ? m_ds->fieldCount() : m_columns.size();
+}
+
+QVariant DatasetModel::data(const QModelIndex &index, int role) const {
+    const int col = datasetColumn(index.column());
+    if (!index.isValid() || col < 0)
+        return {};
+    if (rowStyle && (role == Qt::ForegroundRole || role == Qt::BackgroundRole)) {
+        QVariant v = rowStyle(index.row(), role);
+        if (v.isValid())
+            return v;
+    }
+    if (m_ds->isBooleanField(col)) {
+        if (role == Qt::CheckStateRole)
+            return m_ds->value(index.row(), col).toBool() ? Qt::Checked : Qt::Unchecked;
+        return {};
+    }
+    switch (role) {
+    case Qt::DisplayRole:
+        return m_ds->displayText(index.row(), col);
+    case Qt::EditRole: {
+        const QVariant v = m_ds->value(index.row(), col);
+        if (m_ds->isNumericField(col))
+            return v.isNull() ? QString() : QString::number(v.toDouble(), 'g', 15);
+        return m_ds->displayText(index.row(), col);
+    }
+    case Qt::TextAlignmentRole:
+        if (m_ds->isNumericField(col))
+            return QVariant(Qt::AlignRight | Qt::AlignVCenter);
+        return {};
+    default:
+        return {};
+    }
+}
+
+bool DatasetModel::setData(const QModelIndex &index, const QVariant &value, int role) {
+    const int col = datasetColumn(index.column());
+    if (!index.isValid() || col < 0)
+        return false;
+    if (role != Qt::EditRole && !(role == Qt::CheckStateRole && m_ds->isBooleanField(col)))
+        return false;
+    try {
+        m_ds->moveTo(index.row());
+        m_ds->edit();
+        if (role == Qt::CheckStateRole)
+            m_ds->setValueAt(col, value.toInt() == Qt::Checked);
+        else
+            m_ds->setText(col, value.toString()); // the conversion error leaves the field as it was
+        m_ds->post();
+    } catch (const std::exception &e) {
+        m_ds->cancel();
+        reportError(e, QStringLiteral("TDBGrid"));
+        return false;
+    }
+    return true;
+}
+
+QVariant DatasetModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (role != Qt::DisplayRole)
+        return {};
+    if (orientation == Qt::Vertical)
+        return section + 1;
+    if (m_columns.isEmpty())
+        return m_ds ? m_ds->fieldNames().value(section) : QVariant();
+    return m_columns.value(section).title;
+}
+
+Qt::ItemFlags DatasetModel::flags(const QModelIndex &index) const {
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    const int col = datasetColumn(index.column());
+    if (col < 0)
+        return f;
+    const bool ro = m_readOnly || m_ds->isReadOnly() ||
+                    (!m_columns.isEmpty() && m_columns.value(index.column()).readOnly);
+    if (!ro) {
+        if (m_ds->isBooleanField(col))
+            f |= Qt::ItemIsUserCheckable;
+        else
+            f |= Qt::ItemIsEditable;
+    }
+    return f;
+}
+
+} // namespace mx

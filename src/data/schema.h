@@ -1,0 +1,32 @@
+#pragma once
+#include "schemadef.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace mx {
+
+class Connection;
+
+// The schema version this program writes; older databases are brought up by numbered steps.
+constexpr int kSchemaVersion = 2;
+
+const TableDef *findTable(const QString &name);
+const ColumnDef *findColumn(const QString &table, const QString &column);
+// The kind a column of this name has in the first table that owns it ("" when unknown).
+QString kindOfColumnName(const QString &column);
+QString primaryKeyOf(const QString &table);
+
+// SQL type text of a column on the connection's engine.
+QString sqlType(const Connection &c, const ColumnDef &col);
+
+// Creates every missing table on a new or old database, runs the upgrade steps and seeds
+// the first rows. Safe to run on every start.
+void ensureSchema(Connection &c);
+int schemaVersion(const Connection &c);
+
+// Version-1 layout without the later columns, for tests of the upgrade path.
+void createVersion1Schema(Connection &c);
+
+} // namespace mx

@@ -1,0 +1,29 @@
+#pragma once
+#include <QString>
+#include <QVariant>
+#include <utility>
+#include <vector>
+
+namespace mx {
+// kind: "t" text(width), "f" double, "b" yes/no, "dt" date/time, "m" memo (long text),
+//       "bl" binary (picture), "ai" counter (auto increment integer), "i" integer
+struct ColumnDef {
+    const char *name;
+    const char *kind;
+    int width = 0;        // text width; 0 for other kinds
+    bool notNull = false; // balances, stock, month/year totals that posting adds to: NOT NULL DEFAULT 0
+};
+struct TableDef {
+    const char *name;
+    const char *primaryKey; // column name, or "" when the table has no single key
+    std::vector<ColumnDef> columns;
+};
+struct SeedRow {
+    const char *table;
+    std::vector<std::pair<const char *, QVariant>> values;
+};
+const std::vector<TableDef> &schemaTables();
+// rows a new database must hold before the program ever writes them (opcrl, config, company and
+// dateconfig are seeded by the schema builder itself)
+const std::vector<SeedRow> &seedRows();
+} // namespace mx

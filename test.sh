@@ -1,0 +1,15 @@
+#!/bin/bash
+# Sets up, builds and runs every test: all of them on SQLite, then the rules tests again on a
+# private PostgreSQL server.
+set -euo pipefail
+cd "$(dirname "$0")"
+./setup.sh
+./build.sh
+export QT_QPA_PLATFORM=offscreen
+cd build
+status=0
+ctest --output-on-failure -j"$(nproc)" --timeout 300 || status=1
+if [ -x ../tests/pg.sh ]; then
+  ../tests/pg.sh ctest --output-on-failure -L rules -j"$(nproc)" --timeout 300 || status=1
+fi
+exit $status

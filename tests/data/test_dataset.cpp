@@ -1,0 +1,192 @@
+#include "data/datasetmodel.h"
+#include "data/dm.h"
+#include "data/errors.h"
+#include "support/testhome.h"
+
+#include <gtest/gtest.h>
+
+using namespace mx;
+
+namespace {
+
+void addCustomer(Connection &c, const QString &intno, const QString &id, const QString &name) {
+    c.exec(QStringLiteral("insert into customer (intno, id, name) values (:a, :b, :c)"),
+           {{QStringLiteral("a"), intno}, {QStringLiteral("b"), id}, {QStringLiteral("c"), name}});
+}
+
+void addCustomerSample(Connection &c, const QString &intno, const QString &cuintno, const QString &spmc) {
+    c.exec(QStringLiteral("insert into cproduct (intno, cuintno, spmc) values (:a, :b, :c)"),
+           {{QStringLiteral("a"), intno}, {QStringLiteral("b"), cuintno}, {QStringLiteral("c"), spmc}});
+}
+
+} // namespace
+
+TEST(Dataset, NumericCellRule) {
+    test::TestHome home;
+    Tfrdm &dm = home.dm();
+    dm.ADOCon.exec(QStringLiteral("insert into outdetail (intno, mainintno, spmc, sl, dj_w) values "
+                                  "('0000000001', '0901C00001', 'cup', 5, 2.5)"));
+    Dataset *d = dm.AQoutdetail;
+    d->setSql(QStringLiteral("select * from outdetail"));
+    d->open();
+    ASSERT_EQ(d->recordCount(), 1);
+
+    // emptied quantity stores 0, not NULL
+    d->edit();
+    d->field(QStringLiteral("sl")).setText(QString());
+    d->post();
+    // letters in the price cell: conversion error, value kept
+    d->edit();
+    EXPECT_THROW(d->field(QStringLiteral("dj_w")).setText(QStringLiteral("abc")), ConvertError);
+    d->cancel();
+
+    QSqlQuery q = dm.ADOCon.exec(QStringLiteral("select sl, dj_w from outdetail"));
+    ASSERT_TRUE(q.next());
+    EXPECT_FALSE(q.value(0).isNull());
+    EXPECT_EQ(q.value(0).toDouble(), 0);
+    EXPECT_DOUBLE_EQ(q.value(1).toDouble(), 2.5);
+}
+
+TEST(Dataset, GridModelRefusesLettersAndKeepsValue) {
+    test::TestHome home;
+    Tfrdm &dm = home.dm();
+    dm.ADOCon.exec(QStringLiteral("insert into bjdetail (intno, mainintno, dj_j) values ('0000000001', 'B1', 7)"));
+    QString reported;
+    setErrorHook([](const std::exception &e, const QString &) {
+        // the grid edit reports through the hook instead of throwing across Qt
+        EXPECT_NE(dynamic_cast<const ConvertError *>(&e), nullptr);
+    });
+    dm.AQbjdetail->open();
+    DatasetModel model(dm.AQbjdetail);
+    const int col = model.columnOf(QStringLiteral("dj_j"));
+    ASSERT_GE(col, 0);
+    EXPECT_FALSE(model.setData(model.index(0, col), QStringLiteral("x1")));
+    EXPECT_TRUE(model.setData(model.index(0, col), QStringLiteral("12.25")));
+    setErrorHook(nullptr);
+    EXPECT_DOUBLE_EQ(dm.ADOCon.scalar(QStringLiteral("select dj_j from bjdetail")).toDouble(), 12.25);
+    EXPECT_EQ(dm.AQbjdetail->state(), Dataset::Browse);
+}
+
+TEST(Dataset, MasterDetailFollow) {
+    test::TestHome home;
+    Tfrdm &dm = home.dm();
+    addCustomer(dm.ADOCon, QStringLiteral("000001"), QStringLiteral("A"), QStringLiteral("Alpha"));
+    addCustomer(dm.ADOCon, QStringLiteral("000002"), QStringLiteral("B"), QStringLiteral("Beta"));
+    addCustomerSample(dm.ADOCon, QStringLiteral("0000000001"), QStringLiteral("000001"), QStringLiteral("a1"));
+    addCustomerSample(dm.ADOCon, QStringLiteral("0000000002"), QStringLiteral("000002"), QStringLiteral("b1"));
+    addCustomerSample(dm.ADOCon, QStringLiteral("0000000003"), QStringLiteral("000002"), QStringLiteral("b2"));
+    dm.Aqcustomer->setSql(QStringLiteral("SELECT * from customer order by intno"));
+    dm.Aqcustomer->open();
+    ASSERT_TRUE(dm.Aqcproduct->isActive());
+    EXPECT_EQ(dm.Aqcproduct->recordCount(), 1);
+    dm.Aqcustomer->next();
+    EXPECT_EQ(dm.Aqcproduct->recordCount(), 2);
+    EXPECT_EQ(dm.Aqcproduct->field(QStringLiteral("spmc")).asString(), QStringLiteral("b1"));
+    dm.Aqcustomer->first();
+    EXPECT_EQ(dm.Aqcproduct->recordCount(), 1);
+}
+
+TEST(Dataset, RefreshKeepsCurrentRowAndLeadingZeros) {
+    test::TestHome home;
+    Tfrdm &dm = home.dm();
+    for (int i = 1; i <= 5; ++i)
+        addCustomer(dm.ADOCon, QStringLiteral("%1").arg(i, 6, 10, QLatin1Char('0')), QStringLiteral("C%1").arg(i),
+                    QStringLiteral("n%1").arg(i));
+    Dataset *d = dm.Aqcustomer;
+    d->setSql(QStringLiteral("SELECT * from customer order by intno"));
+    d->open();
+    ASSERT_TRUE(d->locate(QStringLiteral("intno"), QStringLiteral("000004")));
+    // a row before it appears elsewhere: refresh must stay on the same customer
+    addCustomer(dm.ADOCon, QStringLiteral("000000"), QStringLiteral("Z"), QStringLiteral("zero"));
+    d->refresh();
+    EXPECT_EQ(d->field(QStringLiteral("intno")).asString(), QStringLiteral("000004"));
+    EXPECT_EQ(d->recNo(), 4);
+    d->first();
+    EXPECT_EQ(d->field(QStringLiteral("intno")).asString(), QStringLiteral("000000"));
+}
+
+TEST(Dataset, EditPostWritesOneRowAndAppendInsertsIt) {
+    test::TestHome home;
+    Tfrdm &dm = home.dm();
+    addCustomer(dm.ADOCon, QStringLiteral("000001"), QStringLiteral("A"), QStringLiteral("Alpha"));
+    addCustomer(dm.ADOCon, QStringLiteral("000002"), QStringLiteral("B"), QStringLiteral("Beta"));
+    Dataset *d = dm.Aqcustomer;
+    d->setSql(QStringLiteral("SELECT * from customer order by intno"));
+    d->open();
+    int resets = 0;
+    QObject::connect(d, &Dataset::reset, [&] { ++resets; });
+    d->next();
+    d->edit();
+    d->setValue(QStringLiteral("name"), QStringLiteral("Bravo"));
+    d->post();
+    EXPECT_EQ(resets, 0); // no re-read of the table
+    d->append();
+    d->setValue(QStringLiteral("intno"), QStringLiteral("000003"));
+    d->setValue(QStringLiteral("name"), QStringLiteral("Gamma"));
+    d->post();
+    EXPECT_EQ(dm.ADOCon.scalar(QStringLiteral("select name from customer where intno='000002'")).toString(),
+              QStringLiteral("Bravo"));
+    EXPECT_EQ(dm.ADOCon.scalar(QStringLiteral("select name from customer where intno='000001'")).toString(),
+              QStringLiteral("Alpha"));
+    EXPECT_EQ(dm.ADOCon.scalar(QStringLiteral("select count(*) from customer")).toInt(), 3);
+    d->deleteRecord();
+    EXPECT_EQ(dm.ADOCon.scalar(QStringLiteral("select count(*) from customer")).toInt(), 2);
+}
+
+TEST(Dataset, DisplayFormatsAndScratchProtocol) {
+    test::TestHome home;
+    Tfrdm &dm = home.dm();
+    Dataset *q = dm.AQcom;
+    q->close();
+    q->clearSql();
+    q->addSql(QStringLiteral("insert into bank (intno, id, name, balance)"));
+    q->addSql(QStringLiteral("values (:p1, :p2, :p3, :p4)"));
+    q->setParam(QStringLiteral("p1"), QStringLiteral("0000000001"));
+    q->setParam(QStringLiteral("p2"), QStringLiteral("01"));
+    q->setParam(QStringLiteral("p3"), QStringLiteral("x'); drop table bank; --"));
+    q->setParam(QStringLiteral("p4"), 1234567.5);
+    q->execSql();
+    q->close();
+    dm.AQbank->setDisplayFormat(QStringLiteral("balance"), QStringLiteral("0,.00"));
+    dm.AQbank->open();
+    ASSERT_EQ(dm.AQbank->recordCount(), 1);
+    EXPECT_EQ(dm.AQbank->field(QStringLiteral("balance")).displayText(), QStringLiteral("1,234,567.50"));
+    EXPECT_EQ(dm.AQbank->field(QStringLiteral("name")).asString(), QStringLiteral("x'); drop table bank; --"));
+    EXPECT_EQ(dm.AQbank->field(QStringLiteral("intno")).asString(), QStringLiteral("0000000001"));
+}
+
+TEST(Dataset, DateconfigRowAppendedAtFirstEdit) {
+    test::TestHome home;
+    Tfrdm &dm = home.dm();
+    dm.ADOCon.exec(QStringLiteral("delete from dateconfig"));
+    dm.editDateconfig();
+    dm.ATdateconfig->setValue(QStringLiteral("ksdate"), QDate(2010, 1, 1).startOfDay());
+    dm.ATdateconfig->setValue(QStringLiteral("jsdate"), QDate(2010, 1, 31).startOfDay());
+    dm.ATdateconfig->post();
+    EXPECT_EQ(dm.ADOCon.scalar(QStringLiteral("select count(*) from dateconfig")).toInt(), 1);
+    dm.ATdateconfig->close();
+    dm.editDateconfig();
+    dm.ATdateconfig->setValue(QStringLiteral("bz"), true);
+    dm.ATdateconfig->post();
+    EXPECT_EQ(dm.ADOCon.scalar(QStringLiteral("select count(*) from dateconfig")).toInt(), 1);
+    dm.ATdateconfig->close();
+    dm.ATdateconfig->open();
+    EXPECT_EQ(dm.ATdateconfig->field(QStringLiteral("jsdate")).asDateTime().date(), QDate(2010, 1, 31));
+    EXPECT_TRUE(dm.ATdateconfig->field(QStringLiteral("bz")).asBoolean());
+}
+
+TEST(Connection, AddToFromTwoConnections) {
+    test::TestHome home;
+    Tfrdm &dm = home.dm();
+    dm.ADOCon.exec(QStringLiteral("insert into bank (intno, id, name) values ('0000000001', '01', 'cash')"));
+    auto second = home.openSecondConnection();
+    for (int i = 0; i < 1000; ++i) {
+        for (Connection *c : {&dm.ADOCon, second.get()}) {
+            Transaction t(*c);
+            c->addTo(QStringLiteral("bank"), QStringLiteral("balance"), 1, QStringLiteral("intno"),
+                     QStringLiteral("0000000001"));
+            t.commit();
+        }
+    }
+    EXPECT_EQ(dm.ADOCon.scalar(QStringLiteral("select balance from bank")).toDouble(), 2000);
+}

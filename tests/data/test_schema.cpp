@@ -1,0 +1,90 @@
+#include "data/dm.h"
+#include "data/errors.h"
+#include "data/password.h"
+#include "data/schema.h"
+#include "support/testhome.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+using namespace mx;
+
+TEST(Schema, NewDatabaseHoldsEveryTableAndFirstRows) {
+    test::TestHome home;
+    Tfrdm &dm = home.dm();
+    for (const TableDef &t : schemaTables()) {
+        ASSERT_TRUE(dm.ADOCon.tableExists(QString::fromLatin1(t.name))) << t.name;
+        const QStringList have = dm.ADOCon.columns(QString::fromLatin1(t.name));
+        for (const ColumnDef &c : t.columns)
+            EXPECT_TRUE(have.contains(QString::fromLatin1(c.name), Qt::CaseInsensitive)) << t.name << "." << c.name;
+    }
+    EXPECT_EQ(dm.ADOCon.scalar(QStringLiteral("select count(*) from config")).toInt(), 1);
+    EXPECT_EQ(dm.ADOCon.scalar(QStringLiteral("select count(*) from company")).toInt(), 1);
+    EXPECT_EQ(dm.ADOCon.scalar(QStringLiteral("select count(*) from dateconfig")).toInt(), 1);
+    const QString pw = dm.ADOCon.scalar(QStringLiteral("select pw from opcrl where bh='473'")).toString();
+    EXPECT_TRUE(checkPassword(QStringLiteral("473"), pw));
+    EXPECT_FALSE(pw.contains(QStringLiteral("473")));
+    EXPECT_GT(dm.ADOCon.scalar(QStringLiteral("select count(*) from nextno")).toInt(), 0);
+    EXPECT_EQ(schemaVersion(dm.ADOCon), kSchemaVersion);
+    if (!home.isPostgres()) {
+        const auto perms = QFile::permissions(home.settings().path);
+        EXPECT_FALSE(perms & (QFileDevice::ReadOther | QFileDevice::ReadGroup));
+    }
+}
+
+TEST(Schema, SecondStartChangesNothing) {
+    test::TestHome home;
+    Tfrdm &dm = home.dm();
+    const int n = dm.ADOCon.scalar(QStringLiteral("select count(*) from nextno")).toInt();
+    ensureSchema(dm.ADOCon);
+    EXPECT_EQ(dm.ADOCon.scalar(QStringLiteral("select count(*) from nextno")).toInt(), n);
+    EXPECT_EQ(dm.ADOCon.scalar(QStringLiteral("select count(*) from opcrl")).toInt(), 1);
+}
+
+TEST(Schema, OldLayoutIsBroughtUpToDate) {
+    test::TestHome home;
+    Connection c(QStringLiteral("old"));
+    c.open(home.settings());
+    createVersion1Schema(c);
+    c.exec(QStringLiteral("insert into config (amountformat) values ('0.00')"));
+    c.exec(QStringLiteral("insert into planlist (intno) values ('0901010001')"));
+    EXPECT_FALSE(c.columns(QStringLiteral("config")).contains(QStringLiteral("flashbj"), Qt::CaseInsensitive));
+    EXPECT_EQ(schemaVersion(c), 1);
+    ensureSchema(c);
+    EXPECT_EQ(schemaVersion(c), kSchemaVersion);
+    QSqlQuery q = c.exec(QStringLiteral("select flashbj, upbj, downbj from config"));
+    ASSERT_TRUE(q.next());
+    EXPECT_TRUE(q.value(0).toBool());
+    EXPECT_EQ(q.value(1).toString(), QStringLiteral("T"));
+    EXPECT_EQ(q.value(2).toString(), QStringLiteral("T"));
+    EXPECT_FALSE(q.next()); // the existing row kept, none added
+    QSqlQuery p = c.exec(QStringLiteral("select awake from planlist"));
+    ASSERT_TRUE(p.next());
+    EXPECT_FALSE(p.value(0).toBool());
+    // a new order gets the default too
+    c.exec(QStringLiteral("insert into planlist (intno) values ('0901010002')"));
+    EXPECT_EQ(c.scalar(QStringLiteral("select count(*) from planlist where awake = :f"), {{QStringLiteral("f"), false}})
+                  .toInt(),
+              2);
+}
+
+TEST(Schema, DuplicateDocumentNumberRefused) {
+    test::TestHome home;
+    Tfrdm &dm = home.dm();
+    dm.ADOCon.exec(QStringLiteral("insert into outlist (intno) values ('0901C00001')"));
+    EXPECT_THROW(dm.ADOCon.exec(QStringLiteral("insert into outlist (intno) values ('0901C00001')")), DatabaseError);
+    EXPECT_EQ(dm.ADOCon.scalar(QStringLiteral("select count(*) from outlist")).toInt(), 1);
+}
+
+TEST(Schema, TransactionRollsBackEverything) {
+    test::TestHome home;
+    Tfrdm &dm = home.dm();
+    try {
+        Transaction t(dm.ADOCon);
+        dm.ADOCon.exec(QStringLiteral("insert into outlist (intno) values ('0901C00001')"));
+        dm.ADOCon.exec(QStringLiteral("insert into outlist (intno) values ('0901C00001')"));
+        t.commit();
+    } catch (const DatabaseError &) {
+    }
+    EXPECT_EQ(dm.ADOCon.scalar(QStringLiteral("select count(*) from outlist")).toInt(), 0);
+}

@@ -1,0 +1,34 @@
+#pragma once
+#include "data/connection.h"
+#include "data/dm.h"
+
+#include <QTemporaryDir>
+#include <memory>
+
+namespace mx::test {
+
+// A private program folder with its own database for one test. The engine comes from
+// MARVIX_TEST_ENGINE ("sqlite" by default, "postgres" for the second run of the rules suite).
+class TestHome {
+public:
+    TestHome();
+    ~TestHome();
+    QString folder() const { return m_dir.path(); }
+    DbSettings settings() const { return m_settings; }
+    bool isPostgres() const { return m_settings.isPostgres(); }
+    // A data module connected to this folder's database (schema created).
+    Tfrdm &dm();
+    // A second, independent connection to the same database.
+    std::unique_ptr<Connection> openSecondConnection(const QString &name = QStringLiteral("second"));
+
+private:
+    QTemporaryDir m_dir;
+    QByteArray m_oldHome;
+    DbSettings m_settings;
+    std::unique_ptr<Tfrdm> m_dm;
+};
+
+// True when the tests run on PostgreSQL.
+bool testEngineIsPostgres();
+
+} // namespace mx::test
