@@ -1,7 +1,13 @@
 #include "register.h"
 
-#include "shell/ui/commands.h"
-
 namespace mx {
-void registerAdminCommands() {}
+void registerOperatorCommands();    // operators, rights, options, lookups
+void registerMaintenanceCommands(); // period work, backup, compaction
+void registerReportListCommands();  // report-file list
+
+void registerAdminCommands() {
+    registerOperatorCommands();
+    registerMaintenanceCommands();
+    registerReportListCommands();
+}
 } // namespace mx

@@ -1,0 +1,5 @@
+#include "shell/ui/commands.h"
+
+namespace mx {
+void registerMaintenanceCommands() {}
+} // namespace mx
