@@ -166,7 +166,13 @@ static void seed(Connection &c) {
                 {QStringLiteral("rh"), QString()}});
     }
     if (c.scalar(QStringLiteral("select count(*) from config")).toInt() == 0)
-        c.exec(QStringLiteral("insert into config (flashbj) values (:t)"), {{QStringLiteral("t"), true}});
+        // a new system: both business scopes on, the usual formats, the splash shown
+        c.exec(QStringLiteral("insert into config (priceformat, qtyformat, amountformat, weightformat, qtypformat, "
+                              "dateformat, dateeditmask, dateseparator, prechar, djbl, bcszbj, autobj, upbj, downbj, "
+                              "startbj, prolevel, custlevel, saleinbj, exportbj, updatebj, flashbj) values "
+                              "('0.00', '0.', '0.00', '0.00', '0.000', 'yyyy-mm-dd', '0000/00/00;1;', '-', '', 0, 'F', "
+                              ":f, 'T', 'T', :f, :t, :t, :t, :t, :f, :t)"),
+               {{QStringLiteral("t"), true}, {QStringLiteral("f"), false}});
     if (c.scalar(QStringLiteral("select count(*) from company")).toInt() == 0)
         c.exec(QStringLiteral("insert into company (name) values (:n)"), {{QStringLiteral("n"), QString()}});
     if (c.scalar(QStringLiteral("select count(*) from dateconfig")).toInt() == 0) {
