@@ -7,7 +7,23 @@
 
 namespace mx {
 
+namespace {
+const QString kJoin = QStringLiteral("、");
+}
+
 bool isAdministrator(const QString &operatorNo) { return operatorNo == kAdministratorNo; }
+
+bool flagAllows(const QVariant &storedFlag) {
+    if (!storedFlag.isValid() || storedFlag.isNull())
+        return true;
+    if (storedFlag.typeId() == QMetaType::QString) {
+        const QString s = storedFlag.toString().trimmed().toLower();
+        if (s.isEmpty())
+            return true;
+        return !(s == QLatin1String("0") || s == QLatin1String("false") || s == QLatin1String("f"));
+    }
+    return storedFlag.toBool();
+}
 
 bool allowed(Connection &c, const QString &operatorNo, const QString &rightsKey, Right flag) {
     if (isAdministrator(operatorNo))
@@ -17,10 +33,7 @@ bool allowed(Connection &c, const QString &operatorNo, const QString &rightsKey,
                          {{QStringLiteral("p1"), operatorNo.trimmed()}, {QStringLiteral("p2"), rightsKey}});
     if (!q.next())
         return true;
-    const QVariant v = q.value(0);
-    if (v.isNull())
-        return true;
-    return v.toBool();
+    return flagAllows(q.value(0));
 }
 
 bool allowed(Connection &c, const QString &rightsKey, Right flag) {
@@ -40,11 +53,39 @@ bool customerVisibleTo(const QString &oprht, const QString &operatorNo) {
     const QString me = operatorNo.trimmed();
     if (me.isEmpty())
         return false;
-    const QStringList parts = oprht.split(QStringLiteral("、"), Qt::SkipEmptyParts);
+    const QStringList parts = oprht.split(kJoin, Qt::SkipEmptyParts);
     for (const QString &p : parts)
         if (p.trimmed() == me)
             return true;
     return false;
+}
+
+QString customerVisibilityCondition(const Connection &c, const QString &param, const QString &column) {
+    // blanks are dropped from the stored list as customerVisibleTo trims each number
+    const QString hay = QStringLiteral("('、' || replace(coalesce(%1, ''), ' ', '') || '、')").arg(column);
+    if (c.isPostgres())
+        return QStringLiteral("(strpos(%1, :%2) > 0)").arg(hay, param);
+    return QStringLiteral("(instr(%1, :%2) > 0)").arg(hay, param);
+}
+
+QString customerVisibilityToken(const QString &operatorNo) {
+    QString me = operatorNo.trimmed();
+    me.remove(QLatin1Char(' '));
+    return kJoin + me + kJoin;
+}
+
+QStringList visibleCustomerKeys(Connection &c, const QString &operatorNo) {
+    QStringList out;
+    if (!isAdministrator(operatorNo) && operatorNo.trimmed().isEmpty())
+        return out;
+    QSqlQuery q = isAdministrator(operatorNo)
+                      ? c.exec(QStringLiteral("select intno from customer order by intno"))
+                      : c.exec(QStringLiteral("select intno from customer where %1 order by intno")
+                                   .arg(customerVisibilityCondition(c, QStringLiteral("p1"))),
+                               {{QStringLiteral("p1"), customerVisibilityToken(operatorNo)}});
+    while (q.next())
+        out << q.value(0).toString();
+    return out;
 }
 
 } // namespace mx

@@ -1,6 +1,8 @@
 #pragma once
 #include <QMap>
 #include <QString>
+#include <QStringList>
+#include <QVariant>
 
 namespace mx {
 
@@ -14,6 +16,8 @@ enum class Right : char { Amounts = 'z', View = 'r', Modify = 'w', Delete = 'd',
 bool allowed(Connection &c, const QString &operatorNo, const QString &rightsKey, Right flag);
 // Same, for the logged-in operator of the session.
 bool allowed(Connection &c, const QString &rightsKey, Right flag);
+// The value rule alone: only a stored false restricts.
+bool flagAllows(const QVariant &storedFlag);
 bool isAdministrator(const QString &operatorNo);
 
 // Menu rights of an operator: menu key -> enabled (only items with a row appear).
@@ -22,5 +26,15 @@ QMap<QString, bool> menuRights(Connection &c, const QString &operatorNo);
 // Whether the operator may see a customer whose oprht lists operator numbers joined by "、":
 // whole numbers only, so "1" does not see the customers of "12".
 bool customerVisibleTo(const QString &oprht, const QString &operatorNo);
+
+// The same test in SQL, for a customer query: a condition on `column` (default oprht of the
+// customer table) against the bound parameter `param`, which takes customerVisibilityToken().
+// The stored list is wrapped in "、" so only a whole number between separators matches.
+QString customerVisibilityCondition(const Connection &c, const QString &param,
+                                    const QString &column = QStringLiteral("oprht"));
+QString customerVisibilityToken(const QString &operatorNo);
+// Keys (intno) of the customers the operator may see, in key order; every customer for the
+// administrator.
+QStringList visibleCustomerKeys(Connection &c, const QString &operatorNo);
 
 } // namespace mx

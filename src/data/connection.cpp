@@ -5,10 +5,12 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QSqlError>
 #include <QSqlRecord>
+#include <QThread>
 
 namespace mx {
 
@@ -60,6 +62,21 @@ QSqlDatabase Connection::db() const { return QSqlDatabase::database(m_name, fals
 
 bool Connection::isOpen() const { return QSqlDatabase::contains(m_name) && db().isOpen(); }
 
+// One sentence for the operator: where the server is and what to check; never the password.
+static QString connectFailureMessage(const DbSettings &s, const QSqlError &err) {
+    const QString where = QStringLiteral("%1:%2").arg(s.host).arg(s.port);
+    const QString text = err.text();
+    if (err.nativeErrorCode() == QLatin1String("28P01") || err.nativeErrorCode() == QLatin1String("28000") ||
+        text.contains(QLatin1String("password authentication failed")) ||
+        text.contains(QLatin1String("no password supplied")))
+        return QStringLiteral("无法连接数据库服务器 %1:用户 %2 的密码不正确或无权登录,请检查连接设置。")
+            .arg(where, s.user);
+    if (text.contains(QLatin1String("does not exist")) && text.contains(QLatin1String("database")))
+        return QStringLiteral("无法连接数据库服务器 %1:数据库 %2 不存在,请检查连接设置。").arg(where, s.database);
+    return QStringLiteral("无法连接数据库服务器 %1 上的数据库 %2,请检查服务器是否已启动以及连接设置是否正确。")
+        .arg(where, s.database);
+}
+
 void Connection::open(const DbSettings &settings) {
     close();
     m_settings = settings;
@@ -71,6 +88,8 @@ void Connection::open(const DbSettings &settings) {
         d.setDatabaseName(settings.database);
         d.setUserName(settings.user);
         d.setPassword(settings.password);
+        // a server that does not answer must not hang the start
+        d.setConnectOptions(QStringLiteral("connect_timeout=10"));
     } else {
         QFileInfo fi(settings.path);
         QDir().mkpath(fi.absolutePath());
@@ -86,19 +105,23 @@ void Connection::open(const DbSettings &settings) {
             QFile::setPermissions(settings.path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         }
     }
-    if (!d.open()) {
-        const QString err = d.lastError().text();
+    const bool ok = d.open();
+    if (!ok) {
+        const QSqlError err = d.lastError();
         d = QSqlDatabase();
         QSqlDatabase::removeDatabase(m_name);
         if (settings.isPostgres())
-            throw DatabaseError(QStringLiteral("无法连接数据库服务器 %1:%2 (%3)")
-                                    .arg(settings.host)
-                                    .arg(settings.port)
-                                    .arg(settings.database));
-        throw DatabaseError(QStringLiteral("无法打开数据库文件 %1: %2").arg(settings.path, err));
+            throw DatabaseError(connectFailureMessage(settings, err), err.nativeErrorCode());
+        throw DatabaseError(QStringLiteral("无法打开数据库文件 %1: %2").arg(settings.path, err.text()),
+                            err.nativeErrorCode());
     }
-    if (!settings.isPostgres()) {
-        QSqlQuery q(d);
+    // the password is needed no longer; keep it out of the connection's memory
+    d.setPassword(QString());
+    QSqlQuery q(d);
+    if (settings.isPostgres()) {
+        // notices such as "table does not exist, skipping" are no business of the operator
+        q.exec(QStringLiteral("set client_min_messages = warning"));
+    } else {
         q.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
         q.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
     }
@@ -106,6 +129,7 @@ void Connection::open(const DbSettings &settings) {
 }
 
 void Connection::close() {
+    releaseFailed();
     if (!QSqlDatabase::contains(m_name))
         return;
     {
@@ -124,10 +148,10 @@ void Connection::reconnect() {
 }
 
 QVariant Connection::toDb(const QVariant &v) const {
-    if (isPostgres() || v.isNull())
+    if (v.isNull())
         return v;
     if (v.typeId() == QMetaType::QDateTime)
-        return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        return v.toDateTime().toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     if (v.typeId() == QMetaType::QDate)
         return v.toDate().toString(QStringLiteral("yyyy-MM-dd 00:00:00"));
     return v;
@@ -149,14 +173,42 @@ void Connection::bind(QSqlQuery &q, const QString &sql, const QVariantMap &param
     }
 }
 
+// PostgreSQL prepares only these statements; DDL, VACUUM and the like go as plain text.
+static bool isPreparable(const QString &sql) {
+    static const QRegularExpression re(QStringLiteral("^\\s*\\(?\\s*(select|insert|update|delete|with|values)\\b"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    return re.match(sql).hasMatch();
+}
+
+// A statement without placeholders runs as plain text on PostgreSQL: one round trip to the
+// server instead of prepare, execute and deallocate.
+static bool hasPlaceholder(const QString &sql) {
+    static const QRegularExpression re(QStringLiteral("(?<![:\\w]):[A-Za-z_]"));
+    return re.match(sql).hasMatch();
+}
+
+void Connection::fail(QSqlQuery &q, const QString &sql) const {
+    const QSqlError err = q.lastError();
+    if (isPostgres() && m_depth > 0)
+        m_failed.push_back(std::move(q));
+    throw DatabaseError(err.text() + QStringLiteral("\n") + sql, err.nativeErrorCode());
+}
+
+void Connection::releaseFailed() const { m_failed.clear(); }
+
 QSqlQuery Connection::exec(const QString &sql, const QVariantMap &params) const {
     QSqlQuery q(db());
     q.setForwardOnly(true);
+    if (isPostgres() && (!isPreparable(sql) || (params.isEmpty() && !hasPlaceholder(sql)))) {
+        if (!q.exec(sql))
+            fail(q, sql);
+        return q;
+    }
     if (!q.prepare(sql))
-        throw DatabaseError(q.lastError().text() + QStringLiteral("\n") + sql);
+        fail(q, sql);
     bind(q, sql, params);
     if (!q.exec())
-        throw DatabaseError(q.lastError().text() + QStringLiteral("\n") + sql);
+        fail(q, sql);
     return q;
 }
 
@@ -168,9 +220,21 @@ QVariant Connection::scalar(const QString &sql, const QVariantMap &params) const
 }
 
 void Connection::begin() {
-    if (m_depth++ == 0 && !db().transaction()) {
+    if (m_depth++ > 0)
+        return;
+    bool ok;
+    QSqlError err;
+    if (isPostgres()) {
+        ok = db().transaction();
+        err = db().lastError();
+    } else {
+        QSqlQuery q(db());
+        ok = q.exec(QStringLiteral("BEGIN IMMEDIATE"));
+        err = q.lastError();
+    }
+    if (!ok) {
         m_depth = 0;
-        throw DatabaseError(QStringLiteral("无法开始事务: ") + db().lastError().text());
+        throw DatabaseError(QStringLiteral("无法开始事务: ") + err.text(), err.nativeErrorCode());
     }
 }
 
@@ -178,10 +242,13 @@ void Connection::commit() {
     if (m_depth <= 0)
         return;
     if (--m_depth == 0 && !db().commit()) {
-        const QString err = db().lastError().text();
+        const QSqlError err = db().lastError();
         db().rollback();
-        throw DatabaseError(QStringLiteral("无法提交事务: ") + err);
+        releaseFailed();
+        throw DatabaseError(QStringLiteral("无法提交事务: ") + err.text(), err.nativeErrorCode());
     }
+    if (m_depth == 0)
+        releaseFailed();
 }
 
 void Connection::rollback() {
@@ -190,6 +257,38 @@ void Connection::rollback() {
     // An inner failure undoes the whole outer unit of work.
     m_depth = 0;
     db().rollback();
+    releaseFailed();
+}
+
+void Connection::runTransaction(const std::function<void()> &body, int attempts) {
+    if (inTransaction()) {
+        body();
+        return;
+    }
+    for (int attempt = 1;; ++attempt) {
+        try {
+            Transaction t(*this);
+            body();
+            t.commit();
+            return;
+        } catch (const DatabaseError &e) {
+            if (attempt >= attempts || !isTransientError(e))
+                throw;
+        }
+        // back off a little, differently each time, so that two PCs do not collide again
+        QThread::msleep(QRandomGenerator::global()->bounded(5, 20) * attempt);
+    }
+}
+
+bool isTransientError(const DatabaseError &e) {
+    const QString code = e.code();
+    // PostgreSQL: serialization_failure, deadlock_detected, lock_not_available
+    if (code == QLatin1String("40001") || code == QLatin1String("40P01") || code == QLatin1String("55P03"))
+        return true;
+    // SQLite: SQLITE_BUSY and SQLITE_LOCKED with their extended codes
+    bool isNumber = false;
+    const int n = code.toInt(&isNumber);
+    return isNumber && ((n & 0xff) == 5 || (n & 0xff) == 6);
 }
 
 void Connection::addTo(const QString &table, const QString &column, double delta, const QString &keyColumn,
@@ -201,20 +300,25 @@ void Connection::addTo(const QString &table, const QString &column, double delta
 }
 
 bool Connection::tableExists(const QString &table) const {
-    const QStringList tables = db().tables();
-    for (const QString &t : tables)
-        if (t.compare(table, Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
+    if (!isPlainIdentifier(table))
+        return false;
+    // one catalog look-up rather than listing every table; the name is a checked plain word
+    const QString sql = isPostgres()
+                            ? QStringLiteral("select count(*) from pg_catalog.pg_tables where schemaname = "
+                                             "current_schema() and tablename = '%1'")
+                                  .arg(table.toLower())
+                            : QStringLiteral("select count(*) from sqlite_master where type = 'table' and "
+                                             "lower(name) = '%1'")
+                                  .arg(table.toLower());
+    return scalar(sql).toInt() > 0;
 }
 
 QStringList Connection::columns(const QString &table) const {
+    // unquoted names are stored in lower case on PostgreSQL, as written on SQLite
     QStringList out;
-    const QSqlRecord r = db().record(table);
+    const QSqlRecord r = db().record(isPostgres() ? table.toLower() : table);
     for (int i = 0; i < r.count(); ++i)
         out << r.fieldName(i);
-    if (out.isEmpty() && isPostgres())
-        out = QStringList(); // record() lowers nothing on PG when quoted; tables are created unquoted
     return out;
 }
 

@@ -5,8 +5,11 @@
 #include <QVariant>
 #include <QVariantMap>
 #include <functional>
+#include <vector>
 
 namespace mx {
+
+class DatabaseError;
 
 struct DbSettings {
     QString engine = QStringLiteral("sqlite"); // "sqlite" or "postgres"
@@ -51,16 +54,24 @@ public:
     // First column of the first row, or an invalid QVariant when no row.
     QVariant scalar(const QString &sql, const QVariantMap &params = {}) const;
 
+    // begin() on SQLite takes the write lock at once (BEGIN IMMEDIATE): every unit of work here
+    // writes, and a read-then-write transaction could otherwise fail midway on a busy file.
     void begin();
     void commit();
     void rollback();
     bool inTransaction() const { return m_depth > 0; }
 
+    // Runs body in a transaction and commits it; a transaction lost to another connection
+    // (serialization failure, deadlock, busy file) is rolled back and run again, up to attempts
+    // times. Inside a caller's transaction body simply runs there and the caller decides.
+    void runTransaction(const std::function<void()> &body, int attempts = 5);
+
     // Adds delta to a numeric column with one UPDATE, so two PCs cannot lose each other's change.
     void addTo(const QString &table, const QString &column, double delta, const QString &keyColumn,
                const QVariant &key) const;
 
-    // Dates go to SQLite as sortable text "yyyy-MM-dd HH:mm:ss"; PostgreSQL takes them as they are.
+    // Dates go to both engines as local wall-clock text "yyyy-MM-dd HH:mm:ss": sortable on SQLite,
+    // and on PostgreSQL read as a TIMESTAMP without any shift by the server's time zone.
     QVariant toDb(const QVariant &v) const;
     void bind(QSqlQuery &q, const QString &sql, const QVariantMap &params) const;
 
@@ -68,9 +79,15 @@ public:
     QStringList columns(const QString &table) const;
 
 private:
+    [[noreturn]] void fail(QSqlQuery &q, const QString &sql) const;
+    void releaseFailed() const;
+
     QString m_name;
     DbSettings m_settings;
     int m_depth = 0;
+    // Statements that failed inside a PostgreSQL transaction: their server-side statement can be
+    // freed only once the aborted transaction has ended.
+    mutable std::vector<QSqlQuery> m_failed;
 };
 
 // Commits when commit() is called, rolls back when it goes out of scope without.
@@ -88,6 +105,10 @@ private:
     Connection &m_c;
     bool m_done = false;
 };
+
+// True for an error that says only that another connection got there first: running the
+// same transaction again may succeed.
+bool isTransientError(const DatabaseError &e);
 
 // Checks that an identifier (table or column name) is a plain word, since those cannot be bound.
 bool isPlainIdentifier(const QString &s);

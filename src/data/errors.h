@@ -32,7 +32,16 @@ class Overflow : public MathError { using MathError::MathError; };
 class Underflow : public MathError { using MathError::MathError; };
 class ZeroDivide : public MathError { using MathError::MathError; };
 class InvalidCast : public Exception { using Exception::Exception; };
-class DatabaseError : public Exception { using Exception::Exception; };
+// code: the engine's own error code where there is one (SQLSTATE on PostgreSQL, the result
+// code on SQLite), so that callers can tell a lost race from a real fault.
+class DatabaseError : public Exception {
+public:
+    explicit DatabaseError(const QString &msg, QString code = {}) : Exception(msg), m_code(std::move(code)) {}
+    QString code() const { return m_code; }
+
+private:
+    QString m_code;
+};
 class FOpenError : public Exception { using Exception::Exception; };
 class AccessViolation : public Exception { using Exception::Exception; };
 

@@ -3,6 +3,8 @@
 #include "data/connection.h"
 #include "data/password.h"
 
+#include <QEvent>
+
 namespace mx {
 
 Session &session() {
@@ -43,6 +45,40 @@ QObject *WindowRegistry::find(const QString &className) const {
         if (e.className.compare(className, Qt::CaseInsensitive) == 0)
             return e.window;
     return nullptr;
+}
+
+QObject *WindowRegistry::findFirst(const QStringList &classNames) const {
+    for (const QString &c : classNames)
+        if (QObject *w = find(c))
+            return w;
+    return nullptr;
+}
+
+namespace {
+// Follows one window's show and close. A minimised window gets a spontaneous hide and stays open.
+class RegistryTracker : public QObject {
+public:
+    RegistryTracker(const QString &className, QObject *window) : QObject(window), m_className(className) {}
+
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override {
+        if (e->type() == QEvent::Show)
+            WindowRegistry::instance().add(o, m_className);
+        else if (e->type() == QEvent::Hide && !e->spontaneous())
+            WindowRegistry::instance().remove(o);
+        return false;
+    }
+
+private:
+    QString m_className;
+};
+} // namespace
+
+void WindowRegistry::track(QObject *window, const QString &className) {
+    if (!window)
+        return;
+    window->installEventFilter(new RegistryTracker(className, window));
+    add(window, className);
 }
 
 bool WindowRegistry::isOpen(const QString &className) const { return find(className) != nullptr; }

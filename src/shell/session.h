@@ -65,7 +65,12 @@ public:
     void remove(QObject *window);
     bool isOpen(const QString &className) const;
     QObject *find(const QString &className) const;
+    // The first open window of the given classes, in the order given ("the list, else the customer window").
+    QObject *findFirst(const QStringList &classNames) const;
     QStringList openClassNames() const;
+    // Registers the window now and keeps it registered while it is shown: it leaves on close (hide) and
+    // on destruction, and comes back when shown again.
+    void track(QObject *window, const QString &className);
 
 private:
     struct Entry {

@@ -1,0 +1,99 @@
+#pragma once
+// Backup, restore, compaction and folder copies of the database.
+//
+// Exit backup, for the main window's close: after it has closed ATcompany and the connection
+// (Tfrdm::disconnectAll) and the operator has answered 是 to "若系统正常,则选择[是],否则选择[否]":
+//
+//     const mx::ExitBackupResult r = mx::exitBackup();
+//     for (const QString &m : r.messages) QMessageBox::information(this, title, m);
+//
+// exitBackup() reads the program folder, its connection settings and today's date itself. It
+// compacts the database file, then copies the works folder into program folder + "BAK" and into
+// "BAK" + the weekday digit ("0" Sunday ... "6" Saturday); the database itself goes in through
+// SQLite's online backup into a temporary file that then replaces the older copy, so a failed run
+// never destroys the previous backup. messages holds, in order, the compaction's failure message
+// (when it failed) and then "数据备份完毕！ " or, when a copy failed, the backup failure message.
+#include "data/connection.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+namespace mx {
+
+struct ExitBackupResult {
+    bool ok = false;      // every copy made
+    bool compacted = false;
+    QStringList messages; // to show, in order
+};
+ExitBackupResult exitBackup();
+ExitBackupResult exitBackup(const DbSettings &settings, const QString &programFolder, const QDate &today);
+// "BAK" + the weekday digit of the day: "0" for Sunday up to "6" for Saturday.
+QString weekdayBackupFolderName(const QDate &day);
+
+// The outcome of a backup, restore or compaction: message is the system's own text for the
+// operator, detail the reason of a failure (empty on success).
+struct MaintenanceResult {
+    bool ok = false;
+    QString message;
+    QString detail;
+};
+
+// The name of a backup copy in a backup folder: the database file's own name on SQLite,
+// "mxdb.dump" for a PostgreSQL dump.
+QString backupFileName(const DbSettings &settings);
+
+// 开始备份: the live database into folder + the backup file name, replacing an older copy only
+// once the new one is complete.
+MaintenanceResult backupDatabase(const Connection &c, const QString &folder);
+
+// 开始恢复: the copy in folder replaces the working database. The copy must be a sound database of
+// this system (integrity check, known tables, a schema version this program can open); the
+// working file is kept aside until the restored one has opened, and put back on any failure.
+// The connection is open again afterwards in every case.
+MaintenanceResult restoreDatabase(Connection &c, const QString &folder);
+
+// Why a file cannot be restored ("" when it can): missing, not SQLite, damaged, not ours, newer.
+QString checkRestorableDatabase(const QString &path);
+
+// Copies a live SQLite database through the online backup API into a temporary file beside
+// dest, then renames it over dest. false (with the reason) leaves dest as it was.
+bool copySqliteDatabase(const QString &sourcePath, const QString &destPath, QString *error = nullptr);
+
+// Copies one file through a temporary name, so an older dest stays until the copy is whole.
+bool copyFileReplacing(const QString &sourcePath, const QString &destPath);
+
+// The recursive folder copy: false at once when source is empty, false when source holds
+// nothing; creates dest and every missing folder, replaces files of the same name, skips a file
+// that cannot be copied. A source folder that cannot be read throws FOpenError. Works with
+// absolute paths: the process's current folder is never changed.
+bool CopyDir(const QString &source, const QString &dest);
+
+// The purge before compaction: lines without a name or key, headers and master rows without a
+// key ('' only: NULL is not blank). One transaction; throws DatabaseError after rolling back.
+void purgeBlankRows(Connection &c);
+
+// Rebuilds a closed SQLite database file in place (VACUUM): SQLite writes the new content
+// through its journal, so a failure leaves the old content. false with the reason on failure.
+bool CompactDatabaseFile(const QString &path, QString *error = nullptr);
+
+// 压缩整理: purge, close the connection, rebuild the file, open the connection again. On
+// PostgreSQL the server rebuilds its tables in place (VACUUM) without closing the connection.
+MaintenanceResult compactDatabase(Connection &c);
+
+// The annual backup's copies into folder: the program file (copyProgram) and the database
+// (into folder + "/works"). Each reports on its own so the second runs after a failed first.
+bool copyProgramFileTo(const QString &programFile, const QString &folder);
+MaintenanceResult backupDatabaseToWorks(const Connection &c, const QString &folder);
+
+// Message texts shared with the windows.
+namespace backuptext {
+inline const QString BackupDone = QStringLiteral("数据备份完毕！ ");
+inline const QString BackupFailed = QStringLiteral("请检查本系统的数据备份是否存在！ ");
+inline const QString RestoreDone = QStringLiteral("数据恢复完毕！ ");
+inline const QString RestoreFailed = QStringLiteral("恢复失败,请检查本系统的数据备份是否存在！ ");
+inline const QString CompactFailed = QStringLiteral("压缩数据库失败\r原因：可能此数据库正在被其他程序打开。");
+inline const QString CompactDone = QStringLiteral("数据的压缩整理完毕！");
+} // namespace backuptext
+
+} // namespace mx

@@ -1,0 +1,30 @@
+#include "counters.h"
+
+#include "data/connection.h"
+#include "data/errors.h"
+
+#include <QSqlQuery>
+
+namespace mx {
+
+QString counterStartFor(const QDate &day) {
+    if (!day.isValid())
+        throw Refusal(QStringLiteral("日期无效"));
+    // two digits of the year of the century, then the month
+    return QStringLiteral("%1%2000001")
+        .arg(day.year() % 100, 2, 10, QLatin1Char('0'))
+        .arg(day.month(), 2, 10, QLatin1Char('0'));
+}
+
+int resetAllCounters(Connection &c, const QDate &today) {
+    QSqlQuery q = c.exec(QStringLiteral("update nextno set intno=:p1 "), {{QStringLiteral("p1"), counterStartFor(today)}});
+    return q.numRowsAffected();
+}
+
+int resetCountersKeepingExportOrders(Connection &c, const QDate &today) {
+    QSqlQuery q = c.exec(QStringLiteral("update nextno set intno=:p1 where (tablename<>'planlist')"),
+                         {{QStringLiteral("p1"), counterStartFor(today)}});
+    return q.numRowsAffected();
+}
+
+} // namespace mx

@@ -1,0 +1,51 @@
+#pragma once
+#include <QList>
+#include <QMap>
+#include <QString>
+
+namespace mx {
+
+class Connection;
+class Dataset;
+
+// The six lookup tables kept by pages of the options window.
+enum class LookupKind { Currency, Freight, Packing, Category, Country, Units };
+
+struct LookupColumn {
+    enum Kind { Text, Number, Date };
+    QString column;
+    Kind kind = Text;
+};
+
+struct LookupSpec {
+    LookupKind kind;
+    QString table;
+    QList<LookupColumn> columns; // what the page writes, besides intno
+    QString plainSql() const { return QStringLiteral("SELECT * from %1 ").arg(table); }
+    QString orderedSql() const { return QStringLiteral("SELECT * from %1 order by intno").arg(table); }
+    QString byKeySql() const { return QStringLiteral("SELECT * from %1 where intno=:p1").arg(table); }
+};
+
+const LookupSpec &lookupSpec(LookupKind kind);
+
+namespace LookupMsg {
+inline const QString AddFirst = QStringLiteral("请先按添加!");
+}
+
+// The last 10 characters of "0000000000" followed by the number.
+QString padLookupKey(qint64 n);
+// The highest key plus one, "0000000001" for an empty table.
+QString nextLookupKey(Connection &c, const QString &table);
+
+// Texts of the boxes by column.
+using LookupTexts = QMap<QString, QString>;
+
+// Change mode: the row with the key is looked up by the dataset (reopened on it) and written.
+// An empty dataset refuses with "请先按添加!". Conversions run before anything is written.
+void saveLookupChange(Dataset &ds, const LookupSpec &spec, const QString &key, const LookupTexts &texts);
+// Add mode: a new row with the next key; returns the key.
+QString saveLookupAdd(Dataset &ds, const LookupSpec &spec, const LookupTexts &texts);
+// Units page change mode: the dataset's current row takes the texts; nothing on an empty dataset.
+void saveLookupCurrentRow(Dataset &ds, const LookupSpec &spec, const LookupTexts &texts);
+
+} // namespace mx

@@ -1,0 +1,283 @@
+#include "options.h"
+
+#include "data/dataset.h"
+#include "data/dm.h"
+#include "data/errors.h"
+#include "data/format.h"
+#include "shell/dateformat.h"
+#include "shell/datetext.h"
+#include "shell/displayformats.h"
+#include "shell/session.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSqlQuery>
+
+namespace mx {
+
+// ---- display formats
+
+QString buildDisplayFormat(int decimals, bool thousands) {
+    const int n = std::clamp(decimals, 0, 6);
+    return (thousands ? QStringLiteral("0,.") : QStringLiteral("0.")) + QString(n, QLatin1Char('0'));
+}
+
+int decimalsFromText(const QString &text) {
+    bool ok = false;
+    const int n = text.trimmed().toInt(&ok);
+    if (!ok)
+        throw ConvertError(QStringLiteral("'%1' is not a valid integer value").arg(text.trimmed()));
+    return n;
+}
+
+FormatBox formatBoxFromStored(const QString &format, bool mayHaveThousands) {
+    FormatBox b;
+    if (mayHaveThousands && format.contains(QLatin1Char(','))) {
+        b.thousands = true;
+        b.decimals = format.size() - 3;
+    } else {
+        b.decimals = format.size() - 2;
+    }
+    b.decimals = std::max(0, b.decimals);
+    return b;
+}
+
+// ---- dates
+
+QString yearBoxFromConfig(const QString &storedSeparator, const QString &storedFormat) {
+    if (storedSeparator.trimmed() != QLatin1String("-"))
+        return {};
+    return storedFormat.size() == 10 ? QStringLiteral("yyyy") : QStringLiteral("yy");
+}
+
+DateChoice dateChoiceFromYearBox(const QString &year) {
+    const QString y = year.trimmed();
+    const QString u = y.toUpper();
+    if (u == QLatin1String("YYYY") || u == QLatin1String("YY"))
+        return {QStringLiteral("-"), y + QStringLiteral("-") + QStringLiteral("mm") + QStringLiteral("-") + QStringLiteral("dd")};
+    return {QStringLiteral("-"), QStringLiteral("yyyy-mm-dd")};
+}
+
+QString yearMaskFromConfig(const QString &storedMask) {
+    return storedMask.startsWith(QLatin1String("0000")) ? QStringLiteral("0000") : QStringLiteral("00");
+}
+
+QString editMaskFromYearMask(const QString &yearMask) {
+    const QString m = yearMask.trimmed();
+    if (m == QLatin1String("0000") || m == QLatin1String("00"))
+        return m + QStringLiteral("/") + QStringLiteral("00") + QStringLiteral("/") + QStringLiteral("00") + QStringLiteral(";1;");
+    return {};
+}
+
+QString dateBoxText(const QDate &d) {
+    if (!d.isValid())
+        return {};
+    const QString sep = QString(dateSeparator());
+    return d.toString(QStringLiteral("yyyy")) + sep + d.toString(QStringLiteral("MM")) + sep + d.toString(QStringLiteral("dd"));
+}
+
+QDate parseDateBox(const QString &text) {
+    static const QRegularExpression onlyMask(QStringLiteral("^[\\s_./-]*$"));
+    if (onlyMask.match(text).hasMatch())
+        return {};
+    const QString t = text.trimmed();
+    static const QRegularExpression parts(QStringLiteral("^\\s*(\\d{1,4})\\s*[-./]\\s*(\\d{1,2})\\s*[-./]\\s*(\\d{1,2})\\s*$"));
+    const auto m = parts.match(t);
+    QDate d;
+    if (m.hasMatch()) {
+        int y = m.captured(1).toInt();
+        if (m.captured(1).size() <= 2)
+            y += 2000;
+        d = QDate(y, m.captured(2).toInt(), m.captured(3).toInt());
+    }
+    if (!d.isValid())
+        throw ConvertError(QStringLiteral("'%1' is not a valid date").arg(t));
+    return d;
+}
+
+// ---- data-format page
+
+static void ensureOpen(Dataset &config) {
+    if (!config.isActive())
+        config.open();
+    config.first();
+}
+
+static QString text(Dataset &ds, const char *field) { return ds.field(QString::fromLatin1(field)).asString(); }
+
+DataFormatPage loadDataFormatPage(Dataset &config) {
+    ensureOpen(config);
+    DataFormatPage p;
+    p.salesNote = text(config, "remark2");
+    const FormatBox amount = formatBoxFromStored(text(config, "amountformat"), true);
+    const FormatBox price = formatBoxFromStored(text(config, "priceformat"), true);
+    p.amountDecimals = QString::number(amount.decimals);
+    p.amountThousands = amount.thousands;
+    p.priceDecimals = QString::number(price.decimals);
+    p.priceThousands = price.thousands;
+    p.qtyDecimals = QString::number(formatBoxFromStored(text(config, "qtyformat"), false).decimals);
+    p.weightDecimals = QString::number(formatBoxFromStored(text(config, "weightformat"), false).decimals);
+    p.volumeDecimals = QString::number(formatBoxFromStored(text(config, "qtypformat"), false).decimals);
+    p.prefix = text(config, "prechar").trimmed();
+    p.markup = QString::number(config.field(QStringLiteral("djbl")).asFloat(), 'f', 3);
+    p.year = yearBoxFromConfig(text(config, "dateseparator"), text(config, "dateformat"));
+    p.yearMask = yearMaskFromConfig(text(config, "dateeditmask"));
+    return p;
+}
+
+DataFormatPage saveDataFormatPage(Dataset &config, DataFormatPage page) {
+    auto fill = [](QString &box, const char *value) {
+        if (box.trimmed().isEmpty())
+            box = QString::fromLatin1(value);
+    };
+    fill(page.amountDecimals, "2");
+    fill(page.priceDecimals, "2");
+    fill(page.weightDecimals, "2");
+    fill(page.volumeDecimals, "2");
+    fill(page.qtyDecimals, "0");
+    fill(page.markup, "0.0");
+    // every conversion before the row is touched
+    const QString amount = buildDisplayFormat(decimalsFromText(page.amountDecimals), page.amountThousands);
+    const QString price = buildDisplayFormat(decimalsFromText(page.priceDecimals), page.priceThousands);
+    const QString qty = buildDisplayFormat(decimalsFromText(page.qtyDecimals), false);
+    const QString weight = buildDisplayFormat(decimalsFromText(page.weightDecimals), false);
+    const QString volume = buildDisplayFormat(decimalsFromText(page.volumeDecimals), false);
+    const double markup = parseNumberText(page.markup.trimmed());
+    const DateChoice date = dateChoiceFromYearBox(page.year);
+    const QString mask = editMaskFromYearMask(page.yearMask);
+
+    ensureOpen(config);
+    config.edit();
+    try {
+        config.setValue(QStringLiteral("amountformat"), amount);
+        config.setValue(QStringLiteral("priceformat"), price);
+        config.setValue(QStringLiteral("qtyformat"), qty);
+        config.setValue(QStringLiteral("weightformat"), weight);
+        config.setValue(QStringLiteral("qtypformat"), volume);
+        config.setValue(QStringLiteral("dateseparator"), date.separator);
+        config.setValue(QStringLiteral("dateformat"), date.format);
+        config.setValue(QStringLiteral("dateeditmask"), mask);
+        config.setValue(QStringLiteral("prechar"), page.prefix.trimmed());
+        config.setValue(QStringLiteral("djbl"), markup);
+        config.setValue(QStringLiteral("remark2"), page.salesNote);
+        config.post();
+    } catch (...) {
+        config.cancel();
+        throw;
+    }
+    return page;
+}
+
+// ---- other settings
+
+OtherSettingsPage loadOtherSettingsPage(Dataset &config) {
+    ensureOpen(config);
+    OtherSettingsPage p;
+    p.imeName = text(config, "imename").trimmed();
+    p.picturePath = text(config, "picpath").trimmed();
+    p.prefix = text(config, "prechar").trimmed();
+    p.frontPath = text(config, "toppath").trimmed();
+    p.autoCode = config.field(QStringLiteral("autobj")).asBoolean();
+    p.sampleTree = config.field(QStringLiteral("prolevel")).asBoolean();
+    p.customerTree = config.field(QStringLiteral("custlevel")).asBoolean();
+    p.barcodeFromCode = text(config, "bcszbj").trimmed() == QLatin1String("T");
+    p.domestic = config.field(QStringLiteral("saleinbj")).asBoolean();
+    p.exportBusiness = config.field(QStringLiteral("exportbj")).asBoolean();
+    return p;
+}
+
+QString folderForStorage(const QString &folder) {
+    const QString f = folder.trimmed();
+    if (f.isEmpty())
+        return {}; // "/" would name the root folder
+    return f.endsWith(QLatin1Char('/')) ? f : f + QLatin1Char('/');
+}
+
+QString folderOfFile(const QString &fileName) {
+    if (fileName.trimmed().isEmpty())
+        return {};
+    return QFileInfo(fileName.trimmed()).path();
+}
+
+void saveOtherSettingsPage(Dataset &config, const OtherSettingsPage &page) {
+    ensureOpen(config);
+    config.edit();
+    try {
+        config.setValue(QStringLiteral("imename"), page.imeName.trimmed());
+        config.setValue(QStringLiteral("prechar"), page.prefix.trimmed());
+        config.setValue(QStringLiteral("autobj"), page.autoCode);
+        config.setValue(QStringLiteral("bcszbj"), page.barcodeFromCode ? QStringLiteral("T") : QStringLiteral("F"));
+        config.setValue(QStringLiteral("prolevel"), page.sampleTree);
+        config.setValue(QStringLiteral("custlevel"), page.customerTree);
+        config.setValue(QStringLiteral("saleinbj"), page.domestic);
+        config.setValue(QStringLiteral("exportbj"), page.exportBusiness);
+        config.setValue(QStringLiteral("picpath"), folderForStorage(page.picturePath));
+        config.setValue(QStringLiteral("toppath"), folderForStorage(page.frontPath));
+        config.post();
+    } catch (...) {
+        config.cancel();
+        throw;
+    }
+    // the barcode choice waits for the next data-format save or start; the input method applies now
+    session().ImeName = page.imeName;
+}
+
+// ---- order notes
+
+static void checkNoteColumn(const QString &column) {
+    if (column != QLatin1String("remark") && column != QLatin1String("remark1"))
+        throw DatabaseError(QStringLiteral("config: '%1' is not an order note").arg(column));
+}
+
+QString loadOrderNote(Dataset &config, const QString &column) {
+    checkNoteColumn(column);
+    ensureOpen(config);
+    return config.field(column).asString();
+}
+
+void saveOrderNote(Dataset &config, const QString &column, const QString &text) {
+    checkNoteColumn(column);
+    ensureOpen(config);
+    config.edit();
+    try {
+        config.setValue(column, text);
+        config.post();
+    } catch (...) {
+        config.cancel();
+        throw;
+    }
+}
+
+// ---- company logo
+
+QString bmpRefusal(const QString &fileName) {
+    const QString last = fileName.trimmed().right(3).toUpper();
+    if (last == QLatin1String("BMP"))
+        return {};
+    return last + QStringLiteral("不是BMP图片");
+}
+
+// ---- applying
+
+void applyDisplayFormats(Tfrdm &dm) {
+    QSqlQuery q = dm.ADOCon.exec(
+        QStringLiteral("select amountformat, qtyformat, priceformat, weightformat, qtypformat from config order by ID"));
+    if (!q.next())
+        return;
+    applyDisplayFormats(dm, OptionFormats{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                                          q.value(3).toString(), q.value(4).toString()});
+}
+
+void applySavedOptions(Tfrdm &dm) {
+    QSqlQuery q = dm.ADOCon.exec(QStringLiteral("select dateseparator, dateformat, bcszbj from config order by ID"));
+    if (q.next()) {
+        const QString sep = q.value(0).toString(), fmt = q.value(1).toString();
+        setDateSeparator(sep.trimmed() == QLatin1String("-") ? QLatin1Char('-') : QLatin1Char('.'));
+        setShortDateFormat(fmt);
+        applyDateOptions(fmt, sep); // the picker's copy of the same settings
+        session().BarcodeFromCode = q.value(2).toString();
+    }
+    applyDisplayFormats(dm);
+}
+
+} // namespace mx

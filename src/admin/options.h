@@ -1,0 +1,84 @@
+#pragma once
+#include <QDate>
+#include <QString>
+
+namespace mx {
+
+class Dataset;
+class Tfrdm;
+
+// ---- display formats
+// "0." + n zeros, or "0,." + n zeros with thousands separators; n is cut to 6.
+QString buildDisplayFormat(int decimals, bool thousands);
+// The decimals typed in a box: a whole number, else ConvertError.
+int decimalsFromText(const QString &text);
+// What the data-format page shows for a stored format.
+struct FormatBox {
+    int decimals = 0;
+    bool thousands = false;
+};
+// Amounts and prices read the thousands choice from a ","; the other kinds count length − 2.
+FormatBox formatBoxFromStored(const QString &format, bool mayHaveThousands);
+
+// ---- dates (the run's separator and short date format live in shell/dateformat.h)
+// Data-format page: the year box shown for the stored separator and format ...
+QString yearBoxFromConfig(const QString &storedSeparator, const QString &storedFormat);
+// ... and what "确定" stores for a typed year.
+struct DateChoice {
+    QString separator;
+    QString format;
+};
+DateChoice dateChoiceFromYearBox(const QString &year);
+QString yearMaskFromConfig(const QString &storedMask);
+QString editMaskFromYearMask(const QString &yearMask);
+
+// Date boxes of the lookup pages: four-digit year, month and day joined by the run's separator.
+QString dateBoxText(const QDate &d);
+// Empty, or only the mask's separators and blanks: no date. Anything else must be a date
+// (ConvertError otherwise).
+QDate parseDateBox(const QString &text);
+
+// ---- the data-format page
+struct DataFormatPage {
+    QString amountDecimals, priceDecimals, qtyDecimals, weightDecimals, volumeDecimals;
+    bool amountThousands = false, priceThousands = false;
+    QString year, yearMask, prefix, markup, salesNote;
+};
+DataFormatPage loadDataFormatPage(Dataset &config);
+// Fills empty boxes, converts every number first (ConvertError before anything is written),
+// writes the first config row and posts. Returns the page as stored.
+DataFormatPage saveDataFormatPage(Dataset &config, DataFormatPage page);
+
+// ---- the other-settings page
+struct OtherSettingsPage {
+    QString imeName, picturePath, prefix, frontPath;
+    bool autoCode = false;       // second coding method
+    bool sampleTree = false;     // 样品资料是否采用多级分组
+    bool customerTree = false;   // 客户资料是否采用多级分组
+    bool barcodeFromCode = false;
+    bool domestic = false, exportBusiness = false;
+};
+OtherSettingsPage loadOtherSettingsPage(Dataset &config);
+void saveOtherSettingsPage(Dataset &config, const OtherSettingsPage &page);
+// A folder as stored: trimmed, ending in "/"; an empty folder stays empty.
+QString folderForStorage(const QString &folder);
+// The folder part of a chosen file, without its final "/".
+QString folderOfFile(const QString &fileName);
+
+// ---- order notes (remark: customer orders, remark1: factory orders)
+QString loadOrderNote(Dataset &config, const QString &column);
+void saveOrderNote(Dataset &config, const QString &column, const QString &text);
+
+// ---- company logo
+// Empty when the file name ends in BMP (any case), else the refusal: the last three characters
+// upper-cased followed by "不是BMP图片".
+QString bmpRefusal(const QString &fileName);
+
+// ---- applying the options to the running program
+// Sets the display formats of the data module's fields from the config row.
+void applyDisplayFormats(Tfrdm &dm);
+// What saving the data-format page applies at once: date separator and short date format,
+// the display formats and BarcodeFromCode, all from the config row.
+void applySavedOptions(Tfrdm &dm);
+
+} // namespace mx

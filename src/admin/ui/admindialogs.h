@@ -1,0 +1,53 @@
+#pragma once
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <functional>
+
+class QObject;
+class QWidget;
+
+namespace mx {
+
+// The message boxes and file dialogs of the operator, rights and options windows, behind one
+// interface so that tests can answer them (AdminDialogs::install).
+class AdminDialogs {
+public:
+    virtual ~AdminDialogs() = default;
+    // A notice titled like the application.
+    virtual void message(QWidget *parent, const QString &text);
+    // OK/Cancel box: true for OK.
+    virtual bool okCancel(QWidget *parent, const QString &text, const QString &title);
+    // A file to open; empty when cancelled.
+    virtual QString openPicture(QWidget *parent);
+    // A folder; empty when cancelled.
+    virtual QString chooseFolder(QWidget *parent, const QString &caption, const QString &start);
+
+    static AdminDialogs &current();
+    static void install(AdminDialogs *d); // not owned; nullptr: the real boxes again
+};
+
+// Runs a handler: a Refusal shows its message, an Abort ends it silently, any other exception
+// goes to the error window (reportError) with the window's class name.
+void runGuarded(QWidget *window, const char *className, const std::function<void()> &handler);
+
+// Enter, Up and Down between the controls of a window: Enter moves to the next control of the
+// chain (the last one usually a button), Up and Down to the previous and next.
+class KeyChain {
+public:
+    struct Link {
+        QWidget *widget;
+        bool arrows = true; // Up/Down move too
+    };
+    static void install(QObject *owner, const QList<Link> &chain);
+};
+
+} // namespace mx
+
+class QTableView;
+
+namespace mx {
+class Dataset;
+// Keeps a grid's current row and its dataset's current row together, both ways.
+void followCursor(QTableView *view, Dataset *ds);
+} // namespace mx

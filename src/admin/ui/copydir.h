@@ -1,0 +1,63 @@
+#pragma once
+#include "admin/period.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTreeView;
+class QFileSystemModel;
+
+namespace mx {
+
+// "数据备份恢复-请慎重选择!": backup of the database to a chosen folder and restore from it.
+class Tfrcopydir : public QWidget {
+    Q_OBJECT
+public:
+    explicit Tfrcopydir(QWidget *owner = nullptr);
+    ~Tfrcopydir() override;
+
+    struct Texts {
+        static inline const QString Caption = QStringLiteral("数据备份恢复-请慎重选择!");
+        static inline const QString Chosen = QStringLiteral("你选择的数据备份位置是:");
+        static inline const QString AskBackup = QStringLiteral("是否进行备份数据?");
+        static inline const QString AskRestore = QStringLiteral("是否进行数据恢复?");
+        static inline const QString Status = QStringLiteral("将数据复制到备份位置或从备份位置复制到工作位置。");
+    };
+
+    // Message boxes go through these, so that tests can answer them.
+    OperatorPrompts prompts;
+
+    // The chosen folder (the folder list's current folder).
+    QString folder() const;
+    void setFolder(const QString &folder);
+
+    void FormShow();      // the folder list at the program folder's "bak"
+    void Button1Click();  // 开始备份
+    void Button2Click();  // 开始恢复
+    void Button4Click();  // 取消
+
+    QComboBox *DriveComboBox1;
+    QTreeView *DirectoryListBox1;
+    QLineEdit *Edit1;
+    QPushButton *Button1, *Button2, *Button4;
+    QLabel *StatusBar1;
+
+protected:
+    void showEvent(QShowEvent *e) override;
+    void closeEvent(QCloseEvent *e) override;
+
+private:
+    void DirectoryListBox1Change();
+    void showResult(const QString &message, const QString &detail);
+
+    QFileSystemModel *m_dirs;
+    QString m_folder;
+    QPointer<QWidget> m_owner;
+    bool m_shown = false;
+};
+
+} // namespace mx

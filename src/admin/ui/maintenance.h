@@ -1,0 +1,24 @@
+#pragma once
+#include "admin/period.h"
+
+#include <functional>
+
+class QWidget;
+
+namespace mx {
+
+// The operator prompts of the maintenance functions as message boxes: the masked password box
+// (caption "提示信息"), OK/Cancel questions titled "提示！", information and warning boxes, and
+// failures through the error window.
+OperatorPrompts widgetPrompts(QWidget *parent);
+
+// The stock window (库存盘点, 库存盈亏表, 库存资产表) registers its opener here. The opener is called
+// with the main window disabled and CallerCode set to the view's mode; its closing resets
+// CallerCode to 0, enables the main window and refreshes the connection.
+using StockWindowOpener = std::function<void(QWidget *mainWindow, const StockView &view)>;
+void setStockWindowOpener(StockWindowOpener opener);
+// Opens the stock window on data already prepared; false when no stock window is registered
+// (nothing is shown then and CallerCode stays 0).
+bool openStockWindow(QWidget *mainWindow, const StockView &view);
+
+} // namespace mx

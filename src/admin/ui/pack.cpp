@@ -1,0 +1,111 @@
+#include "pack.h"
+
+#include "admin/backup.h"
+#include "data/dm.h"
+#include "data/errors.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QScreen>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace mx {
+
+Tfrpack::Tfrpack(QWidget *owner) : QWidget(nullptr, Qt::Dialog), m_owner(owner) {
+    setObjectName(QStringLiteral("frpack"));
+    setWindowTitle(Texts::Caption);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowFlags(Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowCloseButtonHint | Qt::WindowTitleHint);
+
+    confirm = [](QWidget *parent, const QString &q) {
+        return QMessageBox::question(parent, QStringLiteral("提示?"), q, QMessageBox::Ok | QMessageBox::Cancel,
+                                     QMessageBox::Ok) == QMessageBox::Ok;
+    };
+    failure = [](QWidget *parent, const QString &text) {
+        QMessageBox::critical(parent, QStringLiteral("提示"), text);
+    };
+
+    auto *bar = new QToolBar(this);
+    bar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    auto tool = [this, bar](const QString &text, const QString &hint, const char *name) {
+        auto *b = new QToolButton(bar);
+        b->setObjectName(QLatin1String(name));
+        b->setText(text);
+        b->setToolTip(hint);
+        b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        bar->addWidget(b);
+        return b;
+    };
+    ToolButton1 = tool(QStringLiteral("压缩整理"), QStringLiteral("开始整理"), "ToolButton1");
+    ToolButton7 = tool(QStringLiteral("退回"), QString(), "ToolButton7");
+
+    Label1 = new QLabel(Texts::Ready, this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setAlignment(Qt::AlignCenter);
+    Label1->setWordWrap(true);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(bar);
+    layout->addWidget(Label1, 1);
+    resize(360, 180);
+
+    auto guarded = [this](void (Tfrpack::*handler)()) {
+        return [this, handler] {
+            try {
+                (this->*handler)();
+            } catch (const std::exception &e) {
+                reportError(e, QStringLiteral("Tfrpack"));
+            }
+        };
+    };
+    connect(ToolButton1, &QToolButton::clicked, this, guarded(&Tfrpack::ToolButton1Click));
+    connect(ToolButton7, &QToolButton::clicked, this, guarded(&Tfrpack::ToolButton7Click));
+}
+
+Tfrpack::~Tfrpack() = default;
+
+void Tfrpack::ToolButton1Click() {
+    Tfrdm *dm = frdm();
+    // a window of customers, manufacturers, the catalogue or documents is still open
+    bool othersOpen = false;
+    for (Dataset *d : {dm->Aqcustomer, dm->AQprovider, dm->Aqkcsp, dm->AQoutlist, dm->AQplanlist})
+        othersOpen = othersOpen || d->isActive();
+    if (othersOpen && confirm && !confirm(this, Texts::OthersOpen))
+        return;
+    Label1->setText(Texts::Running);
+    Label1->repaint();
+    dm->ATcompany->close();
+    const MaintenanceResult r = compactDatabase(dm->ADOCon);
+    if (dm->ADOCon.isOpen())
+        dm->ATcompany->open();
+    if (r.ok) {
+        Label1->setText(r.message);
+        return;
+    }
+    Label1->setText(QString(r.message).replace(QLatin1Char('\r'), QLatin1Char('\n')));
+    if (failure)
+        failure(this, r.detail.isEmpty() ? r.message : r.message + QLatin1Char('\n') + r.detail);
+}
+
+void Tfrpack::ToolButton7Click() { close(); }
+
+void Tfrpack::showEvent(QShowEvent *e) {
+    QWidget::showEvent(e);
+    if (!m_centred) {
+        m_centred = true;
+        if (QScreen *s = screen())
+            move(s->availableGeometry().center() - rect().center());
+    }
+}
+
+void Tfrpack::closeEvent(QCloseEvent *e) {
+    if (m_owner)
+        m_owner->setEnabled(true);
+    e->accept();
+}
+
+} // namespace mx

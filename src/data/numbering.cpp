@@ -1,0 +1,91 @@
+#include "numbering.h"
+
+#include "connection.h"
+#include "errors.h"
+
+#include <QSqlQuery>
+
+namespace mx {
+
+namespace {
+
+// Key of the advisory lock that serialises receipt numbers on PostgreSQL (any fixed number
+// that no other part of the program uses).
+constexpr qint64 kReceiptLockKey = 0x6d78'6765'746cLL;
+
+// A counter text as a number: the leading digits after blanks, 0 when there are none.
+qint64 counterValue(const QVariant &v) {
+    const QString s = v.toString().trimmed();
+    int digits = 0;
+    while (digits < s.size() && digits < 18 && s[digits] >= QLatin1Char('0') && s[digits] <= QLatin1Char('9'))
+        ++digits;
+    return digits == 0 ? 0 : s.left(digits).toLongLong();
+}
+
+// Reads the counter row, locking it until the transaction ends; false when there is none.
+bool readLocked(Connection &c, const QString &tableName, qint64 &value) {
+    const QString sql = c.isPostgres()
+                            ? QStringLiteral("select intno from nextno where tablename = :t for update")
+                            : QStringLiteral("select intno from nextno where tablename = :t");
+    QSqlQuery q = c.exec(sql, {{QStringLiteral("t"), tableName}});
+    if (!q.next())
+        return false;
+    value = counterValue(q.value(0));
+    return true;
+}
+
+void store(Connection &c, const QString &tableName, const QString &text) {
+    c.exec(QStringLiteral("update nextno set intno = :v where tablename = :t"),
+           {{QStringLiteral("v"), text}, {QStringLiteral("t"), tableName}});
+}
+
+} // namespace
+
+QString counterText(qint64 value) { return QStringLiteral("%1").arg(value, 10, 10, QLatin1Char('0')); }
+
+int counterYearMonth(const QDate &date) { return (date.year() % 100) * 100 + date.month(); }
+
+qint64 drawCounter(Connection &c, const QString &tableName, const QDate &today, CounterRule rule) {
+    const qint64 monthStart = qint64(counterYearMonth(today)) * 1000000 + 1;
+    qint64 handedOut = 0;
+    c.runTransaction([&] {
+        qint64 n = 0;
+        if (!readLocked(c, tableName, n)) {
+            // a missing counter starts at this month; two PCs creating it at once both end up
+            // reading the one row that won
+            c.exec(QStringLiteral("insert into nextno (tablename, intno) values (:t, :v) on conflict do nothing"),
+                   {{QStringLiteral("t"), tableName}, {QStringLiteral("v"), counterText(monthStart)}});
+            if (!readLocked(c, tableName, n))
+                throw DatabaseError(QStringLiteral("单据计数器 %1 无法建立").arg(tableName));
+        }
+        // only year and month are compared: a counter ahead of today runs on unchanged
+        if (rule == CounterRule::MonthlyRestart && n / 1000000 < monthStart / 1000000)
+            n = monthStart;
+        store(c, tableName, rule == CounterRule::MonthlyRestart ? counterText(n + 1) : QString::number(n + 1));
+        handedOut = n;
+    });
+    return handedOut;
+}
+
+void giveBackCounter(Connection &c, const QString &tableName) {
+    c.runTransaction([&] {
+        qint64 n = 0;
+        if (readLocked(c, tableName, n) && n > 0)
+            store(c, tableName, QString::number(n - 1));
+    });
+}
+
+QString drawReceiptNumber(Connection &c) {
+    QString number;
+    c.runTransaction([&] {
+        // SQLite's transaction holds the write lock already; PostgreSQL needs a lock of its own,
+        // since there is no counter row to lock
+        if (c.isPostgres())
+            c.exec(QStringLiteral("select pg_advisory_xact_lock(:k)"), {{QStringLiteral("k"), kReceiptLockKey}});
+        const QVariant highest = c.scalar(QStringLiteral("select intno from getlist where intno is not null order by intno desc"));
+        number = counterText(highest.isValid() ? counterValue(highest) + 1 : 1);
+    });
+    return number;
+}
+
+} // namespace mx

@@ -1,0 +1,56 @@
+#pragma once
+#include <QDate>
+#include <QString>
+#include <QtGlobal>
+
+// Document counters, safe for several PCs on one database.
+//
+// A counter row of `nextno` (key `tablename`, the header table it counts for) holds in `intno`
+// the next value to hand out: YYMM followed by a six-digit sequence, YYMMnnnnnn. Values of the
+// 2020s exceed 32 bits, so they are handled as qint64.
+//
+// Each function reads the counter row under a lock (SELECT ... FOR UPDATE on PostgreSQL; on
+// SQLite the transaction holds the write lock from its start), so no two connections ever get the
+// same value:
+// - called outside a transaction, a function runs its own and runs it again when it loses a race
+//   with another PC;
+// - called inside the caller's transaction, the lock lasts until the caller commits, so the new
+//   header row is written under the same lock, and a rollback leaves the counter as it was. Wrap
+//   the caller's work in Connection::runTransaction to have a lost race retried.
+//
+//   qint64 n = drawCounter(conn, "outlist", QDate::currentDate(), CounterRule::Plain);
+//   QString number = counterText(n); // "2403000012"; the domestic kinds then put "C" or "J" in place 5
+
+namespace mx {
+
+class Connection;
+
+enum class CounterRule {
+    // the value as stored; the new counter written as plain decimal digits (domestic and money kinds)
+    Plain,
+    // restart the sequence at YYMM000001 when the counter's year and month are older than today's;
+    // the new counter written as ten digits (quotations, export orders, export documents, and the
+    // sales made from a domestic order)
+    MonthlyRestart,
+};
+
+// Hands out the counter value of tableName's row and moves the counter on by one. A missing row
+// is created at YYMM000001 of today. A counter text that is not a number counts as 0.
+qint64 drawCounter(Connection &c, const QString &tableName, const QDate &today, CounterRule rule);
+
+// The value as ten digits with leading zeros (pad10).
+QString counterText(qint64 value);
+
+// The counter's year and month YYMM of a date: 2024-03-15 gives 2403.
+int counterYearMonth(const QDate &date);
+
+// Gives the last number back when a newly opened document is voided: the counter goes down by
+// one and is stored as plain decimal digits.
+void giveBackCounter(Connection &c, const QString &tableName);
+
+// Receipts have no counter: the highest `getlist` number plus one, as ten digits (1 when there is
+// none). Run it in the transaction that inserts the receipt header, so that the lock it takes keeps
+// another PC from handing out the same number before the header is there.
+QString drawReceiptNumber(Connection &c);
+
+} // namespace mx

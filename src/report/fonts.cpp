@@ -1,0 +1,118 @@
+#include "report/fonts.h"
+
+#include <QFontMetricsF>
+#include <QHash>
+#include <QTextLayout>
+#include <cmath>
+
+namespace mx::report {
+
+namespace {
+const QString kSerif = QStringLiteral("Noto Serif CJK SC");
+const QString kSans = QStringLiteral("Noto Sans CJK SC");
+
+struct FontCache {
+    QHash<QString, QFont> fonts;
+    QHash<QString, QFontMetricsF *> metrics;
+    ~FontCache() { qDeleteAll(metrics); }
+};
+FontCache &cache()
+{
+    static FontCache c;
+    return c;
+}
+QString key(const FontSpec &s)
+{
+    return QStringLiteral("%1|%2|%3%4%5").arg(s.family).arg(s.pointSize).arg(s.bold).arg(s.italic).arg(s.underline);
+}
+} // namespace
+
+QString mapFontFamily(const QString &family)
+{
+    static const QHash<QString, QString> map{
+        {QStringLiteral("宋体"), kSerif},        {QStringLiteral("新宋体"), kSerif},
+        {QStringLiteral("simsun"), kSerif},       {QStringLiteral("nsimsun"), kSerif},
+        {QStringLiteral("仿宋"), kSerif},         {QStringLiteral("仿宋_gb2312"), kSerif},
+        {QStringLiteral("楷体"), kSerif},         {QStringLiteral("楷体_gb2312"), kSerif},
+        {QStringLiteral("kaiti"), kSerif},        {QStringLiteral("kaiti_gb2312"), kSerif},
+        {QStringLiteral("黑体"), kSans},          {QStringLiteral("simhei"), kSans},
+        {QStringLiteral("微软雅黑"), kSans},      {QStringLiteral("microsoft yahei"), kSans},
+        {QStringLiteral("幼圆"), kSans},          {QStringLiteral("隶书"), kSerif},
+        {QStringLiteral("ms sans serif"), kSans}, {QStringLiteral("arial"), kSans},
+        {QStringLiteral("tahoma"), kSans},        {QStringLiteral("times new roman"), kSerif},
+    };
+    const QString t = family.trimmed();
+    if (t.isEmpty())
+        return kSerif;
+    return map.value(t.toLower(), t);
+}
+
+QFont makeFont(const FontSpec &spec)
+{
+    auto &c = cache();
+    const QString k = key(spec);
+    auto it = c.fonts.constFind(k);
+    if (it != c.fonts.cend())
+        return *it;
+    QFont f;
+    const QString fam = mapFontFamily(spec.family);
+    f.setFamilies({fam, kSerif, kSans});
+    f.setPixelSize(qMax(1, int(std::lround(spec.pointSize * 25.4 / 72.0 * kUnitsPerMm))));
+    f.setBold(spec.bold);
+    f.setItalic(spec.italic);
+    f.setUnderline(spec.underline);
+    f.setHintingPreference(QFont::PreferNoHinting);
+    f.setKerning(false);
+    c.fonts.insert(k, f);
+    return f;
+}
+
+static const QFontMetricsF &metricsFor(const FontSpec &spec)
+{
+    auto &c = cache();
+    const QString k = key(spec);
+    auto it = c.metrics.constFind(k);
+    if (it != c.metrics.cend())
+        return **it;
+    auto *m = new QFontMetricsF(makeFont(spec));
+    c.metrics.insert(k, m);
+    return *m;
+}
+
+TextLines layoutText(const QString &text, const FontSpec &spec, double widthMm, bool wrap)
+{
+    TextLines out;
+    const QFontMetricsF &fm = metricsFor(spec);
+    out.lineHeight = fm.height() / kUnitsPerMm;
+    out.ascent = fm.ascent() / kUnitsPerMm;
+    const double width = widthMm * kUnitsPerMm;
+    const QStringList paragraphs = QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n")).split(QLatin1Char('\n'));
+    for (const QString &para : paragraphs) {
+        const double natural = fm.horizontalAdvance(para);
+        if (!wrap || natural <= width || para.isEmpty()) {
+            out.lines << para;
+            out.widths << natural / kUnitsPerMm;
+            continue;
+        }
+        QTextLayout tl(para, makeFont(spec));
+        QTextOption opt;
+        opt.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        tl.setTextOption(opt);
+        tl.beginLayout();
+        for (;;) {
+            QTextLine line = tl.createLine();
+            if (!line.isValid())
+                break;
+            line.setLineWidth(width);
+            QString s = para.mid(line.textStart(), line.textLength());
+            while (!s.isEmpty() && s.back().isSpace())
+                s.chop(1);
+            out.lines << s;
+            out.widths << fm.horizontalAdvance(s) / kUnitsPerMm;
+        }
+        tl.endLayout();
+    }
+    return out;
+}
+
+} // namespace mx::report

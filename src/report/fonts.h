@@ -1,0 +1,28 @@
+#pragma once
+// Fonts and text measuring of the renderer. All drawing happens in units of 0.01 mm so that a
+// text wraps and measures the same on screen, on paper and in a PDF.
+#include "report/layout.h"
+
+#include <QFont>
+#include <QStringList>
+
+namespace mx::report {
+
+inline constexpr double kUnitsPerMm = 100.0;
+
+// The installed family for a layout's family name ("宋体" -> "Noto Serif CJK SC" …).
+QString mapFontFamily(const QString &family);
+// A font sized in drawing units (pixel size = points in 0.01 mm), with a CJK fallback.
+QFont makeFont(const FontSpec &spec);
+
+struct TextLines {
+    QStringList lines;
+    QVector<double> widths; // mm, per line
+    double lineHeight = 0;  // mm
+    double ascent = 0;      // mm
+    double height() const { return lineHeight * lines.size(); }
+};
+// Breaks a text into lines for a width in mm (explicit line breaks always; words only when wrap).
+TextLines layoutText(const QString &text, const FontSpec &font, double widthMm, bool wrap);
+
+} // namespace mx::report

@@ -1,0 +1,131 @@
+#include "reportfiles.h"
+
+#include "data/connection.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace mx {
+
+QString reportFolder() { return QDir(programFolder()).filePath(QStringLiteral("report")); }
+QString factoryReportFolder() { return QDir(programFolder()).filePath(QStringLiteral("report0")); }
+
+QString safeReportFileName(const QString &reportfile) {
+    QString name = reportfile.trimmed();
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+        return {};
+    for (const QChar ch : name) {
+        // separators of either platform, drive letters, and control characters
+        if (ch == QLatin1Char('/') || ch == QLatin1Char('\\') || ch == QLatin1Char(':') || ch.unicode() < 0x20 ||
+            ch == QChar(0x7f))
+            return {};
+    }
+    if (QFileInfo(name).suffix().isEmpty())
+        name += QStringLiteral(".rmf");
+    return name;
+}
+
+namespace {
+
+QString pathIn(const QString &folder, const QString &reportfile) {
+    const QString name = safeReportFileName(reportfile);
+    if (name.isEmpty())
+        return {};
+    const QString path = QDir::cleanPath(QDir(folder).absoluteFilePath(name));
+    // belt and braces: the cleaned path must still be directly inside the folder
+    if (QFileInfo(path).absolutePath() != QDir::cleanPath(QDir(folder).absolutePath()))
+        return {};
+    return path;
+}
+
+// An existing file whose real location is still inside its folder.
+bool existsInside(const QString &folder, const QString &path) {
+    if (path.isEmpty())
+        return false;
+    const QFileInfo fi(path);
+    if (!fi.exists() || !fi.isFile())
+        return false;
+    const QString realFolder = QDir(folder).canonicalPath();
+    const QString realFile = fi.canonicalFilePath();
+    return !realFolder.isEmpty() && QFileInfo(realFile).absolutePath() == realFolder;
+}
+
+// Copies src to dst through a temporary file beside dst, so dst stays intact on failure.
+bool replaceFile(const QString &src, const QString &dst) {
+    const QString tmp = dst + QStringLiteral(".part");
+    QFile::remove(tmp);
+    if (!QFile::copy(src, tmp))
+        return false;
+    QFile::setPermissions(tmp, QFile::permissions(tmp) | QFileDevice::WriteOwner | QFileDevice::ReadOwner);
+    if (QFile::exists(dst) && !QFile::remove(dst)) {
+        QFile::remove(tmp);
+        return false;
+    }
+    if (!QFile::rename(tmp, dst)) {
+        QFile::remove(tmp);
+        return false;
+    }
+    return true;
+}
+
+bool sameContent(const QString &a, const QString &b) {
+    QFile fa(a), fb(b);
+    if (!fa.open(QIODevice::ReadOnly) || !fb.open(QIODevice::ReadOnly))
+        return false;
+    return fa.size() == fb.size() && fa.readAll() == fb.readAll();
+}
+
+} // namespace
+
+QString reportFilePath(const QString &reportfile) { return pathIn(reportFolder(), reportfile); }
+QString factoryReportFilePath(const QString &reportfile) { return pathIn(factoryReportFolder(), reportfile); }
+
+bool reportFileExists(const QString &reportfile) {
+    return existsInside(reportFolder(), reportFilePath(reportfile));
+}
+
+RestoreResult restoreFactoryLayout(const QString &reportfile) {
+    const QString src = factoryReportFilePath(reportfile);
+    const QString dst = reportFilePath(reportfile);
+    if (src.isEmpty() || dst.isEmpty())
+        return RestoreResult::Refused;
+    if (!existsInside(factoryReportFolder(), src))
+        return RestoreResult::NoFactoryCopy;
+    QDir().mkpath(reportFolder());
+    // a link in report could lead the copy outside the folder: replace the link itself
+    return replaceFile(src, dst) ? RestoreResult::Restored : RestoreResult::CopyFailed;
+}
+
+QStringList installFactoryLayouts(const QString &shippedFolder) {
+    QString from = shippedFolder;
+    if (from.isEmpty() && QCoreApplication::instance())
+        from = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("report0"));
+    QStringList installed;
+    const QDir shipped(from);
+    if (from.isEmpty() || !shipped.exists())
+        return installed;
+
+    const QString factory = factoryReportFolder();
+    const QString inUse = reportFolder();
+    QDir().mkpath(factory);
+    QDir().mkpath(inUse);
+    const bool sameFolder = QDir(factory).canonicalPath() == shipped.canonicalPath();
+
+    const QStringList files = shipped.entryList({QStringLiteral("*.rmf")}, QDir::Files, QDir::Name);
+    for (const QString &name : files) {
+        const QString src = shipped.filePath(name);
+        if (!sameFolder) {
+            const QString f = QDir(factory).filePath(name);
+            if (!QFile::exists(f) || !sameContent(src, f))
+                replaceFile(src, f);
+        }
+        const QString u = QDir(inUse).filePath(name);
+        if (!QFileInfo::exists(u) && replaceFile(src, u))
+            installed << name;
+    }
+    return installed;
+}
+
+} // namespace mx

@@ -1,0 +1,45 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+
+namespace mx {
+
+// The layout files in use live in "report" under the program folder; their factory copies in
+// "report0" beside it. File names come from reportlst.reportfile, typed by the administrator,
+// so they are resolved here and nowhere else.
+
+QString reportFolder();        // <program folder>/report
+QString factoryReportFolder(); // <program folder>/report0
+
+// The trimmed name when it is a bare file name that stays inside its folder; an empty string
+// for anything else ("../x.rmf", "a/b.rmf", "c:x.rmf", "", ".."). A name without an extension
+// gets ".rmf", as the engine adds its default extension on load.
+QString safeReportFileName(const QString &reportfile);
+
+// Full path of the layout in use / of its factory copy; empty when the name is refused.
+// The path is returned whether the file exists or not.
+QString reportFilePath(const QString &reportfile);
+QString factoryReportFilePath(const QString &reportfile);
+
+// True when the name is accepted and the file is there (a symbolic link that leads out of the
+// folder does not count).
+bool reportFileExists(const QString &reportfile);
+
+enum class RestoreResult {
+    Restored,
+    Refused,       // the name is not a bare file name
+    NoFactoryCopy, // nothing in report0 under that name
+    CopyFailed,    // the file in use is left as it was
+};
+
+// Copies the factory copy over the layout in use of the same name, replacing it. The file in
+// use is only touched once the new copy is complete.
+RestoreResult restoreFactoryLayout(const QString &reportfile);
+
+// Brings the factory layouts shipped with the program (by default the "report0" folder beside
+// the executable) into report0 of the program folder, and into report where a layout of that
+// name is missing. Layouts the administrator changed in report are never overwritten.
+// Returns the names copied into report.
+QStringList installFactoryLayouts(const QString &shippedFolder = {});
+
+} // namespace mx

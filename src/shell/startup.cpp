@@ -1,0 +1,65 @@
+#include "startup.h"
+
+#include "data/connection.h"
+
+#include <QDir>
+#include <QLockFile>
+#include <QSqlQuery>
+
+namespace mx {
+
+SingleInstanceGuard::SingleInstanceGuard(const QString &programFolder)
+    : m_fileName(QDir(programFolder).filePath(QStringLiteral("marvixe.lock"))) {}
+
+SingleInstanceGuard::~SingleInstanceGuard() = default;
+
+bool SingleInstanceGuard::acquire() {
+    if (m_lock && m_lock->isLocked())
+        return true;
+    QDir().mkpath(QFileInfo(m_fileName).absolutePath());
+    m_lock = std::make_unique<QLockFile>(m_fileName);
+    // Only a lock whose process is gone counts as stale, however long the first copy has run.
+    m_lock->setStaleLockTime(0);
+    if (m_lock->tryLock(0))
+        return true;
+    m_lock.reset();
+    return false;
+}
+
+bool isYearEndReminderDay(const QDate &today) { return today.month() == 12 && today.day() > 25; }
+
+QString yearEndReminderText() {
+    return QStringLiteral("提示:又到年底了,请做完本年度业务后,做新一年业务之前,先做年度数据备份\n\n"
+                          "并做年终数据处理(一般是在12月31日做完业务后或1月1日做业务前).");
+}
+
+// A row is due when (date - today) in days is at most its terms; the dates may carry a time of
+// day, which counts as a part of a day. A row without a date or terms is never due.
+static bool anyDue(Connection &c, const QString &sql, const QDate &today) {
+    QSqlQuery q = c.exec(sql, {{QStringLiteral("p1"), true}});
+    const QDateTime start = today.startOfDay();
+    while (q.next()) {
+        const QVariant when = q.value(0), terms = q.value(1);
+        if (when.isNull() || terms.isNull())
+            continue;
+        QDateTime dt = when.toDateTime();
+        if (!dt.isValid())
+            dt = QDateTime::fromString(when.toString(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        if (!dt.isValid())
+            continue;
+        const double days = start.secsTo(dt) / 86400.0;
+        if (days <= terms.toDouble())
+            return true;
+    }
+    return false;
+}
+
+bool contactReminderDue(Connection &c, const QDate &today) {
+    return anyDue(c, QStringLiteral("select nextdate, terms from relationjs where awake = :p1"), today);
+}
+
+bool orderReminderDue(Connection &c, const QDate &today) {
+    return anyDue(c, QStringLiteral("select outdate, terms from planlist where awake = :p1"), today);
+}
+
+} // namespace mx

@@ -1,0 +1,28 @@
+#pragma once
+#include <QString>
+
+class QWidget;
+
+namespace mx {
+
+// The message and question boxes of the shell's windows, behind one interface so that the start
+// and close sequences can run with given answers (Prompts::install) instead of modal boxes.
+class Prompts {
+public:
+    enum Kind { Information, Warning, Error };
+    virtual ~Prompts() = default;
+    virtual void message(QWidget *parent, Kind kind, const QString &title, const QString &text);
+    // Yes/No box: true for 是.
+    virtual bool question(QWidget *parent, const QString &title, const QString &text);
+
+    // The current prompts; the message boxes unless others are installed.
+    static Prompts &current();
+    // Installs p (not owned); nullptr goes back to the message boxes.
+    static void install(Prompts *p);
+};
+
+// Plain notice titled like the application ("样品贸易").
+void inform(QWidget *parent, const QString &text);
+void warn(QWidget *parent, const QString &text);
+
+} // namespace mx

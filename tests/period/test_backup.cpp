@@ -1,0 +1,324 @@
+#include "periodfixture.h"
+
+#include "admin/backup.h"
+#include "data/errors.h"
+#include "data/schema.h"
+#include "support/testhome.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace mx;
+using namespace mx::test;
+
+namespace {
+
+double num(Connection &c, const QString &sql) { return c.scalar(sql).toDouble(); }
+
+void writeFile(const QString &path, const QByteArray &data) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(data);
+}
+
+QByteArray readFile(const QString &path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void addCustomer(Connection &c, const QString &intno) {
+    insertRow(c, QStringLiteral("customer"), {{QStringLiteral("intno"), intno}, {QStringLiteral("name"), QStringLiteral("乙")}});
+}
+
+} // namespace
+
+TEST(Backup, BackupThenRestoreRoundTrips) {
+    if (testEngineIsPostgres())
+        GTEST_SKIP() << "sqlite only";
+    TestHome home;
+    Connection &c = home.dm().ADOCon;
+    fillPeriodFixture(c);
+    const QString bak = home.folder() + QStringLiteral("/bak");
+
+    MaintenanceResult r = backupDatabase(c, bak);
+    ASSERT_TRUE(r.ok) << r.detail.toStdString();
+    EXPECT_EQ(r.message, QStringLiteral("数据备份完毕！ "));
+    EXPECT_TRUE(QFile::exists(bak + QStringLiteral("/mxdb.db")));
+    EXPECT_FALSE(QFile::exists(bak + QStringLiteral("/mxdb.db-wal")));
+
+    // changed after the backup, gone after the restore
+    addCustomer(c, QStringLiteral("000002"));
+    c.exec("delete from bjlist");
+    r = restoreDatabase(c, bak);
+    ASSERT_TRUE(r.ok) << r.detail.toStdString();
+    EXPECT_EQ(r.message, QStringLiteral("数据恢复完毕！ "));
+    ASSERT_TRUE(c.isOpen());
+    EXPECT_EQ(num(c, "select count(*) from customer"), 1);
+    EXPECT_EQ(num(c, "select count(*) from bjlist"), 1);
+    EXPECT_EQ(snapshot(c).size(), snapshot(c).size());
+    // the working file is ours again and nothing is left aside
+    const QStringList left = QDir(home.folder() + QStringLiteral("/works")).entryList(QDir::Files);
+    for (const QString &f : left)
+        EXPECT_FALSE(f.contains(QStringLiteral("restore")) || f.contains(QStringLiteral(".~"))) << f.toStdString();
+    // and can be written
+    addCustomer(c, QStringLiteral("000003"));
+    EXPECT_EQ(num(c, "select count(*) from customer"), 2);
+}
+
+TEST(Backup, ReplacesAnOlderCopy) {
+    if (testEngineIsPostgres())
+        GTEST_SKIP() << "sqlite only";
+    TestHome home;
+    Connection &c = home.dm().ADOCon;
+    const QString bak = home.folder() + QStringLiteral("/bak");
+    ASSERT_TRUE(backupDatabase(c, bak).ok);
+    addCustomer(c, QStringLiteral("000009"));
+    ASSERT_TRUE(backupDatabase(c, bak).ok);
+    c.exec("delete from customer");
+    ASSERT_TRUE(restoreDatabase(c, bak).ok);
+    EXPECT_EQ(num(c, "select count(*) from customer"), 1);
+    EXPECT_EQ(QDir(bak).entryList(QDir::Files), QStringList{QStringLiteral("mxdb.db")});
+}
+
+TEST(Backup, AFailedCopyKeepsThePreviousOne) {
+    TestHome home;
+    QTemporaryDir dir;
+    const QString dest = dir.path() + QStringLiteral("/mxdb.db");
+    writeFile(dest, "previous backup");
+    writeFile(dir.path() + QStringLiteral("/src/garbage.db"), QByteArray(8192, 'x'));
+    QString err;
+    EXPECT_FALSE(copySqliteDatabase(dir.path() + QStringLiteral("/src/garbage.db"), dest, &err));
+    EXPECT_FALSE(err.isEmpty());
+    EXPECT_FALSE(copySqliteDatabase(dir.path() + QStringLiteral("/none.db"), dest, &err));
+    EXPECT_EQ(readFile(dest), QByteArray("previous backup"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("mxdb.db")});
+}
+
+TEST(Restore, RefusedCopiesLeaveTheWorkingDatabase) {
+    if (testEngineIsPostgres())
+        GTEST_SKIP() << "sqlite only";
+    enum Kind { NoFile, Garbage, Empty, OtherSqlite, Newer };
+    for (Kind kind : {NoFile, Garbage, Empty, OtherSqlite, Newer}) {
+        SCOPED_TRACE(kind);
+        TestHome home;
+        Connection &c = home.dm().ADOCon;
+        fillPeriodFixture(c);
+        const QString bak = home.folder() + QStringLiteral("/bak");
+        QDir().mkpath(bak);
+        const QString file = bak + QStringLiteral("/mxdb.db");
+        switch (kind) {
+        case NoFile: break;
+        case Garbage: writeFile(file, QByteArray(4096, 'z')); break;
+        case Empty: writeFile(file, QByteArray()); break;
+        case OtherSqlite: {
+            Connection other(QStringLiteral("other"));
+            DbSettings s;
+            s.path = file;
+            other.open(s);
+            other.exec("create table notes (id integer, body text)");
+            other.close();
+            break;
+        }
+        case Newer: {
+            ASSERT_TRUE(backupDatabase(c, bak).ok);
+            Connection other(QStringLiteral("other"));
+            DbSettings s;
+            s.path = file;
+            other.open(s);
+            other.exec("update schemainfo set version = 99");
+            other.close();
+            break;
+        }
+        }
+        const QStringList before = snapshot(c);
+        const MaintenanceResult r = restoreDatabase(c, bak);
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.message, QStringLiteral("恢复失败,请检查本系统的数据备份是否存在！ "));
+        EXPECT_FALSE(r.detail.isEmpty());
+        ASSERT_TRUE(c.isOpen());
+        EXPECT_EQ(snapshot(c), before);
+        EXPECT_EQ(QDir(home.folder() + QStringLiteral("/works")).entryList({QStringLiteral("*restore*")}, QDir::Files),
+                  QStringList());
+    }
+}
+
+TEST(Restore, AnOlderLayoutIsBroughtUpToDate) {
+    if (testEngineIsPostgres())
+        GTEST_SKIP() << "sqlite only";
+    TestHome home;
+    Connection &c = home.dm().ADOCon;
+    const QString bak = home.folder() + QStringLiteral("/old");
+    {
+        Connection old(QStringLiteral("old"));
+        DbSettings s;
+        s.path = bak + QStringLiteral("/mxdb.db");
+        old.open(s);
+        createVersion1Schema(old);
+        old.exec("insert into customer (intno, name) values ('000077', 'old')");
+        old.close();
+    }
+    const MaintenanceResult r = restoreDatabase(c, bak);
+    ASSERT_TRUE(r.ok) << r.detail.toStdString();
+    EXPECT_EQ(schemaVersion(c), kSchemaVersion);
+    EXPECT_EQ(c.scalar("select name from customer where intno='000077'").toString(), QStringLiteral("old"));
+    EXPECT_EQ(num(c, "select count(*) from opcrl where bh='473'"), 1);
+}
+
+TEST(Compaction, PurgeDeletesBlankKeepsNull) {
+    TestHome home;
+    Connection &c = home.dm().ADOCon;
+    // rows: table, key, name (nullptr = NULL), kept?
+    const struct {
+        const char *table;
+        const char *intno;
+        const char *spmc;
+        bool kept;
+    } rows[] = {
+        {"bjdetail", "1", "", false},    {"bjdetail", "2", nullptr, true}, {"bjdetail", "3", "x", true},
+        {"bjdetail", "", "x", false},    {"plandetail", "1", "", false},   {"plandetail", "2", nullptr, true},
+        {"outdetail", "1", "", false},   {"outdetail", "2", "y", true},    {"bjlist", "", nullptr, false},
+        {"bjlist", "1", nullptr, true},  {"planlist", "", nullptr, false}, {"outlist", "", nullptr, false},
+        {"product", "", "x", false},     {"product", "1", "", true},       {"cproduct", "", nullptr, false},
+        {"provider", "", nullptr, false}, {"customer", "", nullptr, false}, {"customer", "1", nullptr, true},
+        {"employee", "", nullptr, false}, {"employee", "1", nullptr, true}, {"indetail", "", "", true},
+    };
+    for (const auto &r : rows) {
+        QVariantMap v{{QStringLiteral("intno"), QString::fromLatin1(r.intno)}};
+        if (findColumn(QString::fromLatin1(r.table), QStringLiteral("spmc")))
+            v.insert(QStringLiteral("spmc"), r.spmc ? QVariant(QString::fromLatin1(r.spmc)) : QVariant(QMetaType(QMetaType::QString)));
+        insertRow(c, QString::fromLatin1(r.table), v);
+    }
+    purgeBlankRows(c);
+    for (const auto &r : rows)
+        EXPECT_EQ(num(c, QStringLiteral("select count(*) from %1 where intno=:p1").arg(QLatin1String(r.table)).replace(
+                             QStringLiteral(":p1"), QStringLiteral("'%1'").arg(QLatin1String(r.intno)))),
+                  r.kept ? 1 : 0)
+            << r.table << " '" << r.intno << "'";
+}
+
+TEST(Compaction, TwiceInARowWorks) {
+    TestHome home;
+    Connection &c = home.dm().ADOCon;
+    fillPeriodFixture(c);
+    insertRow(c, QStringLiteral("bjdetail"), {{QStringLiteral("intno"), QStringLiteral("9")}, {QStringLiteral("spmc"), QString()}});
+    const QStringList before = snapshot(c);
+    for (int run = 0; run < 2; ++run) {
+        const MaintenanceResult r = compactDatabase(c);
+        EXPECT_TRUE(r.ok) << r.detail.toStdString();
+        EXPECT_EQ(r.message, QStringLiteral("数据的压缩整理完毕！"));
+        ASSERT_TRUE(c.isOpen());
+    }
+    EXPECT_EQ(num(c, "select count(*) from bjdetail"), 1);
+    EXPECT_EQ(snapshot(c).size(), before.size() - 1);
+}
+
+TEST(Compaction, ShrinksTheFileAndReportsFailures) {
+    if (testEngineIsPostgres())
+        GTEST_SKIP() << "sqlite only";
+    TestHome home;
+    Connection &c = home.dm().ADOCon;
+    {
+        Transaction t(c);
+        for (int i = 0; i < 2000; ++i)
+            insertRow(c, QStringLiteral("product"),
+                      {{QStringLiteral("intno"), QStringLiteral("%1").arg(i, 10, 10, QLatin1Char('0'))},
+                       {QStringLiteral("remark"), QString(500, QLatin1Char('r'))}});
+        t.commit();
+    }
+    c.exec("delete from product");
+    const QString path = c.settings().path;
+    c.close();
+    const qint64 before = QFileInfo(path).size() + QFileInfo(path + "-wal").size();
+    QString err;
+    ASSERT_TRUE(CompactDatabaseFile(path, &err)) << err.toStdString();
+    EXPECT_LT(QFileInfo(path).size() + QFileInfo(path + "-wal").size(), before);
+
+    // a missing file is not created, a file that is no database keeps its content
+    QTemporaryDir dir;
+    EXPECT_FALSE(CompactDatabaseFile(dir.path() + QStringLiteral("/none.db"), &err));
+    EXPECT_FALSE(QFile::exists(dir.path() + QStringLiteral("/none.db")));
+    const QString garbage = dir.path() + QStringLiteral("/g.db");
+    writeFile(garbage, QByteArray(4096, 'g'));
+    EXPECT_FALSE(CompactDatabaseFile(garbage, &err));
+    EXPECT_FALSE(err.isEmpty());
+    EXPECT_EQ(readFile(garbage), QByteArray(4096, 'g'));
+}
+
+TEST(CopyDir, NestedFoldersReplacedFilesCurrentFolderKept) {
+    QTemporaryDir dir;
+    const QString src = dir.path() + QStringLiteral("/works");
+    const QString dst = dir.path() + QStringLiteral("/BAK/deeper");
+    writeFile(src + QStringLiteral("/a.txt"), "new a");
+    writeFile(src + QStringLiteral("/sub/b.txt"), "b");
+    writeFile(src + QStringLiteral("/sub/inner/c.txt"), "c");
+    QDir().mkpath(src + QStringLiteral("/emptysub"));
+    writeFile(dst + QStringLiteral("/a.txt"), "old a");
+    writeFile(dst + QStringLiteral("/kept.txt"), "kept");
+
+    const QString cwd = QDir::currentPath();
+    EXPECT_TRUE(CopyDir(src, dst));
+    EXPECT_EQ(QDir::currentPath(), cwd);
+    EXPECT_EQ(readFile(dst + QStringLiteral("/a.txt")), QByteArray("new a"));
+    EXPECT_EQ(readFile(dst + QStringLiteral("/sub/b.txt")), QByteArray("b"));
+    EXPECT_EQ(readFile(dst + QStringLiteral("/sub/inner/c.txt")), QByteArray("c"));
+    EXPECT_TRUE(QDir(dst + QStringLiteral("/emptysub")).exists());
+    EXPECT_EQ(readFile(dst + QStringLiteral("/kept.txt")), QByteArray("kept"));
+    EXPECT_EQ(QDir(dst).entryList(QDir::Files), QStringList({"a.txt", "kept.txt"})); // no temporary left
+
+    EXPECT_FALSE(CopyDir(QString(), dst));
+    EXPECT_FALSE(CopyDir(src + QStringLiteral("/emptysub"), dir.path() + QStringLiteral("/x")));
+    EXPECT_THROW(CopyDir(dir.path() + QStringLiteral("/missing"), dst), FOpenError);
+    EXPECT_EQ(QDir::currentPath(), cwd);
+}
+
+TEST(ExitBackup, WeekdayFolders) {
+    const struct {
+        QDate day;
+        const char *name;
+    } cases[] = {
+        {QDate(2024, 6, 2), "BAK0"}, {QDate(2024, 6, 3), "BAK1"}, {QDate(2024, 6, 5), "BAK3"}, {QDate(2024, 6, 8), "BAK6"},
+    };
+    for (const auto &k : cases)
+        EXPECT_EQ(weekdayBackupFolderName(k.day), QString::fromLatin1(k.name));
+}
+
+TEST(ExitBackup, WednesdayWritesBakAndBak3) {
+    if (testEngineIsPostgres())
+        GTEST_SKIP() << "sqlite only";
+    TestHome home;
+    Tfrdm &dm = home.dm();
+    fillPeriodFixture(dm.ADOCon);
+    const DbSettings s = dm.ADOCon.settings();
+    writeFile(home.folder() + QStringLiteral("/works/notes/readme.txt"), "r");
+    writeFile(home.folder() + QStringLiteral("/BAK/mxdb.db"), "old copy");
+    dm.disconnectAll();
+
+    const ExitBackupResult r = exitBackup(s, home.folder(), QDate(2024, 6, 5));
+    EXPECT_TRUE(r.ok);
+    EXPECT_TRUE(r.compacted);
+    EXPECT_EQ(r.messages, QStringList{QStringLiteral("数据备份完毕！ ")});
+    for (const char *bak : {"/BAK", "/BAK3"}) {
+        const QString f = home.folder() + QLatin1String(bak);
+        EXPECT_EQ(checkRestorableDatabase(f + QStringLiteral("/mxdb.db")), QString()) << bak;
+        EXPECT_EQ(readFile(f + QStringLiteral("/notes/readme.txt")), QByteArray("r"));
+        EXPECT_FALSE(QFile::exists(f + QStringLiteral("/mxdb.db-wal")));
+    }
+    EXPECT_FALSE(QDir(home.folder() + QStringLiteral("/BAK0")).exists());
+}
+
+TEST(ExitBackup, FailedCompactionIsReportedAndCopiesAreStillMade) {
+    if (testEngineIsPostgres())
+        GTEST_SKIP() << "sqlite only";
+    TestHome home;
+    writeFile(home.folder() + QStringLiteral("/works/a.txt"), "a");
+    DbSettings s = loadDbSettings(home.folder()); // no database file at all
+    const ExitBackupResult r = exitBackup(s, home.folder(), QDate(2024, 6, 3));
+    EXPECT_FALSE(r.compacted);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.messages, QStringList({QStringLiteral("压缩数据库失败\r原因：可能此数据库正在被其他程序打开。"),
+                                       QStringLiteral("请检查本系统的数据备份是否存在！ ")}));
+    EXPECT_EQ(readFile(home.folder() + QStringLiteral("/BAK1/a.txt")), QByteArray("a"));
+}

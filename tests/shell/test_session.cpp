@@ -1,0 +1,151 @@
+#include "data/password.h"
+#include "shell/datetext.h"
+#include "shell/dateformat.h"
+#include "shell/protocols.h"
+#include "shell/session.h"
+#include "data/errors.h"
+#include "support/testhome.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace mx;
+
+// ---------------------------------------------------------------- passwords
+
+TEST(OperatorPassword, CheckedAgainstTheStoredHash) {
+    test::TestHome home;
+    Connection &c = home.dm().ADOCon;
+    // the administrator's first password is kept only as a hash
+    const QString stored = c.scalar(QStringLiteral("select pw from opcrl where bh = '473'")).toString();
+    EXPECT_NE(stored.trimmed(), QStringLiteral("473"));
+    EXPECT_FALSE(stored.contains(QStringLiteral("473")));
+
+    c.exec(QStringLiteral("insert into opcrl (bh, xm, pw) values ('101', :n, :pw)"),
+           {{QStringLiteral("n"), QStringLiteral("张三")}, {QStringLiteral("pw"), hashPassword(QStringLiteral("abc9"))}});
+
+    const struct {
+        const char *op;
+        const char *typed;
+        bool ok;
+    } cases[] = {
+        {"473", "473", true},   {"473", " 473  ", true}, // trimmed as the re-entries trim it
+        {"473", "4731", false}, {"473", "", false},      {"473", "   ", false},
+        {"101", "abc9", true},  {"101", "ABC9", false},  {"101", "473", false},
+        {"999", "473", false}, // no such operator
+    };
+    for (const auto &k : cases)
+        EXPECT_EQ(verifyOperatorPassword(c, QString::fromLatin1(k.op), QString::fromLatin1(k.typed)), k.ok)
+            << k.op << " '" << k.typed << "'";
+}
+
+TEST(OperatorPassword, SaltedSoEqualPasswordsDiffer) {
+    EXPECT_NE(hashPassword(QStringLiteral("same")), hashPassword(QStringLiteral("same")));
+}
+
+// ---------------------------------------------------------------- window registry and protocols
+
+TEST(WindowRegistry, AnswersOpenWithoutRegardToCaseAndForgetsClosedWindows) {
+    WindowRegistry &r = WindowRegistry::instance();
+    auto list = std::make_unique<QObject>();
+    r.add(list.get(), QStringLiteral("Tfrbjlist"));
+    EXPECT_TRUE(r.isOpen(QStringLiteral("TFrbjlist")));
+    EXPECT_TRUE(r.isOpen(QStringLiteral("tfrbjlist")));
+    EXPECT_FALSE(r.isOpen(QStringLiteral("Tfrplanlist")));
+    r.remove(list.get());
+    EXPECT_FALSE(r.isOpen(QStringLiteral("Tfrbjlist")));
+
+    // a window that is destroyed without leaving is forgotten too
+    r.add(list.get(), QStringLiteral("Tfrbjlist"));
+    list.reset();
+    EXPECT_FALSE(r.isOpen(QStringLiteral("Tfrbjlist")));
+    EXPECT_FALSE(r.openClassNames().contains(QStringLiteral("Tfrbjlist")));
+}
+
+TEST(WindowRegistry, TrackFollowsShowAndClose) {
+    WindowRegistry &r = WindowRegistry::instance();
+    auto w = std::make_unique<QObject>();
+    r.track(w.get(), QStringLiteral("Tfroutwlist"));
+    EXPECT_TRUE(r.isOpen(QStringLiteral("tfroutwlist")));
+    QEvent hide(QEvent::Hide);
+    QCoreApplication::sendEvent(w.get(), &hide);
+    EXPECT_FALSE(r.isOpen(QStringLiteral("tfroutwlist")));
+    QEvent show(QEvent::Show);
+    QCoreApplication::sendEvent(w.get(), &show);
+    EXPECT_TRUE(r.isOpen(QStringLiteral("tfroutwlist")));
+    w.reset();
+    EXPECT_FALSE(r.isOpen(QStringLiteral("tfroutwlist")));
+}
+
+TEST(Protocols, PickerCloseResetsTheCallerOrEnablesTheMainWindow) {
+    Session s;
+    pickerOpening(s, 53);
+    EXPECT_EQ(s.CallerCode, 53);
+    EXPECT_EQ(pickerClosing(s), CloseStep::ResetCallerCode);
+    EXPECT_EQ(s.CallerCode, 0);
+    // opened from the menu
+    EXPECT_EQ(pickerClosing(s), CloseStep::EnableMainWindow);
+    EXPECT_EQ(s.CallerCode, 0);
+}
+
+TEST(Protocols, EditorReEnablesItsListElseTheCustomerWindow) {
+    WindowRegistry &r = WindowRegistry::instance();
+    QObject list, customer;
+    EXPECT_EQ(editorOpener(QStringLiteral("Tfrbjlist")), nullptr);
+    r.add(&customer, QStringLiteral("TFrcustomer"));
+    EXPECT_EQ(editorOpener(QStringLiteral("Tfrbjlist")), &customer);
+    r.add(&list, QStringLiteral("Tfrbjlist"));
+    EXPECT_EQ(editorOpener(QStringLiteral("Tfrbjlist")), &list);
+    r.remove(&list);
+    r.remove(&customer);
+}
+
+TEST(Session, StartsWithTheDocumentedValues) {
+    Session s;
+    EXPECT_EQ(s.CallerCode, 0);
+    EXPECT_EQ(s.NewDocMode, QStringLiteral("F"));
+    EXPECT_TRUE(s.OperatorNo.isEmpty());
+    s.OperatorNo = kAdministratorNo;
+    EXPECT_TRUE(s.isAdministrator());
+}
+
+// ---------------------------------------------------------------- date picker rules
+
+TEST(PickerDate, StepsCutTheDayToTheMonthsEnd) {
+    const struct {
+        QDate from;
+        int years, months;
+        QDate to;
+    } cases[] = {
+        {QDate(2009, 1, 31), 0, 1, QDate(2009, 2, 28)},
+        {QDate(2008, 1, 31), 0, 1, QDate(2008, 2, 29)},
+        {QDate(2009, 3, 31), 0, -1, QDate(2009, 2, 28)},
+        {QDate(2009, 5, 31), 0, 1, QDate(2009, 6, 30)},
+        {QDate(2009, 12, 15), 0, 1, QDate(2010, 1, 15)},
+        {QDate(2009, 1, 15), 0, -1, QDate(2008, 12, 15)},
+        {QDate(2008, 2, 29), 1, 0, QDate(2009, 2, 28)},
+        {QDate(2009, 2, 28), -1, 0, QDate(2008, 2, 28)},
+        {QDate(2008, 2, 29), -1, 0, QDate(2007, 2, 28)},
+        {QDate(2009, 3, 5), 1, 0, QDate(2010, 3, 5)},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(stepPickerDate(c.from, c.years, c.months), c.to) << c.from.toString().toStdString();
+    EXPECT_EQ(pickerTitle(QDate(2009, 3, 5)), QStringLiteral("2009,3,5"));
+    EXPECT_EQ(pickerTitle(QDate(2010, 12, 25)), QStringLiteral("2010,12,25"));
+}
+
+TEST(PickerDate, FieldTextGivesTheStartDate) {
+    const QDate today(2011, 6, 7);
+    EXPECT_EQ(dateFieldStart(QString(), today), today);
+    EXPECT_EQ(dateFieldStart(QStringLiteral("    -  -  "), today), today);
+    EXPECT_EQ(dateFieldStart(QStringLiteral("    .  .  "), today), today);
+    EXPECT_EQ(dateFieldStart(QStringLiteral("2009-03-05"), today), QDate(2009, 3, 5));
+    EXPECT_EQ(dateFieldStart(QStringLiteral("2009-3-5"), today), QDate(2009, 3, 5));
+    EXPECT_THROW(dateFieldStart(QStringLiteral("2009-13-45"), today), ConvertError);
+    EXPECT_THROW(dateFieldStart(QStringLiteral("2009-  -  "), today), ConvertError);
+    // the picker's date goes back in the run's short date format
+    EXPECT_EQ(dateToText(QDate(2009, 3, 5)), QStringLiteral("2009-03-05"));
+}
