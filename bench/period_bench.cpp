@@ -1,105 +1,149 @@
-// Month end and year end on a large database: 100,000 samples and 200,000 documents (headers
-// spread over the eleven document kinds, two lines each), plus customers, manufacturers and
-// accounts. Also times the online backup and the compaction of the same file.
-//   period_bench [samples] [documents]
+// Period work on a large database: month end and year end on the generator's full scale
+// (100,000 samples, 200,000 domestic and money documents with their lines, export documents,
+// customers, manufacturers, accounts), plus the online backup, the restore and the compaction
+// of the same database.
+//
+// usage: period_bench [--small] [--repeat N] [folder]
+// Without a folder a temporary program folder is used and removed. With one, its database is
+// generated once and kept as a pristine copy beside it ("pristine.db"); every run starts from it.
+// The engine is SQLite unless the folder's works/connection.ini names PostgreSQL.
+
+#include "generator.h"
+
 #include "admin/backup.h"
 #include "admin/period.h"
 #include "data/dm.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QSqlQuery>
 #include <QTemporaryDir>
+
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <vector>
 
 using namespace mx;
 
 namespace {
 
-QString key(qint64 n, int width) { return QStringLiteral("%1").arg(n, width, 10, QLatin1Char('0')); }
-
-void fill(Connection &c, int samples, int documents) {
-    Transaction t(c);
-    QSqlQuery q(c.db());
-    q.prepare(QStringLiteral("insert into product (intno, pvintno, sphh, spmc, szbj, sl, rest, ss, factsl, factss, "
-                             "sl_in_m, sl_out_m, sl_in_y, sl_out_y, dj_j) values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"));
-    for (int i = 1; i <= samples; ++i) {
-        q.addBindValue(key(i, 10));
-        q.addBindValue(key(i % 200 + 1, 6));
-        q.addBindValue(QStringLiteral("H%1").arg(i));
-        q.addBindValue(QStringLiteral("样品%1").arg(i));
-        q.addBindValue(i % 10 == 0);
-        for (double v : {double(i % 500), double(i % 300), double(i % 20), double(i % 480), double(i % 19), 1.0, 2.0,
-                         3.0, 4.0, 1.5})
-            q.addBindValue(v);
-        q.exec();
-    }
-    for (const char *table : {"customer", "provider", "bank"}) {
-        const int n = QByteArray(table) == "bank" ? 10 : QByteArray(table) == "customer" ? 2000 : 200;
-        q.prepare(QStringLiteral("insert into %1 (intno, name, balance, rest, amount, pay, deduck, amount_y, pay_y, "
-                                 "deduck_y) values (?,?,?,?,?,?,?,?,?,?)")
-                      .arg(QLatin1String(table)));
-        for (int i = 1; i <= n; ++i) {
-            q.addBindValue(key(i, 6));
-            q.addBindValue(QStringLiteral("名称%1").arg(i));
-            for (int v = 0; v < 8; ++v)
-                q.addBindValue(double(i + v));
-            q.exec();
-        }
-    }
-    const QStringList tables = documentTables();
-    const int kinds = tables.size() / 2;
-    for (int k = 0; k < kinds; ++k) {
-        const QString head = tables[2 * k], lines = tables[2 * k + 1];
-        QSqlQuery h(c.db()), l(c.db());
-        h.prepare(QStringLiteral("insert into %1 (intno, amount) values (?, ?)").arg(head));
-        l.prepare(QStringLiteral("insert into %1 (intno, spmc, amount) values (?, ?, ?)").arg(lines));
-        for (int i = k; i < documents; i += kinds) {
-            h.addBindValue(key(i, 10));
-            h.addBindValue(double(i % 1000));
-            h.exec();
-            for (int j = 0; j < 2; ++j) {
-                l.addBindValue(key(qint64(i) * 2 + j, 10));
-                l.addBindValue(QStringLiteral("样品"));
-                l.addBindValue(double(j + 1));
-                l.exec();
-            }
-        }
-    }
-    t.commit();
-}
-
-template <typename F> double timed(F f) {
+template <typename F> double timedMs(F f) {
     QElapsedTimer t;
     t.start();
     f();
     return t.nsecsElapsed() / 1e6;
 }
 
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+qint64 count(Connection &c, const char *table) {
+    return c.scalar(QStringLiteral("select count(*) from ") + QLatin1String(table)).toLongLong();
+}
+
+qint64 documentRows(Connection &c) {
+    qint64 n = 0;
+    for (const QString &t : documentTables())
+        n += c.scalar(QStringLiteral("select count(*) from ") + t).toLongLong();
+    return n;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
-    const int samples = argc > 1 ? atoi(argv[1]) : 100000;
-    const int documents = argc > 2 ? atoi(argv[2]) : 200000;
-    QTemporaryDir dir;
-    qputenv("MARVIX_HOME", dir.path().toLocal8Bit());
-    Tfrdm dm;
-    dm.connectDatabase(loadDbSettings(dir.path()));
-    Connection &c = dm.ADOCon;
+    bool small = false;
+    int repeat = 1;
+    QString folder;
+    for (int i = 1; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--small"))
+            small = true;
+        else if (!std::strcmp(argv[i], "--repeat") && i + 1 < argc)
+            repeat = std::max(1, std::atoi(argv[++i]));
+        else
+            folder = QString::fromLocal8Bit(argv[i]);
+    }
+    QTemporaryDir tmp;
+    if (folder.isEmpty())
+        folder = tmp.path();
+    QDir().mkpath(folder);
+    qputenv("MARVIX_HOME", QFile::encodeName(folder));
 
-    const double fillMs = timed([&] { fill(c, samples, documents); });
-    const QString path = c.settings().path;
-    std::printf("database: %d samples, %d documents (+%d lines), %.1f MB, filled in %.0f ms\n", samples, documents,
-                documents * 2, QFileInfo(path).size() / 1048576.0, fillMs);
+    try {
+        const DbSettings settings = loadDbSettings(folder);
+        const QString pristine = folder + QStringLiteral("/pristine.db");
+        Tfrdm dm;
+        dm.connectDatabase(settings);
+        Connection &c = dm.ADOCon;
 
-    const QDate today(2010, 1, 15);
-    std::printf("month end:        %8.1f ms\n", timed([&] { monthEnd(c, today); }));
-    std::printf("backup (online):  %8.1f ms\n", timed([&] { backupDatabase(c, dir.path() + QStringLiteral("/bak")); }));
-    std::printf("year end:         %8.1f ms\n", timed([&] { yearEnd(c, today); }));
-    std::printf("compaction:       %8.1f ms\n", timed([&] { compactDatabase(c); }));
-    std::printf("after: %.1f MB, %d documents left\n", QFileInfo(path).size() / 1048576.0,
-                c.scalar(QStringLiteral("select count(*) from outlist")).toInt());
+        if (count(c, "product") == 0) {
+            bench::Scale scale = small ? bench::Scale::small() : bench::Scale();
+            scale.lastDay = QDate(2010, 12, 20);
+            const bench::Counts n = bench::generate(c, scale);
+            n.print(stdout);
+            if (!settings.isPostgres()) {
+                QString err;
+                if (!copySqliteDatabase(settings.path, pristine, &err))
+                    throw DatabaseError(err);
+            }
+        }
+        std::printf("engine %s: %lld samples, %lld documents, %lld document rows (headers and lines)\n",
+                    qPrintable(settings.engine), count(c, "product"), count(c, "inlist") + count(c, "inbacklist") +
+                        count(c, "dhlist") + count(c, "outlist") + count(c, "outbacklist") + count(c, "getlist") +
+                        count(c, "putlist") + count(c, "tranlist") + count(c, "bjlist") + count(c, "planlist") +
+                        count(c, "outwlist"),
+                    documentRows(c));
+        if (!settings.isPostgres())
+            std::printf("database file %.1f MB\n", QFileInfo(settings.path).size() / 1048576.0);
+
+        std::vector<double> month, year, backup, restore, compact;
+        const QDate today(2011, 1, 3);
+        const QString bak = folder + QStringLiteral("/bak");
+        for (int run = 0; run < repeat; ++run) {
+            if (run > 0 && !settings.isPostgres()) {
+                // every run starts from the generated rows again
+                dm.disconnectAll();
+                QString err;
+                if (!copySqliteDatabase(pristine, settings.path, &err))
+                    throw DatabaseError(err);
+                dm.connectDatabase(settings);
+            } else if (run > 0) {
+                std::printf("PostgreSQL: one run only (year end emptied the documents)\n");
+                break;
+            }
+            month.push_back(timedMs([&] { monthEnd(c, today); }));
+            backup.push_back(timedMs([&] {
+                const MaintenanceResult r = backupDatabase(c, bak);
+                if (!r.ok)
+                    throw DatabaseError(r.detail);
+            }));
+            const qint64 before = documentRows(c);
+            year.push_back(timedMs([&] { yearEnd(c, today); }));
+            std::printf("run %d: year end removed %lld document rows\n", run + 1, before - documentRows(c));
+            compact.push_back(timedMs([&] {
+                const MaintenanceResult r = compactDatabase(c);
+                if (!r.ok)
+                    throw DatabaseError(r.detail);
+            }));
+            restore.push_back(timedMs([&] {
+                const MaintenanceResult r = restoreDatabase(c, bak);
+                if (!r.ok)
+                    throw DatabaseError(r.detail);
+            }));
+            std::printf("run %d: after restore %lld document rows\n", run + 1, documentRows(c));
+        }
+        std::printf("month end          %9.1f ms (median of %zu)\n", median(month), month.size());
+        std::printf("year end           %9.1f ms\n", median(year));
+        std::printf("backup (online)    %9.1f ms\n", median(backup));
+        std::printf("compaction (empty) %9.1f ms\n", median(compact));
+        std::printf("restore            %9.1f ms\n", median(restore));
+    } catch (const Exception &e) {
+        std::fprintf(stderr, "period_bench: %s\n", qPrintable(e.message()));
+        return 1;
+    }
     return 0;
 }

@@ -33,15 +33,21 @@ if [ "$(id -u)" -eq 0 ]; then
   as_server=(runuser -u "$runas" --)
 fi
 
-workdir=$(mktemp -d "${TMPDIR:-/tmp}/marvix-pg.XXXXXX")
+# As root the folder must be reachable by the server's user, whatever TMPDIR says.
+tmpbase=${TMPDIR:-/tmp}
+[ -n "$runas" ] && tmpbase=/tmp
+workdir=$(mktemp -d "$tmpbase/marvix-pg.XXXXXX")
 datadir="$workdir/data"
 logfile="$workdir/server.log"
 started=0
 
+# Server programs run from the work folder: the caller's folder may be closed to the server's user.
+server() { (cd "$workdir" && "${as_server[@]}" "$@"); }
+
 cleanup() {
   local rc=$?
   if [ "$started" -eq 1 ]; then
-    "${as_server[@]}" "$pgbin/pg_ctl" -D "$datadir" -m immediate -w stop >/dev/null 2>&1 || true
+    server "$pgbin/pg_ctl" -D "$datadir" -m immediate -w stop >/dev/null 2>&1 || true
   fi
   rm -rf "$workdir"
   exit $rc
@@ -59,7 +65,7 @@ pwfile="$workdir/pw"
 (umask 077 && printf '%s\n' "$password" >"$pwfile")
 [ -n "$runas" ] && chown "$runas" "$pwfile"
 
-"${as_server[@]}" "$pgbin/initdb" -D "$datadir" -U "$user" --pwfile="$pwfile" --auth=scram-sha-256 \
+server "$pgbin/initdb" -D "$datadir" -U "$user" --pwfile="$pwfile" --auth=scram-sha-256 \
   -E UTF8 --locale=C.UTF-8 --no-sync >"$workdir/initdb.log" 2>&1 || {
   cat "$workdir/initdb.log" >&2
   exit 1
@@ -74,7 +80,7 @@ for attempt in $(seq 1 20); do
     continue # something listens there
   fi
   # Durability is of no use to a throw-away test server; speed is.
-  if "${as_server[@]}" "$pgbin/pg_ctl" -D "$datadir" -l "$logfile" -w -t 60 \
+  if server "$pgbin/pg_ctl" -D "$datadir" -l "$logfile" -w -t 60 \
     -o "-c listen_addresses=127.0.0.1 -p $candidate -c unix_socket_directories=$workdir \
         -c fsync=off -c synchronous_commit=off -c full_page_writes=off -c max_connections=300 \
         -c shared_buffers=64MB" start >/dev/null 2>&1; then

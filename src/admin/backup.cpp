@@ -1,6 +1,7 @@
 #include "backup.h"
 
 #include "data/errors.h"
+#include "data/pgtools.h"
 #include "data/schema.h"
 
 #include <QDir>
@@ -108,21 +109,12 @@ private:
     sqlite3 *m_db = nullptr;
 };
 
-// PostgreSQL dumps and restores need the server's own tools.
-bool pgDump(const DbSettings &settings, const QString &file, QString *error) {
-    Q_UNUSED(settings);
-    Q_UNUSED(file);
-    if (error)
-        *error = QStringLiteral("PostgreSQL 数据库的备份在本程序中不可用,请用服务器的备份工具");
-    return false;
-}
-
-bool pgRestore(const DbSettings &settings, const QString &file, QString *error) {
-    Q_UNUSED(settings);
-    Q_UNUSED(file);
-    if (error)
-        *error = QStringLiteral("PostgreSQL 数据库的恢复在本程序中不可用,请用服务器的恢复工具");
-    return false;
+// A PostgreSQL database is dumped and restored by the server's client tools.
+bool pgDumpTo(const DbSettings &settings, const QString &file, QString *error) {
+    const PgToolResult r = pgBackup(settings, file);
+    if (!r.ok && error)
+        *error = r.detail;
+    return r.ok;
 }
 
 using SkipFn = std::function<bool(const QString &name)>;
@@ -288,7 +280,7 @@ MaintenanceResult backupDatabase(const Connection &c, const QString &folder) {
     if (!QDir().mkpath(folder))
         err = QStringLiteral("无法建立文件夹 %1").arg(QDir::toNativeSeparators(folder));
     else if (s.isPostgres())
-        r.ok = pgDump(s, target, &err);
+        r.ok = pgDumpTo(s, target, &err);
     else
         r.ok = copySqliteDatabase(s.path, target, &err);
     r.message = r.ok ? backuptext::BackupDone : backuptext::BackupFailed;
@@ -324,15 +316,32 @@ MaintenanceResult restoreDatabase(Connection &c, const QString &folder) {
     if (s.isPostgres()) {
         if (!QFileInfo(source).isFile()) {
             r.detail = QStringLiteral("所选位置没有数据备份文件");
-            reopen();
             return r;
         }
-        r.ok = pgRestore(s, source, &r.detail);
-        if (r.ok) {
-            r.message = backuptext::RestoreDone;
-            r.detail.clear();
+        // refused before the connection is touched; the load itself is all or nothing
+        const PgToolResult check = pgCheckBackup(source);
+        if (!check.ok) {
+            r.detail = check.detail;
+            return r;
         }
+        c.close(); // a lock of this PC would hold the restore up
+        const PgToolResult done = pgRestore(s, source);
         reopen();
+        if (!done.ok) {
+            r.detail = done.detail + r.detail;
+            return r;
+        }
+        if (!c.isOpen())
+            return r;
+        try {
+            ensureSchema(c); // an older copy is brought up to this program's layout
+        } catch (const Exception &e) {
+            r.detail = e.message();
+            return r;
+        }
+        r.ok = true;
+        r.message = backuptext::RestoreDone;
+        r.detail.clear();
         return r;
     }
 
@@ -459,11 +468,13 @@ MaintenanceResult compactDatabase(Connection &c) {
     }
     const DbSettings s = c.settings();
     if (s.isPostgres()) {
-        // VACUUM cannot be prepared nor run in a transaction; it takes no values
-        QSqlQuery q(c.db());
-        r.ok = q.exec(QStringLiteral("VACUUM ANALYZE"));
-        if (!r.ok)
-            r.detail = q.lastError().text();
+        // the server rebuilds its tables in place; the connection stays
+        try {
+            vacuumAnalyze(c);
+            r.ok = true;
+        } catch (const Exception &e) {
+            r.detail = e.message();
+        }
     } else {
         c.close();
         r.ok = CompactDatabaseFile(s.path, &r.detail);
@@ -523,7 +534,7 @@ ExitBackupResult exitBackup(const DbSettings &settings, const QString &folder, c
             ok = false;
         }
         const QString target = dest + QLatin1Char('/') + backupFileName(settings);
-        const bool copied = settings.isPostgres() ? pgDump(settings, target, &err) : copySqliteDatabase(settings.path, target, &err);
+        const bool copied = settings.isPostgres() ? pgDumpTo(settings, target, &err) : copySqliteDatabase(settings.path, target, &err);
         ok = ok && copied;
     }
     r.ok = ok;

@@ -10,10 +10,10 @@ namespace mx {
 QString counterStartFor(const QDate &day) {
     if (!day.isValid())
         throw Refusal(QStringLiteral("日期无效"));
-    // two digits of the year of the century, then the month
-    return QStringLiteral("%1%2000001")
-        .arg(day.year() % 100, 2, 10, QLatin1Char('0'))
-        .arg(day.month(), 2, 10, QLatin1Char('0'));
+    // two digits of the year of the century, then the month; built by parts, since a placeholder
+    // followed by the sequence's digits ("%2000001") would read as a higher placeholder number
+    return QStringLiteral("%1").arg(day.year() % 100, 2, 10, QLatin1Char('0')) +
+           QStringLiteral("%1").arg(day.month(), 2, 10, QLatin1Char('0')) + QStringLiteral("000001");
 }
 
 int resetAllCounters(Connection &c, const QDate &today) {

@@ -5,7 +5,6 @@
 #include "data/errors.h"
 #include "data/format.h"
 #include "shell/dateformat.h"
-#include "shell/datetext.h"
 #include "shell/displayformats.h"
 #include "shell/session.h"
 
@@ -259,13 +258,31 @@ QString bmpRefusal(const QString &fileName) {
 
 // ---- applying
 
-void applyDisplayFormats(Tfrdm &dm) {
+void applyOptionFormats(Tfrdm &dm) {
     QSqlQuery q = dm.ADOCon.exec(
         QStringLiteral("select amountformat, qtyformat, priceformat, weightformat, qtypformat from config order by ID"));
     if (!q.next())
         return;
-    applyDisplayFormats(dm, OptionFormats{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
-                                          q.value(3).toString(), q.value(4).toString()});
+    const OptionFormats f{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
+                          q.value(4).toString()};
+    auto put = [](std::initializer_list<Dataset *> sets, std::initializer_list<const char *> fields, const QString &fmt) {
+        for (Dataset *d : sets)
+            for (const char *name : fields)
+                d->setDisplayFormat(QString::fromLatin1(name), fmt);
+    };
+    put({dm.AQoutlist, dm.AQoutdetail, dm.AQbjlist, dm.AQplanlist, dm.AQoutwlist, dm.AQbjdetail, dm.Aqplandetail,
+         dm.AQoutwdetail},
+        {"amount"}, f.amount);
+    put({dm.AQoutdetail}, {"dj_n", "dj_w"}, f.price);
+    put({dm.AQbjdetail, dm.Aqplandetail, dm.AQoutwdetail, dm.Aqkcsp, dm.Aqcproduct}, {"dj", "dj_j"}, f.price);
+    put({dm.AQoutlist, dm.AQbjlist, dm.AQplanlist, dm.AQoutwlist}, {"hjsl", "hjss"}, f.qty);
+    put({dm.AQoutdetail, dm.AQbjdetail, dm.Aqplandetail, dm.AQoutwdetail}, {"sl", "ss", "sl_s"}, f.qty);
+    put({dm.Aqkcsp}, {"sl_s", "ss"}, f.qty);
+    put({dm.Aqcproduct}, {"sl_s"}, f.qty);
+    put({dm.AQbjlist, dm.AQplanlist, dm.AQoutwlist}, {"hjmz", "hjzz"}, f.weight);
+    put({dm.AQbjdetail, dm.Aqplandetail, dm.AQoutwdetail, dm.Aqkcsp, dm.Aqcproduct}, {"spmz", "spzz"}, f.weight);
+    put({dm.AQbjlist, dm.AQplanlist, dm.AQoutwlist}, {"hjtj"}, f.volume);
+    put({dm.AQbjdetail, dm.Aqplandetail, dm.AQoutwdetail, dm.Aqkcsp, dm.Aqcproduct}, {"sptj"}, f.volume);
 }
 
 void applySavedOptions(Tfrdm &dm) {
@@ -274,10 +291,9 @@ void applySavedOptions(Tfrdm &dm) {
         const QString sep = q.value(0).toString(), fmt = q.value(1).toString();
         setDateSeparator(sep.trimmed() == QLatin1String("-") ? QLatin1Char('-') : QLatin1Char('.'));
         setShortDateFormat(fmt);
-        applyDateOptions(fmt, sep); // the picker's copy of the same settings
         session().BarcodeFromCode = q.value(2).toString();
     }
-    applyDisplayFormats(dm);
+    applyOptionFormats(dm);
 }
 
 } // namespace mx

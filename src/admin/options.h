@@ -75,8 +75,9 @@ void saveOrderNote(Dataset &config, const QString &column, const QString &text);
 QString bmpRefusal(const QString &fileName);
 
 // ---- applying the options to the running program
-// Sets the display formats of the data module's fields from the config row.
-void applyDisplayFormats(Tfrdm &dm);
+// Sets the display formats of the config row on the fields the options window formats (a
+// narrower set than start-up: the other fields keep their start-up formats until the next start).
+void applyOptionFormats(Tfrdm &dm);
 // What saving the data-format page applies at once: date separator and short date format,
 // the display formats and BarcodeFromCode, all from the config row.
 void applySavedOptions(Tfrdm &dm);

@@ -165,7 +165,7 @@ const QStringList &documentTables() {
 }
 
 void initialiseSystem(Connection &c, const QDate &today) {
-    const QString counter = counterStartFor(today);
+    counterStartFor(today); // an invalid date is refused before anything is written
     Transaction t(c);
     deleteDocuments(c);
     run(c, "delete from relationjs");
@@ -182,7 +182,7 @@ void initialiseSystem(Connection &c, const QDate &today) {
 }
 
 void monthEnd(Connection &c, const QDate &today) {
-    counterStartFor(today);
+    counterStartFor(today); // an invalid date is refused before anything is written
     Transaction t(c);
     run(c, "update product set sl_in_m=0,sl_out_m=0");
     run(c, "update customer set amount=0,pay=0,deduck=0");
@@ -193,7 +193,7 @@ void monthEnd(Connection &c, const QDate &today) {
 }
 
 void yearEnd(Connection &c, const QDate &today) {
-    counterStartFor(today);
+    counterStartFor(today); // an invalid date is refused before anything is written
     Transaction t(c);
     // the closing balances and stock become the new year's opening ones, before the documents go
     run(c, "update bank set rest=balance");
@@ -292,7 +292,10 @@ PeriodResult runAnnualBackup(Connection &c, const QString &operatorNo, const Ope
     t.inform(copyProgramFileTo(programFile, folder) ? kAnnualProgramOk : kAnnualProgramFailed);
     const MaintenanceResult data = backupDatabaseToWorks(c, folder);
     if (!data.ok) {
-        t.error(kAnnualDataFailed + (data.detail.isEmpty() ? QString() : QLatin1Char('\n') + data.detail));
+        // the system's own message; the reason goes to the error log
+        t.inform(kAnnualDataFailed);
+        if (p.error && !data.detail.isEmpty())
+            p.error(data.detail);
         t.last = kAnnualDataFailed;
         return t.result(PeriodOutcome::Failed);
     }

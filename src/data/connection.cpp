@@ -12,7 +12,22 @@
 #include <QSqlRecord>
 #include <QThread>
 
+#include <mutex>
+
 namespace mx {
+
+// With TZ unset, the C library looks at the zone file again (a stat at the least) for every
+// local-time conversion, and reading 100,000 rows converts several dates per row. Naming the same
+// file once makes it read once; the zone stays the system's.
+static void pinLocalTimeZone() {
+#ifdef Q_OS_LINUX
+    static std::once_flag once;
+    std::call_once(once, [] {
+        if (!qEnvironmentVariableIsSet("TZ"))
+            qputenv("TZ", ":/etc/localtime");
+    });
+#endif
+}
 
 QString programFolder() {
     const QByteArray env = qgetenv("MARVIX_HOME");
@@ -78,6 +93,7 @@ static QString connectFailureMessage(const DbSettings &s, const QSqlError &err) 
 }
 
 void Connection::open(const DbSettings &settings) {
+    pinLocalTimeZone();
     close();
     m_settings = settings;
     QSqlDatabase d;

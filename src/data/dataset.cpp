@@ -10,6 +10,13 @@
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QSqlDriver>
+
+#include <sqlite3.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
 
 namespace mx {
 
@@ -131,53 +138,276 @@ static QMetaType::Type typeFromKind(const QString &kind, QMetaType::Type fallbac
     return fallback;
 }
 
-void Dataset::open() {
-    if (isActive())
-        close();
-    resolveUpdateTarget();
-    const QString text = sql();
+// The engine's column type as Qt's SQLite driver names it.
+static QMetaType::Type sqliteDeclaredType(const char *decl, int storageClass) {
+    if (decl && *decl) {
+        const QByteArray t = QByteArray(decl).toLower();
+        if (t == "integer" || t == "int")
+            return QMetaType::Int;
+        if (t == "double" || t == "float" || t == "real" || t.startsWith("numeric"))
+            return QMetaType::Double;
+        if (t == "blob")
+            return QMetaType::QByteArray;
+        if (t == "boolean" || t == "bool")
+            return QMetaType::Bool;
+        return QMetaType::QString;
+    }
+    switch (storageClass) {
+    case SQLITE_INTEGER:
+        return QMetaType::Int;
+    case SQLITE_FLOAT:
+        return QMetaType::Double;
+    case SQLITE_BLOB:
+        return QMetaType::QByteArray;
+    default:
+        return QMetaType::QString;
+    }
+}
+
+static int twoDigits(const char *p) { return (p[0] - '0') * 10 + (p[1] - '0'); }
+static bool allDigits(const char *p, int n) {
+    for (int i = 0; i < n; ++i)
+        if (p[i] < '0' || p[i] > '9')
+            return false;
+    return true;
+}
+
+// "yyyy-MM-dd", "yyyy-MM-dd HH:mm:ss" and "yyyy-MM-ddTHH:mm:ss[.zzz]" as the program writes
+// them, read without the general date parser; an invalid QDateTime for anything else.
+static QDateTime parseStoredDateTime(const char *s, int n) {
+    if (n < 10 || !allDigits(s, 4) || s[4] != '-' || !allDigits(s + 5, 2) || s[7] != '-' || !allDigits(s + 8, 2))
+        return {};
+    const QDate d((s[0] - '0') * 1000 + (s[1] - '0') * 100 + twoDigits(s + 2), twoDigits(s + 5), twoDigits(s + 8));
+    if (!d.isValid())
+        return {};
+    if (n == 10)
+        return d.startOfDay();
+    if (n < 19 || (s[10] != ' ' && s[10] != 'T') || !allDigits(s + 11, 2) || s[13] != ':' || !allDigits(s + 14, 2) ||
+        s[16] != ':' || !allDigits(s + 17, 2))
+        return {};
+    int ms = 0;
+    if (n > 19) {
+        if (s[19] != '.' || n > 23 || !allDigits(s + 20, n - 20))
+            return {};
+        for (int i = 20; i < 23; ++i)
+            ms = ms * 10 + (i < n ? s[i] - '0' : 0);
+    }
+    const QTime t(twoDigits(s + 11), twoDigits(s + 14), twoDigits(s + 17), ms);
+    if (!t.isValid())
+        return {};
+    return QDateTime(d, t);
+}
+
+// One value of the current row of a SQLite statement, typed as the Qt driver and normalise()
+// together would give it.
+static QVariant sqliteValue(sqlite3_stmt *st, int i, QMetaType::Type t) {
+    const int storage = sqlite3_column_type(st, i);
+    if (storage == SQLITE_NULL)
+        return QVariant(QMetaType(t));
+    auto text = [&] {
+        const char *p = reinterpret_cast<const char *>(sqlite3_column_text(st, i));
+        return QString::fromUtf8(p, sqlite3_column_bytes(st, i));
+    };
+    auto asStored = [&]() -> QVariant {
+        switch (storage) {
+        case SQLITE_INTEGER:
+            return QVariant(qlonglong(sqlite3_column_int64(st, i)));
+        case SQLITE_FLOAT:
+            return QVariant(sqlite3_column_double(st, i));
+        case SQLITE_BLOB: {
+            const char *p = static_cast<const char *>(sqlite3_column_blob(st, i));
+            return QVariant(QByteArray(p, sqlite3_column_bytes(st, i)));
+        }
+        default:
+            return QVariant(text());
+        }
+    };
+    switch (t) {
+    case QMetaType::Double:
+        if (storage == SQLITE_INTEGER || storage == SQLITE_FLOAT)
+            return QVariant(sqlite3_column_double(st, i));
+        return normalise(t, asStored());
+    case QMetaType::Bool:
+        if (storage == SQLITE_INTEGER)
+            return QVariant(sqlite3_column_int64(st, i) != 0);
+        return normalise(t, asStored());
+    case QMetaType::QDateTime:
+        if (storage == SQLITE_TEXT) {
+            const char *p = reinterpret_cast<const char *>(sqlite3_column_text(st, i));
+            const QDateTime dt = parseStoredDateTime(p, sqlite3_column_bytes(st, i));
+            if (dt.isValid())
+                return QVariant(dt);
+        }
+        return normalise(t, asStored());
+    default:
+        return asStored();
+    }
+}
+
+// The SQLite connection's own handle: the driver is built on the system's libsqlite3.
+static sqlite3 *sqliteHandle(const QSqlDatabase &db) {
+    if (!db.isValid() || !db.driver())
+        return nullptr;
+    const QVariant v = db.driver()->handle();
+    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(v.constData());
+}
+
+void Dataset::addField(const QString &fname, QMetaType::Type driverType) {
+    const int i = m_fieldNames.size();
+    m_fieldNames << fname;
+    const QString lower = fname.toLower();
+    if (!m_fieldIndex.contains(lower))
+        m_fieldIndex.insert(lower, i);
+    const auto fmt = m_formatByName.constFind(lower);
+    if (fmt != m_formatByName.cend())
+        m_formats.insert(i, *fmt);
+    QMetaType::Type t = driverType;
+    QString kind;
+    if (!m_updateTable.isEmpty())
+        if (const ColumnDef *c = findColumn(m_updateTable, fname))
+            kind = QString::fromLatin1(c->kind);
+    if (kind.isEmpty())
+        kind = kindOfColumnName(fname);
+    if (!kind.isEmpty())
+        t = typeFromKind(kind, t);
+    else if (t == QMetaType::Int || t == QMetaType::LongLong || t == QMetaType::UInt || t == QMetaType::ULongLong)
+        t = QMetaType::Double; // computed sums and counts read as numbers
+    m_types << t;
+}
+
+// SQLite rows are read straight from the engine: the generic driver copies every value twice
+// and converts text to UTF-16 inside the engine first.
+void Dataset::readSqlite(sqlite3 *h, const QString &text) {
+    const QByteArray utf8 = text.toUtf8();
+    sqlite3_stmt *st = nullptr;
+    auto fail = [&](const QString &what) {
+        const QString msg = QString::fromUtf8(sqlite3_errmsg(h));
+        const QString code = QString::number(sqlite3_extended_errcode(h));
+        if (st)
+            sqlite3_finalize(st);
+        m_rows.clear();
+        throw DatabaseError(QStringLiteral("%1: %2 %3\n%4").arg(m_name, what, msg, text), code);
+    };
+    if (sqlite3_prepare_v2(h, utf8.constData(), int(utf8.size()), &st, nullptr) != SQLITE_OK || !st)
+        fail(QStringLiteral("Unable to execute statement"));
+    const int np = sqlite3_bind_parameter_count(st);
+    for (int p = 1; p <= np; ++p) {
+        const char *pn = sqlite3_bind_parameter_name(st, p);
+        const auto it = pn && *pn ? m_params.constFind(QString::fromUtf8(pn + 1)) : m_params.cend();
+        const QVariant v = it == m_params.cend() ? QVariant() : m_conn->toDb(*it);
+        int rc;
+        if (v.isNull()) {
+            rc = sqlite3_bind_null(st, p);
+        } else {
+            switch (v.typeId()) {
+            case QMetaType::Bool:
+                rc = sqlite3_bind_int(st, p, v.toBool() ? 1 : 0);
+                break;
+            case QMetaType::Int:
+            case QMetaType::UInt:
+            case QMetaType::LongLong:
+            case QMetaType::ULongLong:
+            case QMetaType::Short:
+            case QMetaType::UShort:
+            case QMetaType::Long:
+            case QMetaType::ULong:
+                rc = sqlite3_bind_int64(st, p, v.toLongLong());
+                break;
+            case QMetaType::Double:
+            case QMetaType::Float:
+                rc = sqlite3_bind_double(st, p, v.toDouble());
+                break;
+            case QMetaType::QByteArray: {
+                const QByteArray b = v.toByteArray();
+                rc = sqlite3_bind_blob(st, p, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+                break;
+            }
+            default: {
+                const QByteArray s = v.toString().toUtf8();
+                rc = sqlite3_bind_text(st, p, s.constData(), int(s.size()), SQLITE_TRANSIENT);
+            }
+            }
+        }
+        if (rc != SQLITE_OK)
+            fail(QStringLiteral("Unable to bind parameters"));
+    }
+    int rc = sqlite3_step(st);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+        fail(QStringLiteral("Unable to fetch row"));
+    const int n = sqlite3_column_count(st);
+    for (int i = 0; i < n; ++i) {
+        QString fname = QString::fromUtf8(sqlite3_column_name(st, i));
+        fname.remove(QLatin1Char('"'));
+        addField(fname, sqliteDeclaredType(sqlite3_column_decltype(st, i),
+                                           rc == SQLITE_ROW ? sqlite3_column_type(st, i) : SQLITE_TEXT));
+    }
+    // A text equal to the one above it in its column shares that string: codes, units, categories
+    // and operator names repeat down a column, and each new string is an allocation.
+    struct LastText {
+        std::string raw;
+        QVariant value;
+    };
+    std::vector<LastText> last(n);
+    while (rc == SQLITE_ROW) {
+        QVector<QVariant> row(n);
+        for (int i = 0; i < n; ++i) {
+            if (m_types[i] == QMetaType::QString && sqlite3_column_type(st, i) == SQLITE_TEXT) {
+                const char *p = reinterpret_cast<const char *>(sqlite3_column_text(st, i));
+                const size_t len = size_t(sqlite3_column_bytes(st, i));
+                LastText &l = last[i];
+                if (!l.value.isValid() || l.raw.size() != len || std::memcmp(l.raw.data(), p, len) != 0) {
+                    l.raw.assign(p, len);
+                    l.value = QVariant(QString::fromUtf8(p, qsizetype(len)));
+                }
+                row[i] = l.value;
+            } else {
+                row[i] = sqliteValue(st, i, m_types[i]);
+            }
+        }
+        m_rows.append(std::move(row));
+        rc = sqlite3_step(st);
+    }
+    if (rc != SQLITE_DONE)
+        fail(QStringLiteral("Unable to fetch row"));
+    sqlite3_finalize(st);
+}
+
+void Dataset::readQt(const QString &text) {
     QSqlQuery q(m_conn->db());
     q.setForwardOnly(true);
     if (!q.prepare(text))
-        throw DatabaseError(QStringLiteral("%1: %2").arg(m_name, q.lastError().text()));
+        throw DatabaseError(QStringLiteral("%1: %2").arg(m_name, q.lastError().text()), q.lastError().nativeErrorCode());
     m_conn->bind(q, text, m_params);
     if (!q.exec())
-        throw DatabaseError(QStringLiteral("%1: %2").arg(m_name, q.lastError().text()));
-
+        throw DatabaseError(QStringLiteral("%1: %2").arg(m_name, q.lastError().text()), q.lastError().nativeErrorCode());
     const QSqlRecord rec = q.record();
     const int n = rec.count();
-    m_fieldNames.clear();
-    m_fieldIndex.clear();
-    m_types.clear();
-    m_formats.clear();
-    for (int i = 0; i < n; ++i) {
-        QString fname = rec.fieldName(i);
-        m_fieldNames << fname;
-        if (!m_fieldIndex.contains(fname.toLower()))
-            m_fieldIndex.insert(fname.toLower(), i);
-        if (m_formatByName.contains(fname.toLower()))
-            m_formats.insert(i, m_formatByName.value(fname.toLower()));
-        QMetaType::Type t = static_cast<QMetaType::Type>(rec.field(i).metaType().id());
-        QString kind;
-        if (!m_updateTable.isEmpty())
-            if (const ColumnDef *c = findColumn(m_updateTable, fname))
-                kind = QString::fromLatin1(c->kind);
-        if (kind.isEmpty())
-            kind = kindOfColumnName(fname);
-        if (!kind.isEmpty())
-            t = typeFromKind(kind, t);
-        else if (t == QMetaType::Int || t == QMetaType::LongLong || t == QMetaType::UInt ||
-                 t == QMetaType::ULongLong)
-            t = QMetaType::Double; // computed sums and counts read as numbers
-        m_types << t;
-    }
-    m_rows.clear();
+    for (int i = 0; i < n; ++i)
+        addField(rec.fieldName(i), static_cast<QMetaType::Type>(rec.field(i).metaType().id()));
     while (q.next()) {
         QVector<QVariant> row(n);
         for (int i = 0; i < n; ++i)
             row[i] = normalise(m_types[i], q.value(i));
         m_rows.append(std::move(row));
     }
+}
+
+void Dataset::open() {
+    if (isActive())
+        close();
+    resolveUpdateTarget();
+    const QString text = sql();
+    m_fieldNames.clear();
+    m_fieldIndex.clear();
+    m_types.clear();
+    m_formats.clear();
+    m_rows.clear();
+    if (sqlite3 *h = m_conn->isPostgres() ? nullptr : sqliteHandle(m_conn->db()))
+        readSqlite(h, text);
+    else
+        readQt(text);
     m_state = Browse;
     m_cur = m_rows.isEmpty() ? -1 : 0;
     m_eof = m_bof = m_rows.isEmpty();

@@ -9,6 +9,8 @@
 #include <QVariantMap>
 #include <QVector>
 
+struct sqlite3;
+
 namespace mx {
 
 class Connection;
@@ -141,6 +143,9 @@ signals:
 private:
     friend class Field;
     void setCurrent(int row);
+    void addField(const QString &fname, QMetaType::Type driverType);
+    void readSqlite(sqlite3 *h, const QString &text);
+    void readQt(const QString &text);
     void followMaster();
     void resolveUpdateTarget();
     QVariantMap boundParams() const;

@@ -1,6 +1,7 @@
 #include "reportfiles.h"
 
 #include "data/connection.h"
+#include "data/dm.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -126,6 +127,25 @@ QStringList installFactoryLayouts(const QString &shippedFolder) {
             installed << name;
     }
     return installed;
+}
+
+report::DataBindings &reportDatasets() {
+    static report::DataBindings bindings;
+    return bindings;
+}
+
+report::DataBindings currentReportDatasets() {
+    report::DataBindings b = reportDatasets();
+    if (Tfrdm *dm = frdm()) {
+        const std::pair<const char *, Dataset *> design[] = {
+            {"RMDBDataSet1", dm->AQoutwdetail}, {"RMDBDataSet2", dm->AQoutwlist}, {"RMDBDataSet3", dm->ATcompany},
+            {"RMDBDataSet4", dm->Atconfig},     {"RMDBDataSet5", dm->AQprovider},
+        };
+        for (const auto &[name, ds] : design)
+            if (!b.contains(QLatin1String(name)))
+                b.bind(QLatin1String(name), ds);
+    }
+    return b;
 }
 
 } // namespace mx

@@ -1,4 +1,6 @@
 #pragma once
+#include "report/datasource.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -41,5 +43,12 @@ RestoreResult restoreFactoryLayout(const QString &reportfile);
 // name is missing. Layouts the administrator changed in report are never overwritten.
 // Returns the names copied into report.
 QStringList installFactoryLayouts(const QString &shippedFolder = {});
+
+// The report datasets of the run (RMDBDataSet1 … RMDBDataSet5): a print or design command points
+// them at its own datasets first, and nothing points them back.
+report::DataBindings &reportDatasets();
+// What a layout reads now: the bindings set, and for any of the five names never set, its design
+// dataset of the data module (AQoutwdetail, AQoutwlist, ATcompany, Atconfig, AQprovider).
+report::DataBindings currentReportDatasets();
 
 } // namespace mx

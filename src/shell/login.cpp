@@ -9,7 +9,7 @@ namespace mx {
 
 QStringList operatorNumbers(Connection &c) {
     QStringList out;
-    QSqlQuery q = c.exec(QStringLiteral("select bh from opcrl"));
+    QSqlQuery q = c.exec(QStringLiteral("select bh from opcrl order by bh"));
     while (q.next())
         out << q.value(0).toString();
     return out;

@@ -6,7 +6,7 @@ namespace mx {
 
 class Connection;
 
-// Every operator number, in table order, for the login's number list.
+// Every operator number, in the order of the table's key, for the login's number list.
 QStringList operatorNumbers(Connection &c);
 
 struct LoginCheck {

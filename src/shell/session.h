@@ -26,25 +26,26 @@ inline const QString Quotation = QStringLiteral("53");
 
 inline const QString kAdministratorNo = QStringLiteral("473");
 
-// The state that passes between windows. Flags are "T"/"F" as the windows exchange them.
+// The state that passes between windows. Flags are "T"/"F" as the windows exchange them; every
+// text starts empty and every number 0, as at the creation of the main window.
 // No clear password is kept: re-entries are checked against the stored hash.
 struct Session {
     QString OperatorNo;
     QString rmxm;
     QString CurrentBillType;
     QString CurrentDocNo;
-    QString NewDocMode = QStringLiteral("F");
-    QString NewRecordMode = QStringLiteral("F");
+    QString NewDocMode;
+    QString NewRecordMode;
     QString CurrentRowKey;
-    QString LookupAddMode = QStringLiteral("F");
+    QString LookupAddMode;
     QString CurrentProviderKey;
     int CallerCode = 0;
-    QString BarcodeFromCode = QStringLiteral("F");
-    QString GroupJustAdded = QStringLiteral("F");
+    QString BarcodeFromCode;
+    QString GroupJustAdded;
     QString ImeName;
     int PrintPageCount = 0;
     QString DatabasePath;
-    QString FirstActivate = QStringLiteral("F");
+    QString FirstActivate;
 
     bool isAdministrator() const { return OperatorNo == kAdministratorNo; }
     void reset() { *this = Session(); }

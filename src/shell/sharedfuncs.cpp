@@ -3,6 +3,7 @@
 #include "data/errors.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QStringList>
 
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <new>
 #include <vector>
 
 namespace mx {
@@ -26,7 +28,7 @@ const char *const kTens[] = {"", "", "TWENTY", "THIRTY", "FORTY", "FIFTY", "SIXT
 
 const QString kGap = QStringLiteral("   ");
 
-// 1-99; worked on the value so that "050" reads FIFTY
+// 1-99
 QString tens(int n) {
     if (n < 20)
         return QString::fromLatin1(kOnes[n]);
@@ -52,19 +54,22 @@ QString group(int n, bool withAnd) {
 } // namespace
 
 QString DigitToEn(const QString &text, bool withOnly) {
+    const QString t = text.trimmed();
+    // plain decimal notation only: the cents are read from the digits as typed
+    static const QRegularExpression decimal(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)$"));
     bool ok = false;
-    const double v = text.trimmed().toDouble(&ok);
-    if (!ok)
+    const double v = t.toDouble(&ok);
+    if (!ok || !decimal.match(t).hasMatch())
         throw ConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(text));
-    if (!(v >= 0.01 && v <= 99999999.99)) // NaN too
+    if (!(v >= 0.01 && v <= 99999999.99))
         throw Exception(QStringLiteral("Out   of   range,   must   between   0.01   -   99999999.99"));
 
-    // Worked in whole cents: a single decimal "0.5" is fifty cents, and further decimals are rounded.
-    const long long cents = std::llround(v * 100.0);
-    const long long whole = cents / 100;
-    const int cent = static_cast<int>(cents % 100);
+    const double wholeValue = std::floor(v);
+    const bool fraction = v != wholeValue;
+    const long long whole = static_cast<long long>(wholeValue);
 
-    // A group that is zero is left out with its scale word ("ONE   MILLION", not "... MILLION   THOUSAND").
+    // The whole part by groups of three; a group that is zero is left out with its scale word
+    // ("ONE   MILLION", not "ONE   MILLION      THOUSAND").
     QStringList parts;
     const int millions = static_cast<int>(whole / 1000000);
     const int thousands = static_cast<int>(whole / 1000 % 1000);
@@ -76,7 +81,15 @@ QString DigitToEn(const QString &text, bool withOnly) {
     if (units)
         parts << group(units, true);
     const QString w = parts.join(kGap);
-    const QString c = group(cent, true);
+
+    // The digits after the point, read as one whole number ("05" FIVE, "50" FIFTY); only when the
+    // amount has a fraction, so "1234.00" is a whole amount.
+    QString c;
+    if (fraction) {
+        c = t.mid(t.indexOf(QLatin1Char('.')) + 1);
+        if (c.size() <= 3)
+            c = group(c.toInt(), true);
+    }
 
     if (!w.isEmpty() && !c.isEmpty())
         return withOnly ? w + QStringLiteral("  AND   CENTS   ") + c + QStringLiteral("   ONLY") : w;
@@ -177,11 +190,12 @@ std::vector<unsigned char> stretch(const std::vector<unsigned char> &src, int sw
 }
 
 constexpr int kMaxJpegSide = 65500;
+// Pictures beyond this are refused rather than decoded: a short file can announce any size.
+constexpr long long kMaxPixels = 100LL * 1000 * 1000;
 
-} // namespace
-
-bool JResize(const QString &sourceFile, const QString &destFile, int width, int height, int quality) {
-    if (width <= 0 || height <= 0 || width > kMaxJpegSide || height > kMaxJpegSide || quality < 1 || quality > 100)
+bool resize(const QString &sourceFile, const QString &destFile, int width, int height, int quality) {
+    if (width <= 0 || height <= 0 || width > kMaxJpegSide || height > kMaxJpegSide ||
+        (long long)width * height > kMaxPixels || quality < 1 || quality > 100)
         return false;
     QFile in(sourceFile);
     if (!in.open(QIODevice::ReadOnly))
@@ -197,7 +211,7 @@ bool JResize(const QString &sourceFile, const QString &destFile, int width, int 
     auto *jbuf = reinterpret_cast<unsigned char *>(const_cast<char *>(jpeg.constData()));
     int sw = 0, sh = 0, subsamp = 0, colorspace = 0;
     if (tjDecompressHeader3(dec.h, jbuf, static_cast<unsigned long>(jpeg.size()), &sw, &sh, &subsamp, &colorspace) != 0 ||
-        sw <= 0 || sh <= 0)
+        sw <= 0 || sh <= 0 || (long long)sw * sh > kMaxPixels)
         return false;
 
     const bool gray = colorspace == TJCS_GRAY;
@@ -246,6 +260,17 @@ bool JResize(const QString &sourceFile, const QString &destFile, int width, int 
         return false;
     }
     return save.commit();
+}
+
+} // namespace
+
+bool JResize(const QString &sourceFile, const QString &destFile, int width, int height, int quality) {
+    try {
+        return resize(sourceFile, destFile, width, height, quality);
+    } catch (const std::bad_alloc &) {
+        // a picture too large to hold in memory: refused like any other unreadable source
+        return false;
+    }
 }
 
 } // namespace mx

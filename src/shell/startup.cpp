@@ -1,6 +1,7 @@
 #include "startup.h"
 
 #include "data/connection.h"
+#include "data/dm.h"
 
 #include <QDir>
 #include <QLockFile>
@@ -60,6 +61,43 @@ bool contactReminderDue(Connection &c, const QDate &today) {
 
 bool orderReminderDue(Connection &c, const QDate &today) {
     return anyDue(c, QStringLiteral("select outdate, terms from planlist where awake = :p1"), today);
+}
+
+namespace {
+void openConfig(Tfrdm &dm) {
+    dm.Atconfig->close();
+    dm.Atconfig->restoreDesignSql();
+    dm.Atconfig->open();
+}
+} // namespace
+
+QVariant readConfig(Tfrdm &dm, const QString &field) {
+    openConfig(dm);
+    const QVariant v = dm.Atconfig->isEmpty() ? QVariant() : dm.Atconfig->value(field);
+    dm.Atconfig->close();
+    return v;
+}
+
+void writeConfig(Tfrdm &dm, const QString &field, const QVariant &value) {
+    openConfig(dm);
+    Dataset *cfg = dm.Atconfig;
+    try {
+        if (cfg->isEmpty())
+            cfg->append();
+        else
+            cfg->edit();
+        cfg->setValue(field, value);
+        cfg->post();
+    } catch (...) {
+        cfg->close();
+        throw;
+    }
+    cfg->close();
+}
+
+bool configFlag(Tfrdm &dm, const QString &field) {
+    const QVariant v = readConfig(dm, field);
+    return v.isNull() || v.toBool();
 }
 
 } // namespace mx

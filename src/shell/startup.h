@@ -1,6 +1,7 @@
 #pragma once
 #include <QDate>
 #include <QString>
+#include <QVariant>
 #include <memory>
 
 class QLockFile;
@@ -8,6 +9,7 @@ class QLockFile;
 namespace mx {
 
 class Connection;
+class Tfrdm;
 
 // One running copy per program folder: a lock file named after "marvixe" in the program folder,
 // held for the whole run. A copy that died leaves a stale lock, which the next start takes over.
@@ -38,5 +40,12 @@ QString yearEndReminderText();
 // (days), and an export order whose delivery date is; both only where awake is set.
 bool contactReminderDue(Connection &c, const QDate &today);
 bool orderReminderDue(Connection &c, const QDate &today);
+
+// One option of the config row, read or written through Atconfig (open, edit, post, close).
+QVariant readConfig(Tfrdm &dm, const QString &field);
+void writeConfig(Tfrdm &dm, const QString &field, const QVariant &value);
+
+// The options' yes/no columns: a missing value counts as yes, as on a new system.
+bool configFlag(Tfrdm &dm, const QString &field);
 
 } // namespace mx

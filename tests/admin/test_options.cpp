@@ -172,12 +172,17 @@ TEST(Options, SavingAppliesDatesFormatsAndBarcodeAtOnce) {
     c.exec(QStringLiteral("update config set bcszbj='T'"));
     DataFormatPage p = page("2", true, "3", false, "1", "2", "4");
     p.year = QStringLiteral("yy");
+    // fields outside the options window's set keep their start-up formats until the next start
+    const QString balanceBefore = dm.AQoutlist->displayFormat(QStringLiteral("balance"));
+    const QString stockBefore = dm.AQproduct->displayFormat(QStringLiteral("sl"));
     saveDataFormatPage(*dm.Atconfig, p);
     applySavedOptions(dm);
     EXPECT_EQ(dateSeparator(), QLatin1Char('-'));
     EXPECT_EQ(shortDateFormat(), QStringLiteral("yy-mm-dd"));
     EXPECT_EQ(dm.AQoutlist->displayFormat(QStringLiteral("amount")), QStringLiteral("0,.00"));
-    EXPECT_EQ(dm.AQoutlist->displayFormat(QStringLiteral("balance")), QStringLiteral("0,.00"));
+    EXPECT_EQ(dm.AQoutlist->displayFormat(QStringLiteral("balance")), balanceBefore);
+    EXPECT_EQ(dm.AQproduct->displayFormat(QStringLiteral("sl")), stockBefore);
+    EXPECT_EQ(dm.AQoutdetail->displayFormat(QStringLiteral("sl_s")), QStringLiteral("0.0"));
     EXPECT_EQ(dm.AQoutdetail->displayFormat(QStringLiteral("dj_n")), QStringLiteral("0.000"));
     EXPECT_EQ(dm.Aqkcsp->displayFormat(QStringLiteral("ss")), QStringLiteral("0.0"));
     EXPECT_EQ(dm.AQbjdetail->displayFormat(QStringLiteral("spmz")), QStringLiteral("0.00"));

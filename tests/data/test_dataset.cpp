@@ -190,3 +190,80 @@ TEST(Connection, AddToFromTwoConnections) {
     }
     EXPECT_EQ(dm.ADOCon.scalar(QStringLiteral("select balance from bank")).toDouble(), 2000);
 }
+
+TEST(Dataset, ValuesComeBackWithTheirColumnKinds) {
+    test::TestHome home;
+    Tfrdm &dm = home.dm();
+    Connection &c = dm.ADOCon;
+    const QDateTime when(QDate(2024, 2, 29), QTime(23, 59, 58));
+    c.exec(QStringLiteral("insert into product (intno, spmc, dj, szbj, spdate, sptime, remark) "
+                          "values (:a, :b, :c, :d, :e, :f, :g)"),
+           {{QStringLiteral("a"), QStringLiteral("0000000007")},
+            {QStringLiteral("b"), QStringLiteral("青花瓷瓶 'A' \"B\"")},
+            {QStringLiteral("c"), 12.345},
+            {QStringLiteral("d"), true},
+            {QStringLiteral("e"), when},
+            {QStringLiteral("f"), QDate(2024, 3, 1)},
+            {QStringLiteral("g"), QStringLiteral("12")}});
+    c.exec(QStringLiteral("insert into product (intno) values ('0000000008')"));
+
+    Dataset *d = dm.AQcom;
+    d->clearSql();
+    d->addSql(QStringLiteral("select intno, spmc, dj, sl, szbj, spdate, sptime, remark, barcode from product"));
+    d->addSql(QStringLiteral("where intno = :p1 or intno = :p1 || 'x' order by intno"));
+    d->setParam(QStringLiteral("p1"), QStringLiteral("0000000007"));
+    d->open();
+    ASSERT_EQ(d->recordCount(), 1);
+    EXPECT_EQ(d->field(QStringLiteral("intno")).asString(), QStringLiteral("0000000007"));
+    EXPECT_EQ(d->field(QStringLiteral("spmc")).asString(), QStringLiteral("青花瓷瓶 'A' \"B\""));
+    EXPECT_DOUBLE_EQ(d->field(QStringLiteral("dj")).asFloat(), 12.345);
+    EXPECT_EQ(d->field(QStringLiteral("dj")).type(), QMetaType::Double);
+    EXPECT_EQ(d->field(QStringLiteral("sl")).value().toDouble(), 0); // default of a posted number
+    EXPECT_TRUE(d->field(QStringLiteral("szbj")).asBoolean());
+    EXPECT_EQ(d->field(QStringLiteral("szbj")).type(), QMetaType::Bool);
+    EXPECT_EQ(d->field(QStringLiteral("spdate")).asDateTime(), when);
+    EXPECT_EQ(d->field(QStringLiteral("spdate")).asDateTime().time(), QTime(23, 59, 58));
+    EXPECT_EQ(d->field(QStringLiteral("sptime")).asDateTime(), QDate(2024, 3, 1).startOfDay());
+    EXPECT_EQ(d->field(QStringLiteral("remark")).asString(), QStringLiteral("12"));
+    EXPECT_TRUE(d->field(QStringLiteral("barcode")).isNull());
+
+    // a row of defaults and NULLs, bound by a bool and a date
+    d->clearSql();
+    d->addSql(QStringLiteral("select intno, szbj, spdate, spmc from product where szbj = :p1 and (spdate is null or spdate < :p2)"));
+    d->setParam(QStringLiteral("p1"), false);
+    d->setParam(QStringLiteral("p2"), when);
+    d->open();
+    ASSERT_EQ(d->recordCount(), 1);
+    EXPECT_EQ(d->field(QStringLiteral("intno")).asString(), QStringLiteral("0000000008"));
+    EXPECT_FALSE(d->field(QStringLiteral("szbj")).asBoolean());
+    EXPECT_TRUE(d->field(QStringLiteral("spdate")).isNull());
+    EXPECT_FALSE(d->field(QStringLiteral("spdate")).asDateTime().isValid());
+    EXPECT_TRUE(d->field(QStringLiteral("spmc")).isNull());
+    EXPECT_EQ(d->field(QStringLiteral("spmc")).asString(), QString());
+
+    // computed columns read as numbers
+    d->clearSql();
+    d->addSql(QStringLiteral("select count(*) as n, sum(dj) as total, max(spmc) as top from product"));
+    d->clearParams();
+    d->open();
+    EXPECT_TRUE(d->isNumericField(d->fieldIndex(QStringLiteral("n"))));
+    EXPECT_EQ(d->field(QStringLiteral("n")).asInteger(), 2);
+    EXPECT_DOUBLE_EQ(d->field(QStringLiteral("total")).asFloat(), 12.345);
+    EXPECT_EQ(d->field(QStringLiteral("top")).asString(), QStringLiteral("青花瓷瓶 'A' \"B\""));
+
+    // an empty result still names its fields
+    d->clearSql();
+    d->addSql(QStringLiteral("select intno, dj from product where intno = :p1"));
+    d->setParam(QStringLiteral("p1"), QStringLiteral("nothing"));
+    d->open();
+    EXPECT_TRUE(d->isEmpty());
+    EXPECT_TRUE(d->eof());
+    EXPECT_EQ(d->fieldCount(), 2);
+    EXPECT_TRUE(d->isNumericField(d->fieldIndex(QStringLiteral("dj"))));
+
+    // a column that is not there is a database error, and the dataset stays closed
+    d->clearSql();
+    d->addSql(QStringLiteral("select nosuchcolumn from product"));
+    EXPECT_THROW(d->open(), DatabaseError);
+    EXPECT_FALSE(d->isActive());
+}

@@ -1,6 +1,8 @@
 #include "periodfixture.h"
 
+#include "admin/backup.h"
 #include "data/password.h"
+#include "data/pgtools.h"
 #include "data/schema.h"
 
 #include <QSqlQuery>
@@ -90,6 +92,13 @@ void fillPeriodFixture(Connection &c) {
               {{QStringLiteral("pvintno"), QStringLiteral("000001")}, {QStringLiteral("name"), QStringLiteral("a.doc")}});
     c.exec(QStringLiteral("update nextno set intno=:p1"), {{QStringLiteral("p1"), kOldCounter}});
     t.commit();
+}
+
+QString whyNotRestorable(const DbSettings &settings, const QString &path) {
+    if (!settings.isPostgres())
+        return checkRestorableDatabase(path);
+    const PgToolResult r = pgCheckBackup(path);
+    return r.ok ? QString() : r.detail + QStringLiteral(" ");
 }
 
 QStringList snapshot(Connection &c, const QStringList &skipTables) {

@@ -16,6 +16,9 @@ void insertRow(Connection &c, const QString &table, const QVariantMap &values);
 void fillPeriodFixture(Connection &c);
 inline const QString kOldCounter = QStringLiteral("0912000123");
 
+// Why the backup copy at path could not be restored on this engine ("" when it could).
+QString whyNotRestorable(const DbSettings &settings, const QString &path);
+
 // Every row of the tables period work reads or writes, as text, to compare before and after.
 QStringList snapshot(Connection &c, const QStringList &skipTables = {});
 

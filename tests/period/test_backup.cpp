@@ -15,7 +15,7 @@ using namespace mx::test;
 
 namespace {
 
-double num(Connection &c, const QString &sql) { return c.scalar(sql).toDouble(); }
+double num(Connection &c, const QString &sql, const QVariantMap &params = {}) { return c.scalar(sql, params).toDouble(); }
 
 void writeFile(const QString &path, const QByteArray &data) {
     QDir().mkpath(QFileInfo(path).absolutePath());
@@ -36,18 +36,18 @@ void addCustomer(Connection &c, const QString &intno) {
 } // namespace
 
 TEST(Backup, BackupThenRestoreRoundTrips) {
-    if (testEngineIsPostgres())
-        GTEST_SKIP() << "sqlite only";
     TestHome home;
     Connection &c = home.dm().ADOCon;
     fillPeriodFixture(c);
     const QString bak = home.folder() + QStringLiteral("/bak");
+    const QString copy = bak + QLatin1Char('/') + backupFileName(c.settings());
+    const QStringList backedUp = snapshot(c);
 
     MaintenanceResult r = backupDatabase(c, bak);
     ASSERT_TRUE(r.ok) << r.detail.toStdString();
     EXPECT_EQ(r.message, QStringLiteral("数据备份完毕！ "));
-    EXPECT_TRUE(QFile::exists(bak + QStringLiteral("/mxdb.db")));
-    EXPECT_FALSE(QFile::exists(bak + QStringLiteral("/mxdb.db-wal")));
+    EXPECT_TRUE(QFile::exists(copy));
+    EXPECT_FALSE(QFile::exists(copy + QStringLiteral("-wal")));
 
     // changed after the backup, gone after the restore
     addCustomer(c, QStringLiteral("000002"));
@@ -58,7 +58,7 @@ TEST(Backup, BackupThenRestoreRoundTrips) {
     ASSERT_TRUE(c.isOpen());
     EXPECT_EQ(num(c, "select count(*) from customer"), 1);
     EXPECT_EQ(num(c, "select count(*) from bjlist"), 1);
-    EXPECT_EQ(snapshot(c).size(), snapshot(c).size());
+    EXPECT_EQ(snapshot(c), backedUp);
     // the working file is ours again and nothing is left aside
     const QStringList left = QDir(home.folder() + QStringLiteral("/works")).entryList(QDir::Files);
     for (const QString &f : left)
@@ -69,8 +69,6 @@ TEST(Backup, BackupThenRestoreRoundTrips) {
 }
 
 TEST(Backup, ReplacesAnOlderCopy) {
-    if (testEngineIsPostgres())
-        GTEST_SKIP() << "sqlite only";
     TestHome home;
     Connection &c = home.dm().ADOCon;
     const QString bak = home.folder() + QStringLiteral("/bak");
@@ -80,7 +78,7 @@ TEST(Backup, ReplacesAnOlderCopy) {
     c.exec("delete from customer");
     ASSERT_TRUE(restoreDatabase(c, bak).ok);
     EXPECT_EQ(num(c, "select count(*) from customer"), 1);
-    EXPECT_EQ(QDir(bak).entryList(QDir::Files), QStringList{QStringLiteral("mxdb.db")});
+    EXPECT_EQ(QDir(bak).entryList(QDir::Files), QStringList{backupFileName(c.settings())});
 }
 
 TEST(Backup, AFailedCopyKeepsThePreviousOne) {
@@ -98,17 +96,17 @@ TEST(Backup, AFailedCopyKeepsThePreviousOne) {
 }
 
 TEST(Restore, RefusedCopiesLeaveTheWorkingDatabase) {
-    if (testEngineIsPostgres())
-        GTEST_SKIP() << "sqlite only";
     enum Kind { NoFile, Garbage, Empty, OtherSqlite, Newer };
     for (Kind kind : {NoFile, Garbage, Empty, OtherSqlite, Newer}) {
         SCOPED_TRACE(kind);
+        if (kind == Newer && testEngineIsPostgres())
+            continue; // the layout version is read from an SQLite copy only
         TestHome home;
         Connection &c = home.dm().ADOCon;
         fillPeriodFixture(c);
         const QString bak = home.folder() + QStringLiteral("/bak");
         QDir().mkpath(bak);
-        const QString file = bak + QStringLiteral("/mxdb.db");
+        const QString file = bak + QLatin1Char('/') + backupFileName(c.settings());
         switch (kind) {
         case NoFile: break;
         case Garbage: writeFile(file, QByteArray(4096, 'z')); break;
@@ -193,8 +191,8 @@ TEST(Compaction, PurgeDeletesBlankKeepsNull) {
     }
     purgeBlankRows(c);
     for (const auto &r : rows)
-        EXPECT_EQ(num(c, QStringLiteral("select count(*) from %1 where intno=:p1").arg(QLatin1String(r.table)).replace(
-                             QStringLiteral(":p1"), QStringLiteral("'%1'").arg(QLatin1String(r.intno)))),
+        EXPECT_EQ(num(c, QStringLiteral("select count(*) from %1 where intno=:p1").arg(QLatin1String(r.table)),
+                      {{QStringLiteral("p1"), QString::fromLatin1(r.intno)}}),
                   r.kept ? 1 : 0)
             << r.table << " '" << r.intno << "'";
 }
@@ -203,7 +201,7 @@ TEST(Compaction, TwiceInARowWorks) {
     TestHome home;
     Connection &c = home.dm().ADOCon;
     fillPeriodFixture(c);
-    insertRow(c, QStringLiteral("bjdetail"), {{QStringLiteral("intno"), QStringLiteral("9")}, {QStringLiteral("spmc"), QString()}});
+    insertRow(c, QStringLiteral("bjdetail"), {{QStringLiteral("intno"), QStringLiteral("9")}, {QStringLiteral("spmc"), QStringLiteral("")}});
     const QStringList before = snapshot(c);
     for (int run = 0; run < 2; ++run) {
         const MaintenanceResult r = compactDatabase(c);
@@ -286,14 +284,13 @@ TEST(ExitBackup, WeekdayFolders) {
 }
 
 TEST(ExitBackup, WednesdayWritesBakAndBak3) {
-    if (testEngineIsPostgres())
-        GTEST_SKIP() << "sqlite only";
     TestHome home;
     Tfrdm &dm = home.dm();
     fillPeriodFixture(dm.ADOCon);
     const DbSettings s = dm.ADOCon.settings();
     writeFile(home.folder() + QStringLiteral("/works/notes/readme.txt"), "r");
-    writeFile(home.folder() + QStringLiteral("/BAK/mxdb.db"), "old copy");
+    const QString copy = QLatin1Char('/') + backupFileName(s);
+    writeFile(home.folder() + QStringLiteral("/BAK") + copy, "old copy");
     dm.disconnectAll();
 
     const ExitBackupResult r = exitBackup(s, home.folder(), QDate(2024, 6, 5));
@@ -302,9 +299,9 @@ TEST(ExitBackup, WednesdayWritesBakAndBak3) {
     EXPECT_EQ(r.messages, QStringList{QStringLiteral("数据备份完毕！ ")});
     for (const char *bak : {"/BAK", "/BAK3"}) {
         const QString f = home.folder() + QLatin1String(bak);
-        EXPECT_EQ(checkRestorableDatabase(f + QStringLiteral("/mxdb.db")), QString()) << bak;
+        EXPECT_EQ(whyNotRestorable(s, f + copy), QString()) << bak;
         EXPECT_EQ(readFile(f + QStringLiteral("/notes/readme.txt")), QByteArray("r"));
-        EXPECT_FALSE(QFile::exists(f + QStringLiteral("/mxdb.db-wal")));
+        EXPECT_FALSE(QFile::exists(f + copy + QStringLiteral("-wal")));
     }
     EXPECT_FALSE(QDir(home.folder() + QStringLiteral("/BAK0")).exists());
 }

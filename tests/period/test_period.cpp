@@ -365,10 +365,9 @@ TEST(AnnualBackup, YearOfTheDateSixtyDaysBefore) {
 }
 
 TEST(AnnualBackup, CopiesProgramAndDatabaseIntoTheYearFolder) {
-    if (testEngineIsPostgres())
-        GTEST_SKIP() << "sqlite only";
     TestHome home;
     Connection &c = home.dm().ADOCon;
+    const QString copy = QStringLiteral("/works/") + backupFileName(c.settings());
     fillPeriodFixture(c);
     const QString program = home.folder() + QStringLiteral("/marvix");
     {
@@ -385,7 +384,7 @@ TEST(AnnualBackup, CopiesProgramAndDatabaseIntoTheYearFolder) {
                                       "inform:年度数据将备份到:" + QDir::toNativeSeparators(folder),
                                       "inform:继续进行年度数据备份！ ", "inform:年度数据备份完毕！ "}));
         EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/marvix")));
-        EXPECT_EQ(checkRestorableDatabase(folder + QStringLiteral("/works/mxdb.db")), QString());
+        EXPECT_EQ(whyNotRestorable(c.settings(), folder + copy), QString());
     }
     // a missing program file is reported and the data is still copied
     Script s;
@@ -393,7 +392,30 @@ TEST(AnnualBackup, CopiesProgramAndDatabaseIntoTheYearFolder) {
     runAnnualBackup(c, kAdministratorNo, s.prompts(), QDate(2010, 2, 15), home.folder(), home.folder() + "/nothing");
     EXPECT_TRUE(s.log.contains(QStringLiteral("inform:年度程序备份失败,请通过手工备份！ ")));
     EXPECT_EQ(s.log.last(), QStringLiteral("inform:年度数据备份完毕！ "));
-    EXPECT_TRUE(QFile::exists(home.folder() + QStringLiteral("/2009/works/mxdb.db")));
+    EXPECT_TRUE(QFile::exists(home.folder() + QStringLiteral("/2009") + copy));
+}
+
+TEST(AnnualBackup, AFailedDataCopyIsReportedAsFailure) {
+    TestHome home;
+    Connection &c = home.dm().ADOCon;
+    const QString program = home.folder() + QStringLiteral("/marvix");
+    {
+        QFile f(program);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("program");
+        // a file where the year folder should be: neither copy can be made
+        QFile block(home.folder() + QStringLiteral("/2009"));
+        ASSERT_TRUE(block.open(QIODevice::WriteOnly));
+        block.write("in the way");
+    }
+    Script s;
+    const PeriodResult r = runAnnualBackup(c, kAdministratorNo, s.prompts(), QDate(2010, 2, 15), home.folder(), program);
+    EXPECT_EQ(r.outcome, PeriodOutcome::Failed);
+    EXPECT_EQ(r.message, QStringLiteral("年度数据备份失败,请通过手工备份！ "));
+    EXPECT_TRUE(s.log.contains(QStringLiteral("inform:年度程序备份失败,请通过手工备份！ ")));
+    EXPECT_TRUE(s.log.contains(QStringLiteral("inform:年度数据备份失败,请通过手工备份！ ")));
+    EXPECT_FALSE(s.log.contains(QStringLiteral("inform:年度数据备份完毕！ ")));
+    EXPECT_TRUE(c.isOpen());
 }
 
 TEST(AnnualBackup, RefusalsCopyNothing) {

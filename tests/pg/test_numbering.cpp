@@ -1,1 +1,125 @@
+#include "data/dm.h"
+#include "data/errors.h"
+#include "data/numbering.h"
+#include "support/testhome.h"
+
 #include <gtest/gtest.h>
+
+using namespace mx;
+
+namespace {
+
+void setCounter(Connection &c, const QString &table, const QString &value) {
+    c.exec(QStringLiteral("update nextno set intno = :v where tablename = :t"),
+           {{QStringLiteral("v"), value}, {QStringLiteral("t"), table}});
+}
+
+QString counter(Connection &c, const QString &table) {
+    return c.scalar(QStringLiteral("select intno from nextno where tablename = :t"), {{QStringLiteral("t"), table}})
+        .toString();
+}
+
+const QDate kToday(2024, 3, 15);
+
+} // namespace
+
+TEST(Numbering, DrawsAndMovesTheCounterOn) {
+    test::TestHome home;
+    Connection &c = home.dm().ADOCon;
+    struct Case {
+        const char *what, *stored;
+        CounterRule rule;
+        qint64 handedOut;
+        const char *after;
+    } cases[] = {
+        {"this month", "2403000012", CounterRule::Plain, 2403000012, "2403000013"},
+        {"older month, no restart", "2402000012", CounterRule::Plain, 2402000012, "2402000013"},
+        {"older month, restart", "2402000012", CounterRule::MonthlyRestart, 2403000001, "2403000002"},
+        {"older year, restart", "2312000400", CounterRule::MonthlyRestart, 2403000001, "2403000002"},
+        {"this month, restart rule", "2403000045", CounterRule::MonthlyRestart, 2403000045, "2403000046"},
+        {"ahead of today runs on", "2405000007", CounterRule::MonthlyRestart, 2405000007, "2405000008"},
+        {"padded small value, plain digits back", "0000000005", CounterRule::Plain, 5, "6"},
+        {"small value, restart writes ten digits", "12", CounterRule::MonthlyRestart, 2403000001, "2403000002"},
+        {"beyond 32 bits", "9912999999", CounterRule::Plain, 9912999999LL, "9913000000"},
+        {"sequence past 100000", "2403123456", CounterRule::Plain, 2403123456, "2403123457"},
+        {"blanks around", " 2403000012 ", CounterRule::Plain, 2403000012, "2403000013"},
+        {"not a number counts as 0", "abc", CounterRule::Plain, 0, "1"},
+    };
+    for (const Case &k : cases) {
+        setCounter(c, QStringLiteral("outlist"), QString::fromLatin1(k.stored));
+        EXPECT_EQ(drawCounter(c, QStringLiteral("outlist"), kToday, k.rule), k.handedOut) << k.what;
+        EXPECT_EQ(counter(c, QStringLiteral("outlist")), QString::fromLatin1(k.after)) << k.what;
+    }
+}
+
+TEST(Numbering, TextAndYearMonth) {
+    EXPECT_EQ(counterText(2403000012), QStringLiteral("2403000012"));
+    EXPECT_EQ(counterText(5), QStringLiteral("0000000005"));
+    EXPECT_EQ(counterText(9913000000LL), QStringLiteral("9913000000"));
+    EXPECT_EQ(counterYearMonth(QDate(2024, 3, 15)), 2403);
+    EXPECT_EQ(counterYearMonth(QDate(2009, 12, 31)), 912);
+    EXPECT_EQ(counterYearMonth(QDate(2100, 1, 1)), 1);
+}
+
+TEST(Numbering, MissingCounterRowStartsThisMonth) {
+    test::TestHome home;
+    Connection &c = home.dm().ADOCon;
+    c.exec(QStringLiteral("delete from nextno where tablename = 'dhlist'"));
+    EXPECT_EQ(drawCounter(c, QStringLiteral("dhlist"), kToday, CounterRule::Plain), 2403000001);
+    EXPECT_EQ(drawCounter(c, QStringLiteral("dhlist"), kToday, CounterRule::Plain), 2403000002);
+    EXPECT_EQ(counter(c, QStringLiteral("dhlist")), QStringLiteral("2403000003"));
+    EXPECT_EQ(c.scalar(QStringLiteral("select count(*) from nextno where tablename = 'dhlist'")).toInt(), 1);
+}
+
+TEST(Numbering, GiveBackHandsTheSameNumberOutAgain) {
+    test::TestHome home;
+    Connection &c = home.dm().ADOCon;
+    setCounter(c, QStringLiteral("outlist"), QStringLiteral("2403000012"));
+    const qint64 first = drawCounter(c, QStringLiteral("outlist"), kToday, CounterRule::Plain);
+    giveBackCounter(c, QStringLiteral("outlist"));
+    EXPECT_EQ(counter(c, QStringLiteral("outlist")), QStringLiteral("2403000012"));
+    EXPECT_EQ(drawCounter(c, QStringLiteral("outlist"), kToday, CounterRule::Plain), first);
+    // a padded counter comes back as plain digits
+    setCounter(c, QStringLiteral("putlist"), QStringLiteral("0000000010"));
+    giveBackCounter(c, QStringLiteral("putlist"));
+    EXPECT_EQ(counter(c, QStringLiteral("putlist")), QStringLiteral("9"));
+    // a missing row is left missing
+    c.exec(QStringLiteral("delete from nextno where tablename = 'tranlist'"));
+    giveBackCounter(c, QStringLiteral("tranlist"));
+    EXPECT_EQ(c.scalar(QStringLiteral("select count(*) from nextno where tablename = 'tranlist'")).toInt(), 0);
+}
+
+TEST(Numbering, CallersRollbackLeavesTheCounter) {
+    test::TestHome home;
+    Connection &c = home.dm().ADOCon;
+    setCounter(c, QStringLiteral("inlist"), QStringLiteral("2403000020"));
+    {
+        Transaction t(c);
+        const qint64 n = drawCounter(c, QStringLiteral("inlist"), kToday, CounterRule::Plain);
+        EXPECT_EQ(n, 2403000020);
+        c.exec(QStringLiteral("insert into inlist (intno) values (:n)"), {{QStringLiteral("n"), counterText(n)}});
+        // no commit: the header and the counter go back together
+    }
+    EXPECT_FALSE(c.inTransaction());
+    EXPECT_EQ(counter(c, QStringLiteral("inlist")), QStringLiteral("2403000020"));
+    EXPECT_EQ(c.scalar(QStringLiteral("select count(*) from inlist")).toInt(), 0);
+    {
+        Transaction t(c);
+        drawCounter(c, QStringLiteral("inlist"), kToday, CounterRule::Plain);
+        t.commit();
+    }
+    EXPECT_EQ(counter(c, QStringLiteral("inlist")), QStringLiteral("2403000021"));
+}
+
+TEST(Numbering, ReceiptsTakeTheHighestPlusOne) {
+    test::TestHome home;
+    Connection &c = home.dm().ADOCon;
+    EXPECT_EQ(drawReceiptNumber(c), QStringLiteral("0000000001"));
+    for (int i = 1; i <= 17; ++i)
+        c.exec(QStringLiteral("insert into getlist (intno) values (:n)"), {{QStringLiteral("n"), counterText(i)}});
+    EXPECT_EQ(drawReceiptNumber(c), QStringLiteral("0000000018"));
+    // nothing is stored: asking again without a new receipt gives the same number
+    EXPECT_EQ(drawReceiptNumber(c), QStringLiteral("0000000018"));
+    c.exec(QStringLiteral("delete from getlist where intno = '0000000017'"));
+    EXPECT_EQ(drawReceiptNumber(c), QStringLiteral("0000000017"));
+}

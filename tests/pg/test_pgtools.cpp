@@ -1,1 +1,173 @@
+#include "data/dm.h"
+#include "data/errors.h"
+#include "data/pgtools.h"
+#include "support/testhome.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QFileInfo>
 #include <gtest/gtest.h>
+
+using namespace mx;
+
+namespace {
+
+QString text(Connection &c, const QString &sql) { return c.scalar(sql).toString(); }
+
+} // namespace
+
+TEST(PgTools, DumpCommandKeepsThePasswordInTheChildEnvironment) {
+    DbSettings s;
+    s.engine = QStringLiteral("postgres");
+    s.host = QStringLiteral("db.local");
+    s.port = 5433;
+    s.database = QStringLiteral("trade");
+    s.user = QStringLiteral("clerk");
+    s.password = QStringLiteral("pa ss'; rm -rf /");
+    const PgToolCommand cmd = pgDumpCommand(s, QStringLiteral("/backups/my file.db"));
+    for (const QString &a : cmd.arguments)
+        EXPECT_FALSE(a.contains(QStringLiteral("pa ss"))) << a.toStdString();
+    EXPECT_TRUE(cmd.arguments.contains(QStringLiteral("--format=custom")));
+    EXPECT_TRUE(cmd.arguments.contains(QStringLiteral("--file=/backups/my file.db")));
+    EXPECT_TRUE(cmd.arguments.contains(QStringLiteral("--dbname=trade")));
+    EXPECT_TRUE(cmd.arguments.contains(QStringLiteral("--host=db.local")));
+    EXPECT_TRUE(cmd.arguments.contains(QStringLiteral("--port=5433")));
+    EXPECT_TRUE(cmd.arguments.contains(QStringLiteral("--username=clerk")));
+    // never prompts: a wrong password fails instead of waiting for a keyboard
+    EXPECT_TRUE(cmd.arguments.contains(QStringLiteral("--no-password")));
+    EXPECT_EQ(cmd.environment.value(QStringLiteral("PGPASSWORD")), s.password);
+    EXPECT_FALSE(cmd.environment.contains(QStringLiteral("PGPASSFILE")));
+    EXPECT_FALSE(cmd.environment.contains(QStringLiteral("PGHOST")));
+    // the program's own environment does not get it
+    EXPECT_NE(qEnvironmentVariable("PGPASSWORD"), s.password);
+}
+
+TEST(PgTools, CompactionRunsOnBothEnginesOutsideATransaction) {
+    test::TestHome home;
+    Connection &c = home.dm().ADOCon;
+    c.exec(QStringLiteral("insert into product (intno, spmc) values ('0000000001', 'a')"));
+    EXPECT_NO_THROW(vacuumAnalyze(c));
+    {
+        Transaction t(c);
+        EXPECT_THROW(vacuumAnalyze(c), DatabaseError);
+    }
+    EXPECT_EQ(text(c, QStringLiteral("select spmc from product")), QStringLiteral("a"));
+}
+
+class PgBackup : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!test::testEngineIsPostgres())
+            GTEST_SKIP() << "PostgreSQL only";
+        if (findPgTool(QStringLiteral("pg_dump")).isEmpty() || findPgTool(QStringLiteral("pg_restore")).isEmpty() ||
+            findPgTool(QStringLiteral("psql")).isEmpty())
+            GTEST_FAIL() << "PostgreSQL client tools missing";
+        home = std::make_unique<test::TestHome>();
+        file = home->folder() + QStringLiteral("/bak/mxdb.db");
+    }
+    Connection &conn() { return home->dm().ADOCon; }
+    std::unique_ptr<test::TestHome> home;
+    QString file;
+};
+
+TEST_F(PgBackup, BackupThenRestoreBringsTheOldContentBack) {
+    Connection &c = conn();
+    c.exec(QStringLiteral("insert into product (intno, spmc, sl) values ('0000000001', :n, 5)"),
+           {{QStringLiteral("n"), QStringLiteral("青花瓷瓶")}});
+    PgToolResult r = pgBackup(home->settings(), file);
+    ASSERT_TRUE(r.ok) << r.detail.toStdString();
+    EXPECT_EQ(QFileInfo(file).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
+              QFile::Permissions());
+    EXPECT_FALSE(QFile::exists(file + QStringLiteral(".part")));
+
+    c.exec(QStringLiteral("update product set sl = 99"));
+    c.exec(QStringLiteral("insert into product (intno, spmc) values ('0000000002', 'new')"));
+    c.exec(QStringLiteral("create table stray (x integer)"));
+    c.close(); // as the window does around the restore
+    r = pgRestore(home->settings(), file);
+    ASSERT_TRUE(r.ok) << r.detail.toStdString();
+    c.open(home->settings());
+    EXPECT_EQ(text(c, QStringLiteral("select count(*) from product")), QStringLiteral("1"));
+    EXPECT_EQ(text(c, QStringLiteral("select spmc from product")), QStringLiteral("青花瓷瓶"));
+    EXPECT_EQ(c.scalar(QStringLiteral("select sl from product")).toDouble(), 5);
+    EXPECT_FALSE(c.tableExists(QStringLiteral("stray")));
+    // the restored layout is whole: counters, the administrator, every later upgrade step
+    EXPECT_EQ(text(c, QStringLiteral("select count(*) from nextno")), QStringLiteral("10"));
+    EXPECT_EQ(text(c, QStringLiteral("select xm from opcrl where bh = '473'")), QStringLiteral("系统管理员"));
+}
+
+TEST_F(PgBackup, ANewBackupReplacesTheOldOneOnlyWhenComplete) {
+    Connection &c = conn();
+    c.exec(QStringLiteral("insert into product (intno, spmc) values ('0000000001', 'first')"));
+    ASSERT_TRUE(pgBackup(home->settings(), file).ok);
+    const qint64 firstSize = QFileInfo(file).size();
+
+    // a failed backup (wrong password) keeps the previous copy and never tells the password
+    DbSettings wrong = home->settings();
+    wrong.password = QStringLiteral("Wr0ng-pass");
+    const PgToolResult bad = pgBackup(wrong, file);
+    EXPECT_FALSE(bad.ok);
+    EXPECT_FALSE(bad.detail.isEmpty());
+    EXPECT_FALSE(bad.detail.contains(wrong.password));
+    EXPECT_EQ(QFileInfo(file).size(), firstSize);
+    EXPECT_TRUE(pgCheckBackup(file).ok);
+
+    c.exec(QStringLiteral("insert into product (intno, spmc) values ('0000000002', 'second')"));
+    ASSERT_TRUE(pgBackup(home->settings(), file).ok);
+    c.exec(QStringLiteral("delete from product"));
+    c.close();
+    ASSERT_TRUE(pgRestore(home->settings(), file).ok);
+    c.open(home->settings());
+    EXPECT_EQ(text(c, QStringLiteral("select count(*) from product")), QStringLiteral("2"));
+}
+
+TEST_F(PgBackup, RestoreRefusesWhatIsNotOurBackupAndChangesNothing) {
+    Connection &c = conn();
+    c.exec(QStringLiteral("insert into product (intno, spmc) values ('0000000001', 'kept')"));
+    const QString dir = home->folder() + QStringLiteral("/other");
+    QDir().mkpath(dir);
+
+    // a text file named like a backup
+    const QString textFile = dir + QStringLiteral("/text.db");
+    {
+        QFile f(textFile);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("select 1;\n");
+    }
+    // an archive of some other database
+    const QString foreign = dir + QStringLiteral("/foreign.db");
+    {
+        Connection admin(QStringLiteral("admin"));
+        DbSettings a = home->settings();
+        a.database = QStringLiteral("postgres");
+        admin.open(a);
+        DbSettings f = home->settings();
+        f.database = home->settings().database + QStringLiteral("_f");
+        admin.exec(QStringLiteral("create database ") + f.database);
+        {
+            Connection other(QStringLiteral("other"));
+            other.open(f);
+            other.exec(QStringLiteral("create table config (x integer)"));
+        }
+        ASSERT_TRUE(pgBackup(f, foreign + QStringLiteral(".raw")).ok == false); // refused: not ours
+        EXPECT_FALSE(QFile::exists(foreign + QStringLiteral(".raw")));
+        // written with the tool directly, so that the restore's own check is what refuses it
+        PgToolCommand cmd = pgDumpCommand(f, foreign);
+        QProcess p;
+        p.setProcessEnvironment(cmd.environment);
+        p.start(cmd.program, cmd.arguments);
+        ASSERT_TRUE(p.waitForFinished(60000));
+        ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        admin.exec(QStringLiteral("drop database if exists %1 with (force)").arg(f.database));
+    }
+    c.close();
+    for (const QString &f : {textFile, foreign, dir + QStringLiteral("/missing.db")}) {
+        const PgToolResult r = pgRestore(home->settings(), f);
+        EXPECT_FALSE(r.ok) << f.toStdString();
+        EXPECT_FALSE(r.detail.isEmpty()) << f.toStdString();
+    }
+    c.open(home->settings());
+    EXPECT_EQ(text(c, QStringLiteral("select spmc from product")), QStringLiteral("kept"));
+    EXPECT_EQ(text(c, QStringLiteral("select count(*) from nextno")), QStringLiteral("10"));
+}

@@ -1,5 +1,4 @@
 #include "data/password.h"
-#include "shell/datetext.h"
 #include "shell/dateformat.h"
 #include "shell/protocols.h"
 #include "shell/session.h"
@@ -82,13 +81,72 @@ TEST(WindowRegistry, TrackFollowsShowAndClose) {
 
 TEST(Protocols, PickerCloseResetsTheCallerOrEnablesTheMainWindow) {
     Session s;
-    pickerOpening(s, 53);
+    pickerOpening(s, CallerCodes::Quotation);
     EXPECT_EQ(s.CallerCode, 53);
     EXPECT_EQ(pickerClosing(s), CloseStep::ResetCallerCode);
     EXPECT_EQ(s.CallerCode, 0);
     // opened from the menu
     EXPECT_EQ(pickerClosing(s), CloseStep::EnableMainWindow);
     EXPECT_EQ(s.CallerCode, 0);
+}
+
+TEST(Protocols, ListOpensADocument) {
+    Session s;
+    s.CurrentBillType = BillType::Sales;
+    openListedDocument(s, BillType::Sales, QStringLiteral("0903C00001"));
+    EXPECT_EQ(s.NewDocMode, QStringLiteral("F"));
+    EXPECT_EQ(s.CurrentDocNo, QStringLiteral("0903C00001"));
+    EXPECT_EQ(s.CurrentBillType, BillType::Sales);
+
+    // receipts, payments and transfers carry the number in CurrentBillType
+    for (const QString &kind : {BillType::Receipt, BillType::Payment, BillType::Transfer}) {
+        Session m;
+        m.CurrentBillType = kind;
+        openListedDocument(m, kind, QStringLiteral("0903000007"));
+        EXPECT_EQ(m.CurrentBillType, QStringLiteral("0903000007"));
+        EXPECT_TRUE(m.CurrentDocNo.isEmpty());
+    }
+
+    // an empty list refuses and leaves the session alone
+    Session e;
+    try {
+        openListedDocument(e, BillType::Quotation, QString());
+        ADD_FAILURE() << "an empty list opened a document";
+    } catch (const Refusal &r) {
+        EXPECT_EQ(r.message(), QStringLiteral("查无单据不能进入明细表!"));
+    }
+    EXPECT_TRUE(e.NewDocMode.isEmpty());
+    EXPECT_TRUE(e.CurrentDocNo.isEmpty());
+
+    Session n;
+    n.CurrentBillType = BillType::Quotation;
+    openNewDocument(n, BillType::Quotation);
+    EXPECT_EQ(n.NewDocMode, QStringLiteral("T"));
+    EXPECT_EQ(n.CurrentBillType, BillType::Quotation);
+    n.CurrentBillType = BillType::Sales; // the customer window's history pages may have left another kind
+    openNewDocument(n, BillType::ExportOrder);
+    EXPECT_EQ(n.CurrentBillType, BillType::ExportOrder);
+}
+
+TEST(Protocols, EditorPickersStartOnlyFromAUsableLine) {
+    EXPECT_EQ(fieldPickerStart(true), PickerStart::Open);
+    EXPECT_EQ(fieldPickerStart(false), PickerStart::Stop);
+    const struct {
+        bool editable, hasLine, carryOver;
+        const char *key;
+        PickerStart start;
+    } cases[] = {
+        {true, true, false, "0000000012", PickerStart::Open},
+        {false, true, false, "0000000012", PickerStart::Stop}, // read-only editor: nothing at all
+        {false, false, false, "", PickerStart::Stop},
+        {true, false, false, "", PickerStart::Refuse},          // no line
+        {true, true, true, "0000000001", PickerStart::Refuse},  // the carry-over line
+        {true, true, false, "", PickerStart::Stop},             // a line without key stops silently
+        {true, true, false, "  ", PickerStart::Stop},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(linePickerStart(c.editable, c.hasLine, c.carryOver, QString::fromLatin1(c.key)), c.start)
+            << c.editable << c.hasLine << c.carryOver << " '" << c.key << "'";
 }
 
 TEST(Protocols, EditorReEnablesItsListElseTheCustomerWindow) {
@@ -103,11 +161,15 @@ TEST(Protocols, EditorReEnablesItsListElseTheCustomerWindow) {
     r.remove(&customer);
 }
 
-TEST(Session, StartsWithTheDocumentedValues) {
+TEST(Session, StartsEmpty) {
     Session s;
     EXPECT_EQ(s.CallerCode, 0);
-    EXPECT_EQ(s.NewDocMode, QStringLiteral("F"));
-    EXPECT_TRUE(s.OperatorNo.isEmpty());
+    EXPECT_EQ(s.PrintPageCount, 0);
+    for (const QString *text : {&s.OperatorNo, &s.rmxm, &s.CurrentBillType, &s.CurrentDocNo, &s.NewDocMode,
+                                &s.NewRecordMode, &s.CurrentRowKey, &s.LookupAddMode, &s.CurrentProviderKey,
+                                &s.BarcodeFromCode, &s.GroupJustAdded, &s.ImeName, &s.DatabasePath, &s.FirstActivate})
+        EXPECT_TRUE(text->isEmpty());
+    EXPECT_FALSE(s.isAdministrator());
     s.OperatorNo = kAdministratorNo;
     EXPECT_TRUE(s.isAdministrator());
 }

@@ -55,12 +55,15 @@ INSTANTIATE_TEST_SUITE_P(
         WordsCase{"99999999.99", true,
                   "NINETY-NINE   MILLION   NINE   HUNDRED   NINETY-NINE   THOUSAND   NINE   HUNDRED   AND   "
                   "NINETY-NINE  AND   CENTS   NINETY-NINE   ONLY"},
-        // one decimal is tenths of the amount, not cents
-        WordsCase{"0.5", true, "FIFTY"},
-        WordsCase{"3.1", true, "THREE  AND   CENTS   TEN   ONLY"}));
+        WordsCase{"2000000.00", true, "TWO   MILLION  ONLY"},
+        WordsCase{"1001000", false, "ONE   MILLION   ONE   THOUSAND"},
+        // the digits after the point are one number of cents, whatever their count
+        WordsCase{"0.5", true, "FIVE"},
+        WordsCase{"3.10", true, "THREE  AND   CENTS   TEN   ONLY"},
+        WordsCase{" 8.08 ", true, "EIGHT  AND   CENTS   EIGHT   ONLY"}));
 
 TEST(DigitToEn, RefusesOutOfRangeAndNonNumbers) {
-    for (const char *t : {"0.001", "0", "100000000", "-5", "nan"}) {
+    for (const char *t : {"0.001", "0", "0.009", "100000000", "99999999.999", "-5"}) {
         try {
             DigitToEn(QString::fromLatin1(t), true);
             ADD_FAILURE() << t;
@@ -70,8 +73,8 @@ TEST(DigitToEn, RefusesOutOfRangeAndNonNumbers) {
             EXPECT_EQ(e.message(), QStringLiteral("Out   of   range,   must   between   0.01   -   99999999.99")) << t;
         }
     }
-    EXPECT_THROW(DigitToEn(QStringLiteral("abc"), true), ConvertError);
-    EXPECT_THROW(DigitToEn(QString(), true), ConvertError);
+    for (const char *t : {"abc", "", "nan", "1,234.00", "1e3", "12.5.1"})
+        EXPECT_THROW(DigitToEn(QString::fromLatin1(t), true), ConvertError) << t;
 }
 
 // ---------------------------------------------------------------- IsEMail
@@ -182,6 +185,23 @@ std::pair<int, int> lumaQuant(const QByteArray &jpeg) {
     return {-1, -1};
 }
 
+// The same picture with another size written into its frame header (the data stays small).
+QByteArray announceSize(QByteArray jpeg, int w, int h) {
+    for (int i = 2; i + 9 < jpeg.size();) {
+        const int marker = uchar(jpeg[i + 1]);
+        const int len = (uchar(jpeg[i + 2]) << 8) | uchar(jpeg[i + 3]);
+        if (marker == 0xC0 || marker == 0xC2) {
+            jpeg[i + 5] = char(h >> 8);
+            jpeg[i + 6] = char(h & 0xFF);
+            jpeg[i + 7] = char(w >> 8);
+            jpeg[i + 8] = char(w & 0xFF);
+            break;
+        }
+        i += 2 + len;
+    }
+    return jpeg;
+}
+
 // libjpeg's scaling of the standard luminance table (DC 16, first AC 11) at a quality
 int expectedQuant(int base, int quality) {
     const int scale = quality < 50 ? 5000 / quality : 200 - quality * 2;
@@ -249,6 +269,8 @@ TEST(JResize, RefusesBadInputAndLeavesTheDestinationUntouched) {
     writeFile(truncatedHeader, makeJpeg(Kind::Colour, 32, 32).left(20));
     const QString empty = dir.filePath(QStringLiteral("empty.jpg"));
     writeFile(empty, QByteArray());
+    const QString huge = dir.filePath(QStringLiteral("huge.jpg"));
+    writeFile(huge, announceSize(makeJpeg(Kind::Colour, 32, 32), 60000, 60000));
     const QString dst = dir.filePath(QStringLiteral("dest.jpg"));
     const QByteArray before("previous content");
     writeFile(dst, before);
@@ -262,11 +284,13 @@ TEST(JResize, RefusesBadInputAndLeavesTheDestinationUntouched) {
         {text, 10, 10, 75, "not a JPEG"},
         {truncatedHeader, 10, 10, 75, "cut before the picture"},
         {empty, 10, 10, 75, "empty file"},
+        {huge, 10, 10, 75, "announces more pixels than memory holds"},
         {good, 0, 10, 75, "width 0"},
         {good, 10, -1, 75, "negative height"},
         {good, 10, 10, 0, "quality 0"},
         {good, 10, 10, 101, "quality 101"},
         {good, 70000, 10, 75, "wider than a JPEG can be"},
+        {good, 60000, 60000, 75, "more pixels than memory holds"},
     };
     for (const auto &c : cases) {
         EXPECT_FALSE(JResize(c.src, dst, c.w, c.h, c.q)) << c.why;
@@ -275,5 +299,5 @@ TEST(JResize, RefusesBadInputAndLeavesTheDestinationUntouched) {
     // a destination that cannot be written
     EXPECT_FALSE(JResize(good, dir.filePath(QStringLiteral("no/such/folder/x.jpg")), 10, 10, 75));
     EXPECT_FALSE(JResize(good, dir.path(), 10, 10, 75));
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 5);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 6);
 }

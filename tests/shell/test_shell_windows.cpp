@@ -54,11 +54,6 @@ void raiseInEventLoop(QObject *context, std::function<void()> f) {
 
 int logRows(Connection &c) { return c.scalar(QStringLiteral("select count(*) from apperror")).toInt(); }
 
-class ThrowingButton : public QPushButton {
-public:
-    using QPushButton::QPushButton;
-};
-
 } // namespace
 
 class ShellWindows : public QObject {
@@ -107,8 +102,10 @@ private slots:
 
     void errorWithoutActiveWindowHasNoCaption() {
         test::TestHome home;
+        home.dm();
         TFrm_ErrorMessage *w = errorWindow();
-        QVERIFY(!QApplication::activeWindow());
+        // the error window of the test before was hidden last and may still be reported active
+        QVERIFY(!QApplication::activeWindow() || !QApplication::activeWindow()->isVisible());
         QObject context;
         onModal([&](QWidget *) { w->Button1->click(); });
         raiseInEventLoop(&context, [] { throw ConvertError(QStringLiteral("'abc' is not a valid floating point value")); });
@@ -121,6 +118,7 @@ private slots:
 
     void silentAbortIsNeitherLoggedNorShown() {
         test::TestHome home;
+        home.dm();
         QObject context;
         bool shown = false;
         auto *watch = new QTimer;
@@ -135,6 +133,7 @@ private slots:
 
     void refusalShowsItsMessageOnly() {
         test::TestHome home;
+        home.dm();
         QObject context;
         QString text;
         onModal([&](QWidget *m) {
@@ -150,6 +149,7 @@ private slots:
 
     void gridConversionErrorsReachTheWindow() {
         test::TestHome home;
+        home.dm();
         TFrm_ErrorMessage *w = errorWindow();
         onModal([&](QWidget *) { w->Button1->click(); });
         reportError(ConvertError(QStringLiteral("'x1' is not a valid floating point value")), QStringLiteral("TDBGrid"));
@@ -201,6 +201,7 @@ private slots:
 
     void closeSystemEndsTheRun() {
         test::TestHome home;
+        home.dm();
         TFrm_ErrorMessage *w = errorWindow();
         bool ended = false;
         const auto keep = w->terminateApplication;
@@ -324,6 +325,7 @@ private slots:
 
     void passwordReEntry() {
         test::TestHome home;
+        home.dm();
         session().OperatorNo = kAdministratorNo;
         const struct {
             QString typed;

@@ -11,6 +11,8 @@ class QLabel;
 class QScrollArea;
 class QTreeWidget;
 class QTreeWidgetItem;
+class QToolBar;
+class QToolButton;
 
 namespace mx::report {
 
@@ -38,6 +40,8 @@ public:
 
     bool save();
     bool saveAs();
+    // True once the layout was written to a file in this session.
+    bool wasSaved() const { return m_saved; }
     void preview();
     // Puts a field (or a variable) into the layout: into the chosen text object, else as a new
     // text object in the target band.
@@ -58,9 +62,11 @@ public:
         *actSameWidth, *actSameHeight, *actBandCenter;
     QAction *actZoomIn, *actZoomOut;
     QComboBox *zoomBox;
+    QToolButton *bandButton; // 插入栏目
 
 protected:
     void closeEvent(QCloseEvent *e) override;
+    void showEvent(QShowEvent *e) override;
     void reject() override;
 
 private:
@@ -68,6 +74,7 @@ private:
     void fillDataList();
     void updateCaption();
     void updateActions();
+    void updateStatus();
     bool confirmClose();
 
     DataBindings m_data;
@@ -77,6 +84,9 @@ private:
     QTreeWidget *m_dataList;
     QScrollArea *m_scroll;
     QLabel *m_status;
+    QToolBar *m_toolbar, *m_alignBar;
+    QString m_openError; // shown once the designer is on screen
+    bool m_saved = false;
     QActionGroup *m_tools;
     bool m_closing = false;
 };

@@ -1,5 +1,6 @@
 #include "report/ui/designerdoc.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <algorithm>
@@ -77,6 +78,8 @@ bool DesignerDocument::open(const QString &path, QString *error) {
 }
 
 bool DesignerDocument::save(QString *error) {
+    // a layout designed from nothing may be the first file of its folder
+    QDir().mkpath(QFileInfo(m_path).absolutePath());
     if (!m_layout.save(m_path, error))
         return false;
     m_existed = true;
@@ -87,6 +90,7 @@ bool DesignerDocument::save(QString *error) {
 }
 
 bool DesignerDocument::saveAs(const QString &path, QString *error) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
     if (!m_layout.save(path, error))
         return false;
     m_path = path;

@@ -51,6 +51,7 @@ TFrm_ErrorMessage::TFrm_ErrorMessage(QWidget *parent) : QDialog(parent) {
     DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
     DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DBGrid1->horizontalHeader()->setStretchLastSection(true);
+    DBGrid1->setWordWrap(false);
 
     Button1 = new QPushButton(QStringLiteral("返回"), this);
     Button1->setObjectName(QStringLiteral("Button1"));
@@ -91,6 +92,8 @@ Dataset *TFrm_ErrorMessage::log() const {
 
 void TFrm_ErrorMessage::MyErrorMessage(const QString &senderClass, const std::exception &e) {
     QWidget *active = QApplication::activeWindow();
+    if (active && !active->isVisible()) // a window just hidden may still be reported active
+        active = nullptr;
     const ErrorLogEntry entry = makeErrorLogEntry(e, active ? active->windowTitle() : QString(), senderClass);
     Label1->setText(entry.capt);
 
@@ -123,6 +126,7 @@ void TFrm_ErrorMessage::MyErrorMessage(const QString &senderClass, const std::ex
                         showRow();
                     });
         }
+        DBGrid1->resizeColumnsToContents();
         ds->last();
         DBGrid1->selectRow(ds->recNo());
         showRow();

@@ -24,7 +24,7 @@ Application::~Application() {
 
 QString senderClassName(const QObject *o) {
     if (!o)
-        return QStringLiteral("TApplication");
+        return QStringLiteral("Application");
     QString name = QString::fromLatin1(o->metaObject()->className());
     if (name.startsWith(QLatin1String("mx::")))
         name = name.mid(4);

@@ -5,10 +5,14 @@
 
 #include <QDialog>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+
+#include <cmath>
 
 namespace mx {
 
@@ -60,6 +64,9 @@ bool InputQueryps(const QString &caption, const QString &prompt, QString &value,
     QObject::connect(cancel, &QPushButton::clicked, &dlg, &QDialog::reject);
 
     dlg.setFixedSize(mulDiv(180, w, 4), ok->geometry().bottom() + 1 + 13);
+    // centred on the screen, not over the window that asks
+    if (QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen())
+        dlg.move(screen->availableGeometry().center() - dlg.rect().center());
     edit->setFocus();
     if (dlg.exec() != QDialog::Accepted)
         return false;

@@ -11,9 +11,14 @@
 #include <QStyleOption>
 #include <QSvgRenderer>
 
+// The pictures live in this static library: pull them in before the first use.
+static void initMainPictures() { Q_INIT_RESOURCE(mainwin); }
+
 namespace mx {
 
 QPixmap mainPicture(const QString &name, int size) {
+    static const bool loaded = (initMainPictures(), true);
+    Q_UNUSED(loaded);
     QSvgRenderer svg(QStringLiteral(":/mainwin/pictures/%1.svg").arg(name));
     QPixmap pm(size, size);
     pm.fill(Qt::transparent);
@@ -221,6 +226,35 @@ void NavLine::changeEvent(QEvent *e) {
     QLabel::changeEvent(e);
 }
 
+// ---- NavColumn
+
+NavColumn::NavColumn(QWidget *parent) : QWidget(parent) { setMouseTracking(true); }
+
+void NavColumn::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    QLinearGradient g(0, 0, width(), height());
+    g.setColorAt(0, QColor(0x1d, 0x5a, 0x9e));
+    g.setColorAt(1, QColor(0x0c, 0x2c, 0x57));
+    p.fillRect(rect(), g);
+    p.setPen(QColor(255, 255, 255, 40));
+    p.drawLine(width() - 1, 0, width() - 1, height());
+}
+
+// ---- GroupPage
+
+GroupPage::GroupPage(QWidget *parent) : QWidget(parent) { setMouseTracking(true); }
+
+void GroupPage::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = QRectF(rect()).adjusted(14, 14, -14, -14);
+    QPainterPath path;
+    path.addRoundedRect(r, 12, 12);
+    p.fillPath(path, QColor(255, 255, 255, 205));
+    p.setPen(QPen(QColor(0x9c, 0xbf, 0xe3), 1.2));
+    p.drawPath(path);
+}
+
 // ---- BackgroundPicture
 
 BackgroundPicture::BackgroundPicture(QWidget *parent) : QWidget(parent) {
@@ -229,6 +263,7 @@ BackgroundPicture::BackgroundPicture(QWidget *parent) : QWidget(parent) {
 }
 
 void BackgroundPicture::setDesignPicture() {
+    mainPicture(QStringLiteral("app"), 1); // the resources are there
     QSvgRenderer svg(QStringLiteral(":/mainwin/pictures/background.svg"));
     QPixmap pm(1200, 800);
     QPainter p(&pm);

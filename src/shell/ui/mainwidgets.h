@@ -89,6 +89,27 @@ private:
     bool m_red = false;
 };
 
+// The navigator column: the five group selectors on a deep blue ground.
+class NavColumn : public QWidget {
+    Q_OBJECT
+public:
+    explicit NavColumn(QWidget *parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+};
+
+// A group page: its banner, entry pictures and lines on a light card, the background picture
+// showing around it.
+class GroupPage : public QWidget {
+    Q_OBJECT
+public:
+    explicit GroupPage(QWidget *parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+};
+
 // The background picture behind the group pages, stretched over the whole client area.
 class BackgroundPicture : public QWidget {
     Q_OBJECT

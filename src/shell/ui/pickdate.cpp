@@ -1,11 +1,12 @@
 #include "pickdate.h"
 
-#include "shell/datetext.h"
+#include "shell/dateformat.h"
 
 #include <QCalendarWidget>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
@@ -36,6 +37,7 @@ Tfrpickdate::Tfrpickdate(QWidget *parent) : QDialog(parent) {
 
     Calendar1 = new QCalendarWidget(this);
     Calendar1->setObjectName(QStringLiteral("Calendar1"));
+    Calendar1->setLocale(QLocale(QLocale::Chinese, QLocale::China)); // day names as the operators read them
     Calendar1->setFirstDayOfWeek(Qt::Sunday);
     Calendar1->setNavigationBarVisible(false); // the buttons above step the date
     Calendar1->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
@@ -103,7 +105,7 @@ bool pickDateInto(QLineEdit *field) {
     p->SetDate(dateFieldStart(field->text()));
     if (p->exec() != QDialog::Accepted)
         return false;
-    field->setText(formatShortDate(p->GetDate()));
+    field->setText(dateToText(p->GetDate()));
     return true;
 }
 

@@ -34,6 +34,16 @@ bool Prompts::question(QWidget *parent, const QString &title, const QString &tex
     return box.clickedButton() == yes;
 }
 
+bool Prompts::confirm(QWidget *parent, const QString &title, const QString &text) {
+    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::NoButton, parent);
+    QAbstractButton *ok = box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
+    QAbstractButton *cancel = box.addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
+    box.setDefaultButton(qobject_cast<QPushButton *>(ok));
+    box.setEscapeButton(cancel);
+    box.exec();
+    return box.clickedButton() == ok;
+}
+
 Prompts &Prompts::current() { return g_current ? *g_current : g_boxes; }
 
 void Prompts::install(Prompts *p) { g_current = p; }

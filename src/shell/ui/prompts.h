@@ -14,6 +14,8 @@ public:
     virtual void message(QWidget *parent, Kind kind, const QString &title, const QString &text);
     // Yes/No box: true for 是.
     virtual bool question(QWidget *parent, const QString &title, const QString &text);
+    // OK/Cancel box of the destructive actions: true for 确定.
+    virtual bool confirm(QWidget *parent, const QString &title, const QString &text);
 
     // The current prompts; the message boxes unless others are installed.
     static Prompts &current();
@@ -21,7 +23,7 @@ public:
     static void install(Prompts *p);
 };
 
-// Plain notice titled like the application ("样品贸易").
+// Plain notices titled with the application's name.
 void inform(QWidget *parent, const QString &text);
 void warn(QWidget *parent, const QString &text);
 

@@ -1,0 +1,100 @@
+#pragma once
+#include <QByteArray>
+#include <QPointer>
+#include <QWidget>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+class QTabWidget;
+
+namespace mx {
+
+class LookupPage;
+class Tfrdm;
+
+// "系统选项": company data, data formats, the lookup tables, order notes and other settings.
+// Each page loads when shown; a page's "确定" saves that page only and closes the window.
+class Tfrconfig : public QWidget {
+    Q_OBJECT
+public:
+    // Pages in their order.
+    enum Page {
+        CompanyPage, DataPage, PackingPage, CategoryPage, CountryPage, CurrencyPage, FreightPage,
+        CustomerNotePage, FactoryNotePage, UnitsPage, OtherPage
+    };
+
+    Tfrconfig(Tfrdm &dm, QWidget *mainWindow = nullptr);
+    ~Tfrconfig() override;
+
+    void showPage(Page p);
+    LookupPage *lookupPage(Page p) const;
+
+    // company page
+    void importPictureClick(); // 导入图片
+    void clearPictureClick();  // 清除图片
+    void companyOkClick();
+    // data-format page
+    void dataOkClick();
+    // order notes
+    void noteOkClick(Page p);
+    // other settings
+    void pictureFolderClick();  // folder of the host pictures
+    void pictureFileClick();    // "...": the folder of a chosen picture
+    void frontFolderClick();    // folder of the front-desk data
+    void otherOkClick();
+    void cancelClick();
+
+    QTabWidget *PageControl1;
+
+    // 公司资料
+    QLineEdit *EditName, *EditName1, *EditAddr, *EditAddr1, *EditTel1, *EditTel2, *EditTel3, *EditFax,
+        *EditPostcode, *EditEmail, *EditUrl;
+    QLabel *ImageLogo;
+    QPushButton *BtnImport, *BtnClear, *BtnCompanyOk, *BtnCompanyCancel;
+
+    // 数据设置
+    QLineEdit *EditAmount, *EditQty, *EditPrice, *EditWeight, *EditVolume;
+    QComboBox *ComboAmountSep, *ComboPriceSep;
+    QLineEdit *EditYear, *EditYearMask, *EditPrefix, *EditMarkup;
+    QPlainTextEdit *MemoSalesNote;
+    QPushButton *BtnDataOk, *BtnDataCancel;
+
+    // 订单注意内容, 定单注意内容
+    QPlainTextEdit *MemoCustomerNote, *MemoFactoryNote;
+
+    // 其它设置
+    QComboBox *ComboIme;
+    QLineEdit *EditPicPath, *EditOtherPrefix, *EditTopPath;
+    QPushButton *BtnPicFolder, *BtnPicFile, *BtnTopFolder;
+    QRadioButton *RadioCode1, *RadioCode2;
+    QComboBox *ComboSampleTree, *ComboCustomerTree, *ComboBarcode;
+    QCheckBox *CheckDomestic, *CheckExport;
+    QPushButton *BtnOtherOk;
+
+protected:
+    void showEvent(QShowEvent *e) override;
+    void closeEvent(QCloseEvent *e) override;
+
+private:
+    QWidget *buildCompanyPage();
+    QWidget *buildDataPage();
+    QWidget *buildNotePage(Page p);
+    QWidget *buildOtherPage();
+    void pageShown(int index);
+    void loadCompany();
+    void showLogo(const QByteArray &bytes);
+
+    Tfrdm &m_dm;
+    QPointer<QWidget> m_main;
+    QByteArray m_logo;
+    bool m_logoChanged = false;
+    bool m_shownOnce = false;
+    QList<QPair<Page, LookupPage *>> m_lookups;
+};
+
+} // namespace mx

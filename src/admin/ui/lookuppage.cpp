@@ -1,0 +1,361 @@
+#include "lookuppage.h"
+
+#include "admin/options.h"
+#include "admindialogs.h"
+#include "data/dataset.h"
+#include "data/datasetmodel.h"
+#include "shell/dateformat.h"
+#include "shell/session.h"
+#include "shell/ui/pickdate.h"
+
+#include <QDate>
+#include <QEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace mx {
+
+namespace {
+
+const char *kClass = "Tfrconfig";
+
+struct BoxDef {
+    const char *column;
+    const char *caption;
+};
+
+struct PageDef {
+    QList<BoxDef> boxes;
+    QList<DatasetModel::Column> grid;
+};
+
+QString zh(const char *s) { return QString::fromUtf8(s); }
+
+PageDef pageDef(LookupKind kind) {
+    auto col = [](const char *f, const char *t) { return DatasetModel::Column{QString::fromLatin1(f), zh(t), true}; };
+    switch (kind) {
+    case LookupKind::Currency:
+        return {{{"allname", "货币名称"}, {"name", "名称缩写"}, {"hbfh", "货币符号"}, {"hbhl", "货币汇率"},
+                 {"xgdate", "修改日期"}, {"opname", "修改人"}},
+                {col("allname", "货币名称"), col("name", "名称缩写"), col("hbfh", "货币符号"), col("hbhl", "货币汇率"),
+                 col("opname", "修改人"), col("xgdate", "修改日期")}};
+    case LookupKind::Freight:
+        return {{{"loadport", "装运港"}, {"destport", "目的港"}, {"hjtype", "货柜类型"}, {"pcyh", "每车运费"},
+                 {"xgdate", "修改日期"}, {"opname", "修改人"}},
+                {col("loadport", "装运港"), col("destport", "目的地"), col("hjtype", "货柜类型"), col("pcyh", "每车运费"),
+                 col("opname", "修改人"), col("xgdate", "修改日期")}};
+    case LookupKind::Packing:
+        return {{{"name", "中文名"}, {"name1", "英文名"}}, {col("name", "中文名"), col("name1", "英文名")}};
+    case LookupKind::Category:
+        return {{{"id", "类别号"}, {"name", "中文名"}, {"name1", "英文名"}},
+                {col("id", "类别号"), col("name", "中文名"), col("name1", "英文名")}};
+    case LookupKind::Country:
+        return {{{"bh", "国家编号"}, {"name", "国家名称"}, {"cybj", "常用标志"}, {"hgbh", "海关编号"},
+                 {"nameen", "英文名称"}, {"zzbj", "区域组织"}},
+                {col("bh", "国家编号"), col("name", "国家名称"), col("cybj", "常用标志"), col("hgbh", "海关编号"),
+                 col("nameen", "英文名称"), col("zzbj", "区域组织")}};
+    case LookupKind::Units:
+        return {{{"name", "单位名称"}}, {col("name", "单位名称")}};
+    }
+    return {};
+}
+
+bool isNumberColumn(const QString &c) { return c == QLatin1String("hbhl") || c == QLatin1String("pcyh"); }
+bool isDateColumn(const QString &c) { return c == QLatin1String("xgdate"); }
+
+// Double click on a date box opens the picker.
+class DoubleClickFilter : public QObject {
+public:
+    DoubleClickFilter(QObject *parent, std::function<void()> f) : QObject(parent), m_f(std::move(f)) {}
+
+protected:
+    bool eventFilter(QObject *, QEvent *e) override {
+        if (e->type() == QEvent::MouseButtonDblClick) {
+            m_f();
+            return true;
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_f;
+};
+
+} // namespace
+
+LookupPage::LookupPage(LookupKind kind, Dataset &ds, QWidget *parent) : QWidget(parent), m_kind(kind), m_ds(ds) {
+    const PageDef def = pageDef(kind);
+    auto *numbers = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.]*")), this);
+
+    auto *form = new QGridLayout;
+    int i = 0;
+    for (const BoxDef &b : def.boxes) {
+        Box box{QString::fromLatin1(b.column), zh(b.caption), new QLineEdit(this)};
+        box.edit->setObjectName(box.column);
+        if (isNumberColumn(box.column))
+            box.edit->setValidator(numbers);
+        if (isDateColumn(box.column)) {
+            // four-digit year, month and day in the run's separator; blank until typed
+            const QString sep = QString(dateSeparator());
+            box.edit->setInputMask(QStringLiteral("9999") + sep + QStringLiteral("00") + sep + QStringLiteral("09;_"));
+            box.edit->setToolTip(QStringLiteral("双击选取日期"));
+            QLineEdit *e = box.edit;
+            e->installEventFilter(new DoubleClickFilter(e, [this, e] { pickDate(e); }));
+        }
+        if (kind == LookupKind::Category && box.column == QLatin1String("id")) {
+            box.edit->setMaxLength(2);
+            box.edit->setValidator(numbers);
+        }
+        form->addWidget(new QLabel(box.caption, this), i / 2, (i % 2) * 2);
+        form->addWidget(box.edit, i / 2, (i % 2) * 2 + 1);
+        m_boxes << box;
+        ++i;
+    }
+
+    BtnPrior = new QPushButton(QStringLiteral("上移"), this);
+    BtnNext = new QPushButton(QStringLiteral("下移"), this);
+    BtnAdd = new QPushButton(QStringLiteral("添加"), this);
+    BtnSave = new QPushButton(QStringLiteral("保存"), this);
+    BtnDelete = new QPushButton(QStringLiteral("删除"), this);
+    BtnBack = new QPushButton(QStringLiteral("退回"), this);
+    auto *buttons = new QHBoxLayout;
+    for (QPushButton *b : {BtnPrior, BtnNext, BtnAdd, BtnSave, BtnDelete, BtnBack}) {
+        b->setAutoDefault(false);
+        buttons->addWidget(b);
+    }
+    buttons->addStretch();
+    connect(BtnPrior, &QPushButton::clicked, this, [this] { priorClick(); });
+    connect(BtnNext, &QPushButton::clicked, this, [this] { nextClick(); });
+    connect(BtnAdd, &QPushButton::clicked, this, [this] { addClick(); });
+    connect(BtnSave, &QPushButton::clicked, this, [this] { saveClick(); });
+    connect(BtnDelete, &QPushButton::clicked, this, [this] { deleteClick(); });
+    connect(BtnBack, &QPushButton::clicked, this, [this] { backClick(); });
+
+    DBGrid1 = new QTableView(this);
+    m_model = new DatasetModel(&ds, this);
+    m_model->setColumns(def.grid);
+    m_model->setReadOnly(true);
+    DBGrid1->setModel(m_model);
+    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+    DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DBGrid1->horizontalHeader()->setStretchLastSection(true);
+    DBGrid1->verticalHeader()->setDefaultSectionSize(22);
+    DBGrid1->setToolTip(kind == LookupKind::Units ? QStringLiteral("要模糊查找,先点击查找列")
+                                                   : QStringLiteral("双击某行则可显示到上面文本框,以便修改."));
+    followCursor(DBGrid1, &ds);
+    connect(DBGrid1, &QTableView::clicked, this, [this](const QModelIndex &ix) { rowClicked(ix.row()); });
+    if (kind == LookupKind::Currency)
+        ds.setDisplayFormat(QStringLiteral("hbhl"), QStringLiteral("0.00#"));
+
+    auto *lay = new QVBoxLayout(this);
+    lay->addLayout(form);
+    lay->addLayout(buttons);
+    lay->addWidget(DBGrid1, 1);
+
+    // Enter runs along the boxes to 保存; the changed-by box goes to 保存 too
+    QList<KeyChain::Link> chain;
+    for (const Box &b : m_boxes)
+        if (b.column != QLatin1String("opname"))
+            chain << KeyChain::Link{b.edit, kind != LookupKind::Units};
+    chain << KeyChain::Link{BtnSave, false};
+    KeyChain::install(this, chain);
+    if (QLineEdit *by = box(QStringLiteral("opname")))
+        KeyChain::install(this, {{by, true}, {BtnSave, false}});
+}
+
+QLineEdit *LookupPage::box(const QString &column) const {
+    for (const Box &b : m_boxes)
+        if (b.column == column)
+            return b.edit;
+    return nullptr;
+}
+
+QLineEdit *LookupPage::firstBox() const {
+    switch (m_kind) {
+    case LookupKind::Category:
+        return box(QStringLiteral("id"));
+    case LookupKind::Country:
+        return box(QStringLiteral("bh"));
+    default:
+        return m_boxes.isEmpty() ? nullptr : m_boxes.first().edit;
+    }
+}
+
+bool LookupPage::addMode() const {
+    const QString &flag = m_kind == LookupKind::Units ? session().NewRecordMode : session().LookupAddMode;
+    return flag == QLatin1String("T");
+}
+
+void LookupPage::setAddMode(bool on) {
+    QString &flag = m_kind == LookupKind::Units ? session().NewRecordMode : session().LookupAddMode;
+    flag = on ? QStringLiteral("T") : QStringLiteral("F");
+}
+
+void LookupPage::clearBoxes(bool defaults) {
+    for (const Box &b : m_boxes)
+        b.edit->clear();
+    if (!defaults || !usesDefaults())
+        return;
+    for (const Box &b : m_boxes) {
+        if (isNumberColumn(b.column))
+            b.edit->setText(QStringLiteral("0"));
+        else if (isDateColumn(b.column))
+            b.edit->setText(dateBoxText(QDate::currentDate()));
+        else if (b.column == QLatin1String("opname"))
+            b.edit->setText(session().rmxm);
+    }
+}
+
+void LookupPage::showCurrentRow() {
+    if (m_ds.isEmpty() || m_ds.recNo() < 0)
+        return;
+    session().CurrentRowKey = m_ds.value(QStringLiteral("intno")).toString();
+    for (const Box &b : m_boxes) {
+        const QVariant v = m_ds.value(b.column);
+        if (isNumberColumn(b.column)) {
+            b.edit->setText(QString::number(v.toDouble(), 'f', 2));
+        } else if (isDateColumn(b.column)) {
+            // a row without a change date keeps what the box shows
+            if (!v.isNull() && v.toDateTime().isValid())
+                b.edit->setText(dateBoxText(v.toDateTime().date()));
+        } else {
+            b.edit->setText(v.toString().trimmed());
+        }
+    }
+}
+
+void LookupPage::showPage() {
+    runGuarded(this, kClass, [this] {
+        m_ds.close();
+        m_ds.restoreDesignSql();
+        m_ds.open();
+        setAddMode(false);
+        if (!m_ds.isEmpty()) {
+            showCurrentRow();
+        } else if (m_kind != LookupKind::Country && m_kind != LookupKind::Units) {
+            clearBoxes(true);
+        }
+        if (QLineEdit *f = firstBox())
+            f->setFocus();
+    });
+}
+
+void LookupPage::rowClicked(int row) {
+    runGuarded(this, kClass, [this, row] {
+        if (row < 0 || row >= m_ds.recordCount())
+            return;
+        if (m_ds.recNo() != row)
+            m_ds.moveTo(row);
+        setAddMode(false);
+        showCurrentRow();
+    });
+}
+
+void LookupPage::priorClick() {
+    runGuarded(this, kClass, [this] {
+        if (m_ds.isEmpty())
+            return;
+        m_ds.prior();
+        setAddMode(false);
+        showCurrentRow();
+    });
+}
+
+void LookupPage::nextClick() {
+    runGuarded(this, kClass, [this] {
+        if (m_ds.isEmpty())
+            return;
+        m_ds.next();
+        setAddMode(false);
+        showCurrentRow();
+    });
+}
+
+void LookupPage::addClick() {
+    setAddMode(true);
+    clearBoxes(true);
+    QLineEdit *f = m_kind == LookupKind::Freight ? box(QStringLiteral("destport")) : firstBox();
+    if (f)
+        f->setFocus();
+}
+
+LookupTexts LookupPage::texts() const {
+    LookupTexts t;
+    for (const Box &b : m_boxes)
+        t.insert(b.column, b.edit->text());
+    return t;
+}
+
+void LookupPage::saveClick() {
+    runGuarded(this, kClass, [this] {
+        const LookupSpec &spec = lookupSpec(m_kind);
+        if (m_kind == LookupKind::Units) {
+            // each 保存 in add mode adds one more unit until another row is shown
+            if (addMode())
+                session().CurrentRowKey = saveLookupAdd(m_ds, spec, texts());
+            else
+                saveLookupCurrentRow(m_ds, spec, texts());
+            m_ds.refresh();
+            BtnAdd->setFocus();
+            return;
+        }
+        if (addMode())
+            session().CurrentRowKey = saveLookupAdd(m_ds, spec, texts());
+        else
+            saveLookupChange(m_ds, spec, session().CurrentRowKey, texts());
+        m_ds.close();
+        m_ds.setSql(spec.plainSql());
+        m_ds.open();
+        if (m_kind == LookupKind::Currency || m_kind == LookupKind::Country)
+            m_ds.last();
+        setAddMode(false);
+        BtnAdd->setFocus();
+    });
+}
+
+void LookupPage::deleteClick() {
+    runGuarded(this, kClass, [this] {
+        if (!m_ds.isActive() || m_ds.isEmpty())
+            return;
+        m_ds.deleteRecord();
+        if (m_kind == LookupKind::Units)
+            return;
+        if (m_ds.isEmpty()) {
+            if (m_kind == LookupKind::Country)
+                clearBoxes(false);
+            return;
+        }
+        // the row shown is the one a following 保存 changes
+        showCurrentRow();
+    });
+}
+
+void LookupPage::backClick() {
+    if (m_kind == LookupKind::Units)
+        m_ds.close();
+    if (onBack)
+        onBack();
+}
+
+void LookupPage::pickDate(QLineEdit *edit) {
+    runGuarded(this, kClass, [this, edit] {
+        QDate start = parseDateBox(edit->text());
+        if (!start.isValid())
+            start = QDate::currentDate();
+        Tfrpickdate *p = frpickdate();
+        p->SetDate(start);
+        if (p->exec() == QDialog::Accepted)
+            edit->setText(dateBoxText(p->GetDate()));
+    });
+}
+
+} // namespace mx

@@ -1,0 +1,375 @@
+#include "report/export.h"
+
+#include "report/expr.h"
+#include "report/fonts.h"
+#include "report/jpeg.h"
+#include "report/report.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QMap>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QSaveFile>
+#include <QSet>
+#include <cmath>
+#include <utility>
+#include <xlsxwriter.h>
+
+namespace mx::report {
+
+namespace {
+
+bool ensurePrepared(Report &r)
+{
+    if (!r.isPrepared())
+        r.prepare();
+    return r.pageCount() > 0;
+}
+
+void setError(QString *error, const QString &text)
+{
+    if (error)
+        *error = text;
+}
+
+QString cssColor(const QColor &c)
+{
+    if (c.alpha() == 255)
+        return c.name(QColor::HexRgb);
+    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alphaF(), 0, 'f', 3);
+}
+
+QString mm(double v) { return QString::number(v, 'f', 2) + QLatin1String("mm"); }
+
+// A barcode as a picture, for the formats that cannot draw bars.
+QImage barcodeImage(const PageItem &it, double dpi)
+{
+    const int w = qMax(1, int(std::lround(it.rect.width() * dpi / 25.4)));
+    const int h = qMax(1, int(std::lround(it.rect.height() * dpi / 25.4)));
+    QImage img(w, h, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    PageItem local = it;
+    local.rect.moveTopLeft(QPointF(0, 0));
+    local.style.frame = Frame();
+    paintItems(p, {local}, dpi / 25.4);
+    return img;
+}
+
+QStringList exportImages(Report &report, const QString &path, const char *format, double dpi, int quality,
+                         QString *error)
+{
+    if (!ensurePrepared(report)) {
+        setError(error, QStringLiteral("报表没有页"));
+        return {};
+    }
+    QStringList files;
+    const int n = report.pageCount();
+    for (int i = 0; i < n; ++i) {
+        const QString file = pageFilePath(path, i, n, false);
+        const QImage img = report.renderPage(i, dpi);
+        bool ok = false;
+        if (qstrcmp(format, "JPEG") == 0) {
+            ok = writeJpeg(file, img, quality);
+        } else {
+            QSaveFile f(file);
+            ok = f.open(QIODevice::WriteOnly) && img.save(&f, format) && f.commit();
+        }
+        if (!ok) {
+            setError(error, QStringLiteral("无法写入文件: %1").arg(file));
+            return {};
+        }
+        files << file;
+    }
+    return files;
+}
+
+} // namespace
+
+QString pageFilePath(const QString &path, int page, int pages, bool alwaysNumbered)
+{
+    Q_UNUSED(pages);
+    if (page == 0 && !alwaysNumbered)
+        return path;
+    const QString suffix = QFileInfo(path).suffix();
+    const QString stem = suffix.isEmpty() ? path : path.left(path.size() - suffix.size() - 1);
+    return stem + QLatin1Char('_') + QString::number(page + 1) + (suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix);
+}
+
+bool exportPdf(Report &report, const QString &path, QString *error)
+{
+    if (!ensurePrepared(report)) {
+        setError(error, QStringLiteral("报表没有页"));
+        return false;
+    }
+    const QSizeF size = report.pageSize();
+    QPdfWriter writer(path);
+    writer.setCreator(QStringLiteral("Marvix"));
+    writer.setTitle(report.title());
+    writer.setResolution(600);
+    writer.setPageSize(QPageSize(size, QPageSize::Millimeter, QString(), QPageSize::ExactMatch));
+    writer.setPageOrientation(QPageLayout::Portrait);
+    writer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+    QPainter p;
+    if (!p.begin(&writer)) {
+        setError(error, QStringLiteral("无法写入文件: %1").arg(path));
+        return false;
+    }
+    const double dotsPerMm = writer.resolution() / 25.4;
+    for (int i = 0; i < report.pageCount(); ++i) {
+        if (i > 0)
+            writer.newPage();
+        report.paintPage(i, p, dotsPerMm);
+    }
+    if (!p.end()) {
+        setError(error, QStringLiteral("无法写入文件: %1").arg(path));
+        return false;
+    }
+    return true;
+}
+
+QStringList exportJpeg(Report &report, const QString &path, double dpi, int quality, QString *error)
+{
+    return exportImages(report, path, "JPEG", dpi, quality, error);
+}
+
+QStringList exportBmp(Report &report, const QString &path, double dpi, QString *error)
+{
+    return exportImages(report, path, "BMP", dpi, 0, error);
+}
+
+QStringList exportHtml(Report &report, const QString &path, QString *error)
+{
+    if (!ensurePrepared(report)) {
+        setError(error, QStringLiteral("报表没有页"));
+        return {};
+    }
+    const int n = report.pageCount();
+    QStringList pages;
+    for (int i = 0; i < n; ++i)
+        pages << pageFilePath(path, i, n, false);
+    const QSizeF size = report.pageSize();
+    const QString title = report.title().toHtmlEscaped();
+    auto link = [&](int page) { return QFileInfo(pages[qBound(0, page, n - 1)]).fileName().toHtmlEscaped(); };
+    const QString stem = QFileInfo(path).completeBaseName();
+    const QDir dir = QFileInfo(path).absoluteDir();
+    int pictureNo = 0;
+    for (int i = 0; i < n; ++i) {
+        QString html;
+        html += QStringLiteral("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>%1</title>\n").arg(title);
+        html += QStringLiteral("<style>body{margin:8px;background:#e0e0e0}.nav{margin:4px 0 8px 0;font-size:14px}"
+                               ".nav a{margin-right:12px}.page{position:relative;background:#fff;overflow:hidden}"
+                               ".t{position:absolute;box-sizing:border-box;overflow:hidden;display:flex;"
+                               "padding:0 0.5mm}.t span{width:100%}.p{position:absolute}</style></head>\n<body>\n");
+        html += QStringLiteral("<div class=\"nav\"><a href=\"%1\">第一页</a><a href=\"%2\">上一页</a>"
+                               "<a href=\"%3\">下一页</a><a href=\"%4\">最后页</a> %5/%6</div>\n")
+                    .arg(link(0), link(i - 1), link(i + 1), link(n - 1))
+                    .arg(i + 1)
+                    .arg(n);
+        html += QStringLiteral("<div class=\"page\" style=\"width:%1;height:%2\">\n").arg(mm(size.width()), mm(size.height()));
+        QString shapes;
+        for (const PageItem &it : report.pageItems(i)) {
+            const ReportObject &s = it.style;
+            const QRectF &r = it.rect;
+            QString box = QStringLiteral("left:%1;top:%2;width:%3;height:%4;")
+                              .arg(mm(r.x()), mm(r.y()), mm(r.width()), mm(r.height()));
+            if (s.fill.alpha() > 0 && it.kind != ObjectKind::Line && it.kind != ObjectKind::Rectangle)
+                box += QStringLiteral("background:%1;").arg(cssColor(s.fill));
+            if (s.frame.any() && it.kind != ObjectKind::Line && it.kind != ObjectKind::Rectangle) {
+                const QString b = QStringLiteral("%1 solid %2").arg(mm(s.frame.width), cssColor(s.frame.color));
+                if (s.frame.left)
+                    box += QStringLiteral("border-left:%1;").arg(b);
+                if (s.frame.top)
+                    box += QStringLiteral("border-top:%1;").arg(b);
+                if (s.frame.right)
+                    box += QStringLiteral("border-right:%1;").arg(b);
+                if (s.frame.bottom)
+                    box += QStringLiteral("border-bottom:%1;").arg(b);
+            }
+            switch (it.kind) {
+            case ObjectKind::Text: {
+                const char *ai = s.vAlign == VAlign::Top ? "flex-start" : (s.vAlign == VAlign::Bottom ? "flex-end" : "center");
+                const char *ta = s.hAlign == HAlign::Left ? "left" : (s.hAlign == HAlign::Right ? "right" : "center");
+                QString font = QStringLiteral("font-family:'%1',serif;font-size:%2pt;color:%3;")
+                                   .arg(mapFontFamily(s.font.family))
+                                   .arg(s.font.pointSize)
+                                   .arg(cssColor(s.font.color));
+                if (s.font.bold)
+                    font += QLatin1String("font-weight:bold;");
+                if (s.font.italic)
+                    font += QLatin1String("font-style:italic;");
+                if (s.font.underline)
+                    font += QLatin1String("text-decoration:underline;");
+                QString text = it.text.toHtmlEscaped();
+                text.replace(QLatin1Char('\n'), QLatin1String("<br>"));
+                html += QStringLiteral("<div class=\"t\" style=\"%1align-items:%2;%3%4\"><span style=\"text-align:%5\">%6</span></div>\n")
+                            .arg(box, QLatin1String(ai), font,
+                                 s.wordWrap ? QString() : QStringLiteral("white-space:pre;"), QLatin1String(ta), text);
+                break;
+            }
+            case ObjectKind::Picture:
+            case ObjectKind::Barcode: {
+                const QImage img = it.kind == ObjectKind::Picture ? it.image : barcodeImage(it, 300);
+                if (img.isNull()) {
+                    if (s.frame.any() || s.fill.alpha() > 0)
+                        html += QStringLiteral("<div class=\"p\" style=\"%1box-sizing:border-box\"></div>\n").arg(box);
+                    break;
+                }
+                const QString name = QStringLiteral("%1_p%2.jpg").arg(stem).arg(++pictureNo);
+                if (!writeJpeg(dir.filePath(name), img, 90)) {
+                    setError(error, QStringLiteral("无法写入文件: %1").arg(dir.filePath(name)));
+                    return {};
+                }
+                const char *fit = "contain";
+                if (it.kind == ObjectKind::Barcode || s.pictureScale == PictureScale::Stretch)
+                    fit = "fill";
+                else if (s.pictureScale == PictureScale::Center)
+                    fit = "none";
+                html += QStringLiteral("<img class=\"p\" src=\"%1\" alt=\"\" style=\"%2box-sizing:border-box;object-fit:%3\">\n")
+                            .arg(name.toHtmlEscaped(), box, QLatin1String(fit));
+                break;
+            }
+            case ObjectKind::Line:
+                shapes += QStringLiteral("<line x1=\"%1\" y1=\"%2\" x2=\"%3\" y2=\"%4\" stroke=\"%5\" stroke-width=\"%6\"/>\n")
+                              .arg(r.left())
+                              .arg(r.top())
+                              .arg(r.right())
+                              .arg(r.bottom())
+                              .arg(cssColor(s.lineColor))
+                              .arg(s.lineWidth);
+                break;
+            case ObjectKind::Rectangle:
+                shapes += QStringLiteral("<rect x=\"%1\" y=\"%2\" width=\"%3\" height=\"%4\" stroke=\"%5\" stroke-width=\"%6\" fill=\"%7\"/>\n")
+                              .arg(r.left())
+                              .arg(r.top())
+                              .arg(r.width())
+                              .arg(r.height())
+                              .arg(cssColor(s.lineColor))
+                              .arg(s.lineWidth)
+                              .arg(s.fill.alpha() > 0 ? cssColor(s.fill) : QStringLiteral("none"));
+                break;
+            }
+        }
+        if (!shapes.isEmpty())
+            html += QStringLiteral("<svg style=\"position:absolute;left:0;top:0\" width=\"%1\" height=\"%2\" "
+                                   "viewBox=\"0 0 %3 %4\">\n%5</svg>\n")
+                        .arg(mm(size.width()), mm(size.height()))
+                        .arg(size.width())
+                        .arg(size.height())
+                        .arg(shapes);
+        html += QStringLiteral("</div>\n</body></html>\n");
+        QSaveFile f(pages[i]);
+        if (!f.open(QIODevice::WriteOnly) || f.write(html.toUtf8()) < 0 || !f.commit()) {
+            setError(error, QStringLiteral("无法写入文件: %1").arg(pages[i]));
+            return {};
+        }
+    }
+    return pages;
+}
+
+bool exportXlsx(Report &report, const QString &path, QString *error)
+{
+    if (!ensurePrepared(report)) {
+        setError(error, QStringLiteral("报表没有页"));
+        return false;
+    }
+    // columns: the left edges of the layout's texts, half a millimetre apart at least
+    const Layout &layout = std::as_const(report).layout();
+    QVector<double> edges;
+    for (const Band &b : layout.bands)
+        for (const ReportObject &o : b.objects)
+            if ((o.kind == ObjectKind::Text || o.kind == ObjectKind::Barcode) && o.visible)
+                edges << layout.page.margins.left() + o.rect.x();
+    std::sort(edges.begin(), edges.end());
+    QVector<double> columns;
+    for (double e : edges)
+        if (columns.isEmpty() || e - columns.last() > 0.5)
+            columns << e;
+    auto columnOf = [&](double x) {
+        int c = 0;
+        for (int i = 0; i < columns.size(); ++i)
+            if (columns[i] <= x + 0.5)
+                c = i;
+        return c;
+    };
+
+    lxw_workbook_options options{};
+    options.constant_memory = 1; // rows are written in order; the sheet never sits in memory
+    const QByteArray file = QFile::encodeName(path);
+    lxw_workbook *wb = workbook_new_opt(file.constData(), &options);
+    if (!wb) {
+        setError(error, QStringLiteral("无法写入文件: %1").arg(path));
+        return false;
+    }
+    lxw_worksheet *ws = workbook_add_worksheet(wb, "Sheet1");
+    QHash<QString, lxw_format *> numberFormats;
+    auto numberFormat = [&](const QString &fmt) -> lxw_format * {
+        if (fmt.isEmpty())
+            return nullptr;
+        auto it = numberFormats.constFind(fmt);
+        if (it != numberFormats.cend())
+            return *it;
+        lxw_format *f = workbook_add_format(wb);
+        format_set_num_format(f, fmt.toUtf8().constData());
+        numberFormats.insert(fmt, f);
+        return f;
+    };
+    for (int i = 0; i < columns.size(); ++i) {
+        const double w = i + 1 < columns.size() ? columns[i + 1] - columns[i] : 25.0;
+        worksheet_set_column(ws, lxw_col_t(i), lxw_col_t(i), qBound(2.0, w / 2.0, 60.0), nullptr);
+    }
+    int rowBase = 0;
+    bool ok = true;
+    for (int p = 0; p < report.pageCount() && ok; ++p) {
+        struct Cell {
+            QString text;
+            QVariant value;
+            QString format;
+        };
+        QMap<int, QMap<int, Cell>> cells; // row (top in 0.1 mm) -> column -> cell
+        for (const PageItem &it : report.pageItems(p)) {
+            if ((it.kind != ObjectKind::Text && it.kind != ObjectKind::Barcode) || it.text.isEmpty())
+                continue;
+            Cell &c = cells[int(std::lround(it.rect.top() * 10))][columnOf(it.rect.left())];
+            if (!c.text.isEmpty()) {
+                c.text += QLatin1Char(' ') + it.text;
+                c.value = QVariant();
+            } else {
+                c.text = it.text;
+                c.value = it.kind == ObjectKind::Text ? it.value : QVariant();
+                c.format = it.style.format;
+            }
+        }
+        // tops within 1 mm share a row
+        int row = rowBase - 1;
+        int lastTop = INT_MIN;
+        for (auto r = cells.cbegin(); r != cells.cend() && ok; ++r) {
+            if (r.key() - lastTop > 10 || lastTop == INT_MIN)
+                ++row;
+            lastTop = r.key();
+            for (auto c = r->cbegin(); c != r->cend(); ++c) {
+                lxw_error rc;
+                if (c->value.isValid() && isNumeric(c->value) && c->value.typeId() != QMetaType::Bool)
+                    rc = worksheet_write_number(ws, lxw_row_t(row), lxw_col_t(c.key()), c->value.toDouble(),
+                                                numberFormat(c->format));
+                else
+                    rc = worksheet_write_string(ws, lxw_row_t(row), lxw_col_t(c.key()), c->text.toUtf8().constData(),
+                                                nullptr);
+                // constant-memory mode refuses a cell left of one already written in the row
+                if (rc != LXW_NO_ERROR && rc != LXW_ERROR_WORKSHEET_INDEX_OUT_OF_RANGE)
+                    ok = false;
+            }
+        }
+        rowBase = row + 2; // a blank row between pages
+    }
+    const lxw_error rc = workbook_close(wb);
+    if (!ok || rc != LXW_NO_ERROR) {
+        setError(error, QStringLiteral("无法写入文件: %1 (%2)").arg(path, QString::fromUtf8(lxw_strerror(rc))));
+        return false;
+    }
+    return true;
+}
+
+} // namespace mx::report

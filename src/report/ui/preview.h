@@ -1,0 +1,84 @@
+#pragma once
+// The print preview of every report (caption "Marvix打印预览" for the fixed forms): one page at
+// a time at a zoom (fit page, fit width, percent), page navigation, page setup, print through
+// the printer dialog, find, load and save a layout, and the exports.
+#include "report/report.h"
+
+#include <QDialog>
+#include <functional>
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QScrollArea;
+class QSpinBox;
+
+namespace mx::report {
+
+class PreviewPage;
+
+class ReportPreview : public QDialog {
+    Q_OBJECT
+public:
+    // Prepares the report when it is not prepared yet. The report must outlive the window.
+    explicit ReportPreview(Report &report, QWidget *parent = nullptr);
+    ~ReportPreview() override;
+
+    Report &report() const { return m_report; }
+    int currentPage() const { return m_page; }
+    int pageCount() const { return m_report.pageCount(); }
+    void setPage(int page);
+    // Zoom in per cent of the page's real size; fitPage/fitWidth follow the window's size.
+    enum class ZoomMode { FitPage, FitWidth, Percent };
+    void setZoom(ZoomMode mode, double percent = 100);
+    ZoomMode zoomMode() const { return m_zoomMode; }
+    double zoomPercent() const; // the zoom in effect
+    QWidget *pageWidget() const; // the page as drawn
+
+    // Actions (the tool bar's buttons).
+    bool findText(const QString &text); // goes to the next match after the current one
+    bool loadLayout(const QString &path);
+    bool saveLayout(const QString &path);
+    enum class ExportKind { Xlsx, Html, Jpeg, Bmp, Pdf };
+    // Writes the export; the workbook is opened afterwards through the desktop.
+    bool exportTo(ExportKind kind, const QString &path);
+    void pageSetup();
+    void print();
+
+    // Dialog hooks (tests replace them).
+    std::function<QString(QWidget *parent, const QString &caption)> askText;
+    std::function<QString(QWidget *parent, const QString &caption, const QString &filter, bool save)> askFileName;
+    std::function<void(QWidget *parent, const QString &text)> inform;
+    std::function<void(const QString &path)> openFile;
+
+    QAction *actFitPage, *actFitWidth, *actFirst, *actPrior, *actNext, *actLast, *actPageSetup, *actPrint, *actFind,
+        *actFindNext, *actLoad, *actSave, *actExport, *actExit;
+    QComboBox *zoomBox;
+    QSpinBox *pageBox;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
+
+private:
+    void rebuild();
+    void updatePage();
+    void exportAsked(ExportKind kind);
+
+    Report &m_report;
+    int m_page = 0;
+    ZoomMode m_zoomMode = ZoomMode::FitPage;
+    double m_percent = 100;
+    QString m_findText;
+    int m_findIndex = -1;
+    QScrollArea *m_scroll;
+    PreviewPage *m_pageWidget;
+    QLabel *m_pageLabel;
+};
+
+// Shows a report modally and maximised, zoomed to the page.
+void previewReport(Report &report, QWidget *parent = nullptr);
+// Shows a layout with the given sources (the designer's preview).
+void previewLayout(QWidget *parent, const Layout &layout, const DataBindings &data);
+
+} // namespace mx::report

@@ -1,0 +1,729 @@
+#include "admin/options.h"
+#include "admin/rights.h"
+#include "admin/ui/admindialogs.h"
+#include "admin/ui/config.h"
+#include "admin/ui/lookuppage.h"
+#include "admin/ui/opadd.h"
+#include "admin/ui/opcrl.h"
+#include "admin/ui/opedit.h"
+#include "admin/ui/oprights.h"
+#include "data/dm.h"
+#include "data/errors.h"
+#include "data/password.h"
+#include "shell/dateformat.h"
+#include "shell/session.h"
+#include "support/testhome.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTreeWidget>
+#include <QtTest>
+
+using namespace mx;
+
+namespace {
+
+// Answers the message boxes and file dialogs of the admin windows.
+struct FakeDialogs : AdminDialogs {
+    QStringList messages;
+    bool ok = true;
+    QString file, folder;
+    void message(QWidget *, const QString &text) override { messages << text; }
+    bool okCancel(QWidget *, const QString &text, const QString &) override {
+        messages << text;
+        return ok;
+    }
+    QString openPicture(QWidget *) override { return file; }
+    QString chooseFolder(QWidget *, const QString &, const QString &) override { return folder; }
+};
+
+QStringList g_errors;
+void captureError(const std::exception &e, const QString &) { g_errors << QString::fromUtf8(e.what()); }
+
+int count(Connection &c, const QString &sql, const QVariantMap &p = {}) { return c.scalar(sql, p).toInt(); }
+
+void addOperatorRow(Connection &c, const QString &no, const QString &name, const QString &pw = QStringLiteral("1")) {
+    c.exec(QStringLiteral("insert into opcrl (bh, xm, pw, rh) values (:b, :x, :p, '')"),
+           {{QStringLiteral("b"), no}, {QStringLiteral("x"), name}, {QStringLiteral("p"), hashPassword(pw)}});
+}
+
+bool selectOperator(Dataset &ds, const QString &no) { return ds.locate(QStringLiteral("bh"), no); }
+
+QString configText(Connection &c, const char *column) {
+    return c.scalar(QStringLiteral("select %1 from config").arg(QString::fromLatin1(column))).toString();
+}
+
+void saveShot(QWidget *w, const char *name) {
+    const QByteArray dir = qgetenv("MX_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        return;
+    w->grab().save(QString::fromLocal8Bit(dir) + QLatin1Char('/') + QString::fromLatin1(name) + QStringLiteral(".png"));
+}
+
+} // namespace
+
+class AdminWindows : public QObject {
+    Q_OBJECT
+    FakeDialogs fake;
+
+private slots:
+    void init() {
+        fake = FakeDialogs();
+        AdminDialogs::install(&fake);
+        g_errors.clear();
+        setErrorHook(&captureError);
+        session().reset();
+    }
+    void cleanup() {
+        AdminDialogs::install(nullptr);
+        session().reset();
+    }
+
+    // ------------------------------------------------------------ operator list
+    void nonAdministratorIsRefusedAddAndDelete() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        addOperatorRow(dm.ADOCon, QStringLiteral("002"), QStringLiteral("李四"));
+        session().OperatorNo = QStringLiteral("002");
+        auto *list = new Tfropcrl(dm);
+        list->show();
+        QVERIFY(selectOperator(*dm.ATopcrl, QStringLiteral("002")));
+        list->ToolAdd->trigger();
+        list->ToolDelete->trigger();
+        QCOMPARE(fake.messages, (QStringList{QStringLiteral("该用户无权增加操作员！"), QStringLiteral("该用户无权删除操作员！")}));
+        QVERIFY(!list->addDialog()->isVisible());
+        QVERIFY(list->isEnabled());
+        QCOMPARE(count(dm.ADOCon, QStringLiteral("select count(*) from opcrl")), 2);
+        list->close();
+    }
+
+    void deleteRulesOfTheAdministrator() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        Connection &c = dm.ADOCon;
+        addOperatorRow(c, QStringLiteral("002"), QStringLiteral("李四"));
+        c.exec(QStringLiteral("insert into configo (bh, intno, name, szbj) values ('002', 'M44', 'x', :f)"),
+               {{QStringLiteral("f"), false}});
+        c.exec(QStringLiteral("insert into oprhto (opno, tablename, ctablename, r) values ('002', 'outlist', 'x', :f)"),
+               {{QStringLiteral("f"), false}});
+        session().OperatorNo = kAdministratorNo;
+        auto *list = new Tfropcrl(dm);
+        list->show();
+
+        QVERIFY(selectOperator(*dm.ATopcrl, kAdministratorNo));
+        list->deleteClick();
+        QCOMPARE(fake.messages, QStringList{QStringLiteral("不能删除管理员用户！")});
+
+        fake.messages.clear();
+        fake.ok = false; // Cancel
+        QVERIFY(selectOperator(*dm.ATopcrl, QStringLiteral("002")));
+        list->deleteClick();
+        QCOMPARE(fake.messages, QStringList{QStringLiteral("确实要删除该操作员吗?")});
+        QCOMPARE(count(c, QStringLiteral("select count(*) from opcrl")), 2);
+        QCOMPARE(count(c, QStringLiteral("select count(*) from configo")), 1);
+
+        fake.ok = true;
+        list->deleteClick();
+        QCOMPARE(count(c, QStringLiteral("select count(*) from opcrl where bh='002'")), 0);
+        QCOMPARE(count(c, QStringLiteral("select count(*) from configo")), 0);
+        QCOMPARE(count(c, QStringLiteral("select count(*) from oprhto")), 1); // table rights stay
+        QCOMPARE(list->DBGrid1->model()->rowCount(), 1);
+        list->close();
+    }
+
+    void passwordOnlyForTheOwnRow() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        addOperatorRow(dm.ADOCon, QStringLiteral("002"), QStringLiteral("李四"));
+        session().OperatorNo = kAdministratorNo;
+        auto *list = new Tfropcrl(dm);
+        list->show();
+        QVERIFY(selectOperator(*dm.ATopcrl, QStringLiteral("002")));
+        list->passwordClick();
+        QCOMPARE(fake.messages, QStringList{QStringLiteral("不能修改他人密码！")});
+        QVERIFY(!list->passwordDialog()->isVisible());
+
+        QVERIFY(selectOperator(*dm.ATopcrl, kAdministratorNo));
+        list->passwordClick();
+        QCOMPARE(fake.messages.size(), 1);
+        QVERIFY(list->passwordDialog()->isVisible());
+        QVERIFY(!list->isEnabled());
+        list->passwordDialog()->close();
+        QVERIFY(list->isEnabled());
+        list->close();
+    }
+
+    // ------------------------------------------------------------ add dialog
+    void addDialogRefusals_data() {
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("pw1");
+        QTest::addColumn<QString>("pw2");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("cleared"); // which edit is emptied
+        QTest::newRow("passwords differ") << "005" << "王五" << "12" << "13" << "密码输入不合法!" << "pw";
+        QTest::newRow("empty password") << "005" << "王五" << "" << "" << "密码输入不合法!" << "pw";
+        QTest::newRow("no number") << " " << "王五" << "12" << "12" << "编号或姓名为空,请重新输入!" << "number";
+        QTest::newRow("no name") << "005" << "  " << "12" << "12" << "编号或姓名为空,请重新输入!" << "number";
+        QTest::newRow("number exists") << "002" << "王五" << "12" << "12" << "该编号已存在,请重新输入编号!" << "number";
+        QTest::newRow("exists once trimmed") << " 002" << "王五" << "12" << "12" << "该编号已存在,请重新输入编号!" << "number";
+        QTest::newRow("number too long") << "1234" << "王五" << "12" << "12" << "编号不能超过3位,请重新输入!" << "number";
+    }
+    void addDialogRefusals() {
+        QFETCH(QString, number);
+        QFETCH(QString, name);
+        QFETCH(QString, pw1);
+        QFETCH(QString, pw2);
+        QFETCH(QString, message);
+        QFETCH(QString, cleared);
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        addOperatorRow(dm.ADOCon, QStringLiteral("002"), QStringLiteral("李四"));
+        session().OperatorNo = kAdministratorNo;
+        auto *list = new Tfropcrl(dm);
+        list->show();
+        list->addClick();
+        TFropadd *d = list->addDialog();
+        QVERIFY(d->isVisible());
+        QVERIFY(!list->isEnabled());
+        d->Edit1->setText(number);
+        d->Edit2->setText(name);
+        d->Edit3->setText(pw1);
+        d->Edit4->setText(pw2);
+        d->BitBtn1->click();
+        QCOMPARE(fake.messages, QStringList{message});
+        QVERIFY(d->isVisible());
+        QCOMPARE(count(dm.ADOCon, QStringLiteral("select count(*) from opcrl")), 2);
+        if (cleared == QLatin1String("pw")) {
+            QVERIFY(d->Edit3->text().isEmpty());
+            QCOMPARE(d->Edit1->text(), number);
+        } else {
+            QVERIFY(d->Edit1->text().isEmpty());
+            QCOMPARE(d->Edit3->text(), pw1);
+        }
+        d->BitBtn2->click();
+        QVERIFY(!d->isVisible());
+        QVERIFY(list->isEnabled());
+        list->close();
+    }
+
+    void addedOperatorIsStoredTrimmedAndHashed() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        session().OperatorNo = kAdministratorNo;
+        auto *list = new Tfropcrl(dm);
+        list->show();
+        list->addClick();
+        TFropadd *d = list->addDialog();
+        d->Edit1->setText(QStringLiteral("012"));
+        d->Edit2->setText(QStringLiteral(" 赵六 "));
+        d->Edit3->setText(QStringLiteral("123456"));
+        d->Edit4->setText(QStringLiteral("123456"));
+        d->BitBtn1->click();
+        QVERIFY(fake.messages.isEmpty());
+        QVERIFY(!d->isVisible());
+        QVERIFY(list->isEnabled());
+        Connection &c = dm.ADOCon;
+        QCOMPARE(c.scalar(QStringLiteral("select xm from opcrl where bh='012'")).toString(), QStringLiteral("赵六"));
+        QVERIFY(verifyOperatorPassword(c, QStringLiteral("012"), QStringLiteral("123456")));
+        QVERIFY(!verifyOperatorPassword(c, QStringLiteral("012"), QStringLiteral("12345")));
+        QCOMPARE(list->DBGrid1->model()->rowCount(), 2);
+        // "12" is another number than "012"
+        list->addClick();
+        QVERIFY(d->Edit1->text().isEmpty()); // emptied on show
+        d->Edit1->setText(QStringLiteral("12"));
+        d->Edit2->setText(QStringLiteral("钱七"));
+        d->Edit3->setText(QStringLiteral("1"));
+        d->Edit4->setText(QStringLiteral("1"));
+        d->BitBtn1->click();
+        QVERIFY(fake.messages.isEmpty());
+        QCOMPARE(count(c, QStringLiteral("select count(*) from opcrl")), 3);
+        list->close();
+    }
+
+    // ------------------------------------------------------------ password dialog
+    void passwordDialogChecksAndWrites() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        Connection &c = dm.ADOCon;
+        addOperatorRow(c, QStringLiteral("002"), QStringLiteral("李四"), QStringLiteral("1"));
+        session().OperatorNo = QStringLiteral("002");
+        session().rmxm = QStringLiteral("李四");
+        auto *list = new Tfropcrl(dm);
+        list->show();
+        QVERIFY(selectOperator(*dm.ATopcrl, QStringLiteral("002")));
+        list->passwordClick();
+        Tfropedit *d = list->passwordDialog();
+        QVERIFY(d->isVisible());
+        QCOMPARE(d->Edit1->text(), QStringLiteral("李四"));
+
+        d->Edit1->clear();
+        d->Edit2->setText(QStringLiteral("1"));
+        d->Edit3->setText(QStringLiteral("2"));
+        d->BitBtn1->click(); // the name is checked first
+        QCOMPARE(fake.messages, QStringList{QStringLiteral("操作员姓名不能为空!")});
+        QCOMPARE(d->Edit2->text(), QStringLiteral("1"));
+
+        d->Edit1->setText(QStringLiteral("李小四"));
+        d->BitBtn1->click();
+        QCOMPARE(fake.messages.last(), QStringLiteral("密码输入不合法!"));
+        QVERIFY(d->Edit2->text().isEmpty());
+        QVERIFY(verifyOperatorPassword(c, QStringLiteral("002"), QStringLiteral("1")));
+
+        d->Edit2->setText(QStringLiteral("654321"));
+        d->Edit3->setText(QStringLiteral("654321"));
+        d->BitBtn1->click();
+        QCOMPARE(fake.messages.size(), 2);
+        QVERIFY(!d->isVisible());
+        QVERIFY(list->isEnabled());
+        QVERIFY(verifyOperatorPassword(c, QStringLiteral("002"), QStringLiteral("654321")));
+        QVERIFY(!verifyOperatorPassword(c, QStringLiteral("002"), QStringLiteral("1")));
+        QCOMPARE(c.scalar(QStringLiteral("select xm from opcrl where bh='002'")).toString(), QStringLiteral("李小四"));
+        QCOMPARE(session().rmxm, QStringLiteral("李小四"));
+        list->close();
+    }
+
+    // ------------------------------------------------------------ rights window
+    void rightsWindowIsForTheAdministratorOnly() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        addOperatorRow(dm.ADOCon, QStringLiteral("002"), QStringLiteral("李四"));
+        session().OperatorNo = QStringLiteral("002");
+        auto *list = new Tfropcrl(dm);
+        list->show();
+        list->rightsClick();
+        QCOMPARE(fake.messages, QStringList{QStringLiteral("该用户无权使用此功能！")});
+        QVERIFY(!list->rightsWindow());
+        list->close();
+    }
+
+    void rightsWindowEditsReachTheReaders() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        Connection &c = dm.ADOCon;
+        addOperatorRow(c, QStringLiteral("002"), QStringLiteral("李四"));
+        c.exec(QStringLiteral("insert into customer (intno, id, name, oprht) values ('0000000001', 'C1', '甲', '12')"));
+        c.exec(QStringLiteral("insert into customer (intno, id, name, oprht) values ('0000000002', 'C2', '乙', '')"));
+        session().OperatorNo = kAdministratorNo;
+        auto *list = new Tfropcrl(dm);
+        list->show();
+        QVERIFY(selectOperator(*dm.ATopcrl, QStringLiteral("002")));
+        list->rightsClick();
+        Tfroprights *w = list->rightsWindow();
+        QVERIFY(w && w->isVisible());
+        QVERIFY(!list->isEnabled());
+        QCOMPARE(w->operatorNo(), QStringLiteral("002"));
+        QCOMPARE(w->TableGrid->rowCount(), 20);
+
+        // 销售单: no view; 销售单 menu off; sees customer C2 only
+        int outlist = -1;
+        for (int i = 0; i < w->TableGrid->rowCount(); ++i)
+            if (w->TableGrid->item(i, 0)->data(Qt::UserRole).toString() == QLatin1String("outlist"))
+                outlist = i;
+        QVERIFY(outlist >= 0);
+        QCOMPARE(w->TableGrid->item(outlist, 1)->checkState(), Qt::Checked); // no row: every right
+        w->TableGrid->item(outlist, 1)->setCheckState(Qt::Unchecked);
+        const auto m44 = w->MenuTree->findItems(QStringLiteral("M44"), Qt::MatchExactly | Qt::MatchRecursive, 1);
+        QCOMPARE(m44.size(), 1);
+        QCOMPARE(m44.first()->text(0), QStringLiteral("销售单"));
+        m44.first()->setCheckState(0, Qt::Unchecked);
+        QCOMPARE(w->CustomerGrid->rowCount(), 2);
+        QCOMPARE(w->CustomerGrid->item(0, 0)->checkState(), Qt::Unchecked); // "12" is not "002"
+        w->CustomerGrid->item(1, 0)->setCheckState(Qt::Checked);
+        saveShot(w, "oprights");
+        w->BitBtn1->click();
+        QVERIFY(fake.messages.isEmpty());
+        QVERIFY(!w->isVisible());
+        QVERIFY(list->isEnabled());
+
+        QVERIFY(!allowed(c, QStringLiteral("002"), QStringLiteral("outlist"), Right::View));
+        QVERIFY(allowed(c, QStringLiteral("002"), QStringLiteral("outlist"), Right::Add));
+        QVERIFY(allowed(c, QStringLiteral("002"), QStringLiteral("inlist"), Right::View));
+        QCOMPARE(count(c, QStringLiteral("select count(*) from oprhto")), 1);
+        const QMap<QString, bool> menus = menuRights(c, QStringLiteral("002"));
+        QCOMPARE(menus.size(), 1);
+        QCOMPARE(menus.value(QStringLiteral("M44"), true), false);
+        QCOMPARE(visibleCustomerKeys(c, QStringLiteral("002")), QStringList{QStringLiteral("0000000002")});
+        QCOMPARE(c.scalar(QStringLiteral("select oprht from customer where intno='0000000001'")).toString(), QStringLiteral("12"));
+
+        // reopened, the window shows what was saved
+        list->rightsClick();
+        w = list->rightsWindow();
+        QCOMPARE(w->TableGrid->item(outlist, 1)->checkState(), Qt::Unchecked);
+        QCOMPARE(w->CustomerGrid->item(1, 0)->checkState(), Qt::Checked);
+        w->BitBtn2->click();
+        list->close();
+    }
+
+    void rightsWindowWritesNothingWhenACustomerListIsFull() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        Connection &c = dm.ADOCon;
+        addOperatorRow(c, QStringLiteral("002"), QStringLiteral("李四"));
+        c.exec(QStringLiteral("insert into customer (intno, id, name, oprht) values ('0000000001', 'C1', '甲', :o)"),
+               {{QStringLiteral("o"), QStringLiteral("101、102、103、104、105、106、107、108、109、110、111、112")}});
+        Tfroprights w(c, QStringLiteral("002"));
+        w.show();
+        w.TableGrid->item(0, 1)->setCheckState(Qt::Unchecked);
+        w.CustomerGrid->item(0, 0)->setCheckState(Qt::Checked);
+        w.BitBtn1->click();
+        QCOMPARE(fake.messages, QStringList{QStringLiteral("客户C1的可查看操作员已满,不能再增加!")});
+        QVERIFY(w.isVisible());
+        QCOMPARE(count(c, QStringLiteral("select count(*) from oprhto")), 0);
+    }
+
+    // ------------------------------------------------------------ options: data formats
+    void dataPageSavesAndAppliesAtOnce() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        Connection &c = dm.ADOCon;
+        QWidget mainWindow;
+        mainWindow.setEnabled(false);
+        auto *w = new Tfrconfig(dm, &mainWindow);
+        w->show();
+        w->showPage(Tfrconfig::DataPage);
+        w->EditAmount->setText(QStringLiteral("2"));
+        w->ComboAmountSep->setCurrentText(QStringLiteral("是"));
+        w->EditPrice->setText(QStringLiteral("9"));
+        w->ComboPriceSep->setCurrentText(QStringLiteral("否"));
+        w->EditQty->setText(QString()); // an empty box becomes 0 decimals
+        w->EditWeight->setText(QStringLiteral("1"));
+        w->EditVolume->setText(QStringLiteral("7"));
+        w->EditYear->setText(QStringLiteral("YYYY"));
+        w->EditYearMask->setText(QStringLiteral("0000"));
+        w->EditMarkup->setText(QStringLiteral("12.5"));
+        w->MemoSalesNote->setPlainText(QStringLiteral("附加说明"));
+        saveShot(w, "config_data");
+        QPointer<Tfrconfig> alive(w);
+        w->BtnDataOk->click();
+        QVERIFY(g_errors.isEmpty());
+        QVERIFY(fake.messages.isEmpty());
+        QTRY_VERIFY(alive.isNull()); // closed and gone
+        QVERIFY(mainWindow.isEnabled());
+
+        QCOMPARE(configText(c, "amountformat"), QStringLiteral("0,.00"));
+        QCOMPARE(configText(c, "priceformat"), QStringLiteral("0.000000"));
+        QCOMPARE(configText(c, "qtyformat"), QStringLiteral("0."));
+        QCOMPARE(configText(c, "weightformat"), QStringLiteral("0.0"));
+        QCOMPARE(configText(c, "qtypformat"), QStringLiteral("0.000000"));
+        QCOMPARE(configText(c, "dateformat"), QStringLiteral("YYYY-mm-dd"));
+        QCOMPARE(configText(c, "dateseparator"), QStringLiteral("-"));
+        QCOMPARE(configText(c, "dateeditmask"), QStringLiteral("0000/00/00;1;"));
+        QCOMPARE(configText(c, "remark2"), QStringLiteral("附加说明"));
+        QCOMPARE(c.scalar(QStringLiteral("select djbl from config")).toDouble(), 12.5);
+        // applied to the data module at once
+        QCOMPARE(dm.AQoutdetail->displayFormat(QStringLiteral("amount")), QStringLiteral("0,.00"));
+        QCOMPARE(dm.AQoutdetail->displayFormat(QStringLiteral("dj_w")), QStringLiteral("0.000000"));
+        QCOMPARE(dm.Aqkcsp->displayFormat(QStringLiteral("sptj")), QStringLiteral("0.000000"));
+        QCOMPARE(dm.AQbjdetail->displayFormat(QStringLiteral("spmz")), QStringLiteral("0.0"));
+        QCOMPARE(shortDateFormat(), QStringLiteral("YYYY-mm-dd"));
+        QVERIFY(!dm.Atconfig->isActive());
+
+        // reopening the page shows what was stored
+        auto *again = new Tfrconfig(dm);
+        again->show();
+        again->showPage(Tfrconfig::DataPage);
+        QCOMPARE(again->EditAmount->text(), QStringLiteral("2"));
+        QCOMPARE(again->ComboAmountSep->currentText(), QStringLiteral("是"));
+        QCOMPARE(again->EditPrice->text(), QStringLiteral("6"));
+        QCOMPARE(again->EditYear->text(), QStringLiteral("yyyy"));
+        QCOMPARE(again->EditYearMask->text(), QStringLiteral("0000"));
+        QCOMPARE(again->EditMarkup->text(), QStringLiteral("12.500"));
+        again->close();
+    }
+
+    void dataPageConversionErrorWritesNothing() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        Connection &c = dm.ADOCon;
+        const QString before = configText(c, "amountformat");
+        auto *w = new Tfrconfig(dm);
+        w->show();
+        w->showPage(Tfrconfig::DataPage);
+        w->EditAmount->setText(QStringLiteral("3"));
+        w->EditPrice->setText(QStringLiteral("1.2"));
+        w->BtnDataOk->click();
+        QCOMPARE(g_errors.size(), 1);
+        QVERIFY(w->isVisible()); // the window stays open
+        QCOMPARE(configText(c, "amountformat"), before);
+        w->close();
+    }
+
+    // ------------------------------------------------------------ options: company
+    void companyLogoIsBmpOnly() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        Connection &c = dm.ADOCon;
+        const QString bmp = home.folder() + QStringLiteral("/logo.BMP");
+        QImage img(8, 8, QImage::Format_RGB32);
+        img.fill(Qt::red);
+        QVERIFY(img.save(bmp, "BMP"));
+
+        auto *w = new Tfrconfig(dm);
+        w->show();
+        QCOMPARE(w->PageControl1->currentIndex(), int(Tfrconfig::CompanyPage));
+        fake.file = home.folder() + QStringLiteral("/a.jpeg");
+        w->BtnImport->click();
+        QCOMPARE(fake.messages, QStringList{QStringLiteral("PEG不是BMP图片")});
+        QVERIFY(w->ImageLogo->pixmap().isNull());
+
+        fake.file.clear(); // cancelled dialog: nothing changes
+        w->BtnImport->click();
+        QCOMPARE(fake.messages.size(), 1);
+
+        fake.file = bmp;
+        w->BtnImport->click();
+        QCOMPARE(fake.messages.size(), 1);
+        QVERIFY(!w->ImageLogo->pixmap().isNull());
+        w->EditName->setText(QStringLiteral("测试公司"));
+        w->EditTel1->setText(QStringLiteral("0571-1234"));
+        saveShot(w, "config_company");
+        w->BtnCompanyOk->click();
+        QVERIFY(g_errors.isEmpty());
+        QCOMPARE(c.scalar(QStringLiteral("select name from company")).toString(), QStringLiteral("测试公司"));
+        QCOMPARE(c.scalar(QStringLiteral("select tel1 from company")).toString(), QStringLiteral("0571-1234"));
+        QVERIFY(!c.scalar(QStringLiteral("select pic from company")).toByteArray().isEmpty());
+
+        // 取消 leaves the row as it was; 清除图片 empties the logo at once
+        w = new Tfrconfig(dm);
+        w->show();
+        QCOMPARE(w->EditName->text(), QStringLiteral("测试公司"));
+        w->EditName->setText(QStringLiteral("不保存"));
+        w->BtnClear->click();
+        QVERIFY(c.scalar(QStringLiteral("select pic from company")).toByteArray().isEmpty());
+        w->BtnCompanyCancel->click();
+        QCOMPARE(c.scalar(QStringLiteral("select name from company")).toString(), QStringLiteral("测试公司"));
+    }
+
+    // ------------------------------------------------------------ options: notes and other settings
+    void orderNotesAndOtherSettings() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        Connection &c = dm.ADOCon;
+        auto *w = new Tfrconfig(dm);
+        w->show();
+        w->showPage(Tfrconfig::FactoryNotePage);
+        w->MemoFactoryNote->setPlainText(QStringLiteral("厂家注意"));
+        QPointer<Tfrconfig> alive(w);
+        w->noteOkClick(Tfrconfig::FactoryNotePage);
+        QTRY_VERIFY(alive.isNull());
+        QCOMPARE(configText(c, "remark1"), QStringLiteral("厂家注意"));
+
+        w = new Tfrconfig(dm);
+        w->show();
+        w->showPage(Tfrconfig::OtherPage);
+        w->ComboIme->setEditText(QStringLiteral(" 拼音 "));
+        w->EditPicPath->setText(QStringLiteral("/old/pic"));
+        fake.folder.clear(); // cancelled
+        w->BtnPicFolder->click();
+        QCOMPARE(w->EditPicPath->text(), QStringLiteral("/old/pic"));
+        fake.file = QStringLiteral("/srv/pictures/a.jpg");
+        w->BtnPicFile->click();
+        QCOMPARE(fake.messages, QStringList{QStringLiteral("/srv/pictures")});
+        QCOMPARE(w->EditPicPath->text(), QStringLiteral("/srv/pictures"));
+        fake.folder = QStringLiteral("/mnt/front/works/");
+        w->BtnTopFolder->click();
+        w->RadioCode2->setChecked(true);
+        w->ComboSampleTree->setCurrentText(QStringLiteral("是"));
+        w->ComboBarcode->setCurrentText(QStringLiteral("是"));
+        w->CheckDomestic->setChecked(true);
+        w->CheckExport->setChecked(false);
+        saveShot(w, "config_other");
+        const QString barcodeBefore = session().BarcodeFromCode;
+        alive = w;
+        w->BtnOtherOk->click();
+        QTRY_VERIFY(alive.isNull());
+        QVERIFY(g_errors.isEmpty());
+        QCOMPARE(configText(c, "picpath"), QStringLiteral("/srv/pictures/"));
+        QCOMPARE(configText(c, "toppath"), QStringLiteral("/mnt/front/works/"));
+        QCOMPARE(configText(c, "imename"), QStringLiteral("拼音"));
+        QCOMPARE(configText(c, "bcszbj"), QStringLiteral("T"));
+        QCOMPARE(session().ImeName, QStringLiteral(" 拼音 "));
+        QCOMPARE(session().BarcodeFromCode, barcodeBefore); // waits for the data-format page
+        QVERIFY(c.scalar(QStringLiteral("select autobj from config")).toBool());
+        QVERIFY(c.scalar(QStringLiteral("select prolevel from config")).toBool());
+        QVERIFY(c.scalar(QStringLiteral("select saleinbj from config")).toBool());
+        QVERIFY(!c.scalar(QStringLiteral("select exportbj from config")).toBool());
+    }
+
+    // ------------------------------------------------------------ lookup pages
+    void currencyPage() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        Connection &c = dm.ADOCon;
+        session().rmxm = QStringLiteral("管理员");
+        auto *w = new Tfrconfig(dm);
+        w->show();
+        w->showPage(Tfrconfig::CurrencyPage);
+        LookupPage *p = w->lookupPage(Tfrconfig::CurrencyPage);
+        // an empty table shows the defaults
+        QCOMPARE(p->box(QStringLiteral("hbhl"))->text(), QStringLiteral("0"));
+        QCOMPARE(p->box(QStringLiteral("opname"))->text(), QStringLiteral("管理员"));
+        QVERIFY(parseDateBox(p->box(QStringLiteral("xgdate"))->text()) == QDate::currentDate());
+        p->BtnSave->click();
+        QCOMPARE(fake.messages, QStringList{QStringLiteral("请先按添加!")});
+        QCOMPARE(count(c, QStringLiteral("select count(*) from hbzl")), 0);
+
+        for (const char *name : {"美元", "欧元"}) {
+            p->BtnAdd->click();
+            QCOMPARE(session().LookupAddMode, QStringLiteral("T"));
+            p->box(QStringLiteral("allname"))->setText(QString::fromUtf8(name));
+            p->box(QStringLiteral("hbhl"))->setText(QStringLiteral("7.1"));
+            p->BtnSave->click();
+            QCOMPARE(session().LookupAddMode, QStringLiteral("F"));
+        }
+        QCOMPARE(c.scalar(QStringLiteral("select allname from hbzl where intno='0000000001'")).toString(), QStringLiteral("美元"));
+        QCOMPARE(c.scalar(QStringLiteral("select allname from hbzl where intno='0000000002'")).toString(), QStringLiteral("欧元"));
+        QCOMPARE(dm.AQhbzl->recNo(), 1); // the last row after 保存
+
+        // change mode writes the row shown
+        p->rowClicked(0);
+        QCOMPARE(p->box(QStringLiteral("allname"))->text(), QStringLiteral("美元"));
+        QCOMPARE(p->box(QStringLiteral("hbhl"))->text(), QStringLiteral("7.10"));
+        p->box(QStringLiteral("name"))->setText(QStringLiteral("USD"));
+        p->BtnSave->click();
+        QCOMPARE(c.scalar(QStringLiteral("select name from hbzl where intno='0000000001'")).toString(), QStringLiteral("USD"));
+        QCOMPARE(count(c, QStringLiteral("select count(*) from hbzl")), 2);
+
+        // a rate that is no number stops before the row is written
+        p->rowClicked(0);
+        p->box(QStringLiteral("hbhl"))->setText(QStringLiteral("."));
+        p->box(QStringLiteral("name"))->setText(QStringLiteral("XXX"));
+        p->BtnSave->click();
+        QCOMPARE(g_errors.size(), 1);
+        QCOMPARE(c.scalar(QStringLiteral("select name from hbzl where intno='0000000001'")).toString(), QStringLiteral("USD"));
+
+        // 下移 on the last row stays there
+        p->rowClicked(1);
+        p->BtnNext->click();
+        QCOMPARE(dm.AQhbzl->recNo(), 1);
+        QCOMPARE(p->box(QStringLiteral("allname"))->text(), QStringLiteral("欧元"));
+        saveShot(w, "config_currency");
+
+        // 删除 deletes at once and a following 保存 changes the row then shown
+        p->BtnDelete->click();
+        QCOMPARE(count(c, QStringLiteral("select count(*) from hbzl")), 1);
+        QCOMPARE(p->box(QStringLiteral("allname"))->text(), QStringLiteral("美元"));
+        p->box(QStringLiteral("hbfh"))->setText(QStringLiteral("$"));
+        p->BtnSave->click();
+        QCOMPARE(c.scalar(QStringLiteral("select hbfh from hbzl where intno='0000000001'")).toString(), QStringLiteral("$"));
+        // the largest key was deleted, so it is used again
+        p->BtnAdd->click();
+        p->box(QStringLiteral("allname"))->setText(QStringLiteral("日元"));
+        p->BtnSave->click();
+        QCOMPARE(c.scalar(QStringLiteral("select allname from hbzl where intno='0000000002'")).toString(), QStringLiteral("日元"));
+
+        QPointer<Tfrconfig> alive(w);
+        p->BtnBack->click();
+        QTRY_VERIFY(alive.isNull());
+        QVERIFY(!dm.AQhbzl->isActive());
+    }
+
+    void unitsPageAddsUntilAnotherRowIsShown() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        Connection &c = dm.ADOCon;
+        auto *w = new Tfrconfig(dm);
+        w->show();
+        w->showPage(Tfrconfig::UnitsPage);
+        LookupPage *p = w->lookupPage(Tfrconfig::UnitsPage);
+        p->BtnSave->click(); // change mode on an empty table does nothing
+        QVERIFY(fake.messages.isEmpty());
+        QCOMPARE(count(c, QStringLiteral("select count(*) from units")), 0);
+        p->BtnAdd->click();
+        QCOMPARE(session().NewRecordMode, QStringLiteral("T"));
+        p->box(QStringLiteral("name"))->setText(QStringLiteral("个"));
+        p->BtnSave->click();
+        p->BtnSave->click();
+        QCOMPARE(count(c, QStringLiteral("select count(*) from units where name='个'")), 2);
+        QCOMPARE(c.scalar(QStringLiteral("select max(intno) from units")).toString(), QStringLiteral("0000000002"));
+        p->rowClicked(0);
+        QCOMPARE(session().NewRecordMode, QStringLiteral("F"));
+        p->box(QStringLiteral("name"))->setText(QStringLiteral("只"));
+        p->BtnSave->click();
+        QCOMPARE(count(c, QStringLiteral("select count(*) from units")), 2);
+        QCOMPARE(c.scalar(QStringLiteral("select name from units where intno='0000000001'")).toString(), QStringLiteral("只"));
+        // 删除 leaves the box as it is
+        p->BtnDelete->click();
+        QCOMPARE(count(c, QStringLiteral("select count(*) from units")), 1);
+        QCOMPARE(p->box(QStringLiteral("name"))->text(), QStringLiteral("只"));
+        // the window's close leaves the units open; 退回 closes them
+        w->close();
+        QVERIFY(dm.AQunits->isActive());
+    }
+
+    void otherLookupPagesKeepTheirKeysAndFields() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        Connection &c = dm.ADOCon;
+        for (int k : {3, 41})
+            c.exec(QStringLiteral("insert into country (intno, bh, name) values (:k, 'x', 'x')"),
+                   {{QStringLiteral("k"), QStringLiteral("%1").arg(k, 10, 10, QLatin1Char('0'))}});
+        auto *w = new Tfrconfig(dm);
+        w->show();
+        w->showPage(Tfrconfig::CountryPage);
+        LookupPage *country = w->lookupPage(Tfrconfig::CountryPage);
+        country->BtnAdd->click();
+        country->box(QStringLiteral("bh"))->setText(QStringLiteral("CN"));
+        country->box(QStringLiteral("name"))->setText(QStringLiteral("中国"));
+        country->box(QStringLiteral("cybj"))->setText(QStringLiteral("常用"));
+        country->BtnSave->click();
+        QCOMPARE(c.scalar(QStringLiteral("select name from country where intno='0000000042'")).toString(), QStringLiteral("中国"));
+        QCOMPARE(c.scalar(QStringLiteral("select cybj from country where intno='0000000042'")).toString(), QStringLiteral("常用"));
+        saveShot(w, "config_country");
+
+        w->showPage(Tfrconfig::CategoryPage);
+        LookupPage *cat = w->lookupPage(Tfrconfig::CategoryPage);
+        QCOMPARE(cat->box(QStringLiteral("id"))->maxLength(), 2);
+        cat->BtnAdd->click();
+        cat->box(QStringLiteral("id"))->setText(QStringLiteral("01"));
+        cat->box(QStringLiteral("name"))->setText(QStringLiteral("玩具"));
+        cat->BtnSave->click();
+        QCOMPARE(c.scalar(QStringLiteral("select name from ptype where intno='0000000001'")).toString(), QStringLiteral("玩具"));
+        QVERIFY(c.scalar(QStringLiteral("select maxno from ptype where intno='0000000001'")).isNull() ||
+                c.scalar(QStringLiteral("select maxno from ptype where intno='0000000001'")).toString().isEmpty());
+
+        w->showPage(Tfrconfig::FreightPage);
+        LookupPage *fr = w->lookupPage(Tfrconfig::FreightPage);
+        fr->BtnAdd->click();
+        fr->box(QStringLiteral("loadport"))->setText(QStringLiteral("宁波"));
+        fr->box(QStringLiteral("destport"))->setText(QStringLiteral("汉堡"));
+        fr->box(QStringLiteral("pcyh"))->setText(QStringLiteral("1500"));
+        fr->BtnSave->click();
+        QCOMPARE(c.scalar(QStringLiteral("select loadport from pcyh")).toString(), QStringLiteral("宁波"));
+        QCOMPARE(c.scalar(QStringLiteral("select pcyh from pcyh")).toDouble(), 1500.0);
+        w->close();
+    }
+
+    // ------------------------------------------------------------ what a person sees
+    void operatorListLooksRight() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        addOperatorRow(dm.ADOCon, QStringLiteral("002"), QStringLiteral("李四"));
+        session().OperatorNo = kAdministratorNo;
+        auto *list = new Tfropcrl(dm);
+        list->show();
+        QCOMPARE(list->windowTitle(), QStringLiteral("操作员管理"));
+        QCOMPARE(list->DBGrid1->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("编号"));
+        QCOMPARE(list->DBGrid1->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("用户名"));
+        QCOMPARE(list->DBGrid1->model()->rowCount(), 2);
+        saveShot(list, "opcrl");
+        list->addClick();
+        saveShot(list->addDialog(), "opadd");
+        list->addDialog()->close();
+        list->close();
+    }
+};
+
+QTEST_MAIN(AdminWindows)
+#include "test_admin_windows.moc"

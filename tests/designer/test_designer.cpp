@@ -1,0 +1,490 @@
+#include "data/dm.h"
+#include "report/report.h"
+#include "report/reportfiles.h"
+#include "report/ui/designer.h"
+#include "report/ui/designercanvas.h"
+#include "report/ui/designerdoc.h"
+#include "report/ui/designerpreview.h"
+#include "report/ui/designerprops.h"
+#include "support/testhome.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDoubleSpinBox>
+#include <QLineEdit>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QSqlQuery>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QtTest>
+
+using namespace mx;
+using namespace mx::report;
+
+namespace {
+
+std::shared_ptr<TableSource> lines() {
+    auto t = std::make_shared<TableSource>(QStringList{QStringLiteral("sphh"), QStringLiteral("spmc"),
+                                                       QStringLiteral("amount")});
+    t->addRow({QStringLiteral("A-1"), QStringLiteral("陶瓷杯"), 10.5});
+    t->addRow({QStringLiteral("B-2"), QStringLiteral("玻璃碗"), 20.0});
+    return t;
+}
+
+DataBindings linesBound() {
+    DataBindings b;
+    b.bind(QStringLiteral("RMDBDataSet1"), lines());
+    return b;
+}
+
+QTreeWidgetItem *fieldItem(QTreeWidget *tree, const QString &source, const QString &field) {
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+        QTreeWidgetItem *top = tree->topLevelItem(i);
+        if (top->text(0) != source)
+            continue;
+        for (int j = 0; j < top->childCount(); ++j)
+            if (top->child(j)->text(0) == field)
+                return top->child(j);
+    }
+    return nullptr;
+}
+
+// A designer whose dialogs answer without showing anything.
+struct Quiet {
+    QStringList told;
+    void attach(ReportDesigner &d) {
+        d.inform = [this](QWidget *, const QString &t) { told << t; };
+        d.askSave = [](QWidget *, const QString &) { return int(QMessageBox::Discard); };
+    }
+};
+
+QRectF rectOf(ReportDesigner &d, const QString &object) { return d.document()->object(object)->rect; }
+
+} // namespace
+
+class DesignerTest : public QObject {
+    Q_OBJECT
+private slots:
+    void fieldObjectMovedResizedUndoneSavedAndPrinted();
+    void keyboardMovesResizesAndDeletes();
+    void propertyPanelTypingIsOneUndoStep();
+    void bandsKeepPrintingOrder();
+    void missingFileOpensBlankAndUnreadableFileIsKept();
+    void saveAsAndClosing();
+    void previewGetsTheBoundData();
+    void shippedLayoutsPrintTheirDocument();
+    void screenshot();
+};
+
+void DesignerTest::fieldObjectMovedResizedUndoneSavedAndPrinted() {
+    test::TestHome home;
+    const QString path = home.folder() + QStringLiteral("/report/new.rmf");
+    ReportDesigner d(path, linesBound());
+    Quiet q;
+    q.attach(d);
+    d.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&d));
+    DesignerCanvas *canvas = d.canvas();
+    const double ppm = canvas->pxPerMm();
+
+    // a text object placed with the mouse in the data band
+    d.actText->trigger();
+    const QRectF band = canvas->bandRect(QStringLiteral("MasterData1"));
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, (band.topLeft() + QPointF(10 * ppm, 1 * ppm)).toPoint());
+    QCOMPARE(d.document()->layout().band(QStringLiteral("MasterData1"))->objects.size(), 1);
+    const QString memo = d.document()->layout().band(QStringLiteral("MasterData1"))->objects.first().name;
+    QVERIFY(d.actSelect->isChecked()); // the tool goes back to choosing
+    const QRectF placed = rectOf(d, memo);
+    QCOMPARE(placed.width(), 30.0);
+
+    // bound to a field from the data list
+    QTreeWidgetItem *item = fieldItem(d.dataList(), QStringLiteral("RMDBDataSet1"), QStringLiteral("sphh"));
+    QVERIFY(item);
+    emit d.dataList()->itemDoubleClicked(item, 0);
+    QCOMPARE(d.document()->object(memo)->text, QStringLiteral("[RMDBDataSet1.\"sphh\"]"));
+    QCOMPARE(d.properties()->objText->toPlainText(), QStringLiteral("[RMDBDataSet1.\"sphh\"]"));
+
+    // moved 20 mm to the right with the mouse
+    QPoint from = canvas->objectRect(memo).center().toPoint();
+    QPoint to = from + QPoint(qRound(20 * ppm), 0);
+    QTest::mousePress(canvas, Qt::LeftButton, {}, from);
+    QTest::mouseMove(canvas, from + QPoint(5, 0));
+    QTest::mouseMove(canvas, to);
+    QTest::mouseRelease(canvas, Qt::LeftButton, {}, to);
+    const QRectF moved = rectOf(d, memo);
+    QVERIFY2(qAbs(moved.left() - (placed.left() + 20)) <= 0.5, qPrintable(QString::number(moved.left())));
+    QCOMPARE(moved.size(), placed.size());
+
+    // resized by its bottom-right handle
+    from = canvas->objectRect(memo).bottomRight().toPoint();
+    to = from + QPoint(qRound(10 * ppm), 0);
+    QTest::mousePress(canvas, Qt::LeftButton, {}, from);
+    QTest::mouseMove(canvas, from + QPoint(5, 0));
+    QTest::mouseMove(canvas, to);
+    QTest::mouseRelease(canvas, Qt::LeftButton, {}, to);
+    const QRectF resized = rectOf(d, memo);
+    QVERIFY2(qAbs(resized.width() - 40) <= 0.5, qPrintable(QString::number(resized.width())));
+    QCOMPARE(resized.topLeft(), moved.topLeft());
+
+    // undo takes back one gesture at a time; redo brings them again
+    d.actUndo->trigger();
+    QCOMPARE(rectOf(d, memo), moved);
+    d.actUndo->trigger();
+    QCOMPARE(rectOf(d, memo), placed);
+    d.actRedo->trigger();
+    d.actRedo->trigger();
+    QCOMPARE(rectOf(d, memo), resized);
+    QVERIFY(!d.actRedo->isEnabled());
+    QVERIFY(d.windowTitle().endsWith(QStringLiteral("*")));
+
+    d.actSave->trigger();
+    QVERIFY(QFile::exists(path));
+    QVERIFY(!d.document()->isModified());
+    QVERIFY(d.wasSaved());
+    QVERIFY(q.told.isEmpty());
+
+    // the file gives back the same layout, and it prints the field's values
+    Layout reloaded;
+    QVERIFY(Layout::load(path, &reloaded));
+    QVERIFY(reloaded == d.document()->layout());
+    Report r;
+    QVERIFY(r.loadFromFile(path));
+    r.data() = linesBound();
+    QCOMPARE(r.prepare(), 1);
+    const QString dump = r.dumpText();
+    QVERIFY2(dump.contains(QStringLiteral("\tA-1")) && dump.contains(QStringLiteral("\tB-2")), qPrintable(dump));
+}
+
+void DesignerTest::keyboardMovesResizesAndDeletes() {
+    test::TestHome home;
+    ReportDesigner d(home.folder() + QStringLiteral("/report/k.rmf"), linesBound());
+    Quiet q;
+    q.attach(d);
+    d.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&d));
+    DesignerDocument *doc = d.document();
+    const QString memo = doc->addObject(ObjectKind::Text, QStringLiteral("MasterData1"), QRectF(10, 1, 30, 6), QStringLiteral("x"));
+    d.canvas()->setFocus();
+
+    struct Step {
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        QRectF expected;
+    } steps[] = {
+        {Qt::Key_Right, {}, QRectF(11, 1, 30, 6)},
+        {Qt::Key_Down, {}, QRectF(11, 2, 30, 6)},
+        {Qt::Key_Left, Qt::ControlModifier, QRectF(10.9, 2, 30, 6)},
+        {Qt::Key_Right, Qt::ShiftModifier, QRectF(10.9, 2, 31, 6)},
+        {Qt::Key_Up, Qt::ShiftModifier, QRectF(10.9, 2, 31, 5)},
+        {Qt::Key_Up, {}, QRectF(10.9, 1, 31, 5)},
+        {Qt::Key_Up, {}, QRectF(10.9, 0, 31, 5)},
+        {Qt::Key_Up, {}, QRectF(10.9, 0, 31, 5)}, // the band's top stops it
+    };
+    for (const Step &s : steps) {
+        QTest::keyClick(d.canvas(), s.key, s.mods);
+        const QRectF r = rectOf(d, memo);
+        QVERIFY2(qAbs(r.x() - s.expected.x()) < 1e-9 && qAbs(r.y() - s.expected.y()) < 1e-9 &&
+                     qAbs(r.width() - s.expected.width()) < 1e-9 && qAbs(r.height() - s.expected.height()) < 1e-9,
+                 qPrintable(QStringLiteral("%1 %2 %3 %4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height())));
+    }
+    QTest::keyClick(d.canvas(), Qt::Key_Delete);
+    QVERIFY(!doc->object(memo));
+    d.actUndo->trigger();
+    QVERIFY(doc->object(memo));
+    QCOMPARE(doc->selectedObjects(), QStringList{memo});
+
+    // Tab walks through the objects
+    const QString other = doc->addObject(ObjectKind::Line, QStringLiteral("PageHeader1"), QRectF(0, 5, 50, 0));
+    QCOMPARE(rectOf(d, other).height(), 0.0);
+    QTest::keyClick(d.canvas(), Qt::Key_Tab);
+    QCOMPARE(doc->selectedObjects(), QStringList{memo}); // layout order: the header's line, then the data band
+    QTest::keyClick(d.canvas(), Qt::Key_Tab);
+    QCOMPARE(doc->selectedObjects(), QStringList{other});
+
+    // copy and paste give a second object with a name of its own
+    d.actCopy->trigger();
+    d.actPaste->trigger();
+    QCOMPARE(doc->selectedObjects().size(), 1);
+    QVERIFY(doc->selectedObjects().first() != other);
+    QCOMPARE(doc->layout().band(QStringLiteral("PageHeader1"))->objects.size(), 2);
+
+    // aligning to the first chosen object
+    doc->select({memo, doc->addObject(ObjectKind::Text, QStringLiteral("MasterData1"), QRectF(50, 3, 20, 4))});
+    const QString second = doc->selectedObjects().last();
+    doc->select({memo, second});
+    QVERIFY2(d.actAlignLeft->isEnabled(), qPrintable(doc->selectedObjects().join(QLatin1Char(','))));
+    d.actAlignLeft->trigger();
+    QCOMPARE(rectOf(d, second).left(), rectOf(d, memo).left());
+    d.actSameWidth->trigger();
+    QCOMPARE(rectOf(d, second).width(), rectOf(d, memo).width());
+}
+
+void DesignerTest::propertyPanelTypingIsOneUndoStep() {
+    test::TestHome home;
+    ReportDesigner d(home.folder() + QStringLiteral("/report/p.rmf"), linesBound());
+    Quiet q;
+    q.attach(d);
+    d.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&d));
+    DesignerDocument *doc = d.document();
+    const QString memo = doc->addObject(ObjectKind::Text, QStringLiteral("MasterData1"), QRectF(0, 0, 30, 6), QStringLiteral("合计"));
+    DesignerProperties *p = d.properties();
+    QVERIFY(p->objText->isVisible());
+    QVERIFY(!p->barcodeType->isVisible());
+
+    p->objText->setFocus();
+    p->objText->moveCursor(QTextCursor::End);
+    QTest::keyClicks(p->objText, QStringLiteral(":[SUM(amount)]"));
+    QCOMPARE(doc->object(memo)->text, QStringLiteral("合计:[SUM(amount)]"));
+    p->numberFormat->setCurrentText(QStringLiteral("0.00"));
+    p->fontBold->click();
+    p->frameBottom->click();
+    p->hAlign->setCurrentIndex(2);
+    const ReportObject *o = doc->object(memo);
+    QCOMPARE(o->format, QStringLiteral("0.00"));
+    QVERIFY(o->font.bold);
+    QVERIFY(o->frame.bottom && !o->frame.top);
+    QCOMPARE(o->hAlign, HAlign::Right);
+
+    // each property is one step, the typing one step as well
+    for (int i = 0; i < 4; ++i)
+        d.actUndo->trigger();
+    QCOMPARE(doc->object(memo)->text, QStringLiteral("合计:[SUM(amount)]"));
+    QVERIFY(doc->object(memo)->format.isEmpty());
+    d.actUndo->trigger();
+    QCOMPARE(doc->object(memo)->text, QStringLiteral("合计"));
+    QCOMPARE(p->objText->toPlainText(), QStringLiteral("合计"));
+
+    // a picture shows its own rows
+    const QString pic = doc->addObject(ObjectKind::Picture, QStringLiteral("PageHeader1"), QRectF(0, 0, 20, 15));
+    QCOMPARE(doc->selectedObjects(), QStringList{pic});
+    QVERIFY(p->picture->isVisible());
+    QVERIFY(!p->objText->isVisible());
+    p->pictureSource->setCurrentIndex(int(PictureSource::PathExpression));
+    QTest::keyClicks(p->picture, QStringLiteral("picture/[gsbh].jpg"));
+    QCOMPARE(doc->object(pic)->picture, QStringLiteral("picture/[gsbh].jpg"));
+    QCOMPARE(doc->object(pic)->pictureSource, PictureSource::PathExpression);
+
+    // a band's dataset is chosen among the bound ones
+    doc->selectBand(QStringLiteral("MasterData1"));
+    QVERIFY(p->bandDataset->isVisible());
+    QCOMPARE(p->bandDataset->currentText(), QStringLiteral("RMDBDataSet1"));
+    QVERIFY(p->bandDataset->findText(QStringLiteral("RMDBDataSet2")) >= 0);
+    p->bandHeight->setValue(12);
+    QCOMPARE(doc->layout().band(QStringLiteral("MasterData1"))->height, 12.0);
+}
+
+void DesignerTest::bandsKeepPrintingOrder() {
+    test::TestHome home;
+    ReportDesigner d(home.folder() + QStringLiteral("/report/b.rmf"), linesBound());
+    Quiet q;
+    q.attach(d);
+    DesignerDocument *doc = d.document();
+    doc->addBand(BandKind::Summary);
+    doc->addBand(BandKind::ReportTitle);
+    doc->addBand(BandKind::ColumnHeader);
+    QStringList kinds;
+    for (const Band &b : doc->layout().bands)
+        kinds << bandKindName(b.kind);
+    QCOMPARE(kinds, (QStringList{QStringLiteral("ReportTitle"), QStringLiteral("PageHeader"), QStringLiteral("ColumnHeader"),
+                                 QStringLiteral("MasterData"), QStringLiteral("Summary"), QStringLiteral("PageFooter")}));
+    // a band is chosen by its caption and deleted with its objects
+    d.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&d));
+    doc->addObject(ObjectKind::Text, QStringLiteral("Summary1"), QRectF(0, 0, 30, 6), QStringLiteral("end"));
+    QTest::mouseClick(d.canvas(), Qt::LeftButton, {}, d.canvas()->captionRect(QStringLiteral("Summary1")).center().toPoint());
+    QCOMPARE(doc->selectedBand(), QStringLiteral("Summary1"));
+    QTest::keyClick(d.canvas(), Qt::Key_Delete);
+    QVERIFY(!doc->layout().band(QStringLiteral("Summary1")));
+    d.actUndo->trigger();
+    QCOMPARE(doc->layout().band(QStringLiteral("Summary1"))->objects.size(), 1);
+
+    // the band's height follows its bottom edge
+    const QRectF header = d.canvas()->bandRect(QStringLiteral("PageHeader1"));
+    const double before = doc->layout().band(QStringLiteral("PageHeader1"))->height;
+    const QPoint edge(qRound(header.center().x()), qRound(header.bottom()));
+    const QPoint lower = edge + QPoint(0, qRound(5 * d.canvas()->pxPerMm()));
+    QTest::mousePress(d.canvas(), Qt::LeftButton, {}, edge);
+    QTest::mouseMove(d.canvas(), edge + QPoint(0, 4));
+    QTest::mouseMove(d.canvas(), lower);
+    QTest::mouseRelease(d.canvas(), Qt::LeftButton, {}, lower);
+    QVERIFY(qAbs(doc->layout().band(QStringLiteral("PageHeader1"))->height - (before + 5)) <= 0.5);
+}
+
+void DesignerTest::missingFileOpensBlankAndUnreadableFileIsKept() {
+    test::TestHome home;
+    {
+        ReportDesigner d(home.folder() + QStringLiteral("/report/none.rmf"), {});
+        QVERIFY(!d.document()->existedOnOpen());
+        QCOMPARE(d.document()->layout(), DesignerDocument::blankLayout());
+        QVERIFY(!QFile::exists(home.folder() + QStringLiteral("/report/none.rmf")));
+    }
+    const QString bad = home.folder() + QStringLiteral("/report/bad.rmf");
+    QDir().mkpath(home.folder() + QStringLiteral("/report"));
+    QFile f(bad);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("not a layout");
+    f.close();
+    ReportDesigner d(bad, {});
+    Quiet q;
+    q.attach(d);
+    d.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&d));
+    QTRY_COMPARE(q.told.size(), 1);
+    d.close();
+    QVERIFY(!d.isVisible());
+    QFile again(bad);
+    QVERIFY(again.open(QIODevice::ReadOnly));
+    QCOMPARE(again.readAll(), QByteArray("not a layout"));
+}
+
+void DesignerTest::saveAsAndClosing() {
+    test::TestHome home;
+    const QString path = home.folder() + QStringLiteral("/report/a.rmf");
+    ReportDesigner d(path, linesBound());
+    Quiet q;
+    q.attach(d);
+    d.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&d));
+    d.document()->addObject(ObjectKind::Text, QStringLiteral("PageHeader1"), QRectF(0, 0, 40, 8), QStringLiteral("报价单"));
+
+    // Cancel keeps the designer open with its changes
+    d.askSave = [](QWidget *, const QString &) { return int(QMessageBox::Cancel); };
+    d.close();
+    QVERIFY(d.isVisible());
+    QVERIFY(d.document()->isModified());
+
+    // 另存为 writes the new name (with the default extension) and keeps working on it
+    const QString other = home.folder() + QStringLiteral("/report/b");
+    d.askFileName = [&](QWidget *, const QString &current) {
+        [&] { QCOMPARE(current, path); }();
+        return other;
+    };
+    d.actSaveAs->trigger();
+    QVERIFY(QFile::exists(other + QStringLiteral(".rmf")));
+    QVERIFY(!QFile::exists(path));
+    QCOMPARE(d.document()->path(), other + QStringLiteral(".rmf"));
+    QVERIFY(d.windowTitle().contains(QStringLiteral("b.rmf")));
+
+    // Save on closing writes the file
+    d.document()->addObject(ObjectKind::Line, QStringLiteral("PageHeader1"), QRectF(0, 9, 100, 0));
+    d.askSave = [](QWidget *, const QString &) { return int(QMessageBox::Save); };
+    d.close();
+    QVERIFY(!d.isVisible());
+    Layout saved;
+    QVERIFY(Layout::load(other + QStringLiteral(".rmf"), &saved));
+    QCOMPARE(saved.band(QStringLiteral("PageHeader1"))->objects.size(), 2);
+}
+
+void DesignerTest::previewGetsTheBoundData() {
+    test::TestHome home;
+    ReportDesigner d(home.folder() + QStringLiteral("/report/v.rmf"), linesBound());
+    Quiet q;
+    q.attach(d);
+    d.document()->addObject(ObjectKind::Text, QStringLiteral("MasterData1"), QRectF(0, 0, 30, 6),
+                            QStringLiteral("[RMDBDataSet1.\"spmc\"]"));
+    QString printed;
+    d.showPreview = [&](QWidget *, const Layout &layout, const DataBindings &data) {
+        Report r;
+        r.setLayout(layout);
+        r.data() = data;
+        r.prepare();
+        printed = r.dumpText();
+    };
+    d.actPreview->trigger();
+    QVERIFY2(printed.contains(QStringLiteral("陶瓷杯")) && printed.contains(QStringLiteral("玻璃碗")), qPrintable(printed));
+    QVERIFY(!QFile::exists(d.document()->path())); // previewing saves nothing
+
+    // the page viewer shows the pages of the prepared report
+    auto report = std::make_unique<Report>();
+    report->setLayout(d.document()->layout());
+    report->data() = linesBound();
+    LayoutPreview preview(std::move(report));
+    QCOMPARE(preview.pageLabel->text(), QStringLiteral("第 1 页 / 共 1 页"));
+    QVERIFY(!preview.btnNext->isEnabled());
+}
+
+// Each shipped layout prints its document over the datasets the print buttons bind: the header,
+// the lines, the letterhead and the options, with no expression the engine cannot resolve.
+void DesignerTest::shippedLayoutsPrintTheirDocument() {
+    test::TestHome home;
+    installFactoryLayouts(QStringLiteral(MX_SOURCE_REPORT0));
+    Connection &c = home.dm().ADOCon;
+    for (const QString &kind : {QStringLiteral("bj"), QStringLiteral("outw")}) {
+        c.exec(QStringLiteral("insert into %1list (intno, customername, billdate) values (:p1, :p2, :p3)").arg(kind),
+               {{QStringLiteral("p1"), QStringLiteral("D0001")},
+                {QStringLiteral("p2"), QStringLiteral("环球贸易公司")},
+                {QStringLiteral("p3"), QDateTime(QDate(2026, 3, 5), QTime(0, 0))}});
+        for (int i = 1; i <= 3; ++i)
+            c.exec(QStringLiteral("insert into %1detail (intno, mainintno, gsbh, sphh, spmc, ss, sl, dj, amount) "
+                                  "values (:p1, :p2, :p3, :p4, :p5, :p6, :p7, :p8, :p9)")
+                       .arg(kind),
+                   {{QStringLiteral("p1"), QStringLiteral("L%1").arg(i)},
+                    {QStringLiteral("p2"), QStringLiteral("D0001")},
+                    {QStringLiteral("p3"), QStringLiteral("G%1").arg(i)},
+                    {QStringLiteral("p4"), QStringLiteral("ART-%1").arg(i)},
+                    {QStringLiteral("p5"), QStringLiteral("陶瓷杯")},
+                    {QStringLiteral("p6"), 2.0},
+                    {QStringLiteral("p7"), 24.0 * i},
+                    {QStringLiteral("p8"), 1.5},
+                    {QStringLiteral("p9"), 36.0 * i}});
+    }
+
+    QSqlQuery q = c.exec(QStringLiteral("select reportid, reportfile from reportlst order by reportfile"));
+    int layouts = 0;
+    while (q.next()) {
+        const QString kind = q.value(0).toString().trimmed() == QLatin1String("53") ? QStringLiteral("bj")
+                                                                                    : QStringLiteral("outw");
+        const QString file = q.value(1).toString();
+        Report r;
+        QString error;
+        QVERIFY2(r.loadFromFile(reportFilePath(file), &error), qPrintable(error));
+        r.data().bind(QStringLiteral("RMDBDataSet1"),
+                      querySource(c, QStringLiteral("select * from %1detail where mainintno=:p1 order by intno").arg(kind),
+                                  {{QStringLiteral("p1"), QStringLiteral("D0001")}}));
+        r.data().bind(QStringLiteral("RMDBDataSet2"), querySource(c, QStringLiteral("select * from %1list").arg(kind)));
+        r.data().bind(QStringLiteral("RMDBDataSet3"), querySource(c, QStringLiteral("select * from company")));
+        r.data().bind(QStringLiteral("RMDBDataSet4"), querySource(c, QStringLiteral("select * from config")));
+        QCOMPARE(r.prepare(), 1);
+        QStringList problems;
+        for (const QString &w : r.warnings())
+            if (!w.contains(QStringLiteral("picture"), Qt::CaseInsensitive) && !w.contains(QStringLiteral("图片")))
+                problems << w;
+        QVERIFY2(problems.isEmpty(), qPrintable(file + QLatin1Char(' ') + problems.join(QLatin1Char('\n'))));
+        const QString dump = r.dumpText();
+        QVERIFY2(dump.contains(QStringLiteral("环球贸易公司")), qPrintable(file));
+        QVERIFY2(dump.contains(QStringLiteral("ART-3")) || dump.contains(QStringLiteral("G3")), qPrintable(file));
+        // every layout but the picture quotation sums the quantities (24 + 48 + 72)
+        if (file != QLatin1String("bjdetailpic.rmf"))
+            QVERIFY2(dump.contains(QStringLiteral("144")), qPrintable(file + QLatin1Char('\n') + dump));
+        ++layouts;
+    }
+    QCOMPARE(layouts, 7);
+}
+
+// MX_DESIGNER_SHOT=<file.png>: the designer on a shipped layout, as a person sees it.
+void DesignerTest::screenshot() {
+    const QString shot = qEnvironmentVariable("MX_DESIGNER_SHOT");
+    if (shot.isEmpty())
+        QSKIP("MX_DESIGNER_SHOT not set");
+    test::TestHome home;
+    installFactoryLayouts(QStringLiteral(MX_SOURCE_REPORT0));
+    home.dm();
+    ReportDesigner d(reportFilePath(QStringLiteral("bjdetail.rmf")), currentReportDatasets());
+    d.resize(1400, 860);
+    d.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&d));
+    const Band *data = d.document()->layout().band(QStringLiteral("MasterData1"));
+    QVERIFY(data && data->objects.size() > 3);
+    d.document()->select({data->objects.at(2).name});
+    QTest::qWait(100);
+    QVERIFY(d.grab().save(shot));
+}
+
+QTEST_MAIN(DesignerTest)
+#include "test_designer.moc"

@@ -1,0 +1,195 @@
+#include "fixture.h"
+
+#include "domestic/rroutdetail.h"
+#include "report/ui/preview.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QMenu>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+using namespace mx;
+using namespace mx::report;
+using namespace mx::test;
+
+class TestPreview : public QObject {
+    Q_OBJECT
+
+private:
+    // 60 rows, 26 a page: three pages
+    void fill(Report &r)
+    {
+        r.setLayout(listLayout());
+        r.data().bind(QStringLiteral("RMDBDataSet1"), listRows(60));
+    }
+
+private slots:
+    void navigatesPages()
+    {
+        Report r;
+        fill(r);
+        ReportPreview w(r);
+        w.show();
+        QCOMPARE(w.pageCount(), 3);
+        QCOMPARE(w.windowTitle(), QStringLiteral("Marvix打印预览"));
+        QCOMPARE(w.currentPage(), 0);
+        QVERIFY(!w.actPrior->isEnabled());
+        w.actNext->trigger();
+        QCOMPARE(w.currentPage(), 1);
+        QCOMPARE(w.pageBox->value(), 2);
+        w.actLast->trigger();
+        QCOMPARE(w.currentPage(), 2);
+        QVERIFY(!w.actNext->isEnabled());
+        w.pageBox->setValue(1);
+        QCOMPARE(w.currentPage(), 0);
+        w.setPage(99);
+        QCOMPARE(w.currentPage(), 2);
+    }
+
+    void zooms()
+    {
+        Report r;
+        fill(r);
+        ReportPreview w(r);
+        w.resize(900, 700);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.setZoom(ReportPreview::ZoomMode::FitPage);
+        const QSize fitPage = w.pageWidget()->size();
+        w.setZoom(ReportPreview::ZoomMode::FitWidth);
+        QVERIFY(w.pageWidget()->width() > fitPage.width()); // A4 upright: the width fit is larger
+        w.setZoom(ReportPreview::ZoomMode::Percent, 100);
+        const double px = w.logicalDpiX() / 25.4;
+        QVERIFY(qAbs(w.pageWidget()->width() - (210 * px + 24)) <= 2);
+        w.zoomBox->setCurrentText(QStringLiteral("200%"));
+        emit w.zoomBox->textActivated(QStringLiteral("200%"));
+        QCOMPARE(w.zoomMode(), ReportPreview::ZoomMode::Percent);
+        QVERIFY(qAbs(w.zoomPercent() - 200) < 0.01);
+        // the page is drawn: not all paper white
+        const QImage shot = w.pageWidget()->grab().toImage();
+        int dark = 0;
+        for (int y = 0; y < shot.height(); y += 3)
+            for (int x = 0; x < shot.width(); x += 3)
+                dark += qGray(shot.pixel(x, y)) < 100;
+        QVERIFY(dark > 50);
+    }
+
+    void findsText()
+    {
+        Report r;
+        fill(r);
+        ReportPreview w(r);
+        w.show();
+        QVERIFY(w.findText(QStringLiteral("样品40")));
+        QCOMPARE(w.currentPage(), 1);
+        QVERIFY(w.findText(QStringLiteral("样品1"))); // 样品1 on page 1, then 样品10 … further on
+        const int firstHit = w.currentPage();
+        QVERIFY(w.findText(QStringLiteral("样品1")));
+        QVERIFY(w.currentPage() >= firstHit);
+        QVERIFY(!w.findText(QStringLiteral("没有这段文字")));
+        // the find action asks for the text and says when nothing is found
+        QString told;
+        w.askText = [](QWidget *, const QString &) { return QStringLiteral("不存在的"); };
+        w.inform = [&](QWidget *, const QString &t) { told = t; };
+        w.actFind->trigger();
+        QVERIFY(told.contains(QStringLiteral("不存在的")));
+    }
+
+    void loadsAndSavesLayouts()
+    {
+        QTemporaryDir dir;
+        Report r;
+        fill(r);
+        ReportPreview w(r);
+        QString told;
+        w.inform = [&](QWidget *, const QString &t) { told = t; };
+        const Layout before = r.layout();
+        QVERIFY(!w.loadLayout(dir.filePath(QStringLiteral("missing.rmf"))));
+        QVERIFY(told.contains(QStringLiteral("不存在")));
+        QCOMPARE(r.layout(), before);
+        QCOMPARE(w.pageCount(), 3);
+
+        Layout other = listLayout();
+        other.bands[1].height = 5; // twice the rows a page
+        QVERIFY(other.save(dir.filePath(QStringLiteral("other.rmf"))));
+        w.askFileName = [&](QWidget *, const QString &, const QString &, bool) { return dir.filePath(QStringLiteral("other.rmf")); };
+        w.actLoad->trigger();
+        QCOMPARE(w.pageCount(), 2);
+        QCOMPARE(r.fileName(), dir.filePath(QStringLiteral("other.rmf")));
+
+        QVERIFY(w.saveLayout(dir.filePath(QStringLiteral("copy.rmf"))));
+        Layout copy;
+        QVERIFY(Layout::load(dir.filePath(QStringLiteral("copy.rmf")), &copy));
+        QCOMPARE(copy, r.layout());
+    }
+
+    void exportsAndOpensTheWorkbook()
+    {
+        QTemporaryDir dir;
+        Report r;
+        fill(r);
+        ReportPreview w(r);
+        QString opened;
+        w.openFile = [&](const QString &p) { opened = p; };
+        QString answer = dir.filePath(QStringLiteral("out"));
+        bool askedToSave = true;
+        w.askFileName = [&](QWidget *, const QString &, const QString &, bool save) {
+            askedToSave = askedToSave && save;
+            return answer;
+        };
+        const QList<QAction *> menu = w.actExport->menu()->actions();
+        QCOMPARE(menu.size(), 5);
+        menu[0]->trigger(); // Excel
+        QVERIFY(QFileInfo::exists(dir.filePath(QStringLiteral("out.xlsx"))));
+        QCOMPARE(opened, dir.filePath(QStringLiteral("out.xlsx")));
+        menu[1]->trigger(); // HTML
+        QVERIFY(QFileInfo::exists(dir.filePath(QStringLiteral("out.html"))));
+        QVERIFY(QFileInfo::exists(dir.filePath(QStringLiteral("out_3.html"))));
+        menu[2]->trigger();
+        QVERIFY(QFileInfo::exists(dir.filePath(QStringLiteral("out_2.jpg"))));
+        menu[3]->trigger();
+        QVERIFY(QFileInfo::exists(dir.filePath(QStringLiteral("out_3.bmp"))));
+        menu[4]->trigger();
+        QVERIFY(QFileInfo::exists(dir.filePath(QStringLiteral("out.pdf"))));
+        opened.clear();
+        answer.clear(); // cancelled
+        menu[0]->trigger();
+        QVERIFY(opened.isEmpty());
+        QVERIFY(askedToSave);
+    }
+
+    void fixedFormPreviewIsModalMaximisedAndFitsThePage()
+    {
+        auto form = createDomesticForm(DomesticKind::Sales, 10);
+        const SalesFixture f = salesFixture(30, 10, 95);
+        prepareDomesticForm(*form, DomesticKind::Sales, f.header, f.lines, f.company, QStringLiteral("张三"));
+        QString title;
+        bool maximised = false, modal = false;
+        int pages = 0;
+        ReportPreview::ZoomMode mode = ReportPreview::ZoomMode::Percent;
+        QTimer::singleShot(0, [&] {
+            auto *w = qobject_cast<ReportPreview *>(QApplication::activeModalWidget());
+            QVERIFY(w);
+            title = w->windowTitle();
+            maximised = w->windowState() & Qt::WindowMaximized;
+            modal = w->isModal();
+            mode = w->zoomMode();
+            pages = w->pageCount();
+            w->actExit->trigger();
+        });
+        previewReport(form->Qreport);
+        QCOMPARE(title, QStringLiteral("Marvix打印预览"));
+        QVERIFY(maximised);
+        QVERIFY(modal);
+        QCOMPARE(mode, ReportPreview::ZoomMode::FitPage);
+        QCOMPARE(pages, 2);
+    }
+};
+
+QTEST_MAIN(TestPreview)
+#include "test_preview.moc"
