@@ -10,9 +10,9 @@
 
 namespace mx {
 
-const LookupSpec &lookupSpec(LookupKind kind) {
+const LookupDef &lookupDef(LookupKind kind) {
     using C = LookupColumn;
-    static const QList<LookupSpec> specs = {
+    static const QList<LookupDef> defs = {
         {LookupKind::Currency,
          QStringLiteral("hbzl"),
          {{QStringLiteral("allname")},
@@ -43,10 +43,10 @@ const LookupSpec &lookupSpec(LookupKind kind) {
           {QStringLiteral("zzbj")}}},
         {LookupKind::Units, QStringLiteral("units"), {{QStringLiteral("name")}}},
     };
-    for (const LookupSpec &s : specs)
+    for (const LookupDef &s : defs)
         if (s.kind == kind)
             return s;
-    return specs.first();
+    return defs.first();
 }
 
 QString padLookupKey(qint64 n) { return (QStringLiteral("0000000000") + QString::number(n)).right(10); }
@@ -69,9 +69,9 @@ QString nextLookupKey(Connection &c, const QString &table) {
 namespace {
 
 // Converts every box first, so a bad number or date stops before the row changes.
-QVariantMap convert(const LookupSpec &spec, const LookupTexts &texts) {
+QVariantMap convert(const LookupDef &def, const LookupTexts &texts) {
     QVariantMap out;
-    for (const LookupColumn &col : spec.columns) {
+    for (const LookupColumn &col : def.columns) {
         if (!texts.contains(col.column))
             continue;
         const QString t = texts.value(col.column);
@@ -105,12 +105,12 @@ void writeRow(Dataset &ds, const QVariantMap &values) {
 
 } // namespace
 
-void saveLookupChange(Dataset &ds, const LookupSpec &spec, const QString &key, const LookupTexts &texts) {
+void saveLookupChange(Dataset &ds, const LookupDef &def, const QString &key, const LookupTexts &texts) {
     if (!ds.isActive() || ds.isEmpty())
         throw Refusal(LookupMsg::AddFirst);
-    const QVariantMap values = convert(spec, texts);
+    const QVariantMap values = convert(def, texts);
     ds.close();
-    ds.setSql(spec.byKeySql());
+    ds.setSql(def.byKeySql());
     ds.setParam(QStringLiteral("p1"), key);
     ds.open();
     if (ds.isEmpty())
@@ -119,12 +119,12 @@ void saveLookupChange(Dataset &ds, const LookupSpec &spec, const QString &key, c
     writeRow(ds, values);
 }
 
-QString saveLookupAdd(Dataset &ds, const LookupSpec &spec, const LookupTexts &texts) {
-    const QVariantMap values = convert(spec, texts);
+QString saveLookupAdd(Dataset &ds, const LookupDef &def, const LookupTexts &texts) {
+    const QVariantMap values = convert(def, texts);
     Connection &c = *ds.connection();
-    const QString key = nextLookupKey(c, spec.table);
+    const QString key = nextLookupKey(c, def.table);
     ds.close();
-    ds.setSql(spec.plainSql());
+    ds.setSql(def.plainSql());
     ds.open();
     ds.append();
     QVariantMap all = values;
@@ -133,10 +133,10 @@ QString saveLookupAdd(Dataset &ds, const LookupSpec &spec, const LookupTexts &te
     return key;
 }
 
-void saveLookupCurrentRow(Dataset &ds, const LookupSpec &spec, const LookupTexts &texts) {
+void saveLookupCurrentRow(Dataset &ds, const LookupDef &def, const LookupTexts &texts) {
     if (!ds.isActive() || ds.isEmpty())
         return;
-    const QVariantMap values = convert(spec, texts);
+    const QVariantMap values = convert(def, texts);
     ds.edit();
     writeRow(ds, values);
 }

@@ -17,7 +17,7 @@ struct LookupColumn {
     Kind kind = Text;
 };
 
-struct LookupSpec {
+struct LookupDef {
     LookupKind kind;
     QString table;
     QList<LookupColumn> columns; // what the page writes, besides intno
@@ -26,7 +26,7 @@ struct LookupSpec {
     QString byKeySql() const { return QStringLiteral("SELECT * from %1 where intno=:p1").arg(table); }
 };
 
-const LookupSpec &lookupSpec(LookupKind kind);
+const LookupDef &lookupDef(LookupKind kind);
 
 namespace LookupMsg {
 inline const QString AddFirst = QStringLiteral("请先按添加!");
@@ -42,10 +42,10 @@ using LookupTexts = QMap<QString, QString>;
 
 // Change mode: the row with the key is looked up by the dataset (reopened on it) and written.
 // An empty dataset refuses with "请先按添加!". Conversions run before anything is written.
-void saveLookupChange(Dataset &ds, const LookupSpec &spec, const QString &key, const LookupTexts &texts);
+void saveLookupChange(Dataset &ds, const LookupDef &def, const QString &key, const LookupTexts &texts);
 // Add mode: a new row with the next key; returns the key.
-QString saveLookupAdd(Dataset &ds, const LookupSpec &spec, const LookupTexts &texts);
+QString saveLookupAdd(Dataset &ds, const LookupDef &def, const LookupTexts &texts);
 // Units page change mode: the dataset's current row takes the texts; nothing on an empty dataset.
-void saveLookupCurrentRow(Dataset &ds, const LookupSpec &spec, const LookupTexts &texts);
+void saveLookupCurrentRow(Dataset &ds, const LookupDef &def, const LookupTexts &texts);
 
 } // namespace mx

@@ -47,7 +47,6 @@ constexpr int kOprhtWidth = 50;
 namespace RightsMsg {
 inline const QString AdminOnly = QStringLiteral("该用户无权使用此功能！");
 inline const QString ListTooLong = QStringLiteral("客户%1的可查看操作员已满,不能再增加!");
-inline const QString Saved = QStringLiteral("权限已保存!");
 } // namespace RightsMsg
 
 } // namespace mx

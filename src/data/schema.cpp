@@ -255,14 +255,28 @@ static void upgradeTo2(Connection &c) {
 }
 
 // Brings any table or column the program knows but the database lacks into being.
+// Every table's columns in one look at the server's catalog (lower-case names), so that a start
+// on an up-to-date database costs one round trip rather than two per table.
+static QHash<QString, QStringList> serverColumns(Connection &c) {
+    QHash<QString, QStringList> out;
+    QSqlQuery q = c.exec(QStringLiteral("select c.relname, a.attname from pg_catalog.pg_attribute a "
+                                        "join pg_catalog.pg_class c on c.oid = a.attrelid "
+                                        "where c.relnamespace = current_schema()::regnamespace and c.relkind = 'r' "
+                                        "and a.attnum > 0 and not a.attisdropped order by c.relname, a.attnum"));
+    while (q.next())
+        out[q.value(0).toString()] << q.value(1).toString();
+    return out;
+}
+
 static void createMissing(Connection &c) {
+    const QHash<QString, QStringList> catalog = c.isPostgres() ? serverColumns(c) : QHash<QString, QStringList>();
     for (const TableDef &t : schemaTables()) {
         const QString tn = QString::fromLatin1(t.name);
-        if (!c.tableExists(tn)) {
+        if (c.isPostgres() ? !catalog.contains(tn.toLower()) : !c.tableExists(tn)) {
             createTable(c, t, false);
             continue;
         }
-        const QStringList have = c.columns(tn);
+        const QStringList have = c.isPostgres() ? catalog.value(tn.toLower()) : c.columns(tn);
         for (const ColumnDef &col : t.columns) {
             if (hasColumn(have, QString::fromLatin1(col.name)))
                 continue;

@@ -166,6 +166,12 @@ DataSource *DataBindings::source(const QString &name) const
     return it == m_sources.cend() ? nullptr : it->second.get();
 }
 
+std::shared_ptr<DataSource> DataBindings::sharedSource(const QString &name) const
+{
+    auto it = m_sources.constFind(name.toLower());
+    return it == m_sources.cend() ? nullptr : it->second;
+}
+
 QStringList DataBindings::names() const
 {
     QStringList n;

@@ -92,6 +92,7 @@ public:
     void unbind(const QString &name);
     void clear() { m_sources.clear(); }
     DataSource *source(const QString &name) const;
+    std::shared_ptr<DataSource> sharedSource(const QString &name) const;
     bool contains(const QString &name) const { return m_sources.contains(name.toLower()); }
     QStringList names() const;
 

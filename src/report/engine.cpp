@@ -1,39 +1,46 @@
 #include "report/engine.h"
 
-#include "data/dm.h"
+#include "report/reportfiles.h"
 
 #include <QFileInfo>
-#include <QPointer>
+#include <utility>
 
 namespace mx::report {
 
 namespace {
 
-struct Engine {
-    Report report;
-    QPointer<Tfrdm> module; // the data module whose design datasets were bound
-};
-
-Engine &engine()
+bool sameSource(const DataSource *a, const DataSource *b)
 {
-    static Engine e;
-    Tfrdm *dm = frdm();
-    if (dm && dm != e.module) {
-        Dataset *design[5] = {dm->AQoutwdetail, dm->AQoutwlist, dm->ATcompany, dm->Atconfig, dm->AQprovider};
-        for (int i = 0; i < 5; ++i)
-            e.report.data().bind(reportDatasetName(i + 1), design[i]);
-        e.module = dm;
-    }
-    return e;
+    if (a == b)
+        return true;
+    const auto *da = dynamic_cast<const DatasetSource *>(a);
+    const auto *db = dynamic_cast<const DatasetSource *>(b);
+    return da && db && da->dataset() == db->dataset();
 }
 
 } // namespace
 
 QString reportDatasetName(int n) { return QStringLiteral("RMDBDataSet%1").arg(n); }
 
-Report &RMReport1() { return engine().report; }
+Report &RMReport1()
+{
+    static Report engine;
+    // the report datasets are kept in one place (reportDatasets()); the engine reads them as
+    // they are pointed now
+    const DataBindings now = currentReportDatasets();
+    for (int n = 1; n <= 5; ++n) {
+        const QString name = reportDatasetName(n);
+        if (!sameSource(now.source(name), std::as_const(engine).data().source(name))) {
+            if (now.contains(name))
+                engine.data().bind(name, now.sharedSource(name));
+            else
+                engine.data().unbind(name);
+        }
+    }
+    return engine;
+}
 
-void pointReportDataset(int n, Dataset *dataset) { engine().report.data().bind(reportDatasetName(n), dataset); }
+void pointReportDataset(int n, Dataset *dataset) { reportDatasets().bind(reportDatasetName(n), dataset); }
 
 bool loadReportFile(const QString &path, QString *error)
 {

@@ -68,7 +68,7 @@ QStringList exportImages(Report &report, const QString &path, const char *format
     QStringList files;
     const int n = report.pageCount();
     for (int i = 0; i < n; ++i) {
-        const QString file = pageFilePath(path, i, n, false);
+        const QString file = pageFilePath(path, i);
         const QImage img = report.renderPage(i, dpi);
         bool ok = false;
         if (qstrcmp(format, "JPEG") == 0) {
@@ -88,9 +88,8 @@ QStringList exportImages(Report &report, const QString &path, const char *format
 
 } // namespace
 
-QString pageFilePath(const QString &path, int page, int pages, bool alwaysNumbered)
+QString pageFilePath(const QString &path, int page, bool alwaysNumbered)
 {
-    Q_UNUSED(pages);
     if (page == 0 && !alwaysNumbered)
         return path;
     const QString suffix = QFileInfo(path).suffix();
@@ -149,7 +148,7 @@ QStringList exportHtml(Report &report, const QString &path, QString *error)
     const int n = report.pageCount();
     QStringList pages;
     for (int i = 0; i < n; ++i)
-        pages << pageFilePath(path, i, n, false);
+        pages << pageFilePath(path, i);
     const QSizeF size = report.pageSize();
     const QString title = report.title().toHtmlEscaped();
     auto link = [&](int page) { return QFileInfo(pages[qBound(0, page, n - 1)]).fileName().toHtmlEscaped(); };

@@ -13,7 +13,7 @@ namespace mx::report {
 class Report;
 
 // The file of page `page` (0-based) of an export to `path`; alwaysNumbered gives "x_1" as well.
-QString pageFilePath(const QString &path, int page, int pages, bool alwaysNumbered);
+QString pageFilePath(const QString &path, int page, bool alwaysNumbered = false);
 
 bool exportPdf(Report &report, const QString &path, QString *error = nullptr);
 QStringList exportJpeg(Report &report, const QString &path, double dpi = 150, int quality = 90,

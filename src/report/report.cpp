@@ -11,6 +11,8 @@
 #include <QPen>
 #include <QSet>
 #include <cmath>
+#include <map>
+#include <tuple>
 
 namespace mx::report {
 
@@ -72,6 +74,14 @@ struct Report::Private {
     mutable QStringList warnings;
     mutable QSet<QString> warned;
     mutable QHash<QString, QImage> pictures;
+    // Aggregates already summed from a first row: a running total down a data band continues
+    // from the row before instead of starting again.
+    struct Running {
+        int end = 0;
+        int count = 0;
+        double sum = 0, mn = 0, mx = 0;
+    };
+    mutable std::map<std::tuple<const void *, int, int>, Running> running; // (argument, detail band, first row)
 
     void warn(const QString &w) const
     {
@@ -181,8 +191,13 @@ public:
                 return 0.0;
             }
         }
-        double sum = 0, mn = 0, mx = 0;
-        int count = 0;
+        begin = qMax(0, begin);
+        end = qMin(end, d.masterRows);
+        Report::Private::Running &run = d.running[{arg, detailBand, begin}];
+        if (run.end > end) // an earlier range: count it afresh
+            run = {};
+        double sum = run.sum, mn = run.mn, mx = run.mx;
+        int count = run.count;
         auto take = [&](const Env &e) {
             ++count;
             if (!arg)
@@ -193,7 +208,7 @@ public:
             mx = count == 1 ? v : qMax(mx, v);
         };
         Env sub(*this);
-        for (int r = qMax(0, begin); r < qMin(end, d.masterRows); ++r) {
+        for (int r = qMax(begin, run.end); r < end; ++r) {
             sub.masterRow = r;
             if (detailBand < 0) {
                 take(sub);
@@ -206,6 +221,7 @@ public:
                 take(sub);
             }
         }
+        run = {qMax(end, begin), count, sum, mn, mx};
         switch (kind) {
         case Aggregate::Sum:
             return sum;
@@ -602,6 +618,10 @@ QVector<PageItem> Report::Private::items(int page) const
     if (page < 0 || page >= pages.size())
         return out;
     const double left = layout.page.margins.left();
+    int count = 0;
+    for (const BandInstance &inst : pages[page].bands)
+        count += layout.bands[inst.band].objects.size();
+    out.reserve(count);
     for (const BandInstance &inst : pages[page].bands) {
         const Band &b = layout.bands[inst.band];
         const CompiledBand &cb = bands[inst.band];
@@ -705,6 +725,7 @@ int Report::prepare()
     d->warnings.clear();
     d->warned.clear();
     d->pictures.clear();
+    d->running.clear();
     d->printTime = QDateTime::currentDateTime();
     d->prepared = false;
     d->compile();

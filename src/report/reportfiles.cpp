@@ -10,8 +10,12 @@
 
 namespace mx {
 
-QString reportFolder() { return QDir(programFolder()).filePath(QStringLiteral("report")); }
-QString factoryReportFolder() { return QDir(programFolder()).filePath(QStringLiteral("report0")); }
+QString reportFolder() {
+    return QDir(programFolder()).filePath(QStringLiteral("report"));
+}
+QString factoryReportFolder() {
+    return QDir(programFolder()).filePath(QStringLiteral("report0"));
+}
 
 QString safeReportFileName(const QString &reportfile) {
     QString name = reportfile.trimmed();
@@ -19,8 +23,8 @@ QString safeReportFileName(const QString &reportfile) {
         return {};
     for (const QChar ch : name) {
         // separators of either platform, drive letters, and control characters
-        if (ch == QLatin1Char('/') || ch == QLatin1Char('\\') || ch == QLatin1Char(':') || ch.unicode() < 0x20 ||
-            ch == QChar(0x7f))
+        if (ch == QLatin1Char('/') || ch == QLatin1Char('\\') || ch == QLatin1Char(':') ||
+            ch.unicode() < 0x20 || ch == QChar(0x7f))
             return {};
     }
     if (QFileInfo(name).suffix().isEmpty())
@@ -80,8 +84,12 @@ bool sameContent(const QString &a, const QString &b) {
 
 } // namespace
 
-QString reportFilePath(const QString &reportfile) { return pathIn(reportFolder(), reportfile); }
-QString factoryReportFilePath(const QString &reportfile) { return pathIn(factoryReportFolder(), reportfile); }
+QString reportFilePath(const QString &reportfile) {
+    return pathIn(reportFolder(), reportfile);
+}
+QString factoryReportFilePath(const QString &reportfile) {
+    return pathIn(factoryReportFolder(), reportfile);
+}
 
 bool reportFileExists(const QString &reportfile) {
     return existsInside(reportFolder(), reportFilePath(reportfile));
@@ -138,8 +146,9 @@ report::DataBindings currentReportDatasets() {
     report::DataBindings b = reportDatasets();
     if (Tfrdm *dm = frdm()) {
         const std::pair<const char *, Dataset *> design[] = {
-            {"RMDBDataSet1", dm->AQoutwdetail}, {"RMDBDataSet2", dm->AQoutwlist}, {"RMDBDataSet3", dm->ATcompany},
-            {"RMDBDataSet4", dm->Atconfig},     {"RMDBDataSet5", dm->AQprovider},
+            {"RMDBDataSet1", dm->AQoutwdetail}, {"RMDBDataSet2", dm->AQoutwlist},
+            {"RMDBDataSet3", dm->ATcompany},    {"RMDBDataSet4", dm->Atconfig},
+            {"RMDBDataSet5", dm->AQprovider},
         };
         for (const auto &[name, ds] : design)
             if (!b.contains(QLatin1String(name)))

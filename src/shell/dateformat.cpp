@@ -21,11 +21,17 @@ DateState &state() {
 }
 } // namespace
 
-QChar dateSeparator() { return state().separator; }
+QChar dateSeparator() {
+    return state().separator;
+}
 
-void setDateSeparator(QChar separator) { state().separator = separator.isNull() ? QLatin1Char('-') : separator; }
+void setDateSeparator(QChar separator) {
+    state().separator = separator.isNull() ? QLatin1Char('-') : separator;
+}
 
-QString shortDateFormat() { return state().format; }
+QString shortDateFormat() {
+    return state().format;
+}
 
 void setShortDateFormat(const QString &format) {
     const QString f = format.trimmed();
@@ -51,9 +57,11 @@ QString dateToText(const QDate &d) {
             out += n <= 2 ? QStringLiteral("%1").arg(d.year() % 100, 2, 10, QLatin1Char('0'))
                           : QString::number(d.year());
         else if (c == QLatin1Char('m'))
-            out += n >= 2 ? QStringLiteral("%1").arg(d.month(), 2, 10, QLatin1Char('0')) : QString::number(d.month());
+            out += n >= 2 ? QStringLiteral("%1").arg(d.month(), 2, 10, QLatin1Char('0'))
+                          : QString::number(d.month());
         else if (c == QLatin1Char('d'))
-            out += n >= 2 ? QStringLiteral("%1").arg(d.day(), 2, 10, QLatin1Char('0')) : QString::number(d.day());
+            out += n >= 2 ? QStringLiteral("%1").arg(d.day(), 2, 10, QLatin1Char('0'))
+                          : QString::number(d.day());
         else if (c == QLatin1Char('/'))
             out += QString(n, state().separator);
         else
@@ -109,7 +117,9 @@ QDate dateFieldStart(const QString &fieldText, const QDate &today) {
     return d;
 }
 
-QString pickerTitle(const QDate &d) { return QStringLiteral("%1,%2,%3").arg(d.year()).arg(d.month()).arg(d.day()); }
+QString pickerTitle(const QDate &d) {
+    return QStringLiteral("%1,%2,%3").arg(d.year()).arg(d.month()).arg(d.day());
+}
 
 QDate stepPickerDate(const QDate &d, int years, int months) {
     // QDate keeps the day where it can and otherwise takes the last day of the month

@@ -10,7 +10,9 @@ namespace mx {
 
 namespace {
 
-template <class T> bool is(const std::exception &e) { return dynamic_cast<const T *>(&e) != nullptr; }
+template <class T> bool is(const std::exception &e) {
+    return dynamic_cast<const T *>(&e) != nullptr;
+}
 
 struct Kind {
     bool (*test)(const std::exception &);
@@ -57,8 +59,8 @@ QString errorMessageText(const std::exception &e) {
     return QString::fromLocal8Bit(e.what());
 }
 
-ErrorLogEntry makeErrorLogEntry(const std::exception &e, const QString &activeCaption, const QString &senderClass,
-                                const QDateTime &now) {
+ErrorLogEntry makeErrorLogEntry(const std::exception &e, const QString &activeCaption,
+                                const QString &senderClass, const QDateTime &now) {
     ErrorLogEntry r;
     r.capt = errorKindName(e);
     r.titl = activeCaption.isEmpty() ? kNoCaption : activeCaption.left(255);
@@ -70,14 +72,17 @@ ErrorLogEntry makeErrorLogEntry(const std::exception &e, const QString &activeCa
 
 void appendErrorLog(Connection &c, const ErrorLogEntry &entry) {
     const QString t = QStringLiteral("apperror");
-    c.exec(QStringLiteral("insert into apperror (capt, titl, name, rq, mess) values (:p1, :p2, :p3, :p4, :p5)"),
-           {{QStringLiteral("p1"), cut(t, QStringLiteral("capt"), entry.capt)},
-            {QStringLiteral("p2"), cut(t, QStringLiteral("titl"), entry.titl)},
-            {QStringLiteral("p3"), cut(t, QStringLiteral("name"), entry.name)},
-            {QStringLiteral("p4"), entry.rq},
-            {QStringLiteral("p5"), entry.mess}});
+    c.exec(
+        QStringLiteral("insert into apperror (capt, titl, name, rq, mess) values (:p1, :p2, :p3, :p4, :p5)"),
+        {{QStringLiteral("p1"), cut(t, QStringLiteral("capt"), entry.capt)},
+         {QStringLiteral("p2"), cut(t, QStringLiteral("titl"), entry.titl)},
+         {QStringLiteral("p3"), cut(t, QStringLiteral("name"), entry.name)},
+         {QStringLiteral("p4"), entry.rq},
+         {QStringLiteral("p5"), entry.mess}});
 }
 
-void clearErrorLog(Connection &c) { c.exec(QStringLiteral("delete from apperror")); }
+void clearErrorLog(Connection &c) {
+    c.exec(QStringLiteral("delete from apperror"));
+}
 
 } // namespace mx

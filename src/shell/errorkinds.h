@@ -23,7 +23,8 @@ struct ErrorLogEntry {
 
 inline const QString kNoCaption = QStringLiteral("无标题");
 
-ErrorLogEntry makeErrorLogEntry(const std::exception &e, const QString &activeCaption, const QString &senderClass,
+ErrorLogEntry makeErrorLogEntry(const std::exception &e, const QString &activeCaption,
+                                const QString &senderClass,
                                 const QDateTime &now = QDateTime::currentDateTime());
 
 // Appends the row (texts cut to their column widths); throws DatabaseError when it cannot.

@@ -1,12 +1,15 @@
 #include "admin/ui/register.h"
 #include "data/connection.h"
 #include "data/dm.h"
+#include "data/errors.h"
 #include "shell/startup.h"
 #include "shell/ui/application.h"
 #include "shell/ui/main.h"
 #include "shell/ui/mainwidgets.h"
 #include "shell/ui/pickdate.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTimer>
 
 int main(int argc, char **argv) {
@@ -19,16 +22,26 @@ int main(int argc, char **argv) {
     if (!mx::checkSingleInstance(guard))
         return 0;
 
-    // the long-lived objects: main window, data module, error window, date picker
+    // the long-lived objects: data module (the main window holds it), main window, error window,
+    // date picker
     mx::Tfrdm dm;
     mx::Tfrmain frmain(dm);
     mx::installErrorWindow();
     mx::frpickdate();
     mx::registerAdminCommands();
 
+    // maximised, also where no window manager maximises it
+    if (QScreen *screen = QGuiApplication::primaryScreen())
+        frmain.setGeometry(screen->availableGeometry());
     frmain.showMaximized();
-    if (!frmain.FormShow())
-        return 0;
+    try {
+        if (!frmain.FormShow())
+            return 0;
+    } catch (const std::exception &e) {
+        // start-up runs before the event loop, so its errors are reported here
+        mx::reportError(e, QStringLiteral("Tfrmain"));
+        return 1;
+    }
     QTimer::singleShot(0, &frmain, &mx::Tfrmain::FormActivate);
     return app.exec();
 }

@@ -24,7 +24,9 @@ void openNewDocument(Session &s, const QString &billType) {
         s.CurrentBillType = BillType::ExportOrder;
 }
 
-PickerStart fieldPickerStart(bool editable) { return editable ? PickerStart::Open : PickerStart::Stop; }
+PickerStart fieldPickerStart(bool editable) {
+    return editable ? PickerStart::Open : PickerStart::Stop;
+}
 
 PickerStart linePickerStart(bool editable, bool hasLine, bool carryOverLine, const QString &lineKey) {
     if (!editable)
@@ -36,7 +38,9 @@ PickerStart linePickerStart(bool editable, bool hasLine, bool carryOverLine, con
     return PickerStart::Open;
 }
 
-void pickerOpening(Session &s, int callerCode) { s.CallerCode = callerCode; }
+void pickerOpening(Session &s, int callerCode) {
+    s.CallerCode = callerCode;
+}
 
 CloseStep pickerClosing(Session &s) {
     if (s.CallerCode != 0) {

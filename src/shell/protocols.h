@@ -11,18 +11,18 @@ namespace mx {
 // What CallerCode tells a shared list window (a picker): whose field or line the chosen row goes to.
 // Codes are unique per picker, not across pickers, so several callers share a number.
 namespace CallerCodes {
-constexpr int Menu = 0;               // opened from the menu
-constexpr int Sales = 1;              // sales editor
-constexpr int Purchase = 2;           // purchase editor
-constexpr int DomesticOrder = 3;      // domestic order editor
-constexpr int Stocktaking = 4;        // 库存盘点: stocktaking window counting
-constexpr int SalesReturn = 5;        // sales-return editor; 库存盈亏表
-constexpr int PurchaseReturn = 6;     // purchase-return editor; 库存资产表
-constexpr int ExportOrder = 10;       // export order editor
-constexpr int CustomerSummary = 11;   // customer summary; customer order printout (mark)
-constexpr int SampleEditor = 12;      // sample editors (manufacturer); factory order printout (mark)
-constexpr int Receipt = 13;           // receipt editor; the manufacturer window's 产品资料
-constexpr int Payment = 14;           // payment editor
+constexpr int Menu = 0;             // opened from the menu
+constexpr int Sales = 1;            // sales editor
+constexpr int Purchase = 2;         // purchase editor
+constexpr int DomesticOrder = 3;    // domestic order editor
+constexpr int Stocktaking = 4;      // 库存盘点: stocktaking window counting
+constexpr int SalesReturn = 5;      // sales-return editor; 库存盈亏表
+constexpr int PurchaseReturn = 6;   // purchase-return editor; 库存资产表
+constexpr int ExportOrder = 10;     // export order editor
+constexpr int CustomerSummary = 11; // customer summary; customer order printout (mark)
+constexpr int SampleEditor = 12;    // sample editors (manufacturer); factory order printout (mark)
+constexpr int Receipt = 13;         // receipt editor; the manufacturer window's 产品资料
+constexpr int Payment = 14;         // payment editor
 constexpr int SupplierSummary = 15;
 constexpr int CashBankJournal = 16;
 constexpr int CustomerStatement = 17;

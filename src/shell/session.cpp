@@ -13,8 +13,8 @@ Session &session() {
 }
 
 bool verifyOperatorPassword(Connection &c, const QString &operatorNo, const QString &typed) {
-    const QVariant stored = c.scalar(QStringLiteral("select pw from opcrl where bh = :p1"),
-                                     {{QStringLiteral("p1"), operatorNo}});
+    const QVariant stored =
+        c.scalar(QStringLiteral("select pw from opcrl where bh = :p1"), {{QStringLiteral("p1"), operatorNo}});
     if (!stored.isValid())
         return false;
     return checkPassword(typed, stored.toString());
@@ -81,7 +81,9 @@ void WindowRegistry::track(QObject *window, const QString &className) {
     add(window, className);
 }
 
-bool WindowRegistry::isOpen(const QString &className) const { return find(className) != nullptr; }
+bool WindowRegistry::isOpen(const QString &className) const {
+    return find(className) != nullptr;
+}
 
 QStringList WindowRegistry::openClassNames() const {
     prune();

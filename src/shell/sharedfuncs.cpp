@@ -21,10 +21,11 @@ namespace mx {
 
 namespace {
 
-const char *const kOnes[] = {"",        "ONE",     "TWO",       "THREE",    "FOUR",     "FIVE",    "SIX",
-                             "SEVEN",   "EIGHT",   "NINE",      "TEN",      "ELEVEN",   "TWELVE",  "THIRTEEN",
-                             "FOURTEEN", "FIFTEEN", "SIXTEEN",  "SEVENTEEN", "EIGHTEEN", "NINETEEN"};
-const char *const kTens[] = {"", "", "TWENTY", "THIRTY", "FORTY", "FIFTY", "SIXTY", "SEVENTY", "EIGHTY", "NINETY"};
+const char *const kOnes[] = {"",         "ONE",     "TWO",     "THREE",     "FOUR",     "FIVE",    "SIX",
+                             "SEVEN",    "EIGHT",   "NINE",    "TEN",       "ELEVEN",   "TWELVE",  "THIRTEEN",
+                             "FOURTEEN", "FIFTEEN", "SIXTEEN", "SEVENTEEN", "EIGHTEEN", "NINETEEN"};
+const char *const kTens[] = {"",      "",      "TWENTY",  "THIRTY", "FORTY",
+                             "FIFTY", "SIXTY", "SEVENTY", "EIGHTY", "NINETY"};
 
 const QString kGap = QStringLiteral("   ");
 
@@ -83,7 +84,7 @@ QString DigitToEn(const QString &text, bool withOnly) {
     const QString w = parts.join(kGap);
 
     // The digits after the point, read as one whole number ("05" FIVE, "50" FIFTY); only when the
-    // amount has a fraction, so "1234.00" is a whole amount.
+    // amount has a fraction, so "1234.00" is a whole amount. Longer runs of digits are kept as typed.
     QString c;
     if (fraction) {
         c = t.mid(t.indexOf(QLatin1Char('.')) + 1);
@@ -158,7 +159,8 @@ std::vector<Taps> filterTaps(int srcLen, int dstLen) {
     return out;
 }
 
-std::vector<unsigned char> stretch(const std::vector<unsigned char> &src, int sw, int sh, int ch, int dw, int dh) {
+std::vector<unsigned char> stretch(const std::vector<unsigned char> &src, int sw, int sh, int ch, int dw,
+                                   int dh) {
     const auto tx = filterTaps(sw, dw);
     const auto ty = filterTaps(sh, dh);
     std::vector<float> mid(size_t(sh) * dw * ch);
@@ -210,7 +212,8 @@ bool resize(const QString &sourceFile, const QString &destFile, int width, int h
         return false;
     auto *jbuf = reinterpret_cast<unsigned char *>(const_cast<char *>(jpeg.constData()));
     int sw = 0, sh = 0, subsamp = 0, colorspace = 0;
-    if (tjDecompressHeader3(dec.h, jbuf, static_cast<unsigned long>(jpeg.size()), &sw, &sh, &subsamp, &colorspace) != 0 ||
+    if (tjDecompressHeader3(dec.h, jbuf, static_cast<unsigned long>(jpeg.size()), &sw, &sh, &subsamp,
+                            &colorspace) != 0 ||
         sw <= 0 || sh <= 0 || (long long)sw * sh > kMaxPixels)
         return false;
 
@@ -219,7 +222,8 @@ bool resize(const QString &sourceFile, const QString &destFile, int width, int h
     const int pf = gray ? TJPF_GRAY : cmyk ? TJPF_CMYK : TJPF_RGB;
     const int srcCh = tjPixelSize[pf];
     std::vector<unsigned char> pixels(size_t(sw) * sh * srcCh);
-    if (tjDecompress2(dec.h, jbuf, static_cast<unsigned long>(jpeg.size()), pixels.data(), sw, 0, sh, pf, 0) != 0 &&
+    if (tjDecompress2(dec.h, jbuf, static_cast<unsigned long>(jpeg.size()), pixels.data(), sw, 0, sh, pf,
+                      0) != 0 &&
         tjGetErrorCode(dec.h) != TJERR_WARNING) // a warning (a short file) still leaves a picture
         return false;
 
@@ -228,7 +232,8 @@ bool resize(const QString &sourceFile, const QString &destFile, int width, int h
         // CMYK as JPEG files keep it (inverted, 255 = no ink): r = c * k / 255
         std::vector<unsigned char> rgb(size_t(sw) * sh * 3);
         for (size_t i = 0, n = size_t(sw) * sh; i < n; ++i) {
-            const unsigned c = pixels[i * 4], m = pixels[i * 4 + 1], y = pixels[i * 4 + 2], k = pixels[i * 4 + 3];
+            const unsigned c = pixels[i * 4], m = pixels[i * 4 + 1], y = pixels[i * 4 + 2],
+                           k = pixels[i * 4 + 3];
             rgb[i * 3] = static_cast<unsigned char>((c * k + 127) / 255);
             rgb[i * 3 + 1] = static_cast<unsigned char>((m * k + 127) / 255);
             rgb[i * 3 + 2] = static_cast<unsigned char>((y * k + 127) / 255);

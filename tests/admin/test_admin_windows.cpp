@@ -11,7 +11,9 @@
 #include "data/errors.h"
 #include "data/password.h"
 #include "shell/dateformat.h"
+#include "shell/mainmenu.h"
 #include "shell/session.h"
+#include "shell/ui/commands.h"
 #include "support/testhome.h"
 
 #include <QAction>
@@ -30,6 +32,10 @@
 #include <QtTest>
 
 using namespace mx;
+
+namespace mx {
+void registerOperatorCommands();
+}
 
 namespace {
 
@@ -58,6 +64,11 @@ void addOperatorRow(Connection &c, const QString &no, const QString &name, const
 }
 
 bool selectOperator(Dataset &ds, const QString &no) { return ds.locate(QStringLiteral("bh"), no); }
+
+// Grid row of a lookup key (the pages' queries have no order).
+int rowOf(Dataset &ds, const char *key) {
+    return ds.locate(QStringLiteral("intno"), QString::fromLatin1(key)) ? ds.recNo() : -1;
+}
 
 QString configText(Connection &c, const char *column) {
     return c.scalar(QStringLiteral("select %1 from config").arg(QString::fromLatin1(column))).toString();
@@ -312,8 +323,8 @@ private slots:
         Tfrdm &dm = home.dm();
         Connection &c = dm.ADOCon;
         addOperatorRow(c, QStringLiteral("002"), QStringLiteral("李四"));
-        c.exec(QStringLiteral("insert into customer (intno, id, name, oprht) values ('0000000001', 'C1', '甲', '12')"));
-        c.exec(QStringLiteral("insert into customer (intno, id, name, oprht) values ('0000000002', 'C2', '乙', '')"));
+        c.exec(QStringLiteral("insert into customer (intno, id, name, oprht) values ('000001', 'C1', '甲', '12')"));
+        c.exec(QStringLiteral("insert into customer (intno, id, name, oprht) values ('000002', 'C2', '乙', '')"));
         session().OperatorNo = kAdministratorNo;
         auto *list = new Tfropcrl(dm);
         list->show();
@@ -341,6 +352,10 @@ private slots:
         QCOMPARE(w->CustomerGrid->item(0, 0)->checkState(), Qt::Unchecked); // "12" is not "002"
         w->CustomerGrid->item(1, 0)->setCheckState(Qt::Checked);
         saveShot(w, "oprights");
+        w->PageControl1->setCurrentIndex(1);
+        saveShot(w, "oprights_menu");
+        w->PageControl1->setCurrentIndex(2);
+        saveShot(w, "oprights_customers");
         w->BitBtn1->click();
         QVERIFY(fake.messages.isEmpty());
         QVERIFY(!w->isVisible());
@@ -353,8 +368,12 @@ private slots:
         const QMap<QString, bool> menus = menuRights(c, QStringLiteral("002"));
         QCOMPARE(menus.size(), 1);
         QCOMPARE(menus.value(QStringLiteral("M44"), true), false);
-        QCOMPARE(visibleCustomerKeys(c, QStringLiteral("002")), QStringList{QStringLiteral("0000000002")});
-        QCOMPARE(c.scalar(QStringLiteral("select oprht from customer where intno='0000000001'")).toString(), QStringLiteral("12"));
+        // the login's menu pass takes it
+        const MenuPlan plan = planMenus(QStringLiteral("002"), menus, readBusinessScope(c));
+        QVERIFY(!plan.isEnabled(QStringLiteral("M44")));
+        QVERIFY(plan.isEnabled(QStringLiteral("M14")));
+        QCOMPARE(visibleCustomerKeys(c, QStringLiteral("002")), QStringList{QStringLiteral("000002")});
+        QCOMPARE(c.scalar(QStringLiteral("select oprht from customer where intno='000001'")).toString(), QStringLiteral("12"));
 
         // reopened, the window shows what was saved
         list->rightsClick();
@@ -370,7 +389,7 @@ private slots:
         Tfrdm &dm = home.dm();
         Connection &c = dm.ADOCon;
         addOperatorRow(c, QStringLiteral("002"), QStringLiteral("李四"));
-        c.exec(QStringLiteral("insert into customer (intno, id, name, oprht) values ('0000000001', 'C1', '甲', :o)"),
+        c.exec(QStringLiteral("insert into customer (intno, id, name, oprht) values ('000001', 'C1', '甲', :o)"),
                {{QStringLiteral("o"), QStringLiteral("101、102、103、104、105、106、107、108、109、110、111、112")}});
         Tfroprights w(c, QStringLiteral("002"));
         w.show();
@@ -587,7 +606,7 @@ private slots:
         QCOMPARE(dm.AQhbzl->recNo(), 1); // the last row after 保存
 
         // change mode writes the row shown
-        p->rowClicked(0);
+        p->rowClicked(rowOf(*dm.AQhbzl, "0000000001"));
         QCOMPARE(p->box(QStringLiteral("allname"))->text(), QStringLiteral("美元"));
         QCOMPARE(p->box(QStringLiteral("hbhl"))->text(), QStringLiteral("7.10"));
         p->box(QStringLiteral("name"))->setText(QStringLiteral("USD"));
@@ -596,7 +615,7 @@ private slots:
         QCOMPARE(count(c, QStringLiteral("select count(*) from hbzl")), 2);
 
         // a rate that is no number stops before the row is written
-        p->rowClicked(0);
+        p->rowClicked(rowOf(*dm.AQhbzl, "0000000001"));
         p->box(QStringLiteral("hbhl"))->setText(QStringLiteral("."));
         p->box(QStringLiteral("name"))->setText(QStringLiteral("XXX"));
         p->BtnSave->click();
@@ -605,12 +624,14 @@ private slots:
 
         // 下移 on the last row stays there
         p->rowClicked(1);
+        const QString lastName = p->box(QStringLiteral("allname"))->text();
         p->BtnNext->click();
         QCOMPARE(dm.AQhbzl->recNo(), 1);
-        QCOMPARE(p->box(QStringLiteral("allname"))->text(), QStringLiteral("欧元"));
+        QCOMPARE(p->box(QStringLiteral("allname"))->text(), lastName);
         saveShot(w, "config_currency");
 
         // 删除 deletes at once and a following 保存 changes the row then shown
+        p->rowClicked(rowOf(*dm.AQhbzl, "0000000002"));
         p->BtnDelete->click();
         QCOMPARE(count(c, QStringLiteral("select count(*) from hbzl")), 1);
         QCOMPARE(p->box(QStringLiteral("allname"))->text(), QStringLiteral("美元"));
@@ -703,6 +724,36 @@ private slots:
         QCOMPARE(c.scalar(QStringLiteral("select loadport from pcyh")).toString(), QStringLiteral("宁波"));
         QCOMPARE(c.scalar(QStringLiteral("select pcyh from pcyh")).toDouble(), 1500.0);
         w->close();
+    }
+
+    // ------------------------------------------------------------ menu keys
+    void menuKeysOpenTheWindows() {
+        test::TestHome home;
+        home.dm();
+        registerOperatorCommands();
+        session().OperatorNo = kAdministratorNo;
+        QWidget mainWindow;
+        mainWindow.show();
+
+        // 操作员管理 leaves the main window enabled; closing the list enables it in any case
+        QVERIFY(CommandTable::instance().run(QStringLiteral("M11"), &mainWindow));
+        auto *list = mainWindow.findChild<Tfropcrl *>();
+        QVERIFY(list && list->isVisible());
+        QVERIFY(mainWindow.isEnabled());
+        QVERIFY(WindowRegistry::instance().isOpen(QStringLiteral("Tfropcrl")));
+        list->close();
+        QVERIFY(!WindowRegistry::instance().isOpen(QStringLiteral("Tfropcrl")));
+
+        // 系统选项设置 disables the main window until the options window closes
+        QVERIFY(CommandTable::instance().run(QStringLiteral("M14"), &mainWindow));
+        auto *options = mainWindow.findChild<Tfrconfig *>();
+        QVERIFY(options && options->isVisible());
+        QVERIFY(!mainWindow.isEnabled());
+        QCOMPARE(options->windowTitle(), QStringLiteral("系统选项"));
+        QCOMPARE(options->PageControl1->count(), 11);
+        QCOMPARE(options->PageControl1->tabText(Tfrconfig::OtherPage), QStringLiteral("其它设置"));
+        options->close();
+        QVERIFY(mainWindow.isEnabled());
     }
 
     // ------------------------------------------------------------ what a person sees

@@ -56,15 +56,15 @@ TEST(Lookups, EveryPageAddsWithTheNextKey) {
         {LookupKind::Units, dm.AQunits, {{"name", "打"}}},
     };
     for (const Case &k : cases) {
-        const LookupSpec &spec = lookupSpec(k.kind);
-        addKey(dm.ADOCon, spec.table, QStringLiteral("0000000041"));
-        k.ds->setSql(spec.orderedSql());
+        const LookupDef &def = lookupDef(k.kind);
+        addKey(dm.ADOCon, def.table, QStringLiteral("0000000041"));
+        k.ds->setSql(def.orderedSql());
         k.ds->open();
-        const QString key = saveLookupAdd(*k.ds, spec, k.texts);
-        EXPECT_EQ(key, QStringLiteral("0000000042")) << spec.table.toStdString();
-        QSqlQuery q = dm.ADOCon.exec(QStringLiteral("select * from %1 where intno=:k").arg(spec.table),
+        const QString key = saveLookupAdd(*k.ds, def, k.texts);
+        EXPECT_EQ(key, QStringLiteral("0000000042")) << def.table.toStdString();
+        QSqlQuery q = dm.ADOCon.exec(QStringLiteral("select * from %1 where intno=:k").arg(def.table),
                                      {{QStringLiteral("k"), key}});
-        ASSERT_TRUE(q.next()) << spec.table.toStdString();
+        ASSERT_TRUE(q.next()) << def.table.toStdString();
         for (auto it = k.texts.cbegin(); it != k.texts.cend(); ++it) {
             const QVariant v = q.value(it.key());
             if (it.key() == QLatin1String("hbhl") || it.key() == QLatin1String("pcyh"))
@@ -72,7 +72,7 @@ TEST(Lookups, EveryPageAddsWithTheNextKey) {
             else if (it.key() == QLatin1String("xgdate"))
                 EXPECT_TRUE(v.toString().startsWith(QStringLiteral("2024-05-06"))) << v.toString().toStdString();
             else
-                EXPECT_EQ(v.toString(), it.value()) << spec.table.toStdString() << "." << it.key().toStdString();
+                EXPECT_EQ(v.toString(), it.value()) << def.table.toStdString() << "." << it.key().toStdString();
         }
         k.ds->close();
         k.ds->restoreDesignSql();
@@ -84,35 +84,35 @@ TEST(Lookups, EveryPageAddsWithTheNextKey) {
 TEST(Lookups, ChangeModeWritesTheKeyedRow) {
     test::TestHome home;
     Tfrdm &dm = home.dm();
-    const LookupSpec &spec = lookupSpec(LookupKind::Currency);
+    const LookupDef &def = lookupDef(LookupKind::Currency);
     dm.AQhbzl->open();
     // change mode on an empty table
     try {
-        saveLookupChange(*dm.AQhbzl, spec, QString(), {{"allname", "x"}});
+        saveLookupChange(*dm.AQhbzl, def, QString(), {{"allname", "x"}});
         FAIL();
     } catch (const Refusal &e) {
         EXPECT_EQ(e.message(), QStringLiteral("请先按添加!"));
     }
     EXPECT_EQ(dm.ADOCon.scalar(QStringLiteral("select count(*) from hbzl")).toInt(), 0);
 
-    const QString a = saveLookupAdd(*dm.AQhbzl, spec, {{"allname", "美元"}, {"hbhl", "7"}, {"xgdate", "2024-01-02"}});
-    const QString b = saveLookupAdd(*dm.AQhbzl, spec, {{"allname", "欧元"}, {"hbhl", "8"}, {"xgdate", ""}});
+    const QString a = saveLookupAdd(*dm.AQhbzl, def, {{"allname", "美元"}, {"hbhl", "7"}, {"xgdate", "2024-01-02"}});
+    const QString b = saveLookupAdd(*dm.AQhbzl, def, {{"allname", "欧元"}, {"hbhl", "8"}, {"xgdate", ""}});
     EXPECT_EQ(a, QStringLiteral("0000000001"));
     EXPECT_EQ(b, QStringLiteral("0000000002"));
     EXPECT_TRUE(dm.ADOCon.scalar(QStringLiteral("select xgdate from hbzl where intno=:k"), {{QStringLiteral("k"), b}}).isNull());
 
-    saveLookupChange(*dm.AQhbzl, spec, a, {{"allname", "美金"}, {"hbhl", "7.1"}, {"xgdate", "2024-01-03"}});
+    saveLookupChange(*dm.AQhbzl, def, a, {{"allname", "美金"}, {"hbhl", "7.1"}, {"xgdate", "2024-01-03"}});
     EXPECT_EQ(dm.ADOCon.scalar(QStringLiteral("select allname from hbzl where intno=:k"), {{QStringLiteral("k"), a}}).toString(),
               QStringLiteral("美金"));
     EXPECT_EQ(dm.ADOCon.scalar(QStringLiteral("select allname from hbzl where intno=:k"), {{QStringLiteral("k"), b}}).toString(),
               QStringLiteral("欧元"));
 
     // a bad rate or date stops before the row changes
-    dm.AQhbzl->setSql(spec.plainSql());
+    dm.AQhbzl->setSql(def.plainSql());
     dm.AQhbzl->open();
-    EXPECT_THROW(saveLookupChange(*dm.AQhbzl, spec, a, {{"allname", "x"}, {"hbhl", "abc"}}), ConvertError);
-    EXPECT_THROW(saveLookupChange(*dm.AQhbzl, spec, a, {{"allname", "x"}, {"xgdate", "2024-13-01"}}), ConvertError);
-    EXPECT_THROW(saveLookupAdd(*dm.AQhbzl, spec, {{"allname", "x"}, {"hbhl", "1,2x"}}), ConvertError);
+    EXPECT_THROW(saveLookupChange(*dm.AQhbzl, def, a, {{"allname", "x"}, {"hbhl", "abc"}}), ConvertError);
+    EXPECT_THROW(saveLookupChange(*dm.AQhbzl, def, a, {{"allname", "x"}, {"xgdate", "2024-13-01"}}), ConvertError);
+    EXPECT_THROW(saveLookupAdd(*dm.AQhbzl, def, {{"allname", "x"}, {"hbhl", "1,2x"}}), ConvertError);
     EXPECT_EQ(dm.ADOCon.scalar(QStringLiteral("select allname from hbzl where intno=:k"), {{QStringLiteral("k"), a}}).toString(),
               QStringLiteral("美金"));
     EXPECT_EQ(dm.ADOCon.scalar(QStringLiteral("select count(*) from hbzl")).toInt(), 2);
@@ -121,17 +121,17 @@ TEST(Lookups, ChangeModeWritesTheKeyedRow) {
 TEST(Lookups, UnitsWriteTheCurrentRow) {
     test::TestHome home;
     Tfrdm &dm = home.dm();
-    const LookupSpec &spec = lookupSpec(LookupKind::Units);
+    const LookupDef &def = lookupDef(LookupKind::Units);
     dm.AQunits->open();
-    saveLookupCurrentRow(*dm.AQunits, spec, {{"name", "个"}}); // nothing on an empty table
+    saveLookupCurrentRow(*dm.AQunits, def, {{"name", "个"}}); // nothing on an empty table
     EXPECT_EQ(dm.ADOCon.scalar(QStringLiteral("select count(*) from units")).toInt(), 0);
-    saveLookupAdd(*dm.AQunits, spec, {{"name", "个"}});
-    saveLookupAdd(*dm.AQunits, spec, {{"name", "个"}}); // saved twice in add mode: two rows
+    saveLookupAdd(*dm.AQunits, def, {{"name", "个"}});
+    saveLookupAdd(*dm.AQunits, def, {{"name", "个"}}); // saved twice in add mode: two rows
     EXPECT_EQ(dm.ADOCon.scalar(QStringLiteral("select count(*) from units")).toInt(), 2);
-    dm.AQunits->setSql(spec.orderedSql());
+    dm.AQunits->setSql(def.orderedSql());
     dm.AQunits->open();
     dm.AQunits->last();
-    saveLookupCurrentRow(*dm.AQunits, spec, {{"name", "箱"}});
+    saveLookupCurrentRow(*dm.AQunits, def, {{"name", "箱"}});
     EXPECT_EQ(dm.ADOCon.scalar(QStringLiteral("select name from units where intno='0000000002'")).toString(), QStringLiteral("箱"));
     EXPECT_EQ(dm.ADOCon.scalar(QStringLiteral("select name from units where intno='0000000001'")).toString(), QStringLiteral("个"));
 }

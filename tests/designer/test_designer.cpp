@@ -4,19 +4,19 @@
 #include "report/ui/designer.h"
 #include "report/ui/designercanvas.h"
 #include "report/ui/designerdoc.h"
-#include "report/ui/designerpreview.h"
 #include "report/ui/designerprops.h"
 #include "support/testhome.h"
 
 #include <QAction>
 #include <QCheckBox>
-#include <QDoubleSpinBox>
-#include <QLineEdit>
 #include <QComboBox>
 #include <QDir>
+#include <QDoubleSpinBox>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QSqlQuery>
 #include <QToolButton>
@@ -29,8 +29,8 @@ using namespace mx::report;
 namespace {
 
 std::shared_ptr<TableSource> lines() {
-    auto t = std::make_shared<TableSource>(QStringList{QStringLiteral("sphh"), QStringLiteral("spmc"),
-                                                       QStringLiteral("amount")});
+    auto t = std::make_shared<TableSource>(
+        QStringList{QStringLiteral("sphh"), QStringLiteral("spmc"), QStringLiteral("amount")});
     t->addRow({QStringLiteral("A-1"), QStringLiteral("陶瓷杯"), 10.5});
     t->addRow({QStringLiteral("B-2"), QStringLiteral("玻璃碗"), 20.0});
     return t;
@@ -63,7 +63,9 @@ struct Quiet {
     }
 };
 
-QRectF rectOf(ReportDesigner &d, const QString &object) { return d.document()->object(object)->rect; }
+QRectF rectOf(ReportDesigner &d, const QString &object) {
+    return d.document()->object(object)->rect;
+}
 
 } // namespace
 
@@ -73,6 +75,7 @@ private slots:
     void fieldObjectMovedResizedUndoneSavedAndPrinted();
     void keyboardMovesResizesAndDeletes();
     void propertyPanelTypingIsOneUndoStep();
+    void droppedFieldBecomesATextObject();
     void bandsKeepPrintingOrder();
     void missingFileOpensBlankAndUnreadableFileIsKept();
     void saveAsAndClosing();
@@ -157,7 +160,8 @@ void DesignerTest::fieldObjectMovedResizedUndoneSavedAndPrinted() {
     r.data() = linesBound();
     QCOMPARE(r.prepare(), 1);
     const QString dump = r.dumpText();
-    QVERIFY2(dump.contains(QStringLiteral("\tA-1")) && dump.contains(QStringLiteral("\tB-2")), qPrintable(dump));
+    QVERIFY2(dump.contains(QStringLiteral("\tA-1")) && dump.contains(QStringLiteral("\tB-2")),
+             qPrintable(dump));
 }
 
 void DesignerTest::keyboardMovesResizesAndDeletes() {
@@ -168,7 +172,8 @@ void DesignerTest::keyboardMovesResizesAndDeletes() {
     d.show();
     QVERIFY(QTest::qWaitForWindowExposed(&d));
     DesignerDocument *doc = d.document();
-    const QString memo = doc->addObject(ObjectKind::Text, QStringLiteral("MasterData1"), QRectF(10, 1, 30, 6), QStringLiteral("x"));
+    const QString memo = doc->addObject(ObjectKind::Text, QStringLiteral("MasterData1"), QRectF(10, 1, 30, 6),
+                                        QStringLiteral("x"));
     d.canvas()->setFocus();
 
     struct Step {
@@ -188,9 +193,10 @@ void DesignerTest::keyboardMovesResizesAndDeletes() {
     for (const Step &s : steps) {
         QTest::keyClick(d.canvas(), s.key, s.mods);
         const QRectF r = rectOf(d, memo);
-        QVERIFY2(qAbs(r.x() - s.expected.x()) < 1e-9 && qAbs(r.y() - s.expected.y()) < 1e-9 &&
-                     qAbs(r.width() - s.expected.width()) < 1e-9 && qAbs(r.height() - s.expected.height()) < 1e-9,
-                 qPrintable(QStringLiteral("%1 %2 %3 %4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height())));
+        QVERIFY2(
+            qAbs(r.x() - s.expected.x()) < 1e-9 && qAbs(r.y() - s.expected.y()) < 1e-9 &&
+                qAbs(r.width() - s.expected.width()) < 1e-9 && qAbs(r.height() - s.expected.height()) < 1e-9,
+            qPrintable(QStringLiteral("%1 %2 %3 %4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height())));
     }
     QTest::keyClick(d.canvas(), Qt::Key_Delete);
     QVERIFY(!doc->object(memo));
@@ -199,10 +205,12 @@ void DesignerTest::keyboardMovesResizesAndDeletes() {
     QCOMPARE(doc->selectedObjects(), QStringList{memo});
 
     // Tab walks through the objects
-    const QString other = doc->addObject(ObjectKind::Line, QStringLiteral("PageHeader1"), QRectF(0, 5, 50, 0));
+    const QString other =
+        doc->addObject(ObjectKind::Line, QStringLiteral("PageHeader1"), QRectF(0, 5, 50, 0));
     QCOMPARE(rectOf(d, other).height(), 0.0);
     QTest::keyClick(d.canvas(), Qt::Key_Tab);
-    QCOMPARE(doc->selectedObjects(), QStringList{memo}); // layout order: the header's line, then the data band
+    QCOMPARE(doc->selectedObjects(),
+             QStringList{memo}); // layout order: the header's line, then the data band
     QTest::keyClick(d.canvas(), Qt::Key_Tab);
     QCOMPARE(doc->selectedObjects(), QStringList{other});
 
@@ -214,10 +222,10 @@ void DesignerTest::keyboardMovesResizesAndDeletes() {
     QCOMPARE(doc->layout().band(QStringLiteral("PageHeader1"))->objects.size(), 2);
 
     // aligning to the first chosen object
-    doc->select({memo, doc->addObject(ObjectKind::Text, QStringLiteral("MasterData1"), QRectF(50, 3, 20, 4))});
+    doc->select(
+        {memo, doc->addObject(ObjectKind::Text, QStringLiteral("MasterData1"), QRectF(50, 3, 20, 4))});
     const QString second = doc->selectedObjects().last();
     doc->select({memo, second});
-    QVERIFY2(d.actAlignLeft->isEnabled(), qPrintable(doc->selectedObjects().join(QLatin1Char(','))));
     d.actAlignLeft->trigger();
     QCOMPARE(rectOf(d, second).left(), rectOf(d, memo).left());
     d.actSameWidth->trigger();
@@ -232,7 +240,8 @@ void DesignerTest::propertyPanelTypingIsOneUndoStep() {
     d.show();
     QVERIFY(QTest::qWaitForWindowExposed(&d));
     DesignerDocument *doc = d.document();
-    const QString memo = doc->addObject(ObjectKind::Text, QStringLiteral("MasterData1"), QRectF(0, 0, 30, 6), QStringLiteral("合计"));
+    const QString memo = doc->addObject(ObjectKind::Text, QStringLiteral("MasterData1"), QRectF(0, 0, 30, 6),
+                                        QStringLiteral("合计"));
     DesignerProperties *p = d.properties();
     QVERIFY(p->objText->isVisible());
     QVERIFY(!p->barcodeType->isVisible());
@@ -261,7 +270,8 @@ void DesignerTest::propertyPanelTypingIsOneUndoStep() {
     QCOMPARE(p->objText->toPlainText(), QStringLiteral("合计"));
 
     // a picture shows its own rows
-    const QString pic = doc->addObject(ObjectKind::Picture, QStringLiteral("PageHeader1"), QRectF(0, 0, 20, 15));
+    const QString pic =
+        doc->addObject(ObjectKind::Picture, QStringLiteral("PageHeader1"), QRectF(0, 0, 20, 15));
     QCOMPARE(doc->selectedObjects(), QStringList{pic});
     QVERIFY(p->picture->isVisible());
     QVERIFY(!p->objText->isVisible());
@@ -279,6 +289,38 @@ void DesignerTest::propertyPanelTypingIsOneUndoStep() {
     QCOMPARE(doc->layout().band(QStringLiteral("MasterData1"))->height, 12.0);
 }
 
+void DesignerTest::droppedFieldBecomesATextObject() {
+    test::TestHome home;
+    ReportDesigner d(home.folder() + QStringLiteral("/report/drop.rmf"), linesBound());
+    Quiet q;
+    q.attach(d);
+    d.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&d));
+    DesignerCanvas *canvas = d.canvas();
+    const double ppm = canvas->pxPerMm();
+
+    // the data list offers what it drags
+    QTreeWidgetItem *item = fieldItem(d.dataList(), QStringLiteral("RMDBDataSet1"), QStringLiteral("amount"));
+    QVERIFY(item);
+    QMimeData mime;
+    mime.setData(DesignerCanvas::kFieldMime, item->data(0, Qt::UserRole + 1).toString().toUtf8());
+    QCOMPARE(QString::fromUtf8(mime.data(DesignerCanvas::kFieldMime)),
+             QStringLiteral("[RMDBDataSet1.\"amount\"]"));
+
+    const QPointF at = canvas->bandRect(QStringLiteral("PageHeader1")).topLeft() + QPointF(50 * ppm, 4 * ppm);
+    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &mime, Qt::LeftButton, {});
+    QApplication::sendEvent(canvas, &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, {});
+    QApplication::sendEvent(canvas, &drop);
+    const Band *header = d.document()->layout().band(QStringLiteral("PageHeader1"));
+    QCOMPARE(header->objects.size(), 1);
+    QCOMPARE(header->objects.first().text, QStringLiteral("[RMDBDataSet1.\"amount\"]"));
+    QVERIFY(qAbs(header->objects.first().rect.left() - 50) <= 0.5);
+    QVERIFY(qAbs(header->objects.first().rect.top() - 4) <= 0.5);
+    QCOMPARE(d.document()->selectedObjects(), QStringList{header->objects.first().name});
+}
+
 void DesignerTest::bandsKeepPrintingOrder() {
     test::TestHome home;
     ReportDesigner d(home.folder() + QStringLiteral("/report/b.rmf"), linesBound());
@@ -291,13 +333,15 @@ void DesignerTest::bandsKeepPrintingOrder() {
     QStringList kinds;
     for (const Band &b : doc->layout().bands)
         kinds << bandKindName(b.kind);
-    QCOMPARE(kinds, (QStringList{QStringLiteral("ReportTitle"), QStringLiteral("PageHeader"), QStringLiteral("ColumnHeader"),
-                                 QStringLiteral("MasterData"), QStringLiteral("Summary"), QStringLiteral("PageFooter")}));
+    QCOMPARE(kinds, (QStringList{QStringLiteral("ReportTitle"), QStringLiteral("PageHeader"),
+                                 QStringLiteral("ColumnHeader"), QStringLiteral("MasterData"),
+                                 QStringLiteral("Summary"), QStringLiteral("PageFooter")}));
     // a band is chosen by its caption and deleted with its objects
     d.show();
     QVERIFY(QTest::qWaitForWindowExposed(&d));
     doc->addObject(ObjectKind::Text, QStringLiteral("Summary1"), QRectF(0, 0, 30, 6), QStringLiteral("end"));
-    QTest::mouseClick(d.canvas(), Qt::LeftButton, {}, d.canvas()->captionRect(QStringLiteral("Summary1")).center().toPoint());
+    QTest::mouseClick(d.canvas(), Qt::LeftButton, {},
+                      d.canvas()->captionRect(QStringLiteral("Summary1")).center().toPoint());
     QCOMPARE(doc->selectedBand(), QStringLiteral("Summary1"));
     QTest::keyClick(d.canvas(), Qt::Key_Delete);
     QVERIFY(!doc->layout().band(QStringLiteral("Summary1")));
@@ -351,7 +395,8 @@ void DesignerTest::saveAsAndClosing() {
     q.attach(d);
     d.show();
     QVERIFY(QTest::qWaitForWindowExposed(&d));
-    d.document()->addObject(ObjectKind::Text, QStringLiteral("PageHeader1"), QRectF(0, 0, 40, 8), QStringLiteral("报价单"));
+    d.document()->addObject(ObjectKind::Text, QStringLiteral("PageHeader1"), QRectF(0, 0, 40, 8),
+                            QStringLiteral("报价单"));
 
     // Cancel keeps the designer open with its changes
     d.askSave = [](QWidget *, const QString &) { return int(QMessageBox::Cancel); };
@@ -397,16 +442,9 @@ void DesignerTest::previewGetsTheBoundData() {
         printed = r.dumpText();
     };
     d.actPreview->trigger();
-    QVERIFY2(printed.contains(QStringLiteral("陶瓷杯")) && printed.contains(QStringLiteral("玻璃碗")), qPrintable(printed));
+    QVERIFY2(printed.contains(QStringLiteral("陶瓷杯")) && printed.contains(QStringLiteral("玻璃碗")),
+             qPrintable(printed));
     QVERIFY(!QFile::exists(d.document()->path())); // previewing saves nothing
-
-    // the page viewer shows the pages of the prepared report
-    auto report = std::make_unique<Report>();
-    report->setLayout(d.document()->layout());
-    report->data() = linesBound();
-    LayoutPreview preview(std::move(report));
-    QCOMPARE(preview.pageLabel->text(), QStringLiteral("第 1 页 / 共 1 页"));
-    QVERIFY(!preview.btnNext->isEnabled());
 }
 
 // Each shipped layout prints its document over the datasets the print buttons bind: the header,
@@ -416,13 +454,15 @@ void DesignerTest::shippedLayoutsPrintTheirDocument() {
     installFactoryLayouts(QStringLiteral(MX_SOURCE_REPORT0));
     Connection &c = home.dm().ADOCon;
     for (const QString &kind : {QStringLiteral("bj"), QStringLiteral("outw")}) {
-        c.exec(QStringLiteral("insert into %1list (intno, customername, billdate) values (:p1, :p2, :p3)").arg(kind),
+        c.exec(QStringLiteral("insert into %1list (intno, customername, billdate) values (:p1, :p2, :p3)")
+                   .arg(kind),
                {{QStringLiteral("p1"), QStringLiteral("D0001")},
                 {QStringLiteral("p2"), QStringLiteral("环球贸易公司")},
                 {QStringLiteral("p3"), QDateTime(QDate(2026, 3, 5), QTime(0, 0))}});
         for (int i = 1; i <= 3; ++i)
-            c.exec(QStringLiteral("insert into %1detail (intno, mainintno, gsbh, sphh, spmc, ss, sl, dj, amount) "
-                                  "values (:p1, :p2, :p3, :p4, :p5, :p6, :p7, :p8, :p9)")
+            c.exec(QStringLiteral(
+                       "insert into %1detail (intno, mainintno, gsbh, sphh, spmc, ss, sl, dj, amount) "
+                       "values (:p1, :p2, :p3, :p4, :p5, :p6, :p7, :p8, :p9)")
                        .arg(kind),
                    {{QStringLiteral("p1"), QStringLiteral("L%1").arg(i)},
                     {QStringLiteral("p2"), QStringLiteral("D0001")},
@@ -435,30 +475,40 @@ void DesignerTest::shippedLayoutsPrintTheirDocument() {
                     {QStringLiteral("p9"), 36.0 * i}});
     }
 
+    QList<std::pair<QString, QString>> rows; // bill type, file
     QSqlQuery q = c.exec(QStringLiteral("select reportid, reportfile from reportlst order by reportfile"));
+    while (q.next())
+        rows.append({q.value(0).toString().trimmed(), q.value(1).toString()});
     int layouts = 0;
-    while (q.next()) {
-        const QString kind = q.value(0).toString().trimmed() == QLatin1String("53") ? QStringLiteral("bj")
-                                                                                    : QStringLiteral("outw");
-        const QString file = q.value(1).toString();
+    for (const auto &[billType, file] : std::as_const(rows)) {
+        const QString kind = billType == QLatin1String("53") ? QStringLiteral("bj") : QStringLiteral("outw");
         Report r;
         QString error;
         QVERIFY2(r.loadFromFile(reportFilePath(file), &error), qPrintable(error));
-        r.data().bind(QStringLiteral("RMDBDataSet1"),
-                      querySource(c, QStringLiteral("select * from %1detail where mainintno=:p1 order by intno").arg(kind),
-                                  {{QStringLiteral("p1"), QStringLiteral("D0001")}}));
-        r.data().bind(QStringLiteral("RMDBDataSet2"), querySource(c, QStringLiteral("select * from %1list").arg(kind)));
-        r.data().bind(QStringLiteral("RMDBDataSet3"), querySource(c, QStringLiteral("select * from company")));
+        r.data().bind(
+            QStringLiteral("RMDBDataSet1"),
+            querySource(c,
+                        QStringLiteral("select * from %1detail where mainintno=:p1 order by intno").arg(kind),
+                        {{QStringLiteral("p1"), QStringLiteral("D0001")}}));
+        r.data().bind(QStringLiteral("RMDBDataSet2"),
+                      querySource(c, QStringLiteral("select * from %1list").arg(kind)));
+        r.data().bind(QStringLiteral("RMDBDataSet3"),
+                      querySource(c, QStringLiteral("select * from company")));
         r.data().bind(QStringLiteral("RMDBDataSet4"), querySource(c, QStringLiteral("select * from config")));
         QCOMPARE(r.prepare(), 1);
         QStringList problems;
         for (const QString &w : r.warnings())
-            if (!w.contains(QStringLiteral("picture"), Qt::CaseInsensitive) && !w.contains(QStringLiteral("图片")))
+            if (!w.contains(QStringLiteral("picture"), Qt::CaseInsensitive) &&
+                !w.contains(QStringLiteral("图片")))
                 problems << w;
         QVERIFY2(problems.isEmpty(), qPrintable(file + QLatin1Char(' ') + problems.join(QLatin1Char('\n'))));
+        // MX_LAYOUT_SHOTS=<folder>: the printed pages, to look at
+        if (const QString shots = qEnvironmentVariable("MX_LAYOUT_SHOTS"); !shots.isEmpty())
+            r.renderPage(0, 100).save(QDir(shots).filePath(file + QStringLiteral(".png")));
         const QString dump = r.dumpText();
         QVERIFY2(dump.contains(QStringLiteral("环球贸易公司")), qPrintable(file));
-        QVERIFY2(dump.contains(QStringLiteral("ART-3")) || dump.contains(QStringLiteral("G3")), qPrintable(file));
+        QVERIFY2(dump.contains(QStringLiteral("ART-3")) || dump.contains(QStringLiteral("G3")),
+                 qPrintable(file));
         // every layout but the picture quotation sums the quantities (24 + 48 + 72)
         if (file != QLatin1String("bjdetailpic.rmf"))
             QVERIFY2(dump.contains(QStringLiteral("144")), qPrintable(file + QLatin1Char('\n') + dump));

@@ -51,7 +51,8 @@ TEST(ReportFiles, OnlyBareNamesAreAccepted) {
         SCOPED_TRACE(c.typed);
         EXPECT_EQ(safeReportFileName(typed), QString::fromUtf8(c.name));
         if (*c.name) {
-            EXPECT_EQ(reportFilePath(typed), QDir(home.folder()).filePath(QStringLiteral("report/")) + QString::fromUtf8(c.name));
+            EXPECT_EQ(reportFilePath(typed),
+                      QDir(home.folder()).filePath(QStringLiteral("report/")) + QString::fromUtf8(c.name));
             EXPECT_EQ(factoryReportFilePath(typed),
                       QDir(home.folder()).filePath(QStringLiteral("report0/")) + QString::fromUtf8(c.name));
         } else {
@@ -71,7 +72,8 @@ TEST(ReportFiles, ExistenceIsCheckedInsideTheReportFolder) {
     // the file exists one level up, but the name leads out of the folder
     EXPECT_FALSE(reportFileExists(QStringLiteral("../x.rmf")));
     // a link inside the folder that points outside it is not a layout of ours
-    ASSERT_TRUE(QFile::link(home.folder() + QStringLiteral("/x.rmf"), home.folder() + QStringLiteral("/report/link.rmf")));
+    ASSERT_TRUE(QFile::link(home.folder() + QStringLiteral("/x.rmf"),
+                            home.folder() + QStringLiteral("/report/link.rmf")));
     EXPECT_FALSE(reportFileExists(QStringLiteral("link.rmf")));
 }
 
@@ -117,7 +119,8 @@ TEST(ReportFiles, InstallKeepsChangedLayoutsAndRefreshesFactoryCopies) {
     EXPECT_EQ(readFile(home.folder() + QStringLiteral("/report/bjdetail.rmf")), QByteArray("changed"));
     EXPECT_EQ(readFile(home.folder() + QStringLiteral("/report/packing.rmf")), QByteArray("packing factory"));
     EXPECT_EQ(readFile(home.folder() + QStringLiteral("/report0/bjdetail.rmf")), QByteArray("new factory"));
-    EXPECT_EQ(readFile(home.folder() + QStringLiteral("/report0/packing.rmf")), QByteArray("packing factory"));
+    EXPECT_EQ(readFile(home.folder() + QStringLiteral("/report0/packing.rmf")),
+              QByteArray("packing factory"));
     EXPECT_FALSE(QFile::exists(home.folder() + QStringLiteral("/report/notes.txt")));
 
     // a second start changes nothing

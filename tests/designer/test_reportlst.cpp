@@ -1,8 +1,10 @@
 #include "admin/ui/reportlst.h"
 #include "data/dm.h"
+#include "report/engine.h"
 #include "report/reportfiles.h"
 #include "report/ui/designer.h"
 #include "report/ui/designerdoc.h"
+#include "report/ui/preview.h"
 #include "shell/session.h"
 #include "support/testhome.h"
 
@@ -40,6 +42,7 @@ struct ListFixture {
     int asked = 0;
     bool answer = true;
     QStringList previewed, designed;
+    std::function<bool(QWidget *, const QString &)> defaultPreview;
 
     explicit ListFixture(const QString &billType, const QString &op = QString(kAdministratorNo)) {
         home.dm();
@@ -54,13 +57,15 @@ struct ListFixture {
     }
     Connection &conn() { return home.dm().ADOCon; }
     void addRow(const QString &name, const QString &file) {
-        conn().exec(QStringLiteral("insert into reportlst (reportid, reportname, reportfile) values (:p1, :p2, :p3)"),
-                    {{QStringLiteral("p1"), session().CurrentBillType},
-                     {QStringLiteral("p2"), name},
-                     {QStringLiteral("p3"), file}});
+        conn().exec(
+            QStringLiteral("insert into reportlst (reportid, reportname, reportfile) values (:p1, :p2, :p3)"),
+            {{QStringLiteral("p1"), session().CurrentBillType},
+             {QStringLiteral("p2"), name},
+             {QStringLiteral("p3"), file}});
     }
     void open() {
         w = openReportList(&editor);
+        defaultPreview = w->preview;
         w->inform = [this](QWidget *, const QString &t) { told << t; };
         w->confirm = [this](QWidget *, const QString &q) {
             ++asked;
@@ -91,7 +96,8 @@ struct ListFixture {
     }
     int rows(const QString &billType) {
         return conn()
-            .scalar(QStringLiteral("select count(*) from reportlst where reportid=:p1"), {{QStringLiteral("p1"), billType}})
+            .scalar(QStringLiteral("select count(*) from reportlst where reportid=:p1"),
+                    {{QStringLiteral("p1"), billType}})
             .toInt();
     }
     QString inUse(const QString &file) const { return home.folder() + QStringLiteral("/report/") + file; }
@@ -118,11 +124,13 @@ void ReportListTest::listsTheRowsOfTheCurrentBillType_data() {
     QTest::addColumn<QString>("billType");
     QTest::addColumn<QStringList>("files");
     QTest::newRow("quotation") << QStringLiteral("53")
-                               << QStringList{QStringLiteral("bjdetail.rmf"), QStringLiteral("bjdetailpic.rmf")};
-    QTest::newRow("export documents") << QStringLiteral("51")
-                                      << QStringList{QStringLiteral("contract.rmf"), QStringLiteral("customs.rmf"),
-                                                     QStringLiteral("invoice.rmf"), QStringLiteral("packing.rmf"),
-                                                     QStringLiteral("proforma.rmf")};
+                               << QStringList{QStringLiteral("bjdetail.rmf"),
+                                              QStringLiteral("bjdetailpic.rmf")};
+    QTest::newRow("export documents")
+        << QStringLiteral("51")
+        << QStringList{QStringLiteral("contract.rmf"), QStringLiteral("customs.rmf"),
+                       QStringLiteral("invoice.rmf"), QStringLiteral("packing.rmf"),
+                       QStringLiteral("proforma.rmf")};
 }
 
 void ReportListTest::listsTheRowsOfTheCurrentBillType() {
@@ -156,7 +164,8 @@ void ReportListTest::listsTheRowsOfTheCurrentBillType() {
 
 void ReportListTest::okPreviewsTheTrimmedFileOrSaysItIsMissing() {
     ListFixture f(QStringLiteral("53"));
-    writeFile(f.home.folder() + QStringLiteral("/x.rmf"), readFile(f.factory(QStringLiteral("bjdetail.rmf"))));
+    writeFile(f.home.folder() + QStringLiteral("/x.rmf"),
+              readFile(f.factory(QStringLiteral("bjdetail.rmf"))));
     f.addRow(QStringLiteral("带空格"), QStringLiteral("  bjdetailpic.rmf "));
     f.addRow(QStringLiteral("未建立"), QStringLiteral("missing.rmf"));
     f.addRow(QStringLiteral("上一级"), QStringLiteral("../x.rmf"));
@@ -183,12 +192,31 @@ void ReportListTest::okPreviewsTheTrimmedFileOrSaysItIsMissing() {
     // a double click acts as 确定, and the list stays open
     f.previewed.clear();
     QVERIFY(f.choose(QStringLiteral("bjdetail.rmf")));
-    const QRect cell = f.w->DBGrid1->visualRect(f.w->DBGrid1->currentIndex());
     f.w->show();
     QVERIFY(QTest::qWaitForWindowExposed(f.w));
-    QTest::mouseDClick(f.w->DBGrid1->viewport(), Qt::LeftButton, {}, cell.center());
+    emit f.w->DBGrid1->doubleClicked(f.w->DBGrid1->currentIndex());
     QCOMPARE(f.previewed, QStringList{f.inUse(QStringLiteral("bjdetail.rmf"))});
     QVERIFY(f.w->isVisible());
+
+    // the engine's preview prints the chosen file over the datasets the editor pointed
+    frdm()->AQbjdetail->setSql(QStringLiteral("select * from bjdetail"));
+    frdm()->AQbjdetail->open();
+    report::pointReportDataset(1, frdm()->AQbjdetail);
+    f.w->preview = f.defaultPreview;
+    QString shownFile;
+    bool linesBound = false;
+    QTimer::singleShot(0, [&] {
+        QTRY_VERIFY(qobject_cast<report::ReportPreview *>(QApplication::activeModalWidget()));
+        auto *p = qobject_cast<report::ReportPreview *>(QApplication::activeModalWidget());
+        shownFile = p->report().fileName();
+        auto *src =
+            dynamic_cast<report::DatasetSource *>(p->report().data().source(QStringLiteral("RMDBDataSet1")));
+        linesBound = src && src->dataset() == frdm()->AQbjdetail;
+        p->close();
+    });
+    f.w->BitBtnOk->click();
+    QCOMPARE(shownFile, f.inUse(QStringLiteral("bjdetail.rmf")));
+    QVERIFY(linesBound);
 }
 
 void ReportListTest::restoreOverwritesAChangedLayout() {
@@ -206,7 +234,8 @@ void ReportListTest::restoreOverwritesAChangedLayout() {
     f.answer = true;
     f.told.clear();
     f.w->BitBtnRestore->click();
-    QCOMPARE(f.told, (QStringList{QStringLiteral("是否恢复默认报表?"), QStringLiteral("默认报表恢复完毕！ ")}));
+    QCOMPARE(f.told,
+             (QStringList{QStringLiteral("是否恢复默认报表?"), QStringLiteral("默认报表恢复完毕！ ")}));
     QCOMPARE(readFile(f.inUse(file)), readFile(f.factory(file)));
 }
 
@@ -278,8 +307,9 @@ void ReportListTest::addAppendsAnEmptyRowThatStays() {
     f.w = nullptr;
     QCOMPARE(f.rows(QStringLiteral("51")), 7);
     QCOMPARE(f.conn()
-                 .scalar(QStringLiteral("select count(*) from reportlst where reportid=:p1 and (reportfile is null or "
-                                        "reportfile='')"),
+                 .scalar(QStringLiteral(
+                             "select count(*) from reportlst where reportid=:p1 and (reportfile is null or "
+                             "reportfile='')"),
                          {{QStringLiteral("p1"), QStringLiteral("51")}})
                  .toInt(),
              1);

@@ -111,7 +111,8 @@ struct Fixture {
 struct FakeCommand {
     int runs = 0;
     QPointer<QWidget> opened;
-    explicit FakeCommand(const QString &key, bool openWindow = true) {
+    QString key;
+    explicit FakeCommand(const QString &k, bool openWindow = true) : key(k) {
         CommandTable::instance().set(key, [this, openWindow](QWidget *main) {
             ++runs;
             if (openWindow) {
@@ -120,6 +121,10 @@ struct FakeCommand {
                 opened->show();
             }
         });
+    }
+    ~FakeCommand() {
+        CommandTable::instance().set(key, [](QWidget *) {});
+        delete opened;
     }
 };
 
@@ -152,6 +157,7 @@ private slots:
     void backgroundPictureKeptInOptions();
     void brochureClosingReenablesMain();
     void aboutLinksOpenAndClose();
+    void missingHelpFileIsTold();
 };
 
 void TestMainwin::secondInstanceIsRefused() {
@@ -450,8 +456,16 @@ void TestMainwin::firstActivationOnlyOnce() {
             {QStringLiteral("p3"), 5.0}, {QStringLiteral("p4"), true}});
     QVERIFY(f.start());
     f.shown.clear();
-    f.w->FormActivate();
-    f.w->FormActivate();
+    // activations: the first one, then one after the main window was disabled and enabled again
+    auto activate = [&] {
+        QEvent act(QEvent::WindowActivate);
+        QApplication::sendEvent(f.w.get(), &act);
+        QCoreApplication::processEvents();
+    };
+    activate();
+    f.w->setEnabled(false);
+    f.w->setEnabled(true);
+    activate();
     QCOMPARE(f.shown, QStringList{QStringLiteral("Frstart")});
     QCOMPARE(f.prompts.messages, (QStringList{QStringLiteral("最近有部分客户联系事务,请到客户联系记录查询!"),
                                               QStringLiteral("最近有部分客户订货单即将交货,请到订单查询!")}));
@@ -518,7 +532,8 @@ void TestMainwin::changeOperatorRefusedWhileMasterWindowOpen() {
     Fixture f;
     QVERIFY(f.start());
     f.addOperator(QStringLiteral("401"));
-    for (Dataset *d : {f.home.dm().Aqcustomer, f.home.dm().AQprovider, f.home.dm().AQoutwlist}) {
+    Tfrdm &dm = f.home.dm();
+    for (Dataset *d : {dm.Aqcustomer, dm.AQprovider, dm.Aqkcsp, dm.AQoutwlist, dm.AQplanlist}) {
         d->open();
         f.shown.clear();
         f.prompts.messages.clear();
@@ -623,6 +638,15 @@ void TestMainwin::aboutLinksOpenAndClose() {
     QCOMPARE(opened.size(), 2);
     QCOMPARE(opened[1].toString(), box.HomeLink->text());
     QVERIFY(!box.isVisible());
+}
+
+void TestMainwin::missingHelpFileIsTold() {
+    Fixture f;
+    QVERIFY(f.start());
+    f.w->menuItem(QStringLiteral("M92"))->trigger();
+    QCOMPARE(f.prompts.messages.size(), 1);
+    QVERIFY(f.prompts.messages[0].contains(QStringLiteral("mxhelp.chm")));
+    QVERIFY(f.w->isEnabled());
 }
 
 QTEST_MAIN(TestMainwin)

@@ -165,8 +165,9 @@ TEST(Reminders, DueWithinTermsAndAwakeOnly) {
     } cases[] = {{3, 3, true, true}, {4, 3, true, false}, {-10, 0, true, true}, {1, 5, false, false}};
     int n = 0;
     for (const Case &k : cases) {
-        test::TestHome h;
-        Connection &cc = h.dm().ADOCon;
+        Connection &cc = c;
+        cc.exec(QStringLiteral("delete from relationjs"));
+        cc.exec(QStringLiteral("delete from planlist"));
         const QDateTime when = today.addDays(k.daysAhead).startOfDay();
         cc.exec(QStringLiteral("insert into relationjs (nextdate, terms, awake) values (:p1, :p2, :p3)"),
                 {{QStringLiteral("p1"), when}, {QStringLiteral("p2"), k.terms}, {QStringLiteral("p3"), k.awake}});

@@ -206,12 +206,13 @@ TEST(PeriodWork, RefusalsChangeNothing) {
         {Fn::Year, Why::NotAdmin, PeriodOutcome::NotAdministrator, "inform:该用户无此权限,请用473登录系统！"},
         {Fn::Year, Why::Cancel, PeriodOutcome::Cancelled, nullptr},
     };
+    // nothing changes, so every case runs on the same database
+    TestHome home;
+    Connection &c = home.dm().ADOCon;
+    fillPeriodFixture(c);
+    const QStringList before = snapshot(c);
     for (const auto &k : cases) {
         SCOPED_TRACE(std::string(fnName(k.fn)) + " case " + std::to_string(int(k.why)));
-        TestHome home;
-        Connection &c = home.dm().ADOCon;
-        fillPeriodFixture(c);
-        const QStringList before = snapshot(c);
         Script s;
         QString op = kAdministratorNo;
         if (k.why == Why::WrongPassword)
@@ -243,11 +244,11 @@ TEST(PeriodWork, FailureMidwayChangesNothing) {
         {Fn::Init, "nextno"},  {Fn::Init, "relationda"}, {Fn::Month, "nextno"},
         {Fn::Year, "nextno"},  {Fn::Year, "trandetail"},
     };
+    TestHome home;
+    Connection &c = home.dm().ADOCon;
+    fillPeriodFixture(c);
     for (const auto &k : cases) {
         SCOPED_TRACE(std::string(fnName(k.fn)) + " without " + k.broken);
-        TestHome home;
-        Connection &c = home.dm().ADOCon;
-        fillPeriodFixture(c);
         const QString broken = QString::fromLatin1(k.broken);
         c.exec(QStringLiteral("alter table %1 rename to %1_gone").arg(broken));
         const QStringList before = snapshot(c, {broken});
@@ -256,8 +257,11 @@ TEST(PeriodWork, FailureMidwayChangesNothing) {
         EXPECT_EQ(r.outcome, PeriodOutcome::Failed);
         ASSERT_FALSE(s.log.isEmpty());
         EXPECT_TRUE(s.log.last().startsWith(QStringLiteral("error:"))) << s.log.last().toStdString();
+        for (const QString &line : s.log) // no success message
+            EXPECT_FALSE(line.contains(QStringLiteral("完成")) || line.contains(QStringLiteral("已做完"))) << line.toStdString();
         EXPECT_EQ(snapshot(c, {broken}), before);
         EXPECT_FALSE(c.inTransaction());
+        c.exec(QStringLiteral("alter table %1_gone rename to %1").arg(broken));
     }
 }
 
@@ -303,11 +307,11 @@ TEST(StockFunctions, UpdateRefusals) {
         {"001", "abc", true, "inform:该用户无此权限,请用473登录！"},
         {kAdministratorNo, "473", false, "confirm:确实要更新被选中商品库存量吗?"},
     };
+    TestHome home;
+    Tfrdm &dm = home.dm();
+    fillPeriodFixture(dm.ADOCon);
+    const QStringList before = snapshot(dm.ADOCon);
     for (const auto &k : cases) {
-        TestHome home;
-        Tfrdm &dm = home.dm();
-        fillPeriodFixture(dm.ADOCon);
-        const QStringList before = snapshot(dm.ADOCon);
         Script s;
         s.typed = k.typed;
         s.answer = k.answer;
@@ -428,13 +432,13 @@ TEST(AnnualBackup, RefusalsCopyNothing) {
         {kAdministratorNo, "473", false, "confirm:年度数据备份以备今后查数,请确认是否备份?"},
         {"001", "abc", true, "inform:该用户无此权限,请用473登录系统！"},
     };
+    TestHome home;
+    Connection &c = home.dm().ADOCon;
+    fillPeriodFixture(c);
     for (const auto &k : cases) {
-        TestHome home;
-        Connection &c = home.dm().ADOCon;
         Script s;
         s.typed = k.typed;
         s.answer = k.answer;
-        fillPeriodFixture(c);
         EXPECT_FALSE(runAnnualBackup(c, k.op, s.prompts(), QDate(2010, 2, 15), home.folder(), home.folder()).ok());
         EXPECT_EQ(s.log.last(), QString::fromUtf8(k.last));
         EXPECT_FALSE(QDir(home.folder() + QStringLiteral("/2009")).exists());

@@ -5,6 +5,7 @@
 #include "report/engine.h"
 #include "report/jpeg.h"
 #include "report/report.h"
+#include "report/reportfiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -66,6 +67,31 @@ TEST(ReportEngine, SumsCountsAndFormatStrings)
     EXPECT_EQ(textsOf(r, QStringLiteral("Total")), QStringList(QStringLiteral("合计: 60,442.50")));
     EXPECT_EQ(textsOf(r, QStringLiteral("Count")), QStringList(QStringLiteral("共60行")));
     EXPECT_EQ(textsOf(r, QStringLiteral("Amount")).value(1), QStringLiteral("1000.25"));
+}
+
+TEST(ReportEngine, RunningTotalDownTheDataBand)
+{
+    Layout l = listLayout();
+    l.bands[1].objects << textObject(QStringLiteral("Running"), 120, 0, 60, 10,
+                                     QStringLiteral("[SUM(RMDBDataSet1.\"amount\")]"), QStringLiteral("0.00"));
+    Report r;
+    r.setLayout(l);
+    r.data().bind(QStringLiteral("RMDBDataSet1"), listRows(60));
+    ASSERT_EQ(r.prepare(), 3);
+    // pages drawn out of order give the same totals
+    auto running = [&](int page) {
+        QStringList out;
+        for (const PageItem &it : r.pageItems(page))
+            if (it.object == QLatin1String("Running"))
+                out << it.text;
+        return out;
+    };
+    const QStringList last = running(2);
+    const QStringList first = running(0);
+    EXPECT_EQ(first.value(0), QStringLiteral("1000.00"));
+    EXPECT_EQ(first.value(1), QStringLiteral("2000.25"));
+    EXPECT_EQ(last.value(last.size() - 1), QStringLiteral("60442.50"));
+    EXPECT_EQ(running(2), last);
 }
 
 TEST(ReportEngine, NoRowsStillPrintsOnePageWithHeaderAndSummary)
@@ -424,4 +450,8 @@ TEST(ReportEngine, SharedEngineFollowsTheDataModuleUntilPointedElsewhere)
     pointReportDataset(1, dm.AQbjdetail);
     EXPECT_EQ(static_cast<const DatasetSource *>(RMReport1().data().source(QStringLiteral("RMDBDataSet1")))->dataset(),
               dm.AQbjdetail);
+    // the pointing is the one the report-file list and the designer read as well
+    EXPECT_EQ(static_cast<const DatasetSource *>(currentReportDatasets().source(QStringLiteral("RMDBDataSet1")))->dataset(),
+              dm.AQbjdetail);
+    reportDatasets().unbind(QStringLiteral("RMDBDataSet1"));
 }

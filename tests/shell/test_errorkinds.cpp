@@ -56,30 +56,33 @@ TEST(ErrorKinds, EachKindIsNamedAndTheSpecificKindWins) {
 
 TEST(ErrorKinds, EntryTakesTheCaptionOrNoCaption) {
     const QDateTime now(QDate(2009, 3, 5), QTime(10, 20, 30));
-    const ErrorLogEntry a = makeErrorLogEntry(ConvertError(QStringLiteral("'abc' is not a valid floating point value")),
-                                              QStringLiteral("销售单"), QStringLiteral("TDBGrid"), now);
+    const ErrorLogEntry a =
+        makeErrorLogEntry(ConvertError(QStringLiteral("'abc' is not a valid floating point value")),
+                          QStringLiteral("销售单"), QStringLiteral("TDBGrid"), now);
     EXPECT_EQ(a.capt, QStringLiteral("输入的数据类型错误"));
     EXPECT_EQ(a.titl, QStringLiteral("销售单"));
     EXPECT_EQ(a.name, QStringLiteral("TDBGrid"));
     EXPECT_EQ(a.rq, now);
     EXPECT_EQ(a.mess, QStringLiteral("'abc' is not a valid floating point value"));
 
-    const ErrorLogEntry b = makeErrorLogEntry(std::runtime_error("boom"), QString(), QStringLiteral("Application"), now);
+    const ErrorLogEntry b =
+        makeErrorLogEntry(std::runtime_error("boom"), QString(), QStringLiteral("Application"), now);
     EXPECT_EQ(b.titl, QStringLiteral("无标题"));
     EXPECT_EQ(b.mess, QStringLiteral("boom"));
     // the caption is cut to its column
-    EXPECT_EQ(makeErrorLogEntry(Exception(QString()), QString(301, QLatin1Char('x')), {}, now).titl.size(), 255);
+    EXPECT_EQ(makeErrorLogEntry(Exception(QString()), QString(301, QLatin1Char('x')), {}, now).titl.size(),
+              255);
 }
 
 TEST(ErrorLog, AppendsInColumnOrderAndClears) {
     test::TestHome home;
     Connection &c = home.dm().ADOCon;
     const QDateTime now(QDate(2009, 3, 5), QTime(10, 20, 30));
-    appendErrorLog(c, makeErrorLogEntry(DivByZero(QStringLiteral("Division by zero")), QStringLiteral("销售单"),
-                                        QStringLiteral("QPushButton"), now));
+    appendErrorLog(c, makeErrorLogEntry(DivByZero(QStringLiteral("Division by zero")),
+                                        QStringLiteral("销售单"), QStringLiteral("QPushButton"), now));
     // an over-long class name is cut to its column, not refused
-    appendErrorLog(c, makeErrorLogEntry(DatabaseError(QStringLiteral("lost")), QString(), QString(150, QLatin1Char('n')),
-                                        now.addSecs(1)));
+    appendErrorLog(c, makeErrorLogEntry(DatabaseError(QStringLiteral("lost")), QString(),
+                                        QString(150, QLatin1Char('n')), now.addSecs(1)));
 
     QSqlQuery q = c.exec(QStringLiteral("select capt, titl, name, rq, mess from apperror order by mxkey"));
     ASSERT_TRUE(q.next());

@@ -1,8 +1,8 @@
+#include "data/errors.h"
 #include "data/password.h"
 #include "shell/dateformat.h"
 #include "shell/protocols.h"
 #include "shell/session.h"
-#include "data/errors.h"
 #include "support/testhome.h"
 
 #include <QCoreApplication>
@@ -24,7 +24,8 @@ TEST(OperatorPassword, CheckedAgainstTheStoredHash) {
     EXPECT_FALSE(stored.contains(QStringLiteral("473")));
 
     c.exec(QStringLiteral("insert into opcrl (bh, xm, pw) values ('101', :n, :pw)"),
-           {{QStringLiteral("n"), QStringLiteral("张三")}, {QStringLiteral("pw"), hashPassword(QStringLiteral("abc9"))}});
+           {{QStringLiteral("n"), QStringLiteral("张三")},
+            {QStringLiteral("pw"), hashPassword(QStringLiteral("abc9"))}});
 
     const struct {
         const char *op;
@@ -32,9 +33,8 @@ TEST(OperatorPassword, CheckedAgainstTheStoredHash) {
         bool ok;
     } cases[] = {
         {"473", "473", true},   {"473", " 473  ", true}, // trimmed as the re-entries trim it
-        {"473", "4731", false}, {"473", "", false},      {"473", "   ", false},
-        {"101", "abc9", true},  {"101", "ABC9", false},  {"101", "473", false},
-        {"999", "473", false}, // no such operator
+        {"473", "4731", false}, {"473", "", false},      {"473", "   ", false}, {"101", "abc9", true},
+        {"101", "ABC9", false}, {"101", "473", false},   {"999", "473", false}, // no such operator
     };
     for (const auto &k : cases)
         EXPECT_EQ(verifyOperatorPassword(c, QString::fromLatin1(k.op), QString::fromLatin1(k.typed)), k.ok)
@@ -139,9 +139,9 @@ TEST(Protocols, EditorPickersStartOnlyFromAUsableLine) {
         {true, true, false, "0000000012", PickerStart::Open},
         {false, true, false, "0000000012", PickerStart::Stop}, // read-only editor: nothing at all
         {false, false, false, "", PickerStart::Stop},
-        {true, false, false, "", PickerStart::Refuse},          // no line
-        {true, true, true, "0000000001", PickerStart::Refuse},  // the carry-over line
-        {true, true, false, "", PickerStart::Stop},             // a line without key stops silently
+        {true, false, false, "", PickerStart::Refuse},         // no line
+        {true, true, true, "0000000001", PickerStart::Refuse}, // the carry-over line
+        {true, true, false, "", PickerStart::Stop},            // a line without key stops silently
         {true, true, false, "  ", PickerStart::Stop},
     };
     for (const auto &c : cases)
@@ -165,9 +165,10 @@ TEST(Session, StartsEmpty) {
     Session s;
     EXPECT_EQ(s.CallerCode, 0);
     EXPECT_EQ(s.PrintPageCount, 0);
-    for (const QString *text : {&s.OperatorNo, &s.rmxm, &s.CurrentBillType, &s.CurrentDocNo, &s.NewDocMode,
-                                &s.NewRecordMode, &s.CurrentRowKey, &s.LookupAddMode, &s.CurrentProviderKey,
-                                &s.BarcodeFromCode, &s.GroupJustAdded, &s.ImeName, &s.DatabasePath, &s.FirstActivate})
+    for (const QString *text :
+         {&s.OperatorNo, &s.rmxm, &s.CurrentBillType, &s.CurrentDocNo, &s.NewDocMode, &s.NewRecordMode,
+          &s.CurrentRowKey, &s.LookupAddMode, &s.CurrentProviderKey, &s.BarcodeFromCode, &s.GroupJustAdded,
+          &s.ImeName, &s.DatabasePath, &s.FirstActivate})
         EXPECT_TRUE(text->isEmpty());
     EXPECT_FALSE(s.isAdministrator());
     s.OperatorNo = kAdministratorNo;
@@ -182,16 +183,11 @@ TEST(PickerDate, StepsCutTheDayToTheMonthsEnd) {
         int years, months;
         QDate to;
     } cases[] = {
-        {QDate(2009, 1, 31), 0, 1, QDate(2009, 2, 28)},
-        {QDate(2008, 1, 31), 0, 1, QDate(2008, 2, 29)},
-        {QDate(2009, 3, 31), 0, -1, QDate(2009, 2, 28)},
-        {QDate(2009, 5, 31), 0, 1, QDate(2009, 6, 30)},
-        {QDate(2009, 12, 15), 0, 1, QDate(2010, 1, 15)},
-        {QDate(2009, 1, 15), 0, -1, QDate(2008, 12, 15)},
-        {QDate(2008, 2, 29), 1, 0, QDate(2009, 2, 28)},
-        {QDate(2009, 2, 28), -1, 0, QDate(2008, 2, 28)},
-        {QDate(2008, 2, 29), -1, 0, QDate(2007, 2, 28)},
-        {QDate(2009, 3, 5), 1, 0, QDate(2010, 3, 5)},
+        {QDate(2009, 1, 31), 0, 1, QDate(2009, 2, 28)},  {QDate(2008, 1, 31), 0, 1, QDate(2008, 2, 29)},
+        {QDate(2009, 3, 31), 0, -1, QDate(2009, 2, 28)}, {QDate(2009, 5, 31), 0, 1, QDate(2009, 6, 30)},
+        {QDate(2009, 12, 15), 0, 1, QDate(2010, 1, 15)}, {QDate(2009, 1, 15), 0, -1, QDate(2008, 12, 15)},
+        {QDate(2008, 2, 29), 1, 0, QDate(2009, 2, 28)},  {QDate(2009, 2, 28), -1, 0, QDate(2008, 2, 28)},
+        {QDate(2008, 2, 29), -1, 0, QDate(2007, 2, 28)}, {QDate(2009, 3, 5), 1, 0, QDate(2010, 3, 5)},
     };
     for (const auto &c : cases)
         EXPECT_EQ(stepPickerDate(c.from, c.years, c.months), c.to) << c.from.toString().toStdString();

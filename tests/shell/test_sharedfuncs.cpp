@@ -32,16 +32,12 @@ INSTANTIATE_TEST_SUITE_P(
         WordsCase{"1234.56", true,
                   "ONE   THOUSAND   TWO   HUNDRED   AND   THIRTY-FOUR  AND   CENTS   FIFTY-SIX   ONLY"},
         WordsCase{"1234.56", false, "ONE   THOUSAND   TWO   HUNDRED   AND   THIRTY-FOUR"},
-        WordsCase{"100", true, "ONE   HUNDRED  ONLY"},
-        WordsCase{"0.50", true, "FIFTY"},
-        WordsCase{"0.05", true, "FIVE"},
-        WordsCase{"15", false, "FIFTEEN"},
-        WordsCase{"21", false, "TWENTY-ONE"},
-        WordsCase{"120", false, "ONE   HUNDRED   AND   TWENTY"},
+        WordsCase{"100", true, "ONE   HUNDRED  ONLY"}, WordsCase{"0.50", true, "FIFTY"},
+        WordsCase{"0.05", true, "FIVE"}, WordsCase{"15", false, "FIFTEEN"},
+        WordsCase{"21", false, "TWENTY-ONE"}, WordsCase{"120", false, "ONE   HUNDRED   AND   TWENTY"},
         WordsCase{"0.01", true, "ONE"},
         // a zero group is left out with its scale word
-        WordsCase{"1000000", true, "ONE   MILLION  ONLY"},
-        WordsCase{"1000", true, "ONE   THOUSAND  ONLY"},
+        WordsCase{"1000000", true, "ONE   MILLION  ONLY"}, WordsCase{"1000", true, "ONE   THOUSAND  ONLY"},
         WordsCase{"1000001", true, "ONE   MILLION   ONE  ONLY"},
         WordsCase{"2000300", false, "TWO   MILLION   THREE   HUNDRED"},
         WordsCase{"5000000.25", true, "FIVE   MILLION  AND   CENTS   TWENTY-FIVE   ONLY"},
@@ -58,8 +54,7 @@ INSTANTIATE_TEST_SUITE_P(
         WordsCase{"2000000.00", true, "TWO   MILLION  ONLY"},
         WordsCase{"1001000", false, "ONE   MILLION   ONE   THOUSAND"},
         // the digits after the point are one number of cents, whatever their count
-        WordsCase{"0.5", true, "FIVE"},
-        WordsCase{"3.10", true, "THREE  AND   CENTS   TEN   ONLY"},
+        WordsCase{"0.5", true, "FIVE"}, WordsCase{"3.10", true, "THREE  AND   CENTS   TEN   ONLY"},
         WordsCase{" 8.08 ", true, "EIGHT  AND   CENTS   EIGHT   ONLY"}));
 
 TEST(DigitToEn, RefusesOutOfRangeAndNonNumbers) {
@@ -70,7 +65,9 @@ TEST(DigitToEn, RefusesOutOfRangeAndNonNumbers) {
         } catch (const ConvertError &) {
             ADD_FAILURE() << t << " is a number";
         } catch (const Exception &e) {
-            EXPECT_EQ(e.message(), QStringLiteral("Out   of   range,   must   between   0.01   -   99999999.99")) << t;
+            EXPECT_EQ(e.message(),
+                      QStringLiteral("Out   of   range,   must   between   0.01   -   99999999.99"))
+                << t;
         }
     }
     for (const char *t : {"abc", "", "nan", "1,234.00", "1e3", "12.5.1"})
@@ -89,13 +86,13 @@ TEST(IsEMail, Shapes) {
         {"a@b.c.d", true},
         {"a@b..c", true},
         {"a@b@c.d", true},
-        {"@b.c", false},     // nothing before "@"
-        {"a@.com", false},   // "." right after "@"
-        {"ab@cd", false},    // no "." after "@"
-        {"ab@cd.", false},   // only a final "."
-        {"ab.cd", false},    // no "@"
+        {"@b.c", false},   // nothing before "@"
+        {"a@.com", false}, // "." right after "@"
+        {"ab@cd", false},  // no "." after "@"
+        {"ab@cd.", false}, // only a final "."
+        {"ab.cd", false},  // no "@"
         {"", false},
-        {"a.b@c", false},    // the dot before "@" does not count
+        {"a.b@c", false}, // the dot before "@" does not count
     };
     for (const auto &c : cases)
         EXPECT_EQ(IsEMail(QString::fromLatin1(c.text)), c.ok) << c.text;
@@ -215,10 +212,11 @@ TEST(JResize, ExactSizeAndQualityForEveryKindOfSource) {
     const struct {
         Kind kind;
         const char *name;
-    } kinds[] = {{Kind::Colour, "colour"}, {Kind::Progressive, "progressive"}, {Kind::Gray, "gray"}, {Kind::Cmyk, "cmyk"}};
-    const struct {
-        int w, h, q;
-    } sizes[] = {{30, 20, 75}, {100, 90, 10}, {1, 1, 100}, {64, 7, 50}};
+    } kinds[] = {{Kind::Colour, "colour"},
+                 {Kind::Progressive, "progressive"},
+                 {Kind::Gray, "gray"},
+                 {Kind::Cmyk, "cmyk"}};
+    const struct { int w, h, q; } sizes[] = {{30, 20, 75}, {100, 90, 10}, {1, 1, 100}, {64, 7, 50}};
     for (const auto &k : kinds) {
         const QString src = dir.filePath(QString::fromLatin1(k.name) + QStringLiteral(".jpg"));
         writeFile(src, makeJpeg(k.kind, 64, 48));

@@ -47,12 +47,15 @@ void onModal(std::function<void(QWidget *)> f, QWidget *skip = nullptr) {
 
 // Runs f inside the event loop, so what it throws reaches the application's notify().
 void raiseInEventLoop(QObject *context, std::function<void()> f) {
-    QMetaObject::invokeMethod(context, [f] { f(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        context, [f] { f(); }, Qt::QueuedConnection);
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
 }
 
-int logRows(Connection &c) { return c.scalar(QStringLiteral("select count(*) from apperror")).toInt(); }
+int logRows(Connection &c) {
+    return c.scalar(QStringLiteral("select count(*) from apperror")).toInt();
+}
 
 } // namespace
 
@@ -108,7 +111,9 @@ private slots:
         QVERIFY(!QApplication::activeWindow() || !QApplication::activeWindow()->isVisible());
         QObject context;
         onModal([&](QWidget *) { w->Button1->click(); });
-        raiseInEventLoop(&context, [] { throw ConvertError(QStringLiteral("'abc' is not a valid floating point value")); });
+        raiseInEventLoop(&context, [] {
+            throw ConvertError(QStringLiteral("'abc' is not a valid floating point value"));
+        });
         QSqlQuery q = home.dm().ADOCon.exec(QStringLiteral("select capt, titl, name from apperror"));
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toString(), QStringLiteral("输入的数据类型错误"));
@@ -152,7 +157,8 @@ private slots:
         home.dm();
         TFrm_ErrorMessage *w = errorWindow();
         onModal([&](QWidget *) { w->Button1->click(); });
-        reportError(ConvertError(QStringLiteral("'x1' is not a valid floating point value")), QStringLiteral("TDBGrid"));
+        reportError(ConvertError(QStringLiteral("'x1' is not a valid floating point value")),
+                    QStringLiteral("TDBGrid"));
         QCOMPARE(home.dm().ADOCon.scalar(QStringLiteral("select name from apperror")).toString(),
                  QStringLiteral("TDBGrid"));
     }
@@ -194,7 +200,8 @@ private slots:
             QCOMPARE(w->Titl->text(), QStringLiteral("无标题"));
             w->Button1->click();
         });
-        raiseInEventLoop(&context, [] { throw ZeroDivide(QStringLiteral("Floating point division by zero")); });
+        raiseInEventLoop(&context,
+                         [] { throw ZeroDivide(QStringLiteral("Floating point division by zero")); });
         QVERIFY(shown);
         QVERIFY(!w->lastEntryLogged());
     }
@@ -307,7 +314,8 @@ private slots:
             QTest::keyClicks(m->findChild<QLineEdit *>(QStringLiteral("Edit")), QStringLiteral("typed"));
             m->findChild<QPushButton *>(QStringLiteral("CancelButton"))->click();
         });
-        QCOMPARE(InputBoxps(QStringLiteral("c"), QStringLiteral("p"), QStringLiteral("def")), QStringLiteral("def"));
+        QCOMPARE(InputBoxps(QStringLiteral("c"), QStringLiteral("p"), QStringLiteral("def")),
+                 QStringLiteral("def"));
 
         // InputQueryps presets the value, all selected, and leaves it unchanged on 取消
         QString value = QStringLiteral("old");

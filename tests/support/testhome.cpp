@@ -1,12 +1,79 @@
 #include "testhome.h"
 
+#include "data/errors.h"
 #include "data/schema.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QSqlQuery>
 #include <QUuid>
 
 namespace mx::test {
+
+namespace {
+
+DbSettings adminSettings(DbSettings s) {
+    s.database = QStringLiteral("postgres");
+    return s;
+}
+
+// On PostgreSQL, creating the seventy-odd tables and the first rows for every test costs far more
+// than the test itself. One database per test process gets them once; each test's database is
+// then a copy of it.
+struct SchemaTemplate {
+    QString name;   // empty until made
+    bool failed = false;
+    DbSettings admin;
+};
+
+SchemaTemplate &schemaTemplate() {
+    static SchemaTemplate t;
+    return t;
+}
+
+void dropSchemaTemplate() {
+    SchemaTemplate &t = schemaTemplate();
+    if (t.name.isEmpty())
+        return;
+    try {
+        Connection admin(QStringLiteral("pgtemplate"));
+        admin.open(t.admin);
+        admin.exec(QStringLiteral("drop database if exists %1 with (force)").arg(t.name));
+    } catch (...) {
+    }
+    t.name.clear();
+}
+
+// The template's name, made on first use; empty when it cannot be made.
+QString schemaTemplateFor(const DbSettings &s) {
+    SchemaTemplate &t = schemaTemplate();
+    if (!t.name.isEmpty() || t.failed)
+        return t.name;
+    t.failed = true;
+    t.admin = adminSettings(s);
+    const QString name = QStringLiteral("tpl_") + QUuid::createUuid().toString(QUuid::Id128).left(16);
+    try {
+        {
+            Connection admin(QStringLiteral("pgtemplate"));
+            admin.open(t.admin);
+            admin.exec(QStringLiteral("create database ") + name);
+        }
+        DbSettings ts = s;
+        ts.database = name;
+        Connection c(QStringLiteral("pgtemplate"));
+        c.open(ts);
+        ensureSchema(c);
+    } catch (...) {
+        return {};
+    }
+    t.name = name;
+    t.failed = false;
+    // while Qt is still there to run the statement
+    qAddPostRoutine(dropSchemaTemplate);
+    return t.name;
+}
+
+} // namespace
 
 bool testEngineIsPostgres() { return qgetenv("MARVIX_TEST_ENGINE") == "postgres"; }
 
@@ -61,8 +128,42 @@ TestHome::~TestHome() {
         qputenv("MARVIX_HOME", m_oldHome);
 }
 
+// Replaces the test's database by a copy of the schema template, but only while it is still
+// empty and nobody is connected to it: a test that wrote to it first keeps what it wrote.
+void TestHome::copySchemaTemplate() {
+    const QString tpl = schemaTemplateFor(m_settings);
+    if (tpl.isEmpty())
+        return;
+    try {
+        {
+            Connection own(QStringLiteral("pgcheck"));
+            own.open(m_settings);
+            if (own.scalar(QStringLiteral("select count(*) from pg_catalog.pg_tables where schemaname = "
+                                          "current_schema()"))
+                    .toInt() != 0)
+                return;
+        }
+        Connection admin(QStringLiteral("pgadmin"));
+        admin.open(adminSettings(m_settings));
+        try {
+            admin.exec(QStringLiteral("drop database ") + m_settings.database); // refused while in use
+        } catch (const DatabaseError &) {
+            return;
+        }
+        try {
+            admin.exec(QStringLiteral("create database %1 template %2").arg(m_settings.database, tpl));
+        } catch (const DatabaseError &) {
+            admin.exec(QStringLiteral("create database ") + m_settings.database);
+        }
+    } catch (const Exception &) {
+        // the database stays as it was; the schema is then made the slow way
+    }
+}
+
 Tfrdm &TestHome::dm() {
     if (!m_dm) {
+        if (isPostgres())
+            copySchemaTemplate();
         m_dm = std::make_unique<Tfrdm>();
         m_dm->connectDatabase(m_settings);
     }

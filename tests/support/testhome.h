@@ -22,6 +22,8 @@ public:
     std::unique_ptr<Connection> openSecondConnection(const QString &name = QStringLiteral("second"));
 
 private:
+    void copySchemaTemplate();
+
     QTemporaryDir m_dir;
     QByteArray m_oldHome;
     DbSettings m_settings;

@@ -74,7 +74,7 @@ Tfrconfig::Tfrconfig(Tfrdm &dm, QWidget *mainWindow)
     setObjectName(QStringLiteral("frconfig"));
     setWindowTitle(QStringLiteral("系统选项"));
     setAttribute(Qt::WA_DeleteOnClose);
-    resize(860, 540);
+    resize(940, 560);
 
     PageControl1 = new QTabWidget(this);
     auto addLookup = [this, &dm](Page p, LookupKind kind, Dataset *ds, const QString &title) {

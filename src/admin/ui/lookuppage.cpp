@@ -297,23 +297,23 @@ LookupTexts LookupPage::texts() const {
 
 void LookupPage::saveClick() {
     runGuarded(this, kClass, [this] {
-        const LookupSpec &spec = lookupSpec(m_kind);
+        const LookupDef &table = lookupDef(m_kind);
         if (m_kind == LookupKind::Units) {
             // each 保存 in add mode adds one more unit until another row is shown
             if (addMode())
-                session().CurrentRowKey = saveLookupAdd(m_ds, spec, texts());
+                session().CurrentRowKey = saveLookupAdd(m_ds, table, texts());
             else
-                saveLookupCurrentRow(m_ds, spec, texts());
+                saveLookupCurrentRow(m_ds, table, texts());
             m_ds.refresh();
             BtnAdd->setFocus();
             return;
         }
         if (addMode())
-            session().CurrentRowKey = saveLookupAdd(m_ds, spec, texts());
+            session().CurrentRowKey = saveLookupAdd(m_ds, table, texts());
         else
-            saveLookupChange(m_ds, spec, session().CurrentRowKey, texts());
+            saveLookupChange(m_ds, table, session().CurrentRowKey, texts());
         m_ds.close();
-        m_ds.setSql(spec.plainSql());
+        m_ds.setSql(table.plainSql());
         m_ds.open();
         if (m_kind == LookupKind::Currency || m_kind == LookupKind::Country)
             m_ds.last();

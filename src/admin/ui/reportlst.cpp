@@ -3,9 +3,10 @@
 #include "data/datasetmodel.h"
 #include "data/dm.h"
 #include "data/errors.h"
+#include "report/engine.h"
 #include "report/reportfiles.h"
 #include "report/ui/designer.h"
-#include "report/ui/designerpreview.h"
+#include "report/ui/preview.h"
 #include "shell/session.h"
 
 #include <QCloseEvent>
@@ -76,11 +77,12 @@ TFrreportlst::TFrreportlst(QWidget *owner) : QWidget(nullptr, Qt::Dialog), m_own
     connect(BitBtnAdd, &QPushButton::clicked, this, guarded(&TFrreportlst::addClick));
     connect(BitBtnDesign, &QPushButton::clicked, this, guarded(&TFrreportlst::designClick));
     connect(BitBtnRestore, &QPushButton::clicked, this, guarded(&TFrreportlst::restoreClick));
-    connect(DBGrid1, &QTableView::doubleClicked, this, [this, f = guarded(&TFrreportlst::okClick)](const QModelIndex &i) {
-        // while the grid is being typed into, a double click edits the cell
-        if (DBGrid1->editTriggers() == QAbstractItemView::NoEditTriggers && i.isValid())
-            f();
-    });
+    connect(DBGrid1, &QTableView::doubleClicked, this,
+            [this, f = guarded(&TFrreportlst::okClick)](const QModelIndex &i) {
+                // while the grid is being typed into, a double click edits the cell
+                if (DBGrid1->editTriggers() == QAbstractItemView::NoEditTriggers && i.isValid())
+                    f();
+            });
     // the dataset's current row follows the grid
     connect(DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &cur) {
@@ -88,18 +90,28 @@ TFrreportlst::TFrreportlst(QWidget *owner) : QWidget(nullptr, Qt::Dialog), m_own
                     m_ds->moveTo(cur.row());
             });
 
-    inform = [](QWidget *parent, const QString &text) { QMessageBox::information(parent, Texts::Prompt, text); };
+    inform = [](QWidget *parent, const QString &text) {
+        QMessageBox::information(parent, Texts::Prompt, text);
+    };
     confirm = [](QWidget *parent, const QString &question) {
         return QMessageBox::question(parent, Texts::Prompt, question, QMessageBox::Ok | QMessageBox::Cancel,
                                      QMessageBox::Cancel) == QMessageBox::Ok;
     };
-    preview = [](QWidget *parent, const QString &path) { return report::previewLayoutFile(path, parent); };
+    preview = [](QWidget *parent, const QString &path) {
+        // the engine prints with the report datasets as the opener pointed them
+        if (!report::loadReportFile(path))
+            return false;
+        report::previewReport(report::RMReport1(), parent);
+        return true;
+    };
     design = [](QWidget *parent, const QString &path) { designReportFile(path, parent); };
 
     WindowRegistry::instance().add(this, QStringLiteral("TFrreportlst"));
 }
 
-TFrreportlst::~TFrreportlst() { WindowRegistry::instance().remove(this); }
+TFrreportlst::~TFrreportlst() {
+    WindowRegistry::instance().remove(this);
+}
 
 bool TFrreportlst::refuseNonAdministrator() {
     if (session().isAdministrator())

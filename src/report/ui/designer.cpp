@@ -4,8 +4,8 @@
 #include "report/reportfiles.h"
 #include "report/ui/designercanvas.h"
 #include "report/ui/designerdoc.h"
-#include "report/ui/designerpreview.h"
 #include "report/ui/designerprops.h"
+#include "report/ui/preview.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -104,7 +104,7 @@ ReportDesigner::ReportDesigner(const QString &path, const DataBindings &data, QW
                                             QStringLiteral("报表文件 (*.rmf)"));
     };
     showPreview = [](QWidget *parent, const Layout &layout, const DataBindings &data) {
-        showLayoutPreview(parent, layout, data);
+        previewLayout(parent, layout, data);
     };
 
     m_doc = new DesignerDocument(this);
@@ -150,9 +150,9 @@ ReportDesigner::ReportDesigner(const QString &path, const DataBindings &data, QW
     splitter->setStretchFactor(0, 0);
     splitter->setStretchFactor(1, 1);
     splitter->setStretchFactor(2, 0);
-    splitter->setSizes({200, 800, 320});
+    splitter->setSizes({200, 760, 360});
     splitter->setChildrenCollapsible(false);
-    m_props->setMinimumWidth(280);
+    m_props->setMinimumWidth(340);
     left->setMinimumWidth(160);
 
     m_tools = new QActionGroup(this);
@@ -200,7 +200,8 @@ void ReportDesigner::buildActions() {
         auto *a = new QAction(text, this);
         if (!key.isEmpty()) {
             a->setShortcut(key);
-            a->setToolTip(text + QStringLiteral(" (") + key.toString(QKeySequence::NativeText) + QLatin1Char(')'));
+            a->setToolTip(text + QStringLiteral(" (") + key.toString(QKeySequence::NativeText) +
+                          QLatin1Char(')'));
         }
         addAction(a);
         return a;
@@ -260,15 +261,24 @@ void ReportDesigner::buildActions() {
         connect(a, &QAction::triggered, this, [this, mode] { m_doc->align(mode); });
         return a;
     };
-    actAlignLeft = align(QStringLiteral("左对齐"), AlignMode::Left, QStringLiteral("与第一个选中的对象左边对齐"));
-    actAlignRight = align(QStringLiteral("右对齐"), AlignMode::Right, QStringLiteral("与第一个选中的对象右边对齐"));
-    actAlignTop = align(QStringLiteral("顶对齐"), AlignMode::Top, QStringLiteral("与第一个选中的对象顶边对齐"));
-    actAlignBottom = align(QStringLiteral("底对齐"), AlignMode::Bottom, QStringLiteral("与第一个选中的对象底边对齐"));
-    actAlignHCenter = align(QStringLiteral("水平居中"), AlignMode::HCenter, QStringLiteral("与第一个选中的对象中线对齐"));
-    actAlignVCenter = align(QStringLiteral("垂直居中"), AlignMode::VCenter, QStringLiteral("与第一个选中的对象中线对齐"));
-    actSameWidth = align(QStringLiteral("同宽"), AlignMode::SameWidth, QStringLiteral("与第一个选中的对象同宽"));
-    actSameHeight = align(QStringLiteral("同高"), AlignMode::SameHeight, QStringLiteral("与第一个选中的对象同高"));
-    actBandCenter = align(QStringLiteral("页面居中"), AlignMode::BandCenter, QStringLiteral("在栏目中水平居中"));
+    actAlignLeft =
+        align(QStringLiteral("左对齐"), AlignMode::Left, QStringLiteral("与第一个选中的对象左边对齐"));
+    actAlignRight =
+        align(QStringLiteral("右对齐"), AlignMode::Right, QStringLiteral("与第一个选中的对象右边对齐"));
+    actAlignTop =
+        align(QStringLiteral("顶对齐"), AlignMode::Top, QStringLiteral("与第一个选中的对象顶边对齐"));
+    actAlignBottom =
+        align(QStringLiteral("底对齐"), AlignMode::Bottom, QStringLiteral("与第一个选中的对象底边对齐"));
+    actAlignHCenter =
+        align(QStringLiteral("水平居中"), AlignMode::HCenter, QStringLiteral("与第一个选中的对象中线对齐"));
+    actAlignVCenter =
+        align(QStringLiteral("垂直居中"), AlignMode::VCenter, QStringLiteral("与第一个选中的对象中线对齐"));
+    actSameWidth =
+        align(QStringLiteral("同宽"), AlignMode::SameWidth, QStringLiteral("与第一个选中的对象同宽"));
+    actSameHeight =
+        align(QStringLiteral("同高"), AlignMode::SameHeight, QStringLiteral("与第一个选中的对象同高"));
+    actBandCenter =
+        align(QStringLiteral("页面居中"), AlignMode::BandCenter, QStringLiteral("在栏目中水平居中"));
 
     m_toolbar = new QToolBar(this);
     m_toolbar->setObjectName(QStringLiteral("designerTools"));
@@ -293,9 +303,9 @@ void ReportDesigner::buildActions() {
     bandButton->setText(QStringLiteral("插入栏目"));
     bandButton->setPopupMode(QToolButton::InstantPopup);
     auto *bandMenu = new QMenu(bandButton);
-    for (BandKind k : {BandKind::ReportTitle, BandKind::PageHeader, BandKind::ColumnHeader, BandKind::GroupHeader,
-                       BandKind::MasterData, BandKind::DetailData, BandKind::GroupFooter, BandKind::Summary,
-                       BandKind::PageFooter}) {
+    for (BandKind k : {BandKind::ReportTitle, BandKind::PageHeader, BandKind::ColumnHeader,
+                       BandKind::GroupHeader, BandKind::MasterData, BandKind::DetailData,
+                       BandKind::GroupFooter, BandKind::Summary, BandKind::PageFooter}) {
         QAction *a = bandMenu->addAction(bandKindCaption(k));
         connect(a, &QAction::triggered, this, [this, k] { m_doc->addBand(k); });
     }
@@ -305,8 +315,8 @@ void ReportDesigner::buildActions() {
 
     zoomBox = new QComboBox(m_toolbar);
     zoomBox->setEditable(true);
-    zoomBox->addItems({QStringLiteral("50%"), QStringLiteral("75%"), QStringLiteral("100%"), QStringLiteral("125%"),
-                       QStringLiteral("150%"), QStringLiteral("200%")});
+    zoomBox->addItems({QStringLiteral("50%"), QStringLiteral("75%"), QStringLiteral("100%"),
+                       QStringLiteral("125%"), QStringLiteral("150%"), QStringLiteral("200%")});
     zoomBox->setCurrentText(QStringLiteral("100%"));
     zoomBox->setToolTip(QStringLiteral("显示比例 (Ctrl+滚轮)"));
     connect(zoomBox, &QComboBox::currentTextChanged, this, [this](const QString &t) {
@@ -327,8 +337,8 @@ void ReportDesigner::buildActions() {
     m_alignBar = new QToolBar(this);
     m_alignBar->setObjectName(QStringLiteral("alignTools"));
     m_alignBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    for (QAction *a : {actAlignLeft, actAlignRight, actAlignTop, actAlignBottom, actAlignHCenter, actAlignVCenter,
-                       actSameWidth, actSameHeight, actBandCenter})
+    for (QAction *a : {actAlignLeft, actAlignRight, actAlignTop, actAlignBottom, actAlignHCenter,
+                       actAlignVCenter, actSameWidth, actSameHeight, actBandCenter})
         m_alignBar->addAction(a);
 }
 
@@ -364,10 +374,12 @@ void ReportDesigner::fillDataList() {
     vars->setFont(0, f);
     vars->setFlags(vars->flags() & ~Qt::ItemIsDragEnabled);
     const std::pair<const char *, const char *> varList[] = {
-        {"页号", "[PAGE#]"}, {"总页数", "[TOTALPAGES]"}, {"日期", "[DATE]"}, {"时间", "[TIME]"}, {"行号", "[LINE#]"},
+        {"页号", "[PAGE#]"}, {"总页数", "[TOTALPAGES]"}, {"日期", "[DATE]"},
+        {"时间", "[TIME]"},  {"行号", "[LINE#]"},
     };
     for (const auto &[caption, expr] : varList) {
-        auto *item = new QTreeWidgetItem(vars, {QString::fromUtf8(caption) + QStringLiteral("  ") + QLatin1String(expr)});
+        auto *item = new QTreeWidgetItem(
+            vars, {QString::fromUtf8(caption) + QStringLiteral("  ") + QLatin1String(expr)});
         item->setData(0, kExpressionRole, QLatin1String(expr));
     }
     vars->setExpanded(true);
@@ -453,7 +465,8 @@ void ReportDesigner::updateCaption() {
     QString name = QFileInfo(m_doc->path()).fileName();
     if (name.isEmpty())
         name = QStringLiteral("新报表");
-    setWindowTitle(QStringLiteral("报表设计 - ") + name + (m_doc->isModified() ? QStringLiteral(" *") : QString()));
+    setWindowTitle(QStringLiteral("报表设计 - ") + name +
+                   (m_doc->isModified() ? QStringLiteral(" *") : QString()));
 }
 
 void ReportDesigner::updateActions() {
@@ -464,8 +477,8 @@ void ReportDesigner::updateActions() {
     actPaste->setEnabled(m_doc->canPaste());
     actDelete->setEnabled(any || !m_doc->selectedBand().isEmpty());
     const bool several = m_doc->selectedObjects().size() > 1;
-    for (QAction *a : {actAlignLeft, actAlignRight, actAlignTop, actAlignBottom, actAlignHCenter, actAlignVCenter,
-                       actSameWidth, actSameHeight})
+    for (QAction *a : {actAlignLeft, actAlignRight, actAlignTop, actAlignBottom, actAlignHCenter,
+                       actAlignVCenter, actSameWidth, actSameHeight})
         a->setEnabled(several);
     actBandCenter->setEnabled(any);
 }
@@ -496,7 +509,8 @@ void ReportDesigner::showEvent(QShowEvent *e) {
     if (!m_openError.isEmpty()) {
         const QString error = m_openError;
         m_openError.clear();
-        QMetaObject::invokeMethod(this, [this, error] { inform(this, error); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, error] { inform(this, error); }, Qt::QueuedConnection);
     }
 }
 

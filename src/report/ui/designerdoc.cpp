@@ -285,9 +285,10 @@ void DesignerDocument::deleteSelection() {
     if (!m_selObjects.isEmpty()) {
         beginChange();
         for (Band &b : m_layout.bands)
-            b.objects.erase(std::remove_if(b.objects.begin(), b.objects.end(),
-                                           [&](const ReportObject &o) { return m_selObjects.contains(o.name); }),
-                            b.objects.end());
+            b.objects.erase(
+                std::remove_if(b.objects.begin(), b.objects.end(),
+                               [&](const ReportObject &o) { return m_selObjects.contains(o.name); }),
+                b.objects.end());
         m_selObjects.clear();
         endChange();
         emit selectionChanged();
@@ -353,7 +354,8 @@ void DesignerDocument::moveObjectToBand(const QString &name, const QString &band
     beginChange();
     Band *src = m_layout.band(from->name);
     to = m_layout.band(bandName);
-    auto it = std::find_if(src->objects.begin(), src->objects.end(), [&](const ReportObject &o) { return o.name == name; });
+    auto it = std::find_if(src->objects.begin(), src->objects.end(),
+                           [&](const ReportObject &o) { return o.name == name; });
     ReportObject o = *it;
     src->objects.erase(it);
     o.rect = rect;
@@ -387,7 +389,8 @@ bool DesignerDocument::rename(const QString &oldName, const QString &newName) {
     beginChange();
     if (ReportObject *o = m_layout.object(oldName)) {
         o->name = name;
-        m_selObjects.replaceInStrings(QRegularExpression(QStringLiteral("^") + QRegularExpression::escape(oldName) +
+        m_selObjects.replaceInStrings(QRegularExpression(QStringLiteral("^") +
+                                                         QRegularExpression::escape(oldName) +
                                                          QStringLiteral("$")),
                                       name);
     } else if (Band *b = m_layout.band(oldName)) {
@@ -404,15 +407,18 @@ bool DesignerDocument::rename(const QString &oldName, const QString &newName) {
 }
 
 void DesignerDocument::align(AlignMode mode) {
+    int chosen = 0;
+    for (const QString &n : std::as_const(m_selObjects))
+        if (m_layout.object(n))
+            ++chosen;
+    if (chosen == 0 || (chosen < 2 && mode != AlignMode::BandCenter))
+        return;
+    beginChange();
+    // pointers are taken after the undo copy, so they reach the layout and not the copy
     QVector<ReportObject *> objs;
     for (const QString &n : std::as_const(m_selObjects))
         if (ReportObject *o = m_layout.object(n))
             objs << o;
-    if (objs.isEmpty())
-        return;
-    if (objs.size() < 2 && mode != AlignMode::BandCenter)
-        return;
-    beginChange();
     // the first object chosen is the reference, as in most designers
     const QRectF ref = m_layout.object(m_selObjects.first())->rect;
     const double width = m_layout.page.contentWidth();

@@ -85,8 +85,14 @@ DesignerProperties::DesignerProperties(DesignerDocument *doc, QWidget *parent) :
     m_bandPage = buildBandPage();
     m_pagePage = buildPagePage();
     for (QWidget *w : {m_pagePage, m_bandPage, m_objectPage}) {
+        // the rows stay together at the top however tall the panel is
+        auto *holder = new QWidget;
+        auto *holderL = new QVBoxLayout(holder);
+        holderL->setContentsMargins(6, 6, 6, 6);
+        holderL->addWidget(w);
+        holderL->addStretch(1);
         auto *scroll = new QScrollArea(m_stack);
-        scroll->setWidget(w);
+        scroll->setWidget(holder);
         scroll->setWidgetResizable(true);
         scroll->setFrameShape(QFrame::NoFrame);
         m_stack->addWidget(scroll);

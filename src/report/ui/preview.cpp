@@ -253,6 +253,7 @@ void ReportPreview::rebuild()
         QApplication::restoreOverrideCursor();
     }
     m_findIndex = -1;
+    m_matches.clear();
     pageBox->setMaximum(qMax(1, pageCount()));
     m_page = qBound(0, m_page, qMax(0, pageCount() - 1));
     updatePage();
@@ -260,12 +261,7 @@ void ReportPreview::rebuild()
 
 void ReportPreview::setPage(int page)
 {
-    const int p = qBound(0, page, qMax(0, pageCount() - 1));
-    if (p == m_page && pageBox->value() == p + 1 && m_pageWidget->pixelsPerMm() > 0) {
-        updatePage();
-        return;
-    }
-    m_page = p;
+    m_page = qBound(0, page, qMax(0, pageCount() - 1));
     updatePage();
 }
 
@@ -299,11 +295,8 @@ void ReportPreview::updatePage()
     const double percent = qMax(5.0, zoomPercent());
     const double pxPerMm = percent / 100.0 * logicalDpiX() / 25.4;
     QRectF mark;
-    if (m_findIndex >= 0) {
-        const QVector<FindMatch> matches = m_report.find(m_findText);
-        if (m_findIndex < matches.size() && matches[m_findIndex].page == m_page)
-            mark = matches[m_findIndex].rect;
-    }
+    if (m_findIndex >= 0 && m_findIndex < m_matches.size() && m_matches[m_findIndex].page == m_page)
+        mark = m_matches[m_findIndex].rect;
     m_pageWidget->show(&m_report, m_page, pxPerMm, mark);
     {
         const QSignalBlocker block(pageBox);
@@ -355,11 +348,12 @@ void ReportPreview::keyPressEvent(QKeyEvent *e)
 
 bool ReportPreview::findText(const QString &text)
 {
-    if (text != m_findText) {
+    if (text != m_findText || m_findIndex < 0) {
         m_findText = text;
         m_findIndex = -1;
+        m_matches = m_report.find(text);
     }
-    const QVector<FindMatch> matches = m_report.find(text);
+    const QVector<FindMatch> &matches = m_matches;
     if (matches.isEmpty()) {
         m_findIndex = -1;
         updatePage();

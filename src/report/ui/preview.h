@@ -71,6 +71,7 @@ private:
     double m_percent = 100;
     QString m_findText;
     int m_findIndex = -1;
+    QVector<FindMatch> m_matches; // of m_findText
     QScrollArea *m_scroll;
     PreviewPage *m_pageWidget;
     QLabel *m_pageLabel;

@@ -1,8 +1,8 @@
 #include "application.h"
 
 #include "MyErrorMessage.h"
-#include "pickdate.h"
 #include "data/errors.h"
+#include "pickdate.h"
 
 #include <QMessageBox>
 #include <QPointer>
@@ -11,7 +11,9 @@ namespace mx {
 
 static QPointer<TFrm_ErrorMessage> g_errorWindow;
 
-TFrm_ErrorMessage *errorWindow() { return g_errorWindow; }
+TFrm_ErrorMessage *errorWindow() {
+    return g_errorWindow;
+}
 
 Application::Application(int &argc, char **argv) : QApplication(argc, argv) {}
 
@@ -48,14 +50,17 @@ void showApplicationError(const std::exception &e, const QString &senderClass) {
     if (dynamic_cast<const Abort *>(&e))
         return;
     if (const auto *r = dynamic_cast<const Refusal *>(&e)) {
-        QMessageBox::warning(QApplication::activeWindow(), QStringLiteral("提示"), r->message(), QMessageBox::Ok);
+        QMessageBox::warning(QApplication::activeWindow(), QStringLiteral("提示"), r->message(),
+                             QMessageBox::Ok);
         return;
     }
     if (g_errorWindow)
         g_errorWindow->MyErrorMessage(senderClass, e);
 }
 
-static void errorHook(const std::exception &e, const QString &senderClass) { showApplicationError(e, senderClass); }
+static void errorHook(const std::exception &e, const QString &senderClass) {
+    showApplicationError(e, senderClass);
+}
 
 TFrm_ErrorMessage *installErrorWindow() {
     if (!g_errorWindow)

@@ -71,11 +71,20 @@ void TFrflash::mouseReleaseEvent(QMouseEvent *e) {
 }
 
 void TFrflash::Image1Click() {
-    // the click only asks; the timer still closes the window
-    if (!Prompts::current().question(this, QStringLiteral("提示"), askText()))
+    // the click only asks; the timer still closes the window, once the question is answered
+    m_asking = true;
+    const bool again = Prompts::current().question(this, QStringLiteral("提示"), askText());
+    m_asking = false;
+    if (!again)
         writeConfig(m_dm, QStringLiteral("flashbj"), false);
+    if (m_timeUp)
+        accept();
 }
 
-void TFrflash::Timer1Timer() { accept(); }
+void TFrflash::Timer1Timer() {
+    m_timeUp = true;
+    if (!m_asking)
+        accept();
+}
 
 } // namespace mx

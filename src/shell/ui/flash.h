@@ -29,6 +29,8 @@ protected:
 
 private:
     Tfrdm &m_dm;
+    bool m_asking = false;
+    bool m_timeUp = false;
 };
 
 } // namespace mx

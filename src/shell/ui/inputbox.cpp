@@ -26,13 +26,16 @@ QSize GetAveCharSize(const QFontMetrics &fm) {
 }
 
 // a * b / c rounded to the nearest whole number
-static int mulDiv(int a, int b, int c) { return static_cast<int>(std::lround(double(a) * b / c)); }
+static int mulDiv(int a, int b, int c) {
+    return static_cast<int>(std::lround(double(a) * b / c));
+}
 
 bool InputQueryps(const QString &caption, const QString &prompt, QString &value, QWidget *parent) {
     QDialog dlg(parent);
     dlg.setObjectName(QStringLiteral("InputQueryps"));
     dlg.setWindowTitle(caption);
-    dlg.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    dlg.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                       Qt::WindowCloseButtonHint);
     const QSize ave = GetAveCharSize(QFontMetrics(dlg.font()));
     const int w = ave.width(), h = ave.height();
 

@@ -17,7 +17,8 @@ QSize GetAveCharSize(const QFontMetrics &fm);
 // text on 确定; false and value unchanged on 取消 or Esc.
 bool InputQueryps(const QString &caption, const QString &prompt, QString &value, QWidget *parent = nullptr);
 // The typed text on 确定, else def.
-QString InputBoxps(const QString &caption, const QString &prompt, const QString &def, QWidget *parent = nullptr);
+QString InputBoxps(const QString &caption, const QString &prompt, const QString &def,
+                   QWidget *parent = nullptr);
 
 // Texts of the password re-entries.
 inline const QString kPasswordCaption = QStringLiteral("提示信息");

@@ -284,7 +284,6 @@ void Tfrmain::buildNavigator() {
     Panel1 = new NavColumn(m_splitter);
     Panel1->setObjectName(QStringLiteral("Panel1"));
     Panel1->setFixedWidth(185);
-    Panel1->setMinimumHeight(630);
     const char *groups[5][2] = {{"grp_basic", "基本资料"},
                                 {"grp_domestic", "内销业务"},
                                 {"grp_accounts", "帐务管理"},

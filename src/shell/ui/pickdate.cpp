@@ -82,11 +82,17 @@ void Tfrpickdate::SetDate(const QDate &d) {
     showTitle();
 }
 
-QDate Tfrpickdate::GetDate() const { return Calendar1->selectedDate(); }
+QDate Tfrpickdate::GetDate() const {
+    return Calendar1->selectedDate();
+}
 
-void Tfrpickdate::step(int years, int months) { SetDate(stepPickerDate(GetDate(), years, months)); }
+void Tfrpickdate::step(int years, int months) {
+    SetDate(stepPickerDate(GetDate(), years, months));
+}
 
-void Tfrpickdate::showTitle() { TitleLabel->setText(pickerTitle(GetDate())); }
+void Tfrpickdate::showTitle() {
+    TitleLabel->setText(pickerTitle(GetDate()));
+}
 
 static QPointer<Tfrpickdate> g_picker;
 
@@ -96,7 +102,9 @@ Tfrpickdate *frpickdate() {
     return g_picker;
 }
 
-void releasePickdate() { delete g_picker; }
+void releasePickdate() {
+    delete g_picker;
+}
 
 bool pickDateInto(QLineEdit *field) {
     if (!field)

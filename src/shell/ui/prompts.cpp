@@ -44,9 +44,13 @@ bool Prompts::confirm(QWidget *parent, const QString &title, const QString &text
     return box.clickedButton() == ok;
 }
 
-Prompts &Prompts::current() { return g_current ? *g_current : g_boxes; }
+Prompts &Prompts::current() {
+    return g_current ? *g_current : g_boxes;
+}
 
-void Prompts::install(Prompts *p) { g_current = p; }
+void Prompts::install(Prompts *p) {
+    g_current = p;
+}
 
 void inform(QWidget *parent, const QString &text) {
     Prompts::current().message(parent, Prompts::Information, QApplication::applicationName(), text);
