@@ -244,14 +244,21 @@ static QVariant sqliteValue(sqlite3_stmt *st, int i, QMetaType::Type t) {
     }
 }
 
-// The SQLite connection's own handle: the driver is built on the system's libsqlite3.
+// The SQLite connection's own handle, when the Qt driver runs on the same libsqlite3 as this
+// program (as Debian builds it); a driver with an engine of its own is read through Qt instead.
 static sqlite3 *sqliteHandle(const QSqlDatabase &db) {
     if (!db.isValid() || !db.driver())
         return nullptr;
     const QVariant v = db.driver()->handle();
     if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
         return nullptr;
-    return *static_cast<sqlite3 *const *>(v.constData());
+    static const bool sameEngine = [&db] {
+        QSqlQuery q(db);
+        return q.exec(QStringLiteral("select sqlite_version(), sqlite_source_id()")) && q.next() &&
+               q.value(0).toString() == QLatin1String(sqlite3_libversion()) &&
+               q.value(1).toString() == QLatin1String(sqlite3_sourceid());
+    }();
+    return sameEngine ? *static_cast<sqlite3 *const *>(v.constData()) : nullptr;
 }
 
 void Dataset::addField(const QString &fname, QMetaType::Type driverType) {

@@ -190,7 +190,13 @@ static void seed(Connection &c) {
         // a keyed row is there when its key is; an unkeyed row when all its values are
         QStringList conds;
         QVariantMap cp;
-        const QString pk = t->primaryKey ? QString::fromLatin1(t->primaryKey) : QString();
+        QString pk = t->primaryKey ? QString::fromLatin1(t->primaryKey) : QString();
+        // a counter key the row leaves to the engine says nothing: the row is found by its values
+        bool keyGiven = false;
+        for (const auto &[col, val] : r.values)
+            keyGiven = keyGiven || QString::fromLatin1(col).compare(pk, Qt::CaseInsensitive) == 0;
+        if (!keyGiven)
+            pk.clear();
         int j = 0;
         for (const auto &[col, val] : r.values) {
             const QString cn = QString::fromLatin1(col);

@@ -2,6 +2,7 @@
 #include "data/connection.h"
 #include "data/dm.h"
 #include "data/errors.h"
+#include "report/reportfiles.h"
 #include "shell/startup.h"
 #include "shell/ui/application.h"
 #include "shell/ui/main.h"
@@ -21,6 +22,9 @@ int main(int argc, char **argv) {
     mx::SingleInstanceGuard guard(mx::programFolder());
     if (!mx::checkSingleInstance(guard))
         return 0;
+
+    // factory layouts into report0, and into report where one is missing
+    mx::installFactoryLayouts();
 
     // the long-lived objects: data module (the main window holds it), main window, error window,
     // date picker

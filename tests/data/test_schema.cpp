@@ -5,6 +5,7 @@
 #include "support/testhome.h"
 
 #include <QFile>
+#include <QMap>
 #include <gtest/gtest.h>
 
 using namespace mx;
@@ -35,9 +36,19 @@ TEST(Schema, NewDatabaseHoldsEveryTableAndFirstRows) {
 TEST(Schema, SecondStartChangesNothing) {
     test::TestHome home;
     Tfrdm &dm = home.dm();
-    const int n = dm.ADOCon.scalar(QStringLiteral("select count(*) from nextno")).toInt();
+    auto rowsPerTable = [&] {
+        QMap<QString, int> out;
+        for (const TableDef &t : schemaTables())
+            out.insert(QString::fromLatin1(t.name),
+                       dm.ADOCon.scalar(QStringLiteral("select count(*) from %1").arg(QLatin1String(t.name))).toInt());
+        return out;
+    };
+    const QMap<QString, int> before = rowsPerTable();
     ensureSchema(dm.ADOCon);
-    EXPECT_EQ(dm.ADOCon.scalar(QStringLiteral("select count(*) from nextno")).toInt(), n);
+    ensureSchema(dm.ADOCon);
+    // seeded rows keyed by a counter (the rights master list) are found by their values
+    EXPECT_EQ(rowsPerTable(), before);
+    EXPECT_EQ(before.value(QStringLiteral("oprhtm")), 20);
     EXPECT_EQ(dm.ADOCon.scalar(QStringLiteral("select count(*) from opcrl")).toInt(), 1);
 }
 

@@ -366,7 +366,8 @@ void ReportDesigner::fillDataList() {
             item->setData(0, kExpressionRole, QStringLiteral("[%1.\"%2\"]").arg(name, field));
             item->setToolTip(0, item->data(0, kExpressionRole).toString());
         }
-        top->setExpanded(m_data.contains(name) && !fields.isEmpty() && names.size() <= 3);
+        // the lines are what a layout is mostly made of
+        top->setExpanded(!fields.isEmpty() && name.compare(kStandardSources.first(), Qt::CaseInsensitive) == 0);
     }
     auto *vars = new QTreeWidgetItem(m_dataList, {QStringLiteral("系统变量")});
     QFont f = vars->font(0);

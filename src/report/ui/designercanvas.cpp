@@ -15,10 +15,10 @@ namespace mx::report {
 
 namespace {
 
-constexpr double kGutter = 150;   // px, band captions
-constexpr double kPad = 18;       // px around the page
-constexpr double kHandle = 7;     // px, resize handles
-constexpr double kEdgeGrab = 4;   // px, band bottom edge
+constexpr double kGutter = 150; // px, band captions
+constexpr double kPad = 18;     // px around the page
+constexpr double kHandle = 7;   // px, resize handles
+constexpr double kEdgeGrab = 4; // px, band bottom edge
 constexpr double kMmPerPt = 25.4 / 72.0;
 
 // Tints that tell the kinds of band apart at a glance.
@@ -42,7 +42,9 @@ QColor bandTint(BandKind k) {
     return QColor(240, 240, 240);
 }
 
-QColor captionColour(BandKind k) { return bandTint(k).darker(135); }
+QColor captionColour(BandKind k) {
+    return bandTint(k).darker(135);
+}
 
 QFont fontOf(const FontSpec &f, double pxPerMm) {
     // the same family the print uses, so the design looks like the page
@@ -56,8 +58,12 @@ QFont fontOf(const FontSpec &f, double pxPerMm) {
 
 Qt::Alignment alignmentOf(const ReportObject &o) {
     Qt::Alignment a;
-    a |= o.hAlign == HAlign::Left ? Qt::AlignLeft : o.hAlign == HAlign::Center ? Qt::AlignHCenter : Qt::AlignRight;
-    a |= o.vAlign == VAlign::Top ? Qt::AlignTop : o.vAlign == VAlign::Center ? Qt::AlignVCenter : Qt::AlignBottom;
+    a |= o.hAlign == HAlign::Left     ? Qt::AlignLeft
+         : o.hAlign == HAlign::Center ? Qt::AlignHCenter
+                                      : Qt::AlignRight;
+    a |= o.vAlign == VAlign::Top      ? Qt::AlignTop
+         : o.vAlign == VAlign::Center ? Qt::AlignVCenter
+                                      : Qt::AlignBottom;
     return a;
 }
 
@@ -97,10 +103,18 @@ void DesignerCanvas::setTool(std::optional<ObjectKind> kind) {
     setCursor(kind ? Qt::CrossCursor : Qt::ArrowCursor);
 }
 
-double DesignerCanvas::pxPerMm() const { return m_zoom * 96.0 / 25.4; }
-double DesignerCanvas::pageLeft() const { return kGutter; }
-double DesignerCanvas::pageTop() const { return kPad; }
-double DesignerCanvas::contentLeft() const { return pageLeft() + m_doc->layout().page.margins.left() * pxPerMm(); }
+double DesignerCanvas::pxPerMm() const {
+    return m_zoom * 96.0 / 25.4;
+}
+double DesignerCanvas::pageLeft() const {
+    return kGutter;
+}
+double DesignerCanvas::pageTop() const {
+    return kPad;
+}
+double DesignerCanvas::contentLeft() const {
+    return pageLeft() + m_doc->layout().page.margins.left() * pxPerMm();
+}
 
 double DesignerCanvas::bandTopPx(int index) const {
     const Layout &l = m_doc->layout();
@@ -116,14 +130,16 @@ QSize DesignerCanvas::sizeHint() const {
     for (const Band &b : l.bands)
         bands += b.height;
     const double pageH = std::max(l.page.height(), l.page.margins.top() + bands + l.page.margins.bottom());
-    return QSize(int(pageLeft() + l.page.width() * pxPerMm() + kPad), int(pageTop() + pageH * pxPerMm() + kPad));
+    return QSize(int(pageLeft() + l.page.width() * pxPerMm() + kPad),
+                 int(pageTop() + pageH * pxPerMm() + kPad));
 }
 
 QRectF DesignerCanvas::bandRect(const QString &band) const {
     const Layout &l = m_doc->layout();
     for (int i = 0; i < l.bands.size(); ++i)
         if (l.bands[i].name == band)
-            return QRectF(contentLeft(), bandTopPx(i), l.page.contentWidth() * pxPerMm(), l.bands[i].height * pxPerMm());
+            return QRectF(contentLeft(), bandTopPx(i), l.page.contentWidth() * pxPerMm(),
+                          l.bands[i].height * pxPerMm());
     return {};
 }
 
@@ -150,7 +166,8 @@ QRectF DesignerCanvas::objectRect(const QString &object) const {
 QString DesignerCanvas::bandAt(const QPointF &px) const {
     for (const Band &b : m_doc->layout().bands) {
         const QRectF r = bandRect(b.name);
-        if (px.y() >= r.top() && px.y() < r.bottom() && px.x() >= 0 && px.x() <= pageLeft() + m_doc->layout().page.width() * pxPerMm())
+        if (px.y() >= r.top() && px.y() < r.bottom() && px.x() >= 0 &&
+            px.x() <= pageLeft() + m_doc->layout().page.width() * pxPerMm())
             return b.name;
     }
     return {};
@@ -173,9 +190,10 @@ QString DesignerCanvas::objectAt(const QPointF &px) const {
 }
 
 QRectF DesignerCanvas::handleRect(const QRectF &r, int i) const {
-    const QPointF pts[8] = {r.topLeft(),     QPointF(r.center().x(), r.top()),    r.topRight(),
-                            QPointF(r.right(), r.center().y()), r.bottomRight(), QPointF(r.center().x(), r.bottom()),
-                            r.bottomLeft(), QPointF(r.left(), r.center().y())};
+    const QPointF pts[8] = {r.topLeft(),     QPointF(r.center().x(), r.top()),
+                            r.topRight(),    QPointF(r.right(), r.center().y()),
+                            r.bottomRight(), QPointF(r.center().x(), r.bottom()),
+                            r.bottomLeft(),  QPointF(r.left(), r.center().y())};
     return QRectF(pts[i] - QPointF(kHandle / 2, kHandle / 2), QSizeF(kHandle, kHandle));
 }
 
@@ -530,14 +548,30 @@ void DesignerCanvas::mouseMoveEvent(QMouseEvent *e) {
         const double dy = snapMm((px.y() - m_pressPx.y()) / pxPerMm(), free);
         const bool line = m_doc->object(n)->kind == ObjectKind::Line;
         switch (m_handle) {
-        case 0: r.setTopLeft(r.topLeft() + QPointF(dx, dy)); break;
-        case 1: r.setTop(r.top() + dy); break;
-        case 2: r.setTopRight(r.topRight() + QPointF(dx, dy)); break;
-        case 3: r.setRight(r.right() + dx); break;
-        case 4: r.setBottomRight(r.bottomRight() + QPointF(dx, dy)); break;
-        case 5: r.setBottom(r.bottom() + dy); break;
-        case 6: r.setBottomLeft(r.bottomLeft() + QPointF(dx, dy)); break;
-        case 7: r.setLeft(r.left() + dx); break;
+        case 0:
+            r.setTopLeft(r.topLeft() + QPointF(dx, dy));
+            break;
+        case 1:
+            r.setTop(r.top() + dy);
+            break;
+        case 2:
+            r.setTopRight(r.topRight() + QPointF(dx, dy));
+            break;
+        case 3:
+            r.setRight(r.right() + dx);
+            break;
+        case 4:
+            r.setBottomRight(r.bottomRight() + QPointF(dx, dy));
+            break;
+        case 5:
+            r.setBottom(r.bottom() + dy);
+            break;
+        case 6:
+            r.setBottomLeft(r.bottomLeft() + QPointF(dx, dy));
+            break;
+        case 7:
+            r.setLeft(r.left() + dx);
+            break;
         }
         if (!line) {
             r = r.normalized();
@@ -571,12 +605,14 @@ void DesignerCanvas::commitDrag(const QPointF &px, Qt::KeyboardModifiers mods) {
     case Drag::Create: {
         const QRectF band = bandRect(m_dragBand);
         QRectF r = QRectF(m_pressPx, px).normalized();
-        QRectF mm((r.left() - band.left()) / ppm, (r.top() - band.top()) / ppm, r.width() / ppm, r.height() / ppm);
+        QRectF mm((r.left() - band.left()) / ppm, (r.top() - band.top()) / ppm, r.width() / ppm,
+                  r.height() / ppm);
         mm = QRectF(snapMm(mm.left(), free), snapMm(std::max(0.0, mm.top()), free), snapMm(mm.width(), free),
                     snapMm(mm.height(), free));
         if (!m_dragMoved || mm.width() < 2 || (mm.height() < 2 && *m_tool != ObjectKind::Line)) {
             // a click: the usual size of the kind
-            const double h = std::min(6.0, std::max(2.0, m_doc->layout().band(m_dragBand)->height - mm.top()));
+            const double h =
+                std::min(6.0, std::max(2.0, m_doc->layout().band(m_dragBand)->height - mm.top()));
             switch (*m_tool) {
             case ObjectKind::Text:
                 mm.setSize(QSizeF(30, h));

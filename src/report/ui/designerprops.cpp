@@ -76,7 +76,8 @@ const QStringList kFormats = {QString(),
 DesignerProperties::DesignerProperties(DesignerDocument *doc, QWidget *parent) : QWidget(parent), m_doc(doc) {
     setObjectName(QStringLiteral("DesignerProperties"));
     pickColor = [](QWidget *parent, const QColor &initial) {
-        return QColorDialog::getColor(initial, parent, QStringLiteral("颜色"), QColorDialog::ShowAlphaChannel);
+        return QColorDialog::getColor(initial, parent, QStringLiteral("颜色"),
+                                      QColorDialog::ShowAlphaChannel);
     };
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -108,7 +109,7 @@ void DesignerProperties::setButtonColour(QPushButton *b, const QColor &c) {
     b->setStyleSheet(c.alpha() == 0 ? QString()
                                     : QStringLiteral("QPushButton { background: %1; color: %2; }")
                                           .arg(c.name(), c.lightness() < 128 ? QStringLiteral("white")
-                                                                               : QStringLiteral("black")));
+                                                                             : QStringLiteral("black")));
 }
 
 // -- applying ---------------------------------------------------------------------
@@ -129,7 +130,8 @@ void DesignerProperties::applyToObjects(const QString &key, const std::function<
     m_updating = false;
 }
 
-void DesignerProperties::applyToBand(const QString &key, const std::function<void(Band &)> &f, bool mergeTyping) {
+void DesignerProperties::applyToBand(const QString &key, const std::function<void(Band &)> &f,
+                                     bool mergeTyping) {
     if (m_updating)
         return;
     const QString band = m_doc->selectedBand();
@@ -143,7 +145,8 @@ void DesignerProperties::applyToBand(const QString &key, const std::function<voi
     m_updating = false;
 }
 
-void DesignerProperties::applyToPage(const QString &key, const std::function<void(Layout &)> &f, bool mergeTyping) {
+void DesignerProperties::applyToPage(const QString &key, const std::function<void(Layout &)> &f,
+                                     bool mergeTyping) {
     if (m_updating)
         return;
     m_updating = true;
@@ -195,10 +198,18 @@ QWidget *DesignerProperties::buildObjectPage() {
     auto geometry = [this](int which, double v) {
         applyToObjects(QStringLiteral("geometry"), [which, v](ReportObject &o) {
             switch (which) {
-            case 0: o.rect.moveLeft(v); break;
-            case 1: o.rect.moveTop(v); break;
-            case 2: o.rect.setWidth(v); break;
-            case 3: o.rect.setHeight(v); break;
+            case 0:
+                o.rect.moveLeft(v);
+                break;
+            case 1:
+                o.rect.moveTop(v);
+                break;
+            case 2:
+                o.rect.setWidth(v);
+                break;
+            case 3:
+                o.rect.setHeight(v);
+                break;
             }
         });
     };
@@ -214,7 +225,8 @@ QWidget *DesignerProperties::buildObjectPage() {
     m_objForm->addRow(QStringLiteral("内容"), objText);
     connect(objText, &QPlainTextEdit::textChanged, this, [this] {
         const QString t = objText->toPlainText();
-        applyToObjects(QStringLiteral("text"), [t](ReportObject &o) { o.text = t; }, true);
+        applyToObjects(
+            QStringLiteral("text"), [t](ReportObject &o) { o.text = t; }, true);
     });
 
     numberFormat = new QComboBox(page);
@@ -223,7 +235,8 @@ QWidget *DesignerProperties::buildObjectPage() {
     numberFormat->setToolTip(QStringLiteral("数字或日期的显示格式；空白时用字段自己的格式"));
     m_objForm->addRow(QStringLiteral("显示格式"), numberFormat);
     connect(numberFormat, &QComboBox::currentTextChanged, this, [this](const QString &t) {
-        applyToObjects(QStringLiteral("format"), [t](ReportObject &o) { o.format = t.trimmed(); }, true);
+        applyToObjects(
+            QStringLiteral("format"), [t](ReportObject &o) { o.format = t.trimmed(); }, true);
     });
 
     // font
@@ -277,12 +290,15 @@ QWidget *DesignerProperties::buildObjectPage() {
     m_objForm->addRow(QStringLiteral("字形"), styleRow);
     connect(fontFamily, &QComboBox::currentTextChanged, this, [this](const QString &t) {
         if (!t.trimmed().isEmpty())
-            applyToObjects(QStringLiteral("family"), [t](ReportObject &o) { o.font.family = t.trimmed(); }, true);
+            applyToObjects(
+                QStringLiteral("family"), [t](ReportObject &o) { o.font.family = t.trimmed(); }, true);
     });
-    connect(fontSize, &QDoubleSpinBox::valueChanged, this,
-            [this](double v) { applyToObjects(QStringLiteral("size"), [v](ReportObject &o) { o.font.pointSize = v; }); });
-    connect(fontBold, &QToolButton::toggled, this,
-            [this](bool on) { applyToObjects(QStringLiteral("bold"), [on](ReportObject &o) { o.font.bold = on; }); });
+    connect(fontSize, &QDoubleSpinBox::valueChanged, this, [this](double v) {
+        applyToObjects(QStringLiteral("size"), [v](ReportObject &o) { o.font.pointSize = v; });
+    });
+    connect(fontBold, &QToolButton::toggled, this, [this](bool on) {
+        applyToObjects(QStringLiteral("bold"), [on](ReportObject &o) { o.font.bold = on; });
+    });
     connect(fontItalic, &QToolButton::toggled, this, [this](bool on) {
         applyToObjects(QStringLiteral("italic"), [on](ReportObject &o) { o.font.italic = on; });
     });
@@ -323,12 +339,15 @@ QWidget *DesignerProperties::buildObjectPage() {
     flagsL->addWidget(objStretch);
     flagsL->addWidget(objVisible);
     m_objForm->addRow(QString(), flags);
-    connect(objWrap, &QCheckBox::toggled, this,
-            [this](bool on) { applyToObjects(QStringLiteral("wrap"), [on](ReportObject &o) { o.wordWrap = on; }); });
-    connect(objStretch, &QCheckBox::toggled, this,
-            [this](bool on) { applyToObjects(QStringLiteral("stretch"), [on](ReportObject &o) { o.stretch = on; }); });
-    connect(objVisible, &QCheckBox::toggled, this,
-            [this](bool on) { applyToObjects(QStringLiteral("visible"), [on](ReportObject &o) { o.visible = on; }); });
+    connect(objWrap, &QCheckBox::toggled, this, [this](bool on) {
+        applyToObjects(QStringLiteral("wrap"), [on](ReportObject &o) { o.wordWrap = on; });
+    });
+    connect(objStretch, &QCheckBox::toggled, this, [this](bool on) {
+        applyToObjects(QStringLiteral("stretch"), [on](ReportObject &o) { o.stretch = on; });
+    });
+    connect(objVisible, &QCheckBox::toggled, this, [this](bool on) {
+        applyToObjects(QStringLiteral("visible"), [on](ReportObject &o) { o.visible = on; });
+    });
 
     // frame
     m_frameRow = new QWidget(page);
@@ -372,22 +391,27 @@ QWidget *DesignerProperties::buildObjectPage() {
         if (c.isValid())
             applyToObjects(QStringLiteral("fill"), [c](ReportObject &o) { o.fill = c; });
     });
-    connect(noFill, &QPushButton::clicked, this,
-            [this] { applyToObjects(QStringLiteral("fill"), [](ReportObject &o) { o.fill = Qt::transparent; }); });
+    connect(noFill, &QPushButton::clicked, this, [this] {
+        applyToObjects(QStringLiteral("fill"), [](ReportObject &o) { o.fill = Qt::transparent; });
+    });
 
     // picture
-    pictureSource = choice(page, {QStringLiteral("图片文件"), QStringLiteral("路径表达式"), QStringLiteral("图片字段")});
+    pictureSource =
+        choice(page, {QStringLiteral("图片文件"), QStringLiteral("路径表达式"), QStringLiteral("图片字段")});
     m_objForm->addRow(QStringLiteral("图片来源"), pictureSource);
     picture = new QLineEdit(page);
     picture->setPlaceholderText(QStringLiteral("文件、'picture/'+[RMDBDataSet1.\"gsbh\"]+'.jpg' 或字段"));
     m_objForm->addRow(QStringLiteral("图片"), picture);
-    pictureScale = choice(page, {QStringLiteral("按比例缩放"), QStringLiteral("拉伸"), QStringLiteral("居中")});
+    pictureScale =
+        choice(page, {QStringLiteral("按比例缩放"), QStringLiteral("拉伸"), QStringLiteral("居中")});
     m_objForm->addRow(QStringLiteral("缩放"), pictureScale);
     connect(pictureSource, &QComboBox::currentIndexChanged, this, [this](int i) {
-        applyToObjects(QStringLiteral("psource"), [i](ReportObject &o) { o.pictureSource = PictureSource(i); });
+        applyToObjects(QStringLiteral("psource"),
+                       [i](ReportObject &o) { o.pictureSource = PictureSource(i); });
     });
     connect(picture, &QLineEdit::textEdited, this, [this](const QString &t) {
-        applyToObjects(QStringLiteral("picture"), [t](ReportObject &o) { o.picture = t; }, true);
+        applyToObjects(
+            QStringLiteral("picture"), [t](ReportObject &o) { o.picture = t; }, true);
     });
     connect(pictureScale, &QComboBox::currentIndexChanged, this, [this](int i) {
         applyToObjects(QStringLiteral("pscale"), [i](ReportObject &o) { o.pictureScale = PictureScale(i); });
@@ -404,8 +428,9 @@ QWidget *DesignerProperties::buildObjectPage() {
     lineL->addWidget(lineWidth);
     lineL->addWidget(lineColor, 1);
     m_objForm->addRow(QStringLiteral("线"), m_lineRow);
-    connect(lineWidth, &QDoubleSpinBox::valueChanged, this,
-            [this](double v) { applyToObjects(QStringLiteral("lwidth"), [v](ReportObject &o) { o.lineWidth = v; }); });
+    connect(lineWidth, &QDoubleSpinBox::valueChanged, this, [this](double v) {
+        applyToObjects(QStringLiteral("lwidth"), [v](ReportObject &o) { o.lineWidth = v; });
+    });
     connect(lineColor, &QPushButton::clicked, this, [this] {
         const ReportObject *o = m_doc->object(m_doc->selectedObjects().value(0));
         const QColor c = pickColor(this, o ? o->lineColor : QColor(Qt::black));
@@ -421,8 +446,9 @@ QWidget *DesignerProperties::buildObjectPage() {
     connect(barcodeType, &QComboBox::currentIndexChanged, this, [this](int i) {
         applyToObjects(QStringLiteral("btype"), [i](ReportObject &o) { o.barcodeType = BarcodeType(i); });
     });
-    connect(barcodeText, &QCheckBox::toggled, this,
-            [this](bool on) { applyToObjects(QStringLiteral("btext"), [on](ReportObject &o) { o.showText = on; }); });
+    connect(barcodeText, &QCheckBox::toggled, this, [this](bool on) {
+        applyToObjects(QStringLiteral("btext"), [on](ReportObject &o) { o.showText = on; });
+    });
     return page;
 }
 
@@ -474,28 +500,36 @@ QWidget *DesignerProperties::buildBandPage() {
     bandDataset->setEditable(true);
     m_bandForm->addRow(QStringLiteral("数据集"), bandDataset);
     connect(bandDataset, &QComboBox::currentTextChanged, this, [this](const QString &t) {
-        applyToBand(QStringLiteral("dataset"), [t](Band &b) { b.dataset = t.trimmed(); }, true);
+        applyToBand(
+            QStringLiteral("dataset"), [t](Band &b) { b.dataset = t.trimmed(); }, true);
     });
-    auto text = [this, page](QLineEdit *&edit, const QString &label, QString Band::*member, const QString &tip) {
+    auto text = [this, page](QLineEdit *&edit, const QString &label, QString Band::*member,
+                             const QString &tip) {
         edit = new QLineEdit(page);
         edit->setToolTip(tip);
         m_bandForm->addRow(label, edit);
         connect(edit, &QLineEdit::textEdited, this, [this, member, label](const QString &t) {
-            applyToBand(label, [member, t](Band &b) { b.*member = t.trimmed(); }, true);
+            applyToBand(
+                label, [member, t](Band &b) { b.*member = t.trimmed(); }, true);
         });
     };
-    text(bandMasterField, QStringLiteral("主表字段"), &Band::masterField, QStringLiteral("明细行跟随的主数据字段"));
-    text(bandDetailField, QStringLiteral("明细字段"), &Band::detailField, QStringLiteral("与主表字段相等的明细字段"));
-    text(bandCondition, QStringLiteral("分组条件"), &Band::condition, QStringLiteral("其值改变时开始新的一组"));
-    text(bandGroup, QStringLiteral("所属分组"), &Band::group, QStringLiteral("分组头的名称；空白为最内层分组"));
+    text(bandMasterField, QStringLiteral("主表字段"), &Band::masterField,
+         QStringLiteral("明细行跟随的主数据字段"));
+    text(bandDetailField, QStringLiteral("明细字段"), &Band::detailField,
+         QStringLiteral("与主表字段相等的明细字段"));
+    text(bandCondition, QStringLiteral("分组条件"), &Band::condition,
+         QStringLiteral("其值改变时开始新的一组"));
+    text(bandGroup, QStringLiteral("所属分组"), &Band::group,
+         QStringLiteral("分组头的名称；空白为最内层分组"));
     bandStretch = new QCheckBox(QStringLiteral("随内容伸展"), page);
     bandNewPage = new QCheckBox(QStringLiteral("每组另起一页"), page);
     m_bandForm->addRow(QString(), bandStretch);
     m_bandForm->addRow(QString(), bandNewPage);
     connect(bandStretch, &QCheckBox::toggled, this,
             [this](bool on) { applyToBand(QStringLiteral("bstretch"), [on](Band &b) { b.stretch = on; }); });
-    connect(bandNewPage, &QCheckBox::toggled, this,
-            [this](bool on) { applyToBand(QStringLiteral("newpage"), [on](Band &b) { b.startNewPage = on; }); });
+    connect(bandNewPage, &QCheckBox::toggled, this, [this](bool on) {
+        applyToBand(QStringLiteral("newpage"), [on](Band &b) { b.startNewPage = on; });
+    });
     return page;
 }
 
@@ -520,10 +554,12 @@ QWidget *DesignerProperties::buildPagePage() {
     pageTitle = new QLineEdit(page);
     m_pageForm->addRow(QStringLiteral("报表标题"), pageTitle);
     connect(pageTitle, &QLineEdit::textEdited, this, [this](const QString &t) {
-        applyToPage(QStringLiteral("title"), [t](Layout &l) { l.title = t; }, true);
+        applyToPage(
+            QStringLiteral("title"), [t](Layout &l) { l.title = t; }, true);
     });
-    paper = choice(page, {QStringLiteral("A4"), QStringLiteral("A3"), QStringLiteral("A5"), QStringLiteral("B5"),
-                          QStringLiteral("Letter"), QStringLiteral("Legal"), QStringLiteral("Custom")});
+    paper =
+        choice(page, {QStringLiteral("A4"), QStringLiteral("A3"), QStringLiteral("A5"), QStringLiteral("B5"),
+                      QStringLiteral("Letter"), QStringLiteral("Legal"), QStringLiteral("Custom")});
     m_pageForm->addRow(QStringLiteral("纸张"), paper);
     connect(paper, &QComboBox::currentTextChanged, this, [this](const QString &t) {
         applyToPage(QStringLiteral("paper"), [t](Layout &l) {
@@ -550,8 +586,9 @@ QWidget *DesignerProperties::buildPagePage() {
     connect(paperH, &QDoubleSpinBox::valueChanged, this, [paperSize](double v) { paperSize(false, v); });
     landscape = new QCheckBox(QStringLiteral("横向"), page);
     m_pageForm->addRow(QString(), landscape);
-    connect(landscape, &QCheckBox::toggled, this,
-            [this](bool on) { applyToPage(QStringLiteral("landscape"), [on](Layout &l) { l.page.landscape = on; }); });
+    connect(landscape, &QCheckBox::toggled, this, [this](bool on) {
+        applyToPage(QStringLiteral("landscape"), [on](Layout &l) { l.page.landscape = on; });
+    });
     marginL = mmBox(page, 100);
     marginT = mmBox(page, 100);
     marginR = mmBox(page, 100);
@@ -564,10 +601,18 @@ QWidget *DesignerProperties::buildPagePage() {
         applyToPage(QStringLiteral("margin"), [which, v](Layout &l) {
             QMarginsF m = l.page.margins;
             switch (which) {
-            case 0: m.setLeft(v); break;
-            case 1: m.setTop(v); break;
-            case 2: m.setRight(v); break;
-            case 3: m.setBottom(v); break;
+            case 0:
+                m.setLeft(v);
+                break;
+            case 1:
+                m.setTop(v);
+                break;
+            case 2:
+                m.setRight(v);
+                break;
+            case 3:
+                m.setBottom(v);
+                break;
             }
             // the printable width must stay positive
             const double w = l.page.width() - m.left() - m.right();
