@@ -1,11 +1,15 @@
 #include "admindialogs.h"
 
+#include "admin/operators.h"
 #include "data/dataset.h"
 #include "data/errors.h"
 
 #include <QApplication>
 #include <QEvent>
 #include <QFileDialog>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QItemSelectionModel>
@@ -142,6 +146,28 @@ void followCursor(QTableView *view, Dataset *ds) {
                          });
     };
     hook();
+}
+
+QHBoxLayout *saveCancelButtons(QWidget *owner, QPushButton *&save, QPushButton *&cancel,
+                               const std::function<void()> &onSave, const std::function<void()> &onCancel) {
+    save = new QPushButton(QStringLiteral("保存"), owner);
+    cancel = new QPushButton(QStringLiteral("取消"), owner);
+    // Enter walks the key chain; it must not press 保存 on its own
+    save->setAutoDefault(false);
+    cancel->setAutoDefault(false);
+    QObject::connect(save, &QPushButton::clicked, owner, onSave);
+    QObject::connect(cancel, &QPushButton::clicked, owner, onCancel);
+    auto *row = new QHBoxLayout;
+    row->addStretch();
+    row->addWidget(save);
+    row->addWidget(cancel);
+    return row;
+}
+
+void makePasswordEdit(QLineEdit *edit, QValidator *digits) {
+    edit->setEchoMode(QLineEdit::Password);
+    edit->setMaxLength(kOperatorPasswordMax);
+    edit->setValidator(digits);
 }
 
 } // namespace mx

@@ -45,9 +45,20 @@ public:
 } // namespace mx
 
 class QTableView;
+class QHBoxLayout;
+class QLineEdit;
+class QPushButton;
+class QValidator;
 
 namespace mx {
 class Dataset;
+
+// The 保存 / 取消 pair at the bottom right of the operator and rights windows.
+QHBoxLayout *saveCancelButtons(QWidget *owner, QPushButton *&save, QPushButton *&cancel,
+                               const std::function<void()> &onSave, const std::function<void()> &onCancel);
+// A password box of the operator dialogs: masked, digits only, as long as the column allows.
+void makePasswordEdit(QLineEdit *edit, QValidator *digits);
+
 // Keeps a grid's current row and its dataset's current row together, both ways.
 void followCursor(QTableView *view, Dataset *ds);
 } // namespace mx

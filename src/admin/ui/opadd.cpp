@@ -30,11 +30,8 @@ TFropadd::TFropadd(Dataset &opcrl, QWidget *owner) : QDialog(owner), m_opcrl(opc
     Edit2 = new QLineEdit(this);
     Edit3 = new QLineEdit(this);
     Edit4 = new QLineEdit(this);
-    for (QLineEdit *e : {Edit3, Edit4}) {
-        e->setEchoMode(QLineEdit::Password);
-        e->setMaxLength(kOperatorPasswordMax);
-        e->setValidator(digits);
-    }
+    for (QLineEdit *e : {Edit3, Edit4})
+        makePasswordEdit(e, digits);
     Edit3->setToolTip(QStringLiteral("密码不能为空"));
     Edit5 = new QLineEdit(this);
     Edit5->setVisible(false);
@@ -49,16 +46,7 @@ TFropadd::TFropadd(Dataset &opcrl, QWidget *owner) : QDialog(owner), m_opcrl(opc
     grid->addWidget(new QLabel(QStringLiteral("重输密码"), this), 3, 0);
     grid->addWidget(Edit4, 3, 1);
 
-    BitBtn1 = new QPushButton(QStringLiteral("保存"), this);
-    BitBtn2 = new QPushButton(QStringLiteral("取消"), this);
-    BitBtn1->setAutoDefault(false);
-    BitBtn2->setAutoDefault(false);
-    connect(BitBtn1, &QPushButton::clicked, this, [this] { saveClick(); });
-    connect(BitBtn2, &QPushButton::clicked, this, [this] { cancelClick(); });
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(BitBtn1);
-    buttons->addWidget(BitBtn2);
+    auto *buttons = saveCancelButtons(this, BitBtn1, BitBtn2, [this] { saveClick(); }, [this] { cancelClick(); });
 
     auto *lay = new QVBoxLayout(this);
     lay->addLayout(grid);

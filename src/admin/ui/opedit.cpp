@@ -29,11 +29,8 @@ Tfropedit::Tfropedit(Dataset &opcrl, QWidget *owner) : QDialog(owner), m_opcrl(o
     Edit1 = new QLineEdit(this);
     Edit2 = new QLineEdit(this);
     Edit3 = new QLineEdit(this);
-    for (QLineEdit *e : {Edit2, Edit3}) {
-        e->setEchoMode(QLineEdit::Password);
-        e->setMaxLength(kOperatorPasswordMax);
-        e->setValidator(digits);
-    }
+    for (QLineEdit *e : {Edit2, Edit3})
+        makePasswordEdit(e, digits);
     Edit2->setToolTip(QStringLiteral("密码不能为空"));
     Edit4 = new QLineEdit(this);
     Edit4->setVisible(false);
@@ -46,16 +43,7 @@ Tfropedit::Tfropedit(Dataset &opcrl, QWidget *owner) : QDialog(owner), m_opcrl(o
     grid->addWidget(new QLabel(QStringLiteral("重输密码:"), this), 2, 0);
     grid->addWidget(Edit3, 2, 1);
 
-    BitBtn1 = new QPushButton(QStringLiteral("保存"), this);
-    BitBtn2 = new QPushButton(QStringLiteral("取消"), this);
-    BitBtn1->setAutoDefault(false);
-    BitBtn2->setAutoDefault(false);
-    connect(BitBtn1, &QPushButton::clicked, this, [this] { saveClick(); });
-    connect(BitBtn2, &QPushButton::clicked, this, [this] { cancelClick(); });
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(BitBtn1);
-    buttons->addWidget(BitBtn2);
+    auto *buttons = saveCancelButtons(this, BitBtn1, BitBtn2, [this] { saveClick(); }, [this] { cancelClick(); });
 
     auto *lay = new QVBoxLayout(this);
     lay->addLayout(grid);

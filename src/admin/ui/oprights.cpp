@@ -79,14 +79,7 @@ Tfroprights::Tfroprights(Connection &c, const QString &operatorNo, QWidget *owne
     CustomerGrid->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
     PageControl1->addTab(CustomerGrid, QStringLiteral("客户权限"));
 
-    BitBtn1 = new QPushButton(QStringLiteral("保存"), this);
-    BitBtn2 = new QPushButton(QStringLiteral("取消"), this);
-    connect(BitBtn1, &QPushButton::clicked, this, [this] { saveClick(); });
-    connect(BitBtn2, &QPushButton::clicked, this, [this] { cancelClick(); });
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(BitBtn1);
-    buttons->addWidget(BitBtn2);
+    auto *buttons = saveCancelButtons(this, BitBtn1, BitBtn2, [this] { saveClick(); }, [this] { cancelClick(); });
 
     auto *lay = new QVBoxLayout(this);
     lay->addWidget(Label1);
