@@ -9,7 +9,6 @@ export QT_QPA_PLATFORM=offscreen
 cd build
 status=0
 ctest --output-on-failure -j"$(nproc)" --timeout 300 || status=1
-if [ -x ../tests/pg.sh ]; then
-  ../tests/pg.sh ctest --output-on-failure -L rules -j"$(nproc)" --timeout 300 || status=1
-fi
+# The rules tests again, on a private PostgreSQL server that the script stops whatever happens.
+bash ../tests/pg.sh ctest --output-on-failure -L rules -j"$(nproc)" --timeout 300 || status=1
 exit $status

@@ -46,7 +46,8 @@ server() { (cd "$workdir" && "${as_server[@]}" "$@"); }
 
 cleanup() {
   local rc=$?
-  if [ "$started" -eq 1 ]; then
+  # also a server that pg_ctl gave up waiting for
+  if [ "$started" -eq 1 ] || [ -f "$datadir/postmaster.pid" ]; then
     server "$pgbin/pg_ctl" -D "$datadir" -m immediate -w stop >/dev/null 2>&1 || true
   fi
   rm -rf "$workdir"
