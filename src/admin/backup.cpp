@@ -176,6 +176,9 @@ bool copySqliteDatabase(const QString &sourcePath, const QString &destPath, QStr
     };
     if (!QFileInfo(sourcePath).isFile())
         return fail(QStringLiteral("数据库文件不存在: %1").arg(QDir::toNativeSeparators(sourcePath)));
+    // the live file replaced by a copy of itself would lose what its open connections write next
+    if (QFileInfo(destPath).canonicalFilePath() == QFileInfo(sourcePath).canonicalFilePath())
+        return fail(QStringLiteral("备份位置不能是工作位置"));
     if (!QDir().mkpath(QFileInfo(destPath).absolutePath()))
         return fail(QStringLiteral("无法建立文件夹 %1").arg(QDir::toNativeSeparators(QFileInfo(destPath).absolutePath())));
     const QString tmp = siblingTempName(destPath);

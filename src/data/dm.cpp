@@ -127,27 +127,38 @@ void Tfrdm::applyDesignFormats() {
         set(d, {"hjsl", "hjss"}, qty);
         set(d, {"hjmz", "hjzz", "amount"}, money);
         set(d, {"hjtj"}, vol);
+        set(d, {"hbhl"}, price);
     }
     for (Dataset *d : {AQbjdetail, Aqplandetail, AQoutwdetail}) {
-        set(d, {"sl", "ss", "sl_s", "l", "w", "h"}, qty);
+        set(d, {"sl", "ss", "sl_s", "spnh", "l", "w", "h"}, qty);
         set(d, {"spmz", "spzz", "amount"}, money);
         set(d, {"sptj"}, vol);
         set(d, {"dj", "dj_j"}, price);
     }
+    set(AQbjdetail, {"l1", "w1", "h1"}, qty);
+    set(Aqplandetail, {"css", "csl", "sl_out"}, qty);
     set(AQoutlist, {"balance", "amount", "pay", "deduck", "rest", "hjjs", "hjss", "hjsl"}, dom);
     set(AQoutlist, {"rebate", "taxrate"}, rate);
+    set(AQoutlist, {"sprate"}, price);
     set(AQoutdetail, {"amount", "deduck", "pay", "rest", "sl", "ss", "sl_s", "js", "sl_j"}, dom);
     set(AQoutdetail, {"dj_w", "dj_n", "dj_r", "dj_t"}, domPrice);
     set(AQoutdetail, {"rebate", "taxrate"}, rate);
+    // the catalogue grid's own list: its stock quantity keeps no format
+    set(Aqkcsp, {"l", "w", "h", "l1", "w1", "h1", "sl_s", "spnh", "ss", "spzs"}, qty);
+    for (Dataset *d : {AQproduct, Aqcproduct})
+        set(d, {"sl", "sl_s", "ss", "spnh", "spzs", "l", "w", "h", "l1", "w1", "h1"}, qty);
+    set(AQproduct, {"sl_out_m", "sl_out_y", "sl_in_m", "sl_in_y", "rest", "restss", "factsl", "factss", "balance"},
+        qty);
     for (Dataset *d : {AQproduct, Aqkcsp, Aqcproduct}) {
-        set(d, {"sl", "sl_s", "ss", "l", "w", "h", "l1", "w1", "h1"}, qty);
         set(d, {"spmz", "spzz"}, money);
         set(d, {"sptj"}, vol);
         set(d, {"dj", "dj_j"}, price);
     }
     for (Dataset *d : {Aqcustomer, AQprovider, AQbank})
         set(d, {"rest", "balance", "amount", "amount_y", "pay", "pay_y", "deduck", "deduck_y", "rest0"}, money);
-    set(AQhbzl, {"rate", "hl"}, price);
+    for (Dataset *d : {Aqcustomer, Aqcproduct})
+        set(d, {"sprate"}, price);
+    set(AQhbzl, {"hbhl"}, price);
 }
 
 } // namespace mx

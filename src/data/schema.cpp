@@ -81,20 +81,37 @@ QString primaryKeyOf(const QString &table) {
     return QString::fromLatin1(kRowKey);
 }
 
+// The SQL literal of a column's own default ("" when it has none beyond its kind's).
+static QString defaultLiteral(const Connection &c, const ColumnDef &col) {
+    if (!col.defaultValue)
+        return {};
+    if (qstrcmp(col.kind, "b") == 0) {
+        const bool on = qstrcmp(col.defaultValue, "true") == 0;
+        return c.isPostgres() ? (on ? QStringLiteral("true") : QStringLiteral("false"))
+                              : (on ? QStringLiteral("1") : QStringLiteral("0"));
+    }
+    QString text = QString::fromLatin1(col.defaultValue);
+    text.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return QLatin1Char('\'') + text + QLatin1Char('\'');
+}
+
 QString sqlType(const Connection &c, const ColumnDef &col) {
     const QString kind = QString::fromLatin1(col.kind);
     const bool pg = c.isPostgres();
+    const QString dflt = defaultLiteral(c, col);
+    const QString ownDefault = dflt.isEmpty() ? QString() : QStringLiteral(" DEFAULT ") + dflt;
     if (kind == QLatin1String("t"))
-        return QStringLiteral("VARCHAR(%1)").arg(col.width > 0 ? col.width : 20);
+        return QStringLiteral("VARCHAR(%1)").arg(col.width > 0 ? col.width : 20) + ownDefault;
     if (kind == QLatin1String("f"))
         return (pg ? QStringLiteral("DOUBLE PRECISION") : QStringLiteral("DOUBLE")) +
                (col.notNull ? QStringLiteral(" NOT NULL DEFAULT 0") : QStringLiteral(" DEFAULT 0"));
     if (kind == QLatin1String("b"))
-        return QStringLiteral("BOOLEAN NOT NULL DEFAULT ") + (pg ? QStringLiteral("false") : QStringLiteral("0"));
+        return QStringLiteral("BOOLEAN NOT NULL DEFAULT ") +
+               (dflt.isEmpty() ? (pg ? QStringLiteral("false") : QStringLiteral("0")) : dflt);
     if (kind == QLatin1String("dt"))
         return QStringLiteral("TIMESTAMP");
     if (kind == QLatin1String("m"))
-        return QStringLiteral("TEXT");
+        return QStringLiteral("TEXT") + ownDefault;
     if (kind == QLatin1String("bl"))
         return pg ? QStringLiteral("BYTEA") : QStringLiteral("BLOB");
     if (kind == QLatin1String("ai"))
@@ -104,12 +121,14 @@ QString sqlType(const Connection &c, const ColumnDef &col) {
     return QStringLiteral("VARCHAR(20)");
 }
 
-static QString columnSql(const Connection &c, const TableDef &t, const ColumnDef &col) {
+static QString columnSql(const Connection &c, const TableDef &t, ColumnDef col, bool withoutOwnDefault) {
     QString s = QString::fromLatin1(col.name) + QLatin1Char(' ');
     const bool isKey = t.primaryKey && *t.primaryKey && qstrcmp(t.primaryKey, col.name) == 0;
     if (isKey && qstrcmp(col.kind, "ai") == 0)
         return s + (c.isPostgres() ? QStringLiteral("SERIAL PRIMARY KEY")
                                    : QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT"));
+    if (withoutOwnDefault)
+        col.defaultValue = nullptr;
     s += sqlType(c, col);
     if (isKey)
         s += QStringLiteral(" PRIMARY KEY");
@@ -121,16 +140,26 @@ static QString rowKeySql(const Connection &c) {
                                                            : QStringLiteral(" INTEGER PRIMARY KEY AUTOINCREMENT"));
 }
 
-static void createTable(Connection &c, const TableDef &t, bool version1) {
+// The layout of an earlier schema version, for the upgrade steps' tests: version 1 lacks the
+// columns of the start-up repairs, versions 1 and 2 lack their defaults.
+struct OldLayout {
+    int version = kSchemaVersion;
+};
+
+static void createTableAs(Connection &c, const TableDef &t, const QString &name, OldLayout layout = {}) {
     QStringList cols;
     for (const ColumnDef &col : t.columns) {
-        if (version1 && isLaterColumn(QString::fromLatin1(t.name), QString::fromLatin1(col.name)))
+        if (layout.version < 2 && isLaterColumn(QString::fromLatin1(t.name), QString::fromLatin1(col.name)))
             continue;
-        cols << columnSql(c, t, col);
+        cols << columnSql(c, t, col, layout.version < 3);
     }
     if (!(t.primaryKey && *t.primaryKey))
         cols << rowKeySql(c);
-    c.exec(QStringLiteral("create table %1 (%2)").arg(QString::fromLatin1(t.name), cols.join(QStringLiteral(", "))));
+    c.exec(QStringLiteral("create table %1 (%2)").arg(name, cols.join(QStringLiteral(", "))));
+}
+
+static void createTable(Connection &c, const TableDef &t, OldLayout layout = {}) {
+    createTableAs(c, t, QString::fromLatin1(t.name), layout);
 }
 
 static bool hasColumn(const QStringList &cols, const QString &name) {
@@ -224,31 +253,33 @@ static void seed(Connection &c) {
     Q_UNUSED(none);
 }
 
-// Adds a column the program expects, with the default given for it.
+// Adds a column the program expects, with the type and default given for it.
 static void addColumn(Connection &c, const QString &table, const QString &column, const QString &typeAndDefault) {
     c.exec(QStringLiteral("alter table %1 add column %2 %3").arg(table, column, typeAndDefault));
+}
+
+static void addDefinedColumn(Connection &c, const char *table, const char *column) {
+    const ColumnDef *col = findColumn(QString::fromLatin1(table), QString::fromLatin1(column));
+    Q_ASSERT(col);
+    addColumn(c, QString::fromLatin1(table), QString::fromLatin1(column), sqlType(c, *col));
 }
 
 static void upgradeTo2(Connection &c) {
     // The four repairs of older layouts: splash flag, up/down flags, order reminder flag, memo remarks.
     const bool pg = c.isPostgres();
-    const QString boolTrue = pg ? QStringLiteral("true") : QStringLiteral("1");
-    const QString boolFalse = pg ? QStringLiteral("false") : QStringLiteral("0");
     if (!hasColumn(c.columns(QStringLiteral("config")), QStringLiteral("flashbj"))) {
-        addColumn(c, QStringLiteral("config"), QStringLiteral("flashbj"),
-                  QStringLiteral("BOOLEAN NOT NULL DEFAULT ") + boolTrue);
+        addDefinedColumn(c, "config", "flashbj");
         c.exec(QStringLiteral("update config set flashbj = :t"), {{QStringLiteral("t"), true}});
     }
     if (!hasColumn(c.columns(QStringLiteral("planlist")), QStringLiteral("awake"))) {
-        addColumn(c, QStringLiteral("planlist"), QStringLiteral("awake"),
-                  QStringLiteral("BOOLEAN NOT NULL DEFAULT ") + boolFalse);
+        addDefinedColumn(c, "planlist", "awake");
         c.exec(QStringLiteral("update planlist set awake = :f"), {{QStringLiteral("f"), false}});
     }
     const QStringList cfg = c.columns(QStringLiteral("config"));
     if (!hasColumn(cfg, QStringLiteral("upbj")))
-        addColumn(c, QStringLiteral("config"), QStringLiteral("upbj"), QStringLiteral("VARCHAR(1) DEFAULT 'T'"));
+        addDefinedColumn(c, "config", "upbj");
     if (!hasColumn(cfg, QStringLiteral("downbj")))
-        addColumn(c, QStringLiteral("config"), QStringLiteral("downbj"), QStringLiteral("VARCHAR(1) DEFAULT 'T'"));
+        addDefinedColumn(c, "config", "downbj");
     if (!hasColumn(cfg, QStringLiteral("upbj")) || !hasColumn(cfg, QStringLiteral("downbj")))
         c.exec(QStringLiteral("update config set downbj = 'T', upbj = 'T'"));
     // remark becomes a long text; SQLite keeps any length in a VARCHAR already
@@ -258,6 +289,72 @@ static void upgradeTo2(Connection &c) {
         c.exec(QStringLiteral("alter table cproduct alter column remark type text"));
         c.exec(QStringLiteral("alter table cproduct alter column remark set default ''"));
     }
+}
+
+// Columns whose default is their own, not their kind's.
+static std::vector<std::pair<QString, const ColumnDef *>> columnsWithOwnDefault() {
+    std::vector<std::pair<QString, const ColumnDef *>> out;
+    for (const TableDef &t : schemaTables())
+        for (const ColumnDef &col : t.columns)
+            if (col.defaultValue)
+                out.emplace_back(QString::fromLatin1(t.name), &col);
+    return out;
+}
+
+// The default SQLite keeps for a column, as written in its definition (null when none).
+static QVariant sqliteDefault(Connection &c, const QString &table, const QString &column) {
+    QSqlQuery q = c.exec(QStringLiteral("PRAGMA table_info(%1)").arg(table));
+    while (q.next())
+        if (q.value(1).toString().compare(column, Qt::CaseInsensitive) == 0)
+            return q.value(4);
+    return {};
+}
+
+// Makes a SQLite table again from its definition and copies its rows over: SQLite cannot change
+// a column's default in place.
+static void rebuildSqliteTable(Connection &c, const TableDef &t) {
+    const QString name = QString::fromLatin1(t.name);
+    const QString fresh = name + QStringLiteral("_mxnew");
+    const QStringList have = c.columns(name);
+    if (c.tableExists(fresh))
+        c.exec(QStringLiteral("drop table %1").arg(fresh));
+    createTableAs(c, t, fresh);
+    QStringList into, from;
+    for (const ColumnDef &col : t.columns) {
+        const QString cn = QString::fromLatin1(col.name);
+        if (!hasColumn(have, cn))
+            continue;
+        into << cn;
+        const bool keepsValue = col.notNull || qstrcmp(col.kind, "b") == 0;
+        from << (keepsValue ? QStringLiteral("coalesce(%1, 0)").arg(cn) : cn);
+    }
+    if (!(t.primaryKey && *t.primaryKey) && hasColumn(have, QString::fromLatin1(kRowKey))) {
+        into << QString::fromLatin1(kRowKey);
+        from << QString::fromLatin1(kRowKey);
+    }
+    c.exec(QStringLiteral("insert into %1 (%2) select %3 from %4")
+               .arg(fresh, into.join(QLatin1Char(',')), from.join(QLatin1Char(',')), name));
+    c.exec(QStringLiteral("drop table %1").arg(name));
+    c.exec(QStringLiteral("alter table %1 rename to %2").arg(fresh, name));
+}
+
+static void upgradeTo3(Connection &c) {
+    // The columns of the four repairs take the same defaults on a database made new as on one
+    // the repairs brought up to date: flashbj true, upbj and downbj "T", the memo remarks empty.
+    const auto cols = columnsWithOwnDefault();
+    if (c.isPostgres()) {
+        for (const auto &[table, col] : cols)
+            c.exec(QStringLiteral("alter table %1 alter column %2 set default %3")
+                       .arg(table, QString::fromLatin1(col->name), defaultLiteral(c, *col)));
+        return;
+    }
+    QStringList stale;
+    for (const auto &[table, col] : cols)
+        if (c.tableExists(table) && !stale.contains(table) &&
+            sqliteDefault(c, table, QString::fromLatin1(col->name)).toString() != defaultLiteral(c, *col))
+            stale << table;
+    for (const QString &table : stale)
+        rebuildSqliteTable(c, *findTable(table));
 }
 
 // Brings any table or column the program knows but the database lacks into being.
@@ -279,7 +376,7 @@ static void createMissing(Connection &c) {
     for (const TableDef &t : schemaTables()) {
         const QString tn = QString::fromLatin1(t.name);
         if (c.isPostgres() ? !catalog.contains(tn.toLower()) : !c.tableExists(tn)) {
-            createTable(c, t, false);
+            createTable(c, t);
             continue;
         }
         const QStringList have = c.isPostgres() ? catalog.value(tn.toLower()) : c.columns(tn);
@@ -300,9 +397,12 @@ void ensureSchema(Connection &c) {
     if (v == 0) {
         for (const TableDef &t : schemaTables())
             if (!c.tableExists(QString::fromLatin1(t.name)))
-                createTable(c, t, false);
-    } else if (v < 2) {
-        upgradeTo2(c);
+                createTable(c, t);
+    } else {
+        if (v < 2)
+            upgradeTo2(c);
+        if (v < 3)
+            upgradeTo3(c);
     }
     if (!c.tableExists(QStringLiteral("schemainfo")))
         c.exec(QStringLiteral("create table schemainfo (version INTEGER NOT NULL)"));
@@ -313,12 +413,18 @@ void ensureSchema(Connection &c) {
     tr.commit();
 }
 
-void createVersion1Schema(Connection &c) {
+void createOldSchema(Connection &c, int version) {
     Transaction tr(c);
     for (const TableDef &t : schemaTables())
         if (!c.tableExists(QString::fromLatin1(t.name)))
-            createTable(c, t, true);
+            createTable(c, t, OldLayout{version});
+    if (version >= 2) {
+        c.exec(QStringLiteral("create table schemainfo (version INTEGER NOT NULL)"));
+        setVersion(c, version);
+    }
     tr.commit();
 }
+
+void createVersion1Schema(Connection &c) { createOldSchema(c, 1); }
 
 } // namespace mx

@@ -10,7 +10,7 @@ namespace mx {
 class Connection;
 
 // The schema version this program writes; older databases are brought up by numbered steps.
-constexpr int kSchemaVersion = 2;
+constexpr int kSchemaVersion = 3;
 
 const TableDef *findTable(const QString &name);
 const ColumnDef *findColumn(const QString &table, const QString &column);
@@ -26,7 +26,9 @@ QString sqlType(const Connection &c, const ColumnDef &col);
 void ensureSchema(Connection &c);
 int schemaVersion(const Connection &c);
 
-// Version-1 layout without the later columns, for tests of the upgrade path.
+// The layout of an earlier version (1: without the columns of the start-up repairs; 2: with them
+// but without their defaults), for tests of the upgrade path.
+void createOldSchema(Connection &c, int version);
 void createVersion1Schema(Connection &c);
 
 } // namespace mx

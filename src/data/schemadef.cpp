@@ -35,8 +35,8 @@ const std::vector<TableDef> &schemaTables() {
              {"picfilename", "t", 150},
              {"toppath", "t", 100},
              {"remark1", "m"},
-             {"upbj", "t", 1}, // added by upgrade step, default "T"
-             {"downbj", "t", 1}, // added by upgrade step, default "T"
+             {"upbj", "t", 1, false, "T"}, // added by upgrade step
+             {"downbj", "t", 1, false, "T"}, // added by upgrade step
              {"rmark", "m"},
              {"lmark", "m"},
              {"nmark", "m"},
@@ -51,7 +51,7 @@ const std::vector<TableDef> &schemaTables() {
              {"saleinbj", "b"},
              {"exportbj", "b"},
              {"updatebj", "b"},
-             {"flashbj", "b"}, // added by upgrade step, default true
+             {"flashbj", "b", 0, false, "true"}, // added by upgrade step
          }},
         // own company and letterhead, one row
         {"company", "",
@@ -316,7 +316,7 @@ const std::vector<TableDef> &schemaTables() {
              {"factsl", "f", 0, true},
              {"factss", "f", 0, true},
              {"balance", "f"},
-             {"remark", "m"}, // added by upgrade step (was text, now memo)
+             {"remark", "m", 0, false, ""}, // changed by upgrade step (was text, now memo)
          }},
         // sample group tree
         {"producttv", "intno",
@@ -448,7 +448,7 @@ const std::vector<TableDef> &schemaTables() {
              {"spbs", "t", 8},
              {"xgdate", "dt"},
              {"opname", "t", 8},
-             {"remark", "m"}, // added by upgrade step (was text, now memo)
+             {"remark", "m", 0, false, ""}, // changed by upgrade step (was text, now memo)
          }},
         // customer contact log
         {"relationjs", "intid",

@@ -12,6 +12,8 @@ struct ColumnDef {
     const char *kind;
     int width = 0;        // text width; 0 for other kinds
     bool notNull = false; // balances, stock, month/year totals that posting adds to: NOT NULL DEFAULT 0
+    // default other than the kind's own: "true" for a yes/no column, the text itself for a text or memo
+    const char *defaultValue = nullptr;
 };
 struct TableDef {
     const char *name;

@@ -13,6 +13,7 @@
 #include <QPdfWriter>
 #include <QSaveFile>
 #include <QSet>
+#include <algorithm>
 #include <cmath>
 #include <utility>
 #include <xlsxwriter.h>
@@ -268,31 +269,79 @@ QStringList exportHtml(Report &report, const QString &path, QString *error)
     return pages;
 }
 
+namespace {
+
+// The sheet's columns: the left edges of the layout's texts. Edges closer than kColumnMergeMm
+// share one column, unless two texts of one line of a band would then meet in the same cell.
+class SheetColumns {
+public:
+    static constexpr double kColumnMergeMm = 5;
+
+    explicit SheetColumns(const Layout &layout)
+    {
+        struct Edge {
+            double x;
+            int band;
+            double top;
+        };
+        QVector<Edge> edges;
+        for (int b = 0; b < layout.bands.size(); ++b)
+            for (const ReportObject &o : layout.bands[b].objects)
+                if ((o.kind == ObjectKind::Text || o.kind == ObjectKind::Barcode) && o.visible)
+                    edges.append({layout.page.margins.left() + o.rect.x(), b, o.rect.y()});
+        std::sort(edges.begin(), edges.end(), [](const Edge &a, const Edge &b) { return a.x < b.x; });
+        QVector<Edge> members; // of the column being built
+        for (const Edge &e : edges) {
+            bool join = !m_starts.isEmpty() && e.x - m_starts.last() < kColumnMergeMm;
+            for (int i = 0; join && i < members.size(); ++i) {
+                const Edge &m = members[i];
+                if (m.band == e.band && std::abs(m.top - e.top) <= kSameLineMm && e.x - m.x > kSameEdgeMm)
+                    join = false;
+            }
+            if (!join) {
+                m_starts << e.x;
+                // a text is placed by its edge alone: the texts at this edge come along
+                QVector<Edge> same;
+                for (const Edge &m : members)
+                    if (e.x - m.x <= kSameEdgeMm)
+                        same << m;
+                members = same;
+                for (auto it = m_edges.rbegin(); it != m_edges.rend() && e.x - it->first <= kSameEdgeMm; ++it)
+                    it->second = int(m_starts.size() - 1);
+            }
+            members << e;
+            m_edges << qMakePair(e.x, int(m_starts.size() - 1));
+        }
+    }
+
+    int count() const { return m_starts.size(); }
+    // width in mm up to the next column (the last one gets a fixed width)
+    double width(int column) const { return column + 1 < m_starts.size() ? m_starts[column + 1] - m_starts[column] : 25.0; }
+    // the column of a text whose left edge is at x (mm from the page's left edge)
+    int columnOf(double x) const
+    {
+        const auto it = std::upper_bound(m_edges.cbegin(), m_edges.cend(), x + kSameEdgeMm,
+                                         [](double v, const QPair<double, int> &e) { return v < e.first; });
+        return it == m_edges.cbegin() ? 0 : std::prev(it)->second;
+    }
+
+    static constexpr double kSameLineMm = 1;    // tops this close print on one line of the sheet
+    static constexpr double kSameEdgeMm = 0.05; // edges this close are one edge
+
+private:
+    QVector<double> m_starts;             // left edge of each column
+    QVector<QPair<double, int>> m_edges;  // every text edge (ascending) and its column
+};
+
+} // namespace
+
 bool exportXlsx(Report &report, const QString &path, QString *error)
 {
     if (!ensurePrepared(report)) {
         setError(error, QStringLiteral("报表没有页"));
         return false;
     }
-    // columns: the left edges of the layout's texts, half a millimetre apart at least
-    const Layout &layout = std::as_const(report).layout();
-    QVector<double> edges;
-    for (const Band &b : layout.bands)
-        for (const ReportObject &o : b.objects)
-            if ((o.kind == ObjectKind::Text || o.kind == ObjectKind::Barcode) && o.visible)
-                edges << layout.page.margins.left() + o.rect.x();
-    std::sort(edges.begin(), edges.end());
-    QVector<double> columns;
-    for (double e : edges)
-        if (columns.isEmpty() || e - columns.last() > 0.5)
-            columns << e;
-    auto columnOf = [&](double x) {
-        int c = 0;
-        for (int i = 0; i < columns.size(); ++i)
-            if (columns[i] <= x + 0.5)
-                c = i;
-        return c;
-    };
+    const SheetColumns columns(std::as_const(report).layout());
 
     lxw_workbook_options options{};
     options.constant_memory = 1; // rows are written in order; the sheet never sits in memory
@@ -315,24 +364,37 @@ bool exportXlsx(Report &report, const QString &path, QString *error)
         numberFormats.insert(fmt, f);
         return f;
     };
-    for (int i = 0; i < columns.size(); ++i) {
-        const double w = i + 1 < columns.size() ? columns[i + 1] - columns[i] : 25.0;
-        worksheet_set_column(ws, lxw_col_t(i), lxw_col_t(i), qBound(2.0, w / 2.0, 60.0), nullptr);
-    }
+    for (int i = 0; i < columns.count(); ++i)
+        worksheet_set_column(ws, lxw_col_t(i), lxw_col_t(i), qBound(2.0, columns.width(i) / 2.0, 60.0), nullptr);
     int rowBase = 0;
-    bool ok = true;
-    for (int p = 0; p < report.pageCount() && ok; ++p) {
+    lxw_error writeError = LXW_NO_ERROR;
+    for (int p = 0; p < report.pageCount() && writeError == LXW_NO_ERROR; ++p) {
         struct Cell {
             QString text;
             QVariant value;
             QString format;
         };
-        QMap<int, QMap<int, Cell>> cells; // row (top in 0.1 mm) -> column -> cell
-        for (const PageItem &it : report.pageItems(p)) {
-            if ((it.kind != ObjectKind::Text && it.kind != ObjectKind::Barcode) || it.text.isEmpty())
-                continue;
-            Cell &c = cells[int(std::lround(it.rect.top() * 10))][columnOf(it.rect.left())];
-            if (!c.text.isEmpty()) {
+        QVector<PageItem> items = report.pageItems(p);
+        items.erase(std::remove_if(items.begin(), items.end(),
+                                   [](const PageItem &it) {
+                                       return (it.kind != ObjectKind::Text && it.kind != ObjectKind::Barcode)
+                                              || it.text.isEmpty();
+                                   }),
+                    items.end());
+        std::stable_sort(items.begin(), items.end(), [](const PageItem &a, const PageItem &b) {
+            return a.rect.top() != b.rect.top() ? a.rect.top() < b.rect.top() : a.rect.left() < b.rect.left();
+        });
+        // tops within a millimetre of the line's first share a row
+        QMap<int, QMap<int, Cell>> cells; // row -> column -> cell
+        int row = rowBase - 1;
+        double lineTop = 0;
+        for (const PageItem &it : items) {
+            if (row < rowBase || it.rect.top() - lineTop > SheetColumns::kSameLineMm) {
+                ++row;
+                lineTop = it.rect.top();
+            }
+            Cell &c = cells[row][columns.columnOf(it.rect.left())];
+            if (!c.text.isEmpty()) { // two texts in one cell: their joined text
                 c.text += QLatin1Char(' ') + it.text;
                 c.value = QVariant();
             } else {
@@ -341,30 +403,24 @@ bool exportXlsx(Report &report, const QString &path, QString *error)
                 c.format = it.style.format;
             }
         }
-        // tops within 1 mm share a row
-        int row = rowBase - 1;
-        int lastTop = INT_MIN;
-        for (auto r = cells.cbegin(); r != cells.cend() && ok; ++r) {
-            if (r.key() - lastTop > 10 || lastTop == INT_MIN)
-                ++row;
-            lastTop = r.key();
+        for (auto r = cells.cbegin(); r != cells.cend() && writeError == LXW_NO_ERROR; ++r) {
             for (auto c = r->cbegin(); c != r->cend(); ++c) {
                 lxw_error rc;
                 if (c->value.isValid() && isNumeric(c->value) && c->value.typeId() != QMetaType::Bool)
-                    rc = worksheet_write_number(ws, lxw_row_t(row), lxw_col_t(c.key()), c->value.toDouble(),
+                    rc = worksheet_write_number(ws, lxw_row_t(r.key()), lxw_col_t(c.key()), c->value.toDouble(),
                                                 numberFormat(c->format));
                 else
-                    rc = worksheet_write_string(ws, lxw_row_t(row), lxw_col_t(c.key()), c->text.toUtf8().constData(),
+                    rc = worksheet_write_string(ws, lxw_row_t(r.key()), lxw_col_t(c.key()), c->text.toUtf8().constData(),
                                                 nullptr);
-                // constant-memory mode refuses a cell left of one already written in the row
-                if (rc != LXW_NO_ERROR && rc != LXW_ERROR_WORKSHEET_INDEX_OUT_OF_RANGE)
-                    ok = false;
+                if (rc != LXW_NO_ERROR && writeError == LXW_NO_ERROR)
+                    writeError = rc;
             }
         }
         rowBase = row + 2; // a blank row between pages
     }
-    const lxw_error rc = workbook_close(wb);
-    if (!ok || rc != LXW_NO_ERROR) {
+    const lxw_error closed = workbook_close(wb);
+    const lxw_error rc = writeError != LXW_NO_ERROR ? writeError : closed;
+    if (rc != LXW_NO_ERROR) {
         setError(error, QStringLiteral("无法写入文件: %1 (%2)").arg(path, QString::fromUtf8(lxw_strerror(rc))));
         return false;
     }

@@ -23,7 +23,8 @@ QStringList exportBmp(Report &report, const QString &path, double dpi = 150, QSt
 // beside the pages, and the links "第一页", "上一页", "下一页", "最后页" on every page.
 QStringList exportHtml(Report &report, const QString &path, QString *error = nullptr);
 // One sheet: each text of each page in a cell, rows in page order and columns by the texts'
-// left edges; a text made of one number is written as a number.
+// left edges (edges a few millimetres apart share a column where no line has texts at both);
+// a text made of one number is written as a number.
 bool exportXlsx(Report &report, const QString &path, QString *error = nullptr);
 
 } // namespace mx::report

@@ -615,8 +615,12 @@ QImage Report::Private::loadPicture(const CompiledObject &co, const ReportObject
 QVector<PageItem> Report::Private::items(int page) const
 {
     QVector<PageItem> out;
-    if (page < 0 || page >= pages.size())
+    // pages prepared from an older layout are not drawn with a changed one
+    if (page < 0 || page >= pages.size() || bands.size() != layout.bands.size())
         return out;
+    for (int i = 0; i < bands.size(); ++i)
+        if (bands[i].objects.size() != layout.bands[i].objects.size())
+            return out;
     const double left = layout.page.margins.left();
     int count = 0;
     for (const BandInstance &inst : pages[page].bands)

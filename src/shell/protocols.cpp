@@ -50,6 +50,11 @@ CloseStep pickerClosing(Session &s) {
     return CloseStep::EnableMainWindow;
 }
 
+CloseStep menuWindowClosing(Session &s) {
+    s.CallerCode = 0;
+    return CloseStep::EnableMainWindow;
+}
+
 QObject *editorOpener(const QString &listClassName) {
     return WindowRegistry::instance().findFirst({listClassName, kCustomerWindowClass});
 }

@@ -74,13 +74,17 @@ inline const QString kNoLineMoney = QStringLiteral("明细表中的第一行为�
 // Opens a picker for a caller: sets the caller code the picker will write back for.
 void pickerOpening(Session &s, int callerCode);
 
-// What a closing picker (or master window, summary or stocktaking window) does, by the caller code.
+// What a closing picker or master window does, by the caller code.
 enum class CloseStep {
     ResetCallerCode,  // opened by a document or summary: CallerCode back to 0, its opener stays as it is
     EnableMainWindow, // opened from the menu
 };
 // Applies the close protocol to the session and says what the window must still do.
 CloseStep pickerClosing(Session &s);
+// The summary, statement, journal and stocktaking windows come from the menu whatever CallerCode holds
+// (the stocktaking modes 4-6, or a picker of theirs still open): CallerCode back to 0, and the main
+// window is enabled again.
+CloseStep menuWindowClosing(Session &s);
 
 // ---- editor closing
 

@@ -23,8 +23,11 @@ bool SingleInstanceGuard::acquire() {
     m_lock->setStaleLockTime(0);
     if (m_lock->tryLock(0))
         return true;
+    // Only a lock held by another copy refuses the start; a folder where no lock file can be
+    // made is left to the database connection, which names the real fault.
+    const bool heldByOther = m_lock->error() == QLockFile::LockFailedError;
     m_lock.reset();
-    return false;
+    return !heldByOther;
 }
 
 bool isYearEndReminderDay(const QDate &today) { return today.month() == 12 && today.day() > 25; }

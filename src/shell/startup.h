@@ -20,7 +20,7 @@ public:
     SingleInstanceGuard(const SingleInstanceGuard &) = delete;
     SingleInstanceGuard &operator=(const SingleInstanceGuard &) = delete;
 
-    // False when another running copy holds the lock.
+    // False when another running copy holds the lock (not when the lock file cannot be made).
     bool acquire();
     QString fileName() const { return m_fileName; }
 

@@ -256,9 +256,19 @@ private slots:
         d->Edit2->setText(QStringLiteral("钱七"));
         d->Edit3->setText(QStringLiteral("1"));
         d->Edit4->setText(QStringLiteral("1"));
-        d->BitBtn1->click();
+        // Enter in the last password box goes to 保存, and Enter there saves
+        QTest::keyClick(d->Edit4, Qt::Key_Return);
+        QCOMPARE(count(c, QStringLiteral("select count(*) from opcrl")), 2);
+        QTest::keyClick(d->BitBtn1, Qt::Key_Return);
         QVERIFY(fake.messages.isEmpty());
         QCOMPARE(count(c, QStringLiteral("select count(*) from opcrl")), 3);
+        QVERIFY(!d->isVisible());
+        // Esc closes the dialog like its close box: the list is usable again
+        list->addClick();
+        QVERIFY(!list->isEnabled());
+        QTest::keyClick(d, Qt::Key_Escape);
+        QVERIFY(!d->isVisible());
+        QVERIFY(list->isEnabled());
         list->close();
     }
 
@@ -513,15 +523,26 @@ private slots:
         QCOMPARE(c.scalar(QStringLiteral("select tel1 from company")).toString(), QStringLiteral("0571-1234"));
         QVERIFY(!c.scalar(QStringLiteral("select pic from company")).toByteArray().isEmpty());
 
+        // what was typed stays while other pages are visited, and 确定 saves it
+        w = new Tfrconfig(dm);
+        w->show();
+        w->EditName->setText(QStringLiteral("新公司"));
+        w->showPage(Tfrconfig::DataPage);
+        w->showPage(Tfrconfig::CompanyPage);
+        QCOMPARE(w->EditName->text(), QStringLiteral("新公司"));
+        QVERIFY(!w->ImageLogo->pixmap().isNull());
+        QTest::keyClick(w->BtnCompanyOk, Qt::Key_Return); // Enter on 确定 presses it
+        QCOMPARE(c.scalar(QStringLiteral("select name from company")).toString(), QStringLiteral("新公司"));
+
         // 取消 leaves the row as it was; 清除图片 empties the logo at once
         w = new Tfrconfig(dm);
         w->show();
-        QCOMPARE(w->EditName->text(), QStringLiteral("测试公司"));
+        QCOMPARE(w->EditName->text(), QStringLiteral("新公司"));
         w->EditName->setText(QStringLiteral("不保存"));
         w->BtnClear->click();
         QVERIFY(c.scalar(QStringLiteral("select pic from company")).toByteArray().isEmpty());
         w->BtnCompanyCancel->click();
-        QCOMPARE(c.scalar(QStringLiteral("select name from company")).toString(), QStringLiteral("测试公司"));
+        QCOMPARE(c.scalar(QStringLiteral("select name from company")).toString(), QStringLiteral("新公司"));
     }
 
     // ------------------------------------------------------------ options: notes and other settings
@@ -648,6 +669,55 @@ private slots:
         p->BtnBack->click();
         QTRY_VERIFY(alive.isNull());
         QVERIFY(!dm.AQhbzl->isActive());
+    }
+
+    void everyPageRefusesAChangeOnAnEmptyTable_data() {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("firstBox"); // focus after 添加
+        QTest::newRow("包装方式") << int(Tfrconfig::PackingPage) << "package" << "name" << "name";
+        QTest::newRow("产品类别") << int(Tfrconfig::CategoryPage) << "ptype" << "name" << "id";
+        QTest::newRow("国家地区") << int(Tfrconfig::CountryPage) << "country" << "name" << "bh";
+        QTest::newRow("货币种类") << int(Tfrconfig::CurrencyPage) << "hbzl" << "allname" << "allname";
+        QTest::newRow("运费设置") << int(Tfrconfig::FreightPage) << "pcyh" << "destport" << "destport";
+    }
+    void everyPageRefusesAChangeOnAnEmptyTable() {
+        QFETCH(int, page);
+        QFETCH(QString, table);
+        QFETCH(QString, column);
+        QFETCH(QString, firstBox);
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        Connection &c = dm.ADOCon;
+        auto *w = new Tfrconfig(dm);
+        w->show();
+        w->showPage(Tfrconfig::Page(page));
+        LookupPage *p = w->lookupPage(Tfrconfig::Page(page));
+        QVERIFY(p && p->isVisible());
+        p->box(column)->setText(QStringLiteral("甲"));
+        p->BtnSave->click();
+        QCOMPARE(fake.messages, QStringList{QStringLiteral("请先按添加!")});
+        QCOMPARE(count(c, QStringLiteral("select count(*) from %1").arg(table)), 0);
+
+        p->BtnAdd->click();
+        QVERIFY(p->box(column)->text().isEmpty());
+        QCOMPARE(w->focusWidget(), p->box(firstBox));
+        p->box(column)->setText(QStringLiteral("乙"));
+        p->BtnSave->click();
+        QCOMPARE(fake.messages.size(), 1);
+        QVERIFY(g_errors.isEmpty());
+        QCOMPARE(c.scalar(QStringLiteral("select %1 from %2 where intno='0000000001'").arg(column, table)).toString(),
+                 QStringLiteral("乙"));
+        QCOMPARE(w->focusWidget(), p->BtnAdd);
+        saveShot(w, qPrintable(QStringLiteral("config_") + table));
+
+        // 删除 without asking; only the country page empties its boxes when the last row goes
+        p->BtnDelete->click();
+        QVERIFY(fake.messages.size() == 1);
+        QCOMPARE(count(c, QStringLiteral("select count(*) from %1").arg(table)), 0);
+        QCOMPARE(p->box(column)->text().isEmpty(), table == QLatin1String("country"));
+        w->close();
     }
 
     void unitsPageAddsUntilAnotherRowIsShown() {

@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QMap>
+#include <QSqlQuery>
 #include <gtest/gtest.h>
 
 using namespace mx;
@@ -77,6 +78,57 @@ TEST(Schema, OldLayoutIsBroughtUpToDate) {
     EXPECT_EQ(c.scalar(QStringLiteral("select count(*) from planlist where awake = :f"), {{QStringLiteral("f"), false}})
                   .toInt(),
               2);
+}
+
+// The columns of the start-up repairs get the same defaults on a new database as on one of an
+// earlier layout brought up to date; rows of the earlier layout come through unchanged.
+TEST(Schema, RepairColumnsGetTheirDefaultsOnEveryLayout) {
+    for (int from : {0, 1, 2}) { // 0: a new database
+        SCOPED_TRACE(from);
+        test::TestHome home;
+        Connection c(QStringLiteral("old"));
+        c.open(home.settings());
+        if (from > 0) {
+            createOldSchema(c, from);
+            EXPECT_EQ(schemaVersion(c), from);
+            c.exec(QStringLiteral("insert into config (amountformat) values ('0.000')"));
+            c.exec(QStringLiteral("insert into product (intno, gsbh, spmc, ss, sl, remark) values "
+                                  "('0000000001', '007', :n, 5, 60, :r)"),
+                   {{QStringLiteral("n"), QStringLiteral("茶杯")}, {QStringLiteral("r"), QStringLiteral("易碎")}});
+        }
+        ensureSchema(c);
+        EXPECT_EQ(schemaVersion(c), kSchemaVersion);
+
+        c.exec(QStringLiteral("insert into config (amountformat) values ('0.0')"));
+        QSqlQuery q = c.exec(QStringLiteral("select flashbj, upbj, downbj from config where amountformat = '0.0'"));
+        ASSERT_TRUE(q.next());
+        EXPECT_TRUE(q.value(0).toBool());
+        EXPECT_EQ(q.value(1).toString(), QStringLiteral("T"));
+        EXPECT_EQ(q.value(2).toString(), QStringLiteral("T"));
+        for (const char *table : {"product", "cproduct"}) {
+            c.exec(QStringLiteral("insert into %1 (intno) values ('0000000002')").arg(QLatin1String(table)));
+            const QVariant remark =
+                c.scalar(QStringLiteral("select remark from %1 where intno = '0000000002'").arg(QLatin1String(table)));
+            EXPECT_FALSE(remark.isNull()) << table;
+            EXPECT_EQ(remark.toString(), QString()) << table;
+        }
+        c.exec(QStringLiteral("insert into planlist (intno) values ('0901010001')"));
+        EXPECT_FALSE(c.scalar(QStringLiteral("select awake from planlist")).toBool());
+
+        if (from > 0) {
+            EXPECT_EQ(c.scalar(QStringLiteral("select count(*) from config where amountformat = '0.000'")).toInt(), 1);
+            QSqlQuery p = c.exec(QStringLiteral("select gsbh, spmc, ss, sl, remark from product where intno = '0000000001'"));
+            ASSERT_TRUE(p.next());
+            EXPECT_EQ(p.value(0).toString(), QStringLiteral("007"));
+            EXPECT_EQ(p.value(1).toString(), QStringLiteral("茶杯"));
+            EXPECT_EQ(p.value(2).toDouble(), 5);
+            EXPECT_EQ(p.value(3).toDouble(), 60);
+            EXPECT_EQ(p.value(4).toString(), QStringLiteral("易碎"));
+        }
+        // a further start finds nothing to do
+        ensureSchema(c);
+        EXPECT_EQ(c.scalar(QStringLiteral("select count(*) from product")).toInt(), from > 0 ? 2 : 1);
+    }
 }
 
 TEST(Schema, DuplicateDocumentNumberRefused) {

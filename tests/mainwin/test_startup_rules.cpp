@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+
 using namespace mx;
 
 namespace {
@@ -41,6 +43,17 @@ TEST(SingleInstance, SecondGuardOnTheSameFolderIsRefused) {
     EXPECT_FALSE(second.acquire());
     first.reset(); // the first copy ends
     EXPECT_TRUE(second.acquire());
+}
+
+TEST(SingleInstance, FolderWithoutRoomForTheLockIsNoSecondCopy) {
+    test::TestHome home;
+    // the "program folder" lies under a plain file, so no lock file can be made there
+    const QString file = home.folder() + QStringLiteral("/plain");
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    SingleInstanceGuard guard(file + QStringLiteral("/sub"));
+    EXPECT_TRUE(guard.acquire());
 }
 
 TEST(Login, NumberAsTypedPasswordTrimmed) {

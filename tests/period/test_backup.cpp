@@ -319,3 +319,39 @@ TEST(ExitBackup, FailedCompactionIsReportedAndCopiesAreStillMade) {
                                        QStringLiteral("请检查本系统的数据备份是否存在！ ")}));
     EXPECT_EQ(readFile(home.folder() + QStringLiteral("/BAK1/a.txt")), QByteArray("a"));
 }
+
+// The working folder itself as the backup place: the live file is never replaced by its copy.
+TEST(Backup, IntoTheWorkingFolderIsRefused) {
+    if (testEngineIsPostgres())
+        GTEST_SKIP() << "sqlite only";
+    TestHome home;
+    Connection &c = home.dm().ADOCon;
+    fillPeriodFixture(c);
+    const DbSettings s = c.settings();
+    const MaintenanceResult r = backupDatabase(c, QFileInfo(s.path).absolutePath());
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.message, QStringLiteral("请检查本系统的数据备份是否存在！ "));
+    // what is written afterwards still lands in the working database
+    addCustomer(c, QStringLiteral("000005"));
+    c.close();
+    c.open(s);
+    EXPECT_EQ(num(c, "select count(*) from customer"), 2);
+}
+
+// A purge statement failing midway undoes the ones before it, and the run is not reported done.
+TEST(Compaction, FailedPurgeChangesNothing) {
+    TestHome home;
+    Connection &c = home.dm().ADOCon;
+    insertRow(c, QStringLiteral("bjdetail"), {{QStringLiteral("intno"), QStringLiteral("1")}, {QStringLiteral("spmc"), QStringLiteral("")}});
+    insertRow(c, QStringLiteral("customer"), {{QStringLiteral("intno"), QStringLiteral("")}});
+    c.exec("alter table employee rename to employee_gone"); // the last statement fails
+    const MaintenanceResult r = compactDatabase(c);
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(r.message, QStringLiteral("数据的压缩整理完毕！"));
+    EXPECT_FALSE(r.detail.isEmpty());
+    ASSERT_TRUE(c.isOpen());
+    EXPECT_FALSE(c.inTransaction());
+    EXPECT_EQ(num(c, "select count(*) from bjdetail"), 1);
+    EXPECT_EQ(num(c, "select count(*) from customer"), 1);
+    c.exec("alter table employee_gone rename to employee");
+}

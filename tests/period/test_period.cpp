@@ -4,6 +4,7 @@
 #include "admin/counters.h"
 #include "admin/period.h"
 #include "data/errors.h"
+#include "shell/dateformat.h"
 #include "shell/session.h"
 #include "support/testhome.h"
 
@@ -87,6 +88,7 @@ TEST(PeriodWork, EffectsTable) {
         TestHome home;
         Connection &c = home.dm().ADOCon;
         fillPeriodFixture(c);
+        c.exec("insert into totallist (hjsl) values (9)");
         runBare(e.fn, c, kJan2010);
 
         for (const QString &t : documentTables())
@@ -128,6 +130,8 @@ TEST(PeriodWork, EffectsTable) {
         EXPECT_EQ(num(c, "select rest from freight"), 1);
         EXPECT_EQ(num(c, "select amount from freight"), 2);
         EXPECT_EQ(num(c, "select amount_y from freight"), 4);
+        // the work tables are left alone
+        EXPECT_EQ(num(c, "select hjsl from totallist"), 9);
         // master data stays
         EXPECT_EQ(num(c, "select count(*) from product"), 3);
         EXPECT_EQ(num(c, "select count(*) from employee"), 1);
@@ -262,6 +266,48 @@ TEST(PeriodWork, FailureMidwayChangesNothing) {
         EXPECT_EQ(snapshot(c, {broken}), before);
         EXPECT_FALSE(c.inTransaction());
         c.exec(QStringLiteral("alter table %1_gone rename to %1").arg(broken));
+    }
+}
+
+// The forced yyyy-mm-dd format takes effect at its own step: before the administrator test in the
+// initialisation, before the question in the annual backup, only after it in month end and year end.
+TEST(PeriodWork, DateFormatForcedAtItsStep) {
+    enum class F { Init, Month, Year, Annual };
+    enum class Stop { WrongPassword, NotAdmin, Cancel, None };
+    const struct {
+        F fn;
+        Stop stop;
+        bool forced;
+    } cases[] = {
+        {F::Init, Stop::WrongPassword, false}, {F::Init, Stop::NotAdmin, true},    {F::Init, Stop::None, true},
+        {F::Month, Stop::NotAdmin, false},     {F::Month, Stop::Cancel, false},    {F::Month, Stop::None, true},
+        {F::Year, Stop::Cancel, false},        {F::Annual, Stop::WrongPassword, false},
+        {F::Annual, Stop::Cancel, true},
+    };
+    TestHome home;
+    Connection &c = home.dm().ADOCon;
+    fillPeriodFixture(c);
+    for (const auto &k : cases) {
+        SCOPED_TRACE(std::to_string(int(k.fn)) + " stop " + std::to_string(int(k.stop)));
+        setDateSeparator(QLatin1Char('/'));
+        setShortDateFormat(QStringLiteral("dd/mm/yyyy"));
+        Script s;
+        QString op = kAdministratorNo;
+        if (k.stop == Stop::WrongPassword)
+            s.typed = QStringLiteral("x");
+        if (k.stop == Stop::NotAdmin) {
+            op = QStringLiteral("001");
+            s.typed = QStringLiteral("abc");
+        }
+        s.answer = k.stop != Stop::Cancel;
+        switch (k.fn) {
+        case F::Init: runSystemInitialisation(c, op, s.prompts(), kJan2010); break;
+        case F::Month: runMonthEnd(c, op, s.prompts(), kJan2010); break;
+        case F::Year: runYearEnd(c, op, s.prompts(), kJan2010); break;
+        case F::Annual: runAnnualBackup(c, op, s.prompts(), kJan2010, home.folder(), QString()); break;
+        }
+        EXPECT_EQ(dateSeparator(), k.forced ? QLatin1Char('-') : QLatin1Char('/'));
+        EXPECT_EQ(shortDateFormat(), k.forced ? QStringLiteral("yyyy-mm-dd") : QStringLiteral("dd/mm/yyyy"));
     }
 }
 

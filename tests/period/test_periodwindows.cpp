@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
+#include <QTreeView>
 #include <QtTest>
 
 using namespace mx;
@@ -60,6 +61,10 @@ void PeriodWindows::copydirShowsTheBakFolder() {
     QCOMPARE(w->Button4->text(), QStringLiteral("取消"));
     QCOMPARE(w->StatusBar1->text(), QStringLiteral("将数据复制到备份位置或从备份位置复制到工作位置。"));
     screenshot(w, QStringLiteral("frcopydir"));
+    // moving in the folder list (keyboard or mouse) changes the chosen folder
+    QTest::keyClick(w->DirectoryListBox1, Qt::Key_Up); // "bak" is the first folder under the program folder
+    QCOMPARE(w->Edit1->text(), QDir::toNativeSeparators(home.folder()));
+    QCOMPARE(w->folder(), home.folder());
     w->Button4->click();
     QTRY_VERIFY(guard.isNull()); // closed and freed
 }

@@ -105,6 +105,19 @@ TEST(ReportEngine, NoRowsStillPrintsOnePageWithHeaderAndSummary)
     EXPECT_TRUE(textsOf(r, QStringLiteral("Name")).isEmpty());
 }
 
+TEST(ReportEngine, PagesOfAnOlderLayoutAreNotDrawnWithAChangedOne)
+{
+    Report r;
+    r.setLayout(listLayout());
+    r.data().bind(QStringLiteral("RMDBDataSet1"), listRows(5));
+    ASSERT_EQ(r.prepare(), 1);
+    r.layout().bands[1].objects.removeLast(); // a designer's edit before the next prepare
+    EXPECT_TRUE(r.pageItems(0).isEmpty());
+    r.prepare();
+    EXPECT_EQ(textsOf(r, QStringLiteral("Name")).size(), 5);
+    EXPECT_TRUE(textsOf(r, QStringLiteral("Amount")).isEmpty());
+}
+
 TEST(ReportEngine, AnUnboundDatasetPrintsNoRowsAndIsReported)
 {
     Report r;

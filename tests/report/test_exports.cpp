@@ -82,6 +82,41 @@ TEST(ReportExports, XlsxHoldsTheTextsAsStringsAndTheNumbersAsNumbers)
     EXPECT_TRUE(unzipMember(path, QStringLiteral("xl/worksheets/sheet2.xml")).isEmpty());
 }
 
+TEST(ReportExports, XlsxJoinsNearEdgesIntoOneColumnButKeepsALinesTextsApart)
+{
+    // page header: a label and its value 3 mm apart on one line; column header and rows a
+    // millimetre or two off the header's edges
+    Layout l;
+    Band ph = band(QStringLiteral("PageHeader1"), BandKind::PageHeader, 8);
+    ph.objects << textObject(QStringLiteral("NoLabel"), 0, 0, 3, 6, QStringLiteral("单号:"))
+               << textObject(QStringLiteral("NoValue"), 3, 0, 30, 6, QStringLiteral("A-1"));
+    Band ch = band(QStringLiteral("ColumnHeader1"), BandKind::ColumnHeader, 8);
+    ch.objects << textObject(QStringLiteral("NameTitle"), 1, 0, 39, 6, QStringLiteral("品名"))
+               << textObject(QStringLiteral("AmountTitle"), 40, 0, 30, 6, QStringLiteral("金额"));
+    Band md = band(QStringLiteral("MasterData1"), BandKind::MasterData, 8, QStringLiteral("RMDBDataSet1"));
+    md.objects << textObject(QStringLiteral("Name"), 0.5, 0, 41, 6, QStringLiteral("[name]"))
+               << textObject(QStringLiteral("Amount"), 42, 0, 30, 6, QStringLiteral("[amount]"), QStringLiteral("0.00"));
+    l.bands << ph << ch << md;
+    Report r;
+    r.setLayout(l);
+    r.data().bind(QStringLiteral("RMDBDataSet1"), listRows(2));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("cols.xlsx"));
+    QString error;
+    ASSERT_TRUE(exportXlsx(r, path, &error)) << error.toStdString();
+    const QString sheet = QString::fromUtf8(unzipMember(path, QStringLiteral("xl/worksheets/sheet1.xml")));
+    auto cellOf = [&](const QString &text) {
+        return QRegularExpression(QStringLiteral("<c r=\"([A-Z]+\\d+)\"[^>]*><is><t>%1</t>").arg(text)).match(sheet).captured(1);
+    };
+    EXPECT_EQ(cellOf(QStringLiteral("单号:")), QStringLiteral("A1"));
+    EXPECT_EQ(cellOf(QStringLiteral("A-1")), QStringLiteral("B1"));
+    EXPECT_EQ(cellOf(QStringLiteral("品名")), QStringLiteral("A2"));
+    EXPECT_EQ(cellOf(QStringLiteral("金额")), QStringLiteral("C2"));
+    EXPECT_EQ(cellOf(QStringLiteral("样品1")), QStringLiteral("A4"));
+    EXPECT_TRUE(sheet.contains(QRegularExpression(QStringLiteral("<c r=\"C4\"[^>]*><v>1000.25</v></c>"))));
+    EXPECT_TRUE(sheet.contains(QStringLiteral("<dimension ref=\"A1:C4\"/>")));
+}
+
 TEST(ReportExports, HtmlPagesAreLinkedInOrder)
 {
     QTemporaryDir dir;

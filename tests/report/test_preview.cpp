@@ -8,6 +8,8 @@
 #include <QComboBox>
 #include <QFileInfo>
 #include <QMenu>
+#include <QPrinter>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -122,7 +124,9 @@ private slots:
         QCOMPARE(w.pageCount(), 2);
         QCOMPARE(r.fileName(), dir.filePath(QStringLiteral("other.rmf")));
 
-        QVERIFY(w.saveLayout(dir.filePath(QStringLiteral("copy.rmf"))));
+        // a name typed without an extension is saved as a layout file
+        w.askFileName = [&](QWidget *, const QString &, const QString &, bool) { return dir.filePath(QStringLiteral("copy")); };
+        w.actSave->trigger();
         Layout copy;
         QVERIFY(Layout::load(dir.filePath(QStringLiteral("copy.rmf")), &copy));
         QCOMPARE(copy, r.layout());
@@ -161,6 +165,73 @@ private slots:
         menu[0]->trigger();
         QVERIFY(opened.isEmpty());
         QVERIFY(askedToSave);
+    }
+
+    void printsThePagesChosenInThePrinterDialog()
+    {
+        QTemporaryDir dir;
+        Report r;
+        fill(r);
+        ReportPreview w(r);
+        struct Case {
+            QPrinter::PrintRange range;
+            int from, to;
+            int pages; // printed
+        } cases[] = {{QPrinter::AllPages, 0, 0, 3}, {QPrinter::PageRange, 2, 3, 2}, {QPrinter::CurrentPage, 0, 0, 1}};
+        int n = 0;
+        for (const Case &c : cases) {
+            const QString pdf = dir.filePath(QStringLiteral("printed%1.pdf").arg(++n));
+            int offered = 0;
+            w.askPrinter = [&](QWidget *, QPrinter &printer, int pageCount) {
+                offered = pageCount;
+                printer.setOutputFormat(QPrinter::PdfFormat);
+                printer.setOutputFileName(pdf);
+                printer.setPrintRange(c.range);
+                printer.setFromTo(c.from, c.to);
+                return true;
+            };
+            w.setPage(1);
+            w.actPrint->trigger();
+            QCOMPARE(offered, 3);
+            QFile f(pdf);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            const QString text = QString::fromLatin1(f.readAll());
+            QCOMPARE(text.count(QRegularExpression(QStringLiteral("/Type\\s*/Page(?![s\\w])"))), c.pages);
+        }
+        // cancelled: nothing printed
+        const QString none = dir.filePath(QStringLiteral("none.pdf"));
+        w.askPrinter = [&](QWidget *, QPrinter &printer, int) {
+            printer.setOutputFileName(none);
+            return false;
+        };
+        w.actPrint->trigger();
+        QVERIFY(!QFileInfo::exists(none));
+    }
+
+    void pageSetupLaysTheReportOutAgain()
+    {
+        Report r;
+        fill(r);
+        ReportPreview w(r);
+        QCOMPARE(w.pageCount(), 3);
+        w.askPageSetup = [](QWidget *, QPrinter &printer) {
+            printer.setPageOrientation(QPageLayout::Landscape);
+            return true;
+        };
+        w.actPageSetup->trigger();
+        QVERIFY(r.layout().page.landscape);
+        QCOMPARE(r.layout().page.paper, QStringLiteral("A4"));
+        QCOMPARE(w.pageCount(), 4); // fewer rows a page across
+        // margins that leave no room are refused and change nothing
+        QString told;
+        w.inform = [&](QWidget *, const QString &t) { told = t; };
+        w.askPageSetup = [](QWidget *, QPrinter &printer) {
+            printer.setPageMargins(QMarginsF(150, 10, 150, 10), QPageLayout::Millimeter);
+            return true;
+        };
+        w.actPageSetup->trigger();
+        QCOMPARE(told, QStringLiteral("纸张大小或页边距不正确"));
+        QCOMPARE(r.layout().page.margins, QMarginsF(10, 10, 10, 10));
     }
 
     void fixedFormPreviewIsModalMaximisedAndFitsThePage()

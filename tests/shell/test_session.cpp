@@ -20,8 +20,9 @@ TEST(OperatorPassword, CheckedAgainstTheStoredHash) {
     Connection &c = home.dm().ADOCon;
     // the administrator's first password is kept only as a hash
     const QString stored = c.scalar(QStringLiteral("select pw from opcrl where bh = '473'")).toString();
+    // (its hex digits may hold "473" by chance, so only the form is checked)
     EXPECT_NE(stored.trimmed(), QStringLiteral("473"));
-    EXPECT_FALSE(stored.contains(QStringLiteral("473")));
+    EXPECT_TRUE(stored.startsWith(QStringLiteral("pbkdf2$"))) << stored.toStdString();
 
     c.exec(QStringLiteral("insert into opcrl (bh, xm, pw) values ('101', :n, :pw)"),
            {{QStringLiteral("n"), QStringLiteral("张三")},
@@ -88,6 +89,15 @@ TEST(Protocols, PickerCloseResetsTheCallerOrEnablesTheMainWindow) {
     // opened from the menu
     EXPECT_EQ(pickerClosing(s), CloseStep::EnableMainWindow);
     EXPECT_EQ(s.CallerCode, 0);
+
+    // the stocktaking window holds its mode in CallerCode, yet came from the menu; so does a summary
+    // closed while its picker is open
+    for (int code : {CallerCodes::Stocktaking, CallerCodes::SalesReturn, CallerCodes::PurchaseReturn,
+                     CallerCodes::SalesSummary, CallerCodes::Menu}) {
+        s.CallerCode = code;
+        EXPECT_EQ(menuWindowClosing(s), CloseStep::EnableMainWindow) << code;
+        EXPECT_EQ(s.CallerCode, 0) << code;
+    }
 }
 
 TEST(Protocols, ListOpensADocument) {

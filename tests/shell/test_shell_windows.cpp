@@ -161,6 +161,14 @@ private slots:
                     QStringLiteral("TDBGrid"));
         QCOMPARE(home.dm().ADOCon.scalar(QStringLiteral("select name from apperror")).toString(),
                  QStringLiteral("TDBGrid"));
+
+        // reported without an object: the application reported it
+        onModal([&](QWidget *) { w->Button1->click(); });
+        reportError(DatabaseError(QStringLiteral("lost")));
+        QCOMPARE(home.dm().ADOCon.scalar(QStringLiteral("select name from apperror where capt = :p1"),
+                                         {{QStringLiteral("p1"), QStringLiteral("数据库错误")}})
+                     .toString(),
+                 QStringLiteral("Application"));
     }
 
     void clearEmptiesTheLogAndKeepsTheWindowOpen() {
@@ -288,6 +296,36 @@ private slots:
         });
         QVERIFY(!pickDateInto(&field));
         QCOMPARE(field.text(), QStringLiteral("2009-02-05"));
+
+        // the same on a double click of a masked date field; a read-only one does not open the picker
+        QLineEdit masked;
+        masked.setInputMask(QStringLiteral("9999-00-09;_"));
+        attachDatePicker(&masked);
+        masked.show();
+        onModal([&](QWidget *m) {
+            auto *p = qobject_cast<Tfrpickdate *>(m);
+            preset = p->GetDate();
+            p->OkBtn->click();
+        });
+        QTest::mouseDClick(&masked, Qt::LeftButton);
+        QCOMPARE(preset, QDate::currentDate());
+        QCOMPARE(masked.text(), dateToText(QDate::currentDate()));
+
+        masked.setText(QStringLiteral("2009-03-05"));
+        masked.setReadOnly(true);
+        bool opened = false;
+        QTimer guard; // closes a picker that should not have opened
+        connect(&guard, &QTimer::timeout, [&] {
+            if (frpickdate()->isVisible()) {
+                opened = true;
+                frpickdate()->OkBtn->click();
+            }
+        });
+        guard.start(5);
+        QTest::mouseDClick(&masked, Qt::LeftButton);
+        QTest::qWait(30);
+        QVERIFY(!opened);
+        QCOMPARE(masked.text(), QStringLiteral("2009-03-05"));
     }
 
     // ------------------------------------------------------------ masked input

@@ -4,6 +4,7 @@
 #include "data/dataset.h"
 #include "data/errors.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QEvent>
 #include <QFileDialog>
@@ -81,6 +82,13 @@ protected:
         if (enter && at + 1 < m_chain.size()) {
             focus(at + 1);
             return true;
+        }
+        // Enter on the button that ends the chain presses it
+        if (enter) {
+            if (auto *b = qobject_cast<QAbstractButton *>(watched)) {
+                b->click();
+                return true;
+            }
         }
         if (!m_chain[at].arrows || qobject_cast<QPlainTextEdit *>(watched))
             return false;

@@ -32,7 +32,8 @@ public:
 void runGuarded(QWidget *window, const char *className, const std::function<void()> &handler);
 
 // Enter, Up and Down between the controls of a window: Enter moves to the next control of the
-// chain (the last one usually a button), Up and Down to the previous and next.
+// chain (the last one usually a button, which Enter then presses), Up and Down to the previous
+// and next.
 class KeyChain {
 public:
     struct Link {

@@ -148,7 +148,11 @@ void Tfrconfig::pageShown(int index) {
         Dataset &config = *m_dm.Atconfig;
         switch (p) {
         case CompanyPage:
-            loadCompany();
+            // the row stays in edit while the window is open: coming back to the page keeps
+            // what was typed or imported
+            if (!m_companyLoaded)
+                loadCompany();
+            EditName->setFocus();
             break;
         case DataPage: {
             const DataFormatPage d = loadDataFormatPage(config);
@@ -285,8 +289,8 @@ void Tfrconfig::loadCompany() {
         edit->setText(c.isEmpty() ? QString() : c.value(QString::fromLatin1(column)).toString().trimmed());
     m_logo = c.isEmpty() ? QByteArray() : c.value(QStringLiteral("pic")).toByteArray();
     m_logoChanged = false;
+    m_companyLoaded = true;
     showLogo(m_logo);
-    EditName->setFocus();
 }
 
 void Tfrconfig::importPictureClick() {
@@ -384,11 +388,16 @@ QWidget *Tfrconfig::buildDataPage() {
     MemoSalesNote = new QPlainTextEdit(page);
 
     auto *grid = new QGridLayout;
+    // the fixed part of a box ("-mm-dd", "%") sits right beside it
     auto pair = [&](int r, int c, const QString &caption, QWidget *w, const QString &after = {}) {
         grid->addWidget(new QLabel(caption, page), r, c * 3);
-        grid->addWidget(w, r, c * 3 + 1);
+        auto *field = new QHBoxLayout;
+        field->setSpacing(2);
+        field->addWidget(w);
         if (!after.isEmpty())
-            grid->addWidget(new QLabel(after, page), r, c * 3 + 2);
+            field->addWidget(new QLabel(after, page));
+        field->addStretch();
+        grid->addLayout(field, r, c * 3 + 1);
     };
     pair(0, 0, QStringLiteral("金额小数位数:"), EditAmount);
     pair(0, 1, QStringLiteral("金额用千分位符："), ComboAmountSep);

@@ -93,6 +93,7 @@ private:
     QPointer<QWidget> m_main;
     QByteArray m_logo;
     bool m_logoChanged = false;
+    bool m_companyLoaded = false;
     bool m_shownOnce = false;
     QList<QPair<Page, LookupPage *>> m_lookups;
 };

@@ -12,6 +12,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -100,10 +101,14 @@ Tfrcopydir::Tfrcopydir(QWidget *owner) : QWidget(nullptr, Qt::Dialog), m_owner(o
     connect(Button4, &QPushButton::clicked, this, guarded(&Tfrcopydir::Button4Click));
     connect(DriveComboBox1, &QComboBox::activated, this,
             [this](int i) { setFolder(DriveComboBox1->itemData(i).toString()); });
-    connect(DirectoryListBox1, &QTreeView::clicked, this, [this](const QModelIndex &i) {
-        m_folder = m_dirs->filePath(i);
-        DirectoryListBox1Change();
-    });
+    // by mouse or keyboard, the current folder of the list is the chosen one
+    connect(DirectoryListBox1->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex &i) {
+                if (!i.isValid())
+                    return;
+                m_folder = m_dirs->filePath(i);
+                DirectoryListBox1Change();
+            });
 }
 
 Tfrcopydir::~Tfrcopydir() = default;

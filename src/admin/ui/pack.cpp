@@ -6,6 +6,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QFrame>
 #include <QLabel>
 #include <QMessageBox>
 #include <QScreen>
@@ -26,17 +27,20 @@ Tfrpack::Tfrpack(QWidget *owner) : QWidget(nullptr, Qt::Dialog), m_owner(owner) 
                                      QMessageBox::Ok) == QMessageBox::Ok;
     };
     failure = [](QWidget *parent, const QString &text) {
-        QMessageBox::critical(parent, QStringLiteral("提示"), text);
+        // the message breaks its line with a carriage return, which a label does not show as a break
+        QMessageBox::critical(parent, QStringLiteral("提示"), QString(text).replace(QLatin1Char('\r'), QLatin1Char('\n')));
     };
 
     auto *bar = new QToolBar(this);
-    bar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
     auto tool = [this, bar](const QString &text, const QString &hint, const char *name) {
         auto *b = new QToolButton(bar);
         b->setObjectName(QLatin1String(name));
         b->setText(text);
         b->setToolTip(hint);
-        b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        b->setAutoRaise(false);
+        b->setMinimumWidth(72);
         bar->addWidget(b);
         return b;
     };
@@ -48,8 +52,16 @@ Tfrpack::Tfrpack(QWidget *owner) : QWidget(nullptr, Qt::Dialog), m_owner(owner) 
     Label1->setAlignment(Qt::AlignCenter);
     Label1->setWordWrap(true);
 
+    Label1->setFrameShape(QFrame::StyledPanel);
+    Label1->setFrameShadow(QFrame::Sunken);
+    Label1->setMargin(12);
+    auto *line = new QFrame(this);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(bar);
+    layout->addWidget(line);
     layout->addWidget(Label1, 1);
     resize(360, 180);
 

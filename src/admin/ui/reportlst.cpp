@@ -8,6 +8,7 @@
 #include "report/ui/designer.h"
 #include "report/ui/preview.h"
 #include "shell/session.h"
+#include "shell/ui/prompts.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -94,17 +95,22 @@ TFrreportlst::TFrreportlst(QWidget *owner) : QWidget(nullptr, Qt::Dialog), m_own
         QMessageBox::information(parent, Texts::Prompt, text);
     };
     confirm = [](QWidget *parent, const QString &question) {
-        return QMessageBox::question(parent, Texts::Prompt, question, QMessageBox::Ok | QMessageBox::Cancel,
-                                     QMessageBox::Cancel) == QMessageBox::Ok;
+        return Prompts::current().confirm(parent, Texts::Prompt, question);
     };
     preview = [](QWidget *parent, const QString &path) {
-        // the engine prints with the report datasets as the opener pointed them
-        if (!report::loadReportFile(path))
-            return false;
+        // the engine prints with the report datasets as the opener pointed them; a file that
+        // is there but cannot be read goes to the error window
+        QString error;
+        if (!report::loadReportFile(path, &error))
+            throw FOpenError(error.isEmpty() ? path : error);
         report::previewReport(report::RMReport1(), parent);
         return true;
     };
     design = [](QWidget *parent, const QString &path) { designReportFile(path, parent); };
+
+    // the row that 确定 acts on is the one shown as chosen
+    if (m_ds->isActive() && !m_ds->isEmpty() && m_ds->recNo() >= 0)
+        DBGrid1->setCurrentIndex(m_model->index(m_ds->recNo(), 0));
 
     WindowRegistry::instance().add(this, QStringLiteral("TFrreportlst"));
 }
@@ -156,9 +162,12 @@ void TFrreportlst::addClick() {
     // the grid stays open for typing while the window is open
     m_model->setReadOnly(false);
     DBGrid1->setEditTriggers(QAbstractItemView::AllEditTriggers);
+    // the name of the new row is typed first: the grid takes the focus before its cell opens,
+    // so the cell's editor gets the keys
+    DBGrid1->setFocus();
     const QModelIndex at = m_model->index(m_ds->recNo(), 0);
     DBGrid1->setCurrentIndex(at);
-    DBGrid1->setFocus();
+    DBGrid1->edit(at);
 }
 
 void TFrreportlst::designClick() {

@@ -16,9 +16,11 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QSplitter>
@@ -180,6 +182,20 @@ ReportDesigner::ReportDesigner(const QString &path, const DataBindings &data, QW
     });
     connect(m_doc, &DesignerDocument::changed, this, &ReportDesigner::updateStatus);
     connect(m_canvas, &DesignerCanvas::toolFinished, this, [this] { actSelect->setChecked(true); });
+    connect(m_canvas, &DesignerCanvas::objectActivated, this, [this](const QString &name) {
+        const ReportObject *o = m_doc->object(name);
+        if (!o)
+            return;
+        QWidget *field = nullptr;
+        if (o->kind == ObjectKind::Text || o->kind == ObjectKind::Barcode) {
+            m_props->objText->moveCursor(QTextCursor::End);
+            field = m_props->objText;
+        } else if (o->kind == ObjectKind::Picture) {
+            field = m_props->picture;
+        }
+        if (field)
+            field->setFocus(Qt::MouseFocusReason);
+    });
     connect(m_canvas, &DesignerCanvas::zoomChanged, this, [this](double z) {
         const QString text = QString::number(qRound(z * 100)) + QLatin1Char('%');
         const QSignalBlocker block(zoomBox);
@@ -542,6 +558,8 @@ void ReportDesigner::reject() {
 
 bool designReportFile(const QString &path, QWidget *parent) {
     ReportDesigner designer(path, currentReportDatasets(), parent);
+    // the page, the fields and the properties side by side need the whole screen
+    designer.setWindowState(designer.windowState() | Qt::WindowMaximized);
     designer.exec();
     return designer.wasSaved();
 }

@@ -173,6 +173,24 @@ QString DesignerCanvas::bandAt(const QPointF &px) const {
     return {};
 }
 
+QString DesignerCanvas::nearestBand(const QPointF &px) const {
+    const Layout &l = m_doc->layout();
+    if (l.bands.isEmpty())
+        return {};
+    const QString at = bandAt(QPointF(pageLeft(), px.y()));
+    if (!at.isEmpty())
+        return at;
+    return px.y() < bandTopPx(0) ? l.bands.first().name : l.bands.last().name;
+}
+
+QRectF DesignerCanvas::keptInBand(const Band &band, QRectF r) const {
+    // on the printable width and inside the band, as far as the object's size allows
+    const double width = m_doc->layout().page.contentWidth();
+    r.moveLeft(std::clamp(r.left(), 0.0, std::max(0.0, width - r.width())));
+    r.moveTop(std::clamp(r.top(), 0.0, std::max(0.0, band.height - r.height())));
+    return r;
+}
+
 QString DesignerCanvas::objectAt(const QPointF &px) const {
     const Layout &l = m_doc->layout();
     for (int bi = l.bands.size() - 1; bi >= 0; --bi) {
@@ -389,7 +407,10 @@ void DesignerCanvas::paintEvent(QPaintEvent *) {
         else if (!b.condition.isEmpty())
             line += QStringLiteral(": ") + b.condition;
         p.setClipRect(cap);
-        p.drawText(cap.adjusted(6, 2, -4, -2), Qt::AlignLeft | Qt::AlignTop, line);
+        const QRectF textRect = cap.adjusted(6, 2, -4, -2);
+        // a short band shows what fits and says so
+        line = QFontMetrics(captionFont).elidedText(line, Qt::ElideRight, int(textRect.width()));
+        p.drawText(textRect, Qt::AlignLeft | Qt::AlignTop, line);
         if (cap.height() > 28) {
             p.setFont(smallFont);
             p.drawText(cap.adjusted(6, 17, -4, -2), Qt::AlignLeft | Qt::AlignTop, b.name);
@@ -578,9 +599,18 @@ void DesignerCanvas::mouseMoveEvent(QMouseEvent *e) {
             r.setWidth(std::max(1.0, r.width()));
             r.setHeight(std::max(1.0, r.height()));
         }
+        // the object stays below the band's top and right of the margin; the band grows with
+        // its bottom edge
+        if (r.top() < 0)
+            r.setTop(0);
+        if (r.left() < 0)
+            r.setLeft(0);
+        const QString band = m_doc->bandOf(n)->name;
         // one undo step for the whole drag
         m_doc->beginChange(QStringLiteral("drag-size:") + n);
         m_doc->edit().object(n)->rect = r;
+        Band *b = m_doc->edit().band(band);
+        b->height = std::max(b->height, r.bottom());
         m_doc->endChange();
         return;
     }
@@ -649,25 +679,25 @@ void DesignerCanvas::commitDrag(const QPointF &px, Qt::KeyboardModifiers mods) {
                 continue;
             const QString fromName = from->name;
             QRectF r = it.value().translated(dx, dy);
-            // the object changes band when its top lands in another one
+            // the object changes band when its top lands in another one; above or below all
+            // bands it goes to the nearest
             const QPointF topPx = toPx(fromName, r.topLeft());
-            QString to = bandAt(topPx + QPointF(0, 0.5));
+            QString to = nearestBand(topPx + QPointF(0, 0.5));
             if (to.isEmpty())
                 to = fromName;
+            if (to != fromName)
+                r.moveTop(snapMm((topPx.y() - bandRect(to).top()) / ppm, free));
+            r = keptInBand(*l.band(to), r);
             if (to != fromName) {
-                const QRectF toRect = bandRect(to);
-                r.moveTop((topPx.y() - toRect.top()) / ppm);
                 Band *src = l.band(fromName);
                 for (int i = 0; i < src->objects.size(); ++i)
                     if (src->objects[i].name == it.key()) {
                         ReportObject o = src->objects.takeAt(i);
-                        r.moveTop(snapMm(std::max(0.0, r.top()), free));
                         o.rect = r;
                         l.band(to)->objects.push_back(o);
                         break;
                     }
             } else {
-                r.moveTop(std::max(0.0, r.top()));
                 l.object(it.key())->rect = r;
             }
         }
@@ -693,9 +723,15 @@ void DesignerCanvas::commitDrag(const QPointF &px, Qt::KeyboardModifiers mods) {
 }
 
 void DesignerCanvas::mouseDoubleClickEvent(QMouseEvent *e) {
-    // a double click on a band's caption or empty area is a single click; objects are edited in
-    // the property panel, which the dialog focuses
+    // a double click on a band's caption or empty area is a single click; an object's contents
+    // are edited in the property panel, which the dialog focuses
     mousePressEvent(e);
+    const QString obj = m_tool ? QString() : objectAt(e->position());
+    if (e->button() == Qt::LeftButton && !obj.isEmpty()) {
+        m_drag = Drag::None;
+        m_dragStart.clear();
+        emit objectActivated(obj);
+    }
 }
 
 void DesignerCanvas::wheelEvent(QWheelEvent *e) {
@@ -783,6 +819,12 @@ void DesignerCanvas::dragMoveEvent(QDragMoveEvent *e) {
     m_dropBand = band;
     e->acceptProposedAction();
     update();
+}
+
+void DesignerCanvas::dragLeaveEvent(QDragLeaveEvent *e) {
+    m_dropBand.clear();
+    update();
+    QWidget::dragLeaveEvent(e);
 }
 
 void DesignerCanvas::dropEvent(QDropEvent *e) {

@@ -44,6 +44,7 @@ public:
 
 signals:
     void toolFinished(); // an object was placed: the toolbar goes back to choosing
+    void objectActivated(const QString &object); // double-clicked: edit its contents
     void zoomChanged(double zoom);
 
 protected:
@@ -56,6 +57,7 @@ protected:
     void wheelEvent(QWheelEvent *e) override;
     void dragEnterEvent(QDragEnterEvent *e) override;
     void dragMoveEvent(QDragMoveEvent *e) override;
+    void dragLeaveEvent(QDragLeaveEvent *e) override;
     void dropEvent(QDropEvent *e) override;
     bool focusNextPrevChild(bool next) override;
 
@@ -65,6 +67,10 @@ private:
     int handleAt(const QPointF &px) const;
     QRectF handleRect(const QRectF &r, int i) const;
     QString bandEdgeAt(const QPointF &px) const;
+    // The band at a point's height, or the first / last band above or below them all.
+    QString nearestBand(const QPointF &px) const;
+    // An object's rect (mm) moved back into a band and the printable width where it fits.
+    QRectF keptInBand(const Band &band, QRectF r) const;
     double bandTopPx(int index) const;
     double pageLeft() const;
     double pageTop() const;

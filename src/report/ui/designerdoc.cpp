@@ -240,6 +240,8 @@ QString DesignerDocument::addObject(ObjectKind kind, const QString &bandName, co
         r.setHeight(std::max(r.height(), kMinSize));
     }
     o.rect = r;
+    // a new object larger than its band makes the band taller, so what is drawn is what prints
+    band->height = std::max(band->height, r.bottom());
     band->objects.push_back(o);
     m_selObjects = {o.name};
     m_selBand.clear();
@@ -307,14 +309,20 @@ void DesignerDocument::moveSelection(double dx, double dy) {
     if (m_selObjects.isEmpty())
         return;
     beginChange(QStringLiteral("move:") + m_selObjects.join(QLatin1Char(',')));
-    for (const QString &n : std::as_const(m_selObjects))
-        if (ReportObject *o = m_layout.object(n)) {
-            QRectF r = o->rect.translated(dx, dy);
-            // stay on the page's printable width and inside the band's top
-            r.moveLeft(std::max(0.0, r.left()));
-            r.moveTop(std::max(0.0, r.top()));
-            o->rect = r;
-        }
+    const double width = m_layout.page.contentWidth();
+    for (const QString &n : std::as_const(m_selObjects)) {
+        const Band *b = bandOf(n);
+        ReportObject *o = m_layout.object(n);
+        if (!b || !o)
+            continue;
+        const QRectF old = o->rect;
+        QRectF r = old.translated(dx, dy);
+        // stay inside the band and the printable width (an object already beyond them is not
+        // pushed back, only kept from going further)
+        r.moveLeft(std::clamp(r.left(), 0.0, std::max({0.0, old.left(), width - r.width()})));
+        r.moveTop(std::clamp(r.top(), 0.0, std::max({0.0, old.top(), b->height - r.height()})));
+        o->rect = r;
+    }
     endChange();
 }
 
@@ -329,6 +337,8 @@ void DesignerDocument::resizeSelection(double dw, double dh) {
                 o->rect.setWidth(std::max(line ? 0.0 : kMinSize, o->rect.width() + dw));
             if (!line || o->rect.height() > 0)
                 o->rect.setHeight(std::max(line ? 0.0 : kMinSize, o->rect.height() + dh));
+            if (Band *b = m_layout.band(bandOf(n)->name))
+                b->height = std::max(b->height, o->rect.bottom());
         }
     endChange();
 }

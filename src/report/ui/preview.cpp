@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
@@ -151,6 +152,16 @@ ReportPreview::ReportPreview(Report &report, QWidget *parent) : QDialog(parent),
     };
     inform = [](QWidget *p, const QString &text) { QMessageBox::information(p, QStringLiteral("提示"), text); };
     openFile = [](const QString &path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
+    askPrinter = [](QWidget *p, QPrinter &printer, int pageCount) {
+        QPrintDialog dlg(&printer, p);
+        dlg.setMinMax(1, qMax(1, pageCount));
+        dlg.setOption(QAbstractPrintDialog::PrintCurrentPage, true);
+        return dlg.exec() == QDialog::Accepted;
+    };
+    askPageSetup = [](QWidget *p, QPrinter &printer) {
+        QPageSetupDialog dlg(&printer, p);
+        return dlg.exec() == QDialog::Accepted;
+    };
 
     auto *bar = new QToolBar(this);
     bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
@@ -206,9 +217,12 @@ ReportPreview::ReportPreview(Report &report, QWidget *parent) : QDialog(parent),
             loadLayout(f);
     });
     actSave = bar->addAction(QStringLiteral("保存"), this, [this] {
-        const QString f = askFileName(this, QStringLiteral("保存报表"), QStringLiteral("报表文件 (*.rmf)"), true);
-        if (!f.isEmpty())
-            saveLayout(f);
+        QString f = askFileName(this, QStringLiteral("保存报表"), QStringLiteral("报表文件 (*.rmf)"), true).trimmed();
+        if (f.isEmpty())
+            return;
+        if (QFileInfo(f).suffix().isEmpty()) // layouts are found by their ".rmf" name
+            f += QStringLiteral(".rmf");
+        saveLayout(f);
     });
     actExport = bar->addAction(QStringLiteral("导出"));
     auto *exportMenu = new QMenu(this);
@@ -460,8 +474,7 @@ void ReportPreview::pageSetup()
 {
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageLayout(pageLayoutOf(m_report.layout().page));
-    QPageSetupDialog dlg(&printer, this);
-    if (dlg.exec() != QDialog::Accepted)
+    if (!askPageSetup(this, printer))
         return;
     PageSetup ps = m_report.layout().page;
     applyPageLayout(printer.pageLayout(), &ps);
@@ -479,9 +492,7 @@ void ReportPreview::print()
     printer.setDocName(m_report.title());
     printer.setFullPage(true);
     printer.setPageLayout(pageLayoutOf(m_report.layout().page));
-    QPrintDialog dlg(&printer, this);
-    dlg.setMinMax(1, qMax(1, pageCount()));
-    if (dlg.exec() != QDialog::Accepted)
+    if (!askPrinter(this, printer, pageCount()))
         return;
     int from = 0, to = pageCount() - 1;
     if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {

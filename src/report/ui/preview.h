@@ -10,6 +10,7 @@
 class QAction;
 class QComboBox;
 class QLabel;
+class QPrinter;
 class QScrollArea;
 class QSpinBox;
 
@@ -50,6 +51,9 @@ public:
     std::function<QString(QWidget *parent, const QString &caption, const QString &filter, bool save)> askFileName;
     std::function<void(QWidget *parent, const QString &text)> inform;
     std::function<void(const QString &path)> openFile;
+    // the printer dialog (printer, copies, page range) and the page setup dialog; true on OK
+    std::function<bool(QWidget *parent, QPrinter &printer, int pageCount)> askPrinter;
+    std::function<bool(QWidget *parent, QPrinter &printer)> askPageSetup;
 
     QAction *actFitPage, *actFitWidth, *actFirst, *actPrior, *actNext, *actLast, *actPageSetup, *actPrint, *actFind,
         *actFindNext, *actLoad, *actSave, *actExport, *actExit;

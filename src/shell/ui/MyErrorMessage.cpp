@@ -94,7 +94,9 @@ void TFrm_ErrorMessage::MyErrorMessage(const QString &senderClass, const std::ex
     QWidget *active = QApplication::activeWindow();
     if (active && !active->isVisible()) // a window just hidden may still be reported active
         active = nullptr;
-    const ErrorLogEntry entry = makeErrorLogEntry(e, active ? active->windowTitle() : QString(), senderClass);
+    // without a reporting object the application reported it
+    const ErrorLogEntry entry = makeErrorLogEntry(e, active ? active->windowTitle() : QString(),
+                                                  senderClass.isEmpty() ? QStringLiteral("Application") : senderClass);
     Label1->setText(entry.capt);
 
     m_logged = false;
@@ -135,8 +137,10 @@ void TFrm_ErrorMessage::MyErrorMessage(const QString &senderClass, const std::ex
         showEntry(entry);
     }
 
-    if (!isVisible())
+    if (!isVisible()) {
+        Button1->setFocus(); // not the first read-only edit, whose text would show selected
         exec();
+    }
 }
 
 void TFrm_ErrorMessage::showRow() {

@@ -3,6 +3,7 @@
 #include "shell/dateformat.h"
 
 #include <QCalendarWidget>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -115,6 +116,29 @@ bool pickDateInto(QLineEdit *field) {
         return false;
     field->setText(dateToText(p->GetDate()));
     return true;
+}
+
+namespace {
+class DatePickerFilter : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override {
+        if (e->type() != QEvent::MouseButtonDblClick)
+            return false;
+        auto *field = qobject_cast<QLineEdit *>(o);
+        if (!field || !field->isEnabled() || field->isReadOnly())
+            return false;
+        pickDateInto(field);
+        return true;
+    }
+};
+} // namespace
+
+void attachDatePicker(QLineEdit *field) {
+    if (field)
+        field->installEventFilter(new DatePickerFilter(field));
 }
 
 } // namespace mx

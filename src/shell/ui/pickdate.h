@@ -42,5 +42,7 @@ void releasePickdate();
 // holds only its mask), show it, and on OK write the date back in the short date format. A field holding
 // no date throws ConvertError. Returns true when a date was written.
 bool pickDateInto(QLineEdit *field);
+// Gives a date field that protocol on its double click.
+void attachDatePicker(QLineEdit *field);
 
 } // namespace mx
