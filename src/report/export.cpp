@@ -269,6 +269,61 @@ QStringList exportHtml(Report &report, const QString &path, QString *error)
     return pages;
 }
 
+// A layout's number format as the workbook writes it. In a layout a "," anywhere asks for
+// thousands separators and "0." means no decimals; in a workbook a "," after the digits divides
+// by a thousand and "0." keeps the point: "0,.00" is written "#,##0.00" and "0." is written "0".
+QString workbookNumberFormat(const QString &format)
+{
+    QStringList sections;
+    for (const QString &section : format.split(QLatin1Char(';'))) {
+        QString out;
+        bool grouping = false;
+        QChar quote;
+        for (int i = 0; i < section.size(); ++i) {
+            const QChar c = section[i];
+            if (!quote.isNull()) {
+                out += c == quote ? QChar(QLatin1Char('"')) : c;
+                if (c == quote)
+                    quote = QChar();
+                continue;
+            }
+            if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+                quote = c;
+                out += QLatin1Char('"');
+            } else if (c == QLatin1Char(',')) {
+                grouping = true;
+            } else if (c == QLatin1Char('.')
+                       && !(i + 1 < section.size() && (section[i + 1] == QLatin1Char('0') || section[i + 1] == QLatin1Char('#')))) {
+                // a point without decimals after it prints nothing
+            } else {
+                out += c;
+            }
+        }
+        if (grouping) {
+            int first = -1;
+            quote = QChar();
+            for (int i = 0; i < out.size() && first < 0; ++i) {
+                if (out[i] == QLatin1Char('"'))
+                    quote = quote.isNull() ? out[i] : QChar();
+                else if (quote.isNull() && (out[i] == QLatin1Char('0') || out[i] == QLatin1Char('#')))
+                    first = i;
+            }
+            if (first >= 0) { // the integer digits with a separator before the last three
+                int end = first;
+                while (end < out.size() && (out[end] == QLatin1Char('0') || out[end] == QLatin1Char('#')))
+                    ++end;
+                QString digits = out.mid(first, end - first);
+                if (digits.size() < 4)
+                    digits.prepend(QString(4 - digits.size(), QLatin1Char('#')));
+                digits.insert(digits.size() - 3, QLatin1Char(','));
+                out.replace(first, end - first, digits);
+            }
+        }
+        sections << out;
+    }
+    return sections.join(QLatin1Char(';'));
+}
+
 namespace {
 
 // The sheet's columns: the left edges of the layout's texts. Edges closer than kColumnMergeMm
@@ -360,7 +415,7 @@ bool exportXlsx(Report &report, const QString &path, QString *error)
         if (it != numberFormats.cend())
             return *it;
         lxw_format *f = workbook_add_format(wb);
-        format_set_num_format(f, fmt.toUtf8().constData());
+        format_set_num_format(f, workbookNumberFormat(fmt).toUtf8().constData());
         numberFormats.insert(fmt, f);
         return f;
     };

@@ -26,5 +26,7 @@ QStringList exportHtml(Report &report, const QString &path, QString *error = nul
 // left edges (edges a few millimetres apart share a column where no line has texts at both);
 // a text made of one number is written as a number.
 bool exportXlsx(Report &report, const QString &path, QString *error = nullptr);
+// The number format a layout's format string ("0,.00", "0.", "#.##") becomes in the workbook.
+QString workbookNumberFormat(const QString &format);
 
 } // namespace mx::report

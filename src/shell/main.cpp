@@ -1,4 +1,6 @@
 #include "admin/ui/register.h"
+#include "catalogue/ui/register.h"
+#include "partners/ui/register.h"
 #include "data/connection.h"
 #include "data/dm.h"
 #include "data/errors.h"
@@ -39,6 +41,8 @@ int main(int argc, char **argv) {
     mx::installErrorWindow();
     mx::frpickdate();
     mx::registerAdminCommands();
+    mx::registerCatalogueCommands();
+    mx::registerPartnersCommands();
 
     // maximised, also where no window manager maximises it
     if (QScreen *screen = QGuiApplication::primaryScreen())

@@ -432,6 +432,11 @@ private slots:
         w->EditYearMask->setText(QStringLiteral("0000"));
         w->EditMarkup->setText(QStringLiteral("12.5"));
         w->MemoSalesNote->setPlainText(QStringLiteral("附加说明"));
+        // Up and Down move through the boxes off the Enter path too
+        QTest::keyClick(w->EditMarkup, Qt::Key_Up);
+        QCOMPARE(w->focusWidget(), w->EditPrefix);
+        QTest::keyClick(w->EditYearMask, Qt::Key_Return);
+        QCOMPARE(w->focusWidget(), w->BtnDataOk);
         saveShot(w, "config_data");
         QPointer<Tfrconfig> alive(w);
         w->BtnDataOk->click();
@@ -606,6 +611,11 @@ private slots:
         w->show();
         w->showPage(Tfrconfig::CurrencyPage);
         LookupPage *p = w->lookupPage(Tfrconfig::CurrencyPage);
+        // Enter in the changed-by box goes to 保存; Up goes back to the date
+        QTest::keyClick(p->box(QStringLiteral("opname")), Qt::Key_Return);
+        QCOMPARE(w->focusWidget(), p->BtnSave);
+        QTest::keyClick(p->box(QStringLiteral("opname")), Qt::Key_Up);
+        QCOMPARE(w->focusWidget(), p->box(QStringLiteral("xgdate")));
         // an empty table shows the defaults
         QCOMPARE(p->box(QStringLiteral("hbhl"))->text(), QStringLiteral("0"));
         QCOMPARE(p->box(QStringLiteral("opname"))->text(), QStringLiteral("管理员"));
@@ -793,6 +803,20 @@ private slots:
         fr->BtnSave->click();
         QCOMPARE(c.scalar(QStringLiteral("select loadport from pcyh")).toString(), QStringLiteral("宁波"));
         QCOMPARE(c.scalar(QStringLiteral("select pcyh from pcyh")).toDouble(), 1500.0);
+        // the next rate starts from the same loading port, the focus on the destination
+        fr->BtnAdd->click();
+        QCOMPARE(fr->box(QStringLiteral("loadport"))->text(), QStringLiteral("宁波"));
+        QVERIFY(fr->box(QStringLiteral("destport"))->text().isEmpty());
+        QCOMPARE(w->focusWidget(), fr->box(QStringLiteral("destport")));
+        fr->box(QStringLiteral("destport"))->setText(QStringLiteral("鹿特丹"));
+        fr->BtnSave->click();
+        QCOMPARE(c.scalar(QStringLiteral("select loadport from pcyh where intno='0000000002'")).toString(), QStringLiteral("宁波"));
+        // a change stores the loading port shown, like the other boxes
+        fr->rowClicked(rowOf(*dm.AQpcyh, "0000000001"));
+        fr->box(QStringLiteral("loadport"))->setText(QStringLiteral("上海"));
+        fr->BtnSave->click();
+        QCOMPARE(c.scalar(QStringLiteral("select loadport from pcyh where intno='0000000001'")).toString(), QStringLiteral("上海"));
+        QCOMPARE(c.scalar(QStringLiteral("select loadport from pcyh where intno='0000000002'")).toString(), QStringLiteral("宁波"));
         w->close();
     }
 

@@ -1,4 +1,5 @@
 #include "data/dm.h"
+#include "report/engine.h"
 #include "report/report.h"
 #include "report/reportfiles.h"
 #include "report/ui/designer.h"
@@ -76,6 +77,7 @@ private slots:
     void keyboardMovesResizesAndDeletes();
     void propertyPanelTypingIsOneUndoStep();
     void droppedFieldBecomesATextObject();
+    void objectsStayInsideTheirBands();
     void bandsKeepPrintingOrder();
     void missingFileOpensBlankAndUnreadableFileIsKept();
     void saveAsAndClosing();
@@ -189,6 +191,10 @@ void DesignerTest::keyboardMovesResizesAndDeletes() {
         {Qt::Key_Up, {}, QRectF(10.9, 1, 31, 5)},
         {Qt::Key_Up, {}, QRectF(10.9, 0, 31, 5)},
         {Qt::Key_Up, {}, QRectF(10.9, 0, 31, 5)}, // the band's top stops it
+        {Qt::Key_Down, {}, QRectF(10.9, 1, 31, 5)},
+        {Qt::Key_Down, {}, QRectF(10.9, 2, 31, 5)},
+        {Qt::Key_Down, {}, QRectF(10.9, 3, 31, 5)},
+        {Qt::Key_Down, {}, QRectF(10.9, 3, 31, 5)}, // and its bottom (8 mm)
     };
     for (const Step &s : steps) {
         QTest::keyClick(d.canvas(), s.key, s.mods);
@@ -319,6 +325,73 @@ void DesignerTest::droppedFieldBecomesATextObject() {
     QVERIFY(qAbs(header->objects.first().rect.left() - 50) <= 0.5);
     QVERIFY(qAbs(header->objects.first().rect.top() - 4) <= 0.5);
     QCOMPARE(d.document()->selectedObjects(), QStringList{header->objects.first().name});
+}
+
+// What is drawn in a band is what prints there: nothing is left hanging below the bands.
+void DesignerTest::objectsStayInsideTheirBands() {
+    test::TestHome home;
+    ReportDesigner d(home.folder() + QStringLiteral("/report/in.rmf"), linesBound());
+    Quiet q;
+    q.attach(d);
+    d.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&d));
+    DesignerDocument *doc = d.document();
+    DesignerCanvas *canvas = d.canvas();
+    const double ppm = canvas->pxPerMm();
+    const QString memo = doc->addObject(ObjectKind::Text, QStringLiteral("MasterData1"), QRectF(10, 1, 30, 6),
+                                        QStringLiteral("[RMDBDataSet1.\"sphh\"]"));
+
+    auto drag = [&](QPoint from, QPoint to) {
+        QTest::mousePress(canvas, Qt::LeftButton, {}, from);
+        QTest::mouseMove(canvas, from + QPoint(5, 5));
+        QTest::mouseMove(canvas, to);
+        QTest::mouseRelease(canvas, Qt::LeftButton, {}, to);
+    };
+    struct Case {
+        const char *name;
+        QPointF by; // mm
+        const char *band;
+    } cases[] = {
+        {"below every band: the last band, at its bottom", {0, 150}, "PageFooter1"},
+        {"above every band: the first band, at its top", {0, -200}, "PageHeader1"},
+        {"past the right margin: at the margin", {300, 0}, "PageHeader1"},
+    };
+    for (const Case &c : cases) {
+        const QPoint from = canvas->objectRect(memo).center().toPoint();
+        drag(from, from + (c.by * ppm).toPoint());
+        const Band *b = doc->bandOf(memo);
+        QVERIFY2(b && b->name == QLatin1String(c.band), c.name);
+        const QRectF r = rectOf(d, memo);
+        QVERIFY2(r.top() >= 0 && r.bottom() <= b->height + 1e-9, c.name);
+        QVERIFY2(r.left() >= 0 && r.right() <= doc->layout().page.contentWidth() + 1e-9, c.name);
+        QCOMPARE(r.size(), QSizeF(30, 6));
+    }
+
+    // a bottom edge dragged past the band takes the band along, in one undo step
+    const QString band = doc->bandOf(memo)->name;
+    const double before = doc->layout().band(band)->height;
+    const QPoint corner = canvas->objectRect(memo).bottomRight().toPoint();
+    drag(corner, corner + QPoint(0, qRound((before + 10) * ppm)));
+    QVERIFY(doc->layout().band(band)->height > before + 5);
+    QVERIFY(qAbs(doc->layout().band(band)->height - rectOf(d, memo).bottom()) < 1e-9);
+    d.actUndo->trigger();
+    QCOMPARE(doc->layout().band(band)->height, before);
+
+    // a picture placed by a click in the short data band makes the band as tall as the picture
+    d.actPicture->trigger();
+    const QRectF data = canvas->bandRect(QStringLiteral("MasterData1"));
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, (data.topLeft() + QPointF(100 * ppm, 1 * ppm)).toPoint());
+    const QString pic = doc->selectedObjects().value(0);
+    QCOMPARE(doc->object(pic)->kind, ObjectKind::Picture);
+    QCOMPARE(doc->layout().band(QStringLiteral("MasterData1"))->height, rectOf(d, pic).bottom());
+
+    // a double click on a text object puts the typing into its contents
+    const QPoint at = canvas->objectRect(memo).center().toPoint();
+    QTest::mouseDClick(canvas, Qt::LeftButton, {}, at);
+    QCOMPARE(doc->selectedObjects(), QStringList{memo});
+    QTRY_VERIFY(d.properties()->objText->hasFocus());
+    QTest::keyClicks(d.properties()->objText, QStringLiteral(" pcs"));
+    QCOMPARE(doc->object(memo)->text, QStringLiteral("[RMDBDataSet1.\"sphh\"] pcs"));
 }
 
 void DesignerTest::bandsKeepPrintingOrder() {
@@ -479,22 +552,32 @@ void DesignerTest::shippedLayoutsPrintTheirDocument() {
     QSqlQuery q = c.exec(QStringLiteral("select reportid, reportfile from reportlst order by reportfile"));
     while (q.next())
         rows.append({q.value(0).toString().trimmed(), q.value(1).toString()});
+    // the data module's datasets as the print buttons point them; the letterhead and the
+    // options come through their design datasets
+    Tfrdm *dm = frdm();
+    c.exec(QStringLiteral("update company set name=:p1"), {{QStringLiteral("p1"), QStringLiteral("宁波进出口有限公司")}});
+    dm->ATcompany->close();
+    dm->ATcompany->open();
+    dm->Atconfig->open();
     int layouts = 0;
     for (const auto &[billType, file] : std::as_const(rows)) {
-        const QString kind = billType == QLatin1String("53") ? QStringLiteral("bj") : QStringLiteral("outw");
+        const bool quotation = billType == QLatin1String("53");
+        Dataset *lines = quotation ? dm->AQbjdetail : dm->AQoutwdetail;
+        Dataset *header = quotation ? dm->AQbjlist : dm->AQoutwlist;
+        const QString kind = quotation ? QStringLiteral("bj") : QStringLiteral("outw");
+        lines->close();
+        lines->setSql(QStringLiteral("select * from %1detail where mainintno=:p1 order by intno").arg(kind));
+        lines->setParam(QStringLiteral("p1"), QStringLiteral("D0001"));
+        lines->open();
+        header->close();
+        header->setSql(QStringLiteral("select * from %1list").arg(kind));
+        header->open();
+        pointReportDataset(1, lines);
+        pointReportDataset(2, header);
         Report r;
         QString error;
         QVERIFY2(r.loadFromFile(reportFilePath(file), &error), qPrintable(error));
-        r.data().bind(
-            QStringLiteral("RMDBDataSet1"),
-            querySource(c,
-                        QStringLiteral("select * from %1detail where mainintno=:p1 order by intno").arg(kind),
-                        {{QStringLiteral("p1"), QStringLiteral("D0001")}}));
-        r.data().bind(QStringLiteral("RMDBDataSet2"),
-                      querySource(c, QStringLiteral("select * from %1list").arg(kind)));
-        r.data().bind(QStringLiteral("RMDBDataSet3"),
-                      querySource(c, QStringLiteral("select * from company")));
-        r.data().bind(QStringLiteral("RMDBDataSet4"), querySource(c, QStringLiteral("select * from config")));
+        r.data() = currentReportDatasets();
         QCOMPARE(r.prepare(), 1);
         QStringList problems;
         for (const QString &w : r.warnings())
@@ -507,6 +590,7 @@ void DesignerTest::shippedLayoutsPrintTheirDocument() {
             r.renderPage(0, 100).save(QDir(shots).filePath(file + QStringLiteral(".png")));
         const QString dump = r.dumpText();
         QVERIFY2(dump.contains(QStringLiteral("环球贸易公司")), qPrintable(file));
+        QVERIFY2(dump.contains(QStringLiteral("宁波进出口有限公司")), qPrintable(file));
         QVERIFY2(dump.contains(QStringLiteral("ART-3")) || dump.contains(QStringLiteral("G3")),
                  qPrintable(file));
         // every layout but the picture quotation sums the quantities (24 + 48 + 72)

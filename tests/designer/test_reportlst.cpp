@@ -1,5 +1,6 @@
 #include "admin/ui/reportlst.h"
 #include "data/dm.h"
+#include "data/errors.h"
 #include "report/engine.h"
 #include "report/reportfiles.h"
 #include "report/ui/designer.h"
@@ -148,6 +149,8 @@ void ReportListTest::listsTheRowsOfTheCurrentBillType() {
     shown.sort();
     QCOMPARE(shown, files);
     QVERIFY(f.w->DBGrid1->editTriggers() == QAbstractItemView::NoEditTriggers);
+    // the row 确定 acts on is shown as chosen
+    QCOMPARE(f.w->DBGrid1->currentIndex().row(), 0);
     QCOMPARE(f.w->BitBtnOk->text(), QStringLiteral("确定"));
     QCOMPARE(f.w->BitBtnDelete->text(), QStringLiteral("删除"));
     QCOMPARE(f.w->BitBtnAdd->text(), QStringLiteral("增加"));
@@ -217,6 +220,18 @@ void ReportListTest::okPreviewsTheTrimmedFileOrSaysItIsMissing() {
     f.w->BitBtnOk->click();
     QCOMPARE(shownFile, f.inUse(QStringLiteral("bjdetail.rmf")));
     QVERIFY(linesBound);
+
+    // a file that is there but is no layout goes to the error window, and nothing is shown
+    writeFile(f.inUse(QStringLiteral("bjdetail.rmf")), "not a layout");
+    static QStringList errors;
+    errors.clear();
+    setErrorHook([](const std::exception &e, const QString &) { errors << QString::fromUtf8(e.what()); });
+    f.told.clear();
+    f.w->BitBtnOk->click();
+    setErrorHook(nullptr);
+    QCOMPARE(errors.size(), 1);
+    QVERIFY(f.told.isEmpty());
+    QVERIFY(!QApplication::activeModalWidget());
 }
 
 void ReportListTest::restoreOverwritesAChangedLayout() {
@@ -282,6 +297,9 @@ void ReportListTest::administratorButtonsRefuseOtherOperators() {
 void ReportListTest::addAppendsAnEmptyRowThatStays() {
     ListFixture f(QStringLiteral("51"));
     f.open();
+    f.w->show();
+    f.w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(f.w));
     f.w->BitBtnAdd->click();
     QVERIFY(f.told.isEmpty());
     QCOMPARE(f.rows(QStringLiteral("51")), 6);
@@ -289,23 +307,38 @@ void ReportListTest::addAppendsAnEmptyRowThatStays() {
     QVERIFY(f.w->DBGrid1->editTriggers() != QAbstractItemView::NoEditTriggers);
     const QModelIndex at = f.w->DBGrid1->currentIndex();
     QVERIFY(at.isValid());
+    QCOMPARE(at.column(), 0);
     QVERIFY(f.model()->index(at.row(), 1).data().toString().trimmed().isEmpty());
 
-    // what the administrator types goes into the new row
-    QVERIFY(f.model()->setData(f.model()->index(at.row(), 0), QStringLiteral("新发票")));
+    // what the administrator types goes into the new row: the name cell is open for typing,
+    // and Tab posts it and opens the file name
+    QWidget *cell = QApplication::focusWidget();
+    QVERIFY(cell && cell != f.w->DBGrid1 && f.w->DBGrid1->isAncestorOf(cell));
+    QTest::keyClicks(cell, QStringLiteral("Invoice B"));
+    QTest::keyClick(cell, Qt::Key_Tab);
+    QCOMPARE(f.w->DBGrid1->currentIndex(), f.model()->index(at.row(), 1));
+    QCOMPARE(f.model()->index(at.row(), 0).data().toString(), QStringLiteral("Invoice B"));
     QVERIFY(f.model()->setData(f.model()->index(at.row(), 1), QStringLiteral("invoice2.rmf")));
     QCOMPARE(f.conn()
                  .scalar(QStringLiteral("select reportname from reportlst where reportfile=:p1"),
                          {{QStringLiteral("p1"), QStringLiteral("invoice2.rmf")}})
                  .toString()
                  .trimmed(),
-             QStringLiteral("新发票"));
+             QStringLiteral("Invoice B"));
 
-    // a second row left empty stays when the list closes
+    // a second row left empty stays when the list closes; what is typed in its open cell too
     f.w->BitBtnAdd->click();
+    cell = QApplication::focusWidget();
+    QVERIFY(cell && cell != f.w->DBGrid1 && f.w->DBGrid1->isAncestorOf(cell));
+    QTest::keyClicks(cell, QStringLiteral("Draft"));
     f.w->close();
     f.w = nullptr;
     QCOMPARE(f.rows(QStringLiteral("51")), 7);
+    QCOMPARE(f.conn()
+                 .scalar(QStringLiteral("select count(*) from reportlst where reportname=:p1"),
+                         {{QStringLiteral("p1"), QStringLiteral("Draft")}})
+                 .toInt(),
+             1);
     QCOMPARE(f.conn()
                  .scalar(QStringLiteral(
                              "select count(*) from reportlst where reportid=:p1 and (reportfile is null or "

@@ -253,6 +253,8 @@ TEST(CopyDir, NestedFoldersReplacedFilesCurrentFolderKept) {
     writeFile(src + QStringLiteral("/sub/b.txt"), "b");
     writeFile(src + QStringLiteral("/sub/inner/c.txt"), "c");
     QDir().mkpath(src + QStringLiteral("/emptysub"));
+    // a file that cannot be read is skipped, the rest is still copied
+    QFile::link(src + QStringLiteral("/nowhere"), src + QStringLiteral("/sub/broken.lnk"));
     writeFile(dst + QStringLiteral("/a.txt"), "old a");
     writeFile(dst + QStringLiteral("/kept.txt"), "kept");
 
@@ -262,6 +264,7 @@ TEST(CopyDir, NestedFoldersReplacedFilesCurrentFolderKept) {
     EXPECT_EQ(readFile(dst + QStringLiteral("/a.txt")), QByteArray("new a"));
     EXPECT_EQ(readFile(dst + QStringLiteral("/sub/b.txt")), QByteArray("b"));
     EXPECT_EQ(readFile(dst + QStringLiteral("/sub/inner/c.txt")), QByteArray("c"));
+    EXPECT_EQ(QDir(dst + QStringLiteral("/sub")).entryList(QDir::Files | QDir::System), QStringList{"b.txt"});
     EXPECT_TRUE(QDir(dst + QStringLiteral("/emptysub")).exists());
     EXPECT_EQ(readFile(dst + QStringLiteral("/kept.txt")), QByteArray("kept"));
     EXPECT_EQ(QDir(dst).entryList(QDir::Files), QStringList({"a.txt", "kept.txt"})); // no temporary left

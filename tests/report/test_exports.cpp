@@ -117,6 +117,20 @@ TEST(ReportExports, XlsxJoinsNearEdgesIntoOneColumnButKeepsALinesTextsApart)
     EXPECT_TRUE(sheet.contains(QStringLiteral("<dimension ref=\"A1:C4\"/>")));
 }
 
+TEST(ReportExports, XlsxNumberFormatsKeepTheirMeaning)
+{
+    // a "," anywhere asks for thousands separators and "0." prints no point, as in the options
+    const struct {
+        const char *layout, *workbook;
+    } cases[] = {
+        {"0.00", "0.00"},       {"0,.00", "#,##0.00"}, {"0,.", "#,##0"},         {"0.", "0"},
+        {"#,##0.00", "#,##0.00"}, {"#.##", "#.##"},    {"00000,.0", "00,000.0"}, {"0,.00;-0,.00", "#,##0.00;-#,##0.00"},
+        {"'RMB '0,.00", "\"RMB \"#,##0.00"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(workbookNumberFormat(QString::fromUtf8(c.layout)), QString::fromUtf8(c.workbook)) << c.layout;
+}
+
 TEST(ReportExports, HtmlPagesAreLinkedInOrder)
 {
     QTemporaryDir dir;

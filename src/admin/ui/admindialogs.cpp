@@ -117,9 +117,48 @@ private:
     QList<KeyChain::Link> m_chain;
 };
 
+class ArrowFilter : public QObject {
+public:
+    ArrowFilter(QObject *owner, const QList<QWidget *> &widgets) : QObject(owner) {
+        for (QWidget *w : widgets)
+            if (w)
+                w->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key != Qt::Key_Up && key != Qt::Key_Down)
+            return false;
+        auto *w = static_cast<QWidget *>(watched);
+        if (QWidget *to = neighbour(w, key == Qt::Key_Down)) {
+            to->setFocus(key == Qt::Key_Down ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+        return false;
+    }
+
+private:
+    static QWidget *neighbour(QWidget *from, bool next) {
+        QWidget *w = from;
+        while (true) {
+            w = next ? w->nextInFocusChain() : w->previousInFocusChain();
+            if (!w || w == from)
+                return nullptr;
+            if (w->window() == from->window() && w->isVisible() && w->isEnabled() &&
+                (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus)
+                return w;
+        }
+    }
+};
+
 } // namespace
 
 void KeyChain::install(QObject *owner, const QList<Link> &chain) { new KeyChainFilter(owner, chain); }
+
+void KeyChain::installArrows(QObject *owner, const QList<QWidget *> &widgets) { new ArrowFilter(owner, widgets); }
 
 void followCursor(QTableView *view, Dataset *ds) {
     auto busy = std::make_shared<bool>(false);

@@ -41,6 +41,8 @@ public:
         bool arrows = true; // Up/Down move too
     };
     static void install(QObject *owner, const QList<Link> &chain);
+    // Up and Down only, to the previous and next control of the window's tab order.
+    static void installArrows(QObject *owner, const QList<QWidget *> &widgets);
 };
 
 } // namespace mx

@@ -426,6 +426,7 @@ QWidget *Tfrconfig::buildDataPage() {
 
     KeyChain::install(page, {{EditAmount}, {EditQty}, {EditPrice}, {EditWeight}, {EditVolume}, {EditPrefix},
                              {EditYear}, {EditYearMask}, {BtnDataOk, false}});
+    KeyChain::installArrows(page, {EditMarkup});
     return page;
 }
 
@@ -554,6 +555,9 @@ QWidget *Tfrconfig::buildOtherPage() {
     connect(BtnPicFile, &QPushButton::clicked, this, [this] { pictureFileClick(); });
     connect(BtnTopFolder, &QPushButton::clicked, this, [this] { frontFolderClick(); });
     connect(BtnOtherOk, &QPushButton::clicked, this, [this] { otherOkClick(); });
+
+    // the input-method and folder boxes keep Up and Down for themselves
+    KeyChain::installArrows(page, {EditOtherPrefix});
 
     auto *lay = new QVBoxLayout(page);
     lay->addWidget(imeBox);

@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStorageInfo>
+#include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -101,6 +102,11 @@ Tfrcopydir::Tfrcopydir(QWidget *owner) : QWidget(nullptr, Qt::Dialog), m_owner(o
     connect(Button4, &QPushButton::clicked, this, guarded(&Tfrcopydir::Button4Click));
     connect(DriveComboBox1, &QComboBox::activated, this,
             [this](int i) { setFolder(DriveComboBox1->itemData(i).toString()); });
+    // the folder model reads the disk in the background: show the chosen folder once its parents are read
+    connect(m_dirs, &QFileSystemModel::directoryLoaded, this, [this](const QString &path) {
+        if (m_folder.startsWith(path) && m_folder != path)
+            revealFolder();
+    });
     // by mouse or keyboard, the current folder of the list is the chosen one
     connect(DirectoryListBox1->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex &i) {
@@ -117,12 +123,20 @@ QString Tfrcopydir::folder() const { return m_folder; }
 
 void Tfrcopydir::setFolder(const QString &folder) {
     m_folder = QDir::cleanPath(folder);
-    const QModelIndex i = m_dirs->index(m_folder);
-    if (i.isValid()) {
-        DirectoryListBox1->setCurrentIndex(i);
-        DirectoryListBox1->scrollTo(i);
-    }
+    revealFolder();
     DirectoryListBox1Change();
+}
+
+void Tfrcopydir::revealFolder() {
+    const QModelIndex i = m_dirs->index(m_folder);
+    if (!i.isValid())
+        return;
+    DirectoryListBox1->setCurrentIndex(i);
+    DirectoryListBox1->scrollTo(i, QAbstractItemView::PositionAtCenter); // expands its parents
+    // the rows of freshly expanded folders are laid out later; scroll once they are
+    QTimer::singleShot(0, this, [this] {
+        DirectoryListBox1->scrollTo(DirectoryListBox1->currentIndex(), QAbstractItemView::PositionAtCenter);
+    });
 }
 
 void Tfrcopydir::DirectoryListBox1Change() { Edit1->setText(QDir::toNativeSeparators(m_folder)); }

@@ -52,6 +52,7 @@ protected:
 
 private:
     void DirectoryListBox1Change();
+    void revealFolder();
     void showResult(const QString &message, const QString &detail);
 
     QFileSystemModel *m_dirs;

@@ -168,8 +168,10 @@ LookupPage::LookupPage(LookupKind kind, Dataset &ds, QWidget *parent) : QWidget(
             chain << KeyChain::Link{b.edit, kind != LookupKind::Units};
     chain << KeyChain::Link{BtnSave, false};
     KeyChain::install(this, chain);
-    if (QLineEdit *by = box(QStringLiteral("opname")))
-        KeyChain::install(this, {{by, true}, {BtnSave, false}});
+    if (QLineEdit *by = box(QStringLiteral("opname"))) {
+        KeyChain::install(this, {{by, false}, {BtnSave, false}});
+        KeyChain::installArrows(this, {by});
+    }
 }
 
 QLineEdit *LookupPage::box(const QString &column) const {
@@ -282,7 +284,12 @@ void LookupPage::nextClick() {
 
 void LookupPage::addClick() {
     setAddMode(true);
+    // a new freight rate starts from the loading port shown: the focus goes past it
+    QLineEdit *port = m_kind == LookupKind::Freight ? box(QStringLiteral("loadport")) : nullptr;
+    const QString keptPort = port ? port->text() : QString();
     clearBoxes(true);
+    if (port)
+        port->setText(keptPort);
     QLineEdit *f = m_kind == LookupKind::Freight ? box(QStringLiteral("destport")) : firstBox();
     if (f)
         f->setFocus();

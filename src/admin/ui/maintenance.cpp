@@ -3,8 +3,8 @@
 #include "data/errors.h"
 #include "shell/session.h"
 #include "shell/ui/inputbox.h"
+#include "shell/ui/prompts.h"
 
-#include <QMessageBox>
 #include <QWidget>
 
 namespace mx {
@@ -22,12 +22,10 @@ StockWindowOpener &stockOpener() {
 OperatorPrompts widgetPrompts(QWidget *parent) {
     OperatorPrompts p;
     p.password = [parent](const QString &prompt) { return InputBoxps(kPasswordCaption, prompt, QString(), parent); };
-    p.confirm = [parent](const QString &q) {
-        return QMessageBox::question(parent, kPromptTitle, q, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok) ==
-               QMessageBox::Ok;
-    };
-    p.inform = [parent](const QString &s) { QMessageBox::information(parent, kInfoTitle, s); };
-    p.warn = [parent](const QString &s) { QMessageBox::warning(parent, kWarningTitle, s, QMessageBox::Ok); };
+    // the shell's boxes: OK/Cancel read 确定/取消 whatever the installed translations
+    p.confirm = [parent](const QString &q) { return Prompts::current().confirm(parent, kPromptTitle, q); };
+    p.inform = [parent](const QString &s) { Prompts::current().message(parent, Prompts::Information, kInfoTitle, s); };
+    p.warn = [parent](const QString &s) { Prompts::current().message(parent, Prompts::Warning, kWarningTitle, s); };
     p.error = [](const QString &s) { reportError(DatabaseError(s), QStringLiteral("Tfrmain")); };
     return p;
 }

@@ -3,12 +3,12 @@
 #include "admin/backup.h"
 #include "data/dm.h"
 #include "data/errors.h"
+#include "shell/ui/prompts.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFrame>
 #include <QLabel>
-#include <QMessageBox>
 #include <QScreen>
 #include <QToolBar>
 #include <QToolButton>
@@ -22,13 +22,11 @@ Tfrpack::Tfrpack(QWidget *owner) : QWidget(nullptr, Qt::Dialog), m_owner(owner) 
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowFlags(Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowCloseButtonHint | Qt::WindowTitleHint);
 
-    confirm = [](QWidget *parent, const QString &q) {
-        return QMessageBox::question(parent, QStringLiteral("提示?"), q, QMessageBox::Ok | QMessageBox::Cancel,
-                                     QMessageBox::Ok) == QMessageBox::Ok;
-    };
+    confirm = [](QWidget *parent, const QString &q) { return Prompts::current().confirm(parent, QStringLiteral("提示?"), q); };
     failure = [](QWidget *parent, const QString &text) {
         // the message breaks its line with a carriage return, which a label does not show as a break
-        QMessageBox::critical(parent, QStringLiteral("提示"), QString(text).replace(QLatin1Char('\r'), QLatin1Char('\n')));
+        Prompts::current().message(parent, Prompts::Error, QStringLiteral("提示"),
+                                   QString(text).replace(QLatin1Char('\r'), QLatin1Char('\n')));
     };
 
     auto *bar = new QToolBar(this);

@@ -8,10 +8,10 @@
 #include "data/errors.h"
 #include "shell/session.h"
 #include "shell/ui/commands.h"
+#include "shell/ui/prompts.h"
 
 #include <QCoreApplication>
 #include <QDate>
-#include <QMessageBox>
 
 namespace mx {
 
@@ -23,7 +23,7 @@ CommandTable::Action guarded(std::function<void(QWidget *)> f) {
         try {
             f(mainWindow);
         } catch (const Refusal &e) {
-            QMessageBox::information(mainWindow, QStringLiteral("提示"), e.message());
+            Prompts::current().message(mainWindow, Prompts::Information, QStringLiteral("提示"), e.message());
         } catch (const std::exception &e) {
             reportError(e, QStringLiteral("Tfrmain"));
         }

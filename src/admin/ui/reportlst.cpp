@@ -10,6 +10,7 @@
 #include "shell/session.h"
 #include "shell/ui/prompts.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -166,8 +167,10 @@ void TFrreportlst::addClick() {
     // so the cell's editor gets the keys
     DBGrid1->setFocus();
     const QModelIndex at = m_model->index(m_ds->recNo(), 0);
-    DBGrid1->setCurrentIndex(at);
-    DBGrid1->edit(at);
+    if (DBGrid1->currentIndex() == at)
+        DBGrid1->edit(at);
+    else
+        DBGrid1->setCurrentIndex(at); // opens the cell (edit on current change)
 }
 
 void TFrreportlst::designClick() {
@@ -193,7 +196,9 @@ void TFrreportlst::restoreClick() {
 }
 
 void TFrreportlst::closeEvent(QCloseEvent *e) {
-    // a row being typed is kept, empty or not
+    // a row being typed is kept, empty or not, with what is typed in its open cell
+    if (QWidget *cell = QApplication::focusWidget(); cell && cell != DBGrid1 && DBGrid1->isAncestorOf(cell))
+        QMetaObject::invokeMethod(DBGrid1, "commitData", Q_ARG(QWidget *, cell));
     if (m_ds->state() == Dataset::Edit || m_ds->state() == Dataset::Insert) {
         try {
             m_ds->post();
