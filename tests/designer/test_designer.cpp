@@ -19,6 +19,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSqlQuery>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -293,6 +294,29 @@ void DesignerTest::propertyPanelTypingIsOneUndoStep() {
     QVERIFY(p->bandDataset->findText(QStringLiteral("RMDBDataSet2")) >= 0);
     p->bandHeight->setValue(12);
     QCOMPARE(doc->layout().band(QStringLiteral("MasterData1"))->height, 12.0);
+
+    // a position typed below the band's bottom takes the band along
+    doc->select({memo});
+    p->objY->setValue(10);
+    QCOMPARE(doc->object(memo)->rect.top(), 10.0);
+    QCOMPARE(doc->layout().band(QStringLiteral("MasterData1"))->height, 16.0);
+
+    // a colour chosen with its button, then Enter in a field: the field is applied and no
+    // colour is asked again
+    int picks = 0;
+    p->pickColor = [&picks](QWidget *, const QColor &) {
+        ++picks;
+        return QColor(Qt::red);
+    };
+    QTest::mouseClick(p->fontColor, Qt::LeftButton);
+    QCOMPARE(picks, 1);
+    QCOMPARE(doc->object(memo)->font.color, QColor(Qt::red));
+    p->objX->setFocus();
+    p->objX->selectAll();
+    QTest::keyClicks(p->objX, QStringLiteral("3"));
+    QTest::keyClick(p->objX, Qt::Key_Return);
+    QCOMPARE(doc->object(memo)->rect.left(), 3.0);
+    QCOMPARE(picks, 1);
 }
 
 void DesignerTest::droppedFieldBecomesATextObject() {
@@ -392,6 +416,11 @@ void DesignerTest::objectsStayInsideTheirBands() {
     QTRY_VERIFY(d.properties()->objText->hasFocus());
     QTest::keyClicks(d.properties()->objText, QStringLiteral(" pcs"));
     QCOMPARE(doc->object(memo)->text, QStringLiteral("[RMDBDataSet1.\"sphh\"] pcs"));
+    // and Enter does the same from the keyboard
+    canvas->setFocus();
+    QVERIFY(!d.properties()->objText->hasFocus());
+    QTest::keyClick(canvas, Qt::Key_Return);
+    QTRY_VERIFY(d.properties()->objText->hasFocus());
 }
 
 void DesignerTest::bandsKeepPrintingOrder() {
@@ -555,7 +584,8 @@ void DesignerTest::shippedLayoutsPrintTheirDocument() {
     // the data module's datasets as the print buttons point them; the letterhead and the
     // options come through their design datasets
     Tfrdm *dm = frdm();
-    c.exec(QStringLiteral("update company set name=:p1"), {{QStringLiteral("p1"), QStringLiteral("宁波进出口有限公司")}});
+    c.exec(QStringLiteral("update company set name=:p1"),
+           {{QStringLiteral("p1"), QStringLiteral("宁波进出口有限公司")}});
     dm->ATcompany->close();
     dm->ATcompany->open();
     dm->Atconfig->open();

@@ -1,5 +1,26 @@
 #include "register.h"
 
+#include "admin/ui/admindialogs.h"
+#include "bank.h"
+#include "data/dm.h"
+#include "employee.h"
+#include "freight.h"
+#include "shell/ui/commands.h"
+
 namespace mx {
-void registerPartnersCommands() {}
+
+void registerPartnersCommands() {
+    CommandTable &t = CommandTable::instance();
+    // the main window has disabled itself and opened the dataset; the list re-enables it on close
+    t.set(QStringLiteral("M21"), [](QWidget *mw) {
+        runGuarded(mw, "Tfrmain", [mw] { (new TFrbank(*frdm(), mw))->show(); });
+    });
+    t.set(QStringLiteral("M25"), [](QWidget *mw) {
+        runGuarded(mw, "Tfrmain", [mw] { (new TFremployee(*frdm(), mw))->show(); });
+    });
+    t.set(QStringLiteral("M26"), [](QWidget *mw) {
+        runGuarded(mw, "Tfrmain", [mw] { (new TFrfreight(*frdm(), mw))->show(); });
+    });
+}
+
 } // namespace mx

@@ -240,6 +240,8 @@ void ReportDesigner::buildActions() {
         a->setShortcutContext(Qt::WidgetShortcut);
     }
 
+    // the page's context menu: the clipboard, delete and the alignments
+    m_canvas->addAction(actDelete);
     connect(actSave, &QAction::triggered, this, [this] { save(); });
     connect(actSaveAs, &QAction::triggered, this, [this] { saveAs(); });
     connect(actPreview, &QAction::triggered, this, [this] { preview(); });
@@ -350,6 +352,12 @@ void ReportDesigner::buildActions() {
     m_toolbar->addWidget(new QLabel(QStringLiteral(" 比例 "), m_toolbar));
     m_toolbar->addWidget(zoomBox);
 
+    auto *separator = new QAction(this);
+    separator->setSeparator(true);
+    m_canvas->addAction(separator);
+    m_canvas->addActions({actAlignLeft, actAlignRight, actAlignTop, actAlignBottom, actAlignHCenter,
+                          actAlignVCenter, actSameWidth, actSameHeight, actBandCenter});
+
     m_alignBar = new QToolBar(this);
     m_alignBar->setObjectName(QStringLiteral("alignTools"));
     m_alignBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
@@ -383,7 +391,8 @@ void ReportDesigner::fillDataList() {
             item->setToolTip(0, item->data(0, kExpressionRole).toString());
         }
         // the lines are what a layout is mostly made of
-        top->setExpanded(!fields.isEmpty() && name.compare(kStandardSources.first(), Qt::CaseInsensitive) == 0);
+        top->setExpanded(!fields.isEmpty() &&
+                         name.compare(kStandardSources.first(), Qt::CaseInsensitive) == 0);
     }
     auto *vars = new QTreeWidgetItem(m_dataList, {QStringLiteral("系统变量")});
     QFont f = vars->font(0);

@@ -74,6 +74,7 @@ DesignerCanvas::DesignerCanvas(DesignerDocument *doc, QWidget *parent) : QWidget
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
     setAcceptDrops(true);
+    setContextMenuPolicy(Qt::ActionsContextMenu);
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, QColor(128, 134, 142));
@@ -470,6 +471,17 @@ void DesignerCanvas::paintEvent(QPaintEvent *) {
 
 void DesignerCanvas::mousePressEvent(QMouseEvent *e) {
     setFocus();
+    if (e->button() == Qt::RightButton && m_drag == Drag::None) {
+        // the context menu acts on what is under the mouse
+        const QString obj = objectAt(e->position());
+        if (!obj.isEmpty()) {
+            if (!m_doc->selectedObjects().contains(obj))
+                m_doc->select({obj});
+        } else if (const QString band = bandAt(e->position()); !band.isEmpty()) {
+            m_doc->selectBand(band);
+        }
+        return;
+    }
     if (e->button() != Qt::LeftButton)
         return;
     const QPointF px = e->position();
@@ -785,6 +797,13 @@ void DesignerCanvas::keyPressEvent(QKeyEvent *e) {
     }
     case Qt::Key_Delete:
         m_doc->deleteSelection();
+        e->accept();
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        // as a double click: on to the chosen object's contents
+        if (m_doc->selectedObjects().size() == 1)
+            emit objectActivated(m_doc->selectedObjects().first());
         e->accept();
         return;
     case Qt::Key_Escape:

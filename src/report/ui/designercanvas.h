@@ -43,7 +43,7 @@ public:
     QSize sizeHint() const override;
 
 signals:
-    void toolFinished(); // an object was placed: the toolbar goes back to choosing
+    void toolFinished();                         // an object was placed: the toolbar goes back to choosing
     void objectActivated(const QString &object); // double-clicked: edit its contents
     void zoomChanged(double zoom);
 

@@ -16,6 +16,7 @@
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace mx::report {
 
@@ -99,6 +100,9 @@ DesignerProperties::DesignerProperties(DesignerDocument *doc, QWidget *parent) :
         m_stack->addWidget(scroll);
     }
     outer->addWidget(m_stack);
+    // Enter in a field applies it; it must not press the last colour button used
+    for (QPushButton *b : findChildren<QPushButton *>())
+        b->setAutoDefault(false);
     connect(doc, &DesignerDocument::changed, this, &DesignerProperties::refresh);
     connect(doc, &DesignerDocument::selectionChanged, this, &DesignerProperties::refresh);
     refresh();
@@ -196,7 +200,7 @@ QWidget *DesignerProperties::buildObjectPage() {
     m_objForm->addRow(QStringLiteral("位置"), pos);
     m_objForm->addRow(QStringLiteral("大小"), size);
     auto geometry = [this](int which, double v) {
-        applyToObjects(QStringLiteral("geometry"), [which, v](ReportObject &o) {
+        applyToObjects(QStringLiteral("geometry"), [this, which, v](ReportObject &o) {
             switch (which) {
             case 0:
                 o.rect.moveLeft(v);
@@ -211,6 +215,10 @@ QWidget *DesignerProperties::buildObjectPage() {
                 o.rect.setHeight(v);
                 break;
             }
+            // a band holds what is placed in it, as when the object is drawn there
+            if (const Band *b = m_doc->bandOf(o.name))
+                if (Band *band = m_doc->edit().band(b->name))
+                    band->height = std::max(band->height, o.rect.bottom());
         });
     };
     connect(objX, &QDoubleSpinBox::valueChanged, this, [geometry](double v) { geometry(0, v); });

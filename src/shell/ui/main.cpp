@@ -651,8 +651,9 @@ void Tfrmain::closeEvent(QCloseEvent *e) {
     m_dm.disconnectAll();
     if (Prompts::current().question(this, kBackupTitle, kBackupQuestion)) {
         const ExitBackupResult r = exitBackup(settings, programFolder(), today());
-        for (const QString &m : r.messages)
-            inform(this, m);
+        // a failure text breaks its line with "\r", which a message box shows as a blank
+        for (QString m : r.messages)
+            inform(this, m.replace(QLatin1Char('\r'), QLatin1Char('\n')));
     }
     e->accept();
     if (m_hooks.terminate)

@@ -1,0 +1,134 @@
+#include "tvkcsp.h"
+
+#include "catalogue/groupmove.h"
+#include "data/dm.h"
+#include "data/errors.h"
+#include "grouptreeview.h"
+#include "shell/protocols.h"
+#include "shell/session.h"
+#include "shell/ui/prompts.h"
+
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace mx {
+
+namespace {
+
+const char *kClass = "Tfrtvkcsp";
+
+struct Refreshed {
+    const char *className;
+    const char *groupClick;
+};
+// the windows this dialog moves for, in the order they are refreshed
+const Refreshed kWindows[] = {{"TFrkcsp", "tv_zbClick"}, {"TFrprovider", "tv_zbClick"}, {"TFrcustomer", "tv_prozbClick"}};
+
+QString currentKey(Dataset *ds) {
+    return ds && ds->isActive() && !ds->isEmpty() ? ds->value(QStringLiteral("intno")).toString() : QString();
+}
+
+} // namespace
+
+Tfrtvkcsp::Tfrtvkcsp(Tfrdm &dm, QWidget *owner) : QDialog(owner), m_dm(dm) {
+    setObjectName(QStringLiteral("frtvkcsp"));
+    setWindowTitle(GroupMoveMsg::Caption);
+    setWindowFlag(Qt::WindowStaysOnTopHint);
+    setAttribute(Qt::WA_DeleteOnClose);
+    resize(300, 420);
+
+    tv_zb = new QTreeWidget(this);
+    tv_zb->setObjectName(QStringLiteral("tv_zb"));
+    tv_zb->setHeaderHidden(true);
+    tv_zb->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    connect(tv_zb, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *item) {
+        tv_zb->setCurrentItem(item);
+        tv_zbClick();
+    });
+
+    Button1 = new QPushButton(QStringLiteral("确定"), this);
+    Button2 = new QPushButton(QStringLiteral("取消"), this);
+    connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+    connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(Button1);
+    buttons->addWidget(Button2);
+    auto *lay = new QVBoxLayout(this);
+    lay->addWidget(tv_zb);
+    lay->addLayout(buttons);
+
+    // FormCreate: the tree, and the root as the target
+    try {
+        const QVector<GroupRow> rows = readGroupRows(dm.ADOCon, QStringLiteral("producttv"));
+        fillGroupTree(tv_zb, rows);
+        tv_zb->expandToDepth(0);
+        if (!rows.isEmpty())
+            m_targetName = rows.first().indexname.trimmed();
+    } catch (const std::exception &e) {
+        reportError(e, QString::fromLatin1(kClass));
+    }
+    WindowRegistry::instance().track(this, QString::fromLatin1(kClass));
+}
+
+void Tfrtvkcsp::tv_zbClick() {
+    if (QTreeWidgetItem *item = tv_zb->currentItem())
+        m_targetName = item->text(0);
+}
+
+void Tfrtvkcsp::Button1Click() {
+    try {
+        if (!Prompts::current().confirm(this, GroupMoveMsg::ConfirmTitle, GroupMoveMsg::Confirm))
+            return;
+        GroupRow target;
+        try {
+            target = findMoveTarget(m_dm.ADOCon, m_targetName);
+        } catch (const Refusal &r) {
+            inform(this, r.message());
+            tv_zb->setFocus();
+            return;
+        }
+        Dataset *source = m_dm.AQkcsptv;
+        const QString sourcePath =
+            source->isActive() && !source->isEmpty() ? source->value(QStringLiteral("orderid")).toString() : QString();
+        const WindowRegistry &windows = WindowRegistry::instance();
+        GroupMoveScope scope;
+        scope.catalogue = windows.isOpen(QStringLiteral("TFrkcsp"));
+        scope.provider = windows.isOpen(QStringLiteral("TFrprovider"));
+        scope.providerKey = currentKey(m_dm.AQprovider);
+        scope.customer = windows.isOpen(kCustomerWindowClass);
+        scope.customerKey = currentKey(m_dm.Aqcustomer);
+        moveGroupSamples(m_dm.ADOCon, sourcePath, target, scope);
+    } catch (const Abort &) {
+        return;
+    } catch (const Refusal &r) {
+        inform(this, r.message());
+        return;
+    } catch (const std::exception &e) {
+        reportError(e, QString::fromLatin1(kClass));
+        return;
+    }
+    close();
+}
+
+void Tfrtvkcsp::Button2Click() { close(); }
+
+void Tfrtvkcsp::closeEvent(QCloseEvent *e) {
+    // FormClose: the windows this dialog moved for are enabled again and show their group afresh
+    for (const Refreshed &w : kWindows) {
+        QObject *window = WindowRegistry::instance().find(QString::fromLatin1(w.className));
+        if (!window || window == this)
+            continue;
+        if (auto *widget = qobject_cast<QWidget *>(window))
+            widget->setEnabled(true);
+        QMetaObject::invokeMethod(window, w.groupClick);
+    }
+    m_dm.AQcom->close();
+    e->accept();
+}
+
+} // namespace mx

@@ -1,0 +1,99 @@
+#include "docrows.h"
+
+#include "data/connection.h"
+
+#include <QSqlQuery>
+
+namespace mx {
+
+namespace {
+QString text(const QSqlQuery &q, const char *name) { return q.value(QLatin1String(name)).toString(); }
+double num(const QSqlQuery &q, const char *name) { return q.value(QLatin1String(name)).toDouble(); }
+bool flag(const QSqlQuery &q, const char *name) { return q.value(QLatin1String(name)).toBool(); }
+} // namespace
+
+HeaderRow readHeader(Connection &c, DocKind kind, const QString &docNo) {
+    HeaderRow h;
+    QSqlQuery q = c.exec(QStringLiteral("select * from %1 where intno = :p1").arg(docKind(kind).headerTable),
+                         {{QStringLiteral("p1"), docNo}});
+    if (!q.next())
+        return h;
+    h.found = true;
+    h.intno = text(q, "intno");
+    h.pass = flag(q, "pass");
+    h.cancel = flag(q, "cancel");
+    h.balance = num(q, "balance");
+    h.amount = num(q, "amount");
+    h.deduck = num(q, "deduck");
+    h.pay = num(q, "pay");
+    h.rest = num(q, "rest");
+    h.hjss = num(q, "hjss");
+    h.hjsl = num(q, "hjsl");
+    h.rebate = num(q, "rebate");
+    h.taxrate = num(q, "taxrate");
+    h.hbzl = text(q, "hbzl");
+    h.bankid = text(q, "bankid");
+    h.customerintno = text(q, "customerintno");
+    h.customerid = text(q, "customerid");
+    h.customername = text(q, "customername");
+    h.persondeal = text(q, "persondeal");
+    h.summary = text(q, "summary");
+    h.opno1 = text(q, "opno1");
+    h.opno2 = text(q, "opno2");
+    h.opno3 = text(q, "opno3");
+    h.billtype = text(q, "billtype");
+    h.billname = text(q, "billname");
+    return h;
+}
+
+QVector<LineRow> readLines(Connection &c, DocKind kind, const QString &docNo) {
+    QVector<LineRow> out;
+    QSqlQuery q = c.exec(
+        QStringLiteral("select * from %1 where mainintno = :p1 order by intno").arg(docKind(kind).lineTable),
+        {{QStringLiteral("p1"), docNo}});
+    while (q.next()) {
+        LineRow l;
+        l.intno = text(q, "intno");
+        l.spintno = text(q, "spintno");
+        l.spmc = text(q, "spmc");
+        l.pvintno = text(q, "pvintno");
+        l.pvid = text(q, "pvid");
+        l.gsbh = text(q, "gsbh");
+        l.sphh = text(q, "sphh");
+        l.ss = num(q, "ss");
+        l.sl_s = num(q, "sl_s");
+        l.sl = num(q, "sl");
+        l.rebate = num(q, "rebate");
+        l.dj_n = num(q, "dj_n");
+        l.dj_w = num(q, "dj_w");
+        l.taxrate = num(q, "taxrate");
+        l.amount = num(q, "amount");
+        l.deduck = num(q, "deduck");
+        l.pay = num(q, "pay");
+        l.rest = num(q, "rest");
+        l.pass = flag(q, "pass");
+        l.cancel = flag(q, "cancel");
+        out.push_back(l);
+    }
+    return out;
+}
+
+QString partyTable(PartySide side) {
+    switch (side) {
+    case PartySide::Customer: return QStringLiteral("customer");
+    case PartySide::Supplier: return QStringLiteral("provider");
+    case PartySide::Account: return QStringLiteral("bank");
+    }
+    return {};
+}
+
+bool codeExists(Connection &c, const QString &table, const QString &code) {
+    QSqlQuery q = c.exec(QStringLiteral("select id from %1 where id = :p1").arg(table), {{QStringLiteral("p1"), code}});
+    while (q.next()) {
+        if (q.value(0).toString() == code)
+            return true;
+    }
+    return false;
+}
+
+} // namespace mx

@@ -1,0 +1,45 @@
+#pragma once
+#include "billkinds.h"
+
+#include <QString>
+#include <QVector>
+
+namespace mx {
+
+class Connection;
+
+// A document's header and lines as the rules read them back; an empty numeric cell reads as 0.
+struct HeaderRow {
+    bool found = false;
+    QString intno;
+    bool pass = false;
+    bool cancel = false;
+    double balance = 0, amount = 0, deduck = 0, pay = 0, rest = 0, hjss = 0, hjsl = 0, rebate = 0, taxrate = 0;
+    QString hbzl, bankid, customerintno, customerid, customername, persondeal, summary, opno1, opno2, opno3;
+    QString billtype, billname;
+};
+
+struct LineRow {
+    QString intno, spintno, spmc, pvintno, pvid, gsbh, sphh;
+    double ss = 0, sl_s = 0, sl = 0, rebate = 0, dj_n = 0, dj_w = 0, taxrate = 0, amount = 0, deduck = 0, pay = 0,
+           rest = 0;
+    bool pass = false;
+    bool cancel = false;
+};
+
+HeaderRow readHeader(Connection &c, DocKind kind, const QString &docNo);
+// The lines of a document in key order, the carry-over line first.
+QVector<LineRow> readLines(Connection &c, DocKind kind, const QString &docNo);
+
+// The party table of a side: customer, provider or bank.
+QString partyTable(PartySide side);
+// Whether a code typed into an editor names a row of the table: the row found by "=" must carry
+// exactly the typed text, letter case and blanks included.
+bool codeExists(Connection &c, const QString &table, const QString &code);
+
+// What posting (sign +1) or reversal (sign -1) does to the party, the account and the samples of
+// the lines. balanceChange is the posting's change of the party's balance.
+void applyDocumentEffects(Connection &c, DocKind kind, const HeaderRow &h, double balanceChange,
+                          const QString &partyCode, const QString &bankCode, const QVector<LineRow> &lines, int sign);
+
+} // namespace mx

@@ -1,0 +1,113 @@
+#include "document.h"
+
+#include "docrows.h"
+
+#include "data/connection.h"
+#include "shell/session.h"
+
+#include <QSqlQuery>
+
+namespace mx {
+
+NumberKind numberKind(DocKind kind) {
+    switch (kind) {
+    case DocKind::Sales: return NumberKind::Sales;
+    case DocKind::Purchase: return NumberKind::Purchase;
+    case DocKind::DomesticOrder: return NumberKind::DomesticOrder;
+    case DocKind::SalesReturn: return NumberKind::SalesReturn;
+    case DocKind::PurchaseReturn: return NumberKind::PurchaseReturn;
+    case DocKind::Receipt: return NumberKind::Receipt;
+    case DocKind::Payment: return NumberKind::Payment;
+    case DocKind::Transfer: return NumberKind::Transfer;
+    }
+    return NumberKind::Sales;
+}
+
+NewDocument createNewDocument(Connection &c, DocKind kind, Session &s, const QDate &today) {
+    const DocKindInfo &k = docKind(kind);
+    NewDocument doc;
+    c.runTransaction([&] {
+        doc = {};
+        doc.number = takeDocNumber(c, numberKind(kind), today);
+        c.exec(QStringLiteral("insert into %1 (intno, pass, cancel, billdate, opno1, bankid) "
+                              "values (:p1, :p2, :p2, :p3, :p4, :p5)")
+                   .arg(k.headerTable),
+               {{QStringLiteral("p1"), doc.number},
+                {QStringLiteral("p2"), false},
+                {QStringLiteral("p3"), today},
+                {QStringLiteral("p4"), s.OperatorNo},
+                {QStringLiteral("p5"), kind == DocKind::Purchase ? QVariant(QStringLiteral("101")) : QVariant()}});
+        const QString lineKey = nextLineKey(c, k.lineTable);
+        c.exec(QStringLiteral("insert into %1 (intno, mainintno, spmc, pass, cancel) values (:p1, :p2, :p3, :p4, :p4)")
+                   .arg(k.lineTable),
+               {{QStringLiteral("p1"), lineKey},
+                {QStringLiteral("p2"), doc.number},
+                {QStringLiteral("p3"), kCarryOverName},
+                {QStringLiteral("p4"), false}});
+        if (kind == DocKind::Sales || kind == DocKind::DomesticOrder)
+            doc.note = c.scalar(QStringLiteral("select remark2 from config")).toString();
+    });
+    s.CurrentDocNo = doc.number;
+    return doc;
+}
+
+namespace {
+
+// The lookup's work inside the caller's transaction.
+PartyLookup lookupIn(Connection &c, DocKind kind, const QString &docNo, const QString &typedCode) {
+    const DocKindInfo &k = docKind(kind);
+    const bool customer = k.party == PartySide::Customer;
+    PartyLookup p;
+    QSqlQuery q = c.exec(QStringLiteral("select * from %1 where id = :p1").arg(partyTable(k.party)),
+                         {{QStringLiteral("p1"), typedCode}});
+    while (q.next()) {
+        if (q.value(QStringLiteral("id")).toString() != typedCode)
+            continue;
+        p.found = true;
+        p.intno = q.value(QStringLiteral("intno")).toString();
+        p.id = q.value(QStringLiteral("id")).toString();
+        p.name = q.value(QStringLiteral("name")).toString();
+        p.persondeal = q.value(QStringLiteral("persondeal")).toString();
+        p.tel = q.value(QStringLiteral("tel")).toString();
+        p.fax = q.value(QStringLiteral("fax")).toString();
+        p.addr = q.value(QStringLiteral("addr")).toString();
+        p.balance = q.value(QStringLiteral("balance")).toDouble();
+        if (customer)
+            p.hbzl = q.value(QStringLiteral("hbzl")).toString();
+        break;
+    }
+    if (!p.found) {
+        p.message = customer ? QStringLiteral("查无此客户号！") : QStringLiteral("查无此供应商号！");
+        return p;
+    }
+    c.exec(QStringLiteral("update %1 set customerintno = :p1, customerid = :p2, customername = :p3, "
+                          "persondeal = :p4, tel = :p5, fax = :p6, addr = :p7, balance = :p8 where intno = :p9")
+               .arg(k.headerTable),
+           {{QStringLiteral("p1"), p.intno},
+            {QStringLiteral("p2"), p.id},
+            {QStringLiteral("p3"), p.name},
+            {QStringLiteral("p4"), p.persondeal},
+            {QStringLiteral("p5"), p.tel},
+            {QStringLiteral("p6"), p.fax},
+            {QStringLiteral("p7"), p.addr},
+            {QStringLiteral("p8"), p.balance},
+            {QStringLiteral("p9"), docNo}});
+    // the first line is the carry-over line
+    const QVariant first = c.scalar(
+        QStringLiteral("select intno from %1 where mainintno = :p1 order by intno").arg(k.lineTable),
+        {{QStringLiteral("p1"), docNo}});
+    if (first.isValid())
+        c.exec(QStringLiteral("update %1 set rest = :p1 where intno = :p2").arg(k.lineTable),
+               {{QStringLiteral("p1"), p.balance}, {QStringLiteral("p2"), first}});
+    return p;
+}
+
+} // namespace
+
+PartyLookup lookupParty(Connection &c, DocKind kind, const QString &docNo, const QString &typedCode) {
+    PartyLookup p;
+    c.runTransaction([&] { p = lookupIn(c, kind, docNo, typedCode); });
+    return p;
+}
+
+} // namespace mx

@@ -1,0 +1,39 @@
+#pragma once
+#include "billkinds.h"
+#include "docnumber.h"
+
+#include <QDate>
+#include <QString>
+
+namespace mx {
+
+class Connection;
+struct Session;
+
+// The numbering of a document kind as its own editor opens it.
+NumberKind numberKind(DocKind kind);
+
+struct NewDocument {
+    QString number;
+    QString note; // the note a new sales or domestic order document starts with (config.remark2)
+};
+
+// Stores a new goods document as its editor opens it: a header (new number, not posted, dated
+// today, created by the session's operator; a purchase pays from account "101") and its
+// carry-over line, in one transaction. Sets the session's CurrentDocNo to the number.
+NewDocument createNewDocument(Connection &c, DocKind kind, Session &s, const QDate &today);
+
+// The party as found by a code typed into the editor.
+struct PartyLookup {
+    bool found = false;
+    QString message; // "查无此客户号！" / "查无此供应商号！" when not found
+    QString intno, id, name, persondeal, hbzl, tel, fax, addr;
+    double balance = 0;
+};
+
+// Leaving the party code of a goods document: looks the code up (exact match) and, when found,
+// copies the party into the header, sets the header's balance and the carry-over line's running
+// balance to the party's current balance. Not found: nothing changes.
+PartyLookup lookupParty(Connection &c, DocKind kind, const QString &docNo, const QString &typedCode);
+
+} // namespace mx

@@ -1,0 +1,162 @@
+#include "recalc.h"
+
+#include "docrows.h"
+#include "document.h"
+
+#include "data/connection.h"
+#include "data/errors.h"
+
+namespace mx {
+
+namespace {
+// The width of the header's summary column.
+constexpr int kSummaryWidth = 80;
+} // namespace
+
+QString summaryText(const QString &prefix, const QStringList &lineNames) {
+    QStringList names;
+    for (const QString &n : lineNames) {
+        if (!n.trimmed().isEmpty())
+            names << n.trimmed();
+    }
+    return prefix + names.join(QStringLiteral("、"));
+}
+
+RecalcResult recalculate(Connection &c, DocKind kind, const QString &docNo, const EditorState &editor) {
+    const DocKindInfo &k = docKind(kind);
+    const bool customerSide = k.party == PartySide::Customer;
+    RecalcResult r;
+    r.boxes = editor.boxes;
+    if (!editor.editable) {
+        r.outcome = RecalcOutcome::ReadOnly;
+        return r;
+    }
+    if (customerSide && editor.currentLineKey.isEmpty()) {
+        r.outcome = RecalcOutcome::NoCurrentLine;
+        return r;
+    }
+    if (!editor.boxes.billDate.isValid())
+        throw ConvertError(QStringLiteral("日期无效"));
+
+    c.runTransaction([&] {
+        r = {};
+        r.boxes = editor.boxes;
+        const PartyLookup party = lookupParty(c, kind, docNo, editor.boxes.partyCode);
+        if (party.found) {
+            r.boxes.partyName = party.name;
+            r.boxes.contact = party.persondeal;
+            if (customerSide)
+                r.boxes.currency = party.hbzl;
+        } else {
+            r.partyMessage = party.message;
+        }
+        const HeaderRow header = readHeader(c, kind, docNo);
+        const QVector<LineRow> lines = readLines(c, kind, docNo);
+
+        double running = lines.isEmpty() ? 0.0 : lines.first().rest;
+        double amount = 0, deduck = 0, pay = 0, cartons = 0, quantity = 0;
+        QString discount = QStringLiteral("100");
+        QStringList names;
+        for (int i = 1; i < lines.size(); ++i) {
+            const LineRow &l = lines[i];
+            double ss = l.ss;
+            double sl = l.sl;
+            if (l.ss != 0 && l.sl_s != 0)
+                sl = l.ss * l.sl_s;
+            else
+                ss = 0;
+            if (l.rebate != 100)
+                discount = QString::number(l.rebate, 'f', 1);
+            double djR = 0, djT = 0, lineAmount = 0;
+            if (customerSide) {
+                djR = l.rebate / 100 * l.dj_n;
+                djT = (100 + l.taxrate) / 100 * djR;
+                lineAmount = sl * djT;
+            } else {
+                djR = l.rebate / 100 * l.dj_w;
+                lineAmount = sl * djR;
+            }
+            switch (kind) {
+            case DocKind::SalesReturn: running = running - lineAmount - l.deduck - l.pay; break;
+            case DocKind::PurchaseReturn: running = running - lineAmount; break;
+            default: running = running + lineAmount + l.deduck - l.pay; break;
+            }
+            amount += lineAmount;
+            cartons += ss;
+            quantity += sl;
+            if (kind != DocKind::PurchaseReturn) {
+                deduck += l.deduck;
+                pay += l.pay;
+            }
+            QVariantMap p = {{QStringLiteral("ss"), ss},
+                             {QStringLiteral("sl"), sl},
+                             {QStringLiteral("djr"), djR},
+                             {QStringLiteral("amt"), lineAmount},
+                             {QStringLiteral("rest"), running},
+                             {QStringLiteral("bank"), editor.boxes.bankId},
+                             {QStringLiteral("ci"), header.customerintno},
+                             {QStringLiteral("cid"), header.customerid},
+                             {QStringLiteral("cn"), header.customername},
+                             {QStringLiteral("bd"), editor.boxes.billDate},
+                             {QStringLiteral("bn"), k.lineBillName},
+                             {QStringLiteral("bt"), k.billType},
+                             {QStringLiteral("key"), l.intno}};
+            QString sql = QStringLiteral("update %1 set ss = :ss, sl = :sl, dj_r = :djr, amount = :amt, rest = :rest, "
+                                         "bankid = :bank, customerintno = :ci, customerid = :cid, "
+                                         "customername = :cn, billdate = :bd, billname = :bn, billtype = :bt")
+                              .arg(k.lineTable);
+            if (customerSide) {
+                sql += QStringLiteral(", dj_t = :djt, hbzl = :hb");
+                p.insert(QStringLiteral("djt"), djT);
+                p.insert(QStringLiteral("hb"), r.boxes.currency);
+            }
+            c.exec(sql + QStringLiteral(" where intno = :key"), p);
+            names << l.spmc;
+        }
+        r.summary = summaryText(k.summaryPrefix, names).left(kSummaryWidth);
+        r.discountText = discount;
+
+        QVariantMap p = {{QStringLiteral("amt"), amount},
+                         {QStringLiteral("rest"), running},
+                         {QStringLiteral("ded"), deduck},
+                         {QStringLiteral("pay"), pay},
+                         {QStringLiteral("ss"), cartons},
+                         {QStringLiteral("sl"), quantity},
+                         {QStringLiteral("cid"), r.boxes.partyCode},
+                         {QStringLiteral("cn"), r.boxes.partyName},
+                         {QStringLiteral("pd"), r.boxes.contact},
+                         {QStringLiteral("reb"), discount.toDouble()},
+                         {QStringLiteral("bd"), r.boxes.billDate},
+                         {QStringLiteral("sum"), r.summary},
+                         {QStringLiteral("bank"), r.boxes.bankId},
+                         {QStringLiteral("emp"), r.boxes.employee},
+                         {QStringLiteral("djh"), r.boxes.ownNumber},
+                         {QStringLiteral("rem"), r.boxes.note},
+                         {QStringLiteral("key"), docNo}};
+        QString sql = QStringLiteral("update %1 set amount = :amt, rest = :rest, deduck = :ded, pay = :pay, "
+                                     "hjss = :ss, hjsl = :sl, customerid = :cid, customername = :cn, "
+                                     "persondeal = :pd, rebate = :reb, billdate = :bd, summary = :sum, "
+                                     "bankid = :bank, employeename = :emp, djh = :djh, remark = :rem")
+                          .arg(k.headerTable);
+        if (customerSide) {
+            sql += QStringLiteral(", hbzl = :hb, taxrate = :tax, freightname = :fn, freighttel = :ft");
+            p.insert(QStringLiteral("hb"), r.boxes.currency);
+            p.insert(QStringLiteral("tax"), r.boxes.taxRate);
+            p.insert(QStringLiteral("fn"), r.boxes.freightName);
+            p.insert(QStringLiteral("ft"), r.boxes.freightTel);
+        }
+        c.exec(sql + QStringLiteral(" where intno = :key"), p);
+
+        const HeaderRow after = readHeader(c, kind, docNo);
+        r.amount = after.amount;
+        r.balance = after.balance;
+        r.rest = after.rest;
+        r.pay = after.pay;
+        r.deduck = after.deduck;
+        r.hjss = after.hjss;
+        r.hjsl = after.hjsl;
+    });
+    return r;
+}
+
+} // namespace mx

@@ -1,0 +1,110 @@
+#include "reversal.h"
+
+#include "docrows.h"
+#include "document.h"
+
+#include "admin/period.h"
+#include "data/connection.h"
+#include "shell/session.h"
+
+#include <QSqlQuery>
+
+namespace mx {
+
+namespace {
+
+bool ask(const OperatorPrompts &p, const QString &question) { return !p.confirm || p.confirm(question); }
+
+DocActionResult outcome(DocOutcome o, const QString &message = {}) {
+    DocActionResult r;
+    r.outcome = o;
+    r.message = message;
+    return r;
+}
+
+// The change posting made to the party's balance, from the document's totals.
+double postedBalanceChange(DocKind kind, const HeaderRow &h) {
+    switch (kind) {
+    case DocKind::Sales:
+    case DocKind::Purchase: return h.amount + h.deduck - h.pay;
+    case DocKind::SalesReturn: return -h.amount - h.deduck - h.pay;
+    case DocKind::PurchaseReturn: return -h.amount;
+    default: return 0;
+    }
+}
+
+} // namespace
+
+DocActionResult reverseDocument(Connection &c, DocKind kind, const QString &docNo, const ReversalCodes &codes,
+                                const Session &s, const OperatorPrompts &prompts) {
+    const DocKindInfo &k = docKind(kind);
+    const QString typed = prompts.password ? prompts.password(QStringLiteral("请输入操作员密码:          ")) : QString();
+    if (!verifyOperatorPassword(c, s.OperatorNo, typed))
+        return outcome(DocOutcome::WrongPassword, QStringLiteral("输入操作员密码错误,请重新操作！"));
+    if (!ask(prompts, QStringLiteral("确实要冲数该单据吗?")))
+        return outcome(DocOutcome::Cancelled);
+    const QString alreadyReversed = QStringLiteral("该单据已冲数,不能再冲数！");
+    if (readHeader(c, kind, docNo).cancel)
+        return outcome(DocOutcome::Refused, alreadyReversed);
+
+    // taking back a purchase or a sales return takes goods out of stock again
+    if (kind == DocKind::SalesReturn || kind == DocKind::Purchase) {
+        for (const LineRow &l : readLines(c, kind, docNo)) {
+            if (l.spintno.isEmpty())
+                continue;
+            const QVariant stock = c.scalar(QStringLiteral("select sl from product where intno = :p1"),
+                                            {{QStringLiteral("p1"), l.spintno}});
+            const bool shortOfStock = !stock.isValid() || stock.toDouble() < l.sl;
+            if (shortOfStock && !ask(prompts, QStringLiteral("库存不足,是否要冲数?")))
+                return outcome(DocOutcome::Cancelled);
+        }
+    }
+
+    DocActionResult result;
+    c.runTransaction([&] {
+        result = outcome(DocOutcome::Done);
+        if (!codeExists(c, partyTable(k.party), codes.partyCode)) {
+            result = outcome(DocOutcome::Refused, k.party == PartySide::Customer
+                                                      ? QStringLiteral("查无此客户号,不能冲数！")
+                                                      : QStringLiteral("查无此供应商号,不能冲数！"));
+            return;
+        }
+        if (!codeExists(c, QStringLiteral("bank"), codes.bankId)) {
+            result = outcome(DocOutcome::Refused, QStringLiteral("查无此银行编号,不能冲数！！"));
+            return;
+        }
+        // marking the header first claims the reversal: a second one at the same time changes nothing
+        QSqlQuery claim = c.exec(
+            QStringLiteral("update %1 set cancel = :p1, opno3 = :p2 where intno = :p3 and cancel = :p4").arg(k.headerTable),
+            {{QStringLiteral("p1"), true},
+             {QStringLiteral("p2"), s.OperatorNo},
+             {QStringLiteral("p3"), docNo},
+             {QStringLiteral("p4"), false}});
+        if (claim.numRowsAffected() != 1) {
+            result = outcome(DocOutcome::Refused, alreadyReversed);
+            return;
+        }
+        const HeaderRow h = readHeader(c, kind, docNo);
+        const QVector<LineRow> lines = readLines(c, kind, docNo);
+        applyDocumentEffects(c, kind, h, postedBalanceChange(kind, h), codes.partyCode, codes.bankId, lines, -1);
+        c.exec(QStringLiteral("update %1 set cancel = :p1 where mainintno = :p2").arg(k.lineTable),
+               {{QStringLiteral("p1"), true}, {QStringLiteral("p2"), docNo}});
+    });
+    return result;
+}
+
+DocActionResult voidDocument(Connection &c, DocKind kind, const QString &docNo, const Session &s,
+                             const OperatorPrompts &prompts) {
+    const DocKindInfo &k = docKind(kind);
+    if (!ask(prompts, QStringLiteral("单据确实要废弃吗?")))
+        return outcome(DocOutcome::Cancelled);
+    c.runTransaction([&] {
+        c.exec(QStringLiteral("delete from %1 where intno = :p1").arg(k.headerTable), {{QStringLiteral("p1"), docNo}});
+        c.exec(QStringLiteral("delete from %1 where mainintno = :p1").arg(k.lineTable), {{QStringLiteral("p1"), docNo}});
+        if (s.NewDocMode == QLatin1String("T") && k.goods)
+            giveBackDocNumber(c, numberKind(kind));
+    });
+    return outcome(DocOutcome::Done);
+}
+
+} // namespace mx

@@ -1,0 +1,31 @@
+#pragma once
+#include "billkinds.h"
+#include "posting.h"
+
+#include <QString>
+
+namespace mx {
+
+class Connection;
+struct Session;
+struct OperatorPrompts;
+
+// The codes in the editor's boxes that reversal looks up.
+struct ReversalCodes {
+    QString partyCode; // 客户号 / 供应商号
+    QString bankId;    // 收款银行 / 付款银行
+};
+
+// 冲数 of a posted goods document: the session operator's password again (prompts.password),
+// a confirmation, the checks, then in one transaction the exact inverse of the posting's effect on
+// the party, the account and the samples, and the header and lines marked reversed.
+DocActionResult reverseDocument(Connection &c, DocKind kind, const QString &docNo, const ReversalCodes &codes,
+                                const Session &s, const OperatorPrompts &prompts);
+
+// 作废 of an unposted goods document: after a confirmation deletes the header and its lines in
+// one transaction; a document opened new in this editor (the session's NewDocMode "T") gives its
+// number back where the kind does that.
+DocActionResult voidDocument(Connection &c, DocKind kind, const QString &docNo, const Session &s,
+                             const OperatorPrompts &prompts);
+
+} // namespace mx

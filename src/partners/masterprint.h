@@ -1,0 +1,28 @@
+#pragma once
+// The print layouts of the freight-station list and of the cash/bank statements, over the data
+// module's datasets by name (Aqfreight / AQbank, ATcompany for the letterhead).
+#include "report/report.h"
+
+namespace mx {
+
+class Tfrdm;
+
+// "货运站资料": one ruled row per station.
+class Tfrrfreight {
+public:
+    explicit Tfrrfreight(Tfrdm &dm);
+    report::Report Qreport;
+};
+
+// "现金银行情况表": the month statement rebinds the four amount columns and their sums.
+class Tfrrbank {
+public:
+    explicit Tfrrbank(Tfrdm &dm);
+    report::Report Qreport;
+    void setTitleLabel(const QString &text);
+    QString titleLabel() const;
+    // rest0, amount, deduck, pay in place of rest, amount_y, deduck_y, pay_y.
+    void bindMonth();
+};
+
+} // namespace mx

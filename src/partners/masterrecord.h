@@ -1,0 +1,128 @@
+#pragma once
+// The master tables kept by one list-and-dialog design: employees, freight stations, cash/bank
+// accounts (and, with their own additions, manufacturers and customers). The rules here need no
+// window: keys and code proposals, save checks, the find, the delete tests and what a picker
+// writes for each caller.
+#include <QDate>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantMap>
+
+namespace mx {
+
+class Connection;
+class Dataset;
+
+// What the delete does before it removes the row when the balance is not 0.
+enum class BalanceRule {
+    None,   // no balance test
+    Refuse, // a message and stop
+    Ask,    // an OK/Cancel box
+};
+
+struct MasterKind {
+    QString table;
+    int keyWidth = 10;  // width of intno
+    int codeWidth = 10; // width of the proposed 编号
+    bool prefixFind = false; // find by "starts with" in place of "contains"
+    // Option text of the find box -> column.
+    QList<QPair<QString, QString>> findOptions;
+    // The option texts are compared trimmed, and an empty one falls back to a grid column.
+    bool trimmedOptionWithFallback = true;
+    BalanceRule balanceRule = BalanceRule::None;
+    QString balanceMessage; // the refusal or the question
+    QString deleteConfirm;  // empty: none
+    bool focusCodeWhenEmpty = true;
+};
+
+const MasterKind &employeeKind();
+const MasterKind &freightKind();
+const MasterKind &bankKind();
+
+namespace MasterMsg {
+inline const QString EmptyCode = QStringLiteral("编号不能为空!");
+inline const QString CodeUsed = QStringLiteral("该编号已存在,不能再录入！ ");
+inline const QString NameUsed = QStringLiteral("该名称已存在,不能再录入！ ");
+inline const QString NameUsedAsk = QStringLiteral("该名称已存在,是否要保存这次修改?");
+inline const QString Saved = QStringLiteral("数据保存完毕！ ");
+inline const QString Title = QStringLiteral("提示！");
+} // namespace MasterMsg
+
+// W zeros followed by the number, the last W characters kept.
+QString padNumber(qint64 number, int width);
+// 1 for an empty table, else the last key in text order converted to an integer, plus 1. A last
+// key that is no decimal number fitting 32 bits throws ConvertError.
+qint64 nextKeyNumber(Connection &c, const QString &table);
+QString nextKey(Connection &c, const MasterKind &kind);
+QString codeProposal(Connection &c, const MasterKind &kind);
+
+// The checks of 保存, in their order.
+enum class SaveCheck {
+    Ok,
+    EmptyCode,   // "编号不能为空!"
+    CodeUsed,    // "该编号已存在,不能再录入！ "
+    NameUsed,    // adding: "该名称已存在,不能再录入！ "
+    NameUsedAsk, // editing: the OK/Cancel question (the row itself counts)
+};
+SaveCheck checkSave(Connection &c, const MasterKind &kind, bool adding, const QString &code, const QString &name,
+                    const QString &currentKey);
+
+// Writes a row from the dialog: adding re-queries the whole table, appends the row under a new key
+// (returned, and the new row stays current); editing posts the current row (returns its key).
+// The balance columns are never in `values`.
+QString writeMasterRow(Connection &c, Dataset &ds, const MasterKind &kind, bool adding, const QVariantMap &values);
+
+// The find. `run` false leaves the dataset as it was.
+struct FindQuery {
+    bool run = false;
+    QString sql;
+    QVariantMap params;
+};
+// option: the find box's text; text: the find edit; fallbackColumn: the column searched when the
+// option is empty (empty: no search).
+FindQuery buildFind(const MasterKind &kind, const QString &option, const QString &text,
+                    const QString &fallbackColumn = {});
+// Re-opens the dataset with the query (when it runs).
+void applyFind(Dataset &ds, const FindQuery &q);
+
+// Balance test of the delete: an empty balance is 0.
+bool balanceNotZero(const QVariant &balance);
+
+// ---- picker
+
+// Where 选中 writes the chosen row for a caller code.
+struct PickTarget {
+    enum Kind { None, Edit, Line };
+    Kind kind = None;
+    QString editName;   // Edit: the caller's control
+    QString fromColumn; // Edit: the column written into it
+    QString secondEdit; // Edit: a second control (freight: phone)
+    QString secondColumn;
+    bool trimmed = false;
+};
+PickTarget employeePick(int callerCode);
+PickTarget freightPick(int callerCode);
+PickTarget bankPick(int callerCode);
+// The text a target's control receives from the current row.
+QString pickText(const Dataset &ds, const QString &column, bool trimmed);
+// Codes 13, 14, 28 of the accounts: the current line gets sphh := id, spmc := name, spec := hbzl and
+// is posted. An inactive or empty line dataset is left alone.
+void writeBankIntoLine(Dataset &line, const Dataset &bank);
+
+// ---- cash/bank statements
+
+// "2009年3月现金银行月结表" (both statements carry it).
+QString bankStatementTitle(const QDate &today);
+// rest0 := balance - amount + deduck + pay on every account, then the dataset lists the accounts
+// with something in the month, by code.
+void prepareBankMonthStatement(Connection &c, Dataset &bank);
+// Every account; rest0 untouched.
+void prepareBankYearStatement(Dataset &bank);
+
+// Width of a text column of the schema (0 when unknown or not text).
+int columnWidth(const QString &table, const QString &column);
+
+} // namespace mx

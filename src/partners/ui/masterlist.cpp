@@ -1,0 +1,479 @@
+#include "masterlist.h"
+
+#include "admin/ui/admindialogs.h"
+#include "data/datasetmodel.h"
+#include "data/dm.h"
+#include "data/errors.h"
+#include "shell/protocols.h"
+#include "shell/session.h"
+#include "shell/ui/inputbox.h"
+#include "shell/ui/prompts.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QStatusBar>
+#include <QTableView>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace mx {
+
+namespace {
+const QString T = QStringLiteral("T");
+const QString F = QStringLiteral("F");
+} // namespace
+
+// ---------------------------------------------------------------- list window
+
+MasterListWindow::MasterListWindow(Tfrdm &dm, Dataset *ds, const MasterKind &kind, const QString &className,
+                                   QWidget *owner)
+    : QWidget(owner, Qt::Window), m_dm(dm), m_ds(ds), m_kind(kind), m_className(className), m_owner(owner) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    resize(760, 460);
+
+    ToolBar1 = new QToolBar(this);
+    ToolBar1->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    ToolButton1 = ToolBar1->addAction(QStringLiteral("新增"), this, [this] { addClick(); });
+    ToolButton2 = ToolBar1->addAction(QStringLiteral("修改"), this, [this] { editClick(); });
+    ToolButton3 = ToolBar1->addAction(QStringLiteral("删除"), this, [this] { deleteClick(); });
+    ToolButton7 = ToolBar1->addAction(QStringLiteral("选中"), this, [this] { pickClick(); });
+    ToolBar1->addSeparator();
+    ComboBox1 = new QComboBox(this);
+    ComboBox1->setEditable(true);
+    ComboBox1->setMinimumWidth(80);
+    ToolBar1->addWidget(ComboBox1);
+    Edit1 = new QLineEdit(this);
+    Edit1->setMaximumWidth(160);
+    ToolBar1->addWidget(Edit1);
+    ToolButton6 = ToolBar1->addAction(QStringLiteral("查找"), this, [this] { findClick(); });
+    ToolButton15 = new QAction(QStringLiteral("退出"), this);
+    connect(ToolButton15, &QAction::triggered, this, [this] { backClick(); });
+    ToolBar1->addAction(ToolButton15);
+    connect(Edit1, &QLineEdit::returnPressed, this, [this] { findClick(); });
+
+    DBGrid1 = new QTableView(this);
+    m_model = new DatasetModel(ds, this);
+    m_model->setReadOnly(true);
+    DBGrid1->setModel(m_model);
+    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectItems);
+    DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+    DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DBGrid1->verticalHeader()->setDefaultSectionSize(22);
+    followCursor(DBGrid1, ds);
+    connect(DBGrid1, &QTableView::doubleClicked, this, [this] { pickClick(); });
+
+    StatusBar1 = new QStatusBar(this);
+    StatusBar1->setSizeGripEnabled(false);
+
+    auto *lay = new QVBoxLayout(this);
+    lay->setContentsMargins(0, 0, 0, 0);
+    lay->setSpacing(0);
+    lay->addWidget(ToolBar1);
+    lay->addWidget(DBGrid1, 1);
+    lay->addWidget(StatusBar1);
+}
+
+MasterListWindow::~MasterListWindow() { delete m_dialog; }
+
+void MasterListWindow::guarded(const std::function<void()> &f) { runGuarded(this, m_className.toLatin1().constData(), f); }
+
+void MasterListWindow::setGridColumns(const QList<GridColumn> &columns) {
+    QList<DatasetModel::Column> cols;
+    for (const GridColumn &c : columns)
+        cols.append({c.field, c.title, true});
+    m_model->setColumns(cols);
+}
+
+void MasterListWindow::setFindOptions(const QStringList &items, const QString &current) {
+    ComboBox1->clear();
+    ComboBox1->addItems(items);
+    ComboBox1->setCurrentText(current);
+}
+
+void MasterListWindow::setCurrentColumn(int column) {
+    const int row = m_ds->isEmpty() ? 0 : qMax(0, m_ds->recNo());
+    DBGrid1->setCurrentIndex(m_model->index(row, column));
+}
+
+QString MasterListWindow::fallbackColumn() const {
+    const QModelIndex i = DBGrid1->currentIndex();
+    const QString field = i.isValid() ? m_model->fieldAt(i.column()) : QString();
+    return fallbackColumns().contains(field, Qt::CaseInsensitive) ? field : QString();
+}
+
+void MasterListWindow::showEvent(QShowEvent *e) {
+    QWidget::showEvent(e);
+    WindowRegistry::instance().track(this, m_className);
+}
+
+void MasterListWindow::closeEvent(QCloseEvent *e) {
+    if (pickerClosing(session()) == CloseStep::EnableMainWindow && m_owner)
+        m_owner->setEnabled(true);
+    m_ds->cancel();
+    m_ds->close();
+    delete m_dialog;
+    e->accept();
+}
+
+void MasterListWindow::openEditor() {
+    setEnabled(false);
+    delete m_dialog;
+    m_dialog = createEditor();
+    m_dialog->formShow();
+    m_dialog->show();
+    m_dialog->raise();
+    m_dialog->activateWindow();
+}
+
+void MasterListWindow::dialogClosed() {
+    setEnabled(true);
+    show();
+}
+
+void MasterListWindow::addClick() {
+    guarded([this] {
+        session().NewRecordMode = T;
+        openEditor();
+    });
+}
+
+void MasterListWindow::editClick() {
+    guarded([this] {
+        if (!m_ds->isActive() || m_ds->isEmpty())
+            return;
+        session().NewRecordMode = F;
+        session().CurrentRowKey = m_ds->value(QStringLiteral("intno")).toString();
+        openEditor();
+    });
+}
+
+void MasterListWindow::deleteClick() {
+    guarded([this] {
+        if (!askOperatorPassword(this, kPasswordPromptDelete, kPasswordWrongShort))
+            return;
+        if (!m_ds->isActive() || m_ds->isEmpty())
+            return;
+        if (m_kind.balanceRule != BalanceRule::None && balanceNotZero(m_ds->value(QStringLiteral("balance")))) {
+            if (m_kind.balanceRule == BalanceRule::Refuse) {
+                inform(this, m_kind.balanceMessage);
+                return;
+            }
+            if (!Prompts::current().confirm(this, MasterMsg::Title, m_kind.balanceMessage))
+                return;
+        }
+        if (!m_kind.deleteConfirm.isEmpty() && !Prompts::current().confirm(this, MasterMsg::Title, m_kind.deleteConfirm))
+            return;
+        m_ds->deleteRecord();
+    });
+}
+
+void MasterListWindow::findClick() {
+    guarded([this] {
+        const FindQuery q = buildFind(m_kind, ComboBox1->currentText(), Edit1->text(), fallbackColumn());
+        if (!q.run)
+            return;
+        applyFind(*m_ds, q);
+        DBGrid1->setFocus();
+    });
+}
+
+void MasterListWindow::pickClick() {
+    guarded([this] {
+        const int code = session().CallerCode;
+        if (code == CallerCodes::Menu)
+            throw Abort(); // opened from the menu: nothing to write into
+        const PickTarget t = pickTarget(code);
+        if (t.kind == PickTarget::Line) {
+            pickIntoLine();
+        } else if (t.kind == PickTarget::Edit && m_owner && !m_ds->isEmpty()) {
+            if (auto *e = m_owner->findChild<QLineEdit *>(t.editName))
+                e->setText(pickText(*m_ds, t.fromColumn, t.trimmed));
+            if (!t.secondEdit.isEmpty())
+                if (auto *e = m_owner->findChild<QLineEdit *>(t.secondEdit))
+                    e->setText(pickText(*m_ds, t.secondColumn, t.trimmed));
+        }
+        ToolButton15->trigger();
+    });
+}
+
+void MasterListWindow::backClick() { close(); }
+
+// ---------------------------------------------------------------- edit dialog
+
+MasterEditDialog::MasterEditDialog(MasterListWindow *list, const QString &title, bool hasModifyBox)
+    : QWidget(list, Qt::Dialog), m_list(list) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(title);
+    auto *outer = new QVBoxLayout(this);
+    m_grid = new QGridLayout;
+    m_grid->setHorizontalSpacing(8);
+    outer->addLayout(m_grid);
+
+    auto *checks = new QHBoxLayout;
+    if (hasModifyBox) {
+        CheckBox1 = new QCheckBox(QStringLiteral("修改"), this);
+        connect(CheckBox1, &QCheckBox::toggled, this, [this] { modifyToggled(); });
+        checks->addWidget(CheckBox1);
+    }
+    CheckBox2 = new QCheckBox(QStringLiteral("新增时复制上一记录"), this);
+    checks->addWidget(CheckBox2);
+    checks->addStretch();
+    outer->addLayout(checks);
+
+    auto *nav = new QHBoxLayout;
+    BitBtn1 = new QPushButton(QStringLiteral("首记录"), this);
+    BitBtn3 = new QPushButton(QStringLiteral("上一条"), this);
+    BitBtn4 = new QPushButton(QStringLiteral("下一条"), this);
+    BitBtn2 = new QPushButton(QStringLiteral("末记录"), this);
+    for (QPushButton *b : {BitBtn1, BitBtn3, BitBtn4, BitBtn2})
+        nav->addWidget(b);
+    outer->addLayout(nav);
+    connect(BitBtn1, &QPushButton::clicked, this, [this] { firstClick(); });
+    connect(BitBtn3, &QPushButton::clicked, this, [this] { priorClick(); });
+    connect(BitBtn4, &QPushButton::clicked, this, [this] { nextClick(); });
+    connect(BitBtn2, &QPushButton::clicked, this, [this] { lastClick(); });
+
+    auto *buttons = new QHBoxLayout;
+    Button2 = new QPushButton(QStringLiteral("新增"), this);
+    Button1 = new QPushButton(QStringLiteral("保存"), this);
+    Button5 = new QPushButton(QStringLiteral("返回"), this);
+    buttons->addStretch();
+    for (QPushButton *b : {Button2, Button1, Button5}) {
+        b->setAutoDefault(false);
+        buttons->addWidget(b);
+    }
+    outer->addLayout(buttons);
+    connect(Button1, &QPushButton::clicked, this, [this] { saveClick(); });
+    connect(Button2, &QPushButton::clicked, this, [this] { newClick(); });
+    connect(Button5, &QPushButton::clicked, this, [this] { close(); });
+}
+
+MasterEditDialog::~MasterEditDialog() = default;
+
+QLineEdit *MasterEditDialog::addEdit(const QString &objectName, const QString &label, const QString &column, Keys keys) {
+    auto *e = new QLineEdit(this);
+    e->setObjectName(objectName);
+    auto *l = new QLabel(label, this);
+    l->setBuddy(e);
+    m_grid->addWidget(l, m_rows / 2, (m_rows % 2) * 2);
+    m_grid->addWidget(e, m_rows / 2, (m_rows % 2) * 2 + 1);
+    ++m_rows;
+    // the column's width bounds what can be typed
+    if (const int w = columnWidth(m_list->kind().table, column); w > 0)
+        e->setMaxLength(w);
+    QString pattern;
+    switch (keys) {
+    case Keys::Digits: pattern = QStringLiteral("[0-9]*"); break;
+    case Keys::Phone:
+    case Keys::Signed: pattern = QStringLiteral("[0-9-]*"); break;
+    case Keys::Any: break;
+    }
+    if (!pattern.isEmpty())
+        e->setValidator(new QRegularExpressionValidator(QRegularExpression(pattern), e));
+    if (!column.isEmpty()) {
+        m_fields.append({e, column});
+        if (column == QLatin1String("id") && !m_code)
+            m_code = e;
+        if (column == QLatin1String("name") && !m_name)
+            m_name = e;
+    }
+    return e;
+}
+
+QComboBox *MasterEditDialog::addCombo(const QString &objectName, const QString &label, const QString &column) {
+    auto *c = new QComboBox(this);
+    c->setObjectName(objectName);
+    c->setEditable(true);
+    if (const int w = columnWidth(m_list->kind().table, column); w > 0)
+        c->lineEdit()->setMaxLength(w);
+    auto *l = new QLabel(label, this);
+    l->setBuddy(c);
+    m_grid->addWidget(l, m_rows / 2, (m_rows % 2) * 2);
+    m_grid->addWidget(c, m_rows / 2, (m_rows % 2) * 2 + 1);
+    ++m_rows;
+    m_fields.append({c, column});
+    return c;
+}
+
+void MasterEditDialog::setChain(const QList<QWidget *> &chain) {
+    QList<KeyChain::Link> links;
+    for (QWidget *w : chain)
+        links.append({w, true});
+    KeyChain::install(this, links);
+}
+
+static QString textOf(QWidget *w) {
+    if (auto *e = qobject_cast<QLineEdit *>(w))
+        return e->text();
+    if (auto *c = qobject_cast<QComboBox *>(w))
+        return c->currentText();
+    return {};
+}
+
+static void setTextOf(QWidget *w, const QString &t) {
+    if (auto *e = qobject_cast<QLineEdit *>(w))
+        e->setText(t);
+    else if (auto *c = qobject_cast<QComboBox *>(w))
+        c->setCurrentText(t);
+}
+
+void MasterEditDialog::clearFields(bool keepValues) {
+    if (!keepValues)
+        for (const FieldDef &f : m_fields)
+            setTextOf(f.widget, QString());
+    if (m_code)
+        m_code->setText(codeProposal(m_list->dm().ADOCon, m_list->kind()));
+    if (!keepValues)
+        setDefaults();
+}
+
+void MasterEditDialog::loadFields() {
+    Dataset &ds = *m_list->dataset();
+    for (const FieldDef &f : m_fields)
+        setTextOf(f.widget, ds.isEmpty() ? QString() : ds.value(f.column).toString());
+    loadShown();
+}
+
+void MasterEditDialog::setEditable(bool on) {
+    for (const FieldDef &f : m_fields) {
+        if (auto *e = qobject_cast<QLineEdit *>(f.widget))
+            e->setReadOnly(!on);
+        else
+            f.widget->setEnabled(on);
+    }
+}
+
+void MasterEditDialog::modifyToggled() {
+    if (CheckBox1)
+        setEditable(CheckBox1->isChecked());
+}
+
+void MasterEditDialog::formShow() {
+    runGuarded(this, "MasterEditDialog", [this] {
+        prepare();
+        Session &s = session();
+        if (s.NewRecordMode != F) {
+            s.NewRecordMode = T;
+            clearFields(false);
+            if (CheckBox1)
+                CheckBox1->setChecked(true);
+            setEditable(true);
+        } else {
+            loadFields();
+            if (CheckBox1) {
+                CheckBox1->setChecked(false);
+                setEditable(false);
+            }
+        }
+    });
+}
+
+void MasterEditDialog::newClick() {
+    runGuarded(this, "MasterEditDialog", [this] {
+        session().NewRecordMode = T;
+        clearFields(CheckBox2->isChecked());
+        if (m_code)
+            m_code->setFocus();
+        if (CheckBox1)
+            CheckBox1->setChecked(true);
+        setEditable(true);
+    });
+}
+
+QVariantMap MasterEditDialog::values() const {
+    QVariantMap v;
+    for (const FieldDef &f : m_fields)
+        v.insert(f.column, textOf(f.widget));
+    return v;
+}
+
+void MasterEditDialog::saveClick() {
+    runGuarded(this, "MasterEditDialog", [this] {
+        Session &s = session();
+        const MasterKind &k = m_list->kind();
+        Connection &c = m_list->dm().ADOCon;
+        const bool adding = s.NewRecordMode == T;
+        const QString code = m_code ? m_code->text() : QString();
+        const QString name = m_name ? m_name->text() : QString();
+        switch (checkSave(c, k, adding, code, name, s.CurrentRowKey)) {
+        case SaveCheck::EmptyCode:
+            if (k.focusCodeWhenEmpty && m_code)
+                m_code->setFocus();
+            inform(this, MasterMsg::EmptyCode);
+            return;
+        case SaveCheck::CodeUsed:
+            inform(this, MasterMsg::CodeUsed);
+            if (m_code)
+                m_code->setFocus();
+            return;
+        case SaveCheck::NameUsed:
+            inform(this, MasterMsg::NameUsed);
+            if (m_name)
+                m_name->setFocus();
+            return;
+        case SaveCheck::NameUsedAsk:
+            if (!Prompts::current().confirm(this, MasterMsg::Title, MasterMsg::NameUsedAsk)) {
+                if (m_name)
+                    m_name->setFocus();
+                return;
+            }
+            break;
+        case SaveCheck::Ok:
+            break;
+        }
+        const QString key = writeMasterRow(c, *m_list->dataset(), k, adding, values());
+        if (adding)
+            s.CurrentRowKey = key;
+        s.NewRecordMode = F; // a second 保存 edits the row just added
+        inform(this, MasterMsg::Saved);
+        Button2->setFocus();
+    });
+}
+
+void MasterEditDialog::navigate(int how) {
+    runGuarded(this, "MasterEditDialog", [this, how] {
+        Dataset &ds = *m_list->dataset();
+        if (!ds.isActive())
+            return;
+        switch (how) {
+        case 0: ds.first(); break;
+        case 1: ds.prior(); break;
+        case 2: ds.next(); break;
+        default: ds.last(); break;
+        }
+        session().NewRecordMode = F;
+        session().CurrentRowKey = ds.isEmpty() ? QString() : ds.value(QStringLiteral("intno")).toString();
+    });
+    formShow();
+}
+
+void MasterEditDialog::firstClick() { navigate(0); }
+void MasterEditDialog::priorClick() { navigate(1); }
+void MasterEditDialog::nextClick() { navigate(2); }
+void MasterEditDialog::lastClick() { navigate(3); }
+
+void MasterEditDialog::keyPressEvent(QKeyEvent *e) {
+    if (e->key() == Qt::Key_Escape) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(e);
+}
+
+void MasterEditDialog::closeEvent(QCloseEvent *e) {
+    if (m_list)
+        m_list->dialogClosed();
+    e->accept();
+}
+
+} // namespace mx

@@ -1,0 +1,154 @@
+#pragma once
+// The master list window and its edit dialog: one design for every master table. Opened from the
+// menu (CallerCode 0) the list maintains the table; opened by a document or summary with a caller
+// code it is a picker whose 选中 writes the chosen row into the caller and closes.
+#include "partners/masterrecord.h"
+
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QStatusBar;
+class QTableView;
+class QToolBar;
+class QGridLayout;
+
+namespace mx {
+
+class Dataset;
+class DatasetModel;
+class MasterEditDialog;
+class Tfrdm;
+
+class MasterListWindow : public QWidget {
+    Q_OBJECT
+public:
+    struct GridColumn {
+        QString field;
+        QString title;
+    };
+    // owner: the main window (menu mode) or the calling editor (picker mode); the mode is read from
+    // CallerCode when the window closes.
+    MasterListWindow(Tfrdm &dm, Dataset *ds, const MasterKind &kind, const QString &className, QWidget *owner);
+    ~MasterListWindow() override;
+
+    Dataset *dataset() const { return m_ds; }
+    Tfrdm &dm() const { return m_dm; }
+    const MasterKind &kind() const { return m_kind; }
+    QString className() const { return m_className; }
+    MasterEditDialog *editDialog() const { return m_dialog; }
+
+    void addClick();    // ToolButton1 新增 / 添加
+    void editClick();   // ToolButton2 修改
+    void deleteClick(); // ToolButton3 删除
+    void findClick();   // ToolButton6 查找
+    void pickClick();   // ToolButton7 选中, the grid's double click
+    void backClick();   // ToolButton15 退出 / 返回
+
+    QToolBar *ToolBar1;
+    QAction *ToolButton1, *ToolButton2, *ToolButton3, *ToolButton6, *ToolButton7, *ToolButton15;
+    QComboBox *ComboBox1;
+    QLineEdit *Edit1;
+    QTableView *DBGrid1;
+    QStatusBar *StatusBar1;
+
+    // Sets the dataset's current row and the grid's current cell (tests and the dialog's navigation).
+    void setCurrentColumn(int column);
+
+protected:
+    void setGridColumns(const QList<GridColumn> &columns);
+    void setFindOptions(const QStringList &items, const QString &current);
+    // The column an empty option searches: the selected grid column itself.
+    virtual QString fallbackColumn() const;
+    virtual QStringList fallbackColumns() const { return {}; }
+    virtual MasterEditDialog *createEditor() = 0;
+    virtual PickTarget pickTarget(int callerCode) const = 0;
+    // Writes a Line target (the account picker); default none.
+    virtual void pickIntoLine() {}
+    void closeEvent(QCloseEvent *e) override;
+    void showEvent(QShowEvent *e) override;
+    void guarded(const std::function<void()> &f);
+
+    DatasetModel *m_model;
+
+private:
+    void openEditor();
+    void dialogClosed();
+
+    Tfrdm &m_dm;
+    Dataset *m_ds;
+    const MasterKind &m_kind;
+    QString m_className;
+    QPointer<QWidget> m_owner;
+    QPointer<MasterEditDialog> m_dialog;
+    friend class MasterEditDialog;
+};
+
+// The edit dialog: one row of the list window's dataset, added or changed.
+class MasterEditDialog : public QWidget {
+    Q_OBJECT
+public:
+    enum class Keys { Any, Digits, Phone, Signed };
+    MasterEditDialog(MasterListWindow *list, const QString &title, bool hasModifyBox);
+    ~MasterEditDialog() override;
+
+    MasterListWindow *list() const { return m_list; }
+
+    void formShow();
+    void saveClick();   // Button1 保存
+    void newClick();    // Button2 新增
+    void firstClick();  // BitBtn1 首记录
+    void priorClick();  // BitBtn3 上一条
+    void nextClick();   // BitBtn4 下一条
+    void lastClick();   // BitBtn2 末记录
+    void modifyToggled(); // CheckBox1 修改
+
+    QCheckBox *CheckBox1 = nullptr; // 修改 (not on every member)
+    QCheckBox *CheckBox2;           // 新增时复制上一记录
+    QPushButton *Button1, *Button2, *Button5;
+    QPushButton *BitBtn1, *BitBtn2, *BitBtn3, *BitBtn4;
+    QLineEdit *codeEdit() const { return m_code; }
+    QLineEdit *nameEdit() const { return m_name; }
+
+protected:
+    // A labelled edit for a column (empty column: shown only). The first "id" edit is the code,
+    // the first "name" edit the name.
+    QLineEdit *addEdit(const QString &objectName, const QString &label, const QString &column, Keys keys);
+    QComboBox *addCombo(const QString &objectName, const QString &label, const QString &column);
+    // The Enter chain, ending at a button.
+    void setChain(const QList<QWidget *> &chain);
+    // Called at the start of formShow (the account dialog refills its currency box).
+    virtual void prepare() {}
+    // Defaults of a new row beside the code proposal.
+    virtual void setDefaults() {}
+    // Controls shown but not saved, loaded from the row.
+    virtual void loadShown() {}
+    void closeEvent(QCloseEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
+
+private:
+    struct FieldDef {
+        QWidget *widget;
+        QString column;
+    };
+    void clearFields(bool keepValues);
+    void loadFields();
+    void setEditable(bool on);
+    void navigate(int how);
+    QVariantMap values() const;
+
+    MasterListWindow *m_list;
+    QGridLayout *m_grid;
+    int m_rows = 0;
+    QList<FieldDef> m_fields;
+    QLineEdit *m_code = nullptr;
+    QLineEdit *m_name = nullptr;
+};
+
+} // namespace mx

@@ -1,0 +1,134 @@
+#include "catalogue/cataloguelist.h"
+#include "data/dm.h"
+#include "fixture.h"
+#include "support/testhome.h"
+
+#include <QDir>
+#include <QFile>
+#include <QThread>
+#include <gtest/gtest.h>
+
+using namespace mx;
+using namespace mx::test;
+
+TEST(CatalogueList, SamplesWithoutManufacturerAreInNoList) {
+    TestHome home;
+    Tfrdm &dm = home.dm();
+    Connection &c = dm.ADOCon;
+    addProvider(c, QStringLiteral("000001"), QStringLiteral("F01"), QStringLiteral("一厂"));
+    addSample(c, QStringLiteral("0000000002"), QStringLiteral("B2"), QStringLiteral("000001"));
+    addSample(c, QStringLiteral("0000000001"), QStringLiteral("A1"), QStringLiteral("000001"));
+    addSample(c, QStringLiteral("0000000003"), QStringLiteral("C3"), QStringLiteral("000099"));
+    openCatalogueList(*dm.Aqkcsp);
+    ASSERT_EQ(dm.Aqkcsp->recordCount(), 2);
+    // ordered by company code, with the manufacturer's columns
+    EXPECT_EQ(dm.Aqkcsp->value(QStringLiteral("gsbh")).toString(), QStringLiteral("A1"));
+    EXPECT_EQ(dm.Aqkcsp->value(QStringLiteral("id")).toString(), QStringLiteral("F01"));
+    EXPECT_EQ(dm.Aqkcsp->value(QStringLiteral("name")).toString(), QStringLiteral("一厂"));
+    EXPECT_EQ(dm.Aqkcsp->value(QStringLiteral("intno")).toString(), QStringLiteral("0000000001"));
+
+    // a caller's condition with a bound parameter
+    openCatalogueList(*dm.Aqkcsp, {QStringLiteral("and (gsbh like :p1)")}, {{QStringLiteral("p1"), QStringLiteral("%B%")}});
+    ASSERT_EQ(dm.Aqkcsp->recordCount(), 1);
+    EXPECT_EQ(dm.Aqkcsp->value(QStringLiteral("gsbh")).toString(), QStringLiteral("B2"));
+}
+
+TEST(CatalogueList, AtMostFiveThousandRows) {
+    TestHome home;
+    Tfrdm &dm = home.dm();
+    Connection &c = dm.ADOCon;
+    addProvider(c, QStringLiteral("000001"), QStringLiteral("F01"));
+    // 5003 samples in one statement
+    c.exec(QStringLiteral("insert into product (intno, gsbh, pvintno, szbj) "
+                          "with recursive n(i) as (select 1 union all select i + 1 from n where i < 5003) "
+                          "select cast(1000000000 + i as text), 'G' || cast(100000 + i as text), '000001', "
+                          "false from n"));
+    ASSERT_EQ(countRows(c, QStringLiteral("select count(*) from product")), 5003);
+    openCatalogueList(*dm.Aqkcsp);
+    EXPECT_EQ(dm.Aqkcsp->recordCount(), kCatalogueListLimit);
+    dm.Aqkcsp->last();
+    EXPECT_EQ(dm.Aqkcsp->value(QStringLiteral("gsbh")).toString(), QStringLiteral("G105000"));
+}
+
+TEST(CatalogueList, ToggleStampsEveryChangeOfTheMark) {
+    TestHome home;
+    Tfrdm &dm = home.dm();
+    Connection &c = dm.ADOCon;
+    addProvider(c, QStringLiteral("000001"), QStringLiteral("F01"));
+    addSample(c, QStringLiteral("0000000001"), QStringLiteral("A1"), QStringLiteral("000001"));
+    addSample(c, QStringLiteral("0000000002"), QStringLiteral("A2"), QStringLiteral("000001"));
+    openCatalogueList(*dm.Aqkcsp);
+    auto stored = [&](const char *col) {
+        return c.scalar(QStringLiteral("select %1 from product where intno='0000000001'").arg(QLatin1String(col)));
+    };
+
+    toggleSelected(*dm.Aqkcsp);
+    EXPECT_TRUE(stored("szbj").toBool());
+    const QDateTime first = dm.Aqkcsp->value(QStringLiteral("sptime")).toDateTime();
+    EXPECT_TRUE(first.isValid());
+    QThread::msleep(1100);
+    toggleSelected(*dm.Aqkcsp);
+    EXPECT_FALSE(stored("szbj").toBool());
+    QThread::msleep(1100);
+    toggleSelected(*dm.Aqkcsp);
+    EXPECT_TRUE(stored("szbj").toBool());
+    // the last tick's time, as stored
+    dm.Aqkcsp->refresh();
+    const QDateTime last = dm.Aqkcsp->value(QStringLiteral("sptime")).toDateTime();
+    EXPECT_GE(first.secsTo(last), 2);
+    // the other sample is untouched
+    EXPECT_FALSE(c.scalar(QStringLiteral("select szbj from product where intno='0000000002'")).toBool());
+    EXPECT_TRUE(c.scalar(QStringLiteral("select sptime from product where intno='0000000002'")).isNull());
+}
+
+TEST(CatalogueList, ToggleOnAnEmptyListDoesNothing) {
+    TestHome home;
+    Tfrdm &dm = home.dm();
+    openCatalogueList(*dm.Aqkcsp);
+    EXPECT_NO_THROW(toggleSelected(*dm.Aqkcsp));
+}
+
+TEST(CataloguePictures, FileByCategoryAndCompanyCode) {
+    const QString f = QStringLiteral("/pics");
+    struct Case {
+        const char *splbh, *gsbh, *expected;
+    } cases[] = {
+        {"", "AB-1", "/pics/AB-1.jpg"},
+        {"   ", " AB-1 ", "/pics/AB-1.jpg"},
+        {"A1", "X9", "/pics/A1/X9.jpg"},
+        {" A1 ", "X9  ", "/pics/A1/X9.jpg"},
+        {"A1", "", ""},
+        {"..", "X9", ""},
+        {"A1", "../X9", ""},
+        {"A1", "a\\b", ""},
+    };
+    for (const Case &k : cases)
+        EXPECT_EQ(samplePictureFile(f, QString::fromUtf8(k.splbh), QString::fromUtf8(k.gsbh)),
+                  QString::fromUtf8(k.expected))
+            << k.splbh << "|" << k.gsbh;
+}
+
+TEST(CataloguePictures, MissingLocalFileComesFromTheHost) {
+    TestHome home;
+    const QString local = home.folder() + QStringLiteral("/picture");
+    const QString host = home.folder() + QStringLiteral("/host");
+    QDir().mkpath(host + QStringLiteral("/A1"));
+    QFile h(host + QStringLiteral("/A1/X9.jpg"));
+    ASSERT_TRUE(h.open(QIODevice::WriteOnly));
+    h.write("jpeg");
+    h.close();
+
+    EXPECT_EQ(localPictureFolder(), QDir(home.folder()).filePath(QStringLiteral("picture")));
+    EXPECT_EQ(fetchHostPicture(local, host, QStringLiteral("A1"), QStringLiteral("NONE"), true), HostPicture::NoHostFile);
+    EXPECT_EQ(fetchHostPicture(local, {}, QStringLiteral("A1"), QStringLiteral("X9"), true), HostPicture::NoHostFile);
+    // without the subfolder the copy fails, and the caller goes on with its message
+    EXPECT_EQ(fetchHostPicture(local, host, QStringLiteral("A1"), QStringLiteral("X9"), false), HostPicture::CopyFailed);
+    EXPECT_EQ(fetchHostPicture(local, host, QStringLiteral("A1"), QStringLiteral("X9"), true), HostPicture::Copied);
+    EXPECT_TRUE(QFile::exists(local + QStringLiteral("/A1/X9.jpg")));
+    EXPECT_EQ(fetchHostPicture(local, host, QStringLiteral("A1"), QStringLiteral("X9"), true), HostPicture::LocalPresent);
+    EXPECT_EQ(fetchHostPicture(local, host, QStringLiteral("A1"), QStringLiteral(""), true), HostPicture::NoPicture);
+
+    Connection &c = home.dm().ADOCon;
+    c.exec(QStringLiteral("update config set picpath=:p1"), {{QStringLiteral("p1"), QStringLiteral("  /srv/pics  ")}});
+    EXPECT_EQ(hostPictureFolder(c), QStringLiteral("/srv/pics"));
+}

@@ -1,0 +1,158 @@
+#include "fixture.h"
+
+#include "data/numbering.h"
+#include "domestic/docnumber.h"
+#include "domestic/reversal.h"
+
+using namespace mx;
+using namespace mx::test;
+
+namespace {
+
+class Numbering : public DomesticFixture {
+protected:
+    QDate today = QDate::currentDate();
+    QString yymm() const { return QStringLiteral("%1").arg(counterYearMonth(today), 4, 10, QLatin1Char('0')); }
+    QString counter(const QString &table) { return text("nextno", "intno", "tablename", table); }
+    void setCounter(const QString &table, const QString &value) {
+        c.exec("update nextno set intno = :v where tablename = :t", {{"v", value}, {"t", table}});
+    }
+};
+
+} // namespace
+
+TEST(DocNumberFormat, ByKind) {
+    const QDate day7(2024, 3, 7);
+    struct Case {
+        NumberKind kind;
+        qint64 value;
+        const char *number;
+    };
+    const Case cases[] = {
+        {NumberKind::Sales, 2403000012, "2403C00012"},
+        {NumberKind::SalesReturn, 2403000012, "2403C00012"},
+        {NumberKind::DomesticOrder, 2403123456, "2403C23456"}, // the letter takes the sequence's first digit
+        {NumberKind::Purchase, 2403000012, "2403J00012"},
+        {NumberKind::PurchaseReturn, 2403000012, "2403J00012"},
+        {NumberKind::ExportOrder, 2403000045, "2403070045"}, // the day in places 5-6
+        {NumberKind::Quotation, 2403000045, "2403000045"},
+        {NumberKind::ExportDocs, 2403000045, "2403000045"},
+        {NumberKind::SalesFromOrder, 2403000012, "2403000012"},
+        {NumberKind::Payment, 2403000012, "2403000012"},
+        {NumberKind::Transfer, 2403000012, "2403000012"},
+        {NumberKind::Receipt, 18, "0000000018"},
+        {NumberKind::Sales, 9912999999, "9912C99999"}, // beyond 32 bits
+    };
+    for (const Case &k : cases)
+        EXPECT_EQ(formatDocNumber(k.kind, k.value, day7), QString::fromLatin1(k.number)) << k.number;
+}
+
+TEST_F(Numbering, SalesAndPurchaseDrawTheirCountersWithoutRestart) {
+    setCounter("outlist", yymm() + "000012");
+    setCounter("inlist", yymm() + "000012");
+    EXPECT_EQ(takeDocNumber(c, NumberKind::Sales, today), yymm() + "C00012");
+    EXPECT_EQ(counter("outlist"), yymm() + "000013");
+    EXPECT_EQ(takeDocNumber(c, NumberKind::Purchase, today), yymm() + "J00012");
+
+    // last month's counter: sales runs on, a sales made from an order restarts at this month
+    const QString old = QStringLiteral("%1").arg(counterYearMonth(today.addMonths(-1)), 4, 10, QLatin1Char('0'));
+    setCounter("outlist", old + "000040");
+    EXPECT_EQ(takeDocNumber(c, NumberKind::Sales, today), old + "C00040");
+    setCounter("outlist", old + "000040");
+    EXPECT_EQ(takeDocNumber(c, NumberKind::SalesFromOrder, today), yymm() + "000001");
+    EXPECT_EQ(counter("outlist"), yymm() + "000002");
+}
+
+TEST_F(Numbering, ReceiptsTakeTheHighestPlusOne) {
+    EXPECT_EQ(takeDocNumber(c, NumberKind::Receipt, today), "0000000001");
+    exec("insert into getlist (intno) values ('0000000017')");
+    EXPECT_EQ(takeDocNumber(c, NumberKind::Receipt, today), "0000000018");
+}
+
+TEST_F(Numbering, VoidingANewSalesDocumentGivesItsNumberBackAPurchaseLeavesAGap) {
+    const OperatorPrompts yes = prompts(true);
+    s.NewDocMode = "T";
+    const QString first = createNewDocument(c, DocKind::Sales, s, today).number;
+    ASSERT_TRUE(voidDocument(c, DocKind::Sales, first, s, yes).done());
+    EXPECT_EQ(createNewDocument(c, DocKind::Sales, s, today).number, first);
+
+    // reopened from the list: no give-back
+    const QString second = createNewDocument(c, DocKind::Sales, s, today).number;
+    s.NewDocMode = "F";
+    ASSERT_TRUE(voidDocument(c, DocKind::Sales, second, s, yes).done());
+    s.NewDocMode = "T";
+    EXPECT_NE(createNewDocument(c, DocKind::Sales, s, today).number, second);
+
+    const QString bought = createNewDocument(c, DocKind::Purchase, s, today).number;
+    ASSERT_TRUE(voidDocument(c, DocKind::Purchase, bought, s, yes).done());
+    EXPECT_NE(createNewDocument(c, DocKind::Purchase, s, today).number, bought);
+}
+
+TEST_F(Numbering, LineKeysCountOverTheWholeTable) {
+    EXPECT_EQ(nextLineKey(c, "outdetail"), "0000000001");
+    exec("insert into outdetail (intno, mainintno) values ('0000000099', 'x')");
+    EXPECT_EQ(nextLineKey(c, "outdetail"), "0000000100");
+    // other tables keep their own count
+    EXPECT_EQ(nextLineKey(c, "indetail"), "0000000001");
+}
+
+TEST_F(Numbering, EveryTableHoldsItsWholeColumnSet) {
+    for (DocKind kind : allDocKinds()) {
+        const DocKindInfo &k = docKind(kind);
+        const QStringList header = c.columns(k.headerTable);
+        for (const QString &col : billHeaderColumns())
+            EXPECT_TRUE(header.contains(col, Qt::CaseInsensitive)) << qPrintable(k.headerTable + "." + col);
+        const QStringList lines = c.columns(k.lineTable);
+        for (const QString &col : billLineColumns())
+            EXPECT_TRUE(lines.contains(col, Qt::CaseInsensitive)) << qPrintable(k.lineTable + "." + col);
+    }
+    for (const QString &t : headerWorkTables())
+        for (const QString &col : billHeaderColumns())
+            EXPECT_TRUE(c.columns(t).contains(col, Qt::CaseInsensitive)) << qPrintable(t + "." + col);
+    for (const QString &t : lineWorkTables())
+        for (const QString &col : billLineColumns())
+            EXPECT_TRUE(c.columns(t).contains(col, Qt::CaseInsensitive)) << qPrintable(t + "." + col);
+}
+
+TEST_F(Numbering, ANewDocumentIsStoredWithItsCarryOverLine) {
+    struct Case {
+        DocKind kind;
+        const char *letter;
+        const char *bank;
+    };
+    const Case cases[] = {{DocKind::Sales, "C", ""}, {DocKind::Purchase, "J", "101"}, {DocKind::PurchaseReturn, "J", ""}};
+    exec("update config set remark2 = 'note'");
+    for (const Case &k : cases) {
+        const DocKindInfo &info = docKind(k.kind);
+        const NewDocument d = createNewDocument(c, k.kind, s, today);
+        EXPECT_EQ(d.number.mid(4, 1), QString::fromLatin1(k.letter));
+        EXPECT_EQ(s.CurrentDocNo, d.number);
+        EXPECT_EQ(d.note, k.kind == DocKind::Sales ? "note" : "");
+        EXPECT_FALSE(flag(info.headerTable, "pass", d.number));
+        EXPECT_EQ(text(info.headerTable, "opno1", "intno", d.number), "473");
+        EXPECT_EQ(text(info.headerTable, "bankid", "intno", d.number), QString::fromLatin1(k.bank));
+        EXPECT_EQ(count(QStringLiteral("select count(*) from %1 where mainintno = :p and spmc = :n").arg(info.lineTable),
+                        {{"p", d.number}, {"n", kCarryOverName}}),
+                  1);
+    }
+}
+
+TEST_F(Numbering, PartyLookupNeedsTheExactCode) {
+    const QString no = createNewDocument(c, DocKind::Sales, s, today).number;
+    PartyLookup p = lookupParty(c, DocKind::Sales, no, "C01");
+    ASSERT_TRUE(p.found);
+    EXPECT_EQ(p.name, "甲公司");
+    EXPECT_EQ(p.hbzl, "人民币");
+    EXPECT_EQ(text("outlist", "customerintno", "intno", no), "000001");
+    EXPECT_EQ(num("outlist", "balance", "intno", no), 200);
+    EXPECT_EQ(scalar("select rest from outdetail where mainintno = :p", {{"p", no}}).toDouble(), 200);
+
+    // the database may find "ab1" for "AB1"; the code must still match exactly
+    p = lookupParty(c, DocKind::Sales, no, "ab1");
+    EXPECT_FALSE(p.found);
+    EXPECT_EQ(p.message, "查无此客户号！");
+    EXPECT_EQ(text("outlist", "customerid", "intno", no), "C01");
+
+    const QString bought = createNewDocument(c, DocKind::Purchase, s, today).number;
+    EXPECT_EQ(lookupParty(c, DocKind::Purchase, bought, "P9").message, "查无此供应商号！");
+}

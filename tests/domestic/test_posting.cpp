@@ -1,0 +1,353 @@
+#include "fixture.h"
+
+#include "data/errors.h"
+#include "data/password.h"
+#include "domestic/posting.h"
+#include "domestic/reversal.h"
+
+using namespace mx;
+using namespace mx::test;
+
+namespace {
+
+const QString kCustomer = "customer.000001.";
+const QString kSupplier = "provider.000001.";
+const QString kCash = "bank.0000000001.";
+const QString kCup = "product.0000000001.";
+
+class Posting : public DomesticFixture {
+protected:
+    // amount 100 (40 on a sample line, 60 on a line without sample), deduction 5, payment 30
+    QString standardDoc(DocKind kind, const QString &party) {
+        const QString no = newDoc(kind, party);
+        addLine(kind, no, {"0000000001", "茶杯", 2, 2, 0, 10, 100, 0, 5, 30});
+        addLine(kind, no, {"", "运费", 0, 0, 1, 60});
+        return no;
+    }
+    DocActionResult post(DocKind kind, const QString &no, const QString &party, const QString &bank = "101",
+                         bool answer = true) {
+        return postDocument(c, kind, no, editor(kind, no, party, bank), s, prompts(answer));
+    }
+    DocActionResult reverse(DocKind kind, const QString &no, const QString &party, const QString &bank = "101",
+                            const QString &password = "473", bool answer = true) {
+        return reverseDocument(c, kind, no, {party, bank}, s, prompts(answer, password));
+    }
+    int unposted(DocKind kind, const QString &no) {
+        return count(QStringLiteral("select count(*) from %1 where mainintno = :p and pass = :f").arg(docKind(kind).lineTable),
+                     {{"p", no}, {"f", false}});
+    }
+    int customerSamples() { return count("select count(*) from cproduct"); }
+};
+
+} // namespace
+
+TEST_F(Posting, WhatPostingWritesAndReversalTakesBack) {
+    struct Case {
+        DocKind kind;
+        const char *party;
+        QMap<QString, double> changes;
+        bool addsSamples;
+    };
+    const QList<Case> cases = {
+        {DocKind::Sales, "C01",
+         {{kCustomer + "balance", 75}, {kCustomer + "amount", 100}, {kCustomer + "amount_y", 100},
+          {kCustomer + "deduck", 5}, {kCustomer + "deduck_y", 5}, {kCustomer + "pay", 30}, {kCustomer + "pay_y", 30},
+          {kCash + "balance", 30}, {kCash + "amount", 30}, {kCash + "amount_y", 30},
+          {kCup + "ss", -2}, {kCup + "sl", -4}, {kCup + "sl_out_m", 4}, {kCup + "sl_out_y", 4}},
+         true},
+        {DocKind::SalesReturn, "C01",
+         {{kCustomer + "balance", -135}, {kCustomer + "amount", -100}, {kCustomer + "amount_y", -100},
+          {kCustomer + "deduck", 5}, {kCustomer + "deduck_y", 5}, {kCustomer + "pay", 30}, {kCustomer + "pay_y", 30},
+          {kCash + "balance", 30}, {kCash + "amount", 30}, {kCash + "amount_y", 30},
+          {kCup + "ss", 2}, {kCup + "sl", 4}, {kCup + "sl_out_m", -4}, {kCup + "sl_out_y", -4}},
+         false},
+        {DocKind::DomesticOrder, "AB1", {}, true}, // a customer without the sample yet
+        {DocKind::Purchase, "P01",
+         {{kSupplier + "balance", 75}, {kSupplier + "amount", 100}, {kSupplier + "amount_y", 100},
+          {kSupplier + "deduck", 5}, {kSupplier + "deduck_y", 5}, {kSupplier + "pay", 30}, {kSupplier + "pay_y", 30},
+          {kCash + "balance", -30}, {kCash + "pay", 30}, {kCash + "pay_y", 30},
+          {kCup + "ss", 2}, {kCup + "sl", 4}, {kCup + "sl_in_m", 4}, {kCup + "sl_in_y", 4}},
+         false},
+        // a purchase return carries no deduction or payment and pays nothing from the account
+        {DocKind::PurchaseReturn, "P01",
+         {{kSupplier + "balance", -100}, {kSupplier + "amount", -100}, {kSupplier + "amount_y", -100},
+          {kCup + "ss", -2}, {kCup + "sl", -4}, {kCup + "sl_in_m", -4}, {kCup + "sl_in_y", -4}},
+         false},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(qPrintable(docKind(k.kind).headerTable));
+        const DocKindInfo &info = docKind(k.kind);
+        const QString no = standardDoc(k.kind, k.party);
+        // a stray line without key of another document goes at posting
+        c.exec(QStringLiteral("insert into %1 (intno, mainintno, spmc) values ('', 'other', 'x')").arg(info.lineTable));
+        const int samplesBefore = customerSamples();
+        const QMap<QString, double> before = figures();
+
+        const DocActionResult r = post(k.kind, no, k.party);
+        ASSERT_EQ(r.outcome, DocOutcome::Done) << qPrintable(r.message);
+        EXPECT_EQ(changes(before, figures()), k.changes);
+        EXPECT_TRUE(flag(info.headerTable, "pass", no));
+        EXPECT_EQ(text(info.headerTable, "billtype", "intno", no), info.billType);
+        EXPECT_EQ(text(info.headerTable, "billname", "intno", no), info.headerBillName);
+        EXPECT_EQ(text(info.headerTable, "opno2", "intno", no), "473");
+        EXPECT_EQ(unposted(k.kind, no), 0);
+        EXPECT_EQ(count(QStringLiteral("select count(*) from %1 where intno = ''").arg(info.lineTable)), 0);
+        EXPECT_EQ(customerSamples(), samplesBefore + (k.addsSamples ? 1 : 0));
+
+        const DocActionResult back = reverse(k.kind, no, k.party);
+        ASSERT_EQ(back.outcome, DocOutcome::Done) << qPrintable(back.message);
+        EXPECT_EQ(changes(before, figures()), (QMap<QString, double>{}));
+        EXPECT_TRUE(flag(info.headerTable, "pass", no));
+        EXPECT_TRUE(flag(info.headerTable, "cancel", no));
+        EXPECT_EQ(text(info.headerTable, "opno3", "intno", no), "473");
+        EXPECT_EQ(count(QStringLiteral("select count(*) from %1 where mainintno = :p and cancel = :f").arg(info.lineTable),
+                        {{"p", no}, {"f", false}}),
+                  0);
+        // the customer keeps the samples the posting gave it
+        EXPECT_EQ(customerSamples(), samplesBefore + (k.addsSamples ? 1 : 0));
+    }
+}
+
+TEST_F(Posting, CustomerSampleEntryIsAddedOnceWithThePricesOfTheFirstSale) {
+    const QString no = newDoc(DocKind::Sales, "C01");
+    addLine(DocKind::Sales, no, {"0000000001", "茶杯", 0, 0, 1, 9});
+    addLine(DocKind::Sales, no, {"0000000001", "茶杯", 0, 0, 1, 7});
+    ASSERT_TRUE(post(DocKind::Sales, no, "C01").done());
+    ASSERT_EQ(customerSamples(), 1);
+    EXPECT_EQ(text("cproduct", "intno", "spintno", "0000000001"), "0000000001");
+    EXPECT_EQ(text("cproduct", "cuintno", "spintno", "0000000001"), "000001");
+    EXPECT_EQ(text("cproduct", "hbzl", "spintno", "0000000001"), "人民币");
+    EXPECT_EQ(text("cproduct", "splbh", "spintno", "0000000001"), "A1"); // from the sample
+    EXPECT_DOUBLE_EQ(num("cproduct", "dj", "spintno", "0000000001"), 9);
+
+    const QString later = newDoc(DocKind::Sales, "C01");
+    addLine(DocKind::Sales, later, {"0000000001", "茶杯", 0, 0, 1, 11});
+    addLine(DocKind::Sales, later, {"0000000003", "托盘", 0, 0, 0, 8});
+    ASSERT_TRUE(post(DocKind::Sales, later, "C01").done());
+    EXPECT_DOUBLE_EQ(num("cproduct", "dj", "spintno", "0000000001"), 9);
+    EXPECT_EQ(text("cproduct", "intno", "spintno", "0000000003"), "0000000002");
+}
+
+TEST_F(Posting, RefusalsChangeNothing) {
+    struct Case {
+        DocKind kind;
+        const char *party;
+        const char *bank;
+        TestLine line;
+        const char *message;
+    };
+    const Case cases[] = {
+        {DocKind::Sales, "", "101", {"", "A", 0, 0, 1, 1}, "没有选取客户,不能过帐！"},
+        {DocKind::Sales, "C01", "", {"", "A", 0, 0, 1, 1}, "没有选取收款银行,不能过帐！"},
+        {DocKind::Sales, "C01", "101", {"0000000001", " ", 0, 0, 1, 1}, "明细表某些行没有商品名,不能过帐！"},
+        {DocKind::Sales, "C01", "101", {"0000000099", " 幽灵 ", 0, 0, 1, 1}, "库存中没找到商品:幽灵,不能过帐！"},
+        {DocKind::Sales, "c01", "101", {"", "A", 0, 0, 1, 1}, "查无此客户号,不能过帐！"},
+        {DocKind::Sales, "C01", "999", {"", "A", 0, 0, 1, 1}, "查无此银行编号,不能过帐！！"},
+        {DocKind::SalesReturn, "C01", "101", {"", "", 0, 0, 1, 1}, "明细表某些行没有商品名,不能过帐！"},
+        {DocKind::DomesticOrder, "C01", "999", {"", "A", 0, 0, 1, 1}, "查无此银行编号,不能过帐！！"},
+        {DocKind::Purchase, "0", "101", {"", "A", 0, 0, 1, 1}, "没有选取供应商,不能过帐！"},
+        {DocKind::Purchase, " ", "101", {"", "A", 0, 0, 1, 1}, "没有选取供应商,不能过帐！"},
+        {DocKind::Purchase, "P9", "101", {"", "A", 0, 0, 1, 1}, "查无此供应商,不能过帐！"},
+        {DocKind::PurchaseReturn, "P01", "", {"", "A", 0, 0, 1, 1}, "没有选取收款银行,不能过帐！"},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.message);
+        const QString no = newDoc(k.kind, "C01");
+        addLine(k.kind, no, k.line);
+        const QMap<QString, double> before = figures();
+        const DocActionResult r = post(k.kind, no, k.party, k.bank);
+        EXPECT_EQ(r.outcome, DocOutcome::Refused);
+        EXPECT_EQ(r.message, QString::fromUtf8(k.message));
+        EXPECT_EQ(r.followUp, postingHasCatchAll(k.kind) ? kPostingNotAvailable : QString());
+        EXPECT_EQ(changes(before, figures()), (QMap<QString, double>{}));
+        EXPECT_FALSE(flag(docKind(k.kind).headerTable, "pass", no));
+        EXPECT_EQ(unposted(k.kind, no), 2);
+        EXPECT_EQ(customerSamples(), 0);
+    }
+}
+
+TEST_F(Posting, APostedDocumentIsNotPostedAgain) {
+    const QString no = standardDoc(DocKind::Sales, "C01");
+    ASSERT_TRUE(post(DocKind::Sales, no, "C01").done());
+    const QMap<QString, double> before = figures();
+    const DocActionResult again = post(DocKind::Sales, no, "C01");
+    EXPECT_EQ(again.outcome, DocOutcome::Refused);
+    EXPECT_EQ(again.message, "该单据已过帐,不能再过帐！");
+    EXPECT_EQ(changes(before, figures()), (QMap<QString, double>{}));
+}
+
+TEST_F(Posting, CancelAtTheFirstQuestionChangesNothing) {
+    const QString no = standardDoc(DocKind::Sales, "C01");
+    const QMap<QString, double> before = figures();
+    EXPECT_EQ(post(DocKind::Sales, no, "C01", "101", false).outcome, DocOutcome::Cancelled);
+    EXPECT_EQ(asked, QStringList{"确实要过帐吗?"});
+    EXPECT_EQ(changes(before, figures()), (QMap<QString, double>{}));
+    EXPECT_DOUBLE_EQ(num("outlist", "amount", "intno", no), 0); // not even recalculated
+}
+
+TEST_F(Posting, StockQuestion) {
+    // the teapot has 5 in stock
+    struct Case {
+        DocKind kind;
+        const char *party;
+        QList<double> quantities;
+        bool asks;
+    };
+    const Case cases[] = {
+        {DocKind::Sales, "C01", {5}, false},
+        {DocKind::Sales, "C01", {6}, true},
+        {DocKind::Sales, "C01", {3, 3}, false}, // each line within stock on its own
+        {DocKind::PurchaseReturn, "P01", {6}, true},
+        {DocKind::SalesReturn, "C01", {6}, false},
+    };
+    for (const Case &k : cases) {
+        for (bool answer : {false, true}) {
+            exec("update product set sl = 5, ss = 1 where intno = '0000000002'");
+            const QString no = newDoc(k.kind, k.party);
+            double total = 0;
+            for (double q : k.quantities) {
+                addLine(k.kind, no, {"0000000002", "茶壶", 0, 0, q, 1});
+                total += q;
+            }
+            asked.clear();
+            const DocActionResult r = post(k.kind, no, k.party, "101", answer);
+            if (isCustomerSide(k.kind) && !answer) {
+                EXPECT_EQ(r.outcome, DocOutcome::Cancelled); // at the first question
+                continue;
+            }
+            EXPECT_EQ(asked.contains("库存不足,是否要过帐?"), k.asks);
+            const bool posts = answer || !k.asks;
+            EXPECT_EQ(r.done(), posts);
+            const double expected = !posts ? 5 : k.kind == DocKind::SalesReturn ? 5 + total : 5 - total;
+            EXPECT_DOUBLE_EQ(num("product", "sl", "intno", "0000000002"), expected);
+        }
+    }
+}
+
+TEST_F(Posting, ReadOnlyEditorPostsTheStoredFigures) {
+    const QString no = standardDoc(DocKind::Sales, "C01");
+    recalculate(c, DocKind::Sales, no, editor(DocKind::Sales, no, "C01"));
+    c.exec("update outdetail set sl = 99 where mainintno = :p and spintno = '0000000001'", {{"p", no}});
+    EditorState e = editor(DocKind::Sales, no, "C01");
+    e.editable = false;
+    const QMap<QString, double> before = figures();
+    ASSERT_TRUE(postDocument(c, DocKind::Sales, no, e, s, prompts()).done());
+    const QMap<QString, double> d = changes(before, figures());
+    EXPECT_DOUBLE_EQ(d.value(kCustomer + "amount"), 100);
+    EXPECT_DOUBLE_EQ(d.value(kCup + "sl"), -99); // the line as stored, not recalculated
+}
+
+TEST_F(Posting, APostingWhoseBalanceWasMovedMeanwhileKeepsTheOtherChange) {
+    const QString no = standardDoc(DocKind::Sales, "C01");
+    EditorState e = editor(DocKind::Sales, no, "C01");
+    recalculate(c, DocKind::Sales, no, e);
+    e.editable = false; // the stored running balance starts from 200
+    exec("update customer set balance = balance + 1000 where id = 'C01'");
+    ASSERT_TRUE(postDocument(c, DocKind::Sales, no, e, s, prompts()).done());
+    EXPECT_DOUBLE_EQ(num("customer", "balance", "id", "C01"), 1275);
+}
+
+TEST_F(Posting, AFailureMidwayChangesNothing) {
+    const QString no = standardDoc(DocKind::Sales, "C01");
+    recalculate(c, DocKind::Sales, no, editor(DocKind::Sales, no, "C01"));
+    const QMap<QString, double> before = figures();
+    exec("drop table cproduct"); // the last step of a sales posting fails
+    EXPECT_THROW(post(DocKind::Sales, no, "C01"), DatabaseError);
+    EXPECT_EQ(changes(before, figures()), (QMap<QString, double>{}));
+    EXPECT_FALSE(flag("outlist", "pass", no));
+    EXPECT_EQ(unposted(DocKind::Sales, no), 3);
+}
+
+TEST_F(Posting, ReversalRefusals) {
+    c.exec("insert into opcrl (bh, xm, pw) values ('007', 'op', :p)", {{"p", hashPassword("Abc")}});
+    const QString no = standardDoc(DocKind::Sales, "C01");
+    ASSERT_TRUE(post(DocKind::Sales, no, "C01").done());
+    s.OperatorNo = "007";
+    const QMap<QString, double> posted = figures();
+    struct Case {
+        const char *password;
+        const char *party;
+        const char *bank;
+        DocOutcome outcome;
+        const char *message;
+    };
+    const Case cases[] = {
+        {"abc", "C01", "101", DocOutcome::WrongPassword, "输入操作员密码错误,请重新操作！"},
+        {"", "C01", "101", DocOutcome::WrongPassword, "输入操作员密码错误,请重新操作！"}, // 取消
+        {"Abc", "X", "101", DocOutcome::Refused, "查无此客户号,不能冲数！"},
+        {"Abc", "C01", "9", DocOutcome::Refused, "查无此银行编号,不能冲数！！"},
+    };
+    for (const Case &k : cases) {
+        const DocActionResult r = reverse(DocKind::Sales, no, k.party, k.bank, k.password);
+        EXPECT_EQ(r.outcome, k.outcome);
+        EXPECT_EQ(r.message, QString::fromUtf8(k.message));
+        EXPECT_EQ(changes(posted, figures()), (QMap<QString, double>{}));
+        EXPECT_FALSE(flag("outlist", "cancel", no));
+    }
+    EXPECT_EQ(reverse(DocKind::Sales, no, "C01", "101", "Abc", false).outcome, DocOutcome::Cancelled);
+    EXPECT_FALSE(flag("outlist", "cancel", no));
+
+    ASSERT_TRUE(reverse(DocKind::Sales, no, "C01", "101", "  Abc ").done()); // blanks around are ignored
+    EXPECT_EQ(text("outlist", "opno3", "intno", no), "007");
+    const QMap<QString, double> reversed = figures();
+    asked.clear();
+    const DocActionResult twice = reverse(DocKind::Sales, no, "C01", "101", "Abc");
+    EXPECT_EQ(twice.message, "该单据已冲数,不能再冲数！");
+    EXPECT_EQ(asked.size(), 2); // after the password and the confirmation
+    EXPECT_EQ(changes(reversed, figures()), (QMap<QString, double>{}));
+
+    // a supplier unknown at reversal
+    s.OperatorNo = kAdministratorNo;
+    const QString bought = standardDoc(DocKind::Purchase, "P01");
+    ASSERT_TRUE(post(DocKind::Purchase, bought, "P01").done());
+    EXPECT_EQ(reverse(DocKind::Purchase, bought, "P9").message, "查无此供应商号,不能冲数！");
+}
+
+TEST_F(Posting, PurchaseReturnWithUnknownAccountPostsButIsNotReversed) {
+    const QString no = standardDoc(DocKind::PurchaseReturn, "P01");
+    ASSERT_TRUE(post(DocKind::PurchaseReturn, no, "P01", "999").done());
+    EXPECT_EQ(reverse(DocKind::PurchaseReturn, no, "P01", "999").message, "查无此银行编号,不能冲数！！");
+}
+
+TEST_F(Posting, ReversingAPurchaseWhoseGoodsWereSoldAsksAboutStock) {
+    const QString no = standardDoc(DocKind::Purchase, "P01");
+    ASSERT_TRUE(post(DocKind::Purchase, no, "P01").done());
+    exec("update product set sl = 1 where intno = '0000000001'"); // sold since
+    const QMap<QString, double> before = figures();
+    asked.clear();
+    EXPECT_EQ(reverse(DocKind::Purchase, no, "P01", "101", "473", false).outcome, DocOutcome::Cancelled);
+    EXPECT_EQ(changes(before, figures()), (QMap<QString, double>{}));
+
+    s.OperatorNo = kAdministratorNo;
+    OperatorPrompts p = prompts(true);
+    ASSERT_TRUE(reverseDocument(c, DocKind::Purchase, no, {"P01", "101"}, s, p).done());
+    EXPECT_TRUE(asked.contains("库存不足,是否要冲数?"));
+    EXPECT_DOUBLE_EQ(num("product", "sl", "intno", "0000000001"), -3);
+}
+
+TEST_F(Posting, AReversalFailingMidwayChangesNothing) {
+    const QString no = standardDoc(DocKind::Sales, "C01");
+    ASSERT_TRUE(post(DocKind::Sales, no, "C01").done());
+    const QMap<QString, double> posted = figures();
+    exec("drop table product"); // the samples come last
+    EXPECT_THROW(reverse(DocKind::Sales, no, "C01"), DatabaseError);
+    EXPECT_EQ(changes(posted, figures()), (QMap<QString, double>{}));
+    EXPECT_FALSE(flag("outlist", "cancel", no));
+}
+
+TEST_F(Posting, Voiding) {
+    const QString no = standardDoc(DocKind::Sales, "C01");
+    const QString other = standardDoc(DocKind::Sales, "C01");
+    EXPECT_EQ(voidDocument(c, DocKind::Sales, no, s, prompts(false)).outcome, DocOutcome::Cancelled);
+    EXPECT_EQ(count("select count(*) from outlist where intno = :p", {{"p", no}}), 1);
+    ASSERT_TRUE(voidDocument(c, DocKind::Sales, no, s, prompts(true)).done());
+    EXPECT_EQ(asked.last(), "单据确实要废弃吗?");
+    EXPECT_EQ(count("select count(*) from outlist where intno = :p", {{"p", no}}), 0);
+    EXPECT_EQ(count("select count(*) from outdetail where mainintno = :p", {{"p", no}}), 0);
+    EXPECT_EQ(count("select count(*) from outdetail where mainintno = :p", {{"p", other}}), 3);
+
+    // a failure deleting the lines keeps the header
+    exec("drop table outdetail");
+    EXPECT_THROW(voidDocument(c, DocKind::Sales, other, s, prompts(true)), DatabaseError);
+    EXPECT_EQ(count("select count(*) from outlist where intno = :p", {{"p", other}}), 1);
+}
