@@ -8,7 +8,16 @@ class Connection;
 
 // The eight kinds of domestic and money documents: one header table and one line table each,
 // all with the same header and line columns.
-enum class DocKind { Sales, Purchase, DomesticOrder, SalesReturn, PurchaseReturn, Receipt, Payment, Transfer };
+enum class DocKind {
+    Sales,
+    Purchase,
+    DomesticOrder,
+    SalesReturn,
+    PurchaseReturn,
+    Receipt,
+    Payment,
+    Transfer
+};
 
 // Whose balance the party columns of a document hold.
 enum class PartySide { Customer, Supplier, Account };
@@ -25,8 +34,8 @@ struct DocKindInfo {
     QString editorCaption;
     QString listClass;
     QString listCaption;
-    QString summaryPrefix;  // what the recalculation puts before the line names (goods kinds only)
-    bool goods;             // one of the five domestic trade kinds
+    QString summaryPrefix; // what the recalculation puts before the line names (goods kinds only)
+    bool goods;            // one of the five domestic trade kinds
 };
 
 const DocKindInfo &docKind(DocKind kind);
@@ -36,8 +45,12 @@ const QList<DocKind> &goodsDocKinds();
 // The kind whose billtype is the given code; false when there is none.
 bool docKindFromBillType(const QString &billType, DocKind &out);
 
-inline bool isCustomerSide(DocKind k) { return docKind(k).party == PartySide::Customer; }
-inline bool isSupplierSide(DocKind k) { return docKind(k).party == PartySide::Supplier; }
+inline bool isCustomerSide(DocKind k) {
+    return docKind(k).party == PartySide::Customer;
+}
+inline bool isSupplierSide(DocKind k) {
+    return docKind(k).party == PartySide::Supplier;
+}
 
 // The name of the first line of every document, which carries the party's balance before it.
 inline const QString kCarryOverName = QStringLiteral("上期结转");

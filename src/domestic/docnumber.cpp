@@ -6,30 +6,42 @@ namespace mx {
 
 QString counterTable(NumberKind kind) {
     switch (kind) {
-    case NumberKind::Quotation: return QStringLiteral("bjlist");
-    case NumberKind::ExportOrder: return QStringLiteral("planlist");
-    case NumberKind::ExportDocs: return QStringLiteral("outwlist");
-    case NumberKind::Purchase: return QStringLiteral("inlist");
-    case NumberKind::PurchaseReturn: return QStringLiteral("inbacklist");
-    case NumberKind::DomesticOrder: return QStringLiteral("dhlist");
+    case NumberKind::Quotation:
+        return QStringLiteral("bjlist");
+    case NumberKind::ExportOrder:
+        return QStringLiteral("planlist");
+    case NumberKind::ExportDocs:
+        return QStringLiteral("outwlist");
+    case NumberKind::Purchase:
+        return QStringLiteral("inlist");
+    case NumberKind::PurchaseReturn:
+        return QStringLiteral("inbacklist");
+    case NumberKind::DomesticOrder:
+        return QStringLiteral("dhlist");
     case NumberKind::Sales:
-    case NumberKind::SalesFromOrder: return QStringLiteral("outlist");
-    case NumberKind::SalesReturn: return QStringLiteral("outbacklist");
-    case NumberKind::Payment: return QStringLiteral("putlist");
-    case NumberKind::Transfer: return QStringLiteral("tranlist");
-    case NumberKind::Receipt: return {};
+    case NumberKind::SalesFromOrder:
+        return QStringLiteral("outlist");
+    case NumberKind::SalesReturn:
+        return QStringLiteral("outbacklist");
+    case NumberKind::Payment:
+        return QStringLiteral("putlist");
+    case NumberKind::Transfer:
+        return QStringLiteral("tranlist");
+    case NumberKind::Receipt:
+        return {};
     }
     return {};
 }
 
 bool restartsMonthly(NumberKind kind) {
-    return kind == NumberKind::Quotation || kind == NumberKind::ExportOrder || kind == NumberKind::ExportDocs ||
-           kind == NumberKind::SalesFromOrder;
+    return kind == NumberKind::Quotation || kind == NumberKind::ExportOrder ||
+           kind == NumberKind::ExportDocs || kind == NumberKind::SalesFromOrder;
 }
 
 bool givesNumberBack(NumberKind kind) {
-    return kind == NumberKind::Sales || kind == NumberKind::SalesReturn || kind == NumberKind::DomesticOrder ||
-           kind == NumberKind::Payment || kind == NumberKind::Transfer || kind == NumberKind::ExportOrder;
+    return kind == NumberKind::Sales || kind == NumberKind::SalesReturn ||
+           kind == NumberKind::DomesticOrder || kind == NumberKind::Payment || kind == NumberKind::Transfer ||
+           kind == NumberKind::ExportOrder;
 }
 
 QString formatDocNumber(NumberKind kind, qint64 counterValue, const QDate &today) {
@@ -40,11 +52,16 @@ QString formatDocNumber(NumberKind kind, qint64 counterValue, const QDate &today
         n.replace(4, 2, QStringLiteral("%1").arg(today.day(), 2, 10, QLatin1Char('0')));
         break;
     case NumberKind::Purchase:
-    case NumberKind::PurchaseReturn: n[4] = QLatin1Char('J'); break;
+    case NumberKind::PurchaseReturn:
+        n[4] = QLatin1Char('J');
+        break;
     case NumberKind::DomesticOrder:
     case NumberKind::Sales:
-    case NumberKind::SalesReturn: n[4] = QLatin1Char('C'); break;
-    default: break;
+    case NumberKind::SalesReturn:
+        n[4] = QLatin1Char('C');
+        break;
+    default:
+        break;
     }
     return n;
 }

@@ -7,9 +7,15 @@
 namespace mx {
 
 namespace {
-QString text(const QSqlQuery &q, const char *name) { return q.value(QLatin1String(name)).toString(); }
-double num(const QSqlQuery &q, const char *name) { return q.value(QLatin1String(name)).toDouble(); }
-bool flag(const QSqlQuery &q, const char *name) { return q.value(QLatin1String(name)).toBool(); }
+QString text(const QSqlQuery &q, const char *name) {
+    return q.value(QLatin1String(name)).toString();
+}
+double num(const QSqlQuery &q, const char *name) {
+    return q.value(QLatin1String(name)).toDouble();
+}
+bool flag(const QSqlQuery &q, const char *name) {
+    return q.value(QLatin1String(name)).toBool();
+}
 } // namespace
 
 HeaderRow readHeader(Connection &c, DocKind kind, const QString &docNo) {
@@ -80,15 +86,19 @@ QVector<LineRow> readLines(Connection &c, DocKind kind, const QString &docNo) {
 
 QString partyTable(PartySide side) {
     switch (side) {
-    case PartySide::Customer: return QStringLiteral("customer");
-    case PartySide::Supplier: return QStringLiteral("provider");
-    case PartySide::Account: return QStringLiteral("bank");
+    case PartySide::Customer:
+        return QStringLiteral("customer");
+    case PartySide::Supplier:
+        return QStringLiteral("provider");
+    case PartySide::Account:
+        return QStringLiteral("bank");
     }
     return {};
 }
 
 bool codeExists(Connection &c, const QString &table, const QString &code) {
-    QSqlQuery q = c.exec(QStringLiteral("select id from %1 where id = :p1").arg(table), {{QStringLiteral("p1"), code}});
+    QSqlQuery q =
+        c.exec(QStringLiteral("select id from %1 where id = :p1").arg(table), {{QStringLiteral("p1"), code}});
     while (q.next()) {
         if (q.value(0).toString() == code)
             return true;

@@ -14,15 +14,16 @@ struct HeaderRow {
     QString intno;
     bool pass = false;
     bool cancel = false;
-    double balance = 0, amount = 0, deduck = 0, pay = 0, rest = 0, hjss = 0, hjsl = 0, rebate = 0, taxrate = 0;
+    double balance = 0, amount = 0, deduck = 0, pay = 0, rest = 0, hjss = 0, hjsl = 0, rebate = 0,
+           taxrate = 0;
     QString hbzl, bankid, customerintno, customerid, customername, persondeal, summary, opno1, opno2, opno3;
     QString billtype, billname;
 };
 
 struct LineRow {
     QString intno, spintno, spmc, pvintno, pvid, gsbh, sphh;
-    double ss = 0, sl_s = 0, sl = 0, rebate = 0, dj_n = 0, dj_w = 0, taxrate = 0, amount = 0, deduck = 0, pay = 0,
-           rest = 0;
+    double ss = 0, sl_s = 0, sl = 0, rebate = 0, dj_n = 0, dj_w = 0, taxrate = 0, amount = 0, deduck = 0,
+           pay = 0, rest = 0;
     bool pass = false;
     bool cancel = false;
 };
@@ -40,6 +41,7 @@ bool codeExists(Connection &c, const QString &table, const QString &code);
 // What posting (sign +1) or reversal (sign -1) does to the party, the account and the samples of
 // the lines. balanceChange is the posting's change of the party's balance.
 void applyDocumentEffects(Connection &c, DocKind kind, const HeaderRow &h, double balanceChange,
-                          const QString &partyCode, const QString &bankCode, const QVector<LineRow> &lines, int sign);
+                          const QString &partyCode, const QString &bankCode, const QVector<LineRow> &lines,
+                          int sign);
 
 } // namespace mx

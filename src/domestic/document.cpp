@@ -11,14 +11,22 @@ namespace mx {
 
 NumberKind numberKind(DocKind kind) {
     switch (kind) {
-    case DocKind::Sales: return NumberKind::Sales;
-    case DocKind::Purchase: return NumberKind::Purchase;
-    case DocKind::DomesticOrder: return NumberKind::DomesticOrder;
-    case DocKind::SalesReturn: return NumberKind::SalesReturn;
-    case DocKind::PurchaseReturn: return NumberKind::PurchaseReturn;
-    case DocKind::Receipt: return NumberKind::Receipt;
-    case DocKind::Payment: return NumberKind::Payment;
-    case DocKind::Transfer: return NumberKind::Transfer;
+    case DocKind::Sales:
+        return NumberKind::Sales;
+    case DocKind::Purchase:
+        return NumberKind::Purchase;
+    case DocKind::DomesticOrder:
+        return NumberKind::DomesticOrder;
+    case DocKind::SalesReturn:
+        return NumberKind::SalesReturn;
+    case DocKind::PurchaseReturn:
+        return NumberKind::PurchaseReturn;
+    case DocKind::Receipt:
+        return NumberKind::Receipt;
+    case DocKind::Payment:
+        return NumberKind::Payment;
+    case DocKind::Transfer:
+        return NumberKind::Transfer;
     }
     return NumberKind::Sales;
 }
@@ -36,9 +44,11 @@ NewDocument createNewDocument(Connection &c, DocKind kind, Session &s, const QDa
                 {QStringLiteral("p2"), false},
                 {QStringLiteral("p3"), today},
                 {QStringLiteral("p4"), s.OperatorNo},
-                {QStringLiteral("p5"), kind == DocKind::Purchase ? QVariant(QStringLiteral("101")) : QVariant()}});
+                {QStringLiteral("p5"),
+                 kind == DocKind::Purchase ? QVariant(QStringLiteral("101")) : QVariant()}});
         const QString lineKey = nextLineKey(c, k.lineTable);
-        c.exec(QStringLiteral("insert into %1 (intno, mainintno, spmc, pass, cancel) values (:p1, :p2, :p3, :p4, :p4)")
+        c.exec(QStringLiteral(
+                   "insert into %1 (intno, mainintno, spmc, pass, cancel) values (:p1, :p2, :p3, :p4, :p4)")
                    .arg(k.lineTable),
                {{QStringLiteral("p1"), lineKey},
                 {QStringLiteral("p2"), doc.number},
@@ -80,22 +90,23 @@ PartyLookup lookupIn(Connection &c, DocKind kind, const QString &docNo, const QS
         p.message = customer ? QStringLiteral("查无此客户号！") : QStringLiteral("查无此供应商号！");
         return p;
     }
-    c.exec(QStringLiteral("update %1 set customerintno = :p1, customerid = :p2, customername = :p3, "
-                          "persondeal = :p4, tel = :p5, fax = :p6, addr = :p7, balance = :p8 where intno = :p9")
-               .arg(k.headerTable),
-           {{QStringLiteral("p1"), p.intno},
-            {QStringLiteral("p2"), p.id},
-            {QStringLiteral("p3"), p.name},
-            {QStringLiteral("p4"), p.persondeal},
-            {QStringLiteral("p5"), p.tel},
-            {QStringLiteral("p6"), p.fax},
-            {QStringLiteral("p7"), p.addr},
-            {QStringLiteral("p8"), p.balance},
-            {QStringLiteral("p9"), docNo}});
+    c.exec(
+        QStringLiteral("update %1 set customerintno = :p1, customerid = :p2, customername = :p3, "
+                       "persondeal = :p4, tel = :p5, fax = :p6, addr = :p7, balance = :p8 where intno = :p9")
+            .arg(k.headerTable),
+        {{QStringLiteral("p1"), p.intno},
+         {QStringLiteral("p2"), p.id},
+         {QStringLiteral("p3"), p.name},
+         {QStringLiteral("p4"), p.persondeal},
+         {QStringLiteral("p5"), p.tel},
+         {QStringLiteral("p6"), p.fax},
+         {QStringLiteral("p7"), p.addr},
+         {QStringLiteral("p8"), p.balance},
+         {QStringLiteral("p9"), docNo}});
     // the first line is the carry-over line
-    const QVariant first = c.scalar(
-        QStringLiteral("select intno from %1 where mainintno = :p1 order by intno").arg(k.lineTable),
-        {{QStringLiteral("p1"), docNo}});
+    const QVariant first =
+        c.scalar(QStringLiteral("select intno from %1 where mainintno = :p1 order by intno").arg(k.lineTable),
+                 {{QStringLiteral("p1"), docNo}});
     if (first.isValid())
         c.exec(QStringLiteral("update %1 set rest = :p1 where intno = :p2").arg(k.lineTable),
                {{QStringLiteral("p1"), p.balance}, {QStringLiteral("p2"), first}});
@@ -108,6 +119,13 @@ PartyLookup lookupParty(Connection &c, DocKind kind, const QString &docNo, const
     PartyLookup p;
     c.runTransaction([&] { p = lookupIn(c, kind, docNo, typedCode); });
     return p;
+}
+
+int deleteEmptyLines(Connection &c, DocKind kind) {
+    return c
+        .exec(QStringLiteral("delete from %1 where spmc = '' or intno = '' or spmc is null or intno is null")
+                  .arg(docKind(kind).lineTable))
+        .numRowsAffected();
 }
 
 } // namespace mx

@@ -36,4 +36,8 @@ struct PartyLookup {
 // balance to the party's current balance. Not found: nothing changes.
 PartyLookup lookupParty(Connection &c, DocKind kind, const QString &docNo, const QString &typedCode);
 
+// Closing an editor: every line of the kind's line table, of whatever document, whose name or key
+// is empty goes (an empty text, or never set). Returns the lines deleted.
+int deleteEmptyLines(Connection &c, DocKind kind);
+
 } // namespace mx

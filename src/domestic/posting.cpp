@@ -8,13 +8,14 @@
 #include "shell/session.h"
 
 #include <QSqlQuery>
-#include <QSqlRecord>
 
 namespace mx {
 
 namespace {
 
-bool ask(const OperatorPrompts &p, const QString &question) { return !p.confirm || p.confirm(question); }
+bool ask(const OperatorPrompts &p, const QString &question) {
+    return !p.confirm || p.confirm(question);
+}
 
 DocActionResult refused(DocKind kind, const QString &message) {
     DocActionResult r;
@@ -35,10 +36,10 @@ DocActionResult cancelled(DocKind kind) {
 
 // The columns a new customer-sample row takes from the sample itself.
 const QStringList &sampleColumnsCopied() {
-    static const QStringList c = {"pintno", "orderid", "barcode", "splb",  "splb1", "l1",    "w1",     "h1",  "spmc1",
-                                  "units",  "spbzxh",  "spbzxh1", "l",     "w",     "h",     "spnh",   "spmz", "spzz",
-                                  "sptj",   "splbh",   "spbs",    "spds",  "spzs",  "spdate", "xgdate", "opname",
-                                  "remark"};
+    static const QStringList c = {"pintno", "orderid", "barcode", "splb",   "splb1",   "l1",    "w1",
+                                  "h1",     "spmc1",   "units",   "spbzxh", "spbzxh1", "l",     "w",
+                                  "h",      "spnh",    "spmz",    "spzz",   "sptj",    "splbh", "spbs",
+                                  "spds",   "spzs",    "spdate",  "xgdate", "opname",  "remark"};
     return c;
 }
 
@@ -53,21 +54,23 @@ void addCustomerSample(Connection &c, const QString &customerKey, const QString 
     // one lock for the whole table's keys, so two PCs cannot take the same key
     if (c.isPostgres())
         c.exec(QStringLiteral("select pg_advisory_xact_lock(hashtext('cproduct'))"));
-    const QVariant last = c.scalar(
-        QStringLiteral("select intno from cproduct where intno is not null and intno <> '' order by intno desc"));
+    const QVariant last = c.scalar(QStringLiteral(
+        "select intno from cproduct where intno is not null and intno <> '' order by intno desc"));
     const qint64 n = last.isValid() ? last.toString().trimmed().toLongLong() : 0;
     const QString key = QStringLiteral("%1").arg(n + 1, 10, 10, QLatin1Char('0'));
 
-    QStringList cols = {"intno", "cuintno", "spintno", "pvintno", "pvid", "gsbh", "sphh", "spmc", "sl_s", "dj", "dj_j",
-                        "hbzl"};
-    QVariantList values = {key, customerKey, l.spintno, l.pvintno, l.pvid, l.gsbh, l.sphh, l.spmc, l.sl_s, l.dj_n,
-                           l.dj_w, hbzl};
-    QSqlQuery sample = c.exec(QStringLiteral("select * from product where intno = :p1"),
-                              {{QStringLiteral("p1"), l.spintno}});
-    if (sample.next()) {
-        for (const QString &col : sampleColumnsCopied()) {
-            cols << col;
-            values << sample.value(col);
+    QStringList cols = {"intno", "cuintno", "spintno", "pvintno", "pvid", "gsbh",
+                        "sphh",  "spmc",    "sl_s",    "dj",      "dj_j", "hbzl"};
+    QVariantList values = {key,    customerKey, l.spintno, l.pvintno, l.pvid, l.gsbh,
+                           l.sphh, l.spmc,      l.sl_s,    l.dj_n,    l.dj_w, hbzl};
+    {
+        QSqlQuery sample = c.exec(QStringLiteral("select * from product where intno = :p1"),
+                                  {{QStringLiteral("p1"), l.spintno}});
+        if (sample.next()) {
+            for (const QString &col : sampleColumnsCopied()) {
+                cols << col;
+                values << sample.value(col);
+            }
         }
     }
     QStringList marks;
@@ -77,7 +80,8 @@ void addCustomerSample(Connection &c, const QString &customerKey, const QString 
         marks << QLatin1Char(':') + name;
         params.insert(name, values[i]);
     }
-    c.exec(QStringLiteral("insert into cproduct (%1) values (%2)").arg(cols.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
+    c.exec(QStringLiteral("insert into cproduct (%1) values (%2)")
+               .arg(cols.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
            params);
 }
 
@@ -85,21 +89,27 @@ void addCustomerSample(Connection &c, const QString &customerKey, const QString 
 int stockDirection(DocKind kind) {
     switch (kind) {
     case DocKind::Sales:
-    case DocKind::PurchaseReturn: return -1;
+    case DocKind::PurchaseReturn:
+        return -1;
     case DocKind::SalesReturn:
-    case DocKind::Purchase: return 1;
-    default: return 0;
+    case DocKind::Purchase:
+        return 1;
+    default:
+        return 0;
     }
 }
 
 } // namespace
 
-bool postingHasCatchAll(DocKind kind) { return kind == DocKind::Purchase || kind == DocKind::PurchaseReturn; }
+bool postingHasCatchAll(DocKind kind) {
+    return kind == DocKind::Purchase || kind == DocKind::PurchaseReturn;
+}
 
 // The posting's writes on the party, the account and the stock, by sign: +1 posts, -1 reverses.
 // Shared with the reversal, which is their exact inverse apart from the party's balance.
 void applyDocumentEffects(Connection &c, DocKind kind, const HeaderRow &h, double balanceChange,
-                          const QString &partyCode, const QString &bankCode, const QVector<LineRow> &lines, int sign) {
+                          const QString &partyCode, const QString &bankCode, const QVector<LineRow> &lines,
+                          int sign) {
     const DocKindInfo &k = docKind(kind);
     if (kind == DocKind::DomesticOrder)
         return;
@@ -194,8 +204,10 @@ DocActionResult postDocument(Connection &c, DocKind kind, const QString &docNo, 
             const QVariant stock = c.scalar(QStringLiteral("select sl from product where intno = :p1"),
                                             {{QStringLiteral("p1"), l.spintno}});
             if (!stock.isValid())
-                return refuse(QStringLiteral("库存中没找到商品:") + l.spmc.trimmed() + QStringLiteral(",不能过帐！"));
-            if (asksStock && stock.toDouble() < l.sl && !ask(prompts, QStringLiteral("库存不足,是否要过帐?"))) {
+                return refuse(QStringLiteral("库存中没找到商品:") + l.spmc.trimmed() +
+                              QStringLiteral(",不能过帐！"));
+            if (asksStock && stock.toDouble() < l.sl &&
+                !ask(prompts, QStringLiteral("库存不足,是否要过帐?"))) {
                 DocActionResult r = cancelled(kind);
                 r.recalc = recalc;
                 return r;
@@ -220,16 +232,18 @@ DocActionResult postDocument(Connection &c, DocKind kind, const QString &docNo, 
         }
         // marking the header first claims the document: another PC posting it at the same time
         // finds it posted and changes nothing
-        QSqlQuery claim = c.exec(QStringLiteral("update %1 set pass = :p1, billname = :p2, billtype = :p3, opno2 = :p4 "
-                                                "where intno = :p5 and pass = :p6")
-                                     .arg(k.headerTable),
-                                 {{QStringLiteral("p1"), true},
-                                  {QStringLiteral("p2"), k.headerBillName},
-                                  {QStringLiteral("p3"), k.billType},
-                                  {QStringLiteral("p4"), s.OperatorNo},
-                                  {QStringLiteral("p5"), docNo},
-                                  {QStringLiteral("p6"), false}});
-        if (claim.numRowsAffected() != 1) {
+        const int claimed =
+            c.exec(QStringLiteral("update %1 set pass = :p1, billname = :p2, billtype = :p3, opno2 = :p4 "
+                                  "where intno = :p5 and pass = :p6")
+                       .arg(k.headerTable),
+                   {{QStringLiteral("p1"), true},
+                    {QStringLiteral("p2"), k.headerBillName},
+                    {QStringLiteral("p3"), k.billType},
+                    {QStringLiteral("p4"), s.OperatorNo},
+                    {QStringLiteral("p5"), docNo},
+                    {QStringLiteral("p6"), false}})
+                .numRowsAffected();
+        if (claimed != 1) {
             result = refuse(alreadyPosted);
             return;
         }

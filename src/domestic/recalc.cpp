@@ -41,6 +41,11 @@ RecalcResult recalculate(Connection &c, DocKind kind, const QString &docNo, cons
     c.runTransaction([&] {
         r = {};
         r.boxes = editor.boxes;
+        // a document posted meanwhile by another PC keeps the figures it was posted with
+        if (readHeader(c, kind, docNo).pass) {
+            r.outcome = RecalcOutcome::ReadOnly;
+            return;
+        }
         const PartyLookup party = lookupParty(c, kind, docNo, editor.boxes.partyCode);
         if (party.found) {
             r.boxes.partyName = party.name;
@@ -77,9 +82,15 @@ RecalcResult recalculate(Connection &c, DocKind kind, const QString &docNo, cons
                 lineAmount = sl * djR;
             }
             switch (kind) {
-            case DocKind::SalesReturn: running = running - lineAmount - l.deduck - l.pay; break;
-            case DocKind::PurchaseReturn: running = running - lineAmount; break;
-            default: running = running + lineAmount + l.deduck - l.pay; break;
+            case DocKind::SalesReturn:
+                running = running - lineAmount - l.deduck - l.pay;
+                break;
+            case DocKind::PurchaseReturn:
+                running = running - lineAmount;
+                break;
+            default:
+                running = running + lineAmount + l.deduck - l.pay;
+                break;
             }
             amount += lineAmount;
             cartons += ss;
@@ -101,10 +112,11 @@ RecalcResult recalculate(Connection &c, DocKind kind, const QString &docNo, cons
                              {QStringLiteral("bn"), k.lineBillName},
                              {QStringLiteral("bt"), k.billType},
                              {QStringLiteral("key"), l.intno}};
-            QString sql = QStringLiteral("update %1 set ss = :ss, sl = :sl, dj_r = :djr, amount = :amt, rest = :rest, "
-                                         "bankid = :bank, customerintno = :ci, customerid = :cid, "
-                                         "customername = :cn, billdate = :bd, billname = :bn, billtype = :bt")
-                              .arg(k.lineTable);
+            QString sql =
+                QStringLiteral("update %1 set ss = :ss, sl = :sl, dj_r = :djr, amount = :amt, rest = :rest, "
+                               "bankid = :bank, customerintno = :ci, customerid = :cid, "
+                               "customername = :cn, billdate = :bd, billname = :bn, billtype = :bt")
+                    .arg(k.lineTable);
             if (customerSide) {
                 sql += QStringLiteral(", dj_t = :djt, hbzl = :hb");
                 p.insert(QStringLiteral("djt"), djT);

@@ -35,7 +35,7 @@ struct EditorState {
 
 enum class RecalcOutcome {
     Done,
-    ReadOnly,      // the editor is read-only: nothing done
+    ReadOnly,      // the editor is read-only, or the document is posted: nothing done
     NoCurrentLine, // customer side with no current line: nothing done
 };
 

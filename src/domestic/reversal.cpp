@@ -13,7 +13,9 @@ namespace mx {
 
 namespace {
 
-bool ask(const OperatorPrompts &p, const QString &question) { return !p.confirm || p.confirm(question); }
+bool ask(const OperatorPrompts &p, const QString &question) {
+    return !p.confirm || p.confirm(question);
+}
 
 DocActionResult outcome(DocOutcome o, const QString &message = {}) {
     DocActionResult r;
@@ -26,10 +28,14 @@ DocActionResult outcome(DocOutcome o, const QString &message = {}) {
 double postedBalanceChange(DocKind kind, const HeaderRow &h) {
     switch (kind) {
     case DocKind::Sales:
-    case DocKind::Purchase: return h.amount + h.deduck - h.pay;
-    case DocKind::SalesReturn: return -h.amount - h.deduck - h.pay;
-    case DocKind::PurchaseReturn: return -h.amount;
-    default: return 0;
+    case DocKind::Purchase:
+        return h.amount + h.deduck - h.pay;
+    case DocKind::SalesReturn:
+        return -h.amount - h.deduck - h.pay;
+    case DocKind::PurchaseReturn:
+        return -h.amount;
+    default:
+        return 0;
     }
 }
 
@@ -38,7 +44,8 @@ double postedBalanceChange(DocKind kind, const HeaderRow &h) {
 DocActionResult reverseDocument(Connection &c, DocKind kind, const QString &docNo, const ReversalCodes &codes,
                                 const Session &s, const OperatorPrompts &prompts) {
     const DocKindInfo &k = docKind(kind);
-    const QString typed = prompts.password ? prompts.password(QStringLiteral("请输入操作员密码:          ")) : QString();
+    const QString typed =
+        prompts.password ? prompts.password(QStringLiteral("请输入操作员密码:          ")) : QString();
     if (!verifyOperatorPassword(c, s.OperatorNo, typed))
         return outcome(DocOutcome::WrongPassword, QStringLiteral("输入操作员密码错误,请重新操作！"));
     if (!ask(prompts, QStringLiteral("确实要冲数该单据吗?")))
@@ -74,19 +81,23 @@ DocActionResult reverseDocument(Connection &c, DocKind kind, const QString &docN
             return;
         }
         // marking the header first claims the reversal: a second one at the same time changes nothing
-        QSqlQuery claim = c.exec(
-            QStringLiteral("update %1 set cancel = :p1, opno3 = :p2 where intno = :p3 and cancel = :p4").arg(k.headerTable),
-            {{QStringLiteral("p1"), true},
-             {QStringLiteral("p2"), s.OperatorNo},
-             {QStringLiteral("p3"), docNo},
-             {QStringLiteral("p4"), false}});
-        if (claim.numRowsAffected() != 1) {
+        const int claimed =
+            c.exec(
+                 QStringLiteral("update %1 set cancel = :p1, opno3 = :p2 where intno = :p3 and cancel = :p4")
+                     .arg(k.headerTable),
+                 {{QStringLiteral("p1"), true},
+                  {QStringLiteral("p2"), s.OperatorNo},
+                  {QStringLiteral("p3"), docNo},
+                  {QStringLiteral("p4"), false}})
+                .numRowsAffected();
+        if (claimed != 1) {
             result = outcome(DocOutcome::Refused, alreadyReversed);
             return;
         }
         const HeaderRow h = readHeader(c, kind, docNo);
         const QVector<LineRow> lines = readLines(c, kind, docNo);
-        applyDocumentEffects(c, kind, h, postedBalanceChange(kind, h), codes.partyCode, codes.bankId, lines, -1);
+        applyDocumentEffects(c, kind, h, postedBalanceChange(kind, h), codes.partyCode, codes.bankId, lines,
+                             -1);
         c.exec(QStringLiteral("update %1 set cancel = :p1 where mainintno = :p2").arg(k.lineTable),
                {{QStringLiteral("p1"), true}, {QStringLiteral("p2"), docNo}});
     });
@@ -98,13 +109,22 @@ DocActionResult voidDocument(Connection &c, DocKind kind, const QString &docNo, 
     const DocKindInfo &k = docKind(kind);
     if (!ask(prompts, QStringLiteral("单据确实要废弃吗?")))
         return outcome(DocOutcome::Cancelled);
+    DocActionResult result;
     c.runTransaction([&] {
-        c.exec(QStringLiteral("delete from %1 where intno = :p1").arg(k.headerTable), {{QStringLiteral("p1"), docNo}});
-        c.exec(QStringLiteral("delete from %1 where mainintno = :p1").arg(k.lineTable), {{QStringLiteral("p1"), docNo}});
+        result = outcome(DocOutcome::Done);
+        // a posted document is never deleted, also when another PC posted it while this editor was open
+        if (readHeader(c, kind, docNo).pass) {
+            result = outcome(DocOutcome::Refused);
+            return;
+        }
+        c.exec(QStringLiteral("delete from %1 where intno = :p1").arg(k.headerTable),
+               {{QStringLiteral("p1"), docNo}});
+        c.exec(QStringLiteral("delete from %1 where mainintno = :p1").arg(k.lineTable),
+               {{QStringLiteral("p1"), docNo}});
         if (s.NewDocMode == QLatin1String("T") && k.goods)
             giveBackDocNumber(c, numberKind(kind));
     });
-    return outcome(DocOutcome::Done);
+    return result;
 }
 
 } // namespace mx

@@ -24,7 +24,8 @@ DocActionResult reverseDocument(Connection &c, DocKind kind, const QString &docN
 
 // 作废 of an unposted goods document: after a confirmation deletes the header and its lines in
 // one transaction; a document opened new in this editor (the session's NewDocMode "T") gives its
-// number back where the kind does that.
+// number back where the kind does that. A posted document is never deleted: Refused without a
+// message of its own.
 DocActionResult voidDocument(Connection &c, DocKind kind, const QString &docNo, const Session &s,
                              const OperatorPrompts &prompts);
 

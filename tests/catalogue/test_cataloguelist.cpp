@@ -5,7 +5,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QThread>
 #include <gtest/gtest.h>
 
 using namespace mx;
@@ -64,21 +63,24 @@ TEST(CatalogueList, ToggleStampsEveryChangeOfTheMark) {
 
     toggleSelected(*dm.Aqkcsp);
     EXPECT_TRUE(stored("szbj").toBool());
-    const QDateTime first = dm.Aqkcsp->value(QStringLiteral("sptime")).toDateTime();
-    EXPECT_TRUE(first.isValid());
-    QThread::msleep(1100);
+    EXPECT_TRUE(stored("sptime").toDateTime().isValid());
+    // unticking stamps the time too
+    c.exec(QStringLiteral("update product set sptime=:p1"), {{QStringLiteral("p1"), QDateTime(QDate(2001, 1, 1), QTime(8, 0))}});
+    dm.Aqkcsp->refresh();
     toggleSelected(*dm.Aqkcsp);
     EXPECT_FALSE(stored("szbj").toBool());
-    QThread::msleep(1100);
+    EXPECT_GT(stored("sptime").toDateTime().date().year(), 2001);
+    // ticked again: marked, with the last tick's time
+    c.exec(QStringLiteral("update product set sptime=:p1 where intno='0000000001'"),
+           {{QStringLiteral("p1"), QDateTime(QDate(2001, 1, 1), QTime(8, 0))}});
+    dm.Aqkcsp->refresh();
+    const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
     toggleSelected(*dm.Aqkcsp);
     EXPECT_TRUE(stored("szbj").toBool());
-    // the last tick's time, as stored
-    dm.Aqkcsp->refresh();
-    const QDateTime last = dm.Aqkcsp->value(QStringLiteral("sptime")).toDateTime();
-    EXPECT_GE(first.secsTo(last), 2);
+    EXPECT_GE(stored("sptime").toDateTime(), before.addMSecs(-before.time().msec()));
     // the other sample is untouched
     EXPECT_FALSE(c.scalar(QStringLiteral("select szbj from product where intno='0000000002'")).toBool());
-    EXPECT_TRUE(c.scalar(QStringLiteral("select sptime from product where intno='0000000002'")).isNull());
+    EXPECT_EQ(c.scalar(QStringLiteral("select sptime from product where intno='0000000002'")).toDateTime().date().year(), 2001);
 }
 
 TEST(CatalogueList, ToggleOnAnEmptyListDoesNothing) {

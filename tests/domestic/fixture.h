@@ -36,11 +36,13 @@ protected:
         exec("insert into customer (intno, id, name, persondeal, hbzl, tel, balance) values "
              "('000001', 'C01', '甲公司', '张三', '人民币', '123', 200)");
         exec("insert into customer (intno, id, name, balance) values ('000002', 'AB1', '乙公司', 50)");
-        exec("insert into provider (intno, id, name, persondeal, balance) values ('000001', 'P01', '丙厂', '李四', 300)");
+        exec("insert into provider (intno, id, name, persondeal, balance) values ('000001', 'P01', '丙厂', "
+             "'李四', 300)");
         exec("insert into provider (intno, id, name, balance) values ('000002', 'P02', '丁厂', 0)");
         exec("insert into bank (intno, id, name, balance) values ('0000000001', '101', '现金', 1000)");
         exec("insert into bank (intno, id, name, balance) values ('0000000002', '102', '工行', 0)");
-        exec("insert into product (intno, gsbh, sphh, spmc, pvintno, ss, sl_s, sl, dj, dj_j, units, splbh) values "
+        exec("insert into product (intno, gsbh, sphh, spmc, pvintno, ss, sl_s, sl, dj, dj_j, units, splbh) "
+             "values "
              "('0000000001', 'G1', 'H1', '茶杯', '000001', 10, 10, 100, 5, 3, '只', 'A1')");
         exec("insert into product (intno, gsbh, sphh, spmc, pvintno, ss, sl_s, sl, dj, dj_j) values "
              "('0000000002', 'G2', 'H2', '茶壶', '000001', 1, 5, 5, 20, 12)");
@@ -62,9 +64,10 @@ protected:
         const DocKindInfo &k = docKind(kind);
         const QString key = nextLineKey(c, k.lineTable);
         const bool customer = k.party == PartySide::Customer;
-        c.exec(QStringLiteral("insert into %1 (intno, mainintno, spintno, spmc, ss, sl_s, sl, dj_n, dj_w, rebate, "
-                              "taxrate, deduck, pay) values (:k, :m, :sp, :mc, :ss, :sls, :sl, :dn, :dw, :rb, :tx, "
-                              ":dd, :py)")
+        c.exec(QStringLiteral(
+                   "insert into %1 (intno, mainintno, spintno, spmc, ss, sl_s, sl, dj_n, dj_w, rebate, "
+                   "taxrate, deduck, pay) values (:k, :m, :sp, :mc, :ss, :sls, :sl, :dn, :dw, :rb, :tx, "
+                   ":dd, :py)")
                    .arg(k.lineTable),
                {{"k", key},
                 {"m", docNo},
@@ -86,10 +89,11 @@ protected:
                        const QString &bank = QStringLiteral("101")) {
         EditorState e;
         e.editable = true;
-        e.currentLineKey = scalar(QStringLiteral("select intno from %1 where mainintno = :p order by intno desc")
-                                      .arg(docKind(kind).lineTable),
-                                  {{"p", docNo}})
-                               .toString();
+        e.currentLineKey =
+            scalar(QStringLiteral("select intno from %1 where mainintno = :p order by intno desc")
+                       .arg(docKind(kind).lineTable),
+                   {{"p", docNo}})
+                .toString();
         e.boxes.partyCode = partyCode;
         e.boxes.bankId = bank;
         e.boxes.billDate = QDate::currentDate();
@@ -106,7 +110,8 @@ protected:
             .toString();
     }
     bool flag(const QString &table, const QString &col, const QString &key) {
-        return scalar(QStringLiteral("select %1 from %2 where intno = :p").arg(col, table), {{"p", key}}).toBool();
+        return scalar(QStringLiteral("select %1 from %2 where intno = :p").arg(col, table), {{"p", key}})
+            .toBool();
     }
 
     // Every balance, total and stock figure posting can touch, by "table.key.column".
@@ -124,13 +129,15 @@ protected:
             QSqlQuery q = c.exec(QStringLiteral("select * from %1 order by intno").arg(set.first));
             while (q.next()) {
                 for (const QString &col : set.second)
-                    out.insert(set.first + "." + q.value("intno").toString() + "." + col, q.value(col).toDouble());
+                    out.insert(set.first + "." + q.value("intno").toString() + "." + col,
+                               q.value(col).toDouble());
             }
         }
         return out;
     }
     // Figures that differ between two snapshots: key -> after - before.
-    static QMap<QString, double> changes(const QMap<QString, double> &before, const QMap<QString, double> &after) {
+    static QMap<QString, double> changes(const QMap<QString, double> &before,
+                                         const QMap<QString, double> &after) {
         QMap<QString, double> out;
         for (auto it = after.cbegin(); it != after.cend(); ++it) {
             const double d = it.value() - before.value(it.key());

@@ -12,7 +12,9 @@ namespace {
 class Numbering : public DomesticFixture {
 protected:
     QDate today = QDate::currentDate();
-    QString yymm() const { return QStringLiteral("%1").arg(counterYearMonth(today), 4, 10, QLatin1Char('0')); }
+    QString yymm() const {
+        return QStringLiteral("%1").arg(counterYearMonth(today), 4, 10, QLatin1Char('0'));
+    }
     QString counter(const QString &table) { return text("nextno", "intno", "tablename", table); }
     void setCounter(const QString &table, const QString &value) {
         c.exec("update nextno set intno = :v where tablename = :t", {{"v", value}, {"t", table}});
@@ -55,12 +57,16 @@ TEST_F(Numbering, SalesAndPurchaseDrawTheirCountersWithoutRestart) {
     EXPECT_EQ(takeDocNumber(c, NumberKind::Purchase, today), yymm() + "J00012");
 
     // last month's counter: sales runs on, a sales made from an order restarts at this month
-    const QString old = QStringLiteral("%1").arg(counterYearMonth(today.addMonths(-1)), 4, 10, QLatin1Char('0'));
+    const QString old =
+        QStringLiteral("%1").arg(counterYearMonth(today.addMonths(-1)), 4, 10, QLatin1Char('0'));
     setCounter("outlist", old + "000040");
     EXPECT_EQ(takeDocNumber(c, NumberKind::Sales, today), old + "C00040");
     setCounter("outlist", old + "000040");
     EXPECT_EQ(takeDocNumber(c, NumberKind::SalesFromOrder, today), yymm() + "000001");
     EXPECT_EQ(counter("outlist"), yymm() + "000002");
+    setCounter("bjlist", old + "000040");
+    EXPECT_EQ(takeDocNumber(c, NumberKind::Quotation, today), yymm() + "000001");
+    EXPECT_EQ(counter("bjlist"), yymm() + "000002");
 }
 
 TEST_F(Numbering, ReceiptsTakeTheHighestPlusOne) {
@@ -120,7 +126,8 @@ TEST_F(Numbering, ANewDocumentIsStoredWithItsCarryOverLine) {
         const char *letter;
         const char *bank;
     };
-    const Case cases[] = {{DocKind::Sales, "C", ""}, {DocKind::Purchase, "J", "101"}, {DocKind::PurchaseReturn, "J", ""}};
+    const Case cases[] = {
+        {DocKind::Sales, "C", ""}, {DocKind::Purchase, "J", "101"}, {DocKind::PurchaseReturn, "J", ""}};
     exec("update config set remark2 = 'note'");
     for (const Case &k : cases) {
         const DocKindInfo &info = docKind(k.kind);
@@ -131,7 +138,8 @@ TEST_F(Numbering, ANewDocumentIsStoredWithItsCarryOverLine) {
         EXPECT_FALSE(flag(info.headerTable, "pass", d.number));
         EXPECT_EQ(text(info.headerTable, "opno1", "intno", d.number), "473");
         EXPECT_EQ(text(info.headerTable, "bankid", "intno", d.number), QString::fromLatin1(k.bank));
-        EXPECT_EQ(count(QStringLiteral("select count(*) from %1 where mainintno = :p and spmc = :n").arg(info.lineTable),
+        EXPECT_EQ(count(QStringLiteral("select count(*) from %1 where mainintno = :p and spmc = :n")
+                            .arg(info.lineTable),
                         {{"p", d.number}, {"n", kCarryOverName}}),
                   1);
     }
@@ -155,4 +163,26 @@ TEST_F(Numbering, PartyLookupNeedsTheExactCode) {
 
     const QString bought = createNewDocument(c, DocKind::Purchase, s, today).number;
     EXPECT_EQ(lookupParty(c, DocKind::Purchase, bought, "P9").message, "查无此供应商号！");
+}
+
+TEST_F(Numbering, ASalesAndASalesReturnMayShareANumber) {
+    const QString sale = createNewDocument(c, DocKind::Sales, s, today).number;
+    const QString back = createNewDocument(c, DocKind::SalesReturn, s, today).number;
+    ASSERT_EQ(sale, back); // both counters start alike
+    s.NewDocMode = "F";
+    ASSERT_TRUE(voidDocument(c, DocKind::SalesReturn, back, s, prompts(true)).done());
+    EXPECT_EQ(count("select count(*) from outlist where intno = :p", {{"p", sale}}), 1);
+    EXPECT_EQ(count("select count(*) from outdetail where mainintno = :p", {{"p", sale}}), 1);
+    EXPECT_EQ(count("select count(*) from outbacklist where intno = :p", {{"p", back}}), 0);
+}
+
+TEST_F(Numbering, ClosingDeletesLinesWithoutNameOrKeyOfEveryDocument) {
+    const QString no = createNewDocument(c, DocKind::Sales, s, today).number;
+    exec("insert into outdetail (intno, mainintno, spmc) values ('0000000050', 'a', '')");
+    exec("insert into outdetail (intno, mainintno) values ('0000000051', 'b')");
+    exec("insert into outdetail (intno, mainintno, spmc) values ('', 'c', 'x')");
+    exec("insert into outdetail (intno, mainintno, spmc) values ('0000000052', 'd', 'kept')");
+    EXPECT_EQ(deleteEmptyLines(c, DocKind::Sales), 3);
+    EXPECT_EQ(count("select count(*) from outdetail"), 2); // the carry-over line and "kept"
+    EXPECT_EQ(count("select count(*) from outdetail where mainintno = :p", {{"p", no}}), 1);
 }

@@ -28,12 +28,14 @@ protected:
                          bool answer = true) {
         return postDocument(c, kind, no, editor(kind, no, party, bank), s, prompts(answer));
     }
-    DocActionResult reverse(DocKind kind, const QString &no, const QString &party, const QString &bank = "101",
-                            const QString &password = "473", bool answer = true) {
+    DocActionResult reverse(DocKind kind, const QString &no, const QString &party,
+                            const QString &bank = "101", const QString &password = "473",
+                            bool answer = true) {
         return reverseDocument(c, kind, no, {party, bank}, s, prompts(answer, password));
     }
     int unposted(DocKind kind, const QString &no) {
-        return count(QStringLiteral("select count(*) from %1 where mainintno = :p and pass = :f").arg(docKind(kind).lineTable),
+        return count(QStringLiteral("select count(*) from %1 where mainintno = :p and pass = :f")
+                         .arg(docKind(kind).lineTable),
                      {{"p", no}, {"f", false}});
     }
     int customerSamples() { return count("select count(*) from cproduct"); }
@@ -49,29 +51,68 @@ TEST_F(Posting, WhatPostingWritesAndReversalTakesBack) {
         bool addsSamples;
     };
     const QList<Case> cases = {
-        {DocKind::Sales, "C01",
-         {{kCustomer + "balance", 75}, {kCustomer + "amount", 100}, {kCustomer + "amount_y", 100},
-          {kCustomer + "deduck", 5}, {kCustomer + "deduck_y", 5}, {kCustomer + "pay", 30}, {kCustomer + "pay_y", 30},
-          {kCash + "balance", 30}, {kCash + "amount", 30}, {kCash + "amount_y", 30},
-          {kCup + "ss", -2}, {kCup + "sl", -4}, {kCup + "sl_out_m", 4}, {kCup + "sl_out_y", 4}},
+        {DocKind::Sales,
+         "C01",
+         {{kCustomer + "balance", 75},
+          {kCustomer + "amount", 100},
+          {kCustomer + "amount_y", 100},
+          {kCustomer + "deduck", 5},
+          {kCustomer + "deduck_y", 5},
+          {kCustomer + "pay", 30},
+          {kCustomer + "pay_y", 30},
+          {kCash + "balance", 30},
+          {kCash + "amount", 30},
+          {kCash + "amount_y", 30},
+          {kCup + "ss", -2},
+          {kCup + "sl", -4},
+          {kCup + "sl_out_m", 4},
+          {kCup + "sl_out_y", 4}},
          true},
-        {DocKind::SalesReturn, "C01",
-         {{kCustomer + "balance", -135}, {kCustomer + "amount", -100}, {kCustomer + "amount_y", -100},
-          {kCustomer + "deduck", 5}, {kCustomer + "deduck_y", 5}, {kCustomer + "pay", 30}, {kCustomer + "pay_y", 30},
-          {kCash + "balance", 30}, {kCash + "amount", 30}, {kCash + "amount_y", 30},
-          {kCup + "ss", 2}, {kCup + "sl", 4}, {kCup + "sl_out_m", -4}, {kCup + "sl_out_y", -4}},
+        {DocKind::SalesReturn,
+         "C01",
+         {{kCustomer + "balance", -135},
+          {kCustomer + "amount", -100},
+          {kCustomer + "amount_y", -100},
+          {kCustomer + "deduck", 5},
+          {kCustomer + "deduck_y", 5},
+          {kCustomer + "pay", 30},
+          {kCustomer + "pay_y", 30},
+          {kCash + "balance", 30},
+          {kCash + "amount", 30},
+          {kCash + "amount_y", 30},
+          {kCup + "ss", 2},
+          {kCup + "sl", 4},
+          {kCup + "sl_out_m", -4},
+          {kCup + "sl_out_y", -4}},
          false},
         {DocKind::DomesticOrder, "AB1", {}, true}, // a customer without the sample yet
-        {DocKind::Purchase, "P01",
-         {{kSupplier + "balance", 75}, {kSupplier + "amount", 100}, {kSupplier + "amount_y", 100},
-          {kSupplier + "deduck", 5}, {kSupplier + "deduck_y", 5}, {kSupplier + "pay", 30}, {kSupplier + "pay_y", 30},
-          {kCash + "balance", -30}, {kCash + "pay", 30}, {kCash + "pay_y", 30},
-          {kCup + "ss", 2}, {kCup + "sl", 4}, {kCup + "sl_in_m", 4}, {kCup + "sl_in_y", 4}},
+        {DocKind::Purchase,
+         "P01",
+         {{kSupplier + "balance", 75},
+          {kSupplier + "amount", 100},
+          {kSupplier + "amount_y", 100},
+          {kSupplier + "deduck", 5},
+          {kSupplier + "deduck_y", 5},
+          {kSupplier + "pay", 30},
+          {kSupplier + "pay_y", 30},
+          {kCash + "balance", -30},
+          {kCash + "pay", 30},
+          {kCash + "pay_y", 30},
+          {kCup + "ss", 2},
+          {kCup + "sl", 4},
+          {kCup + "sl_in_m", 4},
+          {kCup + "sl_in_y", 4}},
          false},
         // a purchase return carries no deduction or payment and pays nothing from the account
-        {DocKind::PurchaseReturn, "P01",
-         {{kSupplier + "balance", -100}, {kSupplier + "amount", -100}, {kSupplier + "amount_y", -100},
-          {kCup + "ss", -2}, {kCup + "sl", -4}, {kCup + "sl_in_m", -4}, {kCup + "sl_in_y", -4}},
+        {DocKind::PurchaseReturn,
+         "P01",
+         {{kSupplier + "balance", -100},
+          {kSupplier + "amount", -100},
+          {kSupplier + "amount_y", -100},
+          {kCup + "ss", -2},
+          {kCup + "sl", -4},
+          {kCup + "sl_in_m", -4},
+          {kCup + "sl_in_y", -4}},
          false},
     };
     for (const Case &k : cases) {
@@ -79,7 +120,8 @@ TEST_F(Posting, WhatPostingWritesAndReversalTakesBack) {
         const DocKindInfo &info = docKind(k.kind);
         const QString no = standardDoc(k.kind, k.party);
         // a stray line without key of another document goes at posting
-        c.exec(QStringLiteral("insert into %1 (intno, mainintno, spmc) values ('', 'other', 'x')").arg(info.lineTable));
+        c.exec(QStringLiteral("insert into %1 (intno, mainintno, spmc) values ('', 'other', 'x')")
+                   .arg(info.lineTable));
         const int samplesBefore = customerSamples();
         const QMap<QString, double> before = figures();
 
@@ -100,7 +142,8 @@ TEST_F(Posting, WhatPostingWritesAndReversalTakesBack) {
         EXPECT_TRUE(flag(info.headerTable, "pass", no));
         EXPECT_TRUE(flag(info.headerTable, "cancel", no));
         EXPECT_EQ(text(info.headerTable, "opno3", "intno", no), "473");
-        EXPECT_EQ(count(QStringLiteral("select count(*) from %1 where mainintno = :p and cancel = :f").arg(info.lineTable),
+        EXPECT_EQ(count(QStringLiteral("select count(*) from %1 where mainintno = :p and cancel = :f")
+                            .arg(info.lineTable),
                         {{"p", no}, {"f", false}}),
                   0);
         // the customer keeps the samples the posting gave it
@@ -140,7 +183,11 @@ TEST_F(Posting, RefusalsChangeNothing) {
         {DocKind::Sales, "", "101", {"", "A", 0, 0, 1, 1}, "没有选取客户,不能过帐！"},
         {DocKind::Sales, "C01", "", {"", "A", 0, 0, 1, 1}, "没有选取收款银行,不能过帐！"},
         {DocKind::Sales, "C01", "101", {"0000000001", " ", 0, 0, 1, 1}, "明细表某些行没有商品名,不能过帐！"},
-        {DocKind::Sales, "C01", "101", {"0000000099", " 幽灵 ", 0, 0, 1, 1}, "库存中没找到商品:幽灵,不能过帐！"},
+        {DocKind::Sales,
+         "C01",
+         "101",
+         {"0000000099", " 幽灵 ", 0, 0, 1, 1},
+         "库存中没找到商品:幽灵,不能过帐！"},
         {DocKind::Sales, "c01", "101", {"", "A", 0, 0, 1, 1}, "查无此客户号,不能过帐！"},
         {DocKind::Sales, "C01", "999", {"", "A", 0, 0, 1, 1}, "查无此银行编号,不能过帐！！"},
         {DocKind::SalesReturn, "C01", "101", {"", "", 0, 0, 1, 1}, "明细表某些行没有商品名,不能过帐！"},
@@ -194,11 +241,9 @@ TEST_F(Posting, StockQuestion) {
         bool asks;
     };
     const Case cases[] = {
-        {DocKind::Sales, "C01", {5}, false},
-        {DocKind::Sales, "C01", {6}, true},
+        {DocKind::Sales, "C01", {5}, false},         {DocKind::Sales, "C01", {6}, true},
         {DocKind::Sales, "C01", {3, 3}, false}, // each line within stock on its own
-        {DocKind::PurchaseReturn, "P01", {6}, true},
-        {DocKind::SalesReturn, "C01", {6}, false},
+        {DocKind::PurchaseReturn, "P01", {6}, true}, {DocKind::SalesReturn, "C01", {6}, false},
     };
     for (const Case &k : cases) {
         for (bool answer : {false, true}) {
@@ -350,4 +395,17 @@ TEST_F(Posting, Voiding) {
     exec("drop table outdetail");
     EXPECT_THROW(voidDocument(c, DocKind::Sales, other, s, prompts(true)), DatabaseError);
     EXPECT_EQ(count("select count(*) from outlist where intno = :p", {{"p", other}}), 1);
+}
+
+TEST_F(Posting, APostedDocumentIsNeitherRecalculatedNorVoided) {
+    // as when another PC posted it while this editor still showed it editable
+    const QString no = standardDoc(DocKind::Sales, "C01");
+    ASSERT_TRUE(post(DocKind::Sales, no, "C01").done());
+    c.exec("update outdetail set sl = 50 where mainintno = :p and spintno = '0000000001'", {{"p", no}});
+    EXPECT_EQ(recalculate(c, DocKind::Sales, no, editor(DocKind::Sales, no, "C01")).outcome,
+              RecalcOutcome::ReadOnly);
+    EXPECT_DOUBLE_EQ(num("outlist", "amount", "intno", no), 100);
+    EXPECT_EQ(voidDocument(c, DocKind::Sales, no, s, prompts(true)).outcome, DocOutcome::Refused);
+    EXPECT_EQ(count("select count(*) from outlist where intno = :p", {{"p", no}}), 1);
+    EXPECT_EQ(count("select count(*) from outdetail where mainintno = :p", {{"p", no}}), 3);
 }

@@ -14,9 +14,9 @@ TEST_F(Recalc, QuantitiesPricesAndAmountsOfALine) {
         const char *discount;
     };
     const Case cases[] = {
-        {{"", "A", 5, 0, 7, 10}, 0, 7, 10, 10, 70, "100"},        // no pieces per carton: cartons 0, typed quantity
-        {{"", "A", 0, 12, 7, 10}, 0, 7, 10, 10, 70, "100"},       // no cartons: typed quantity
-        {{"", "A", 2, 12, 99, 10}, 2, 24, 10, 10, 240, "100"},    // cartons x pieces whatever was typed
+        {{"", "A", 5, 0, 7, 10}, 0, 7, 10, 10, 70, "100"},  // no pieces per carton: cartons 0, typed quantity
+        {{"", "A", 0, 12, 7, 10}, 0, 7, 10, 10, 70, "100"}, // no cartons: typed quantity
+        {{"", "A", 2, 12, 99, 10}, 2, 24, 10, 10, 240, "100"}, // cartons x pieces whatever was typed
         {{"", "A", 0, 0, 1, 10, 90, 17}, 0, 1, 9, 10.53, 10.53, "90.0"},
     };
     for (const Case &k : cases) {
@@ -43,8 +43,8 @@ TEST_F(Recalc, RunningBalanceByKind) {
         double rest, deduck, pay;
     };
     const Case cases[] = {
-        {DocKind::Sales, "C01", 135, 5, 20},         {DocKind::DomesticOrder, "C01", 135, 5, 20},
-        {DocKind::SalesReturn, "C01", 25, 5, 20},    {DocKind::Purchase, "P01", 135, 5, 20},
+        {DocKind::Sales, "C01", 135, 5, 20},        {DocKind::DomesticOrder, "C01", 135, 5, 20},
+        {DocKind::SalesReturn, "C01", 25, 5, 20},   {DocKind::Purchase, "P01", 135, 5, 20},
         {DocKind::PurchaseReturn, "P01", 50, 0, 0},
     };
     for (const Case &k : cases) {
@@ -110,7 +110,8 @@ TEST_F(Recalc, HeaderTakesTheBoxesAndThePartyItsCurrentBalance) {
     EXPECT_EQ(text("outlist", "customername", "intno", no), "甲公司");
     EXPECT_EQ(text("outlist", "employeename", "intno", no), "王五");
     EXPECT_DOUBLE_EQ(num("outlist", "taxrate", "intno", no), 3);
-    EXPECT_EQ(scalar("select billdate from outlist where intno = :p", {{"p", no}}).toString().left(10), "2024-05-06");
+    EXPECT_EQ(scalar("select billdate from outlist where intno = :p", {{"p", no}}).toString().left(10),
+              "2024-05-06");
 
     // an unknown code: the message, and the run goes on from the stored balance
     e.boxes.partyCode = "NONE";

@@ -493,6 +493,7 @@ void DesignerDocument::paste() {
             prefix.chop(1);
         o.name = m_layout.uniqueName(prefix.isEmpty() ? QStringLiteral("Object") : prefix);
         o.rect.translate(2.0 * m_pasteShift, 2.0 * m_pasteShift);
+        b->height = std::max(b->height, o.rect.bottom());
         b->objects.push_back(o);
         added << o.name;
     }

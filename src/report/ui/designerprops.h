@@ -78,7 +78,8 @@ private:
     QWidget *buildBandPage();
     QWidget *buildPagePage();
     // Applies a change to every chosen object as one undo step.
-    void applyToObjects(const QString &key, const std::function<void(ReportObject &)> &f, bool mergeTyping = false);
+    void applyToObjects(const QString &key, const std::function<void(ReportObject &)> &f,
+                        bool mergeTyping = false);
     void applyToBand(const QString &key, const std::function<void(Band &)> &f, bool mergeTyping = false);
     void applyToPage(const QString &key, const std::function<void(Layout &)> &f, bool mergeTyping = false);
     void showRowsFor(ObjectKind kind);

@@ -1,0 +1,446 @@
+#include "catalogue/cataloguelist.h"
+#include "catalogue/groupmove.h"
+#include "catalogue/ui/gridhelpers.h"
+#include "catalogue/ui/grouptreeview.h"
+#include "catalogue/ui/tvkcsp.h"
+#include "data/datasetmodel.h"
+#include "data/dm.h"
+#include "data/errors.h"
+#include "fixture.h"
+#include "shell/session.h"
+#include "shell/ui/prompts.h"
+#include "support/testhome.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QTableView>
+#include <QWheelEvent>
+#include <QtTest>
+
+using namespace mx;
+using namespace mx::test;
+
+namespace {
+
+struct FakePrompts : Prompts {
+    QStringList messages;
+    bool ok = true;
+    void message(QWidget *, Kind, const QString &, const QString &text) override { messages << text; }
+    bool question(QWidget *, const QString &, const QString &text) override {
+        messages << text;
+        return ok;
+    }
+    bool confirm(QWidget *, const QString &, const QString &text) override {
+        messages << text;
+        return ok;
+    }
+};
+
+struct FakeInput : GroupNameInput {
+    QString answer;
+    bool ok = true;
+    QStringList defaults;
+    bool ask(QWidget *, const QString &, const QString &, QString &value) override {
+        defaults << value;
+        if (ok)
+            value = answer;
+        return ok;
+    }
+};
+
+QStringList g_errors;
+void captureError(const std::exception &e, const QString &) { g_errors << QString::fromUtf8(e.what()); }
+
+void saveShot(QWidget *w, const char *name) {
+    const QByteArray dir = qgetenv("MX_SCREENSHOT_DIR");
+    if (!dir.isEmpty())
+        w->grab().save(QString::fromLocal8Bit(dir) + QLatin1Char('/') + QString::fromLatin1(name) + QStringLiteral(".png"));
+}
+
+// root > A(2) > A1(3), A2(4) > A2x(5); root > B(6)
+void addTree(Connection &c) {
+    addGroupRow(c, "producttv", "000002", "000001", "A", "000001000002");
+    addGroupRow(c, "producttv", "000003", "000002", "A1", "000001000002000003");
+    addGroupRow(c, "producttv", "000004", "000002", "A2", "000001000002000004");
+    addGroupRow(c, "producttv", "000005", "000004", "A2x", "000001000002000004000005");
+    addGroupRow(c, "producttv", "000006", "000001", "B", "000001000006");
+}
+
+QStringList childNames(const QTreeWidgetItem *it) {
+    QStringList out;
+    for (int i = 0; i < it->childCount(); ++i)
+        out << it->child(i)->text(0);
+    return out;
+}
+
+void clickNode(QTreeWidget *tree, QTreeWidgetItem *item) {
+    tree->scrollToItem(item);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(item).center());
+}
+
+} // namespace
+
+// A stand-in for the catalogue window: the move dialog enables it and runs its group click.
+class FakeCatalogue : public QWidget {
+    Q_OBJECT
+public:
+    int clicks = 0;
+    Q_INVOKABLE void tv_zbClick() { ++clicks; }
+};
+
+class CatalogueWindows : public QObject {
+    Q_OBJECT
+    FakePrompts prompts;
+    FakeInput input;
+
+private slots:
+    void init() {
+        prompts = FakePrompts();
+        input = FakeInput();
+        Prompts::install(&prompts);
+        GroupNameInput::install(&input);
+        g_errors.clear();
+        setErrorHook(&captureError);
+        session().reset();
+        session().OperatorNo = kAdministratorNo;
+    }
+    void cleanup() {
+        Prompts::install(nullptr);
+        GroupNameInput::install(nullptr);
+        session().reset();
+    }
+
+    void treeIsBuiltInPathOrderAndClicksFindTheGroup() {
+        TestHome home;
+        Tfrdm &dm = home.dm();
+        addTree(dm.ADOCon);
+        GroupTreeView tree(sampleGroupTree(), *dm.AQkcsptv, dm.ADOCon);
+        session().GroupJustAdded = QStringLiteral("T");
+        tree.LoadGroupTree();
+        tree.resize(200, 300);
+        tree.expandAll();
+        tree.show();
+        QCOMPARE(session().GroupJustAdded, QStringLiteral("F"));
+        QCOMPARE(tree.topLevelItemCount(), 1);
+        QTreeWidgetItem *root = tree.topLevelItem(0);
+        QCOMPARE(tree.currentItem(), root);
+        QCOMPARE(childNames(root), (QStringList{QStringLiteral("A"), QStringLiteral("B")}));
+        QCOMPARE(childNames(root->child(0)), (QStringList{QStringLiteral("A1"), QStringLiteral("A2")}));
+        QCOMPARE(groupNodeData(root->child(0)->child(1)->child(0)).Key, 5);
+        QCOMPARE(groupNodeData(root->child(0)->child(1)->child(0)).ParentKey, 4);
+        QCOMPARE(tree.CurrentGroupKey(), kRootGroupKey);
+
+        QSignalSpy clicked(&tree, &GroupTreeView::groupClicked);
+        clickNode(&tree, root->child(0)->child(1));
+        QCOMPARE(clicked.count(), 1);
+        QCOMPARE(clicked.first().first().toBool(), true);
+        QCOMPARE(tree.CurrentGroupKey(), QStringLiteral("000004"));
+        QCOMPARE(tree.CurrentGroupPath(), QStringLiteral("000001000002000004"));
+
+        // the keyboard moves the selection without a group click
+        tree.setFocus();
+        QTest::keyClick(&tree, Qt::Key_Down);
+        QCOMPARE(clicked.count(), 1);
+
+        // a group renamed on another PC: found no more
+        dm.ADOCon.exec(QStringLiteral("update producttv set indexname='BB' where intno='000006'"));
+        clickNode(&tree, root->child(1));
+        QCOMPARE(clicked.last().first().toBool(), false);
+        QCOMPARE(tree.CurrentGroupKey(), QStringLiteral("-1"));
+        tree.addGroupClick();
+        QCOMPARE(prompts.messages, QStringList{GroupMsg::GoneNoAdd});
+        QVERIFY(input.defaults.isEmpty());
+    }
+
+    void addAndRenameChangeTheSelectedNode() {
+        TestHome home;
+        Tfrdm &dm = home.dm();
+        addTree(dm.ADOCon);
+        GroupTreeView tree(sampleGroupTree(), *dm.AQkcsptv, dm.ADOCon);
+        tree.LoadGroupTree();
+        tree.expandAll();
+        tree.show();
+        QTreeWidgetItem *b = tree.findNode(QStringLiteral("B"));
+        clickNode(&tree, b);
+
+        input.answer = QStringLiteral(" 新组 ");
+        tree.addGroupClick();
+        QVERIFY(prompts.messages.isEmpty());
+        QCOMPARE(childNames(b), QStringList{QStringLiteral("新组")});
+        QVERIFY(b->isExpanded());
+        QCOMPARE(groupNodeData(b->child(0)).Key, 7);
+        QCOMPARE(session().GroupJustAdded, QStringLiteral("T"));
+        QCOMPARE(tree.CurrentGroupKey(), QStringLiteral("000006")); // still the parent
+        QCOMPARE(tree.currentItem(), b);
+
+        // 取消 in the add box
+        input.ok = false;
+        tree.addGroupClick();
+        QCOMPARE(prompts.messages, QStringList{GroupMsg::EmptyName});
+
+        // 取消 in the rename box gives back the unchanged name
+        prompts.messages.clear();
+        tree.renameGroupClick();
+        QCOMPARE(input.defaults.last(), QStringLiteral("新组")); // CurrentGroupName after the add
+        QCOMPARE(prompts.messages, QStringList{GroupMsg::RenameExists});
+
+        clickNode(&tree, b);
+        input.ok = true;
+        input.answer = QStringLiteral("乙");
+        prompts.messages.clear();
+        tree.renameGroupClick();
+        QVERIFY(prompts.messages.isEmpty());
+        QCOMPARE(b->text(0), QStringLiteral("乙"));
+        QVERIFY(findGroupByName(dm.ADOCon, QStringLiteral("producttv"), QStringLiteral("乙")));
+
+        // no deletion after an add until the tree is loaded again
+        clickNode(&tree, b->child(0));
+        tree.deleteGroupClick();
+        QCOMPARE(prompts.messages, QStringList{GroupMsg::JustAdded});
+    }
+
+    void deleteTakesTheSubtreeAndClicksTheNextNode() {
+        TestHome home;
+        Tfrdm &dm = home.dm();
+        Connection &c = dm.ADOCon;
+        addTree(c);
+        addSample(c, "0000000001", "S1", "000001", "000005", "000001000002000004000005");
+        addSample(c, "0000000002", "S2", "000001", "000006", "000001000006");
+        GroupTreeView tree(sampleGroupTree(), *dm.AQkcsptv, c);
+        bool listHasRow = false;
+        tree.memberListHasRow = [&] { return listHasRow; };
+        tree.LoadGroupTree();
+        tree.expandAll();
+        tree.show();
+        QTreeWidgetItem *root = tree.topLevelItem(0);
+
+        tree.deleteGroupClick();
+        QCOMPARE(prompts.messages, QStringList{GroupMsg::RootDelete});
+
+        clickNode(&tree, root->child(0));
+        listHasRow = true;
+        prompts.messages.clear();
+        tree.deleteGroupClick();
+        QCOMPARE(prompts.messages, QStringList{GroupMsg::SamplesInGroup});
+
+        listHasRow = false;
+        prompts.ok = false; // 取消
+        prompts.messages.clear();
+        tree.deleteGroupClick();
+        QCOMPARE(prompts.messages, QStringList{QStringLiteral("确实要将\"A\"节点下的所有信息都删除吗?")});
+        QCOMPARE(countRows(c, QStringLiteral("select count(*) from producttv")), 6);
+
+        prompts.ok = true;
+        QSignalSpy clicked(&tree, &GroupTreeView::groupClicked);
+        tree.deleteGroupClick();
+        QCOMPARE(countRows(c, QStringLiteral("select count(*) from producttv")), 2);
+        QCOMPARE(countRows(c, QStringLiteral("select count(*) from product")), 1);
+        QCOMPARE(childNames(root), QStringList{QStringLiteral("B")});
+        // the node selected after the deletion is clicked
+        QCOMPARE(clicked.count(), 1);
+        QCOMPARE(tree.CurrentGroupKey(), QStringLiteral("000006"));
+        QVERIFY(g_errors.isEmpty());
+    }
+
+    void deleteGroupNodeReturnsThePreviousSibling() {
+        TestHome home;
+        Tfrdm &dm = home.dm();
+        addTree(dm.ADOCon);
+        GroupTreeView tree(sampleGroupTree(), *dm.AQkcsptv, dm.ADOCon);
+        tree.LoadGroupTree();
+        QTreeWidgetItem *a = tree.findNode(QStringLiteral("A"));
+        QCOMPARE(tree.DeleteGroupNode(tree.findNode(QStringLiteral("A2"))), tree.findNode(QStringLiteral("A1")));
+        QCOMPARE(tree.DeleteGroupNode(tree.findNode(QStringLiteral("A1"))), nullptr);
+        QCOMPARE(a->childCount(), 0);
+        QCOMPARE(countRows(dm.ADOCon, QStringLiteral("select count(*) from producttv")), 3);
+    }
+
+    void nonAdministratorsAreRefusedEveryGroupCommand() {
+        TestHome home;
+        Tfrdm &dm = home.dm();
+        session().OperatorNo = QStringLiteral("002");
+        GroupTreeView tree(customerGroupTree(), *dm.Aqcustomertv, dm.ADOCon);
+        tree.LoadGroupTree();
+        tree.addGroupClick();
+        tree.renameGroupClick();
+        QVERIFY(!tree.moveGroupClick());
+        tree.deleteGroupClick();
+        QCOMPARE(prompts.messages, QStringList(4, GroupMsg::AdminOnly));
+        QVERIFY(input.defaults.isEmpty());
+    }
+
+    void markColumnTogglesOnAClickOnly() {
+        TestHome home;
+        Tfrdm &dm = home.dm();
+        Connection &c = dm.ADOCon;
+        addProvider(c, QStringLiteral("000001"), QStringLiteral("F01"), QStringLiteral("一厂"));
+        addSample(c, "0000000001", "A1", "000001");
+        addSample(c, "0000000002", "A2", "000001");
+        openCatalogueList(*dm.Aqkcsp);
+        QTableView grid;
+        auto *model = new DatasetModel(dm.Aqkcsp, &grid);
+        model->setColumns({{QStringLiteral("szbj"), QStringLiteral("选"), true},
+                           {QStringLiteral("gsbh"), QStringLiteral("公司编号"), true},
+                           {QStringLiteral("dj"), QStringLiteral("售价"), false}});
+        grid.setModel(model);
+        grid.setEditTriggers(QAbstractItemView::DoubleClicked);
+        auto *mark = new MarkColumn(&grid, dm.Aqkcsp);
+        new GridWheelStep(&grid, dm.Aqkcsp);
+        grid.resize(300, 150);
+        grid.show();
+        QCOMPARE(mark->column(), 0);
+
+        auto clickCell = [&](int row, int col) {
+            QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.visualRect(model->index(row, col)).center());
+        };
+        auto marked = [&](const char *intno) {
+            return c.scalar(QStringLiteral("select szbj from product where intno=:p1"),
+                            {{QStringLiteral("p1"), QString::fromLatin1(intno)}}).toBool();
+        };
+        clickCell(1, 0);
+        QVERIFY(marked("0000000002"));
+        QVERIFY(!marked("0000000001"));
+        QVERIFY(!c.scalar(QStringLiteral("select sptime from product where intno='0000000002'")).isNull());
+        // the mark column cannot be typed into; the others can again
+        QCOMPARE(grid.editTriggers(), QAbstractItemView::NoEditTriggers);
+        clickCell(1, 1);
+        QVERIFY(marked("0000000002"));
+        QCOMPARE(grid.editTriggers(), QAbstractItemView::DoubleClicked);
+        clickCell(1, 0);
+        QVERIFY(!marked("0000000002"));
+
+        clickCell(0, 0);
+        saveShot(&grid, "catalogue_markcolumn");
+
+        // the wheel: towards the user the next row, away the previous; the last row stays
+        auto wheel = [&](int dy) {
+            const QPoint p = grid.viewport()->rect().center();
+            QWheelEvent e(p, grid.viewport()->mapToGlobal(p), {}, QPoint(0, dy), Qt::NoButton, {}, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(grid.viewport(), &e);
+        };
+        dm.Aqkcsp->first();
+        wheel(-120);
+        QCOMPARE(dm.Aqkcsp->recNo(), 1);
+        wheel(-120);
+        QCOMPARE(dm.Aqkcsp->recNo(), 1);
+        wheel(120);
+        QCOMPARE(dm.Aqkcsp->recNo(), 0);
+
+        // an empty list: a click does nothing
+        openCatalogueList(*dm.Aqkcsp, {QStringLiteral("and (gsbh=:p1)")}, {{QStringLiteral("p1"), QStringLiteral("none")}});
+        clickCell(0, 0);
+        QVERIFY(g_errors.isEmpty());
+    }
+
+    void moveDialogMovesAndRefreshesTheOpenWindows() {
+        TestHome home;
+        Tfrdm &dm = home.dm();
+        Connection &c = dm.ADOCon;
+        addTree(c);
+        addSample(c, "0000000001", "S1", "000001", "000003", "000001000002000003");
+        addSample(c, "0000000002", "S2", "000001", "000002", "000001000002");
+        FakeCatalogue catalogue;
+        WindowRegistry::instance().add(&catalogue, QStringLiteral("TFrkcsp"));
+        catalogue.setEnabled(false);
+        // the source: the group last clicked in the catalogue's tree
+        GroupTree source(sampleGroupTree(), *dm.AQkcsptv, c, session());
+        source.load();
+        QVERIFY(source.click(QStringLiteral("A")));
+
+        auto *dlg = new Tfrtvkcsp(dm, &catalogue);
+        QPointer<Tfrtvkcsp> alive(dlg);
+        dlg->tv_zb->expandAll();
+        dlg->show();
+        QVERIFY(dlg->windowFlags() & Qt::WindowStaysOnTopHint);
+        QCOMPARE(dlg->windowTitle(), GroupMoveMsg::Caption);
+        QCOMPARE(dlg->targetName(), c.scalar(QStringLiteral("select indexname from producttv where intno='000001'")).toString());
+        saveShot(dlg, "catalogue_groupmove");
+
+        clickNode(dlg->tv_zb, dlg->tv_zb->findItems(QStringLiteral("B"), Qt::MatchExactly | Qt::MatchRecursive).first());
+        QCOMPARE(dlg->targetName(), QStringLiteral("B"));
+
+        // Cancel in the confirmation: nothing moves, the dialog stays
+        prompts.ok = false;
+        dlg->Button1->click();
+        QCOMPARE(prompts.messages, QStringList{GroupMoveMsg::Confirm});
+        QVERIFY(alive && dlg->isVisible());
+        QCOMPARE(c.scalar(QStringLiteral("select pintno from product where gsbh='S1'")).toString(), QStringLiteral("000003"));
+
+        // a target renamed meanwhile
+        prompts.ok = true;
+        prompts.messages.clear();
+        c.exec(QStringLiteral("update producttv set indexname='BB' where intno='000006'"));
+        dlg->Button1->click();
+        QCOMPARE(prompts.messages, (QStringList{GroupMoveMsg::Confirm, GroupMoveMsg::TargetGone}));
+        QVERIFY(alive && dlg->isVisible());
+        c.exec(QStringLiteral("update producttv set indexname='B' where intno='000006'"));
+
+        prompts.messages.clear();
+        dlg->Button1->click();
+        QTRY_VERIFY(!alive);
+        for (const char *s : {"S1", "S2"}) {
+            QSqlQuery q = c.exec(QStringLiteral("select pintno, orderid from product where gsbh=:p1"),
+                                 {{QStringLiteral("p1"), QString::fromLatin1(s)}});
+            QVERIFY(q.next());
+            QCOMPARE(q.value(0).toString(), QStringLiteral("000006"));
+            QCOMPARE(q.value(1).toString(), QStringLiteral("000001000006"));
+        }
+        QVERIFY(catalogue.isEnabled());
+        QCOMPARE(catalogue.clicks, 1);
+        WindowRegistry::instance().remove(&catalogue);
+        QVERIFY(g_errors.isEmpty());
+    }
+
+    void moveDialogWithoutOpenWindowsMovesNothing() {
+        TestHome home;
+        Tfrdm &dm = home.dm();
+        Connection &c = dm.ADOCon;
+        addTree(c);
+        addSample(c, "0000000001", "S1", "000001", "000003", "000001000002000003");
+        GroupTree source(sampleGroupTree(), *dm.AQkcsptv, c, session());
+        source.load();
+        QVERIFY(source.click(QStringLiteral("A")));
+        auto *dlg = new Tfrtvkcsp(dm);
+        QPointer<Tfrtvkcsp> alive(dlg);
+        dlg->show();
+        dlg->Button2->click();
+        QTRY_VERIFY(!alive);
+        QCOMPARE(c.scalar(QStringLiteral("select pintno from product where gsbh='S1'")).toString(), QStringLiteral("000003"));
+    }
+
+    void screenshotOfATreeBesideAList() {
+        TestHome home;
+        Tfrdm &dm = home.dm();
+        Connection &c = dm.ADOCon;
+        addTree(c);
+        addProvider(c, QStringLiteral("000001"), QStringLiteral("F01"), QStringLiteral("一厂"));
+        addSample(c, "0000000001", "A1", "000001");
+        addSample(c, "0000000002", "A2", "000001");
+        addSample(c, "0000000003", "A3", "000001");
+        openCatalogueList(*dm.Aqkcsp);
+        QWidget w;
+        auto *lay = new QHBoxLayout(&w);
+        auto *tree = new GroupTreeView(sampleGroupTree(), *dm.AQkcsptv, c);
+        tree->LoadGroupTree();
+        tree->expandAll();
+        auto *grid = new QTableView;
+        auto *model = new DatasetModel(dm.Aqkcsp, grid);
+        model->setColumns({{QStringLiteral("szbj"), QStringLiteral("选"), true},
+                           {QStringLiteral("gsbh"), QStringLiteral("公司编号"), true},
+                           {QStringLiteral("name"), QStringLiteral("厂家名"), true}});
+        grid->setModel(model);
+        new MarkColumn(grid, dm.Aqkcsp);
+        lay->addWidget(tree);
+        lay->addWidget(grid);
+        w.resize(520, 260);
+        w.show();
+        dm.Aqkcsp->moveTo(1);
+        toggleSelected(*dm.Aqkcsp);
+        grid->setCurrentIndex(model->index(2, 1));
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        saveShot(&w, "catalogue_tree_and_list");
+    }
+};
+
+QTEST_MAIN(CatalogueWindows)
+#include "test_catalogue_windows.moc"
