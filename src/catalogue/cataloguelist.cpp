@@ -11,11 +11,13 @@
 namespace mx {
 
 QStringList catalogueListSelect() {
-    return {QStringLiteral("select a.intno,a.pintno,a.orderid,szbj,gsbh,barcode,sphh,spmc,pvintno,b.id,b.name,tel,"
-                           "movetel,tel2,movetel2,fax,persondeal,addr,email,url,spbzxh,splb,dj_j,dj,l,w,h,sl_s,spnh,"
-                           "ss,sl,spmz,spzz,"),
-            QStringLiteral("sptj,spds,spzs,spbs,spdate,units,xgdate,opname,sptime,a.remark,l1,w1,h1,spmc1,spbzxh1,"
-                           "splb1,splbh from product a,provider b where a.pvintno=b.intno")};
+    return {QStringLiteral(
+                "select a.intno,a.pintno,a.orderid,szbj,gsbh,barcode,sphh,spmc,pvintno,b.id,b.name,tel,"
+                "movetel,tel2,movetel2,fax,persondeal,addr,email,url,spbzxh,splb,dj_j,dj,l,w,h,sl_s,spnh,"
+                "ss,sl,spmz,spzz,"),
+            QStringLiteral(
+                "sptj,spds,spzs,spbs,spdate,units,xgdate,opname,sptime,a.remark,l1,w1,h1,spmc1,spbzxh1,"
+                "splb1,splbh from product a,provider b where a.pvintno=b.intno")};
 }
 
 QString catalogueListSql(const QStringList &conditions, bool orderByGsbh) {
@@ -28,7 +30,8 @@ QString catalogueListSql(const QStringList &conditions, bool orderByGsbh) {
     return lines.join(QLatin1Char('\n'));
 }
 
-void openCatalogueList(Dataset &list, const QStringList &conditions, const QVariantMap &params, bool orderByGsbh) {
+void openCatalogueList(Dataset &list, const QStringList &conditions, const QVariantMap &params,
+                       bool orderByGsbh) {
     list.close();
     list.clearParams();
     list.setSql(catalogueListSql(conditions, orderByGsbh));
@@ -52,7 +55,9 @@ void toggleSelected(Dataset &list) {
     }
 }
 
-QString localPictureFolder() { return QDir(programFolder()).filePath(QStringLiteral("picture")); }
+QString localPictureFolder() {
+    return QDir(programFolder()).filePath(QStringLiteral("picture"));
+}
 
 QString hostPictureFolder(Connection &c) {
     return c.scalar(QStringLiteral("select picpath from config")).toString().trimmed();

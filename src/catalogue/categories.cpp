@@ -18,7 +18,8 @@ QStringList column(Connection &c, const QString &sql, bool trimmed) {
 }
 
 Category lookup(Connection &c, const QString &condition, const QString &value, const QString &refusal) {
-    QSqlQuery q = c.exec(QStringLiteral("SELECT * from ptype\n") + condition, {{QStringLiteral("p1"), value}});
+    QSqlQuery q =
+        c.exec(QStringLiteral("SELECT * from ptype\n") + condition, {{QStringLiteral("p1"), value}});
     if (!q.next())
         throw Refusal(refusal);
     return {q.value(QStringLiteral("intno")).toString(), q.value(QStringLiteral("id")).toString(),

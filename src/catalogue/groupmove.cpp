@@ -14,11 +14,13 @@ GroupRow findMoveTarget(Connection &c, const QString &targetName) {
     return row;
 }
 
-int moveGroupSamples(Connection &c, const QString &sourcePath, const GroupRow &target, const GroupMoveScope &scope) {
+int moveGroupSamples(Connection &c, const QString &sourcePath, const GroupRow &target,
+                     const GroupMoveScope &scope) {
     // an empty path would match every row of the table
     if (sourcePath.isEmpty())
         return 0;
-    const QString update = QStringLiteral("update %1 set pintno=:p1,orderid=:p2 where (substr(orderid,1,:p3)=:p4)");
+    const QString update =
+        QStringLiteral("update %1 set pintno=:p1,orderid=:p2 where (substr(orderid,1,:p3)=:p4)");
     QVariantMap p{{QStringLiteral("p1"), target.intno},
                   {QStringLiteral("p2"), target.orderid},
                   {QStringLiteral("p3"), static_cast<int>(sourcePath.size())},
@@ -31,14 +33,16 @@ int moveGroupSamples(Connection &c, const QString &sourcePath, const GroupRow &t
         if (scope.provider) {
             QVariantMap q = p;
             q.insert(QStringLiteral("p5"), scope.providerKey);
-            changed += c.exec(update.arg(QStringLiteral("product")) + QStringLiteral("\nand (pvintno=:p5)"), q)
-                           .numRowsAffected();
+            changed +=
+                c.exec(update.arg(QStringLiteral("product")) + QStringLiteral("\nand (pvintno=:p5)"), q)
+                    .numRowsAffected();
         }
         if (scope.customer) {
             QVariantMap q = p;
             q.insert(QStringLiteral("p5"), scope.customerKey);
-            changed += c.exec(update.arg(QStringLiteral("cproduct")) + QStringLiteral("\nand (cuintno=:p5)"), q)
-                           .numRowsAffected();
+            changed +=
+                c.exec(update.arg(QStringLiteral("cproduct")) + QStringLiteral("\nand (cuintno=:p5)"), q)
+                    .numRowsAffected();
         }
     });
     return changed;

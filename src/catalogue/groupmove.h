@@ -16,11 +16,11 @@ inline const QString TargetGone = QStringLiteral("选择分组不存在,请重�
 
 // Which lists a move of sample groups rewrites: one statement for each window that is open.
 struct GroupMoveScope {
-    bool catalogue = false;   // every sample of the source subtree
-    bool provider = false;    // the current manufacturer's samples of the subtree
-    QString providerKey;      // its intno
-    bool customer = false;    // the current customer's samples (cproduct) of the subtree
-    QString customerKey;      // its intno
+    bool catalogue = false; // every sample of the source subtree
+    bool provider = false;  // the current manufacturer's samples of the subtree
+    QString providerKey;    // its intno
+    bool customer = false;  // the current customer's samples (cproduct) of the subtree
+    QString customerKey;    // its intno
 };
 
 // The target group by its remembered name; Refusal TargetGone when no row has that name.
@@ -29,6 +29,7 @@ GroupRow findMoveTarget(Connection &c, const QString &targetName);
 // Files every sample of the source subtree (rows whose orderid begins with sourcePath) directly in
 // the target group, by the statements of the scope, in one transaction. The group rows stay.
 // Returns the rows changed.
-int moveGroupSamples(Connection &c, const QString &sourcePath, const GroupRow &target, const GroupMoveScope &scope);
+int moveGroupSamples(Connection &c, const QString &sourcePath, const GroupRow &target,
+                     const GroupMoveScope &scope);
 
 } // namespace mx

@@ -10,20 +10,20 @@
 namespace mx {
 
 const GroupTreeDef &sampleGroupTree() {
-    static const GroupTreeDef d{QStringLiteral("producttv"), QStringLiteral("product"), GroupMsg::SamplesInGroup,
-                                GroupMsg::RootMoveSamples};
+    static const GroupTreeDef d{QStringLiteral("producttv"), QStringLiteral("product"),
+                                GroupMsg::SamplesInGroup, GroupMsg::RootMoveSamples};
     return d;
 }
 
 const GroupTreeDef &customerGroupTree() {
-    static const GroupTreeDef d{QStringLiteral("customertv"), QStringLiteral("customer"), GroupMsg::CustomersInGroup,
-                                GroupMsg::RootMoveCustomers};
+    static const GroupTreeDef d{QStringLiteral("customertv"), QStringLiteral("customer"),
+                                GroupMsg::CustomersInGroup, GroupMsg::RootMoveCustomers};
     return d;
 }
 
 const GroupTreeDef &customerSampleGroupTree() {
-    static const GroupTreeDef d{QStringLiteral("producttv"), QStringLiteral("cproduct"), GroupMsg::SamplesInGroup,
-                                GroupMsg::RootMoveSamples};
+    static const GroupTreeDef d{QStringLiteral("producttv"), QStringLiteral("cproduct"),
+                                GroupMsg::SamplesInGroup, GroupMsg::RootMoveSamples};
     return d;
 }
 
@@ -70,11 +70,14 @@ QVector<int> arrangeGroupRows(const QVector<GroupNodeData> &rows) {
     return parents;
 }
 
-QString groupKeyText(qint64 key) { return (QStringLiteral("000000") + QString::number(key)).right(6); }
+QString groupKeyText(qint64 key) {
+    return (QStringLiteral("000000") + QString::number(key)).right(6);
+}
 
 QString nextGroupKey(Connection &c, const GroupTreeDef &def) {
     // zero-padded keys: text order is number order
-    QSqlQuery q = c.exec(QStringLiteral("SELECT intno from %1 order by intno desc").arg(checkedTable(def.groupTable)));
+    QSqlQuery q =
+        c.exec(QStringLiteral("SELECT intno from %1 order by intno desc").arg(checkedTable(def.groupTable)));
     if (!q.next())
         return groupKeyText(1);
     const QString last = q.value(0).toString().trimmed();
@@ -86,8 +89,9 @@ QString nextGroupKey(Connection &c, const GroupTreeDef &def) {
 }
 
 bool findGroupByName(Connection &c, const QString &groupTable, const QString &name, GroupRow *row) {
-    QSqlQuery q = c.exec(QStringLiteral("select distinct * from %1 where indexname=:Parms").arg(checkedTable(groupTable)),
-                         {{QStringLiteral("Parms"), name}});
+    QSqlQuery q = c.exec(
+        QStringLiteral("select distinct * from %1 where indexname=:Parms").arg(checkedTable(groupTable)),
+        {{QStringLiteral("Parms"), name}});
     if (!q.next())
         return false;
     if (row)
@@ -142,12 +146,17 @@ bool GroupTree::click(const QString &nodeText) {
     return true;
 }
 
-bool GroupTree::groupRowMissing() const { return !m_groups.isActive() || m_groups.isEmpty() || m_groups.eof(); }
+bool GroupTree::groupRowMissing() const {
+    return !m_groups.isActive() || m_groups.isEmpty() || m_groups.eof();
+}
 
-QString GroupTree::subtreeCondition() { return QStringLiteral("(substr(orderid,1,:P0)=:p1)"); }
+QString GroupTree::subtreeCondition() {
+    return QStringLiteral("(substr(orderid,1,:P0)=:p1)");
+}
 
 QVariantMap GroupTree::subtreeParams() const {
-    return {{QStringLiteral("P0"), static_cast<int>(CurrentGroupPath.size())}, {QStringLiteral("p1"), CurrentGroupPath}};
+    return {{QStringLiteral("P0"), static_cast<int>(CurrentGroupPath.size())},
+            {QStringLiteral("p1"), CurrentGroupPath}};
 }
 
 void GroupTree::checkAdministrator() const {
@@ -176,12 +185,13 @@ GroupRow GroupTree::addGroup(const QString &typedName) {
     m_c.runTransaction([&] {
         const QString key = nextGroupKey(m_c, m_def);
         row = {key, CurrentGroupKey, name, CurrentGroupPath + key};
-        m_c.exec(QStringLiteral("insert into %1 (intno, indexname, pintno, orderid) values (:p1, :p2, :p3, :p4)")
-                     .arg(m_def.groupTable),
-                 {{QStringLiteral("p1"), row.intno},
-                  {QStringLiteral("p2"), row.indexname},
-                  {QStringLiteral("p3"), row.pintno},
-                  {QStringLiteral("p4"), row.orderid}});
+        m_c.exec(
+            QStringLiteral("insert into %1 (intno, indexname, pintno, orderid) values (:p1, :p2, :p3, :p4)")
+                .arg(m_def.groupTable),
+            {{QStringLiteral("p1"), row.intno},
+             {QStringLiteral("p2"), row.indexname},
+             {QStringLiteral("p3"), row.pintno},
+             {QStringLiteral("p4"), row.orderid}});
     });
     return row;
 }

@@ -38,10 +38,13 @@ QString partyTable(PartySide side);
 // exactly the typed text, letter case and blanks included.
 bool codeExists(Connection &c, const QString &table, const QString &code);
 
+// The change posting makes to the party's balance: the document's own change of the running
+// balance, worked out from its totals.
+double postedBalanceChange(DocKind kind, const HeaderRow &h);
+
 // What posting (sign +1) or reversal (sign -1) does to the party, the account and the samples of
-// the lines. balanceChange is the posting's change of the party's balance.
-void applyDocumentEffects(Connection &c, DocKind kind, const HeaderRow &h, double balanceChange,
-                          const QString &partyCode, const QString &bankCode, const QVector<LineRow> &lines,
-                          int sign);
+// the lines.
+void applyDocumentEffects(Connection &c, DocKind kind, const HeaderRow &h, const QString &partyCode,
+                          const QString &bankCode, const QVector<LineRow> &lines, int sign);
 
 } // namespace mx

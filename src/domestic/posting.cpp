@@ -101,15 +101,28 @@ int stockDirection(DocKind kind) {
 
 } // namespace
 
+double postedBalanceChange(DocKind kind, const HeaderRow &h) {
+    switch (kind) {
+    case DocKind::Sales:
+    case DocKind::Purchase:
+        return h.amount + h.deduck - h.pay;
+    case DocKind::SalesReturn:
+        return -h.amount - h.deduck - h.pay;
+    case DocKind::PurchaseReturn:
+        return -h.amount;
+    default:
+        return 0;
+    }
+}
+
 bool postingHasCatchAll(DocKind kind) {
     return kind == DocKind::Purchase || kind == DocKind::PurchaseReturn;
 }
 
 // The posting's writes on the party, the account and the stock, by sign: +1 posts, -1 reverses.
 // Shared with the reversal, which is their exact inverse apart from the party's balance.
-void applyDocumentEffects(Connection &c, DocKind kind, const HeaderRow &h, double balanceChange,
-                          const QString &partyCode, const QString &bankCode, const QVector<LineRow> &lines,
-                          int sign) {
+void applyDocumentEffects(Connection &c, DocKind kind, const HeaderRow &h, const QString &partyCode,
+                          const QString &bankCode, const QVector<LineRow> &lines, int sign) {
     const DocKindInfo &k = docKind(kind);
     if (kind == DocKind::DomesticOrder)
         return;
@@ -119,7 +132,7 @@ void applyDocumentEffects(Connection &c, DocKind kind, const HeaderRow &h, doubl
     };
     // the party: the document's amount counts against the party on sales and purchases, for it on returns
     const double amountSign = (kind == DocKind::Sales || kind == DocKind::Purchase) ? 1.0 : -1.0;
-    add(party, QStringLiteral("balance"), balanceChange, partyCode);
+    add(party, QStringLiteral("balance"), postedBalanceChange(kind, h), partyCode);
     add(party, QStringLiteral("amount"), amountSign * h.amount, partyCode);
     add(party, QStringLiteral("amount_y"), amountSign * h.amount, partyCode);
     if (kind != DocKind::PurchaseReturn) {
@@ -249,9 +262,9 @@ DocActionResult postDocument(Connection &c, DocKind kind, const QString &docNo, 
         }
         const HeaderRow h = readHeader(c, kind, docNo);
         const QVector<LineRow> lines = readLines(c, kind, docNo);
-        // the running balance the recalculation carried from the party's balance to the header
-        const double start = lines.isEmpty() ? 0.0 : lines.first().rest;
-        applyDocumentEffects(c, kind, h, h.rest - start, partyCode, bankCode, lines, 1);
+        // the party's balance moves by this document's figures rather than being set to its running
+        // balance, so a posting by another PC since the recalculation is kept
+        applyDocumentEffects(c, kind, h, partyCode, bankCode, lines, 1);
         c.exec(QStringLiteral("update %1 set pass = :p1 where mainintno = :p2").arg(k.lineTable),
                {{QStringLiteral("p1"), true}, {QStringLiteral("p2"), docNo}});
         if (kind == DocKind::Sales || kind == DocKind::DomesticOrder) {

@@ -36,7 +36,8 @@ bool postingHasCatchAll(DocKind kind);
 // recalculation (saved even when a later check refuses), then in one transaction the party's
 // balance and totals, the account, the header and lines marked posted by the session's operator,
 // each sample's stock and counters and, for sales and domestic orders, the customer's samples.
-// The party's balance moves by the document's own change of the running balance.
+// The party's balance moves by the document's own figures, so what other documents changed since
+// the recalculation stays in it.
 DocActionResult postDocument(Connection &c, DocKind kind, const QString &docNo, const EditorState &editor,
                              const Session &s, const OperatorPrompts &prompts);
 

@@ -24,21 +24,6 @@ DocActionResult outcome(DocOutcome o, const QString &message = {}) {
     return r;
 }
 
-// The change posting made to the party's balance, from the document's totals.
-double postedBalanceChange(DocKind kind, const HeaderRow &h) {
-    switch (kind) {
-    case DocKind::Sales:
-    case DocKind::Purchase:
-        return h.amount + h.deduck - h.pay;
-    case DocKind::SalesReturn:
-        return -h.amount - h.deduck - h.pay;
-    case DocKind::PurchaseReturn:
-        return -h.amount;
-    default:
-        return 0;
-    }
-}
-
 } // namespace
 
 DocActionResult reverseDocument(Connection &c, DocKind kind, const QString &docNo, const ReversalCodes &codes,
@@ -96,8 +81,7 @@ DocActionResult reverseDocument(Connection &c, DocKind kind, const QString &docN
         }
         const HeaderRow h = readHeader(c, kind, docNo);
         const QVector<LineRow> lines = readLines(c, kind, docNo);
-        applyDocumentEffects(c, kind, h, postedBalanceChange(kind, h), codes.partyCode, codes.bankId, lines,
-                             -1);
+        applyDocumentEffects(c, kind, h, codes.partyCode, codes.bankId, lines, -1);
         c.exec(QStringLiteral("update %1 set cancel = :p1 where mainintno = :p2").arg(k.lineTable),
                {{QStringLiteral("p1"), true}, {QStringLiteral("p2"), docNo}});
     });

@@ -7,7 +7,6 @@
 #include "shell/protocols.h"
 
 #include <QSqlQuery>
-#include <limits>
 
 namespace mx {
 
@@ -153,8 +152,6 @@ FindQuery buildFind(const MasterKind &kind, const QString &option, const QString
     for (const auto &o : kind.findOptions)
         if (o.first == opt)
             column = o.second;
-    if (column.isEmpty() && kind.table == QLatin1String("employee") && opt == QLatin1String("联系人"))
-        column = QStringLiteral("persondeal");
     if (column.isEmpty() && kind.trimmedOptionWithFallback && opt.isEmpty()) {
         column = fallbackColumn;
         fallback = true;

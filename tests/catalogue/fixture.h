@@ -12,9 +12,11 @@ inline void addProvider(Connection &c, const QString &intno, const QString &id, 
 }
 
 inline void addSample(Connection &c, const QString &intno, const QString &gsbh, const QString &pvintno,
-                      const QString &pintno = QStringLiteral("000001"), const QString &orderid = QStringLiteral("000001"),
+                      const QString &pintno = QStringLiteral("000001"),
+                      const QString &orderid = QStringLiteral("000001"),
                       const QString &table = QStringLiteral("product")) {
-    c.exec(QStringLiteral("insert into %1 (intno, gsbh, pvintno, pintno, orderid, szbj) values (:p1, :p2, :p3, :p4, :p5, :p6)")
+    c.exec(QStringLiteral("insert into %1 (intno, gsbh, pvintno, pintno, orderid, szbj) values (:p1, :p2, "
+                          ":p3, :p4, :p5, :p6)")
                .arg(table),
            {{QStringLiteral("p1"), intno},
             {QStringLiteral("p2"), gsbh},
@@ -26,13 +28,16 @@ inline void addSample(Connection &c, const QString &intno, const QString &gsbh, 
 
 inline void addGroupRow(Connection &c, const QString &table, const QString &intno, const QString &pintno,
                         const QString &name, const QString &orderid) {
-    c.exec(QStringLiteral("insert into %1 (intno, pintno, indexname, orderid) values (:p1, :p2, :p3, :p4)").arg(table),
+    c.exec(QStringLiteral("insert into %1 (intno, pintno, indexname, orderid) values (:p1, :p2, :p3, :p4)")
+               .arg(table),
            {{QStringLiteral("p1"), intno},
             {QStringLiteral("p2"), pintno},
             {QStringLiteral("p3"), name},
             {QStringLiteral("p4"), orderid}});
 }
 
-inline int countRows(Connection &c, const QString &sql, const QVariantMap &p = {}) { return c.scalar(sql, p).toInt(); }
+inline int countRows(Connection &c, const QString &sql, const QVariantMap &p = {}) {
+    return c.scalar(sql, p).toInt();
+}
 
 } // namespace mx::test

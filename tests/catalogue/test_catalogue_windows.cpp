@@ -49,12 +49,15 @@ struct FakeInput : GroupNameInput {
 };
 
 QStringList g_errors;
-void captureError(const std::exception &e, const QString &) { g_errors << QString::fromUtf8(e.what()); }
+void captureError(const std::exception &e, const QString &) {
+    g_errors << QString::fromUtf8(e.what());
+}
 
 void saveShot(QWidget *w, const char *name) {
     const QByteArray dir = qgetenv("MX_SCREENSHOT_DIR");
     if (!dir.isEmpty())
-        w->grab().save(QString::fromLocal8Bit(dir) + QLatin1Char('/') + QString::fromLatin1(name) + QStringLiteral(".png"));
+        w->grab().save(QString::fromLocal8Bit(dir) + QLatin1Char('/') + QString::fromLatin1(name) +
+                       QStringLiteral(".png"));
 }
 
 // root > A(2) > A1(3), A2(4) > A2x(5); root > B(6)
@@ -249,7 +252,8 @@ private slots:
         GroupTreeView tree(sampleGroupTree(), *dm.AQkcsptv, dm.ADOCon);
         tree.LoadGroupTree();
         QTreeWidgetItem *a = tree.findNode(QStringLiteral("A"));
-        QCOMPARE(tree.DeleteGroupNode(tree.findNode(QStringLiteral("A2"))), tree.findNode(QStringLiteral("A1")));
+        QCOMPARE(tree.DeleteGroupNode(tree.findNode(QStringLiteral("A2"))),
+                 tree.findNode(QStringLiteral("A1")));
         QCOMPARE(tree.DeleteGroupNode(tree.findNode(QStringLiteral("A1"))), nullptr);
         QCOMPARE(a->childCount(), 0);
         QCOMPARE(countRows(dm.ADOCon, QStringLiteral("select count(*) from producttv")), 3);
@@ -291,11 +295,14 @@ private slots:
         QCOMPARE(mark->column(), 0);
 
         auto clickCell = [&](int row, int col) {
-            QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.visualRect(model->index(row, col)).center());
+            QTest::mouseClick(grid.viewport(), Qt::LeftButton, {},
+                              grid.visualRect(model->index(row, col)).center());
         };
         auto marked = [&](const char *intno) {
-            return c.scalar(QStringLiteral("select szbj from product where intno=:p1"),
-                            {{QStringLiteral("p1"), QString::fromLatin1(intno)}}).toBool();
+            return c
+                .scalar(QStringLiteral("select szbj from product where intno=:p1"),
+                        {{QStringLiteral("p1"), QString::fromLatin1(intno)}})
+                .toBool();
         };
         clickCell(1, 0);
         QVERIFY(marked("0000000002"));
@@ -315,7 +322,8 @@ private slots:
         // the wheel: towards the user the next row, away the previous; the last row stays
         auto wheel = [&](int dy) {
             const QPoint p = grid.viewport()->rect().center();
-            QWheelEvent e(p, grid.viewport()->mapToGlobal(p), {}, QPoint(0, dy), Qt::NoButton, {}, Qt::NoScrollPhase, false);
+            QWheelEvent e(p, grid.viewport()->mapToGlobal(p), {}, QPoint(0, dy), Qt::NoButton, {},
+                          Qt::NoScrollPhase, false);
             QApplication::sendEvent(grid.viewport(), &e);
         };
         dm.Aqkcsp->first();
@@ -327,7 +335,8 @@ private slots:
         QCOMPARE(dm.Aqkcsp->recNo(), 0);
 
         // an empty list: a click does nothing
-        openCatalogueList(*dm.Aqkcsp, {QStringLiteral("and (gsbh=:p1)")}, {{QStringLiteral("p1"), QStringLiteral("none")}});
+        openCatalogueList(*dm.Aqkcsp, {QStringLiteral("and (gsbh=:p1)")},
+                          {{QStringLiteral("p1"), QStringLiteral("none")}});
         clickCell(0, 0);
         QVERIFY(g_errors.isEmpty());
     }
@@ -353,10 +362,12 @@ private slots:
         dlg->show();
         QVERIFY(dlg->windowFlags() & Qt::WindowStaysOnTopHint);
         QCOMPARE(dlg->windowTitle(), GroupMoveMsg::Caption);
-        QCOMPARE(dlg->targetName(), c.scalar(QStringLiteral("select indexname from producttv where intno='000001'")).toString());
+        QCOMPARE(dlg->targetName(),
+                 c.scalar(QStringLiteral("select indexname from producttv where intno='000001'")).toString());
         saveShot(dlg, "catalogue_groupmove");
 
-        clickNode(dlg->tv_zb, dlg->tv_zb->findItems(QStringLiteral("B"), Qt::MatchExactly | Qt::MatchRecursive).first());
+        clickNode(dlg->tv_zb,
+                  dlg->tv_zb->findItems(QStringLiteral("B"), Qt::MatchExactly | Qt::MatchRecursive).first());
         QCOMPARE(dlg->targetName(), QStringLiteral("B"));
 
         // Cancel in the confirmation: nothing moves, the dialog stays
@@ -364,7 +375,8 @@ private slots:
         dlg->Button1->click();
         QCOMPARE(prompts.messages, QStringList{GroupMoveMsg::Confirm});
         QVERIFY(alive && dlg->isVisible());
-        QCOMPARE(c.scalar(QStringLiteral("select pintno from product where gsbh='S1'")).toString(), QStringLiteral("000003"));
+        QCOMPARE(c.scalar(QStringLiteral("select pintno from product where gsbh='S1'")).toString(),
+                 QStringLiteral("000003"));
 
         // a target renamed meanwhile
         prompts.ok = true;
@@ -405,7 +417,8 @@ private slots:
         dlg->show();
         dlg->Button2->click();
         QTRY_VERIFY(!alive);
-        QCOMPARE(c.scalar(QStringLiteral("select pintno from product where gsbh='S1'")).toString(), QStringLiteral("000003"));
+        QCOMPARE(c.scalar(QStringLiteral("select pintno from product where gsbh='S1'")).toString(),
+                 QStringLiteral("000003"));
     }
 
     void screenshotOfATreeBesideAList() {

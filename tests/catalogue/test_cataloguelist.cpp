@@ -27,7 +27,8 @@ TEST(CatalogueList, SamplesWithoutManufacturerAreInNoList) {
     EXPECT_EQ(dm.Aqkcsp->value(QStringLiteral("intno")).toString(), QStringLiteral("0000000001"));
 
     // a caller's condition with a bound parameter
-    openCatalogueList(*dm.Aqkcsp, {QStringLiteral("and (gsbh like :p1)")}, {{QStringLiteral("p1"), QStringLiteral("%B%")}});
+    openCatalogueList(*dm.Aqkcsp, {QStringLiteral("and (gsbh like :p1)")},
+                      {{QStringLiteral("p1"), QStringLiteral("%B%")}});
     ASSERT_EQ(dm.Aqkcsp->recordCount(), 1);
     EXPECT_EQ(dm.Aqkcsp->value(QStringLiteral("gsbh")).toString(), QStringLiteral("B2"));
 }
@@ -58,14 +59,16 @@ TEST(CatalogueList, ToggleStampsEveryChangeOfTheMark) {
     addSample(c, QStringLiteral("0000000002"), QStringLiteral("A2"), QStringLiteral("000001"));
     openCatalogueList(*dm.Aqkcsp);
     auto stored = [&](const char *col) {
-        return c.scalar(QStringLiteral("select %1 from product where intno='0000000001'").arg(QLatin1String(col)));
+        return c.scalar(
+            QStringLiteral("select %1 from product where intno='0000000001'").arg(QLatin1String(col)));
     };
 
     toggleSelected(*dm.Aqkcsp);
     EXPECT_TRUE(stored("szbj").toBool());
     EXPECT_TRUE(stored("sptime").toDateTime().isValid());
     // unticking stamps the time too
-    c.exec(QStringLiteral("update product set sptime=:p1"), {{QStringLiteral("p1"), QDateTime(QDate(2001, 1, 1), QTime(8, 0))}});
+    c.exec(QStringLiteral("update product set sptime=:p1"),
+           {{QStringLiteral("p1"), QDateTime(QDate(2001, 1, 1), QTime(8, 0))}});
     dm.Aqkcsp->refresh();
     toggleSelected(*dm.Aqkcsp);
     EXPECT_FALSE(stored("szbj").toBool());
@@ -80,7 +83,11 @@ TEST(CatalogueList, ToggleStampsEveryChangeOfTheMark) {
     EXPECT_GE(stored("sptime").toDateTime(), before.addMSecs(-before.time().msec()));
     // the other sample is untouched
     EXPECT_FALSE(c.scalar(QStringLiteral("select szbj from product where intno='0000000002'")).toBool());
-    EXPECT_EQ(c.scalar(QStringLiteral("select sptime from product where intno='0000000002'")).toDateTime().date().year(), 2001);
+    EXPECT_EQ(c.scalar(QStringLiteral("select sptime from product where intno='0000000002'"))
+                  .toDateTime()
+                  .date()
+                  .year(),
+              2001);
 }
 
 TEST(CatalogueList, ToggleOnAnEmptyListDoesNothing) {
@@ -121,16 +128,23 @@ TEST(CataloguePictures, MissingLocalFileComesFromTheHost) {
     h.close();
 
     EXPECT_EQ(localPictureFolder(), QDir(home.folder()).filePath(QStringLiteral("picture")));
-    EXPECT_EQ(fetchHostPicture(local, host, QStringLiteral("A1"), QStringLiteral("NONE"), true), HostPicture::NoHostFile);
-    EXPECT_EQ(fetchHostPicture(local, {}, QStringLiteral("A1"), QStringLiteral("X9"), true), HostPicture::NoHostFile);
+    EXPECT_EQ(fetchHostPicture(local, host, QStringLiteral("A1"), QStringLiteral("NONE"), true),
+              HostPicture::NoHostFile);
+    EXPECT_EQ(fetchHostPicture(local, {}, QStringLiteral("A1"), QStringLiteral("X9"), true),
+              HostPicture::NoHostFile);
     // without the subfolder the copy fails, and the caller goes on with its message
-    EXPECT_EQ(fetchHostPicture(local, host, QStringLiteral("A1"), QStringLiteral("X9"), false), HostPicture::CopyFailed);
-    EXPECT_EQ(fetchHostPicture(local, host, QStringLiteral("A1"), QStringLiteral("X9"), true), HostPicture::Copied);
+    EXPECT_EQ(fetchHostPicture(local, host, QStringLiteral("A1"), QStringLiteral("X9"), false),
+              HostPicture::CopyFailed);
+    EXPECT_EQ(fetchHostPicture(local, host, QStringLiteral("A1"), QStringLiteral("X9"), true),
+              HostPicture::Copied);
     EXPECT_TRUE(QFile::exists(local + QStringLiteral("/A1/X9.jpg")));
-    EXPECT_EQ(fetchHostPicture(local, host, QStringLiteral("A1"), QStringLiteral("X9"), true), HostPicture::LocalPresent);
-    EXPECT_EQ(fetchHostPicture(local, host, QStringLiteral("A1"), QStringLiteral(""), true), HostPicture::NoPicture);
+    EXPECT_EQ(fetchHostPicture(local, host, QStringLiteral("A1"), QStringLiteral("X9"), true),
+              HostPicture::LocalPresent);
+    EXPECT_EQ(fetchHostPicture(local, host, QStringLiteral("A1"), QStringLiteral(""), true),
+              HostPicture::NoPicture);
 
     Connection &c = home.dm().ADOCon;
-    c.exec(QStringLiteral("update config set picpath=:p1"), {{QStringLiteral("p1"), QStringLiteral("  /srv/pics  ")}});
+    c.exec(QStringLiteral("update config set picpath=:p1"),
+           {{QStringLiteral("p1"), QStringLiteral("  /srv/pics  ")}});
     EXPECT_EQ(hostPictureFolder(c), QStringLiteral("/srv/pics"));
 }

@@ -10,9 +10,13 @@ using namespace mx;
 using namespace mx::test;
 
 namespace {
-void addCategory(Connection &c, const QString &intno, const QString &id, const QString &name, const QString &name1) {
+void addCategory(Connection &c, const QString &intno, const QString &id, const QString &name,
+                 const QString &name1) {
     c.exec(QStringLiteral("insert into ptype (intno, id, name, name1) values (:p1, :p2, :p3, :p4)"),
-           {{QStringLiteral("p1"), intno}, {QStringLiteral("p2"), id}, {QStringLiteral("p3"), name}, {QStringLiteral("p4"), name1}});
+           {{QStringLiteral("p1"), intno},
+            {QStringLiteral("p2"), id},
+            {QStringLiteral("p3"), name},
+            {QStringLiteral("p4"), name1}});
 }
 } // namespace
 
@@ -23,7 +27,8 @@ TEST(Categories, NamesInTableOrder) {
     addCategory(c, "0000000001", "A1", "玩具", "Toys ");
     EXPECT_EQ(categoryNames(c), (QStringList{QStringLiteral("玩具"), QStringLiteral("文具 ")}));
     EXPECT_EQ(categoryNames(c, true), (QStringList{QStringLiteral("玩具"), QStringLiteral("文具")}));
-    EXPECT_EQ(categoryEnglishNames(c, true), (QStringList{QStringLiteral("Toys"), QStringLiteral("Stationery")}));
+    EXPECT_EQ(categoryEnglishNames(c, true),
+              (QStringList{QStringLiteral("Toys"), QStringLiteral("Stationery")}));
 }
 
 TEST(Categories, LookUpByCodeOrName) {
@@ -58,7 +63,8 @@ TEST(Categories, SamplesKeepTheirCopiesWhenACategoryIsRenamed) {
     TestHome home;
     Connection &c = home.dm().ADOCon;
     addCategory(c, "0000000001", "A1", "玩具", "Toys");
-    c.exec(QStringLiteral("insert into product (intno, splbh, splb, splb1) values ('0000000001', 'A1', '玩具', 'Toys')"));
+    c.exec(QStringLiteral(
+        "insert into product (intno, splbh, splb, splb1) values ('0000000001', 'A1', '玩具', 'Toys')"));
     c.exec(QStringLiteral("update ptype set name='儿童玩具' where id='A1'"));
     EXPECT_EQ(c.scalar(QStringLiteral("select splb from product")).toString(), QStringLiteral("玩具"));
 }
@@ -67,7 +73,9 @@ TEST(Categories, SubCategoryNamesTrimmed) {
     TestHome home;
     Connection &c = home.dm().ADOCon;
     EXPECT_TRUE(subCategoryNames(c).isEmpty());
-    c.exec(QStringLiteral("insert into subtype (intno1, intno, id, name) values ('0000000002', '0000000001', 'x', ' 塑料 ')"));
-    c.exec(QStringLiteral("insert into subtype (intno1, intno, id, name) values ('0000000001', '0000000001', 'y', '木制')"));
+    c.exec(QStringLiteral(
+        "insert into subtype (intno1, intno, id, name) values ('0000000002', '0000000001', 'x', ' 塑料 ')"));
+    c.exec(QStringLiteral(
+        "insert into subtype (intno1, intno, id, name) values ('0000000001', '0000000001', 'y', '木制')"));
     EXPECT_EQ(subCategoryNames(c), (QStringList{QStringLiteral("木制"), QStringLiteral("塑料")}));
 }

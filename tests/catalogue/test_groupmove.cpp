@@ -28,8 +28,9 @@ struct Move : ::testing::Test {
     }
     // "pintno orderid" of a sample
     QString where(const char *gsbh, const char *table = "product") {
-        QSqlQuery q = c.exec(QStringLiteral("select pintno, orderid from %1 where gsbh=:p1").arg(QLatin1String(table)),
-                             {{QStringLiteral("p1"), QString::fromLatin1(gsbh)}});
+        QSqlQuery q =
+            c.exec(QStringLiteral("select pintno, orderid from %1 where gsbh=:p1").arg(QLatin1String(table)),
+                   {{QStringLiteral("p1"), QString::fromLatin1(gsbh)}});
         return q.next() ? q.value(0).toString() + QLatin1Char(' ') + q.value(1).toString() : QString();
     }
     int groups() { return countRows(c, QStringLiteral("select count(*) from producttv")); }
@@ -68,8 +69,9 @@ TEST_F(Move, TheRootCanBeATarget) {
     GroupMoveScope scope;
     scope.catalogue = true;
     GroupRow root;
-    ASSERT_TRUE(findGroupByName(c, QStringLiteral("producttv"),
-                                c.scalar(QStringLiteral("select indexname from producttv where intno='000001'")).toString(), &root));
+    ASSERT_TRUE(findGroupByName(
+        c, QStringLiteral("producttv"),
+        c.scalar(QStringLiteral("select indexname from producttv where intno='000001'")).toString(), &root));
     moveGroupSamples(c, QStringLiteral("000001000002000003"), findMoveTarget(c, root.indexname), scope);
     EXPECT_EQ(where("B"), QStringLiteral("000001 000001"));
     EXPECT_EQ(where("C"), QStringLiteral("000001 000001"));
@@ -80,7 +82,9 @@ TEST_F(Move, FromTheManufacturerOnlyItsSamplesMove) {
     GroupMoveScope scope;
     scope.provider = true;
     scope.providerKey = QStringLiteral("000001");
-    EXPECT_EQ(moveGroupSamples(c, QStringLiteral("000001000002"), findMoveTarget(c, QStringLiteral("T")), scope), 2);
+    EXPECT_EQ(
+        moveGroupSamples(c, QStringLiteral("000001000002"), findMoveTarget(c, QStringLiteral("T")), scope),
+        2);
     EXPECT_EQ(where("A"), QStringLiteral("000005 000001000005"));
     EXPECT_EQ(where("C"), QStringLiteral("000005 000001000005"));
     EXPECT_EQ(where("B"), QStringLiteral("000003 000001000002000003"));

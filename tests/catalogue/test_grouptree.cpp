@@ -37,8 +37,9 @@ struct Trees : ::testing::Test {
 
 TEST(GroupArrange, RowsInPathOrderHangUnderTheirParents) {
     // root, A, A1, A1x, B, B1, and a damaged row whose parent is on no chain
-    const QVector<GroupNodeData> rows = {{1, -1, "root"}, {2, 1, "A"}, {3, 2, "A1"}, {7, 3, "A1x"},
-                                         {4, 1, "B"},     {5, 4, "B1"}, {9, 42, "lost"}, {10, 9, "under lost"}};
+    const QVector<GroupNodeData> rows = {{1, -1, "root"}, {2, 1, "A"},          {3, 2, "A1"},
+                                         {7, 3, "A1x"},   {4, 1, "B"},          {5, 4, "B1"},
+                                         {9, 42, "lost"}, {10, 9, "under lost"}};
     const QVector<int> expected = {-1, 0, 1, 2, 0, 4, -1, 6};
     EXPECT_EQ(arrangeGroupRows(rows), expected);
     EXPECT_TRUE(arrangeGroupRows({}).isEmpty());
@@ -80,7 +81,10 @@ TEST_F(Trees, ClickFindsTheGroupByName) {
     addSample(c, "0000000001", "A", "000001", "000002", "000001000002");
     addSample(c, "0000000002", "B", "000001", "000003", "000001000002000003");
     addSample(c, "0000000003", "C", "000001", "000001", "000001");
-    EXPECT_EQ(countRows(c, QStringLiteral("select count(*) from product where ") + GroupTree::subtreeCondition(), p), 2);
+    EXPECT_EQ(countRows(c,
+                        QStringLiteral("select count(*) from product where ") + GroupTree::subtreeCondition(),
+                        p),
+              2);
 }
 
 TEST_F(Trees, AGroupRenamedElsewhereMakesEveryCommandRefuse) {
@@ -95,7 +99,8 @@ TEST_F(Trees, AGroupRenamedElsewhereMakesEveryCommandRefuse) {
     EXPECT_EQ(refusalOf([&] { tree.checkMayAdd(); }), GroupMsg::GoneNoAdd);
     EXPECT_EQ(refusalOf([&] { tree.checkMayRename(); }), GroupMsg::GoneNoRename);
     EXPECT_EQ(refusalOf([&] { tree.checkMayMove(); }), GroupMsg::GoneNoMove);
-    EXPECT_EQ(refusalOf([&] { tree.checkMayDelete(QStringLiteral("玩具"), false, false); }), GroupMsg::GoneNoDelete);
+    EXPECT_EQ(refusalOf([&] { tree.checkMayDelete(QStringLiteral("玩具"), false, false); }),
+              GroupMsg::GoneNoDelete);
     // a node whose name exists makes them work again
     EXPECT_TRUE(tree.click(QStringLiteral("文具")));
     EXPECT_EQ(refusalOf([&] { tree.checkMayAdd(); }), QString());
@@ -107,7 +112,8 @@ TEST_F(Trees, OnlyTheAdministratorChangesGroups) {
     EXPECT_EQ(refusalOf([&] { tree.checkMayAdd(); }), GroupMsg::AdminOnly);
     EXPECT_EQ(refusalOf([&] { tree.checkMayRename(); }), GroupMsg::AdminOnly);
     EXPECT_EQ(refusalOf([&] { tree.checkMayMove(); }), GroupMsg::AdminOnly);
-    EXPECT_EQ(refusalOf([&] { tree.checkMayDelete(QStringLiteral("x"), false, false); }), GroupMsg::AdminOnly);
+    EXPECT_EQ(refusalOf([&] { tree.checkMayDelete(QStringLiteral("x"), false, false); }),
+              GroupMsg::AdminOnly);
 }
 
 TEST_F(Trees, AddWritesTheNextKeyUnderTheCurrentGroup) {
@@ -196,17 +202,21 @@ TEST_F(Trees, DeleteRefusalsInTheirOrder) {
     addGroupRow(c, "producttv", "000002", "000001", "A", "000001000002");
     tree.load();
     // the root, by the current key or by the selected node
-    EXPECT_EQ(refusalOf([&] { tree.checkMayDelete(QStringLiteral("x"), false, false); }), GroupMsg::RootDelete);
+    EXPECT_EQ(refusalOf([&] { tree.checkMayDelete(QStringLiteral("x"), false, false); }),
+              GroupMsg::RootDelete);
     ASSERT_TRUE(tree.click(QStringLiteral("A")));
-    EXPECT_EQ(refusalOf([&] { tree.checkMayDelete(QStringLiteral("root"), true, false); }), GroupMsg::RootDelete);
-    EXPECT_EQ(refusalOf([&] { tree.checkMayDelete(QStringLiteral("A"), false, true); }), GroupMsg::SamplesInGroup);
+    EXPECT_EQ(refusalOf([&] { tree.checkMayDelete(QStringLiteral("root"), true, false); }),
+              GroupMsg::RootDelete);
+    EXPECT_EQ(refusalOf([&] { tree.checkMayDelete(QStringLiteral("A"), false, true); }),
+              GroupMsg::SamplesInGroup);
     EXPECT_EQ(refusalOf([&] { tree.checkMayDelete(QStringLiteral("A"), false, false); }), QString());
     EXPECT_EQ(tree.deleteConfirmText(), QStringLiteral("确实要将\"A\"节点下的所有信息都删除吗?"));
 
     // after any group was added, no group can be deleted until a tree is loaded again
     tree.addGroup(QStringLiteral("新"));
     ASSERT_TRUE(tree.click(QStringLiteral("A")));
-    EXPECT_EQ(refusalOf([&] { tree.checkMayDelete(QStringLiteral("A"), false, false); }), GroupMsg::JustAdded);
+    EXPECT_EQ(refusalOf([&] { tree.checkMayDelete(QStringLiteral("A"), false, false); }),
+              GroupMsg::JustAdded);
     tree.load();
     ASSERT_TRUE(tree.click(QStringLiteral("A")));
     EXPECT_EQ(refusalOf([&] { tree.checkMayDelete(QStringLiteral("A"), false, false); }), QString());
@@ -229,19 +239,22 @@ TEST_F(Trees, DeletingFiveGroupsTakesTheirMembers) {
     addGroupRow(c, "producttv", "000007", "000001", "H", "000001000007");
     int n = 0;
     for (const char *g : {"000002", "000003", "000004", "000005", "000006", "000007", "000001"})
-        addSample(c, groupKeyText(++n).rightJustified(10, QLatin1Char('0')), QStringLiteral("S%1").arg(n), "000001",
-                  QString::fromLatin1(g), QStringLiteral("x"));
+        addSample(c, groupKeyText(++n).rightJustified(10, QLatin1Char('0')), QStringLiteral("S%1").arg(n),
+                  "000001", QString::fromLatin1(g), QStringLiteral("x"));
     tree.load();
     tree.deleteGroups({6, 5, 4, 3, 2});
     EXPECT_EQ(groups(), 2);
     EXPECT_EQ(countRows(c, QStringLiteral("select count(*) from product")), 2);
-    EXPECT_EQ(countRows(c, QStringLiteral("select count(*) from product where pintno in ('000007','000001')")), 2);
+    EXPECT_EQ(
+        countRows(c, QStringLiteral("select count(*) from product where pintno in ('000007','000001')")), 2);
 }
 
 TEST_F(Trees, TheCustomerTreeDeletesCustomers) {
     addGroupRow(c, "customertv", "000002", "000001", "K", "000001000002");
-    c.exec(QStringLiteral("insert into customer (intno, id, pintno, orderid) values ('000001','C1','000002','000001000002')"));
-    c.exec(QStringLiteral("insert into customer (intno, id, pintno, orderid) values ('000002','C2','000001','000001')"));
+    c.exec(QStringLiteral(
+        "insert into customer (intno, id, pintno, orderid) values ('000001','C1','000002','000001000002')"));
+    c.exec(QStringLiteral(
+        "insert into customer (intno, id, pintno, orderid) values ('000002','C2','000001','000001')"));
     GroupTree customers(customerGroupTree(), *dm.Aqcustomertv, c, s);
     customers.load();
     customers.deleteGroups({2});

@@ -409,3 +409,32 @@ TEST_F(Posting, APostedDocumentIsNeitherRecalculatedNorVoided) {
     EXPECT_EQ(count("select count(*) from outlist where intno = :p", {{"p", no}}), 1);
     EXPECT_EQ(count("select count(*) from outdetail where mainintno = :p", {{"p", no}}), 3);
 }
+
+TEST_F(Posting, TwoPCsPostingOneDocumentPostItOnce) {
+    exec("update product set sl = 1 where intno = '0000000001'"); // the first PC is asked about stock
+    const QString no = standardDoc(DocKind::Sales, "C01");
+    recalculate(c, DocKind::Sales, no, editor(DocKind::Sales, no, "C01"));
+    std::unique_ptr<Connection> other = home.openSecondConnection();
+    const QMap<QString, double> before = figures();
+
+    // while the first PC's operator answers the stock question, the second PC posts the document
+    EditorState stale = editor(DocKind::Sales, no, "C01");
+    stale.editable = false;
+    OperatorPrompts p;
+    bool otherPosted = false;
+    p.confirm = [&](const QString &q) {
+        if (q == "库存不足,是否要过帐?" && !otherPosted) {
+            otherPosted = true;
+            OperatorPrompts yes;
+            EXPECT_TRUE(postDocument(*other, DocKind::Sales, no, stale, s, yes).done());
+        }
+        return true;
+    };
+    const DocActionResult r = postDocument(c, DocKind::Sales, no, stale, s, p);
+    ASSERT_TRUE(otherPosted);
+    EXPECT_EQ(r.outcome, DocOutcome::Refused);
+    EXPECT_EQ(r.message, "该单据已过帐,不能再过帐！");
+    const QMap<QString, double> d = changes(before, figures());
+    EXPECT_DOUBLE_EQ(d.value(kCustomer + "amount"), 100); // once
+    EXPECT_DOUBLE_EQ(d.value(kCup + "sl"), -4);
+}

@@ -7,6 +7,8 @@
 #include "report/report.h"
 #include "shell/protocols.h"
 #include "shell/session.h"
+#include "partners/ui/register.h"
+#include "shell/ui/commands.h"
 #include "shell/ui/prompts.h"
 #include "support/testhome.h"
 
@@ -100,6 +102,8 @@ QString pageText(report::Report &r) {
     for (int p = 0; p < r.pageCount(); ++p)
         for (const report::PageItem &i : r.pageItems(p))
             out << i.text;
+    // the first page as a picture, to look at
+    r.renderPage(0, 60).save(QDir::temp().filePath(QStringLiteral("partners_%1.png").arg(r.layout().bands.value(2).dataset)));
     return out.join(QLatin1Char('|'));
 }
 
@@ -124,6 +128,32 @@ private slots:
     void cleanup() {
         Prompts::install(nullptr);
         session().reset();
+    }
+
+    void menuKeysOpenTheLists() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        registerPartnersCommands();
+        const struct {
+            const char *key, *className;
+            Dataset *ds;
+        } keys[] = {{"M21", "TFrbank", dm.AQbank}, {"M25", "TFremployee", dm.AQemployee}, {"M26", "TFrfreight", dm.Aqfreight}};
+        for (const auto &k : keys) {
+            QWidget main;
+            main.setEnabled(false);
+            k.ds->open();
+            QVERIFY(CommandTable::instance().run(QString::fromLatin1(k.key), &main));
+            auto *w = qobject_cast<MasterListWindow *>(WindowRegistry::instance().find(QString::fromLatin1(k.className)));
+            QVERIFY2(w, k.key);
+            QCOMPARE(w->parentWidget(), &main);
+            QVERIFY(w->isVisible() && w->isEnabled());
+            // leaving the find edit on close does not open the list again
+            w->Edit1->setText(S("1"));
+            w->close();
+            emit w->Edit1->editingFinished();
+            QVERIFY(main.isEnabled());
+            QVERIFY(!k.ds->isActive());
+        }
     }
 
     void employeeAddSaveAndEditAgain() {

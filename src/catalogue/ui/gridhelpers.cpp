@@ -20,7 +20,8 @@ public:
     MarkDelegate(Dataset *list, QString field, QObject *parent)
         : QStyledItemDelegate(parent), m_list(list), m_field(std::move(field)) {}
 
-    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override {
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override {
         QStyleOptionViewItem opt = option;
         initStyleOption(&opt, index);
         const bool marked = m_list && m_list->isActive() && index.row() < m_list->recordCount() &&
@@ -42,8 +43,8 @@ public:
             if (!selected)
                 painter->fillRect(opt.rect, opt.palette.base());
             QStyleOptionButton box;
-            box.state = QStyle::State_Enabled |
-                        (check.toInt() == Qt::Checked ? QStyle::State_On : QStyle::State_Off);
+            box.state =
+                QStyle::State_Enabled | (check.toInt() == Qt::Checked ? QStyle::State_On : QStyle::State_Off);
             const QStyle *style = opt.widget ? opt.widget->style() : QApplication::style();
             const QRect r = style->subElementRect(QStyle::SE_CheckBoxIndicator, &box, opt.widget);
             box.rect = QRect(opt.rect.center() - QPoint(r.width() / 2, r.height() / 2), r.size());
@@ -68,8 +69,8 @@ MarkColumn::MarkColumn(QTableView *grid, Dataset *list, const QString &markField
     connect(grid, &QAbstractItemView::clicked, this, &MarkColumn::cellClicked);
     auto hook = [this] {
         if (m_grid && m_grid->selectionModel())
-            connect(m_grid->selectionModel(), &QItemSelectionModel::currentChanged, this, &MarkColumn::currentChanged,
-                    Qt::UniqueConnection);
+            connect(m_grid->selectionModel(), &QItemSelectionModel::currentChanged, this,
+                    &MarkColumn::currentChanged, Qt::UniqueConnection);
     };
     hook();
     if (grid->model())

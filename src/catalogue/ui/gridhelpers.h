@@ -13,8 +13,8 @@ class Dataset;
 
 // The selection check-box column of a member grid (samples, customers, customer samples): marked
 // rows are drawn in blue, the selected cell on fuchsia, yes/no cells as check boxes; a click in the
-// column runs ToggleSelected, and the column cannot be typed into. The grid's model is a
-// DatasetModel over the list.
+// column runs ToggleSelected, and the column cannot be typed into. Made once the grid has its model,
+// a DatasetModel over the list in which the mark column is read-only.
 class MarkColumn : public QObject {
     Q_OBJECT
 public:

@@ -45,12 +45,15 @@ GroupNameInput &GroupNameInput::current() {
     return g_input ? *g_input : real;
 }
 
-void GroupNameInput::install(GroupNameInput *input) { g_input = input; }
+void GroupNameInput::install(GroupNameInput *input) {
+    g_input = input;
+}
 
 GroupNodeData groupNodeData(const QTreeWidgetItem *item) {
     if (!item)
         return {};
-    return {item->data(0, KeyRole).toInt(), item->data(0, ParentRole).toInt(), item->data(0, NameRole).toString()};
+    return {item->data(0, KeyRole).toInt(), item->data(0, ParentRole).toInt(),
+            item->data(0, NameRole).toString()};
 }
 
 void setGroupNodeData(QTreeWidgetItem *item, const GroupNodeData &data) {

@@ -25,7 +25,8 @@ struct Refreshed {
     const char *groupClick;
 };
 // the windows this dialog moves for, in the order they are refreshed
-const Refreshed kWindows[] = {{"TFrkcsp", "tv_zbClick"}, {"TFrprovider", "tv_zbClick"}, {"TFrcustomer", "tv_prozbClick"}};
+const Refreshed kWindows[] = {
+    {"TFrkcsp", "tv_zbClick"}, {"TFrprovider", "tv_zbClick"}, {"TFrcustomer", "tv_prozbClick"}};
 
 QString currentKey(Dataset *ds) {
     return ds && ds->isActive() && !ds->isEmpty() ? ds->value(QStringLiteral("intno")).toString() : QString();
@@ -93,8 +94,9 @@ void Tfrtvkcsp::Button1Click() {
             return;
         }
         Dataset *source = m_dm.AQkcsptv;
-        const QString sourcePath =
-            source->isActive() && !source->isEmpty() ? source->value(QStringLiteral("orderid")).toString() : QString();
+        const QString sourcePath = source->isActive() && !source->isEmpty()
+                                       ? source->value(QStringLiteral("orderid")).toString()
+                                       : QString();
         const WindowRegistry &windows = WindowRegistry::instance();
         GroupMoveScope scope;
         scope.catalogue = windows.isOpen(QStringLiteral("TFrkcsp"));
@@ -115,7 +117,9 @@ void Tfrtvkcsp::Button1Click() {
     close();
 }
 
-void Tfrtvkcsp::Button2Click() { close(); }
+void Tfrtvkcsp::Button2Click() {
+    close();
+}
 
 void Tfrtvkcsp::closeEvent(QCloseEvent *e) {
     // FormClose: the windows this dialog moved for are enabled again and show their group afresh

@@ -22,7 +22,7 @@ public:
 
     QString targetName() const { return m_targetName; }
 
-    void tv_zbClick();  // the target := the selected node
+    void tv_zbClick();   // the target := the selected node
     void Button1Click(); // 确定: the move, then the dialog closes
     void Button2Click(); // 取消
 

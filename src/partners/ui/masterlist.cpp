@@ -59,7 +59,8 @@ MasterListWindow::MasterListWindow(Tfrdm &dm, Dataset *ds, const MasterKind &kin
     ToolButton15 = new QAction(QStringLiteral("退出"), this);
     connect(ToolButton15, &QAction::triggered, this, [this] { backClick(); });
     ToolBar1->addAction(ToolButton15);
-    connect(Edit1, &QLineEdit::returnPressed, this, [this] { findClick(); });
+    // Enter in the find edit and leaving it both run the find
+    connect(Edit1, &QLineEdit::editingFinished, this, [this] { findClick(); });
 
     DBGrid1 = new QTableView(this);
     m_model = new DatasetModel(ds, this);
@@ -81,6 +82,7 @@ MasterListWindow::MasterListWindow(Tfrdm &dm, Dataset *ds, const MasterKind &kin
     lay->addWidget(ToolBar1);
     lay->addWidget(DBGrid1, 1);
     lay->addWidget(StatusBar1);
+    WindowRegistry::instance().track(this, className);
 }
 
 MasterListWindow::~MasterListWindow() { delete m_dialog; }
@@ -111,12 +113,10 @@ QString MasterListWindow::fallbackColumn() const {
     return fallbackColumns().contains(field, Qt::CaseInsensitive) ? field : QString();
 }
 
-void MasterListWindow::showEvent(QShowEvent *e) {
-    QWidget::showEvent(e);
-    WindowRegistry::instance().track(this, m_className);
-}
+void MasterListWindow::showEvent(QShowEvent *e) { QWidget::showEvent(e); }
 
 void MasterListWindow::closeEvent(QCloseEvent *e) {
+    m_closing = true; // the find edit losing focus must not reopen the dataset
     if (pickerClosing(session()) == CloseStep::EnableMainWindow && m_owner)
         m_owner->setEnabled(true);
     m_ds->cancel();
@@ -161,9 +161,10 @@ void MasterListWindow::deleteClick() {
     guarded([this] {
         if (!askOperatorPassword(this, kPasswordPromptDelete, kPasswordWrongShort))
             return;
-        if (!m_ds->isActive() || m_ds->isEmpty())
+        if (!m_ds->isActive())
             return;
-        if (m_kind.balanceRule != BalanceRule::None && balanceNotZero(m_ds->value(QStringLiteral("balance")))) {
+        const bool tested = m_kind.balanceRule != BalanceRule::None && !m_ds->isEmpty();
+        if (tested && balanceNotZero(m_ds->value(QStringLiteral("balance")))) {
             if (m_kind.balanceRule == BalanceRule::Refuse) {
                 inform(this, m_kind.balanceMessage);
                 return;
@@ -173,11 +174,18 @@ void MasterListWindow::deleteClick() {
         }
         if (!m_kind.deleteConfirm.isEmpty() && !Prompts::current().confirm(this, MasterMsg::Title, m_kind.deleteConfirm))
             return;
-        m_ds->deleteRecord();
+        if (!m_ds->isEmpty())
+            deleteCurrentRow();
     });
 }
 
+void MasterListWindow::deleteCurrentRow() { m_ds->deleteRecord(); }
+
+void MasterListWindow::pickInMenuMode() { throw Abort(); }
+
 void MasterListWindow::findClick() {
+    if (m_closing)
+        return;
     guarded([this] {
         const FindQuery q = buildFind(m_kind, ComboBox1->currentText(), Edit1->text(), fallbackColumn());
         if (!q.run)
@@ -190,8 +198,10 @@ void MasterListWindow::findClick() {
 void MasterListWindow::pickClick() {
     guarded([this] {
         const int code = session().CallerCode;
-        if (code == CallerCodes::Menu)
-            throw Abort(); // opened from the menu: nothing to write into
+        if (code == CallerCodes::Menu) {
+            pickInMenuMode(); // opened from the menu: nothing to write into
+            return;
+        }
         const PickTarget t = pickTarget(code);
         if (t.kind == PickTarget::Line) {
             pickIntoLine();
@@ -214,6 +224,8 @@ MasterEditDialog::MasterEditDialog(MasterListWindow *list, const QString &title,
     : QWidget(list, Qt::Dialog), m_list(list) {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(title);
+    // the field being typed into stands out
+    setStyleSheet(QStringLiteral("QLineEdit:focus, QComboBox:focus { background-color: #00ffff; }"));
     auto *outer = new QVBoxLayout(this);
     m_grid = new QGridLayout;
     m_grid->setHorizontalSpacing(8);
@@ -307,8 +319,9 @@ QComboBox *MasterEditDialog::addCombo(const QString &objectName, const QString &
 
 void MasterEditDialog::setChain(const QList<QWidget *> &chain) {
     QList<KeyChain::Link> links;
+    // Up and Down stay with a combo box's own list
     for (QWidget *w : chain)
-        links.append({w, true});
+        links.append({w, qobject_cast<QComboBox *>(w) == nullptr});
     KeyChain::install(this, links);
 }
 

@@ -71,6 +71,10 @@ protected:
     virtual PickTarget pickTarget(int callerCode) const = 0;
     // Writes a Line target (the account picker); default none.
     virtual void pickIntoLine() {}
+    // 选中 on a list opened from the menu: a silent stop here; members may open the dialog instead.
+    virtual void pickInMenuMode();
+    // Removes the current row (members that delete dependent rows do it in one transaction).
+    virtual void deleteCurrentRow();
     void closeEvent(QCloseEvent *e) override;
     void showEvent(QShowEvent *e) override;
     void guarded(const std::function<void()> &f);
@@ -87,6 +91,7 @@ private:
     QString m_className;
     QPointer<QWidget> m_owner;
     QPointer<MasterEditDialog> m_dialog;
+    bool m_closing = false;
     friend class MasterEditDialog;
 };
 
