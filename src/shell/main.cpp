@@ -1,6 +1,9 @@
 #include "admin/ui/register.h"
 #include "catalogue/ui/register.h"
 #include "partners/ui/register.h"
+#include "domestic/ui/register.h"
+#include "export/ui/register.h"
+#include "accounts/ui/register.h"
 #include "data/connection.h"
 #include "data/dm.h"
 #include "data/errors.h"
@@ -43,6 +46,9 @@ int main(int argc, char **argv) {
     mx::registerAdminCommands();
     mx::registerCatalogueCommands();
     mx::registerPartnersCommands();
+    mx::registerDomesticCommands();
+    mx::registerExportCommands();
+    mx::registerAccountsCommands();
 
     // maximised, also where no window manager maximises it
     if (QScreen *screen = QGuiApplication::primaryScreen())

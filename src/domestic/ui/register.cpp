@@ -1,0 +1,5 @@
+#include "register.h"
+
+namespace mx {
+void registerDomesticCommands() {}
+} // namespace mx

@@ -1,0 +1,5 @@
+#include "register.h"
+
+namespace mx {
+void registerExportCommands() {}
+} // namespace mx
