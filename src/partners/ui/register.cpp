@@ -2,6 +2,7 @@
 
 #include "admin/ui/admindialogs.h"
 #include "bank.h"
+#include "customer.h"
 #include "data/dm.h"
 #include "employee.h"
 #include "freight.h"
@@ -14,6 +15,9 @@ void registerPartnersCommands() {
     // the main window has disabled itself and opened the dataset; the list re-enables it on close
     t.set(QStringLiteral("M21"), [](QWidget *mw) {
         runGuarded(mw, "Tfrmain", [mw] { (new TFrbank(*frdm(), mw))->show(); });
+    });
+    t.set(QStringLiteral("M24"), [](QWidget *mw) {
+        runGuarded(mw, "Tfrmain", [mw] { (new TFrcustomer(*frdm(), mw))->show(); });
     });
     t.set(QStringLiteral("M25"), [](QWidget *mw) {
         runGuarded(mw, "Tfrmain", [mw] { (new TFremployee(*frdm(), mw))->show(); });

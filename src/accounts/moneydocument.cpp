@@ -1,0 +1,322 @@
+#include "moneydocument.h"
+
+#include "domestic/docrows.h"
+#include "domestic/document.h"
+
+#include "data/connection.h"
+#include "shell/session.h"
+
+#include <QSqlQuery>
+
+namespace mx {
+
+namespace {
+
+const int kSummaryWidth = 80; // width of the header's summary column
+
+QString lineKeyOfCarryOver(Connection &c, const DocKindInfo &k, const QString &docNo) {
+    return c
+        .scalar(QStringLiteral("select intno from %1 where mainintno = :p1 order by intno").arg(k.lineTable),
+                {{QStringLiteral("p1"), docNo}})
+        .toString();
+}
+
+QString refuseCarryOver(Connection &c, const DocKindInfo &k, const QString &docNo, const QString &lineKey) {
+    const QString first = lineKeyOfCarryOver(c, k, docNo);
+    if (first.isEmpty())
+        return kCarryOverLocked;
+    const QVariant name = c.scalar(QStringLiteral("select spmc from %1 where intno = :p1").arg(k.lineTable),
+                                   {{QStringLiteral("p1"), lineKey}});
+    if (lineKey == first || name.toString().trimmed() == kCarryOverName)
+        return kCarryOverLocked;
+    return {};
+}
+
+QString insertLine(Connection &c, const DocKindInfo &k, const QString &docNo, const QVariant &name) {
+    const QString key = nextLineKey(c, k.lineTable);
+    c.exec(QStringLiteral("insert into %1 (intno, mainintno, spmc, pass, cancel) values (:p1, :p2, :p3, :p4, :p4)")
+               .arg(k.lineTable),
+           {{QStringLiteral("p1"), key},
+            {QStringLiteral("p2"), docNo},
+            {QStringLiteral("p3"), name},
+            {QStringLiteral("p4"), false}});
+    return key;
+}
+
+MoneyParty lookupIn(Connection &c, DocKind kind, const QString &docNo, const QString &typedCode) {
+    const DocKindInfo &k = docKind(kind);
+    MoneyParty p;
+    QSqlQuery q = c.exec(QStringLiteral("select * from %1 where id = :p1").arg(partyTable(k.party)),
+                         {{QStringLiteral("p1"), typedCode}});
+    QString tel, fax, addr;
+    while (q.next()) {
+        if (q.value(QStringLiteral("id")).toString() != typedCode)
+            continue;
+        p.found = true;
+        p.intno = q.value(QStringLiteral("intno")).toString();
+        p.id = q.value(QStringLiteral("id")).toString();
+        p.name = q.value(QStringLiteral("name")).toString();
+        p.persondeal = q.value(QStringLiteral("persondeal")).toString();
+        p.hbzl = q.value(QStringLiteral("hbzl")).toString();
+        p.balance = q.value(QStringLiteral("balance")).toDouble();
+        tel = q.value(QStringLiteral("tel")).toString();
+        fax = q.value(QStringLiteral("fax")).toString();
+        addr = q.value(QStringLiteral("addr")).toString();
+        break;
+    }
+    if (!p.found) {
+        p.message = kind == DocKind::Receipt   ? QStringLiteral("查无此客户号！")
+                    : kind == DocKind::Payment ? QStringLiteral("查无此供应商号！")
+                                               : QStringLiteral("查无此银行号！");
+        return p;
+    }
+    if (kind == DocKind::Transfer) {
+        // the transfer keeps the account's code as the party key, as its recalculation writes it
+        c.exec(QStringLiteral("update %1 set customerintno = :p1, customerid = :p1, customername = :p2, "
+                              "tel = :p3, balance = :p4 where intno = :p5")
+                   .arg(k.headerTable),
+               {{QStringLiteral("p1"), p.id},
+                {QStringLiteral("p2"), p.name},
+                {QStringLiteral("p3"), tel},
+                {QStringLiteral("p4"), p.balance},
+                {QStringLiteral("p5"), docNo}});
+    } else {
+        c.exec(QStringLiteral("update %1 set customerintno = :p1, customerid = :p2, customername = :p3, "
+                              "persondeal = :p4, tel = :p5, fax = :p6, addr = :p7, balance = :p8 where intno = :p9")
+                   .arg(k.headerTable),
+               {{QStringLiteral("p1"), p.intno},
+                {QStringLiteral("p2"), p.id},
+                {QStringLiteral("p3"), p.name},
+                {QStringLiteral("p4"), p.persondeal},
+                {QStringLiteral("p5"), tel},
+                {QStringLiteral("p6"), fax},
+                {QStringLiteral("p7"), addr},
+                {QStringLiteral("p8"), p.balance},
+                {QStringLiteral("p9"), docNo}});
+    }
+    const QString first = lineKeyOfCarryOver(c, k, docNo);
+    if (!first.isEmpty())
+        c.exec(QStringLiteral("update %1 set rest = :p1 where intno = :p2").arg(k.lineTable),
+               {{QStringLiteral("p1"), p.balance}, {QStringLiteral("p2"), first}});
+    return p;
+}
+
+} // namespace
+
+bool isMoneyKind(DocKind kind) {
+    return kind == DocKind::Receipt || kind == DocKind::Payment || kind == DocKind::Transfer;
+}
+
+QString createMoneyDocument(Connection &c, DocKind kind, Session &s, const QDate &today) {
+    const DocKindInfo &k = docKind(kind);
+    QString number;
+    c.runTransaction([&] {
+        number = takeDocNumber(c, numberKind(kind), today);
+        c.exec(QStringLiteral("insert into %1 (intno, pass, cancel, billdate, opno1) values (:p1, :p2, :p2, :p3, :p4)")
+                   .arg(k.headerTable),
+               {{QStringLiteral("p1"), number},
+                {QStringLiteral("p2"), false},
+                {QStringLiteral("p3"), today},
+                {QStringLiteral("p4"), s.OperatorNo}});
+        insertLine(c, k, number, kCarryOverName);
+        insertLine(c, k, number, QVariant());
+    });
+    s.CurrentBillType = number;
+    return number;
+}
+
+QString addMoneyLine(Connection &c, DocKind kind, const QString &docNo) {
+    QString key;
+    c.runTransaction([&] { key = insertLine(c, docKind(kind), docNo, QVariant()); });
+    return key;
+}
+
+QString deleteMoneyLine(Connection &c, DocKind kind, const QString &docNo, const QString &lineKey) {
+    const DocKindInfo &k = docKind(kind);
+    QString message;
+    c.runTransaction([&] {
+        message = refuseCarryOver(c, k, docNo, lineKey);
+        if (message.isEmpty())
+            c.exec(QStringLiteral("delete from %1 where intno = :p1 and mainintno = :p2").arg(k.lineTable),
+                   {{QStringLiteral("p1"), lineKey}, {QStringLiteral("p2"), docNo}});
+    });
+    return message;
+}
+
+QString setLineAccount(Connection &c, DocKind kind, const QString &docNo, const QString &lineKey,
+                       const QString &accountCode) {
+    const DocKindInfo &k = docKind(kind);
+    QString message;
+    c.runTransaction([&] {
+        message = refuseCarryOver(c, k, docNo, lineKey);
+        if (!message.isEmpty() || lineKey.isEmpty())
+            return;
+        QSqlQuery q = c.exec(QStringLiteral("select id, name, hbzl from bank where id = :p1"),
+                             {{QStringLiteral("p1"), accountCode}});
+        while (q.next()) {
+            if (q.value(0).toString() != accountCode)
+                continue;
+            c.exec(QStringLiteral("update %1 set sphh = :p1, spmc = :p2, spec = :p3 where intno = :p4")
+                       .arg(k.lineTable),
+                   {{QStringLiteral("p1"), q.value(0)},
+                    {QStringLiteral("p2"), q.value(1)},
+                    {QStringLiteral("p3"), q.value(2)},
+                    {QStringLiteral("p4"), lineKey}});
+            break;
+        }
+    });
+    return message;
+}
+
+MoneyParty lookupMoneyParty(Connection &c, DocKind kind, const QString &docNo, const QString &typedCode) {
+    MoneyParty p;
+    c.runTransaction([&] { p = lookupIn(c, kind, docNo, typedCode); });
+    return p;
+}
+
+QString moneySummary(DocKind kind, const QString &partyName, const QStringList &lineNames) {
+    QString prefix;
+    switch (kind) {
+    case DocKind::Receipt:
+        prefix = QStringLiteral("客户") + partyName.trimmed() + QStringLiteral("付款到现金银行帐:");
+        break;
+    case DocKind::Payment:
+        prefix = QStringLiteral("付款到供应商") + partyName.trimmed() + QStringLiteral("的现金银行帐:");
+        break;
+    default:
+        prefix = QStringLiteral("转帐到银行帐") + partyName.trimmed() + QStringLiteral("的现金银行帐:");
+        break;
+    }
+    QStringList names;
+    for (const QString &n : lineNames) {
+        if (!n.trimmed().isEmpty())
+            names << n.trimmed();
+    }
+    return prefix + names.join(QStringLiteral("、"));
+}
+
+MoneyRecalcResult recalculateMoney(Connection &c, DocKind kind, const QString &docNo, const MoneyBoxes &boxes,
+                                   bool editable) {
+    const DocKindInfo &k = docKind(kind);
+    MoneyRecalcResult r;
+    r.partyName = boxes.partyName;
+    r.currency = boxes.currency;
+    if (!editable)
+        return r;
+    c.runTransaction([&] {
+        r = {};
+        r.partyName = boxes.partyName;
+        r.currency = boxes.currency;
+        const HeaderRow before = readHeader(c, kind, docNo);
+        if (!before.found || before.pass)
+            return;
+        const MoneyParty p = lookupIn(c, kind, docNo, boxes.partyCode);
+        if (p.found) {
+            r.partyName = p.name;
+            if (kind != DocKind::Payment)
+                r.currency = p.hbzl;
+        } else {
+            r.partyMessage = p.message;
+        }
+        const HeaderRow h = readHeader(c, kind, docNo);
+        const QVector<LineRow> lines = readLines(c, kind, docNo);
+        double run = lines.isEmpty() ? 0.0 : lines.first().rest;
+        QStringList names;
+        const bool transfer = kind == DocKind::Transfer;
+        const QString partyKey = transfer ? boxes.partyCode : h.customerintno;
+        const QString partyId = transfer ? boxes.partyCode : h.customerid;
+        const QString partyName = transfer ? boxes.partyName : h.customername;
+        for (int i = 1; i < lines.size(); ++i) {
+            const LineRow &l = lines[i];
+            double pay = l.pay;
+            if (transfer) {
+                pay = l.amount * l.rebate;
+                run += pay - l.deduck;
+            } else {
+                run -= l.amount + l.deduck;
+            }
+            r.amount += l.amount;
+            r.deduck += l.deduck;
+            r.pay += pay;
+            names << l.spmc;
+            QString sql = QStringLiteral("update %1 set rest = :rest, customerintno = :ci, customerid = :cid, "
+                                         "customername = :cn, billdate = :bd, billname = :bn, billtype = :bt")
+                              .arg(k.lineTable);
+            QVariantMap params = {{QStringLiteral("rest"), run},
+                                  {QStringLiteral("ci"), partyKey},
+                                  {QStringLiteral("cid"), partyId},
+                                  {QStringLiteral("cn"), partyName},
+                                  {QStringLiteral("bd"), boxes.billDate},
+                                  {QStringLiteral("bn"), k.lineBillName},
+                                  {QStringLiteral("bt"), k.billType},
+                                  {QStringLiteral("key"), l.intno}};
+            if (kind != DocKind::Payment) {
+                sql += QStringLiteral(", hbzl = :hb");
+                params.insert(QStringLiteral("hb"), r.currency);
+            }
+            if (transfer) {
+                sql += QStringLiteral(", pay = :pay");
+                params.insert(QStringLiteral("pay"), pay);
+            }
+            c.exec(sql + QStringLiteral(" where intno = :key"), params);
+        }
+        r.rest = run;
+        r.balance = p.found ? p.balance : h.balance;
+        r.summary = moneySummary(kind, r.partyName, names);
+
+        QString sql = QStringLiteral("update %1 set amount = :am, rest = :rest, deduck = :dd, billdate = :bd, "
+                                     "summary = :sm, remark = :rm, employeename = :em")
+                          .arg(k.headerTable);
+        QVariantMap params = {{QStringLiteral("am"), r.amount},
+                              {QStringLiteral("rest"), r.rest},
+                              {QStringLiteral("dd"), r.deduck},
+                              {QStringLiteral("bd"), boxes.billDate},
+                              {QStringLiteral("sm"), r.summary.left(kSummaryWidth)},
+                              {QStringLiteral("rm"), boxes.remark},
+                              {QStringLiteral("em"), boxes.employee},
+                              {QStringLiteral("key"), docNo}};
+        if (kind != DocKind::Payment) {
+            sql += QStringLiteral(", hbzl = :hb");
+            params.insert(QStringLiteral("hb"), r.currency);
+        }
+        if (transfer) {
+            sql += QStringLiteral(", pay = :pay, customerintno = :ci, customerid = :ci, customername = :cn, djh = :djh");
+            params.insert(QStringLiteral("pay"), r.pay);
+            params.insert(QStringLiteral("ci"), boxes.partyCode);
+            params.insert(QStringLiteral("cn"), r.partyName);
+            params.insert(QStringLiteral("djh"), boxes.djh);
+        }
+        c.exec(sql + QStringLiteral(" where intno = :key"), params);
+        r.done = true;
+    });
+    return r;
+}
+
+void leaveMoneyEditor(Connection &c, DocKind kind, const QString &docNo, const MoneyBoxes &boxes,
+                      bool editable) {
+    if (!editable)
+        return;
+    const DocKindInfo &k = docKind(kind);
+    c.runTransaction([&] {
+        const QVariant any =
+            c.scalar(QStringLiteral("select intno from %1 where mainintno = :p1").arg(k.lineTable),
+                     {{QStringLiteral("p1"), docNo}});
+        if (!any.isValid()) {
+            c.exec(QStringLiteral("delete from %1 where intno = :p1 and pass = :p2").arg(k.headerTable),
+                   {{QStringLiteral("p1"), docNo}, {QStringLiteral("p2"), false}});
+            return;
+        }
+        QString sql = QStringLiteral("update %1 set billdate = :bd, djh = :djh, employeename = :em").arg(k.headerTable);
+        QVariantMap params = {{QStringLiteral("bd"), boxes.billDate},
+                              {QStringLiteral("djh"), boxes.djh},
+                              {QStringLiteral("em"), boxes.employee},
+                              {QStringLiteral("key"), docNo}};
+        if (kind != DocKind::Payment) {
+            sql += QStringLiteral(", hbzl = :hb");
+            params.insert(QStringLiteral("hb"), boxes.currency);
+        }
+        c.exec(sql + QStringLiteral(" where intno = :key"), params);
+    });
+}
+
+} // namespace mx

@@ -1,0 +1,76 @@
+#pragma once
+#include "domestic/billkinds.h"
+
+#include <QDate>
+#include <QString>
+
+namespace mx {
+
+class Connection;
+struct Session;
+
+// Receipts, payments and transfers.
+bool isMoneyKind(DocKind kind);
+
+// Stores a new money document as its editor opens it, in one transaction: the header (new number,
+// dated today, not posted, created by the session's operator), the carry-over line and one empty
+// line. The number goes into the session's CurrentBillType, where the money windows keep it.
+QString createMoneyDocument(Connection &c, DocKind kind, Session &s, const QDate &today);
+
+// 新增: an empty line at the end of the document; returns its key.
+QString addMoneyLine(Connection &c, DocKind kind, const QString &docNo);
+
+// 删除 and picking an account refuse the carry-over line (and a document without lines) with this
+// message; empty when done.
+QString deleteMoneyLine(Connection &c, DocKind kind, const QString &docNo, const QString &lineKey);
+QString setLineAccount(Connection &c, DocKind kind, const QString &docNo, const QString &lineKey,
+                       const QString &accountCode);
+
+// The party as found by the code typed into the editor (a customer, a supplier, or the receiving
+// account of a transfer).
+struct MoneyParty {
+    bool found = false;
+    QString message; // "查无此客户号！" / "查无此供应商号！" / "查无此银行号！"
+    QString intno, id, name, persondeal, hbzl;
+    double balance = 0;
+};
+
+// Leaving the party code: when found, copies the party into the header and puts its balance into
+// the header and the carry-over line; otherwise changes nothing.
+MoneyParty lookupMoneyParty(Connection &c, DocKind kind, const QString &docNo, const QString &typedCode);
+
+// The editor's header boxes as the recalculation and the closing read them.
+struct MoneyBoxes {
+    QString partyCode; // 客户号 / 供应商号 / 转入银行号
+    QString partyName; // 客户名 / 供应商名 / 转入银行名称
+    QString currency;  // 币种 (receipt, transfer)
+    QDate billDate;    // 日期
+    QString employee;  // 负责人
+    QString remark;    // 备注
+    QString djh;       // 单据号 (hidden)
+};
+
+struct MoneyRecalcResult {
+    bool done = false;    // false: read-only editor or posted document, nothing changed
+    QString partyMessage; // the lookup's message when the code was not found
+    QString partyName;    // 客户名 after the lookup
+    QString currency;     // 币种 after the lookup
+    QString summary;      // 附加说明
+    double balance = 0, amount = 0, pay = 0, deduck = 0, rest = 0;
+};
+
+// 刷新: looks the party up again, runs its balance down the lines from the carry-over line (the
+// transfer converts each line at its rate first), stamps the lines with the document's data and
+// writes the totals and boxes into the header, in one transaction.
+MoneyRecalcResult recalculateMoney(Connection &c, DocKind kind, const QString &docNo, const MoneyBoxes &boxes,
+                                   bool editable);
+
+// 附加说明: the kind's words around the party's name, then the account names joined by "、".
+QString moneySummary(DocKind kind, const QString &partyName, const QStringList &lineNames);
+
+// 退回 while editable: a document left without any line loses its header; otherwise the date, the
+// reference number, the person in charge and (receipt, transfer) the currency are saved.
+void leaveMoneyEditor(Connection &c, DocKind kind, const QString &docNo, const MoneyBoxes &boxes,
+                      bool editable);
+
+} // namespace mx

@@ -1,0 +1,204 @@
+#include "moneyposting.h"
+
+#include "domestic/docnumber.h"
+#include "domestic/docrows.h"
+#include "domestic/document.h"
+
+#include "admin/period.h"
+#include "data/connection.h"
+#include "shell/session.h"
+
+namespace mx {
+
+namespace {
+
+bool ask(const OperatorPrompts &p, const QString &question) {
+    return !p.confirm || p.confirm(question);
+}
+
+DocActionResult outcome(DocKind kind, DocOutcome o, const QString &message = {}) {
+    DocActionResult r;
+    r.outcome = o;
+    r.message = message;
+    // the receipt editor's guard adds its notice after every early end it catches
+    if (kind == DocKind::Receipt && o != DocOutcome::Done)
+        r.followUp = kReceiptNotAvailable;
+    return r;
+}
+
+// The posting's writes on the party and the lines' accounts: sign +1 posts, -1 reverses.
+void applyMoneyEffects(Connection &c, DocKind kind, const HeaderRow &h, const QString &partyCode,
+                       const QVector<LineRow> &lines, int sign) {
+    const QString party = partyTable(docKind(kind).party);
+    auto add = [&](const QString &table, const QString &col, double delta, const QString &code) {
+        c.addTo(table, col, sign * delta, QStringLiteral("id"), code);
+    };
+    if (kind == DocKind::Transfer) {
+        add(party, QStringLiteral("balance"), h.pay - h.deduck, partyCode);
+        add(party, QStringLiteral("amount"), h.pay, partyCode);
+        add(party, QStringLiteral("amount_y"), h.pay, partyCode);
+    } else {
+        add(party, QStringLiteral("balance"), -(h.amount + h.deduck), partyCode);
+        add(party, QStringLiteral("pay"), h.amount, partyCode);
+        add(party, QStringLiteral("pay_y"), h.amount, partyCode);
+    }
+    add(party, QStringLiteral("deduck"), h.deduck, partyCode);
+    add(party, QStringLiteral("deduck_y"), h.deduck, partyCode);
+
+    const QString bank = QStringLiteral("bank");
+    for (const LineRow &l : lines) {
+        if (l.sphh.isEmpty())
+            continue;
+        if (kind == DocKind::Receipt) {
+            add(bank, QStringLiteral("balance"), l.amount, l.sphh);
+            add(bank, QStringLiteral("amount"), l.amount, l.sphh);
+            add(bank, QStringLiteral("amount_y"), l.amount, l.sphh);
+        } else {
+            add(bank, QStringLiteral("balance"), -l.amount, l.sphh);
+            add(bank, QStringLiteral("pay"), l.amount, l.sphh);
+            add(bank, QStringLiteral("pay_y"), l.amount, l.sphh);
+        }
+    }
+}
+
+} // namespace
+
+MoneyActionResult postMoneyDocument(Connection &c, DocKind kind, const QString &docNo, const MoneyBoxes &boxes,
+                                    bool editable, const Session &s, const OperatorPrompts &prompts) {
+    const DocKindInfo &k = docKind(kind);
+    MoneyActionResult r;
+    const QString alreadyPosted = QStringLiteral("该单据已过帐,不能再过帐！");
+    if (!ask(prompts, QStringLiteral("确实要过帐吗?"))) {
+        r.action.outcome = DocOutcome::Cancelled;
+        return r;
+    }
+    if (readHeader(c, kind, docNo).pass) {
+        r.action = outcome(kind, DocOutcome::Refused, alreadyPosted);
+        return r;
+    }
+    const QString code = boxes.partyCode.trimmed();
+    const QString noParty = kind == DocKind::Receipt ? QStringLiteral("0000000000") : QStringLiteral("0");
+    if (code.isEmpty() || code == noParty) {
+        r.action = outcome(kind, DocOutcome::Refused,
+                           kind == DocKind::Receipt   ? QStringLiteral("没有选取客户,不能过帐！")
+                           : kind == DocKind::Payment ? QStringLiteral("没有选取供应商,不能过帐！")
+                                                      : QStringLiteral("没有选取现金银行,不能过帐！"));
+        return r;
+    }
+    r.recalc = recalculateMoney(c, kind, docNo, boxes, editable);
+
+    const QString unknown = kind == DocKind::Receipt   ? QStringLiteral("查无此客户号！")
+                            : kind == DocKind::Payment ? QStringLiteral("查无此供应商号,不能过帐！")
+                                                       : QStringLiteral("查无此银行号,不能过帐！");
+    c.runTransaction([&] {
+        r.action = outcome(kind, DocOutcome::Done);
+        if (!codeExists(c, partyTable(k.party), boxes.partyCode)) {
+            r.action = outcome(kind, DocOutcome::Refused, unknown);
+            return;
+        }
+        // marking the header first claims the document: another PC posting it at the same time
+        // finds it posted and changes nothing
+        const int claimed =
+            c.exec(QStringLiteral("update %1 set pass = :p1, billname = :p2, billtype = :p3, opno2 = :p4 "
+                                  "where intno = :p5 and pass = :p6")
+                       .arg(k.headerTable),
+                   {{QStringLiteral("p1"), true},
+                    {QStringLiteral("p2"), k.headerBillName},
+                    {QStringLiteral("p3"), k.billType},
+                    {QStringLiteral("p4"), s.OperatorNo},
+                    {QStringLiteral("p5"), docNo},
+                    {QStringLiteral("p6"), false}})
+                .numRowsAffected();
+        if (claimed != 1) {
+            r.action = outcome(kind, DocOutcome::Refused, alreadyPosted);
+            return;
+        }
+        const HeaderRow h = readHeader(c, kind, docNo);
+        applyMoneyEffects(c, kind, h, boxes.partyCode, readLines(c, kind, docNo), 1);
+        c.exec(QStringLiteral("update %1 set pass = :p1 where mainintno = :p2").arg(k.lineTable),
+               {{QStringLiteral("p1"), true}, {QStringLiteral("p2"), docNo}});
+    });
+    return r;
+}
+
+DocActionResult reverseMoneyDocument(Connection &c, DocKind kind, const QString &docNo, const QString &partyCode,
+                                     const Session &s, const OperatorPrompts &prompts) {
+    const DocKindInfo &k = docKind(kind);
+    DocActionResult r;
+    const QString typed =
+        prompts.password ? prompts.password(QStringLiteral("请输入操作员密码:          ")) : QString();
+    if (!verifyOperatorPassword(c, s.OperatorNo, typed)) {
+        r.outcome = DocOutcome::WrongPassword;
+        r.message = QStringLiteral("输入操作员密码错误,请重新操作！");
+        return r;
+    }
+    if (!ask(prompts, QStringLiteral("确实要冲数该单据吗?"))) {
+        r.outcome = DocOutcome::Cancelled;
+        return r;
+    }
+    const QString alreadyReversed = QStringLiteral("该单据已冲数,不能再冲数！");
+    const HeaderRow before = readHeader(c, kind, docNo);
+    if (before.cancel) {
+        r.outcome = DocOutcome::Refused;
+        r.message = alreadyReversed;
+        return r;
+    }
+    c.runTransaction([&] {
+        r = {};
+        if (!codeExists(c, partyTable(k.party), partyCode)) {
+            r.outcome = DocOutcome::Refused;
+            r.message = kind == DocKind::Receipt   ? QStringLiteral("查无此客户号,不能冲数！")
+                        : kind == DocKind::Payment ? QStringLiteral("查无此供应商号,不能冲数！")
+                                                   : QStringLiteral("查无此现金银行号,不能冲数！");
+            return;
+        }
+        // only a posted document that is not yet reversed; claiming it first keeps a second
+        // reversal at the same time from undoing it twice
+        const int claimed =
+            c.exec(QStringLiteral("update %1 set cancel = :p1, opno3 = :p2 where intno = :p3 and pass = :p1 "
+                                  "and cancel = :p4")
+                       .arg(k.headerTable),
+                   {{QStringLiteral("p1"), true},
+                    {QStringLiteral("p2"), s.OperatorNo},
+                    {QStringLiteral("p3"), docNo},
+                    {QStringLiteral("p4"), false}})
+                .numRowsAffected();
+        if (claimed != 1) {
+            r.outcome = DocOutcome::Refused;
+            if (readHeader(c, kind, docNo).cancel)
+                r.message = alreadyReversed;
+            return;
+        }
+        const HeaderRow h = readHeader(c, kind, docNo);
+        applyMoneyEffects(c, kind, h, partyCode, readLines(c, kind, docNo), -1);
+        c.exec(QStringLiteral("update %1 set cancel = :p1 where mainintno = :p2").arg(k.lineTable),
+               {{QStringLiteral("p1"), true}, {QStringLiteral("p2"), docNo}});
+    });
+    return r;
+}
+
+DocActionResult voidMoneyDocument(Connection &c, DocKind kind, const QString &docNo, const Session &s,
+                                  const OperatorPrompts &prompts) {
+    const DocKindInfo &k = docKind(kind);
+    if (!ask(prompts, QStringLiteral("单据确实要废弃吗?")))
+        return outcome(kind, DocOutcome::Cancelled);
+    DocActionResult r;
+    c.runTransaction([&] {
+        r = outcome(kind, DocOutcome::Done);
+        // a posted document is never deleted, also when another PC posted it while this editor was open
+        if (readHeader(c, kind, docNo).pass) {
+            r = outcome(kind, DocOutcome::Refused);
+            return;
+        }
+        c.exec(QStringLiteral("delete from %1 where intno = :p1").arg(k.headerTable),
+               {{QStringLiteral("p1"), docNo}});
+        c.exec(QStringLiteral("delete from %1 where mainintno = :p1").arg(k.lineTable),
+               {{QStringLiteral("p1"), docNo}});
+        // receipts have no counter; payments and transfers give a new document's number back
+        if (s.NewDocMode == QLatin1String("T"))
+            giveBackDocNumber(c, numberKind(kind));
+    });
+    return r;
+}
+
+} // namespace mx

@@ -1,0 +1,202 @@
+#include "summaries.h"
+
+#include "data/connection.h"
+#include "data/errors.h"
+
+#include <QSqlQuery>
+
+namespace mx {
+
+namespace {
+
+const QString kNotCarryOver = QStringLiteral("spmc <> '上期结转'");
+
+enum class Filter { None, PartyCode, PartyName };
+
+struct SummaryDesign {
+    QString insertColumns; // into totallist
+    QString sums;          // the matching select list
+    Filter sumsParty;
+    QString sumsPartyColumn;
+    Filter listParty;
+    QString listPartyColumn;
+    bool salesFilters; // customer code, product code and currency
+};
+
+SummaryDesign design(DocKind kind) {
+    const QString goodsCols = QStringLiteral("hjss, hjsl, amount, deduck, pay, rest");
+    const QString goodsSums = QStringLiteral("sum(ss), sum(sl), sum(amount), sum(deduck), sum(pay), sum(rest)");
+    const QString moneyCols = QStringLiteral("hjss, hjjs, amount, deduck, pay, rest");
+    const QString moneySums = QStringLiteral("sum(ss), sum(js), sum(amount), sum(deduck), sum(pay), sum(rest)");
+    const QString name = QStringLiteral("trim(customername)");
+    const QString code = QStringLiteral("trim(customerid)");
+    switch (kind) {
+    case DocKind::Purchase:
+        return {goodsCols, goodsSums, Filter::PartyName, name, Filter::PartyName, name, false};
+    case DocKind::PurchaseReturn:
+        return {goodsCols, goodsSums, Filter::PartyName, name, Filter::None, {}, false};
+    case DocKind::Payment:
+    case DocKind::Transfer:
+        return {moneyCols, moneySums, Filter::PartyCode, code, Filter::PartyName, name, false};
+    case DocKind::Receipt:
+        return {moneyCols, moneySums, Filter::PartyName, name, Filter::PartyCode, code, false};
+    case DocKind::Sales:
+        // gross profit: quantity times price less purchase price
+        return {QStringLiteral("hjsl, hjss, amount, deduck, pay, rest"),
+                QStringLiteral("sum(sl), sum(ss), sum(amount), sum(deduck), sum(pay), "
+                               "sum(sl * (dj_n - coalesce(dj_w, 0)))"),
+                Filter::None, {}, Filter::None, {}, true};
+    case DocKind::SalesReturn:
+        return {QStringLiteral("hjsl, hjss, amount, deduck, pay, rest"),
+                QStringLiteral("sum(sl), sum(ss), sum(amount), sum(deduck), sum(pay), sum(sl)"),
+                Filter::None, {}, Filter::None, {}, true};
+    case DocKind::DomesticOrder:
+        break;
+    }
+    throw Refusal(QStringLiteral("该单据没有汇总表"));
+}
+
+// The condition and parameters shared by the sums and the line list.
+struct Where {
+    QString sql;
+    QVariantMap params;
+};
+
+Where baseWhere(const ReportPeriod &p) {
+    Where w;
+    w.sql = kNotCarryOver + QStringLiteral(" and ") + QString::fromLatin1(kPostedNotReversed) +
+            QStringLiteral(" and billdate >= :p1 and billdate <= :p2");
+    w.params = {{QStringLiteral("p1"), p.from}, {QStringLiteral("p2"), p.to}};
+    bindPostedFlags(w.params);
+    return w;
+}
+
+void addPartyFilter(Where &w, Filter f, const QString &column, const SummaryCriteria &cr) {
+    const QString value = (f == Filter::PartyCode ? cr.partyCode : cr.partyName).trimmed();
+    if (f == Filter::None || value.isEmpty())
+        return;
+    w.sql += QStringLiteral(" and %1 = :p3").arg(column);
+    w.params.insert(QStringLiteral("p3"), value);
+}
+
+void addSalesFilters(Where &w, const SummaryCriteria &cr) {
+    if (!cr.partyCode.trimmed().isEmpty()) {
+        w.sql += QStringLiteral(" and customerid = :p3");
+        w.params.insert(QStringLiteral("p3"), cr.partyCode.trimmed());
+    }
+    if (!cr.productCode.trimmed().isEmpty()) {
+        w.sql += QStringLiteral(" and sphh = :p4");
+        w.params.insert(QStringLiteral("p4"), cr.productCode.trimmed());
+    }
+    if (!cr.currency.trimmed().isEmpty()) {
+        w.sql += QStringLiteral(" and hbzl = :p5");
+        w.params.insert(QStringLiteral("p5"), cr.currency.trimmed());
+    }
+}
+
+Where sumsWhere(const SummaryDesign &d, const ReportPeriod &p, const SummaryCriteria &cr) {
+    Where w = baseWhere(p);
+    if (d.salesFilters)
+        addSalesFilters(w, cr);
+    else
+        addPartyFilter(w, d.sumsParty, d.sumsPartyColumn, cr);
+    return w;
+}
+
+Where listWhere(const SummaryDesign &d, const ReportPeriod &p, const SummaryCriteria &cr) {
+    Where w = baseWhere(p);
+    if (d.salesFilters)
+        addSalesFilters(w, cr);
+    else
+        addPartyFilter(w, d.listParty, d.listPartyColumn, cr);
+    return w;
+}
+
+void fillSums(Connection &c, const QString &lineTable, const QString &cols, const QString &sums, const Where &w) {
+    c.exec(QStringLiteral("delete from totallist"));
+    c.exec(QStringLiteral("insert into totallist (%1) select %2 from %3 where %4").arg(cols, sums, lineTable, w.sql),
+           w.params);
+}
+
+} // namespace
+
+bool hasSummary(DocKind kind) { return kind != DocKind::DomesticOrder; }
+
+bool hasSummaryGrouping(DocKind kind) { return kind == DocKind::Sales || kind == DocKind::SalesReturn; }
+
+QString summaryPartyTable(DocKind kind) {
+    switch (docKind(kind).party) {
+    case PartySide::Customer:
+        return QStringLiteral("customer");
+    case PartySide::Supplier:
+        return QStringLiteral("provider");
+    case PartySide::Account:
+        break;
+    }
+    return QStringLiteral("bank");
+}
+
+SummaryTotals readSummaryTotals(Connection &c) {
+    SummaryTotals t;
+    QSqlQuery q = c.exec(QStringLiteral("select hjss, hjsl, hjjs, amount, deduck, pay, rest from totallist"));
+    if (q.next()) {
+        t.hjss = num(q.value(0));
+        t.hjsl = num(q.value(1));
+        t.hjjs = num(q.value(2));
+        t.amount = num(q.value(3));
+        t.deduck = num(q.value(4));
+        t.pay = num(q.value(5));
+        t.rest = num(q.value(6));
+    }
+    return t;
+}
+
+SummaryResult refreshSummary(Connection &c, DocKind kind, const ReportPeriod &period,
+                             const SummaryCriteria &criteria) {
+    const SummaryDesign d = design(kind);
+    const QString lineTable = docKind(kind).lineTable;
+    useOwnWorkTables(c);
+    SummaryResult r;
+    c.runTransaction([&] {
+        storeReportPeriod(c, period);
+        fillSums(c, lineTable, d.insertColumns, d.sums, sumsWhere(d, period, criteria));
+        r.totals = readSummaryTotals(c);
+    });
+    const Where w = listWhere(d, period, criteria);
+    r.lines.sql = QStringLiteral("select * from %1 where %2 order by billdate, intno").arg(lineTable, w.sql);
+    r.lines.params = w.params;
+    return r;
+}
+
+SummaryResult groupSummary(Connection &c, DocKind kind, const ReportPeriod &period,
+                           const SummaryCriteria &criteria) {
+    if (!hasSummaryGrouping(kind))
+        throw Refusal(QStringLiteral("该汇总表不能分类汇总"));
+    const SummaryDesign d = design(kind);
+    const QString lineTable = docKind(kind).lineTable;
+    const bool sales = kind == DocKind::Sales;
+    // the sales-return grouping leaves the sums row's rest empty
+    const QString cols = sales ? d.insertColumns : QStringLiteral("hjsl, hjss, amount, deduck, pay");
+    const QString sums = sales ? d.sums : QStringLiteral("sum(sl), sum(ss), sum(amount), sum(deduck), sum(pay)");
+    const QString groupCols = sales ? QStringLiteral("spintno, sphh, spmc, ss, sl, amount, deduck, pay")
+                                    : QStringLiteral("spintno, sphh, spmc, ss, sl, amount");
+    const QString groupSums =
+        sales ? QStringLiteral("spintno, sphh, spmc, sum(ss), sum(sl), sum(amount), sum(deduck), sum(pay)")
+              : QStringLiteral("spintno, sphh, spmc, sum(ss), sum(sl), sum(amount)");
+    useOwnWorkTables(c);
+    SummaryResult r;
+    c.runTransaction([&] {
+        storeReportPeriod(c, period);
+        const Where w = sumsWhere(d, period, criteria);
+        fillSums(c, lineTable, cols, sums, w);
+        r.totals = readSummaryTotals(c);
+        c.exec(QStringLiteral("delete from custtotal"));
+        c.exec(QStringLiteral("insert into custtotal (%1) select %2 from %3 where %4 group by spintno, sphh, spmc")
+                   .arg(groupCols, groupSums, lineTable, w.sql),
+               w.params);
+    });
+    r.lines.sql = QStringLiteral("select * from custtotal order by spintno");
+    return r;
+}
+
+} // namespace mx

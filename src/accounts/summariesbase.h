@@ -1,0 +1,71 @@
+#pragma once
+#include <QDate>
+#include <QString>
+#include <QVariantMap>
+#include <QVector>
+
+namespace mx {
+
+class Connection;
+
+// The period of the summaries, ledgers, statements and journal; both ends count.
+struct ReportPeriod {
+    QDate from;
+    QDate to;
+};
+
+// The period last stored by any of these windows (invalid dates when none was ever stored).
+ReportPeriod storedReportPeriod(Connection &c);
+// Stores the period in the one dateconfig row; a date that is no date stops with a conversion error.
+void storeReportPeriod(Connection &c, const ReportPeriod &p);
+// First to last day of the month of the given day ("本月").
+ReportPeriod monthOf(const QDate &day);
+
+// The work tables carry no column for the PC, so a shared table would let two PCs overwrite each
+// other's rows between filling and reading. Each connection therefore fills and reads its own
+// temporary tables of the same names and columns, which hide the shared ones for it alone.
+// Temporary tables end with the connection; every fill calls this first.
+void useOwnWorkTables(Connection &c);
+
+// What a report grid shows: a query over a work table or a line table.
+struct ReportView {
+    QString sql;
+    QVariantMap params;
+};
+// The rows of a view, each as column (lower case) -> value.
+QVector<QVariantMap> readRows(Connection &c, const ReportView &v);
+
+// The condition every report puts on document rows: posted and not reversed.
+inline constexpr const char *kPostedNotReversed = "pass = :ptrue and (cancel is null or cancel = :pfalse)";
+// Binds the two flags of that condition.
+void bindPostedFlags(QVariantMap &params);
+
+// An empty number reads as 0.
+double num(const QVariant &v);
+
+} // namespace mx
+
+namespace mx {
+
+// A party (customer, supplier or account) found by the code typed into a report window: the row
+// found by "=" must carry exactly the typed text.
+struct ReportParty {
+    bool found = false;
+    QString intno, id, name, tel, hbzl, remark1;
+    double rest = 0; // opening balance
+};
+// table: customer, provider or bank.
+ReportParty findReportParty(Connection &c, const QString &table, const QString &code);
+
+} // namespace mx
+
+#include <functional>
+
+namespace mx {
+
+// Copies the rows of a query into a work table, one by one in the query's order, taking the named
+// columns (an empty number as 0) and letting step change each row before it is written.
+void copyWorkRows(Connection &c, const QString &selectSql, const QVariantMap &params, const QString &target,
+                  const QStringList &columns, const std::function<void(QVariantMap &row)> &step);
+
+} // namespace mx

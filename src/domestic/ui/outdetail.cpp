@@ -1,0 +1,1071 @@
+#include "outdetail.h"
+
+#include "admin/period.h"
+#include "admin/ui/admindialogs.h"
+#include "admin/ui/maintenance.h"
+#include "data/connection.h"
+#include "data/dataset.h"
+#include "data/datasetmodel.h"
+#include "data/dm.h"
+#include "data/errors.h"
+#include "domestic/document.h"
+#include "domestic/posting.h"
+#include "domestic/reversal.h"
+#include "domestic/ui/printdomestic.h"
+#include "partners/ui/bank.h"
+#include "partners/ui/employee.h"
+#include "partners/ui/freight.h"
+#include "shell/dateformat.h"
+#include "shell/protocols.h"
+#include "shell/session.h"
+#include "shell/ui/pickdate.h"
+#include "shell/ui/prompts.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QRegularExpressionValidator>
+#include <QScreen>
+#include <QSqlQuery>
+#include <QStatusBar>
+#include <QTableView>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace mx {
+
+namespace {
+const QString T = QStringLiteral("T");
+const QString F = QStringLiteral("F");
+const QString kNoLine = QStringLiteral("明细表中的没有记录,请先按新增！");
+
+QString fixed(double v, int decimals) { return QString::number(v, 'f', decimals); }
+
+int callerCodeOf(DocKind k) {
+    switch (k) {
+    case DocKind::Sales: return CallerCodes::Sales;
+    case DocKind::Purchase: return CallerCodes::Purchase;
+    case DocKind::DomesticOrder: return CallerCodes::DomesticOrder;
+    case DocKind::SalesReturn: return CallerCodes::SalesReturn;
+    case DocKind::PurchaseReturn: return CallerCodes::PurchaseReturn;
+    default: return 0;
+    }
+}
+
+DomesticKind printKindOf(DocKind k) {
+    switch (k) {
+    case DocKind::Purchase: return DomesticKind::Purchase;
+    case DocKind::DomesticOrder: return DomesticKind::DomesticOrder;
+    case DocKind::SalesReturn: return DomesticKind::SalesReturn;
+    case DocKind::PurchaseReturn: return DomesticKind::PurchaseReturn;
+    default: return DomesticKind::Sales;
+    }
+}
+
+double numberOf(const QString &text) {
+    bool ok = false;
+    const double v = text.trimmed().toDouble(&ok);
+    if (!ok)
+        throw ConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(text));
+    return v;
+}
+
+struct GridCol {
+    const char *field;
+    const char *title;
+    bool ro;
+};
+} // namespace
+
+DomesticEditor::DomesticEditor(Tfrdm &dm, DocKind kind, QWidget *list)
+    : QWidget(list, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_dm(dm), m_kind(kind),
+      m_header(dm.AQoutlist), m_lines(dm.AQoutdetail), m_list(list) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    const DocKindInfo &info = docKind(kind);
+    const bool cust = customerSide();
+    const bool purchase = kind == DocKind::Purchase;
+    const bool purchaseReturn = kind == DocKind::PurchaseReturn;
+    setObjectName(info.editorClass.mid(1));
+    setWindowTitle(info.editorCaption);
+    resize(800, 562);
+
+    ToolBar1 = new QToolBar(this);
+    ToolBar1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    auto add = [this](const QString &text, const QString &hint, void (DomesticEditor::*f)()) {
+        QAction *a = ToolBar1->addAction(text, this, [this, f] { guarded([this, f] { (this->*f)(); }); });
+        if (!hint.isEmpty())
+            a->setToolTip(hint);
+        return a;
+    };
+    ToolButton1 = add(kind == DocKind::DomesticOrder ? QStringLiteral("  新增&A ") : QStringLiteral("  新增&A  "),
+                      QStringLiteral("新增"), &DomesticEditor::addLineClick);
+    ToolButton2 = add(QStringLiteral("删除&D"), {}, &DomesticEditor::deleteLineClick);
+    ToolButton3 = add(QStringLiteral("刷新&R"), {}, &DomesticEditor::refreshClick);
+    ToolButton4 = add(QStringLiteral("过帐&O"), {}, &DomesticEditor::postClick);
+    ToolButton9 = add(QStringLiteral("冲数"), {}, &DomesticEditor::reverseClick);
+    ToolButton9->setVisible(false);
+    ToolButton6 = add(QStringLiteral("作废&C"), QStringLiteral("抹帐"), &DomesticEditor::voidClick);
+    ToolButton7 = add(QStringLiteral("打印&P"), {}, &DomesticEditor::printClick);
+    // copying belongs to its own work; the button keeps its place where the kind has it
+    ToolButton8 = ToolBar1->addAction(QStringLiteral("转抄"));
+    ToolButton8->setVisible(kind == DocKind::Sales || kind == DocKind::DomesticOrder || purchase);
+    if (kind == DocKind::DomesticOrder)
+        ToolButton10 = ToolBar1->addAction(QStringLiteral("转抄到销售"));
+    ToolButton11 = add(QStringLiteral("退回&Q"), {}, &DomesticEditor::quitClick);
+
+    // header
+    auto *head = new QGridLayout;
+    head->setHorizontalSpacing(6);
+    head->setVerticalSpacing(3);
+    auto *headBox = new QWidget(this);
+    headBox->setLayout(head);
+    auto edit = [this, head](const QString &name, const QString &label, int row, int col, int span = 1) {
+        auto *e = new QLineEdit(this);
+        e->setObjectName(name);
+        auto *l = new QLabel(label, this);
+        l->setBuddy(e);
+        head->addWidget(l, row, col * 2);
+        head->addWidget(e, row, col * 2 + 1, 1, span * 2 - 1);
+        m_labels.insert(e, l);
+        return e;
+    };
+    auto combo = [this, head](const QString &name, const QString &label, int row, int col) {
+        auto *c = new QComboBox(this);
+        c->setObjectName(name);
+        c->setEditable(true);
+        auto *l = new QLabel(label, this);
+        l->setBuddy(c);
+        head->addWidget(l, row, col * 2);
+        head->addWidget(c, row, col * 2 + 1);
+        m_labels.insert(c, l);
+        return c;
+    };
+    Edit1 = edit(QStringLiteral("Edit1"), QStringLiteral("单  号"), 0, 0);
+    Edit1->setReadOnly(true);
+    Edit6 = edit(QStringLiteral("Edit6"), QStringLiteral("日期"), 0, 1);
+    Edit6->setToolTip(cust ? QStringLiteral("双击可选取日期") : QStringLiteral("双击选取日期"));
+    Edit6->setReadOnly(true);
+    Edit17 = edit(QStringLiteral("Edit17"), QStringLiteral("自定单号"), 0, 2);
+    Edit17->setReadOnly(true);
+    if (cust)
+        ComboBox3 = combo(QStringLiteral("ComboBox3"), QStringLiteral("币种"), 0, 3);
+
+    Edit2 = edit(QStringLiteral("Edit2"), cust ? QStringLiteral("客户号") : QStringLiteral("供应商号"), 1, 0);
+    Edit2->setToolTip(cust ? QStringLiteral("双击进入客户表") : QStringLiteral("双击进入供应商表"));
+    if (cust) {
+        // the customer picker opens from here and from a double click
+        partyButton = new QToolButton(this);
+        partyButton->setText(QStringLiteral("…"));
+        head->addWidget(partyButton, 1, 8);
+    }
+    Edit3 = edit(QStringLiteral("Edit3"),
+                 purchase ? QStringLiteral("供货商名") : (cust ? QStringLiteral("客户名") : QStringLiteral("供应商名")), 1, 1);
+    Edit4 = edit(QStringLiteral("Edit4"), cust ? QStringLiteral("联系人") : QStringLiteral("结帐号"), 1, 2);
+    Edit16 = edit(QStringLiteral("Edit16"), QStringLiteral("负责人"), 1, 3);
+    Edit16->setToolTip(QStringLiteral("双击进入员工表"));
+
+    Edit9 = edit(QStringLiteral("Edit9"), QStringLiteral("摘要"), 2, 0, 2);
+    ComboBox1 = combo(QStringLiteral("ComboBox1"), QStringLiteral("折率(%)"), 2, 2);
+    ComboBox1->addItems({"100", "98", "95", "90", "85", "80", "60", "50"});
+    ComboBox1->setCurrentText(QStringLiteral("100"));
+    Edit10 = edit(QStringLiteral("Edit10"), cust ? QStringLiteral("收款银行") : QStringLiteral("付款银行"), 2, 3);
+    Edit10->setText(purchaseReturn ? QString() : QStringLiteral("101"));
+    if (cust) {
+        ComboBox2 = combo(QStringLiteral("ComboBox2"), QStringLiteral("税率(%)"), 3, 3);
+        if (kind == DocKind::SalesReturn)
+            ComboBox2->addItems({"1", "2", "3", "5"});
+        else
+            ComboBox2->addItems({"0", "1", "2", "3", "5", "10", "15", "20"});
+        ComboBox2->setCurrentText(QStringLiteral("0"));
+    }
+    for (QComboBox *c : {ComboBox1, ComboBox2}) {
+        if (!c)
+            continue;
+        c->lineEdit()->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.]*")), c));
+        c->installEventFilter(this);
+        c->lineEdit()->installEventFilter(this);
+        const bool discount = c == ComboBox1;
+        connect(c, &QComboBox::currentTextChanged, this, [this, discount] {
+            if (!m_filling)
+                guarded([this, discount] { rateChanged(discount); });
+        });
+    }
+
+    DBGrid1 = new QTableView(this);
+    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    DBGrid1->setToolTip(cust ? QStringLiteral("要选择商品,双击某行进入商品表") : QStringLiteral("双击某列可进入下级表"));
+    m_model = new DatasetModel(m_lines, this);
+    DBGrid1->setModel(m_model);
+    buildGrid();
+
+    auto *foot = new QGridLayout;
+    foot->setHorizontalSpacing(6);
+    foot->setVerticalSpacing(3);
+    auto *footBox = new QWidget(this);
+    footBox->setLayout(foot);
+    auto fedit = [this, foot](const QString &name, const QString &label, int row, int col) {
+        auto *e = new QLineEdit(this);
+        e->setObjectName(name);
+        auto *l = new QLabel(label, this);
+        l->setBuddy(e);
+        foot->addWidget(l, row, col * 2);
+        foot->addWidget(e, row, col * 2 + 1);
+        m_labels.insert(e, l);
+        return e;
+    };
+    if (cust) {
+        Edit18 = fedit(QStringLiteral("Edit18"), QStringLiteral("货运站"), 0, 0);
+        Edit19 = fedit(QStringLiteral("Edit19"), QStringLiteral("联系电话"), 0, 1);
+    }
+    Memo1 = new QPlainTextEdit(this);
+    Memo1->setObjectName(QStringLiteral("Memo1"));
+    Memo1->setMaximumHeight(44);
+    foot->addWidget(new QLabel(QStringLiteral("附加说明"), this), 0, 4);
+    foot->addWidget(Memo1, 0, 5, 1, 3);
+    Edit12 = fedit(QStringLiteral("Edit12"), QStringLiteral("公司编号或条形码"), 1, 0);
+    Edit12->setToolTip(cust ? QStringLiteral("输入货号后按回车键则自动录入商品,单价为标准价")
+                            : QStringLiteral("输入货品代码后按回车键则自动录入商品,单价为默认进货价"));
+    Edit7 = fedit(QStringLiteral("Edit7"), QStringLiteral("上期结余"), 1, 1);
+    Edit5 = fedit(QStringLiteral("Edit5"), cust ? QStringLiteral("金额合计") : QStringLiteral("合计金额"), 1, 2);
+    Edit11 = fedit(QStringLiteral("Edit11"), cust ? QStringLiteral("收款合计") : QStringLiteral("付款合计"), 1, 3);
+    Edit15 = fedit(QStringLiteral("Edit15"), purchase ? QStringLiteral("增减款项") : QStringLiteral("扣除金额"), 2, 0);
+    Edit8 = fedit(QStringLiteral("Edit8"), QStringLiteral("累计结余"), 2, 1);
+    Edit13 = fedit(QStringLiteral("Edit13"), QStringLiteral("合计箱数"), 2, 2);
+    Edit14 = fedit(QStringLiteral("Edit14"), QStringLiteral("合计数量"), 2, 3);
+    for (QLineEdit *e : {Edit5, Edit7, Edit8, Edit11, Edit14, Edit15})
+        e->setReadOnly(true);
+    if (!cust) {
+        Edit4->hide();
+        labelOf(Edit4)->hide();
+    }
+    if (purchaseReturn) {
+        Edit15->hide();
+        labelOf(Edit15)->hide();
+    }
+
+    StatusBar1 = new QStatusBar(this);
+    StatusBar1->setSizeGripEnabled(false);
+    statusLeft = new QLabel(cust ? QStringLiteral("单击“新增或删除”按钮,则可在明细表中增加或删除行。")
+                                 : QStringLiteral("商品明细表中的第一行为上期结转行,不能删除或输入商品,否则该单应作废。"),
+                            this);
+    statusRight = new QLabel(cust ? QStringLiteral("双击明细表的某行,可选择商品资料")
+                                  : QStringLiteral("单击“新增或删除”按钮,则可在明细表中增加或删除商品。"),
+                             this);
+    StatusBar1->addWidget(statusLeft, 1);
+    StatusBar1->addWidget(statusRight, 1);
+
+    auto *lay = new QVBoxLayout(this);
+    lay->setContentsMargins(0, 0, 0, 0);
+    lay->setSpacing(2);
+    lay->addWidget(ToolBar1);
+    lay->addWidget(headBox);
+    lay->addWidget(DBGrid1, 1);
+    lay->addWidget(footBox);
+    lay->addWidget(StatusBar1);
+
+    for (QWidget *w : QList<QWidget *>{Edit1, Edit2, Edit3, Edit4, Edit6, Edit9, Edit10, Edit12, Edit16})
+        w->installEventFilter(this);
+    if (Edit18)
+        Edit18->installEventFilter(this);
+    DBGrid1->installEventFilter(this);
+    DBGrid1->viewport()->installEventFilter(this);
+    KeyChain::installArrows(this, {Edit1, Edit2, Edit3, Edit4, Edit5, Edit6, Edit7, Edit8, Edit9, Edit11, Edit13,
+                                   Edit14, Edit15, Edit16, Edit17});
+    if (partyButton)
+        connect(partyButton, &QToolButton::clicked, this, [] { /* the customer window is not built yet */ });
+
+    if (purchase || purchaseReturn) {
+        DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(DBGrid1, &QTableView::customContextMenuRequested, this, [this, purchase](const QPoint &p) {
+            QMenu m(this);
+            if (purchase) {
+                m.addAction(QStringLiteral("装车费"), this, [this] { guarded([this] { chargeLine("+", "装车费"); }); });
+                m.addAction(QStringLiteral("运费"), this, [this] { guarded([this] { chargeLine("+", "运费"); }); });
+                m.addAction(QStringLiteral("退货款项"), this, [this] { guarded([this] { chargeLine("-", "退货款项"); }); });
+                m.addAction(QStringLiteral("付款金额"), this, [this] { guarded([this] { chargeLine("-", "付款金额"); }); });
+            } else {
+                m.addAction(QStringLiteral("新增"), this, [this] { guarded([this] { addLineClick(); }); });
+                m.addAction(QStringLiteral("删除"), this, [this] { guarded([this] { deleteLineClick(); }); });
+                m.addAction(QStringLiteral("刷新"), this, [this] { guarded([this] { refreshClick(); }); });
+                m.addAction(QStringLiteral("过帐"), this, [this] { guarded([this] { postClick(); }); });
+                m.addAction(QStringLiteral("打印"), this, [this] { guarded([this] { printClick(); }); });
+            }
+            m.addAction(QStringLiteral("退回"), this, [this] { guarded([this] { quitClick(); }); });
+            m.exec(DBGrid1->viewport()->mapToGlobal(p));
+        });
+    }
+
+    if (QScreen *s = QGuiApplication::primaryScreen())
+        move(s->availableGeometry().center() - rect().center());
+    WindowRegistry::instance().track(this, info.editorClass);
+}
+
+DomesticEditor::~DomesticEditor() = default;
+
+QLabel *DomesticEditor::labelOf(QWidget *w) const { return m_labels.value(w); }
+
+void DomesticEditor::guarded(const std::function<void()> &f) {
+    runGuarded(this, docKind(m_kind).editorClass.toLatin1().constData(), f);
+}
+
+void DomesticEditor::buildGrid() {
+    static const QList<GridCol> customer = {
+        {"pvid", "厂商号", false},  {"sphh", "货号", true},       {"spmc", "品名", true},
+        {"ss", "箱数", false},      {"sl_s", "数量/箱", false},   {"sl", "数量", false},
+        {"dj_n", "单价", false},    {"rebate", "打折%", false},   {"dj_r", "折后价", false},
+        {"taxrate", "税率%", true}, {"dj_t", "税后价", false},    {"amount", "金额", false},
+        {"deduck", "增减款项", false}, {"pay", "收款金额", false}, {"rest", "累计结余", false},
+        {"remark", "备注", false}};
+    static const QList<GridCol> purchase = {
+        {"pvid", "厂商号", false},  {"sphh", "货号", false},       {"spmc", "品名", false},
+        {"ss", "箱数", false},      {"sl_s", "数量/箱", false},    {"dj_w", "进货价", false},
+        {"rebate", "打折%", false}, {"amount", "金额", true},      {"deduck", "增减款项", false},
+        {"pay", "付款金额", false}, {"rest", "累计结余", true},    {"remark", "备注", false}};
+    static const QList<GridCol> purchaseReturn = {
+        {"sphh", "货号", true},     {"spmc", "品名", true},        {"ss", "箱数", false},
+        {"sl_s", "数量/箱", false}, {"dj_w", "进货价", false},     {"rebate", "打折%", false},
+        {"amount", "金额", true},   {"deduck", "增减款项", false}, {"pay", "付款金额", false},
+        {"rest", "累计结余", true}, {"remark", "备注", false}};
+    const QList<GridCol> &set = customerSide() ? customer : (m_kind == DocKind::Purchase ? purchase : purchaseReturn);
+    QList<DatasetModel::Column> cols;
+    for (const GridCol &c : set)
+        cols.append({QString::fromUtf8(c.field), QString::fromUtf8(c.title), c.ro});
+    m_model->setColumns(cols);
+    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectItems);
+    DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+    DBGrid1->verticalHeader()->setDefaultSectionSize(22);
+    DBGrid1->horizontalHeader()->setDefaultSectionSize(72);
+    followCursor(DBGrid1, m_lines);
+    connect(DBGrid1, &QTableView::doubleClicked, this, [this] { guarded([this] { gridDblClick(); }); });
+    connect(DBGrid1->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex &cur, const QModelIndex &prev) {
+                if (m_recalcBusy || !prev.isValid() || !cur.isValid() || cur.column() == prev.column())
+                    return;
+                if (EditMode != F && recalcColumns().contains(prev.column())) {
+                    const int row = cur.row(), col = cur.column();
+                    guarded([this] { refreshClick(); });
+                    m_recalcBusy = true;
+                    if (row < m_model->rowCount())
+                        DBGrid1->setCurrentIndex(m_model->index(row, col));
+                    m_recalcBusy = false;
+                }
+            });
+}
+
+QSet<int> DomesticEditor::recalcColumns() const {
+    if (customerSide())
+        return {3, 4, 5, 6, 7, 9, 12, 13};
+    return {3, 4, 5, 6, 8, 9};
+}
+
+// ---------------------------------------------------------------- opening
+
+void DomesticEditor::applyRights() {
+    const Session &s = session();
+    if (s.isAdministrator())
+        return;
+    QSqlQuery q = m_dm.ADOCon.exec(QStringLiteral("SELECT * from oprhto where (rtrim(opno)=:p1) and "
+                                                  "(rtrim(tablename)='billdetail')"),
+                                   {{QStringLiteral("p1"), s.OperatorNo}});
+    if (!q.next())
+        return;
+    // a flag never set restricts nothing: only a stored false does
+    auto isFalse = [&q](const char *flag) {
+        const QVariant v = q.value(QString::fromLatin1(flag));
+        return !v.isNull() && !v.toBool();
+    };
+    if (isFalse("h")) {
+        ToolButton4->setEnabled(false);
+        ToolButton9->setEnabled(false);
+    }
+    if (isFalse("z")) {
+        QStringList hidden;
+        if (customerSide())
+            hidden = {"dj_n", "rebate", "dj_r", "taxrate", "dj_t"};
+        else if (m_kind == DocKind::Purchase)
+            hidden = {"dj_w", "rebate", "amount", "deduck", "pay", "rest"};
+        else
+            hidden = {"rebate", "amount", "deduck", "pay", "rest", "remark"};
+        for (const QString &f : hidden)
+            DBGrid1->setColumnHidden(m_model->columnOf(f), true);
+        QList<QLineEdit *> totals = {Edit5, Edit7, Edit8, Edit11, Edit15};
+        if (m_kind == DocKind::PurchaseReturn)
+            totals = {Edit5, Edit7, Edit8, Edit13, Edit15};
+        for (QLineEdit *e : totals) {
+            e->hide();
+            labelOf(e)->hide();
+        }
+        ToolButton7->setEnabled(false);
+    }
+    if (isFalse("w")) {
+        EditMode = F;
+        ToolButton8->setEnabled(false);
+    }
+}
+
+void DomesticEditor::setEditable(bool on) {
+    if (on) {
+        m_model->setReadOnly(false);
+        DBGrid1->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                                 QAbstractItemView::AnyKeyPressed);
+        for (QLineEdit *e : {Edit2, Edit3, Edit4, Edit6, Edit9, Edit10, Edit12, Edit16})
+            e->setReadOnly(false);
+    } else {
+        m_model->setReadOnly(true);
+        DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        for (QLineEdit *e : {Edit2, Edit3, Edit4, Edit6, Edit9, Edit10, Edit12, Edit13, Edit16, Edit18, Edit19})
+            if (e)
+                e->setReadOnly(true);
+        Memo1->setReadOnly(true);
+        ComboBox1->setEnabled(false);
+        if (ComboBox2)
+            ComboBox2->setEnabled(false);
+    }
+    for (QAction *a : {ToolButton1, ToolButton2, ToolButton3, ToolButton6})
+        a->setVisible(on);
+}
+
+void DomesticEditor::locateHeader() {
+    if (m_header->isActive() && m_header->value(QStringLiteral("intno")).toString() != m_docNo)
+        m_header->locate(QStringLiteral("intno"), m_docNo);
+}
+
+void DomesticEditor::fillFromHeader() {
+    m_filling = true;
+    auto v = [this](const char *f) { return m_header->value(QString::fromLatin1(f)); };
+    Edit1->setText(v("intno").toString());
+    Edit2->setText(v("customerid").toString());
+    Edit3->setText(v("customername").toString());
+    Edit4->setText(v("persondeal").toString());
+    const QVariant d = v("billdate");
+    Edit6->setText(d.isNull() ? QString() : dateToText(d.toDate()));
+    Edit9->setText(v("summary").toString());
+    Edit10->setText(v("bankid").toString());
+    if (ComboBox3)
+        ComboBox3->setCurrentText(v("hbzl").toString());
+    ComboBox1->setCurrentText(fixed(v("rebate").toDouble(), 1));
+    if (ComboBox2)
+        ComboBox2->setCurrentText(fixed(v("taxrate").toDouble(), 1));
+    Edit16->setText(v("employeename").toString());
+    Edit17->setText(v("djh").toString());
+    Memo1->setPlainText(v("remark").toString());
+    if (Edit18) {
+        Edit18->setText(v("freightname").toString());
+        Edit19->setText(v("freighttel").toString());
+    }
+    m_filling = false;
+    showTotals();
+}
+
+void DomesticEditor::showTotals() {
+    auto v = [this](const char *f) { return m_header->value(QString::fromLatin1(f)).toDouble(); };
+    Edit5->setText(fixed(v("amount"), 2));
+    Edit7->setText(fixed(v("balance"), 2));
+    Edit8->setText(fixed(v("rest"), 2));
+    Edit11->setText(fixed(v("pay"), 2));
+    Edit15->setText(fixed(v("deduck"), 2));
+    Edit13->setText(fixed(v("hjss"), 0));
+    Edit14->setText(fixed(v("hjsl"), 0));
+}
+
+void DomesticEditor::openLines() {
+    m_lines->close();
+    m_lines->clearSql();
+    m_lines->clearParams();
+    m_lines->addSql(QStringLiteral("select * from ") + docKind(m_kind).lineTable);
+    m_lines->addSql(QStringLiteral("where mainintno=:p1"));
+    m_lines->addSql(QStringLiteral("order by intno"));
+    m_lines->setParam(QStringLiteral("p1"), m_docNo);
+    m_lines->open();
+}
+
+void DomesticEditor::showEvent(QShowEvent *e) {
+    QWidget::showEvent(e);
+    if (!m_shown && !e->spontaneous()) {
+        m_shown = true;
+        guarded([this] { FormShow(); });
+    }
+}
+
+void DomesticEditor::FormShow() {
+    Session &s = session();
+    EditMode = T;
+    applyRights();
+    const bool isNew = s.NewDocMode == T;
+    if (!isNew) {
+        m_docNo = s.CurrentDocNo;
+        locateHeader();
+        if (m_header->value(QStringLiteral("pass")).toBool()) {
+            ToolButton4->setVisible(false);
+            ToolButton9->setVisible(true);
+            setWindowTitle(windowTitle() + QStringLiteral("(已过帐)"));
+            EditMode = F;
+        } else {
+            ToolButton9->setVisible(false);
+            ToolButton4->setVisible(true);
+        }
+    }
+    setEditable(EditMode != F);
+    if (ComboBox3) {
+        ComboBox3->clear();
+        QSqlQuery q = m_dm.ADOCon.exec(QStringLiteral("select name from hbzl"));
+        while (q.next())
+            ComboBox3->addItem(q.value(0).toString().trimmed());
+        ComboBox3->setCurrentText(QString());
+    }
+    if (!isNew) {
+        fillFromHeader();
+        openLines();
+        if (customerSide())
+            refreshClick();
+    } else {
+        const NewDocument doc = createNewDocument(m_dm.ADOCon, m_kind, s, QDate::currentDate());
+        m_docNo = doc.number;
+        if (m_kind == DocKind::Sales || m_kind == DocKind::DomesticOrder)
+            Memo1->setPlainText(doc.note);
+        if (!m_header->isActive())
+            m_header->open();
+        else
+            m_header->refresh();
+        m_header->locate(QStringLiteral("intno"), m_docNo);
+        Edit1->setText(m_docNo);
+        Edit2->setText(customerSide() ? QStringLiteral("1") : QString());
+        for (QLineEdit *e : {Edit3, Edit4, Edit9, Edit16})
+            e->clear();
+        if (m_kind == DocKind::Purchase)
+            Edit10->setText(QStringLiteral("101"));
+        Edit6->setText(dateToText(QDate::currentDate()));
+        for (QLineEdit *e : {Edit5, Edit7, Edit8})
+            e->setText(QStringLiteral("0"));
+        if (customerSide())
+            for (QLineEdit *e : {Edit11, Edit14, Edit15, Edit17})
+                e->setText(QStringLiteral("0"));
+        openLines();
+        addLineClick();
+    }
+    Edit2->setFocus();
+}
+
+// ---------------------------------------------------------------- party and header
+
+void DomesticEditor::Edit2Exit() {
+    if (EditMode == F)
+        return;
+    const PartyLookup p = lookupParty(m_dm.ADOCon, m_kind, m_docNo, Edit2->text());
+    if (!p.found) {
+        inform(this, p.message);
+        return;
+    }
+    Edit3->setText(p.name);
+    Edit4->setText(p.persondeal);
+    if (ComboBox3)
+        ComboBox3->setCurrentText(p.hbzl);
+    Edit7->setText(fixed(p.balance, 2));
+    m_header->refresh();
+    locateHeader();
+    m_lines->refresh();
+    if (!m_lines->isEmpty())
+        m_lines->first();
+}
+
+HeaderBoxes DomesticEditor::boxes() const {
+    HeaderBoxes b;
+    b.partyCode = Edit2->text();
+    b.partyName = Edit3->text();
+    b.contact = Edit4->text();
+    if (ComboBox3)
+        b.currency = ComboBox3->currentText();
+    if (ComboBox2)
+        b.taxRate = numberOf(ComboBox2->currentText());
+    b.billDate = parseShortDate(Edit6->text());
+    b.bankId = Edit10->text();
+    b.employee = Edit16->text();
+    b.ownNumber = Edit17->text();
+    b.note = Memo1->toPlainText();
+    if (Edit18) {
+        b.freightName = Edit18->text();
+        b.freightTel = Edit19->text();
+    }
+    return b;
+}
+
+EditorState DomesticEditor::editorState() const {
+    EditorState st;
+    st.editable = EditMode != F;
+    if (m_lines->isActive() && !m_lines->isEmpty())
+        st.currentLineKey = m_lines->value(QStringLiteral("intno")).toString();
+    st.boxes = boxes();
+    return st;
+}
+
+void DomesticEditor::showRecalc(const RecalcResult &r) {
+    if (!r.partyMessage.isEmpty())
+        inform(this, r.partyMessage);
+    if (r.outcome != RecalcOutcome::Done)
+        return;
+    m_filling = true;
+    Edit3->setText(r.boxes.partyName);
+    Edit4->setText(r.boxes.contact);
+    if (ComboBox3)
+        ComboBox3->setCurrentText(r.boxes.currency);
+    Edit9->setText(r.summary);
+    ComboBox1->setCurrentText(r.discountText);
+    m_filling = false;
+    Edit5->setText(fixed(r.amount, 2));
+    Edit7->setText(fixed(r.balance, 2));
+    Edit8->setText(fixed(r.rest, 2));
+    Edit11->setText(fixed(r.pay, 2));
+    Edit15->setText(fixed(r.deduck, 2));
+    Edit13->setText(fixed(r.hjss, 0));
+    Edit14->setText(fixed(r.hjsl, 0));
+}
+
+void DomesticEditor::refreshClick() {
+    if (EditMode == F)
+        return;
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    struct Restore {
+        ~Restore() { QGuiApplication::restoreOverrideCursor(); }
+    } restore;
+    const int row = m_lines->recNo();
+    const RecalcResult r = recalculate(m_dm.ADOCon, m_kind, m_docNo, editorState());
+    if (r.outcome != RecalcOutcome::ReadOnly && r.outcome != RecalcOutcome::NoCurrentLine) {
+        m_header->refresh();
+        locateHeader();
+        m_recalcBusy = true;
+        m_lines->refresh();
+        if (row >= 0 && row < m_lines->recordCount())
+            m_lines->moveTo(row);
+        m_recalcBusy = false;
+    }
+    showRecalc(r);
+}
+
+void DomesticEditor::rateChanged(bool discount) {
+    if (EditMode == F || m_docNo.isEmpty())
+        return;
+    QComboBox *box = discount ? ComboBox1 : ComboBox2;
+    bool ok = false;
+    const double v = box->currentText().trimmed().toDouble(&ok);
+    if (!ok)
+        return; // a box being emptied to type a new rate
+    const QString column = discount ? QStringLiteral("rebate") : QStringLiteral("taxrate");
+    // every line but the carry-over line takes the rate
+    m_dm.ADOCon.exec(QStringLiteral("update %1 set %2=:p1 where mainintno=:p2 and intno<>:p3")
+                         .arg(docKind(m_kind).lineTable, column),
+                     {{QStringLiteral("p1"), v},
+                      {QStringLiteral("p2"), m_docNo},
+                      {QStringLiteral("p3"), m_lines->isEmpty() ? QString() : m_lines->value(0, m_lines->fieldIndex(QStringLiteral("intno"))).toString()}});
+    const int row = m_lines->recNo();
+    m_lines->refresh();
+    if (row >= 0 && row < m_lines->recordCount())
+        m_lines->moveTo(row);
+}
+
+void DomesticEditor::rateLeft(QComboBox *box) {
+    if (box->currentText().isEmpty())
+        box->setCurrentText(QStringLiteral("0"));
+}
+
+void DomesticEditor::openEmployeePicker() {
+    if (fieldPickerStart(EditMode != F) != PickerStart::Open)
+        return;
+    pickerOpening(session(), callerCodeOf(m_kind));
+    auto *w = new TFremployee(m_dm, this);
+    m_dm.AQemployee->close();
+    m_dm.AQemployee->setSql(QStringLiteral("SELECT * from employee"));
+    m_dm.AQemployee->open();
+    w->show();
+}
+
+void DomesticEditor::openBankPicker() {
+    if (fieldPickerStart(EditMode != F) != PickerStart::Open)
+        return;
+    pickerOpening(session(), callerCodeOf(m_kind));
+    auto *w = new TFrbank(m_dm, this);
+    m_dm.AQbank->close();
+    m_dm.AQbank->setSql(QStringLiteral("SELECT * from bank"));
+    m_dm.AQbank->open();
+    w->show();
+}
+
+void DomesticEditor::openFreightPicker() {
+    if (fieldPickerStart(EditMode != F) != PickerStart::Open || !Edit18)
+        return;
+    pickerOpening(session(), callerCodeOf(m_kind));
+    auto *w = new TFrfreight(m_dm, this);
+    m_dm.Aqfreight->close();
+    m_dm.Aqfreight->setSql(QStringLiteral("SELECT * from freight"));
+    m_dm.Aqfreight->open();
+    w->show();
+}
+
+void DomesticEditor::Edit6DblClick() {
+    if (EditMode == F)
+        return;
+    const bool ro = Edit6->isReadOnly();
+    Edit6->setReadOnly(false);
+    try {
+        pickDateInto(Edit6);
+    } catch (...) {
+        Edit6->setReadOnly(ro);
+        throw;
+    }
+    Edit6->setReadOnly(ro);
+}
+
+// ---------------------------------------------------------------- lines
+
+bool DomesticEditor::isCarryOverCurrent() const {
+    return m_lines->value(QStringLiteral("spmc")).toString().trimmed() == kCarryOverName;
+}
+
+void DomesticEditor::addLineClick() {
+    if (EditMode == F)
+        return;
+    Connection &c = m_dm.ADOCon;
+    const QString table = docKind(m_kind).lineTable;
+    QString key;
+    c.runTransaction([&] {
+        key = nextLineKey(c, table);
+        c.exec(QStringLiteral("insert into %1 (intno, mainintno, rebate, taxrate) values (:p1, :p2, :p3, :p4)").arg(table),
+               {{QStringLiteral("p1"), key},
+                {QStringLiteral("p2"), session().CurrentDocNo},
+                {QStringLiteral("p3"), 100},
+                {QStringLiteral("p4"), 0}});
+    });
+    m_lines->refresh();
+    m_lines->locate(QStringLiteral("intno"), key);
+    update();
+    Edit12->clear();
+    Edit12->setFocus();
+    m_lines->last();
+}
+
+void DomesticEditor::deleteLineClick() {
+    if (EditMode == F)
+        return;
+    if (m_lines->isEmpty() || isCarryOverCurrent()) {
+        inform(this, kCarryOverLocked);
+        return;
+    }
+    m_lines->deleteRecord();
+}
+
+void DomesticEditor::Edit12Enter() {
+    if (Edit12->isReadOnly())
+        return;
+    const QString code = Edit12->text();
+    if (code.isEmpty()) {
+        inform(this, QStringLiteral("请输入公司编号或条形码！"));
+        return;
+    }
+    if (m_lines->isEmpty() || isCarryOverCurrent()) {
+        inform(this, kNoLine);
+        return;
+    }
+    Connection &c = m_dm.ADOCon;
+    QVariantMap found;
+    for (const char *col : {"gsbh", "barcode"}) {
+        const QString column = QString::fromLatin1(col);
+        QSqlQuery q = c.exec(QStringLiteral("SELECT * from product where %1=:p1").arg(column), {{QStringLiteral("p1"), code}});
+        while (q.next()) {
+            if (q.value(column).toString() == code) {
+                for (const char *f : {"intno", "pvintno", "gsbh", "sphh", "spmc", "sl_s", "dj_j", "dj"})
+                    found.insert(QString::fromLatin1(f), q.value(QString::fromLatin1(f)));
+                break;
+            }
+        }
+        if (!found.isEmpty())
+            break;
+    }
+    if (found.isEmpty()) {
+        inform(this, QStringLiteral("查无此公司编号或产品条码！"));
+        Edit12->selectAll();
+        return;
+    }
+    m_lines->edit();
+    m_lines->setValue(QStringLiteral("spintno"), found.value("intno"));
+    QSqlQuery pv = c.exec(QStringLiteral("SELECT * from provider where intno=:p1"), {{QStringLiteral("p1"), found.value("pvintno")}});
+    if (pv.next()) {
+        m_lines->setValue(QStringLiteral("djh"), pv.value(QStringLiteral("id")));
+        m_lines->setValue(QStringLiteral("pvid"), pv.value(QStringLiteral("id")));
+    }
+    m_lines->setValue(QStringLiteral("pvintno"), found.value("pvintno"));
+    m_lines->setValue(QStringLiteral("gsbh"), found.value("gsbh"));
+    m_lines->setValue(QStringLiteral("sphh"), found.value("sphh"));
+    m_lines->setValue(QStringLiteral("spmc"), found.value("spmc"));
+    m_lines->setValue(QStringLiteral("sl_s"), found.value("sl_s"));
+    m_lines->setValue(QStringLiteral("dj_w"), found.value("dj_j"));
+    m_lines->setValue(QStringLiteral("dj_n"), found.value("dj"));
+    m_lines->setValue(QStringLiteral("ss"), 1);
+    if (customerSide()) {
+        m_lines->setValue(QStringLiteral("js"), 0);
+        m_lines->setValue(QStringLiteral("sl"), 0);
+    }
+    m_lines->post();
+    refreshClick();
+    const int row = qMax(0, m_lines->recNo());
+    m_recalcBusy = true;
+    DBGrid1->setCurrentIndex(m_model->index(row, customerSide() ? 2 : 3));
+    m_recalcBusy = false;
+    DBGrid1->setFocus();
+}
+
+void DomesticEditor::gridDblClick() {
+    if (EditMode == F)
+        return;
+    if (m_lines->isEmpty() || isCarryOverCurrent()) {
+        inform(this, customerSide() ? kNoLine : kCarryOverLocked);
+        return;
+    }
+    if (m_lines->value(QStringLiteral("intno")).toString().isEmpty())
+        return;
+    // the sample catalogue window is not part of this build yet: nothing opens
+}
+
+void DomesticEditor::chargeLine(const QString &sign, const QString &name) {
+    if (EditMode == F || m_lines->isEmpty())
+        return;
+    if (isCarryOverCurrent()) {
+        inform(this, kCarryOverLocked);
+        return;
+    }
+    m_lines->edit();
+    m_lines->setValue(QStringLiteral("sphh"), sign);
+    m_lines->setValue(QStringLiteral("spmc"), name);
+    m_lines->post();
+}
+
+void DomesticEditor::moveGridCell(int row, int column) {
+    DBGrid1->setFocus();
+    DBGrid1->setCurrentIndex(m_model->index(row, column));
+}
+
+void DomesticEditor::gridEnter() {
+    if (EditMode == F)
+        return;
+    const QModelIndex i = DBGrid1->currentIndex();
+    const int col = i.column();
+    const int row = qMax(0, i.row());
+    const bool last = row >= m_model->rowCount() - 1;
+    if (customerSide()) {
+        if (col == 2)
+            addLineClick();
+        else if (col == 3)
+            moveGridCell(last ? row : row + 1, 2);
+        return;
+    }
+    const QMap<int, int> moves = m_kind == DocKind::Purchase ? QMap<int, int>{{4, 5}, {5, 6}, {6, 7}, {7, 8}, {8, 10}, {10, 11}}
+                                                             : QMap<int, int>{{4, 5}, {5, 6}, {6, 7}, {7, 10}};
+    if (col == 3)
+        addLineClick();
+    else if (moves.contains(col))
+        moveGridCell(row, moves.value(col));
+    else if (m_kind == DocKind::PurchaseReturn && col == 10)
+        moveGridCell(last ? row : row + 1, 3);
+}
+
+// ---------------------------------------------------------------- posting, reversal, voiding, print
+
+OperatorPrompts DomesticEditor::prompts() { return widgetPrompts(this); }
+
+void DomesticEditor::postClick() {
+    if (EditMode == F)
+        return;
+    const DocActionResult r = postDocument(m_dm.ADOCon, m_kind, m_docNo, editorState(), session(), prompts());
+    if (r.recalc.outcome == RecalcOutcome::Done && r.outcome != DocOutcome::Done) {
+        m_header->refresh();
+        locateHeader();
+        m_lines->refresh();
+        showRecalc(r.recalc);
+    }
+    if (!r.message.isEmpty())
+        inform(this, r.message);
+    if (!r.followUp.isEmpty())
+        inform(this, r.followUp);
+    if (r.done()) {
+        m_header->refresh();
+        locateHeader();
+        closeEditor();
+    }
+}
+
+void DomesticEditor::reverseClick() {
+    const DocActionResult r =
+        reverseDocument(m_dm.ADOCon, m_kind, m_docNo, {Edit2->text(), Edit10->text()}, session(), prompts());
+    if (r.outcome == DocOutcome::WrongPassword)
+        warn(this, r.message);
+    else if (!r.message.isEmpty())
+        inform(this, r.message);
+    if (r.done()) {
+        m_header->refresh();
+        locateHeader();
+        closeEditor();
+    }
+}
+
+void DomesticEditor::voidClick() {
+    if (EditMode == F)
+        return;
+    const DocActionResult r = voidDocument(m_dm.ADOCon, m_kind, m_docNo, session(), prompts());
+    if (!r.message.isEmpty())
+        inform(this, r.message);
+    if (r.done()) {
+        m_lines->close();
+        m_header->refresh();
+        closeEditor();
+    }
+}
+
+void DomesticEditor::printClick() {
+    refreshClick();
+    previewDomesticDocument(this, printKindOf(m_kind), m_docNo);
+}
+
+// ---------------------------------------------------------------- closing
+
+void DomesticEditor::quitClick() {
+    if (EditMode == T) {
+        locateHeader();
+        if (m_lines->isActive() && m_lines->isEmpty()) {
+            m_header->deleteRecord();
+        } else {
+            if (m_lines->isActive())
+                m_lines->first();
+            const QDate date = parseShortDate(Edit6->text());
+            if (!date.isValid())
+                throw ConvertError(QStringLiteral("'%1' is not a valid date").arg(Edit6->text()));
+            const double rebate = numberOf(ComboBox1->currentText());
+            const double tax = ComboBox2 ? numberOf(ComboBox2->currentText()) : 0;
+            m_header->edit();
+            if (ComboBox3)
+                m_header->setValue(QStringLiteral("hbzl"), ComboBox3->currentText());
+            m_header->setValue(QStringLiteral("rebate"), rebate);
+            if (ComboBox2)
+                m_header->setValue(QStringLiteral("taxrate"), tax);
+            m_header->setValue(QStringLiteral("billdate"), date);
+            m_header->setValue(QStringLiteral("bankid"), Edit10->text());
+            m_header->setValue(QStringLiteral("employeename"), Edit16->text());
+            m_header->post();
+        }
+    }
+    closeEditor();
+}
+
+void DomesticEditor::closeEditor() {
+    m_allowClose = true;
+    close();
+}
+
+void DomesticEditor::closeEvent(QCloseEvent *e) {
+    // no close box: the editor is left through 退回, posting, reversal or voiding
+    if (!m_allowClose) {
+        e->ignore();
+        return;
+    }
+    if (m_list)
+        m_list->setEnabled(true);
+    guarded([this] {
+        if (session().NewDocMode == T && m_header->isActive())
+            m_header->refresh();
+        m_lines->close();
+        m_dm.AQcom->close();
+        deleteEmptyLines(m_dm.ADOCon, m_kind);
+    });
+    e->accept();
+}
+
+bool DomesticEditor::eventFilter(QObject *o, QEvent *e) {
+    const QEvent::Type t = e->type();
+    if (t == QEvent::FocusOut) {
+        const Qt::FocusReason why = static_cast<QFocusEvent *>(e)->reason();
+        const bool leaving = why != Qt::ActiveWindowFocusReason && why != Qt::PopupFocusReason;
+        if (o == Edit2 && leaving && !m_allowClose && isVisible())
+            guarded([this] { Edit2Exit(); });
+        if (leaving && (o == ComboBox1 || o == ComboBox1->lineEdit()))
+            rateLeft(ComboBox1);
+        if (leaving && ComboBox2 && (o == ComboBox2 || o == ComboBox2->lineEdit()))
+            rateLeft(ComboBox2);
+    } else if (t == QEvent::FocusIn && o == Edit12) {
+        // entering the code entry moves to the last line
+        if (m_lines->isActive() && !m_lines->isEmpty())
+            m_lines->last();
+    } else if (t == QEvent::MouseButtonDblClick) {
+        if (o == Edit2) {
+            return true; // the party pickers are not part of this build yet
+        }
+        if (o == Edit16) {
+            guarded([this] { openEmployeePicker(); });
+            return true;
+        }
+        if (o == Edit10) {
+            guarded([this] { openBankPicker(); });
+            return true;
+        }
+        if (o == Edit18) {
+            guarded([this] { openFreightPicker(); });
+            return true;
+        }
+        if (o == Edit6) {
+            guarded([this] { Edit6DblClick(); });
+            return true;
+        }
+    } else if (t == QEvent::KeyPress) {
+        auto *k = static_cast<QKeyEvent *>(e);
+        const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
+        if (o == DBGrid1) {
+            if (k->key() == Qt::Key_Insert)
+                return true;
+            if (k->key() == Qt::Key_Down && DBGrid1->currentIndex().row() >= m_model->rowCount() - 1)
+                return true;
+            if (enter) { // an open cell editor takes its own keys
+                guarded([this] { gridEnter(); });
+                return true;
+            }
+            return false;
+        }
+        if (enter) {
+            if (o == Edit12) {
+                guarded([this] { Edit12Enter(); });
+                return true;
+            }
+            QWidget *to = nullptr;
+            const bool cust = customerSide();
+            if (o == Edit1) to = Edit2;
+            else if (o == Edit2) to = cust ? Edit13 : Edit12;
+            else if (o == Edit3) to = cust ? Edit4 : Edit6;
+            else if (o == Edit4) to = Edit6;
+            else if (o == Edit6) to = Edit9;
+            else if (o == Edit9) to = Edit1;
+            if (to) {
+                to->setFocus(Qt::TabFocusReason);
+                return true;
+            }
+        }
+    }
+    return QWidget::eventFilter(o, e);
+}
+
+DomesticEditor *createDomesticEditor(Tfrdm &dm, DocKind kind, QWidget *list) {
+    switch (kind) {
+    case DocKind::Sales: return new Tfroutdetail(dm, list);
+    case DocKind::SalesReturn: return new Tfroutbackdetail(dm, list);
+    case DocKind::DomesticOrder: return new Tfrdhdetail(dm, list);
+    case DocKind::Purchase: return new Tfrindetail(dm, list);
+    case DocKind::PurchaseReturn: return new Tfrinbackdetail(dm, list);
+    default: throw Refusal(QStringLiteral("")); // money documents have editors of their own
+    }
+}
+
+} // namespace mx

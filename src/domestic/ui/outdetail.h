@@ -1,0 +1,147 @@
+#pragma once
+// The editors of the five goods documents: one design over the shared header dataset AQoutlist
+// (the list's current row, or the new document appended to it) and the line dataset AQoutdetail.
+// The sales editor is the fullest member; the others differ by kind (party side, labels, fields).
+#include "domestic/billkinds.h"
+#include "domestic/recalc.h"
+
+#include <QSet>
+#include <QWidget>
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QStatusBar;
+class QTableView;
+class QToolBar;
+class QToolButton;
+
+namespace mx {
+
+class Dataset;
+class DatasetModel;
+class Tfrdm;
+struct OperatorPrompts;
+
+class DomesticEditor : public QWidget {
+    Q_OBJECT
+public:
+    DomesticEditor(Tfrdm &dm, DocKind kind, QWidget *list);
+    ~DomesticEditor() override;
+
+    DocKind kind() const { return m_kind; }
+    bool customerSide() const { return isCustomerSide(m_kind); }
+    // "T" while the document may be changed, "F" while it is read-only.
+    QString EditMode = QStringLiteral("T");
+    QString docNo() const { return m_docNo; }
+    Dataset *lines() const { return m_lines; }
+    DatasetModel *lineModel() const { return m_model; }
+
+    void FormShow();              // opening
+    void Edit2Exit();             // leaving the party code: the lookup
+    void addLineClick();          // 新增
+    void deleteLineClick();       // 删除
+    void refreshClick();          // 刷新
+    void postClick();             // 过帐
+    void reverseClick();          // 冲数
+    void voidClick();             // 作废
+    void printClick();            // 打印
+    void quitClick();             // 退回
+    void Edit12Enter();           // entry by company code or barcode
+    void gridDblClick();          // the sample picker's checks
+    void chargeLine(const QString &sign, const QString &name); // purchase pop-up rows
+    void rateChanged(bool discount);
+    void rateLeft(QComboBox *box);
+    void openEmployeePicker();
+    void openBankPicker();
+    void openFreightPicker();
+    void Edit6DblClick();
+    // Moves the grid's focus cell, running 刷新 when the column left recalculates.
+    void moveGridCell(int row, int column);
+
+    // the grid's columns that recalculate when left, and the columns hidden without the amounts right
+    QSet<int> recalcColumns() const;
+
+    QToolBar *ToolBar1;
+    QAction *ToolButton1, *ToolButton2, *ToolButton3, *ToolButton4, *ToolButton9, *ToolButton6, *ToolButton7,
+        *ToolButton8, *ToolButton10 = nullptr, *ToolButton11;
+    QLineEdit *Edit1, *Edit2, *Edit3, *Edit4, *Edit5, *Edit6, *Edit7, *Edit8, *Edit9, *Edit10, *Edit11, *Edit12,
+        *Edit13, *Edit14, *Edit15, *Edit16, *Edit17, *Edit18 = nullptr, *Edit19 = nullptr;
+    QToolButton *partyButton = nullptr; // "…" beside the party code (customer side)
+    QComboBox *ComboBox1, *ComboBox2 = nullptr, *ComboBox3 = nullptr;
+    QPlainTextEdit *Memo1;
+    QTableView *DBGrid1;
+    QStatusBar *StatusBar1;
+    QLabel *statusLeft, *statusRight;
+
+protected:
+    void showEvent(QShowEvent *e) override;
+    void closeEvent(QCloseEvent *e) override;
+    bool eventFilter(QObject *o, QEvent *e) override;
+
+private:
+    void guarded(const std::function<void()> &f);
+    QLineEdit *addEdit(const QString &name, const QString &label, int row, int col, int span = 1);
+    QLabel *labelOf(QWidget *w) const;
+    void buildGrid();
+    void applyRights();
+    void setEditable(bool on);
+    void fillFromHeader();
+    void openLines();
+    void locateHeader();
+    EditorState editorState() const;
+    HeaderBoxes boxes() const;
+    void showRecalc(const RecalcResult &r);
+    void showTotals();
+    bool isCarryOverCurrent() const;
+    void closeEditor();
+    void gridEnter();
+    OperatorPrompts prompts();
+
+    Tfrdm &m_dm;
+    DocKind m_kind;
+    Dataset *m_header;
+    Dataset *m_lines;
+    DatasetModel *m_model;
+    QWidget *m_list;
+    QString m_docNo;
+    bool m_allowClose = false;
+    bool m_shown = false;
+    bool m_filling = false;
+    bool m_recalcBusy = false;
+    int m_lastColumn = -1;
+    QHash<QWidget *, QLabel *> m_labels;
+};
+
+class Tfroutdetail : public DomesticEditor {
+    Q_OBJECT
+public:
+    Tfroutdetail(Tfrdm &dm, QWidget *list) : DomesticEditor(dm, DocKind::Sales, list) {}
+};
+class Tfrdhdetail : public DomesticEditor {
+    Q_OBJECT
+public:
+    Tfrdhdetail(Tfrdm &dm, QWidget *list) : DomesticEditor(dm, DocKind::DomesticOrder, list) {}
+};
+class Tfroutbackdetail : public DomesticEditor {
+    Q_OBJECT
+public:
+    Tfroutbackdetail(Tfrdm &dm, QWidget *list) : DomesticEditor(dm, DocKind::SalesReturn, list) {}
+};
+class Tfrindetail : public DomesticEditor {
+    Q_OBJECT
+public:
+    Tfrindetail(Tfrdm &dm, QWidget *list) : DomesticEditor(dm, DocKind::Purchase, list) {}
+};
+class Tfrinbackdetail : public DomesticEditor {
+    Q_OBJECT
+public:
+    Tfrinbackdetail(Tfrdm &dm, QWidget *list) : DomesticEditor(dm, DocKind::PurchaseReturn, list) {}
+};
+
+// The editor of a goods kind with its list as owner (not yet shown).
+DomesticEditor *createDomesticEditor(Tfrdm &dm, DocKind kind, QWidget *list);
+
+} // namespace mx

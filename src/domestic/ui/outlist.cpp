@@ -1,0 +1,335 @@
+#include "outlist.h"
+
+#include "admin/ui/admindialogs.h"
+#include "data/dataset.h"
+#include "data/datasetmodel.h"
+#include "data/dm.h"
+#include "data/errors.h"
+#include "outdetail.h"
+#include "shell/dateformat.h"
+#include "shell/protocols.h"
+#include "shell/session.h"
+#include "shell/ui/pickdate.h"
+#include "shell/ui/prompts.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QScreen>
+#include <QTableView>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace mx {
+
+namespace {
+const QString kDate = QStringLiteral("日期");
+const QString kNumber = QStringLiteral("单据号");
+const QString kEmployee = QStringLiteral("负责人");
+const QString kSummary = QStringLiteral("摘要");
+} // namespace
+
+QString padDocNumber(const QString &trimmed) {
+    const QString padded = QStringLiteral("0000000000") + trimmed;
+    return padded.right(10);
+}
+
+DomesticListWindow::DomesticListWindow(Tfrdm &dm, DocKind kind, QWidget *owner)
+    : QWidget(owner, Qt::Window | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint),
+      m_dm(dm), m_kind(kind), m_ds(dm.AQoutlist), m_owner(owner) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    const DocKindInfo &info = docKind(kind);
+    setObjectName(info.listClass.mid(1));
+    setWindowTitle(info.listCaption);
+    const QString codeWord = customerSide() ? QStringLiteral("客户号") : QStringLiteral("供应商号");
+    const QString nameWord = customerSide() ? QStringLiteral("客户名") : QStringLiteral("供应商名");
+
+    ToolBar1 = new QToolBar(this);
+    ToolBar1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    ComboBox1 = new QComboBox(this);
+    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
+    ComboBox1->setEditable(true);
+    ComboBox1->addItems({kNumber, kDate, codeWord, nameWord, kEmployee, kSummary});
+    ComboBox1->setCurrentText(kDate);
+    ComboBox1->setMinimumWidth(100);
+    ToolBar1->addWidget(ComboBox1);
+    Edit12 = new QLineEdit(this);
+    Edit12->setObjectName(QStringLiteral("Edit12"));
+    Edit12->setToolTip(QStringLiteral("当选项为日期时,双击选取日期"));
+    Edit12->setMaximumWidth(180);
+    Edit12->installEventFilter(this);
+    ToolBar1->addWidget(Edit12);
+    // blank buttons that keep the search boxes' place
+    for (int i = 0; i < 4; ++i)
+        ToolBar1->addAction(QString())->setEnabled(false);
+    ToolBar1->addSeparator();
+    findbill = ToolBar1->addAction(QStringLiteral("查找单据"), this, [this] { guarded([this] { findbillClick(); }); });
+    ToolButton5 = ToolBar1->addAction(QStringLiteral("新开单"), this, [this] { guarded([this] { ToolButton5Click(); }); });
+    detail = ToolBar1->addAction(QStringLiteral("明细单"), this, [this] { guarded([this] { detailClick(); }); });
+    quit = ToolBar1->addAction(QStringLiteral("返回"), this, [this] { quit1Click(); });
+    quit->setToolTip(QStringLiteral("退回"));
+    connect(ComboBox1, &QComboBox::activated, this, [this] { ComboBox1Select(); });
+
+    DBGrid1 = new QTableView(this);
+    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    DBGrid1->setToolTip(QStringLiteral("双击某行进入相应单据明细表"));
+    m_model = new DatasetModel(m_ds, this);
+    m_model->setReadOnly(true);
+    QList<DatasetModel::Column> cols = {{QStringLiteral("intno"), QStringLiteral("单号"), true},
+                                        {QStringLiteral("billdate"), kDate, true},
+                                        {QStringLiteral("customerid"), codeWord, true},
+                                        {QStringLiteral("customername"), nameWord, true}};
+    if (customerSide())
+        cols.append({QStringLiteral("persondeal"), QStringLiteral("联系人"), true});
+    cols.append({QStringLiteral("employeename"), kEmployee, true});
+    cols.append({QStringLiteral("summary"), kSummary, true});
+    m_model->setColumns(cols);
+    // posted rows blue, reversed rows red (a reversed row is posted as well)
+    m_model->rowStyle = [this](int row, int role) -> QVariant {
+        if (role != Qt::ForegroundRole || row < 0 || row >= m_ds->recordCount())
+            return {};
+        const int passCol = m_ds->fieldIndex(QStringLiteral("pass"));
+        const int cancelCol = m_ds->fieldIndex(QStringLiteral("cancel"));
+        QVariant colour;
+        if (passCol >= 0 && m_ds->value(row, passCol).toBool())
+            colour = QColor(Qt::blue);
+        if (cancelCol >= 0 && m_ds->value(row, cancelCol).toBool())
+            colour = QColor(Qt::red);
+        return colour;
+    };
+    DBGrid1->setModel(m_model);
+    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+    DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DBGrid1->verticalHeader()->setDefaultSectionSize(22);
+    DBGrid1->horizontalHeader()->setStretchLastSection(true);
+    followCursor(DBGrid1, m_ds);
+    connect(DBGrid1, &QTableView::doubleClicked, this, [this] { guarded([this] { detailClick(); }); });
+
+    auto *lay = new QVBoxLayout(this);
+    lay->setContentsMargins(0, 0, 0, 0);
+    lay->setSpacing(0);
+    lay->addWidget(ToolBar1);
+    lay->addWidget(DBGrid1, 1);
+
+    if (QScreen *s = QGuiApplication::primaryScreen())
+        setGeometry(s->availableGeometry());
+    WindowRegistry::instance().track(this, info.listClass);
+}
+
+DomesticListWindow::~DomesticListWindow() = default;
+
+void DomesticListWindow::guarded(const std::function<void()> &f) {
+    runGuarded(this, docKind(m_kind).listClass.toLatin1().constData(), f);
+}
+
+QString DomesticListWindow::selectStatement() const {
+    return QStringLiteral("SELECT * from ") + docKind(m_kind).headerTable;
+}
+
+void DomesticListWindow::showEvent(QShowEvent *e) {
+    QWidget::showEvent(e);
+    if (!e->spontaneous())
+        guarded([this] { FormShow(); });
+}
+
+void DomesticListWindow::FormShow() {
+    const Session &s = session();
+    if (s.isAdministrator())
+        return;
+    QSqlQuery q = m_dm.ADOCon.exec(QStringLiteral("SELECT * from oprhto where (rtrim(opno)=:p1) and "
+                                                  "(rtrim(tablename)='billlist')"),
+                                   {{QStringLiteral("p1"), s.OperatorNo}});
+    if (!q.next())
+        return;
+    // an unset flag restricts nothing: only a stored false does
+    auto isFalse = [&q](const char *flag) {
+        const QVariant v = q.value(QString::fromLatin1(flag));
+        return !v.isNull() && !v.toBool();
+    };
+    if (isFalse("r"))
+        detail->setEnabled(false);
+    if (isFalse("a") || isFalse("w"))
+        ToolButton5->setEnabled(false);
+}
+
+void DomesticListWindow::findbillClick() {
+    if (m_closing)
+        return;
+    const QString criterion = ComboBox1->currentText().trimmed();
+    const QString raw = Edit12->text();
+    QString value = raw.trimmed();
+    const bool customer = customerSide();
+    QDate date;
+    if (criterion == kDate && !raw.isEmpty()) {
+        date = parseShortDate(value);
+        if (!date.isValid()) {
+            if (customer) {
+                inform(this, Edit12->text() + QStringLiteral("是无效日期!"));
+                Edit12->setFocus();
+                throw Abort();
+            }
+            // the supplier side closes the list before converting
+            m_ds->close();
+            throw ConvertError(QStringLiteral("'%1' is not a valid date").arg(raw));
+        }
+    }
+    bool filter = !raw.isEmpty();
+    if (!customer && criterion == kNumber) {
+        value = padDocNumber(value);
+        Edit12->setText(value);
+        filter = value != QStringLiteral("0000000000");
+    }
+    QString line;
+    QVariant p1;
+    const int item = ComboBox1->findText(criterion);
+    switch (item) {
+    case 0: line = QStringLiteral("WHERE (intno=:p1)"); p1 = value; break;
+    case 1: line = QStringLiteral("WHERE (billdate=:p1)"); p1 = date; break;
+    case 2: line = QStringLiteral("WHERE (customerid like :p1)"); break;
+    case 3: line = QStringLiteral("WHERE (customername like :p1)"); break;
+    case 4: line = QStringLiteral("WHERE (employeename like :p1)"); break;
+    case 5: line = QStringLiteral("WHERE (summary like :p1)"); break;
+    default: return; // a criterion that is none of the items changes nothing
+    }
+    if (item >= 2)
+        p1 = QStringLiteral("%") + value + QStringLiteral("%");
+    m_ds->close();
+    m_ds->clearSql();
+    m_ds->clearParams();
+    m_ds->addSql(selectStatement());
+    if (filter) {
+        m_ds->addSql(line);
+        m_ds->setParam(QStringLiteral("p1"), p1);
+    }
+    m_ds->open();
+    if (customer)
+        DBGrid1->setFocus();
+}
+
+void DomesticListWindow::ComboBox1Select() {
+    const QString c = ComboBox1->currentText().trimmed();
+    const bool chinese = c == ComboBox1->itemText(3) || c == kEmployee;
+    Edit12->setProperty("imeName", chinese ? session().ImeName : QString());
+    Edit12->clear();
+    Edit12->setFocus();
+}
+
+void DomesticListWindow::Edit12DblClick() {
+    if (ComboBox1->currentText().trimmed() != kDate)
+        return;
+    const bool ro = Edit12->isReadOnly();
+    Edit12->setReadOnly(false);
+    try {
+        pickDateInto(Edit12);
+    } catch (...) {
+        Edit12->setReadOnly(ro);
+        throw;
+    }
+    Edit12->setReadOnly(ro);
+}
+
+bool DomesticListWindow::eventFilter(QObject *o, QEvent *e) {
+    if (o == Edit12) {
+        if (e->type() == QEvent::KeyPress) {
+            auto *k = static_cast<QKeyEvent *>(e);
+            const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
+            if (customerSide()) {
+                if (enter) {
+                    findbill->trigger();
+                    return true;
+                }
+            } else {
+                // a date is only picked on the supplier side
+                Edit12->setReadOnly(ComboBox1->currentText().trimmed() == kDate);
+                if (enter) {
+                    DBGrid1->setFocus();
+                    return true;
+                }
+            }
+        } else if (e->type() == QEvent::FocusOut && !customerSide() && !m_closing && isVisible()) {
+            guarded([this] { findbillClick(); });
+        } else if (e->type() == QEvent::MouseButtonDblClick) {
+            guarded([this] { Edit12DblClick(); });
+            return true;
+        }
+    }
+    return QWidget::eventFilter(o, e);
+}
+
+void DomesticListWindow::openEditor() {
+    QWidget *editor = createDomesticEditor(m_dm, m_kind, this);
+    if (session().NewDocMode == QStringLiteral("T")) {
+        // the editor appends to the whole table, whatever the last search showed
+        m_ds->close();
+        m_ds->clearSql();
+        m_ds->clearParams();
+        m_ds->addSql(selectStatement());
+        m_ds->open();
+    }
+    editor->show();
+}
+
+void DomesticListWindow::detailClick() {
+    if (!m_ds->isActive() || m_ds->isEmpty())
+        throw Refusal(kNoDocumentToOpen);
+    openListedDocument(session(), docKind(m_kind).billType, m_ds->value(QStringLiteral("intno")).toString());
+    setEnabled(false);
+    try {
+        openEditor();
+    } catch (...) {
+        setEnabled(true);
+        throw;
+    }
+}
+
+void DomesticListWindow::ToolButton5Click() {
+    setEnabled(false);
+    openNewDocument(session(), docKind(m_kind).billType);
+    try {
+        openEditor();
+    } catch (...) {
+        setEnabled(true);
+        throw;
+    }
+}
+
+void DomesticListWindow::quit1Click() { close(); }
+
+void DomesticListWindow::closeEvent(QCloseEvent *e) {
+    m_closing = true;
+    if (m_owner)
+        m_owner->setEnabled(true);
+    m_ds->cancel();
+    m_ds->close();
+    m_ds->clearSql();
+    m_ds->clearParams();
+    m_ds->addSql(selectStatement());
+    guarded([this] {
+        if (customerSide()) {
+            m_dm.refreshConnection();
+        } else {
+            m_dm.ATcompany->close();
+            m_dm.ATcompany->open();
+        }
+    });
+    e->accept();
+}
+
+DomesticListWindow *createDomesticList(Tfrdm &dm, DocKind kind, QWidget *owner) {
+    switch (kind) {
+    case DocKind::Sales: return new Tfroutlist(dm, owner);
+    case DocKind::SalesReturn: return new Tfroutbacklist(dm, owner);
+    case DocKind::DomesticOrder: return new Tfrdhlist(dm, owner);
+    case DocKind::Purchase: return new Tfrinlist(dm, owner);
+    case DocKind::PurchaseReturn: return new Tfrinbacklist(dm, owner);
+    default: throw Refusal(QStringLiteral("")); // money lists are not goods lists
+    }
+}
+
+} // namespace mx

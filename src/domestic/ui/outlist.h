@@ -1,0 +1,99 @@
+#pragma once
+// The list windows of the five goods documents: one design, customer side (sales, sales return,
+// domestic order) and supplier side (purchase, purchase return). The grid shows the shared header
+// dataset AQoutlist; 明细单 and 新开单 open the kind's editor with the list as owner.
+#include "domestic/billkinds.h"
+
+#include <QWidget>
+
+class QAction;
+class QComboBox;
+class QLineEdit;
+class QTableView;
+class QToolBar;
+
+namespace mx {
+
+class Dataset;
+class DatasetModel;
+class Tfrdm;
+
+class DomesticListWindow : public QWidget {
+    Q_OBJECT
+public:
+    DomesticListWindow(Tfrdm &dm, DocKind kind, QWidget *owner);
+    ~DomesticListWindow() override;
+
+    DocKind kind() const { return m_kind; }
+    bool customerSide() const { return isCustomerSide(m_kind); }
+    Dataset *dataset() const { return m_ds; }
+    DatasetModel *model() const { return m_model; }
+
+    void FormShow();
+    void findbillClick();
+    void ComboBox1Select();
+    void Edit12DblClick();
+    void detailClick();
+    void ToolButton5Click();
+    void quit1Click();
+
+    // The table's select statement ("SELECT * from outlist").
+    QString selectStatement() const;
+
+    QToolBar *ToolBar1;
+    QComboBox *ComboBox1;
+    QLineEdit *Edit12;
+    QAction *findbill, *ToolButton5, *detail, *quit;
+    QTableView *DBGrid1;
+
+protected:
+    void showEvent(QShowEvent *e) override;
+    void closeEvent(QCloseEvent *e) override;
+    bool eventFilter(QObject *o, QEvent *e) override;
+
+private:
+    void guarded(const std::function<void()> &f);
+    void openEditor();
+
+    Tfrdm &m_dm;
+    DocKind m_kind;
+    Dataset *m_ds;
+    DatasetModel *m_model;
+    QWidget *m_owner;
+    bool m_closing = false;
+};
+
+class Tfroutlist : public DomesticListWindow {
+    Q_OBJECT
+public:
+    Tfroutlist(Tfrdm &dm, QWidget *owner) : DomesticListWindow(dm, DocKind::Sales, owner) {}
+};
+class Tfroutbacklist : public DomesticListWindow {
+    Q_OBJECT
+public:
+    Tfroutbacklist(Tfrdm &dm, QWidget *owner) : DomesticListWindow(dm, DocKind::SalesReturn, owner) {}
+};
+class Tfrdhlist : public DomesticListWindow {
+    Q_OBJECT
+public:
+    Tfrdhlist(Tfrdm &dm, QWidget *owner) : DomesticListWindow(dm, DocKind::DomesticOrder, owner) {}
+};
+class Tfrinlist : public DomesticListWindow {
+    Q_OBJECT
+public:
+    Tfrinlist(Tfrdm &dm, QWidget *owner) : DomesticListWindow(dm, DocKind::Purchase, owner) {}
+};
+class Tfrinbacklist : public DomesticListWindow {
+    Q_OBJECT
+public:
+    Tfrinbacklist(Tfrdm &dm, QWidget *owner) : DomesticListWindow(dm, DocKind::PurchaseReturn, owner) {}
+};
+
+// The list window of a goods kind, owned by the main window.
+DomesticListWindow *createDomesticList(Tfrdm &dm, DocKind kind, QWidget *owner);
+
+// The supplier side's document number criterion: the text right-aligned in ten zeros (a longer
+// text keeps its last ten characters).
+QString padDocNumber(const QString &trimmed);
+
+} // namespace mx

@@ -1,0 +1,151 @@
+#include "exportdocs.h"
+
+#include "data/connection.h"
+#include "domestic/billkinds.h"
+#include "domestic/docnumber.h"
+
+#include <QSqlQuery>
+#include <QVector>
+
+namespace mx {
+
+namespace {
+
+// The line columns every copy takes over as they are.
+QStringList copiedLineColumns(ExportKind from, ExportKind to) {
+    QStringList cols = {"spintno", "pvintno", "pvid",    "gsbh", "sphh", "spmc", "spmc1", "units",
+                        "spbzxh",  "spbzxh1", "l",       "w",    "h",    "sl_s", "spds",  "spnh",
+                        "spmz",    "spzz",    "sptj",    "dj_j", "dj",   "splbh"};
+    if (from == ExportKind::Quotation && to == ExportKind::Quotation)
+        cols << "l1" << "w1" << "h1";
+    return cols;
+}
+
+void insertRow(Connection &c, const QString &table, const QStringList &cols, const QVariantList &values) {
+    QStringList marks;
+    QVariantMap params;
+    for (int i = 0; i < cols.size(); ++i) {
+        const QString name = QStringLiteral("v%1").arg(i);
+        marks << QLatin1Char(':') + name;
+        params.insert(name, c.toDb(values[i]));
+    }
+    c.exec(QStringLiteral("insert into %1 (%2) values (%3)")
+               .arg(table, cols.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
+           params);
+}
+
+// Copies the source's lines, in the order the editor shows them, into the new document. The order
+// into a shipping document keeps the cartons and the link to the order line; every other copy
+// starts each line at one carton.
+void copyLines(Connection &c, ExportKind from, ExportKind to, const QString &sourceNo, const QString &newNo) {
+    const QStringList cols = copiedLineColumns(from, to);
+    const QString order =
+        from == ExportKind::Order ? QStringLiteral(" order by pvid, gsbh, intno") : QStringLiteral(" order by gsbh, intno");
+    QSqlQuery q = c.exec(QStringLiteral("select intno, ss, %1 from %2 where mainintno = :p1")
+                                 .arg(cols.join(QLatin1Char(',')), exportKind(from).lineTable) +
+                             order,
+                         {{QStringLiteral("p1"), sourceNo}});
+    QVector<QVariantList> rows;
+    while (q.next()) {
+        QVariantList v;
+        for (int i = 0; i < cols.size() + 2; ++i)
+            v << q.value(i);
+        rows << v;
+    }
+    const bool toShipping = from == ExportKind::Order && to == ExportKind::Shipping;
+    const QString lineTable = exportKind(to).lineTable;
+    for (const QVariantList &v : rows) {
+        QStringList names = {"intno", "mainintno", "ss"};
+        QVariantList values = {nextLineKey(c, lineTable), newNo, toShipping ? v[1] : QVariant(1.0)};
+        if (toShipping) {
+            names << "planintno";
+            values << v[0];
+        }
+        names << cols;
+        values << v.mid(2);
+        insertRow(c, lineTable, names, values);
+    }
+}
+
+// The header columns every copy fills from the editor's boxes.
+void baseHeader(QStringList &cols, QVariantList &values, const QString &no, const ExportBoxes &b, const QDate &today) {
+    cols << "intno" << "pass" << "billdate" << "customerid" << "customername" << "persondeal" << "employee"
+         << "hbzl" << "hbhl";
+    values << no << false << today << b.customerId << b.customerName << b.personDeal << b.employee << b.hbzl
+           << b.hbhl;
+}
+
+} // namespace
+
+QString copyExportDoc(Connection &c, ExportKind kind, const QString &sourceNo, const ExportBoxes &boxes,
+                      const QDate &today) {
+    const ExportKindInfo &k = exportKind(kind);
+    QString no;
+    c.runTransaction([&] {
+        no = takeDocNumber(c, k.numberKind, today);
+        QStringList cols;
+        QVariantList values;
+        baseHeader(cols, values, no, boxes, today);
+        switch (kind) {
+        case ExportKind::Quotation:
+            cols << "remark" << "trademeans" << "bgport";
+            values << boxes.remark << boxes.trademeans << boxes.bgport;
+            break;
+        case ExportKind::Order:
+            // the copy is dated today and delivered today; the contract number goes with it
+            cols << "outdate" << "djh";
+            values << today << boxes.djh;
+            break;
+        case ExportKind::Shipping: {
+            cols << "remark";
+            values << boxes.remark;
+            const QStringList terms = {"trademeans", "hph", "zsh", "hjh", "hjtype", "cph", "destport", "bgport",
+                                       "tcport",     "bgh", "tch", "hyh", "orch",   "fetchh", "cofoh", "bsh",
+                                       "hth",        "yhh"};
+            QSqlQuery q = c.exec(QStringLiteral("select %1 from outwlist where intno = :p1").arg(terms.join(',')),
+                                 {{QStringLiteral("p1"), sourceNo}});
+            if (q.next())
+                for (int i = 0; i < terms.size(); ++i) {
+                    cols << terms[i];
+                    values << q.value(i);
+                }
+            break;
+        }
+        }
+        insertRow(c, k.headerTable, cols, values);
+        copyLines(c, kind, kind, sourceNo, no);
+    });
+    return no;
+}
+
+QString copyQuotationToOrder(Connection &c, const QString &quotationNo, const ExportBoxes &boxes,
+                             const QDate &today) {
+    QString no;
+    c.runTransaction([&] {
+        no = takeDocNumber(c, NumberKind::ExportOrder, today);
+        QStringList cols;
+        QVariantList values;
+        baseHeader(cols, values, no, boxes, today);
+        // the new order's contract number is its own number
+        cols << "outdate" << "djh";
+        values << today << no;
+        insertRow(c, QStringLiteral("planlist"), cols, values);
+        copyLines(c, ExportKind::Quotation, ExportKind::Order, quotationNo, no);
+    });
+    return no;
+}
+
+QString copyOrderToShipping(Connection &c, const QString &orderNo, const ExportBoxes &boxes, const QDate &today) {
+    QString no;
+    c.runTransaction([&] {
+        no = takeDocNumber(c, NumberKind::ExportDocs, today);
+        QStringList cols;
+        QVariantList values;
+        baseHeader(cols, values, no, boxes, today);
+        insertRow(c, QStringLiteral("outwlist"), cols, values);
+        copyLines(c, ExportKind::Order, ExportKind::Shipping, orderNo, no);
+    });
+    return no;
+}
+
+} // namespace mx

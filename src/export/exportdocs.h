@@ -1,0 +1,99 @@
+#pragma once
+#include "domestic/docnumber.h"
+
+#include <QDate>
+#include <QString>
+
+namespace mx {
+
+class Connection;
+struct Session;
+struct OperatorPrompts;
+
+// The three export document kinds, each a header and a line table.
+enum class ExportKind { Quotation, Order, Shipping };
+
+struct ExportKindInfo {
+    QString headerTable;   // bjlist, planlist, outwlist
+    QString lineTable;     // bjdetail, plandetail, outwdetail
+    QString billType;      // "53", "10", "51"
+    QString billName;      // written into the lines
+    QString summaryPrefix; // "报价货号:" ...
+    NumberKind numberKind;
+};
+const ExportKindInfo &exportKind(ExportKind kind);
+
+// The editor's header boxes as the commands read them; the window converts the texts, so a box
+// that is no date arrives as an invalid QDate.
+struct ExportBoxes {
+    QString customerId;   // 客户号
+    QString customerName; // 客户名
+    QString personDeal;   // 联系人
+    QDate billDate;       // 报价日期 / 订货日期 / 货票日期
+    QDate outDate;        // 交货日期 (order)
+    QString remark;       // 备注 (quotation, shipping document)
+    QString employee;     // 负责人
+    QString hbzl;         // 币种
+    double hbhl = 0;      // 汇率
+    QString djh;          // 合约编号 (order)
+    QString trademeans;   // 报价方式 (quotation)
+    QString bgport;       // 发运港 (quotation)
+};
+
+struct ExportRecalcResult {
+    bool ran = false;        // false: a read-only quotation, nothing done
+    bool refused = false;    // the order's customer code names no customer: nothing written
+    QString customerMessage; // "查无此客户号！" when the code names no customer
+    ExportBoxes boxes;       // the boxes after the lookup
+    double amount = 0, hjss = 0, hjsl = 0, hjtj = 0, hjmz = 0, hjzz = 0;
+    QString summary;
+    double netAmount = 0; // shipping document: amount less commission and deposit
+    bool wordsWritten = false;
+};
+
+// 刷新: customer lookup, every line's quantity, amount (and for orders and shipping documents the
+// carton volume), the totals and summary into the header, in one transaction.
+ExportRecalcResult recalcExportDoc(Connection &c, ExportKind kind, const QString &docNo, const ExportBoxes &boxes,
+                                   bool editable);
+
+// The summary: prefix, then the lines' article numbers joined by "、" as the editors always built it.
+QString exportSummary(const QString &prefix, const QStringList &articleNumbers);
+
+// Carton volume in cubic feet from centimetres.
+double cartonVolume(double l, double w, double h);
+
+enum class ExportOutcome { Done, Cancelled, Refused, WrongPassword };
+
+struct ExportActionResult {
+    ExportOutcome outcome = ExportOutcome::Done;
+    QString message;
+    bool done() const { return outcome == ExportOutcome::Done; }
+};
+
+// 过帐: questions and refusals, a recalculation (kept even when the customer check refuses), then
+// in one transaction the header and lines marked posted, for shipping documents the order lines and
+// the samples' stock, and the customer's samples the customer has none of.
+ExportActionResult postExportDoc(Connection &c, ExportKind kind, const QString &docNo, const ExportBoxes &boxes,
+                                 bool editable, const Session &s, const OperatorPrompts &prompts);
+
+// 冲数 of a shipping document.
+ExportActionResult reverseShippingDoc(Connection &c, const QString &docNo, const QString &customerCode,
+                                      const OperatorPrompts &prompts);
+
+// 作废: deletes the document and its lines; an order opened new gives its number back.
+ExportActionResult voidExportDoc(Connection &c, ExportKind kind, const QString &docNo, const Session &s,
+                                 const OperatorPrompts &prompts);
+
+// 转抄 within a kind: a new unposted document of the source's lines at one carton each; returns
+// its number. The editor then recalculates it and shows it.
+QString copyExportDoc(Connection &c, ExportKind kind, const QString &sourceNo, const ExportBoxes &boxes,
+                      const QDate &today);
+
+// 转抄订单: a new export order from a quotation; returns the order's number.
+QString copyQuotationToOrder(Connection &c, const QString &quotationNo, const ExportBoxes &boxes,
+                             const QDate &today);
+
+// 转抄出货: a new shipping document from an order, each line linked to its order line.
+QString copyOrderToShipping(Connection &c, const QString &orderNo, const ExportBoxes &boxes, const QDate &today);
+
+} // namespace mx

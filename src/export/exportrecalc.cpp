@@ -1,0 +1,247 @@
+#include "exportdocs.h"
+
+#include "data/connection.h"
+#include "data/errors.h"
+#include "shell/sharedfuncs.h"
+
+#include <QSqlQuery>
+#include <QVector>
+
+namespace mx {
+
+const ExportKindInfo &exportKind(ExportKind kind) {
+    static const ExportKindInfo q{QStringLiteral("bjlist"), QStringLiteral("bjdetail"), QStringLiteral("53"),
+                                  QStringLiteral("报价单"),   QStringLiteral("报价货号:"), NumberKind::Quotation};
+    static const ExportKindInfo o{QStringLiteral("planlist"), QStringLiteral("plandetail"), QStringLiteral("10"),
+                                  QStringLiteral("订货单"),     QStringLiteral("订货货号:"),  NumberKind::ExportOrder};
+    static const ExportKindInfo s{QStringLiteral("outwlist"), QStringLiteral("outwdetail"), QStringLiteral("51"),
+                                  QStringLiteral("出口单证"),   QStringLiteral("出货货号:"),  NumberKind::ExportDocs};
+    switch (kind) {
+    case ExportKind::Quotation:
+        return q;
+    case ExportKind::Order:
+        return o;
+    case ExportKind::Shipping:
+        break;
+    }
+    return s;
+}
+
+QString exportSummary(const QString &prefix, const QStringList &articleNumbers) {
+    // a separator goes before every non-empty number but the first line's, so a first line without
+    // number leaves "、" straight after the prefix
+    QString text = prefix;
+    for (int i = 0; i < articleNumbers.size(); ++i) {
+        const QString no = articleNumbers[i].trimmed();
+        if (!no.isEmpty())
+            text += no;
+        if (i + 1 < articleNumbers.size() && !articleNumbers[i + 1].trimmed().isEmpty())
+            text += QStringLiteral("、");
+    }
+    return text;
+}
+
+double cartonVolume(double l, double w, double h) { return l * w * h * 35.32 / 1000000; }
+
+namespace {
+
+struct Line {
+    QString key, sphh, spds;
+    double ss = 0, sl_s = 0, sl = 0, dj = 0, l = 0, w = 0, h = 0, sptj = 0, spmz = 0, spzz = 0;
+};
+
+QString lineOrder(ExportKind kind) {
+    return kind == ExportKind::Order ? QStringLiteral(" order by pvid, gsbh, intno")
+                                     : QStringLiteral(" order by gsbh, intno");
+}
+
+QVector<Line> readLines(Connection &c, ExportKind kind, const QString &docNo) {
+    QSqlQuery q = c.exec(QStringLiteral("select intno, sphh, spds, ss, sl_s, sl, dj, l, w, h, sptj, spmz, spzz "
+                                        "from %1 where mainintno = :p1")
+                                 .arg(exportKind(kind).lineTable) +
+                             lineOrder(kind),
+                         {{QStringLiteral("p1"), docNo}});
+    QVector<Line> lines;
+    while (q.next()) {
+        Line l;
+        l.key = q.value(0).toString();
+        l.sphh = q.value(1).toString();
+        l.spds = q.value(2).toString();
+        l.ss = q.value(3).toDouble();
+        l.sl_s = q.value(4).toDouble();
+        l.sl = q.value(5).toDouble();
+        l.dj = q.value(6).toDouble();
+        l.l = q.value(7).toDouble();
+        l.w = q.value(8).toDouble();
+        l.h = q.value(9).toDouble();
+        l.sptj = q.value(10).toDouble();
+        l.spmz = q.value(11).toDouble();
+        l.spzz = q.value(12).toDouble();
+        lines << l;
+    }
+    return lines;
+}
+
+QDate requireDate(const QDate &d) {
+    if (!d.isValid())
+        throw ConvertError(QStringLiteral("'' is not a valid date"));
+    return d;
+}
+
+bool isDozen(const QString &spds) { return spds.trimmed() == QLatin1String("DOZ"); }
+
+} // namespace
+
+ExportRecalcResult recalcExportDoc(Connection &c, ExportKind kind, const QString &docNo, const ExportBoxes &boxes,
+                                   bool editable) {
+    ExportRecalcResult r;
+    r.boxes = boxes;
+    if (kind == ExportKind::Quotation && !editable)
+        return r;
+    const ExportKindInfo &k = exportKind(kind);
+
+    c.runTransaction([&] {
+        r.ran = true;
+        r.refused = false;
+        r.customerMessage.clear();
+        r.boxes = boxes;
+        r.amount = r.hjss = r.hjsl = r.hjtj = r.hjmz = r.hjzz = 0;
+        r.netAmount = 0;
+        r.wordsWritten = false;
+
+        // customer lookup by code; the code read back must equal the typed text exactly
+        if (editable) {
+            QSqlQuery q = c.exec(
+                QStringLiteral("select intno, id, name, persondeal, tel, fax, addr from customer where id = :p1"),
+                {{QStringLiteral("p1"), boxes.customerId}});
+            if (q.next() && q.value(1).toString() == boxes.customerId) {
+                r.boxes.customerName = q.value(2).toString();
+                r.boxes.personDeal = q.value(3).toString();
+                c.exec(QStringLiteral("update %1 set customerintno = :p2, customerid = :p3, customername = :p4, "
+                                      "persondeal = :p5, tel = :p6, fax = :p7, addr = :p8 where intno = :p1")
+                           .arg(k.headerTable),
+                       {{QStringLiteral("p1"), docNo},
+                        {QStringLiteral("p2"), q.value(0)},
+                        {QStringLiteral("p3"), q.value(1)},
+                        {QStringLiteral("p4"), q.value(2)},
+                        {QStringLiteral("p5"), q.value(3)},
+                        {QStringLiteral("p6"), q.value(4)},
+                        {QStringLiteral("p7"), q.value(5)},
+                        {QStringLiteral("p8"), q.value(6)}});
+            } else {
+                r.customerMessage = QStringLiteral("查无此客户号！");
+                if (kind == ExportKind::Order) {
+                    r.refused = true;
+                    return;
+                }
+            }
+        }
+
+        QSqlQuery hq = c.exec(
+            QStringLiteral("select customerintno, customerid, customername from %1 where intno = :p1").arg(k.headerTable),
+            {{QStringLiteral("p1"), docNo}});
+        QVariant cuIntno, cuId, cuName;
+        if (hq.next()) {
+            cuIntno = hq.value(0);
+            cuId = hq.value(1);
+            cuName = hq.value(2);
+        }
+
+        const QVector<Line> lines = readLines(c, kind, docNo);
+        QStringList articles;
+        for (Line l : lines) {
+            const bool perCarton = kind != ExportKind::Quotation;
+            if (!perCarton || (l.ss != 0 && l.sl_s != 0))
+                l.sl = isDozen(l.spds) ? l.ss * l.sl_s * 12 : l.ss * l.sl_s;
+            const double amount = l.sl * l.dj;
+            if (perCarton && l.l != 0 && l.w != 0 && l.h != 0)
+                l.sptj = cartonVolume(l.l, l.w, l.h);
+            r.amount += amount;
+            r.hjss += l.ss;
+            r.hjsl += l.ss * l.sl_s;
+            // the quotation adds the per-carton figures once per line
+            const double times = perCarton ? l.ss : 1.0;
+            r.hjtj += times * l.sptj;
+            r.hjmz += times * l.spmz;
+            r.hjzz += times * l.spzz;
+
+            QString sql = QStringLiteral("update %1 set sl = :sl, amount = :am, sptj = :tj, customerintno = :ci, "
+                                         "customerid = :cd, customername = :cn, billdate = :bd, billname = :bn, "
+                                         "billtype = :bt")
+                              .arg(k.lineTable);
+            QVariantMap p{{QStringLiteral("sl"), l.sl},
+                          {QStringLiteral("am"), amount},
+                          {QStringLiteral("tj"), l.sptj},
+                          {QStringLiteral("ci"), cuIntno},
+                          {QStringLiteral("cd"), cuId},
+                          {QStringLiteral("cn"), cuName},
+                          {QStringLiteral("bd"), c.toDb(requireDate(boxes.billDate))},
+                          {QStringLiteral("bn"), k.billName},
+                          {QStringLiteral("bt"), k.billType},
+                          {QStringLiteral("k"), l.key}};
+            if (kind == ExportKind::Order) {
+                sql += QStringLiteral(", css = :css, csl = :csl");
+                p.insert(QStringLiteral("css"), l.ss);
+                p.insert(QStringLiteral("csl"), l.sl);
+            }
+            c.exec(sql + QStringLiteral(" where intno = :k"), p);
+            articles << l.sphh;
+        }
+        r.summary = exportSummary(k.summaryPrefix, articles);
+
+        QVariantMap hp{{QStringLiteral("p1"), docNo},
+                       {QStringLiteral("am"), r.amount},
+                       {QStringLiteral("ss"), r.hjss},
+                       {QStringLiteral("sl"), r.hjsl},
+                       {QStringLiteral("tj"), r.hjtj},
+                       {QStringLiteral("mz"), r.hjmz},
+                       {QStringLiteral("zz"), r.hjzz},
+                       {QStringLiteral("cd"), r.boxes.customerId},
+                       {QStringLiteral("cn"), r.boxes.customerName},
+                       {QStringLiteral("pd"), r.boxes.personDeal},
+                       {QStringLiteral("bd"), c.toDb(requireDate(boxes.billDate))},
+                       // the column holds 80 characters; a longer summary is cut
+                       {QStringLiteral("su"), r.summary.left(80)},
+                       {QStringLiteral("em"), boxes.employee},
+                       {QStringLiteral("hz"), boxes.hbzl},
+                       {QStringLiteral("hl"), boxes.hbhl}};
+        QString sql = QStringLiteral("update %1 set amount = :am, hjss = :ss, hjsl = :sl, hjtj = :tj, hjmz = :mz, "
+                                     "hjzz = :zz, customerid = :cd, customername = :cn, persondeal = :pd, "
+                                     "billdate = :bd, summary = :su, employee = :em, hbzl = :hz, hbhl = :hl")
+                          .arg(k.headerTable);
+        if (kind == ExportKind::Order) {
+            sql += QStringLiteral(", outdate = :od, djh = :dj");
+            hp.insert(QStringLiteral("od"), c.toDb(requireDate(boxes.outDate)));
+            hp.insert(QStringLiteral("dj"), boxes.djh);
+        } else {
+            sql += QStringLiteral(", remark = :rm");
+            hp.insert(QStringLiteral("rm"), boxes.remark);
+        }
+        if (kind == ExportKind::Quotation) {
+            sql += QStringLiteral(", trademeans = :tm, bgport = :bg");
+            hp.insert(QStringLiteral("tm"), boxes.trademeans);
+            hp.insert(QStringLiteral("bg"), boxes.bgport);
+        }
+        c.exec(sql + QStringLiteral(" where intno = :p1"), hp);
+
+        if (kind != ExportKind::Shipping)
+            return;
+        // the net amount and the total quantity in English words, for the print layouts
+        QSqlQuery nq = c.exec(QStringLiteral("select amount, yjl, preamount from outwlist where intno = :p1"),
+                              {{QStringLiteral("p1"), docNo}});
+        if (nq.next()) {
+            const double amount = nq.value(0).toDouble();
+            r.netAmount = amount - amount * nq.value(1).toDouble() / 100 - nq.value(2).toDouble();
+        }
+        if (r.netAmount >= 0.01 && r.netAmount <= 1e8 - 0.01) {
+            const QString amountWords = DigitToEn(QString::number(r.netAmount, 'f', 2), true);
+            const QString quantityWords = DigitToEn(QString::number(r.hjsl, 'f', 0), false);
+            c.exec(QStringLiteral("update config set endigitje = :p1, endigitsl = :p2"),
+                   {{QStringLiteral("p1"), amountWords.left(120)}, {QStringLiteral("p2"), quantityWords.left(100)}});
+            r.wordsWritten = true;
+        }
+    });
+    return r;
+}
+
+} // namespace mx

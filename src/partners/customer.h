@@ -1,0 +1,65 @@
+#pragma once
+// The customers: their list by group and find (narrowed to the customers an operator may see),
+// the cascade of a delete, the save of the editor and what the picker writes for each caller.
+#include "partners/masterrecord.h"
+
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QVariantMap>
+
+namespace mx {
+
+class Connection;
+class Dataset;
+struct GroupRow;
+
+const MasterKind &customerKind();
+
+namespace CustomerMsg {
+inline const QString PickHint = QStringLiteral("若要选取客户资料到某单据，单击“选中”或双击某行即可。");
+inline const QString Count = QStringLiteral("记录数:");
+inline const QString GoneNoAdd = QStringLiteral("该节点已被其它用户删除，不能在该分类下新增资料!");
+inline const QString BalanceAsk = QStringLiteral("该客户应收结余不为0,是否要删除?");
+inline const QString DeleteAsk = QStringLiteral("确实要删除记录吗?");
+inline const QString NoHostPictures = QStringLiteral("没有设置主机图片位置,请到系统设置选项进行设置！");
+inline const QString GroupMissing = QStringLiteral("所属分组不存在,请重新选择!");
+inline const QString NoCurrency = QStringLiteral("查无此货币名,请重新录入！");
+inline const QString BadEmail = QStringLiteral("Email格式无效!");
+inline const QString BadDate = QStringLiteral("是无效日期!");
+inline const QString DefaultGroup = QStringLiteral("客户资料");
+} // namespace CustomerMsg
+
+// The find box's items and their columns, in the box's order.
+const QList<QPair<QString, QString>> &customerFindColumns();
+
+// The customers of a group's subtree (by the group's path), optionally narrowed by a find column
+// ("" for none) containing the trimmed text, for an operator: anyone but the administrator sees
+// only the customers whose oprht lists the operator's number. Ordered by code.
+FindQuery customerListQuery(const Connection &c, const QString &groupPath, const QString &operatorNo,
+                            const QString &findItem = {}, const QString &text = {});
+
+// Deletes the customer's samples, contact log, attachments and the customer, in one transaction.
+void deleteCustomer(Connection &c, const QString &intno);
+
+// The rate of a currency by its exact (trimmed) name; false when there is none.
+bool currencyRate(Connection &c, const QString &name, double *rate);
+
+// The editor's save after its checks: the columns it writes (never oprht, the balances or the
+// unused columns), the group's key and path. Adding takes the next key (returned); editing
+// updates the row `key`.
+QString writeCustomer(Connection &c, bool adding, const QString &key, const QVariantMap &fields, const GroupRow &group);
+// Columns the editor writes from its fields.
+const QStringList &customerEditorColumns();
+
+// What 选中 writes into the caller for a caller code: control name -> text, from the current row
+// of the customer list. Empty for code 12 and unknown codes.
+QList<QPair<QString, QString>> customerPickWrites(int callerCode, const Dataset &customers);
+
+// ---- contact log
+
+// Contacts whose reminder is due: on, with a lead time, and the next contact at most that many
+// days from `today`.
+int dueContactCount(Connection &c, const QDate &today);
+
+} // namespace mx

@@ -1,0 +1,301 @@
+#include "customer.h"
+
+#include "admin/rights.h"
+#include "admin/ui/admindialogs.h"
+#include "catalogue/ui/gridhelpers.h"
+#include "catalogue/ui/grouptreeview.h"
+#include "customeredit.h"
+#include "data/datasetmodel.h"
+#include "data/dm.h"
+#include "data/errors.h"
+#include "partners/customer.h"
+#include "report/engine.h"
+#include "report/ui/preview.h"
+#include "shell/protocols.h"
+#include "shell/session.h"
+#include "shell/ui/prompts.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace mx {
+
+TFrcustomer::TFrcustomer(Tfrdm &dm, QWidget *owner)
+    : MasterListWindow(dm, dm.Aqcustomer, customerKind(), QStringLiteral("TFrcustomer"), owner) {
+    setObjectName(QStringLiteral("Frcustomer"));
+    setWindowTitle(QStringLiteral("客户资料"));
+    resize(900, 640);
+
+    // the tool bar in its order: group commands, customer commands, find, print, statements, 返回
+    ToolButton9 = new QAction(QStringLiteral("新增组"), this);
+    ToolButton10 = new QAction(QStringLiteral("删除组"), this);
+    ToolButton11 = new QAction(QStringLiteral("改组名"), this);
+    ToolButton12 = new QAction(QStringLiteral("转移组"), this);
+    ToolButton12->setToolTip(QStringLiteral("将当前组的资料转移到其它组"));
+    // the group move dialog of the customers is not part of this window yet
+    ToolButton12->setEnabled(false);
+    ToolBar1->insertActions(ToolButton1, {ToolButton9, ToolButton10, ToolButton11, ToolButton12});
+    ToolButton1->setText(QStringLiteral(" 新增 "));
+    ToolButton1->setToolTip(QStringLiteral("添加客户资料"));
+    ToolButton2->setToolTip(QStringLiteral("修改客户资料"));
+    ToolButton3->setToolTip(QStringLiteral("删除客户资料"));
+    ToolButton6->setToolTip(QStringLiteral("自动进行模糊查找"));
+    ToolButton16 = new QAction(QStringLiteral("打印"), this);
+    ToolButton16->setToolTip(QStringLiteral("打印客户资料"));
+    ToolButton17 = new QAction(QStringLiteral("月报表"), this);
+    ToolButton18 = new QAction(QStringLiteral("年报表"), this);
+    // the statements belong to their own windows, not built yet
+    ToolButton17->setEnabled(false);
+    ToolButton18->setEnabled(false);
+    ToolBar1->insertActions(ToolButton15, {ToolButton16, ToolButton17, ToolButton18});
+    ToolButton15->setText(QStringLiteral("返回"));
+    ToolButton15->setToolTip(QStringLiteral("退出"));
+    CheckBox1 = new QCheckBox(QStringLiteral("分组表"), this);
+    ToolBar1->addWidget(CheckBox1);
+    Edit1->setToolTip(QStringLiteral("输入查找内容"));
+
+    // the customer's own find and add in place of the shared ones
+    disconnect(ToolButton1, &QAction::triggered, this, nullptr);
+    disconnect(ToolButton6, &QAction::triggered, this, nullptr);
+    disconnect(Edit1, &QLineEdit::editingFinished, this, nullptr);
+    connect(ToolButton1, &QAction::triggered, this, [this] { addCustomerClick(); });
+    connect(ToolButton6, &QAction::triggered, this, [this] { customerFind(); });
+    connect(Edit1, &QLineEdit::editingFinished, this, [this] { customerFind(); });
+    connect(ToolButton16, &QAction::triggered, this, [this] { printClick(); });
+    connect(CheckBox1, &QCheckBox::toggled, this, [this](bool on) { setGroupsVisible(!on); });
+
+    QStringList items;
+    for (const auto &[item, column] : customerFindColumns())
+        items << item;
+    setFindOptions(items, QStringLiteral("编号"));
+    ComboBox1->setEditable(false);
+    connect(ComboBox1, &QComboBox::textActivated, this, [this] {
+        Edit1->clear();
+        Edit1->setFocus();
+    });
+
+    setGridColumns({{QStringLiteral("intno"), QStringLiteral("客户编号")},
+                    {QStringLiteral("name"), QStringLiteral("客户名")},
+                    {QStringLiteral("tel"), QStringLiteral("电话")},
+                    {QStringLiteral("fax"), QStringLiteral("传真")},
+                    {QStringLiteral("movetel"), QStringLiteral("手机")},
+                    {QStringLiteral("persondeal"), QStringLiteral("联系人")},
+                    {QStringLiteral("addr"), QStringLiteral("地址")},
+                    {QStringLiteral("email"), QStringLiteral("email")}});
+    DBGrid1->setToolTip(QStringLiteral("要模糊查找,先点击查找列"));
+    new GridWheelStep(DBGrid1, dataset());
+    connect(DBGrid1, &QTableView::clicked, this, [this] {
+        if (!dataset()->isEmpty())
+            session().CurrentRowKey = dataset()->value(QStringLiteral("intno")).toString();
+    });
+
+    tv_zb = new GroupTreeView(customerGroupTree(), *dm.Aqcustomertv, dm.ADOCon, this);
+    tv_zb->setObjectName(QStringLiteral("tv_zb"));
+    tv_zb->ownerClassName = className();
+    tv_zb->memberListHasRow = [this] { return dataset()->isActive() && !dataset()->isEmpty(); };
+    tv_zb->setMinimumWidth(120);
+    connect(tv_zb, &GroupTreeView::groupClicked, this, [this](bool found) { groupClicked(found); });
+    connect(ToolButton9, &QAction::triggered, tv_zb, [this] { tv_zb->addGroupClick(); });
+    connect(ToolButton10, &QAction::triggered, tv_zb, [this] { tv_zb->deleteGroupClick(); });
+    connect(ToolButton11, &QAction::triggered, tv_zb, [this] { tv_zb->renameGroupClick(); });
+
+    PageControl1 = new QTabWidget(this);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    for (const char *caption : {"客户留底样品", "历史报价单", "历史订货单", "历史出口单证", "联系记事本", "相关附件"})
+        PageControl1->addTab(new QWidget(PageControl1), QString::fromUtf8(caption));
+    PageControl1->setMinimumHeight(120);
+
+    auto *top = new QSplitter(Qt::Horizontal, this);
+    top->addWidget(tv_zb);
+    top->addWidget(DBGrid1);
+    top->setStretchFactor(1, 1);
+    top->setSizes({193, 700});
+    auto *split = new QSplitter(Qt::Vertical, this);
+    split->addWidget(top);
+    split->addWidget(PageControl1);
+    split->setSizes({300, 336});
+    auto *lay = qobject_cast<QVBoxLayout *>(layout());
+    lay->removeWidget(DBGrid1);
+    lay->insertWidget(1, split, 1);
+
+    StatusPanel0 = new QLabel(CustomerMsg::PickHint, this);
+    StatusPanel0->setMinimumWidth(380);
+    StatusPanel1 = new QLabel(this);
+    StatusBar1->addWidget(StatusPanel0);
+    StatusBar1->addWidget(StatusPanel1, 1);
+
+    guarded([this] {
+        session().GroupJustAdded = QStringLiteral("F");
+        tv_zb->LoadGroupTree();
+    });
+}
+
+MasterEditDialog *TFrcustomer::createEditor() { return new Tfrcustomeredit(this); }
+
+void TFrcustomer::showEvent(QShowEvent *e) {
+    MasterListWindow::showEvent(e);
+    if (m_shown)
+        return;
+    m_shown = true;
+    guarded([this] {
+        Connection &c = dm().ADOCon;
+        if (session().CallerCode != CallerCodes::Menu)
+            for (int i = 1; i <= 3; ++i)
+                PageControl1->setTabVisible(i, false);
+        m_hostPictureFolder = c.scalar(QStringLiteral("select picpath from config")).toString().trimmed();
+        if (m_hostPictureFolder.isEmpty())
+            inform(this, CustomerMsg::NoHostPictures);
+        m_localPictureFolder = QDir(programFolder()).filePath(QStringLiteral("picture")) + QLatin1Char('/');
+        applyRights();
+        customerFind();
+        m_groupsShown = c.scalar(QStringLiteral("select custlevel from config")).toBool();
+        if (m_groupsShown) {
+            CheckBox1->setChecked(false);
+            if (tv_zb->currentItem())
+                tv_zb->currentItem()->setExpanded(true);
+        } else {
+            setGroupsVisible(false);
+        }
+        CheckBox1->setVisible(m_groupsShown);
+    });
+}
+
+void TFrcustomer::applyRights() {
+    Connection &c = dm().ADOCon;
+    const QString key = QStringLiteral("customer");
+    const bool a = allowed(c, key, Right::Add), w = allowed(c, key, Right::Modify), d = allowed(c, key, Right::Delete);
+    if (!a) {
+        ToolButton1->setEnabled(false);
+        ToolButton9->setEnabled(false);
+    }
+    if (!w) {
+        ToolButton2->setEnabled(false);
+        ToolButton11->setEnabled(false);
+        ToolButton12->setEnabled(false);
+    }
+    if (!d) {
+        ToolButton3->setEnabled(false);
+        ToolButton10->setEnabled(false);
+    }
+}
+
+void TFrcustomer::setGroupsVisible(bool on) {
+    tv_zb->setVisible(on);
+    for (QAction *a : {ToolButton9, ToolButton10, ToolButton11, ToolButton12})
+        a->setVisible(on);
+}
+
+void TFrcustomer::showCount() {
+    StatusPanel1->setText(CustomerMsg::Count + QString::number(dataset()->isActive() ? dataset()->recordCount() : 0));
+}
+
+void TFrcustomer::tv_zbClick() { tv_zb->tv_zbClick(); }
+
+void TFrcustomer::groupClicked(bool found) {
+    guarded([this, found] {
+        if (found)
+            applyFind(*dataset(), customerListQuery(dm().ADOCon, tv_zb->CurrentGroupPath(), session().OperatorNo));
+        showCount();
+    });
+}
+
+void TFrcustomer::customerFind() {
+    if (m_closing)
+        return;
+    guarded([this] {
+        // the group dataset's current row is the current group; one at its end lists nothing
+        Dataset &g = *dm().Aqcustomertv;
+        const QString path =
+            g.isActive() && !g.isEmpty() && !g.eof() ? g.value(QStringLiteral("orderid")).toString() : QStringLiteral("01");
+        applyFind(*dataset(), customerListQuery(dm().ADOCon, path, session().OperatorNo, ComboBox1->currentText(),
+                                                Edit1->text()));
+        showCount();
+        if (tv_zb->isVisible())
+            tv_zb->setFocus();
+        else
+            DBGrid1->setFocus();
+    });
+}
+
+void TFrcustomer::addCustomerClick() {
+    guarded([this] {
+        if (m_groupsShown) {
+            if (tv_zb->rules().groupRowMissing())
+                throw Refusal(CustomerMsg::GoneNoAdd);
+            if (QTreeWidgetItem *item = tv_zb->currentItem())
+                tv_zb->rules().CurrentGroupName = item->text(0);
+        }
+    });
+    if (!m_groupsShown || !tv_zb->rules().groupRowMissing())
+        addClick();
+}
+
+void TFrcustomer::printClick() {
+    guarded([this] {
+        report::pointReportDataset(1, dataset());
+        QString error;
+        const QString file = QDir(programFolder()).filePath(QStringLiteral("report/customer.rmf"));
+        if (!report::loadReportFile(file, &error))
+            throw FOpenError(error.isEmpty() ? file : error);
+        report::previewReport(report::RMReport1(), this);
+    });
+}
+
+void TFrcustomer::showSavedCustomer(const QString &groupName, const QString &key) {
+    tv_zb->expandAll();
+    if (QTreeWidgetItem *node = tv_zb->findNode(groupName)) {
+        tv_zb->setCurrentItem(node);
+        tv_zb->tv_zbClick();
+    }
+    tv_zb->expandAll();
+    // the list keeps the saved customer current, so that the editor's next save and its
+    // navigation refer to it
+    if (dataset()->isActive() && !dataset()->locate(QStringLiteral("intno"), key))
+        dataset()->first();
+}
+
+PickTarget TFrcustomer::pickTarget(int callerCode) const {
+    PickTarget t;
+    // written by pickIntoLine: up to three controls of the caller
+    t.kind = PickTarget::Line;
+    Q_UNUSED(callerCode);
+    return t;
+}
+
+void TFrcustomer::pickIntoLine() {
+    QWidget *caller = parentWidget();
+    if (!caller)
+        return;
+    for (const auto &[editName, text] : customerPickWrites(session().CallerCode, *dataset()))
+        if (auto *e = caller->findChild<QLineEdit *>(editName))
+            e->setText(text);
+}
+
+void TFrcustomer::pickInMenuMode() { editClick(); }
+
+void TFrcustomer::deleteCurrentRow() {
+    const QString key = dataset()->value(QStringLiteral("intno")).toString();
+    deleteCustomer(dm().ADOCon, key);
+    dataset()->refresh();
+    showCount();
+}
+
+void TFrcustomer::closeEvent(QCloseEvent *e) {
+    m_closing = true;
+    dm().Aqcproduct->close();
+    dm().AQcom->close();
+    MasterListWindow::closeEvent(e);
+}
+
+} // namespace mx

@@ -1,0 +1,60 @@
+#pragma once
+#include "masterlist.h"
+
+class QCheckBox;
+class QLabel;
+class QSplitter;
+class QTabWidget;
+
+namespace mx {
+
+class GroupTreeView;
+
+// "客户资料": the customers by group, with their find, commands and printing; opened by a document or
+// summary with a caller code it is the customer picker.
+class TFrcustomer : public MasterListWindow {
+    Q_OBJECT
+public:
+    TFrcustomer(Tfrdm &dm, QWidget *owner);
+
+    GroupTreeView *tv_zb;
+    QAction *ToolButton9, *ToolButton10, *ToolButton11, *ToolButton12; // 新增组 删除组 改组名 转移组
+    QAction *ToolButton16, *ToolButton17, *ToolButton18;                // 打印 月报表 年报表
+    QCheckBox *CheckBox1;                                              // 分组表
+    QTabWidget *PageControl1;
+    QLabel *StatusPanel0, *StatusPanel1;
+
+    // The customer group click: the list shows the clicked group's subtree.
+    Q_INVOKABLE void tv_zbClick();
+    // 查找 (also on leaving the search text and at showing).
+    void customerFind();
+    // " 新增 "
+    void addCustomerClick();
+    void printClick();
+    // After the editor saved: the saved customer's group is shown and the saved customer made current.
+    void showSavedCustomer(const QString &groupName, const QString &key);
+    // Whether the customer group tree is on (option custlevel).
+    bool groupsShown() const { return m_groupsShown; }
+
+protected:
+    MasterEditDialog *createEditor() override;
+    PickTarget pickTarget(int callerCode) const override;
+    void pickIntoLine() override;
+    void pickInMenuMode() override;
+    void deleteCurrentRow() override;
+    void showEvent(QShowEvent *e) override;
+    void closeEvent(QCloseEvent *e) override;
+
+private:
+    void groupClicked(bool found);
+    void showCount();
+    void applyRights();
+    void setGroupsVisible(bool on);
+
+    bool m_shown = false;
+    bool m_closing = false;
+    bool m_groupsShown = true;
+    QString m_localPictureFolder, m_hostPictureFolder;
+};
+
+} // namespace mx

@@ -1,0 +1,45 @@
+#pragma once
+#include "masterlist.h"
+
+class QComboBox;
+class QLabel;
+class QPlainTextEdit;
+class QToolButton;
+
+namespace mx {
+
+class TFrcustomer;
+
+// "客户资料录入修改": adds and changes one customer of the customer window's list.
+class Tfrcustomeredit : public MasterEditDialog {
+    Q_OBJECT
+public:
+    explicit Tfrcustomeredit(TFrcustomer *list);
+
+    QLineEdit *Edit1, *Edit2, *Edit3, *Edit4, *Edit5, *Edit6, *Edit7, *Edit8, *Edit9, *Edit10, *Edit11, *Edit12,
+        *Edit13, *Edit14, *Edit15, *MaskEdit1;
+    QComboBox *ComboBox1, *ComboBox2, *ComboBox3;
+    QLabel *Label2; // 所属分组
+    QPlainTextEdit *Memo1;
+    QPushButton *Button3;    // 发E-mail
+    QToolButton *DateButton; // "…" of 登录日期
+
+    void customerSave();   // 保存
+    void currencyChanged(); // 币种 typed or chosen
+    void emailExit();       // leaving E-mail
+    bool dateExit();        // leaving 登录日期: false when refused
+
+protected:
+    void prepare() override;
+    void setDefaults() override;
+    void loadShown() override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void lockExtras();
+    void pickDate();
+    TFrcustomer *m_customers;
+    bool m_amountsHidden = false;
+};
+
+} // namespace mx

@@ -1,0 +1,113 @@
+#include "accounts/ledgers.h"
+#include "reportfixture.h"
+
+namespace mx::test {
+namespace {
+
+class Ledgers : public ReportFixture {};
+
+TEST_F(Ledgers, CustomerLedgerRunsOverAllDatesAndShowsThePeriod) {
+    const LedgerResult r = refreshLedger(c, PartySide::Customer, march, {"C01", "对帐备注"});
+    ASSERT_TRUE(r.party.found);
+    const auto list = rows(r.rows);
+    // opening row with the balance before March (100 + 100 - 30 of February), then March's lines in
+    // order of date and type; carry-over lines, April and reversed or unposted documents left out
+    EXPECT_EQ(column(list, "spmc"), QStringList({"上期结余", "茶杯", "茶壶", "茶杯", "现金", "茶杯"}));
+    EXPECT_EQ(column(list, "billtype"), QStringList({"", "01", "01", "05", "13", "01"}));
+    EXPECT_EQ(numbers(list, "rest"), QList<double>({170, 220, 245, 232, 172, 192}));
+    // a receipt shows its amount as received money; a return lowers the balance and its deduck raises it
+    EXPECT_EQ(numbers(list, "amount"), QList<double>({0, 50, 40, 10, 0, 20}));
+    EXPECT_EQ(numbers(list, "pay"), QList<double>({0, 0, 20, 4, 60, 0}));
+    EXPECT_EQ(list[0].value("billdate").toDateTime().date(), march.from);
+
+    // the work table holds every date, April too, with the carry-over rows at the running balance
+    EXPECT_DOUBLE_EQ(c.scalar("select rest from custtotal1 order by mxkey desc").toDouble(), 192);
+    EXPECT_EQ(c.scalar("select count(*) from custtotal1").toInt(), 14);
+    EXPECT_EQ(c.scalar("select count(*) from custtotal1 where rest = 12345").toInt(), 0);
+
+    EXPECT_EQ(c.scalar("select remark1 from customer where id = 'C01'").toString(), "对帐备注");
+}
+
+TEST_F(Ledgers, PeriodBounds) {
+    // a period that starts after April's sale folds everything into the opening row
+    const auto later = rows(refreshLedger(c, PartySide::Customer, {QDate(2026, 5, 1), QDate(2026, 5, 31)}, {"C01", ""}).rows);
+    ASSERT_EQ(later.size(), 1);
+    EXPECT_DOUBLE_EQ(num(later[0].value("rest")), 192);
+    // the to date is included
+    const auto lastDay =
+        rows(refreshLedger(c, PartySide::Customer, {QDate(2026, 3, 31), QDate(2026, 3, 31)}, {"C01", ""}).rows);
+    EXPECT_EQ(numbers(lastDay, "rest"), QList<double>({172, 192}));
+    // an empty memo empties the remark
+    EXPECT_EQ(c.scalar("select remark1 from customer where id = 'C01'").toString(), "");
+}
+
+TEST_F(Ledgers, PartyWithoutDocuments) {
+    const auto list = rows(refreshLedger(c, PartySide::Customer, march, {"C03", ""}).rows);
+    ASSERT_EQ(list.size(), 1);
+    EXPECT_EQ(list[0].value("spmc").toString(), "上期结余");
+    EXPECT_DOUBLE_EQ(num(list[0].value("rest")), 7);
+}
+
+TEST_F(Ledgers, UnknownCustomerStopsBeforeTheWorkTables) {
+    refreshLedger(c, PartySide::Customer, march, {"C01", "x"});
+    const int before = c.scalar("select count(*) from custtotal1").toInt();
+    const ReportPeriod april{QDate(2026, 4, 1), QDate(2026, 4, 30)};
+    for (const QString code : {"C99", "c01", "", "C01 "}) {
+        SCOPED_TRACE(code.toStdString());
+        try {
+            refreshLedger(c, PartySide::Customer, april, {code, "y"});
+            ADD_FAILURE() << "no refusal";
+        } catch (const Refusal &e) {
+            EXPECT_EQ(e.message(), "查无此客户号！");
+        }
+    }
+    EXPECT_EQ(c.scalar("select count(*) from custtotal1").toInt(), before);
+    EXPECT_EQ(c.scalar("select remark1 from customer where id = 'C01'").toString(), "x");
+    // the period was stored all the same
+    EXPECT_EQ(storedReportPeriod(c).from, april.from);
+}
+
+TEST_F(Ledgers, SupplierLedger) {
+    const LedgerResult r = refreshLedger(c, PartySide::Supplier, march, {"P01", "供应商备注"});
+    const auto list = rows(r.rows);
+    EXPECT_EQ(column(list, "billtype"), QStringList({"", "02", "06", "14"}));
+    EXPECT_EQ(numbers(list, "rest"), QList<double>({50, 70, 58, 43}));
+    EXPECT_EQ(numbers(list, "dj_w"), QList<double>({0, 3, 3, 0}));
+    // a purchase return shows no quantity; it moves to the returned columns
+    EXPECT_EQ(numbers(list, "sl"), QList<double>({0, 10, 0, 0}));
+    EXPECT_EQ(numbers(list, "ss"), QList<double>({0, 1, 0, 0}));
+    EXPECT_EQ(numbers(list, "sl_j"), QList<double>({0, 0, 2, 0}));
+    EXPECT_EQ(numbers(list, "js"), QList<double>({0, 0, 1, 0}));
+    // a payment shows as money paid
+    EXPECT_EQ(numbers(list, "pay"), QList<double>({0, 10, 6, 15}));
+    EXPECT_EQ(numbers(list, "amount"), QList<double>({0, 30, 6, 0}));
+    EXPECT_EQ(c.scalar("select remark1 from provider where id = 'P01'").toString(), "供应商备注");
+}
+
+TEST_F(Ledgers, UnknownSupplierGoesOnFromZero) {
+    const LedgerResult r = refreshLedger(c, PartySide::Supplier, march, {"P99", "memo"});
+    EXPECT_FALSE(r.party.found);
+    const auto list = rows(r.rows);
+    ASSERT_EQ(list.size(), 1);
+    EXPECT_DOUBLE_EQ(num(list[0].value("rest")), 0);
+    EXPECT_EQ(c.scalar("select count(*) from provider where remark1 = 'memo'").toInt(), 0);
+
+    // lines carrying a code that no supplier has still count, trimmed
+    doc(DocKind::Purchase, "I9", {2026, 3, 2}, "P99", "旧厂", State::Posted, {{"H1", "茶杯", 0, 1, 0, 3, 3, 0, 0}});
+    const auto orphan = rows(refreshLedger(c, PartySide::Supplier, march, {" P99", ""}).rows);
+    EXPECT_EQ(numbers(orphan, "rest"), QList<double>({0, 3}));
+}
+
+TEST_F(Ledgers, EachConnectionKeepsItsOwnWorkRows) {
+    auto other = home.openSecondConnection();
+    refreshLedger(c, PartySide::Customer, march, {"C01", ""});
+    refreshLedger(*other, PartySide::Supplier, march, {"P01", ""});
+    EXPECT_EQ(c.scalar("select count(*) from custtotal1").toInt(), 14);
+    EXPECT_EQ(other->scalar("select count(*) from custtotal1").toInt(), 7);
+    const auto mine = rows(refreshLedger(c, PartySide::Customer, march, {"C01", ""}).rows);
+    EXPECT_EQ(mine.size(), 6);
+    EXPECT_EQ(readRows(*other, {"select * from custtotal1 where spmc = '现金'", {}}).size(), 1);
+}
+
+} // namespace
+} // namespace mx::test

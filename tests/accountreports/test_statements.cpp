@@ -1,0 +1,68 @@
+#include "accounts/statements.h"
+#include "reportfixture.h"
+
+namespace mx::test {
+namespace {
+
+class Statements : public ReportFixture {};
+
+TEST_F(Statements, CustomerStatementByDocuments) {
+    const StatementResult r = refreshStatement(c, PartySide::Customer, march, {"C01", "月结"});
+    const auto list = rows(r.rows);
+    EXPECT_EQ(column(list, "billname"), QStringList({"上期结余", "销售单", "销售退货单", "收款单", "销售单"}));
+    EXPECT_EQ(column(list, "summary"), QStringList({"", "S2", "R1", "G1", "S3"}));
+    EXPECT_EQ(numbers(list, "balance"), QList<double>({170, 170, 245, 232, 172}));
+    EXPECT_EQ(numbers(list, "rest"), QList<double>({170, 245, 232, 172, 192}));
+    // a receipt shows 0 as its amount and its amount as paid
+    EXPECT_EQ(numbers(list, "amount"), QList<double>({0, 90, 10, 0, 20}));
+    EXPECT_EQ(numbers(list, "pay"), QList<double>({0, 20, 4, 60, 0}));
+    EXPECT_EQ(numbers(list, "deduck"), QList<double>({0, 5, 1, 0, 0}));
+    EXPECT_EQ(numbers(list, "hjsl"), QList<double>({0, 12, 2, 0, 4}));
+    EXPECT_EQ(c.scalar("select remark1 from customer where id = 'C01'").toString(), "月结");
+    // April's sale is counted but not shown
+    EXPECT_EQ(c.scalar("select count(*) from totallist1").toInt(), 7);
+}
+
+TEST_F(Statements, SupplierStatement) {
+    const auto list = rows(refreshStatement(c, PartySide::Supplier, march, {"P01", ""}).rows);
+    EXPECT_EQ(column(list, "billtype"), QStringList({"", "02", "06", "14"}));
+    EXPECT_EQ(numbers(list, "balance"), QList<double>({50, 50, 70, 58}));
+    EXPECT_EQ(numbers(list, "rest"), QList<double>({50, 70, 58, 43}));
+    EXPECT_EQ(numbers(list, "pay"), QList<double>({0, 10, 6, 15}));
+}
+
+TEST_F(Statements, PartyWithoutDocumentsAndPeriodBounds) {
+    const auto none = rows(refreshStatement(c, PartySide::Customer, march, {"C03", ""}).rows);
+    ASSERT_EQ(none.size(), 1);
+    EXPECT_DOUBLE_EQ(num(none[0].value("balance")), 7);
+    EXPECT_DOUBLE_EQ(num(none[0].value("rest")), 7);
+
+    const auto lastDay =
+        rows(refreshStatement(c, PartySide::Customer, {QDate(2026, 3, 31), QDate(2026, 3, 31)}, {"C01", ""}).rows);
+    EXPECT_EQ(numbers(lastDay, "rest"), QList<double>({172, 192}));
+}
+
+TEST_F(Statements, UnknownPartyStopsBeforeTheWorkTables) {
+    refreshStatement(c, PartySide::Customer, march, {"C01", ""});
+    const struct {
+        PartySide side;
+        const char *code, *message;
+    } cases[] = {{PartySide::Customer, "C99", "查无此客户号！"},
+                 {PartySide::Customer, "", "查无此客户号！"},
+                 {PartySide::Supplier, "P99", "查无此供应商号！"},
+                 {PartySide::Supplier, "p01", "查无此供应商号！"}};
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.code);
+        try {
+            refreshStatement(c, k.side, march, {k.code, "memo"});
+            ADD_FAILURE() << "no refusal";
+        } catch (const Refusal &e) {
+            EXPECT_EQ(e.message(), QString::fromUtf8(k.message));
+        }
+    }
+    EXPECT_EQ(c.scalar("select count(*) from totallist1").toInt(), 7);
+    EXPECT_EQ(c.scalar("select count(*) from customer where remark1 = 'memo'").toInt(), 0);
+}
+
+} // namespace
+} // namespace mx::test

@@ -1,0 +1,138 @@
+#include "accounts/summaries.h"
+#include "reportfixture.h"
+
+namespace mx::test {
+namespace {
+
+class Summaries : public ReportFixture {};
+
+struct SummaryCase {
+    const char *name;
+    DocKind kind;
+    SummaryCriteria criteria;
+    int lines;
+    double amount, deduck, pay, hjsl, rest;
+};
+
+TEST_F(Summaries, SumsAndLinesOfEachKind) {
+    // Only posted, not reversed lines of March count; carry-over lines never do.
+    const QList<SummaryCase> cases = {
+        {"sales, all", DocKind::Sales, {}, 4, 134, 5, 20, 19, 80},
+        {"sales of one customer", DocKind::Sales, {"C01", "", "", ""}, 3, 110, 5, 20, 16, 68},
+        {"sales, customer code trimmed", DocKind::Sales, {" C01 ", "", "", ""}, 3, 110, 5, 20, 16, 68},
+        {"sales of one product", DocKind::Sales, {"", "", "H1", ""}, 2, 70, 0, 0, 14, 28},
+        {"sales, product code exact", DocKind::Sales, {"", "", "H", ""}, 0, 0, 0, 0, 0, 0},
+        {"sales in one currency", DocKind::Sales, {"", "", "", "美元"}, 1, 24, 0, 0, 3, 12},
+        {"sales of an unknown customer", DocKind::Sales, {"C99", "", "", ""}, 0, 0, 0, 0, 0, 0},
+        {"sales returns", DocKind::SalesReturn, {}, 1, 10, 1, 4, 2, 2},
+        {"purchases", DocKind::Purchase, {}, 1, 30, 0, 10, 10, 0},
+        {"purchases by supplier name", DocKind::Purchase, {"", "丙厂", "", ""}, 1, 30, 0, 10, 10, 0},
+        {"purchases of another name", DocKind::Purchase, {"", "丁厂", "", ""}, 0, 0, 0, 0, 0, 0},
+        // the purchase-return list shows every supplier even when the sums are limited
+        {"purchase returns of another name", DocKind::PurchaseReturn, {"", "丁厂", "", ""}, 1, 0, 0, 0, 0, 0},
+        {"purchase returns", DocKind::PurchaseReturn, {}, 1, 6, 0, 6, 2, 0},
+        {"payments", DocKind::Payment, {}, 1, 15, 0, 0, 0, 0},
+        // payments: sums follow the code, the list the name
+        {"payments, sums by code", DocKind::Payment, {"P09", "丙厂", "", ""}, 1, 0, 0, 0, 0, 0},
+        {"payments, list by name", DocKind::Payment, {"P01", "丁厂", "", ""}, 0, 15, 0, 0, 0, 0},
+        // receipts: sums follow the name, the list the code
+        {"receipts", DocKind::Receipt, {}, 1, 60, 0, 0, 0, 0},
+        {"receipts, sums by name", DocKind::Receipt, {"C01", "乙公司", "", ""}, 1, 0, 0, 0, 0, 0},
+        {"receipts, list by code", DocKind::Receipt, {"C02", "甲公司", "", ""}, 0, 60, 0, 0, 0, 0},
+        {"transfers", DocKind::Transfer, {}, 3, 155, 0, 755, 0, 0},
+        {"transfers into one account", DocKind::Transfer, {"102", "现金", "", ""}, 2, 100, 0, 700, 0, 0},
+    };
+    for (const SummaryCase &k : cases) {
+        SCOPED_TRACE(k.name);
+        const SummaryResult r = refreshSummary(c, k.kind, march, k.criteria);
+        EXPECT_DOUBLE_EQ(r.totals.amount, k.amount);
+        EXPECT_DOUBLE_EQ(r.totals.deduck, k.deduck);
+        EXPECT_DOUBLE_EQ(r.totals.pay, k.pay);
+        if (k.kind != DocKind::Payment && k.kind != DocKind::Receipt && k.kind != DocKind::Transfer)
+            EXPECT_DOUBLE_EQ(r.totals.hjsl, k.hjsl);
+        EXPECT_DOUBLE_EQ(r.totals.rest, k.rest);
+        EXPECT_EQ(rows(r.lines).size(), k.lines);
+        // one row of sums, read back as the totals fields show it
+        EXPECT_EQ(c.scalar("select count(*) from totallist").toInt(), 1);
+        EXPECT_DOUBLE_EQ(readSummaryTotals(c).amount, k.amount);
+    }
+}
+
+TEST_F(Summaries, SalesLinesInDateOrderWithinThePeriodBounds) {
+    const SummaryResult r = refreshSummary(c, DocKind::Sales, march, {});
+    const auto list = rows(r.lines);
+    EXPECT_EQ(column(list, "mainintno"), QStringList({"S2", "S2", "S7", "S3"}));
+    EXPECT_EQ(numbers(list, "amount"), QList<double>({50, 40, 24, 20}));
+    EXPECT_DOUBLE_EQ(r.totals.hjss, 3);
+
+    // a line dated on the to date counts; from after to gives nothing and zero sums
+    EXPECT_EQ(rows(refreshSummary(c, DocKind::Sales, {QDate(2026, 3, 31), QDate(2026, 3, 31)}, {}).lines).size(), 1);
+    const SummaryResult none = refreshSummary(c, DocKind::Sales, {QDate(2026, 4, 2), QDate(2026, 3, 1)}, {});
+    EXPECT_TRUE(rows(none.lines).isEmpty());
+    EXPECT_DOUBLE_EQ(none.totals.amount, 0);
+    EXPECT_DOUBLE_EQ(none.totals.hjsl, 0);
+    EXPECT_EQ(c.scalar("select count(*) from totallist").toInt(), 1);
+}
+
+TEST_F(Summaries, RefreshStoresThePeriod) {
+    refreshSummary(c, DocKind::Purchase, march, {});
+    const ReportPeriod p = storedReportPeriod(c);
+    EXPECT_EQ(p.from, march.from);
+    EXPECT_EQ(p.to, march.to);
+    // every other PC opens with it too
+    auto other = home.openSecondConnection();
+    EXPECT_EQ(storedReportPeriod(*other).to, march.to);
+    EXPECT_THROW(refreshSummary(c, DocKind::Purchase, {QDate(), march.to}, {}), ConvertError);
+}
+
+TEST_F(Summaries, GroupingByProduct) {
+    const SummaryResult r = groupSummary(c, DocKind::Sales, march, {});
+    EXPECT_DOUBLE_EQ(r.totals.amount, 134);
+    EXPECT_DOUBLE_EQ(r.totals.rest, 80);
+    const auto list = rows(r.lines);
+    EXPECT_EQ(column(list, "sphh"), QStringList({"H1", "H2", "H3"}));
+    EXPECT_EQ(numbers(list, "sl"), QList<double>({14, 2, 3}));
+    EXPECT_EQ(numbers(list, "amount"), QList<double>({70, 40, 24}));
+    EXPECT_EQ(numbers(list, "deduck"), QList<double>({0, 5, 0}));
+    EXPECT_EQ(numbers(list, "pay"), QList<double>({0, 20, 0}));
+    EXPECT_TRUE(column(list, "customerid").join("").isEmpty());
+
+    const SummaryResult back = groupSummary(c, DocKind::SalesReturn, march, {"C01", "", "", ""});
+    EXPECT_DOUBLE_EQ(back.totals.amount, 10);
+    EXPECT_DOUBLE_EQ(back.totals.rest, 0); // not summed by the return grouping
+    const auto backRows = rows(back.lines);
+    ASSERT_EQ(backRows.size(), 1);
+    EXPECT_DOUBLE_EQ(num(backRows[0].value("amount")), 10);
+    EXPECT_DOUBLE_EQ(num(backRows[0].value("deduck")), 0);
+
+    EXPECT_FALSE(hasSummaryGrouping(DocKind::Receipt));
+    EXPECT_THROW(groupSummary(c, DocKind::Receipt, march, {}), Refusal);
+}
+
+TEST_F(Summaries, GrossProfitWithoutPurchasePrice) {
+    // H2 of S2 has no purchase price: its profit is quantity times price
+    const SummaryResult r = refreshSummary(c, DocKind::Sales, march, {"", "", "H2", ""});
+    EXPECT_DOUBLE_EQ(r.totals.rest, 2 * 20);
+}
+
+TEST_F(Summaries, PartyLookup) {
+    EXPECT_TRUE(findReportParty(c, "customer", "C01").found);
+    EXPECT_EQ(findReportParty(c, "customer", "C02").hbzl, "美元");
+    EXPECT_FALSE(findReportParty(c, "customer", "c01").found);
+    EXPECT_FALSE(findReportParty(c, "customer", "C01 ").found);
+    EXPECT_FALSE(findReportParty(c, "customer", "").found);
+    EXPECT_EQ(findReportParty(c, "provider", "P01").name, "丙厂");
+    EXPECT_EQ(findReportParty(c, "bank", "102").name, "工行");
+    EXPECT_EQ(summaryPartyTable(DocKind::Transfer), "bank");
+    EXPECT_EQ(summaryPartyTable(DocKind::PurchaseReturn), "provider");
+}
+
+TEST_F(Summaries, MonthOfToday) {
+    EXPECT_EQ(monthOf(QDate(2026, 2, 14)).to, QDate(2026, 2, 28));
+    EXPECT_EQ(monthOf(QDate(2024, 2, 1)).to, QDate(2024, 2, 29));
+    EXPECT_EQ(monthOf(QDate(2026, 12, 31)).from, QDate(2026, 12, 1));
+    EXPECT_EQ(monthOf(QDate(2026, 12, 31)).to, QDate(2026, 12, 31));
+}
+
+} // namespace
+} // namespace mx::test

@@ -1,0 +1,310 @@
+#include "moneyfixture.h"
+
+#include "data/errors.h"
+
+namespace mx::test {
+
+using MoneyPosting = MoneyFixture;
+
+namespace {
+
+struct EffectCase {
+    const char *name;
+    DocKind kind;
+    QList<MoneyLine> lines;
+    QMap<QString, double> effect; // what posting changes, by "table.id.column"
+};
+
+QList<EffectCase> effectCases() {
+    return {
+        {"receipt",
+         DocKind::Receipt,
+         {{"101", 300, 20}, {"102", 200, 0}},
+         {{"customer.C01.balance", -520},
+          {"customer.C01.pay", 500},
+          {"customer.C01.pay_y", 500},
+          {"customer.C01.deduck", 20},
+          {"customer.C01.deduck_y", 20},
+          {"bank.101.balance", 300},
+          {"bank.101.amount", 300},
+          {"bank.101.amount_y", 300},
+          {"bank.102.balance", 200},
+          {"bank.102.amount", 200},
+          {"bank.102.amount_y", 200}}},
+        {"payment",
+         DocKind::Payment,
+         {{"101", 100, 10}},
+         {{"provider.P01.balance", -110},
+          {"provider.P01.pay", 100},
+          {"provider.P01.pay_y", 100},
+          {"provider.P01.deduck", 10},
+          {"provider.P01.deduck_y", 10},
+          {"bank.101.balance", -100},
+          {"bank.101.pay", 100},
+          {"bank.101.pay_y", 100}}},
+        {"transfer",
+         DocKind::Transfer,
+         {{"102", 100, 5, 7.5}},
+         {{"bank.201.balance", 745},
+          {"bank.201.amount", 750},
+          {"bank.201.amount_y", 750},
+          {"bank.201.deduck", 5},
+          {"bank.201.deduck_y", 5},
+          {"bank.102.balance", -100},
+          {"bank.102.pay", 100},
+          {"bank.102.pay_y", 100}}},
+    };
+}
+
+} // namespace
+
+TEST_F(MoneyPosting, PostingWritesEachKindsEffectsAndReversalUndoesThemExactly) {
+    for (const EffectCase &t : effectCases()) {
+        SCOPED_TRACE(t.name);
+        const DocKindInfo &k = docKind(t.kind);
+        const QString no = newDoc(t.kind, t.lines);
+        const QMap<QString, double> before = figures();
+
+        const MoneyActionResult r = postMoneyDocument(c, t.kind, no, boxes(t.kind), true, s, yes);
+        ASSERT_TRUE(r.done()) << r.action.message.toStdString();
+        EXPECT_TRUE(r.recalc.done);
+        const QMap<QString, double> posted = figures();
+        EXPECT_EQ(changes(before, posted), t.effect);
+        // the party's balance ends at the document's running balance
+        EXPECT_DOUBLE_EQ(num(partyTable(k.party), "balance", "id", partyOf(t.kind)), num(k.headerTable, "rest", "intno", no));
+
+        EXPECT_TRUE(value(k.headerTable, "pass", "intno", no).toBool());
+        EXPECT_EQ(value(k.headerTable, "billtype", "intno", no).toString(), k.billType);
+        EXPECT_EQ(value(k.headerTable, "billname", "intno", no).toString(), k.headerBillName);
+        EXPECT_EQ(value(k.headerTable, "opno2", "intno", no).toString(), kAdministratorNo);
+        EXPECT_EQ(scalar(QStringLiteral("select count(*) from %1 where mainintno = :p and pass = :f").arg(k.lineTable),
+                         {{"p", no}, {"f", false}})
+                      .toInt(),
+                  0);
+
+        const DocActionResult back = reverseMoneyDocument(c, t.kind, no, partyOf(t.kind), s, yes);
+        ASSERT_TRUE(back.done()) << back.message.toStdString();
+        EXPECT_EQ(figures(), before);
+        EXPECT_TRUE(value(k.headerTable, "pass", "intno", no).toBool());
+        EXPECT_TRUE(value(k.headerTable, "cancel", "intno", no).toBool());
+        EXPECT_EQ(value(k.headerTable, "opno3", "intno", no).toString(), kAdministratorNo);
+        EXPECT_EQ(scalar(QStringLiteral("select count(*) from %1 where mainintno = :p and cancel = :f").arg(k.lineTable),
+                         {{"p", no}, {"f", false}})
+                      .toInt(),
+                  0);
+
+        // a second reversal is refused and changes nothing
+        const DocActionResult again = reverseMoneyDocument(c, t.kind, no, partyOf(t.kind), s, yes);
+        EXPECT_EQ(again.outcome, DocOutcome::Refused);
+        EXPECT_EQ(again.message, "该单据已冲数,不能再冲数！");
+        EXPECT_EQ(figures(), before);
+    }
+}
+
+TEST_F(MoneyPosting, PostingRefusalsChangeNothing) {
+    const struct {
+        const char *name;
+        DocKind kind;
+        const char *code;
+        bool confirm;
+        bool posted;
+        DocOutcome outcome;
+        const char *message;
+        bool followUp;
+    } cases[] = {
+        {"cancel", DocKind::Receipt, "C01", false, false, DocOutcome::Cancelled, "", false},
+        {"posted receipt", DocKind::Receipt, "C01", true, true, DocOutcome::Refused, "该单据已过帐,不能再过帐！", true},
+        {"posted payment", DocKind::Payment, "P01", true, true, DocOutcome::Refused, "该单据已过帐,不能再过帐！", false},
+        {"receipt no customer", DocKind::Receipt, "0000000000", true, false, DocOutcome::Refused,
+         "没有选取客户,不能过帐！", true},
+        {"receipt empty", DocKind::Receipt, " ", true, false, DocOutcome::Refused, "没有选取客户,不能过帐！", true},
+        {"payment no supplier", DocKind::Payment, "0", true, false, DocOutcome::Refused,
+         "没有选取供应商,不能过帐！", false},
+        {"transfer no account", DocKind::Transfer, "", true, false, DocOutcome::Refused,
+         "没有选取现金银行,不能过帐！", false},
+    };
+    for (const auto &t : cases) {
+        SCOPED_TRACE(t.name);
+        const QString no = newDoc(t.kind, {{"101", 100, 0, 1}});
+        if (t.posted)
+            c.exec(QStringLiteral("update %1 set pass = :t where intno = :p").arg(docKind(t.kind).headerTable),
+                   {{"t", true}, {"p", no}});
+        const QMap<QString, double> before = figures();
+        const QStringList rows = documentRows(t.kind, no);
+        OperatorPrompts p = yes;
+        p.confirm = [&](const QString &) { return t.confirm; };
+        const MoneyActionResult r =
+            postMoneyDocument(c, t.kind, no, boxes(t.kind, QString::fromUtf8(t.code)), true, s, p);
+        EXPECT_EQ(r.action.outcome, t.outcome);
+        EXPECT_EQ(r.action.message, QString::fromUtf8(t.message));
+        EXPECT_EQ(r.action.followUp, t.followUp ? kReceiptNotAvailable : QString());
+        EXPECT_FALSE(r.recalc.done);
+        EXPECT_EQ(figures(), before);
+        EXPECT_EQ(documentRows(t.kind, no), rows);
+    }
+}
+
+TEST_F(MoneyPosting, UnknownPartyIsRefusedAfterTheRecalculation) {
+    const struct {
+        DocKind kind;
+        const char *lookupMessage;
+        const char *message;
+        bool followUp;
+    } cases[] = {
+        {DocKind::Receipt, "查无此客户号！", "查无此客户号！", true},
+        {DocKind::Payment, "查无此供应商号！", "查无此供应商号,不能过帐！", false},
+        {DocKind::Transfer, "查无此银行号！", "查无此银行号,不能过帐！", false},
+    };
+    for (const auto &t : cases) {
+        SCOPED_TRACE(t.message);
+        const DocKindInfo &k = docKind(t.kind);
+        const QString no = newDoc(t.kind, {{"101", 100, 0, 1}});
+        const QMap<QString, double> before = figures();
+        const MoneyActionResult r = postMoneyDocument(c, t.kind, no, boxes(t.kind, "X9"), true, s, yes);
+        EXPECT_EQ(r.action.outcome, DocOutcome::Refused);
+        EXPECT_EQ(r.recalc.partyMessage, QString::fromUtf8(t.lookupMessage));
+        EXPECT_EQ(r.action.message, QString::fromUtf8(t.message));
+        EXPECT_EQ(r.action.followUp, t.followUp ? kReceiptNotAvailable : QString());
+        EXPECT_EQ(figures(), before);
+        EXPECT_FALSE(value(k.headerTable, "pass", "intno", no).toBool());
+        // the recalculation on the way is kept
+        EXPECT_TRUE(r.recalc.done);
+        EXPECT_DOUBLE_EQ(num(k.headerTable, "amount", "intno", no), 100);
+    }
+}
+
+TEST_F(MoneyPosting, BalancesMoveByTheDocumentKeepingOtherChanges) {
+    // read-only for the operator: no recalculation, the stored figures are posted
+    const QString no = newDoc(DocKind::Payment, {{"101", 100, 10}});
+    recalculateMoney(c, DocKind::Payment, no, boxes(DocKind::Payment), true);
+    c.exec("update provider set balance = balance + 100 where id = 'P01'"); // another document meanwhile
+    const MoneyActionResult r = postMoneyDocument(c, DocKind::Payment, no, boxes(DocKind::Payment), false, s, yes);
+    ASSERT_TRUE(r.done());
+    EXPECT_FALSE(r.recalc.done);
+    EXPECT_DOUBLE_EQ(num("provider", "balance", "id", "P01"), 490);
+}
+
+TEST_F(MoneyPosting, ReversalChecksThePasswordFirst) {
+    const QString no = newDoc(DocKind::Receipt, {{"101", 300, 20}});
+    ASSERT_TRUE(postMoneyDocument(c, DocKind::Receipt, no, boxes(DocKind::Receipt), true, s, yes).done());
+    const QMap<QString, double> before = figures();
+    const QStringList rows = documentRows(DocKind::Receipt, no);
+
+    bool asked = false;
+    OperatorPrompts wrong = yes;
+    wrong.password = [](const QString &) { return QStringLiteral("999"); };
+    wrong.confirm = [&](const QString &) { return asked = true; };
+    DocActionResult r = reverseMoneyDocument(c, DocKind::Receipt, no, "C01", s, wrong);
+    EXPECT_EQ(r.outcome, DocOutcome::WrongPassword);
+    EXPECT_EQ(r.message, "输入操作员密码错误,请重新操作！");
+    EXPECT_FALSE(asked);
+
+    OperatorPrompts no_ = yes;
+    no_.confirm = [](const QString &) { return false; };
+    EXPECT_EQ(reverseMoneyDocument(c, DocKind::Receipt, no, "C01", s, no_).outcome, DocOutcome::Cancelled);
+
+    r = reverseMoneyDocument(c, DocKind::Receipt, no, "C99", s, yes);
+    EXPECT_EQ(r.outcome, DocOutcome::Refused);
+    EXPECT_EQ(r.message, "查无此客户号,不能冲数！");
+    EXPECT_EQ(figures(), before);
+    EXPECT_EQ(documentRows(DocKind::Receipt, no), rows);
+}
+
+TEST_F(MoneyPosting, ReversalRefusalMessagesPerKind) {
+    const struct {
+        DocKind kind;
+        const char *message;
+    } cases[] = {
+        {DocKind::Payment, "查无此供应商号,不能冲数！"},
+        {DocKind::Transfer, "查无此现金银行号,不能冲数！"},
+    };
+    for (const auto &t : cases) {
+        const QString no = newDoc(t.kind, {{"101", 50, 0, 1}});
+        ASSERT_TRUE(postMoneyDocument(c, t.kind, no, boxes(t.kind), true, s, yes).done());
+        EXPECT_EQ(reverseMoneyDocument(c, t.kind, no, "X9", s, yes).message, QString::fromUtf8(t.message));
+    }
+}
+
+TEST_F(MoneyPosting, AnUnpostedDocumentIsNotReversed) {
+    const QString no = newDoc(DocKind::Payment, {{"101", 100, 0}});
+    const QMap<QString, double> before = figures();
+    const QStringList rows = documentRows(DocKind::Payment, no);
+    EXPECT_EQ(reverseMoneyDocument(c, DocKind::Payment, no, "P01", s, yes).outcome, DocOutcome::Refused);
+    EXPECT_EQ(figures(), before);
+    EXPECT_EQ(documentRows(DocKind::Payment, no), rows);
+}
+
+TEST_F(MoneyPosting, AFailureMidwayChangesNothing) {
+    const QString no = newDoc(DocKind::Receipt, {{"101", 300, 20}});
+    recalculateMoney(c, DocKind::Receipt, no, boxes(DocKind::Receipt), true);
+    const QStringList rows = documentRows(DocKind::Receipt, no);
+    const double balance = num("customer", "balance", "id", "C01");
+    exec("drop table bank"); // the accounts come after the customer and the header
+    EXPECT_THROW(postMoneyDocument(c, DocKind::Receipt, no, boxes(DocKind::Receipt), false, s, yes), DatabaseError);
+    EXPECT_DOUBLE_EQ(num("customer", "balance", "id", "C01"), balance);
+    EXPECT_EQ(documentRows(DocKind::Receipt, no), rows);
+}
+
+TEST_F(MoneyPosting, AFailureMidwayInReversalChangesNothing) {
+    const QString no = newDoc(DocKind::Receipt, {{"101", 300, 20}});
+    ASSERT_TRUE(postMoneyDocument(c, DocKind::Receipt, no, boxes(DocKind::Receipt), true, s, yes).done());
+    const QStringList rows = documentRows(DocKind::Receipt, no);
+    const double balance = num("customer", "balance", "id", "C01");
+    const double pay = num("customer", "pay", "id", "C01");
+    exec("drop table bank"); // the accounts come after the header and the customer
+    EXPECT_THROW(reverseMoneyDocument(c, DocKind::Receipt, no, "C01", s, yes), DatabaseError);
+    EXPECT_DOUBLE_EQ(num("customer", "balance", "id", "C01"), balance);
+    EXPECT_DOUBLE_EQ(num("customer", "pay", "id", "C01"), pay);
+    EXPECT_EQ(documentRows(DocKind::Receipt, no), rows);
+}
+
+TEST_F(MoneyPosting, VoidingGivesANewPaymentOrTransferNumberBack) {
+    for (DocKind kind : {DocKind::Payment, DocKind::Transfer}) {
+        const DocKindInfo &k = docKind(kind);
+        const QString first = createMoneyDocument(c, kind, s, QDate(2026, 5, 6));
+        const DocActionResult r = voidMoneyDocument(c, kind, first, s, yes);
+        ASSERT_TRUE(r.done());
+        EXPECT_TRUE(r.followUp.isEmpty());
+        EXPECT_FALSE(value(k.headerTable, "intno", "intno", first).isValid());
+        EXPECT_EQ(scalar(QStringLiteral("select count(*) from %1 where mainintno = :p").arg(k.lineTable), {{"p", first}}).toInt(), 0);
+        EXPECT_EQ(createMoneyDocument(c, kind, s, QDate(2026, 5, 6)), first);
+
+        // reopened from the list: the counter stays
+        s.NewDocMode = QStringLiteral("F");
+        ASSERT_TRUE(voidMoneyDocument(c, kind, first, s, yes).done());
+        s.NewDocMode = QStringLiteral("T");
+        EXPECT_EQ(createMoneyDocument(c, kind, s, QDate(2026, 5, 6)).toLongLong(), first.toLongLong() + 1);
+    }
+}
+
+TEST_F(MoneyPosting, VoidingAReceiptTouchesNoCounter) {
+    const QString a = createMoneyDocument(c, DocKind::Receipt, s, QDate(2026, 5, 6));
+    const QString b = createMoneyDocument(c, DocKind::Receipt, s, QDate(2026, 5, 6));
+    const QVariant counters = scalar("select count(*) from nextno");
+    ASSERT_TRUE(voidMoneyDocument(c, DocKind::Receipt, a, s, yes).done());
+    EXPECT_EQ(scalar("select count(*) from nextno"), counters);
+    // the next number follows the highest receipt left
+    EXPECT_EQ(createMoneyDocument(c, DocKind::Receipt, s, QDate(2026, 5, 6)).toLongLong(), b.toLongLong() + 1);
+}
+
+TEST_F(MoneyPosting, VoidingRefusals) {
+    // Cancel: the receipt's guard reports it, the payment says nothing
+    OperatorPrompts cancel = yes;
+    cancel.confirm = [](const QString &) { return false; };
+    for (DocKind kind : {DocKind::Receipt, DocKind::Payment}) {
+        const QString no = createMoneyDocument(c, kind, s, QDate(2026, 5, 6));
+        const QStringList rows = documentRows(kind, no);
+        const DocActionResult r = voidMoneyDocument(c, kind, no, s, cancel);
+        EXPECT_EQ(r.outcome, DocOutcome::Cancelled);
+        EXPECT_EQ(r.followUp, kind == DocKind::Receipt ? kReceiptNotAvailable : QString());
+        EXPECT_EQ(documentRows(kind, no), rows);
+    }
+    // a posted document is never deleted
+    const QString posted = newDoc(DocKind::Transfer, {{"102", 10, 0, 1}});
+    ASSERT_TRUE(postMoneyDocument(c, DocKind::Transfer, posted, boxes(DocKind::Transfer), true, s, yes).done());
+    const QStringList rows = documentRows(DocKind::Transfer, posted);
+    EXPECT_EQ(voidMoneyDocument(c, DocKind::Transfer, posted, s, yes).outcome, DocOutcome::Refused);
+    EXPECT_EQ(documentRows(DocKind::Transfer, posted), rows);
+}
+
+} // namespace mx::test

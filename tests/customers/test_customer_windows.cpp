@@ -1,0 +1,348 @@
+#include "data/dm.h"
+#include "catalogue/ui/grouptreeview.h"
+#include "partners/customer.h"
+#include "partners/ui/customer.h"
+#include "partners/ui/customeredit.h"
+#include "partners/ui/register.h"
+#include "shell/protocols.h"
+#include "shell/session.h"
+#include "shell/ui/commands.h"
+#include "shell/ui/prompts.h"
+#include "support/testhome.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTimer>
+#include <QtTest>
+
+using namespace mx;
+
+namespace {
+
+QString S(const char *s) { return QString::fromUtf8(s); }
+
+struct FakePrompts : Prompts {
+    QStringList messages;
+    QStringList questions;
+    QList<bool> answers; // next answers of the OK/Cancel boxes; true once they run out
+    void message(QWidget *, Kind, const QString &, const QString &text) override { messages << text; }
+    bool question(QWidget *, const QString &, const QString &text) override { return confirm(nullptr, {}, text); }
+    bool confirm(QWidget *, const QString &, const QString &text) override {
+        questions << text;
+        return answers.isEmpty() ? true : answers.takeFirst();
+    }
+};
+
+void onModal(std::function<void(QWidget *)> f, QWidget *skip = nullptr) {
+    auto *t = new QTimer;
+    auto *clock = new QElapsedTimer;
+    clock->start();
+    QObject::connect(t, &QTimer::timeout, [t, clock, f, skip] {
+        QWidget *m = QApplication::activeModalWidget();
+        if ((m && m != skip && m->isVisible()) || clock->elapsed() > 5000) {
+            t->stop();
+            t->deleteLater();
+            delete clock;
+            if (m && m != skip)
+                f(m);
+        }
+    });
+    t->start(5);
+}
+
+void typePassword(const QString &typed, QString *warning) {
+    onModal([typed, warning](QWidget *input) {
+        QTest::keyClicks(input->findChild<QLineEdit *>(QStringLiteral("Edit")), typed);
+        onModal(
+            [warning](QWidget *box) {
+                if (auto *mb = qobject_cast<QMessageBox *>(box)) {
+                    *warning = mb->text();
+                    mb->button(QMessageBox::Ok)->click();
+                }
+            },
+            input);
+        input->findChild<QPushButton *>(QStringLiteral("OkButton"))->click();
+    });
+}
+
+void addCustomer(Connection &c, const QString &key, const QString &id, const QString &name, const QString &orderid,
+                 const QString &oprht = {}, double balance = 0) {
+    c.exec(S("insert into customer (intno, id, name, orderid, pintno, oprht, balance, hbzl, sprate) "
+             "values (:k,:i,:n,:o,:p,:r,:b,'USD',6.5)"),
+           {{S("k"), key}, {S("i"), id}, {S("n"), name}, {S("o"), orderid}, {S("p"), orderid.right(6)},
+            {S("r"), oprht}, {S("b"), balance}});
+}
+
+int count(Connection &c, const QString &sql) { return c.scalar(sql).toInt(); }
+
+// Root "全部客户" with the group "华东" and three customers.
+void fill(Connection &c) {
+    c.exec(S("insert into customertv (intno, pintno, indexname, orderid) values ('000002','000001','华东','000001000002')"));
+    c.exec(S("update config set picpath='pics'"));
+    c.exec(S("insert into hbzl (intno, name, hbhl) values ('1', 'USD', 6.85)"));
+    addCustomer(c, S("000001"), S("003"), S("甲公司"), S("000001"), S("7"));
+    addCustomer(c, S("000002"), S("001"), S("乙公司"), S("000001000002"), S("12"), 100.0);
+    addCustomer(c, S("000003"), S("002"), S("丙贸易"), S("000001000002"), S("7"));
+}
+
+QStringList listed(Dataset *ds) {
+    QStringList out;
+    for (int r = 0; r < ds->recordCount(); ++r)
+        out << ds->value(r, ds->fieldIndex(S("id"))).toString();
+    return out;
+}
+
+void clickGroup(TFrcustomer *w, const QString &name) {
+    w->tv_zb->setCurrentItem(w->tv_zb->findNode(name));
+    w->tv_zbClick();
+}
+
+} // namespace
+
+class CustomerWindows : public QObject {
+    Q_OBJECT
+
+    FakePrompts m_prompts;
+
+private slots:
+    void init() {
+        session().reset();
+        session().OperatorNo = kAdministratorNo;
+        m_prompts = FakePrompts();
+        Prompts::install(&m_prompts);
+    }
+    void cleanup() {
+        Prompts::install(nullptr);
+        session().reset();
+    }
+
+    void menuKeyOpensTheWindowOnTheRootGroup() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        fill(dm.ADOCon);
+        registerPartnersCommands();
+        QWidget main;
+        main.setEnabled(false);
+        QVERIFY(CommandTable::instance().run(S("M24"), &main));
+        auto *w = qobject_cast<TFrcustomer *>(WindowRegistry::instance().find(S("TFrcustomer")));
+        QVERIFY(w);
+        QCOMPARE(w->windowTitle(), S("客户资料"));
+        QCOMPARE(listed(dm.Aqcustomer), (QStringList{S("001"), S("002"), S("003")}));
+        QCOMPARE(w->StatusPanel1->text(), S("记录数:3"));
+        QCOMPARE(w->PageControl1->count(), 6);
+        QCOMPARE(w->PageControl1->tabText(4), S("联系记事本"));
+        for (int i = 0; i < 6; ++i)
+            QVERIFY(w->PageControl1->isTabVisible(i));
+        w->resize(1000, 640);
+        w->grab().save(QDir::temp().filePath(S("customers_window.png")));
+        w->close();
+        QVERIFY(main.isEnabled());
+        QVERIFY(!dm.Aqcustomer->isActive());
+    }
+
+    void groupClickFindAndOperatorNarrowing() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        fill(dm.ADOCon);
+        QWidget main;
+        QPointer<TFrcustomer> w = new TFrcustomer(dm, &main);
+        w->show();
+        clickGroup(w, S("华东"));
+        QCOMPARE(listed(dm.Aqcustomer), (QStringList{S("001"), S("002")}));
+        QCOMPARE(w->StatusPanel1->text(), S("记录数:2"));
+        w->ComboBox1->setCurrentText(S("客户名"));
+        w->Edit1->setText(S("丙"));
+        w->customerFind();
+        QCOMPARE(listed(dm.Aqcustomer), QStringList{S("002")});
+        w->close();
+
+        // an operator sees only the customers listing its number, in the group click and the find
+        session().OperatorNo = S("7");
+        QPointer<TFrcustomer> v = new TFrcustomer(dm, &main);
+        v->show();
+        QCOMPARE(listed(dm.Aqcustomer), (QStringList{S("002"), S("003")}));
+        clickGroup(v, S("华东"));
+        QCOMPARE(listed(dm.Aqcustomer), QStringList{S("002")});
+        v->close();
+    }
+
+    void deleteAsksPasswordBalanceAndConfirmation() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        Connection &c = dm.ADOCon;
+        fill(c);
+        c.exec(S("insert into relationjs (pvintno, title) values ('000002', 't')"));
+        c.exec(S("insert into cproduct (intno, cuintno) values ('1', '000002')"));
+        QWidget main;
+        auto *w = new TFrcustomer(dm, &main);
+        w->show();
+        QVERIFY(dm.Aqcustomer->locate(S("intno"), S("000002")));
+        QString warning;
+        typePassword(S("999"), &warning);
+        w->deleteClick();
+        QCOMPARE(warning, S("输入操作员密码错误！"));
+        QCOMPARE(count(c, S("select count(*) from customer")), 3);
+
+        // Cancel on the balance question
+        m_prompts.answers = {false};
+        typePassword(S("473"), &warning);
+        w->deleteClick();
+        QCOMPARE(m_prompts.questions, QStringList{S("该客户应收结余不为0,是否要删除?")});
+        QCOMPARE(count(c, S("select count(*) from customer")), 3);
+
+        m_prompts.questions.clear();
+        typePassword(S("473"), &warning);
+        w->deleteClick();
+        QCOMPARE(m_prompts.questions, (QStringList{S("该客户应收结余不为0,是否要删除?"), S("确实要删除记录吗?")}));
+        QCOMPARE(count(c, S("select count(*) from customer where intno='000002'")), 0);
+        QCOMPARE(count(c, S("select count(*) from relationjs")), 0);
+        QCOMPARE(count(c, S("select count(*) from cproduct")), 0);
+        QCOMPARE(listed(dm.Aqcustomer), (QStringList{S("002"), S("003")}));
+        QCOMPARE(w->StatusPanel1->text(), S("记录数:2"));
+        w->close();
+    }
+
+    void pickerWritesIntoTheCallerAndCloses() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        fill(dm.ADOCon);
+        QWidget caller;
+        auto *e2 = new QLineEdit(&caller);
+        e2->setObjectName(S("Edit2"));
+        auto *e17 = new QLineEdit(&caller);
+        e17->setObjectName(S("Edit17"));
+        auto *e10 = new QLineEdit(&caller);
+        e10->setObjectName(S("Edit10"));
+        session().CallerCode = CallerCodes::Quotation;
+        QPointer<TFrcustomer> w = new TFrcustomer(dm, &caller);
+        w->show();
+        QVERIFY(!w->PageControl1->isTabVisible(1) && !w->PageControl1->isTabVisible(3));
+        QVERIFY(w->PageControl1->isTabVisible(0) && w->PageControl1->isTabVisible(4) && w->PageControl1->isTabVisible(5));
+        QVERIFY(dm.Aqcustomer->locate(S("intno"), S("000003")));
+        w->ToolButton7->trigger();
+        QCOMPARE(e2->text(), S("002"));
+        QCOMPARE(e17->text(), S("USD"));
+        QCOMPARE(e10->text(), S("6.50"));
+        QTRY_VERIFY(!w);
+        QCOMPARE(session().CallerCode, 0);
+    }
+
+    void pickInMenuModeOpensTheEditor() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        fill(dm.ADOCon);
+        QWidget main;
+        auto *w = new TFrcustomer(dm, &main);
+        w->show();
+        QVERIFY(dm.Aqcustomer->locate(S("intno"), S("000003")));
+        w->ToolButton7->trigger();
+        auto *d = qobject_cast<Tfrcustomeredit *>(w->editDialog());
+        QVERIFY(d);
+        QVERIFY(!w->isEnabled());
+        QCOMPARE(d->Edit2->text(), S("002"));
+        QCOMPARE(d->ComboBox2->currentText(), S("华东"));
+        QCOMPARE(d->Edit14->text(), S("6.50"));
+        QVERIFY(d->Edit3->isReadOnly());
+        QVERIFY(!d->Edit15->isReadOnly()); // 目的港 stays editable
+        d->close();
+        QVERIFY(w->isEnabled());
+        w->close();
+    }
+
+    void editorAddsIntoTheChosenGroup() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        Connection &c = dm.ADOCon;
+        fill(c);
+        QWidget main;
+        auto *w = new TFrcustomer(dm, &main);
+        w->show();
+        clickGroup(w, S("华东"));
+        w->ToolButton1->trigger();
+        auto *d = qobject_cast<Tfrcustomeredit *>(w->editDialog());
+        QVERIFY(d);
+        QCOMPARE(d->Edit2->text(), S("000004"));
+        QCOMPARE(d->ComboBox2->currentText(), S("华东"));
+        QCOMPARE(d->Edit14->text(), S("0"));
+        QCOMPARE(d->MaskEdit1->text(), QDate::currentDate().toString(S("yyyy-MM-dd")));
+        d->grab().save(QDir::temp().filePath(S("customers_editor.png")));
+
+        // the currency fills the rate; an unknown one is reported
+        d->ComboBox1->setCurrentText(S("US"));
+        d->currencyChanged();
+        QCOMPARE(m_prompts.messages.takeLast(), S("查无此货币名,请重新录入！"));
+        d->ComboBox1->setCurrentText(S("USD"));
+        d->currencyChanged();
+        QCOMPARE(d->Edit14->text(), S("6.85"));
+        d->Edit6->setText(S("a@b"));
+        d->emailExit();
+        QCOMPARE(m_prompts.messages.takeLast(), S("Email格式无效!"));
+
+        d->Edit2->setText(S("001"));
+        d->Edit3->setText(S("丁公司"));
+        d->customerSave();
+        QCOMPARE(m_prompts.messages.takeLast(), S("该编号已存在,不能再录入！ "));
+        d->Edit2->setText(S("009"));
+        d->ComboBox2->setCurrentText(S("没有的组"));
+        d->customerSave();
+        QCOMPARE(m_prompts.messages.takeLast(), S("所属分组不存在,请重新选择!"));
+        d->ComboBox2->setCurrentText(S("华东"));
+        d->Memo1->setPlainText(S("老客户"));
+        d->customerSave();
+        QCOMPARE(m_prompts.messages.takeLast(), S("数据保存完毕！ "));
+        QCOMPARE(count(c, S("select count(*) from customer where intno='000004' and orderid='000001000002' "
+                            "and pintno='000002' and remark='老客户' and email='a@b'")),
+                 1);
+        // the list shows the group with the saved customer current
+        QCOMPARE(listed(dm.Aqcustomer), (QStringList{S("001"), S("002"), S("009")}));
+        QCOMPARE(dm.Aqcustomer->value(S("intno")).toString(), S("000004"));
+        QCOMPARE(session().NewRecordMode, S("F"));
+        // a second save edits the same customer
+        d->Edit3->setText(S("丁公司二"));
+        d->customerSave();
+        QCOMPARE(count(c, S("select count(*) from customer")), 4);
+        QCOMPARE(c.scalar(S("select name from customer where intno='000004'")).toString(), S("丁公司二"));
+        d->close();
+        w->close();
+    }
+
+    void withoutGroupsEverySaveNeedsTheDefaultGroup() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        Connection &c = dm.ADOCon;
+        fill(c);
+        c.exec(S("update config set custlevel=:f"), {{S("f"), false}});
+        QWidget main;
+        auto *w = new TFrcustomer(dm, &main);
+        w->show();
+        QVERIFY(!w->tv_zb->isVisible());
+        QVERIFY(!w->CheckBox1->isVisible());
+        w->ToolButton1->trigger();
+        auto *d = qobject_cast<Tfrcustomeredit *>(w->editDialog());
+        QVERIFY(d);
+        QVERIFY(!d->ComboBox2->isVisible());
+        d->Edit3->setText(S("戊"));
+        d->customerSave();
+        QCOMPARE(m_prompts.messages.takeLast(), S("所属分组不存在,请重新选择!"));
+        c.exec(S("insert into customertv (intno, pintno, indexname, orderid) values ('000003','000001','客户资料','000001000003')"));
+        d->customerSave();
+        QCOMPARE(m_prompts.messages.takeLast(), S("数据保存完毕！ "));
+        QCOMPARE(count(c, S("select count(*) from customer where orderid='000001000003'")), 1);
+        d->close();
+        w->close();
+    }
+};
+
+QTEST_MAIN(CustomerWindows)
+#include "test_customer_windows.moc"

@@ -1,0 +1,532 @@
+#include "data/dataset.h"
+#include "data/datasetmodel.h"
+#include "data/dm.h"
+#include "domestic/billkinds.h"
+#include "domestic/ui/outdetail.h"
+#include "domestic/ui/outlist.h"
+#include "domestic/ui/register.h"
+#include "shell/dateformat.h"
+#include "shell/protocols.h"
+#include "shell/session.h"
+#include "shell/ui/commands.h"
+#include "shell/ui/prompts.h"
+#include "support/testhome.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTableView>
+#include <QtTest>
+
+using namespace mx;
+
+namespace {
+
+QString S(const char *s) { return QString::fromUtf8(s); }
+
+struct FakePrompts : Prompts {
+    QStringList messages;
+    QStringList questions;
+    bool answer = true;
+    void message(QWidget *, Kind, const QString &, const QString &text) override { messages << text; }
+    bool question(QWidget *, const QString &, const QString &text) override {
+        questions << text;
+        return answer;
+    }
+    bool confirm(QWidget *, const QString &, const QString &text) override {
+        questions << text;
+        return answer;
+    }
+};
+
+void exec(Connection &c, const char *sql, const QVariantMap &p = {}) { c.exec(S(sql), p); }
+
+void seedParties(Connection &c) {
+    exec(c, "insert into customer (intno, id, name, persondeal, hbzl, balance) values "
+            "('000001', '1', '甲公司', '张三', '人民币', 200)");
+    exec(c, "insert into provider (intno, id, name, balance) values ('000001', 'P01', '丙厂', 0)");
+    exec(c, "insert into bank (intno, id, name, balance) values ('0000000001', '101', '现金', 0)");
+    exec(c, "insert into hbzl (name) values ('人民币')");
+    exec(c, "insert into product (intno, gsbh, barcode, sphh, spmc, pvintno, sl_s, sl, dj, dj_j) values "
+            "('0000000001', 'G1', 'B1', 'H1', '杯子', '000001', 12, 100, 5, 3)");
+    // a text that is one sample's code and another's barcode takes the code
+    exec(c, "insert into product (intno, gsbh, barcode, sphh, spmc, pvintno, sl_s, sl, dj, dj_j) values "
+            "('0000000002', 'G2', 'G1', 'H2', '盘子', '000001', 6, 100, 8, 4)");
+}
+
+void addHeader(Connection &c, const QString &table, const QString &no, const QDate &d, const QString &party,
+               const QString &name, const QString &employee, const QString &summary, bool pass = false,
+               bool cancel = false) {
+    c.exec(S("insert into %1 (intno, billdate, customerid, customername, employeename, summary, pass, cancel) "
+             "values (:a, :b, :c, :d, :e, :f, :g, :h)")
+               .arg(table),
+           {{"a", no}, {"b", d}, {"c", party}, {"d", name}, {"e", employee}, {"f", summary}, {"g", pass}, {"h", cancel}});
+}
+
+// What the main menu does before it shows a list.
+void prepareList(Tfrdm &dm, DocKind kind) {
+    session().NewDocMode = S("F");
+    session().CurrentBillType = docKind(kind).billType;
+    dm.AQoutlist->close();
+    dm.AQoutlist->clearSql();
+    dm.AQoutlist->clearParams();
+    dm.AQoutlist->addSql(S("SELECT * from ") + docKind(kind).headerTable);
+    dm.AQoutlist->open();
+}
+
+QStringList listedNumbers(Dataset *ds) {
+    QStringList out;
+    for (int r = 0; r < ds->recordCount(); ++r)
+        out << ds->value(r, ds->fieldIndex(S("intno"))).toString();
+    return out;
+}
+
+DomesticEditor *openEditor(DomesticListWindow *list) {
+    return list->findChild<DomesticEditor *>();
+}
+
+void search(DomesticListWindow *w, const QString &criterion, const QString &text) {
+    w->ComboBox1->setCurrentText(criterion);
+    w->Edit12->setText(text);
+    w->findbill->trigger();
+}
+
+} // namespace
+
+class DomesticWindows : public QObject {
+    Q_OBJECT
+    FakePrompts m_prompts;
+
+private slots:
+    void init() {
+        session().reset();
+        session().OperatorNo = kAdministratorNo;
+        m_prompts = FakePrompts();
+        Prompts::install(&m_prompts);
+        setShortDateFormat(S("yyyy-mm-dd"));
+    }
+    void cleanup() {
+        Prompts::install(nullptr);
+        session().reset();
+    }
+
+    void customerListSearches() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        Connection &c = dm.ADOCon;
+        addHeader(c, "outlist", "2601C00001", QDate(2026, 1, 5), "A100", "东方商行", "王五", "销售商品:杯子");
+        addHeader(c, "outlist", "2601C00002", QDate(2026, 1, 6), "B200", "西山公司", "李四", "销售商品:盘子");
+        prepareList(dm, DocKind::Sales);
+        QWidget main;
+        auto *w = new Tfroutlist(dm, &main);
+        w->show();
+        QCOMPARE(w->windowTitle(), S("销售单据"));
+        QCOMPARE(w->ComboBox1->currentText(), S("日期"));
+        QCOMPARE(w->model()->columnCount(), 7); // the contact column on the customer side
+        QCOMPARE(w->model()->headerData(2, Qt::Horizontal).toString(), S("客户号"));
+
+        const struct {
+            const char *criterion, *text;
+            QStringList expected;
+        } cases[] = {
+            {"客户号", "20", {"2601C00002"}},
+            {"客户名", "东方", {"2601C00001"}},
+            {"负责人", "四", {"2601C00002"}},
+            {"摘要", "杯", {"2601C00001"}},
+            {"日期", "2026-01-06", {"2601C00002"}},
+            {"单据号", "2601C00001", {"2601C00001"}},
+            {"单据号", "C00001", {}}, // the number is typed as stored
+            {"摘要", "", {"2601C00001", "2601C00002"}},
+            {"日期", "", {"2601C00001", "2601C00002"}},
+        };
+        for (const auto &k : cases) {
+            search(w, S(k.criterion), S(k.text));
+            QCOMPARE(listedNumbers(dm.AQoutlist), k.expected);
+        }
+        // an invalid date keeps the rows and says so
+        search(w, S("客户号"), S("20"));
+        search(w, S("日期"), S("2026-13-45"));
+        QCOMPARE(m_prompts.messages.value(0), S("2026-13-45是无效日期!"));
+        QCOMPARE(listedNumbers(dm.AQoutlist), QStringList{S("2601C00002")});
+        // an unknown criterion changes nothing
+        search(w, S("金额"), S("x"));
+        QCOMPARE(listedNumbers(dm.AQoutlist), QStringList{S("2601C00002")});
+        w->close();
+    }
+
+    void supplierNumberIsPaddedWithZeros() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        addHeader(dm.ADOCon, "inlist", "0000000123", QDate(2026, 1, 5), "P01", "丙厂", "", "");
+        addHeader(dm.ADOCon, "inlist", "2601J00001", QDate(2026, 1, 5), "P01", "丙厂", "", "");
+        prepareList(dm, DocKind::Purchase);
+        QWidget main;
+        auto *w = new Tfrinlist(dm, &main);
+        w->show();
+        QCOMPARE(w->model()->columnCount(), 6);
+        QCOMPARE(w->model()->headerData(3, Qt::Horizontal).toString(), S("供应商名"));
+        search(w, S("单据号"), S("123"));
+        QCOMPARE(w->Edit12->text(), S("0000000123"));
+        QCOMPARE(listedNumbers(dm.AQoutlist), QStringList{S("0000000123")});
+        search(w, S("单据号"), S("92601J00001"));
+        QCOMPARE(w->Edit12->text(), S("2601J00001"));
+        QCOMPARE(listedNumbers(dm.AQoutlist), QStringList{S("2601J00001")});
+        search(w, S("单据号"), S(""));
+        QCOMPARE(w->Edit12->text(), S("0000000000"));
+        QCOMPARE(dm.AQoutlist->recordCount(), 2);
+
+        // a key press under 日期 makes the box read-only, under another criterion writable
+        w->ComboBox1->setCurrentText(S("日期"));
+        QTest::keyClick(w->Edit12, Qt::Key_1);
+        QVERIFY(w->Edit12->isReadOnly());
+        w->ComboBox1->setCurrentText(S("摘要"));
+        QTest::keyClick(w->Edit12, Qt::Key_1);
+        QVERIFY(!w->Edit12->isReadOnly());
+        w->close();
+    }
+
+    void criterionChoiceSwitchesInputMethod() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        prepareList(dm, DocKind::Sales);
+        session().ImeName = S("中文输入");
+        QWidget main;
+        auto *w = new Tfroutlist(dm, &main);
+        w->show();
+        for (const auto &[item, ime] : {std::pair{"客户名", "中文输入"}, std::pair{"负责人", "中文输入"},
+                                        std::pair{"客户号", ""}, std::pair{"日期", ""}}) {
+            w->Edit12->setText(S("abc"));
+            w->ComboBox1->setCurrentText(S(item));
+            w->ComboBox1Select();
+            QCOMPARE(w->Edit12->property("imeName").toString(), S(ime));
+            QVERIFY(w->Edit12->text().isEmpty());
+        }
+        w->close();
+    }
+
+    void postedBlueReversedRed() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        addHeader(dm.ADOCon, "outlist", "A", QDate(2026, 1, 5), "1", "", "", "");
+        addHeader(dm.ADOCon, "outlist", "B", QDate(2026, 1, 5), "1", "", "", "", true);
+        addHeader(dm.ADOCon, "outlist", "C", QDate(2026, 1, 5), "1", "", "", "", true, true);
+        prepareList(dm, DocKind::Sales);
+        QWidget main;
+        auto *w = new Tfroutlist(dm, &main);
+        auto colour = [w](int row) { return w->model()->data(w->model()->index(row, 0), Qt::ForegroundRole); };
+        QVERIFY(!colour(0).isValid());
+        QCOMPARE(colour(1).value<QColor>(), QColor(Qt::blue));
+        QCOMPARE(colour(2).value<QColor>(), QColor(Qt::red));
+        w->close();
+    }
+
+    void rightsDisableButtons() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        addHeader(dm.ADOCon, "outlist", "2601C00001", QDate(2026, 1, 5), "1", "", "", "");
+        exec(dm.ADOCon, "insert into oprhto (opno, tablename, r, a, w) values ('007', 'billlist', :f, :t, :f)",
+             {{"f", false}, {"t", true}});
+        session().OperatorNo = S("007");
+        prepareList(dm, DocKind::Sales);
+        QWidget main;
+        auto *w = new Tfroutlist(dm, &main);
+        w->show();
+        QVERIFY(!w->detail->isEnabled());
+        QVERIFY(!w->ToolButton5->isEnabled());
+        // the grid's double click still opens the document
+        w->DBGrid1->doubleClicked(w->model()->index(0, 0));
+        QVERIFY(openEditor(w));
+        QVERIFY(!w->isEnabled());
+        QCOMPARE(session().CurrentDocNo, S("2601C00001"));
+        openEditor(w)->quitClick();
+        QVERIFY(w->isEnabled());
+        w->close();
+    }
+
+    void emptyListRefusesToOpen() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        prepareList(dm, DocKind::Purchase);
+        QWidget main;
+        auto *w = new Tfrinlist(dm, &main);
+        w->detail->trigger();
+        QVERIFY(!openEditor(w));
+        QVERIFY(w->isEnabled());
+        w->close();
+    }
+
+    void newSalesDocumentFromFilteredList() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        Connection &c = dm.ADOCon;
+        seedParties(c);
+        addHeader(c, "outlist", "2512C00001", QDate(2025, 12, 5), "1", "甲公司", "", "旧单");
+        addHeader(c, "outlist", "2512C00002", QDate(2025, 12, 5), "1", "甲公司", "", "另一单");
+        prepareList(dm, DocKind::Sales);
+        QWidget main;
+        main.setEnabled(false);
+        auto *w = new Tfroutlist(dm, &main);
+        w->show();
+        search(w, S("摘要"), S("旧"));
+        QCOMPARE(dm.AQoutlist->recordCount(), 1);
+        w->ToolButton5->trigger();
+        DomesticEditor *e = openEditor(w);
+        QVERIFY(e);
+        QVERIFY(!w->isEnabled());
+        QCOMPARE(session().NewDocMode, S("T"));
+        const QString no = e->docNo();
+        QVERIFY(QRegularExpression(S("^\\d{4}C\\d{5}$")).match(no).hasMatch());
+        QCOMPARE(e->Edit1->text(), no);
+        QCOMPARE(e->Edit2->text(), S("1"));
+        QCOMPARE(e->Edit6->text(), dateToText(QDate::currentDate()));
+        // the search filter is gone behind the editor
+        QCOMPARE(dm.AQoutlist->recordCount(), 3);
+        // the carry-over line and one empty line
+        QCOMPARE(e->lines()->recordCount(), 2);
+        QCOMPARE(e->lines()->value(0, e->lines()->fieldIndex(S("spmc"))).toString(), kCarryOverName);
+        QCOMPARE(e->lines()->value(1, e->lines()->fieldIndex(S("rebate"))).toDouble(), 100.0);
+
+        e->Edit2Exit();
+        QCOMPARE(e->Edit3->text(), S("甲公司"));
+        QCOMPARE(e->Edit4->text(), S("张三"));
+        QCOMPARE(e->ComboBox3->currentText(), S("人民币"));
+        QCOMPARE(e->Edit7->text(), S("200.00"));
+        QCOMPARE(c.scalar(S("select rest from outdetail where mainintno=:p and spmc=:s"), {{"p", no}, {"s", kCarryOverName}})
+                     .toDouble(),
+                 200.0);
+        // an unknown code changes nothing
+        e->Edit2->setText(S("9"));
+        e->Edit2Exit();
+        QCOMPARE(m_prompts.messages.last(), S("查无此客户号！"));
+        QCOMPARE(c.scalar(S("select customername from outlist where intno=:p"), {{"p", no}}).toString(), S("甲公司"));
+        e->Edit2->setText(S("1"));
+
+        // code entry: unknown, then a code that is also another sample's barcode
+        e->Edit12->setText(S("ZZ"));
+        e->Edit12Enter();
+        QCOMPARE(m_prompts.messages.last(), S("查无此公司编号或产品条码！"));
+        e->lines()->last();
+        e->Edit12->setText(S("G1"));
+        e->Edit12Enter();
+        QCOMPARE(c.scalar(S("select spmc from outdetail where mainintno=:p and spintno='0000000001'"), {{"p", no}}).toString(),
+                 S("杯子"));
+        QCOMPARE(c.scalar(S("select sl from outdetail where mainintno=:p and spintno='0000000001'"), {{"p", no}}).toDouble(),
+                 12.0); // one carton of twelve, recalculated
+        QCOMPARE(e->Edit14->text(), S("12"));
+        QCOMPARE(e->DBGrid1->currentIndex().column(), 2);
+
+        // Enter on 品名 adds a line; Insert and Down on the last line add none
+        QTest::keyClick(e->DBGrid1, Qt::Key_Return);
+        QCOMPARE(e->lines()->recordCount(), 3);
+        e->DBGrid1->setFocus();
+        e->DBGrid1->setCurrentIndex(e->lineModel()->index(2, 3));
+        QTest::keyClick(e->DBGrid1, Qt::Key_Down);
+        QTest::keyClick(e->DBGrid1, Qt::Key_Insert);
+        QCOMPARE(e->lines()->recordCount(), 3);
+
+        // discount 95 on every line but the carry-over line
+        e->ComboBox1->setCurrentText(S("95"));
+        QCOMPARE(c.scalar(S("select count(*) from outdetail where mainintno=:p and rebate=95"), {{"p", no}}).toInt(), 2);
+        e->ComboBox1->setCurrentText(QString());
+        QCOMPARE(m_prompts.messages.size(), 2); // an emptied box raises nothing
+        e->rateLeft(e->ComboBox1);
+        QCOMPARE(e->ComboBox1->currentText(), S("0"));
+
+        // 删除 refuses the carry-over line and deletes another without asking
+        e->lines()->first();
+        e->deleteLineClick();
+        QCOMPARE(m_prompts.messages.last(), kCarryOverLocked);
+        e->lines()->last();
+        e->deleteLineClick();
+        QCOMPARE(e->lines()->recordCount(), 2);
+        QVERIFY(m_prompts.questions.isEmpty());
+
+        // an empty line added and never filled goes when the editor closes; the list shows the document
+        e->addLineClick();
+        QCOMPARE(e->lines()->recordCount(), 3);
+        QPointer<DomesticEditor> alive(e);
+        e->ToolButton11->trigger();
+        QTRY_VERIFY(!alive);
+        QVERIFY(w->isEnabled());
+        QVERIFY(dm.AQoutlist->locate(S("intno"), no));
+        QCOMPARE(c.scalar(S("select count(*) from outdetail where mainintno=:p"), {{"p", no}}).toInt(), 2);
+        QCOMPARE(dm.AQoutlist->value(S("customerid")).toString(), S("1"));
+        w->close();
+        QVERIFY(main.isEnabled());
+    }
+
+    void newPurchaseDocument() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        seedParties(dm.ADOCon);
+        prepareList(dm, DocKind::Purchase);
+        QWidget main;
+        auto *w = new Tfrinlist(dm, &main);
+        w->show();
+        w->ToolButton5Click();
+        DomesticEditor *e = openEditor(w);
+        QVERIFY(e);
+        QVERIFY(QRegularExpression(S("^\\d{4}J\\d{5}$")).match(e->docNo()).hasMatch());
+        QVERIFY(e->Edit2->text().isEmpty());
+        QCOMPARE(dm.ADOCon.scalar(S("select bankid from inlist where intno=:p"), {{"p", e->docNo()}}).toString(), S("101"));
+        QVERIFY(e->Edit4->isHidden());
+        QVERIFY(!e->partyButton);
+        // a charge line of the pop-up
+        e->lines()->last();
+        e->chargeLine(S("+"), S("运费"));
+        QCOMPARE(e->lines()->value(S("sphh")).toString(), S("+"));
+        QCOMPARE(e->lines()->value(S("spmc")).toString(), S("运费"));
+        e->lines()->first();
+        e->chargeLine(S("+"), S("运费"));
+        QCOMPARE(m_prompts.messages.last(), kCarryOverLocked);
+        // entry by code with only the carry-over line
+        e->Edit12->setText(S("G1"));
+        e->lines()->first();
+        e->Edit12Enter();
+        QCOMPARE(m_prompts.messages.last(), S("明细表中的没有记录,请先按新增！"));
+        e->quitClick();
+        w->close();
+    }
+
+    void postedDocumentOpensReadOnly() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        Connection &c = dm.ADOCon;
+        seedParties(c);
+        addHeader(c, "outlist", "2601C00001", QDate(2026, 1, 5), "1", "甲公司", "", "", true);
+        exec(c, "insert into outdetail (intno, mainintno, spmc) values ('0000000001', '2601C00001', '上期结转')");
+        prepareList(dm, DocKind::Sales);
+        QWidget main;
+        auto *w = new Tfroutlist(dm, &main);
+        w->show();
+        w->detailClick();
+        DomesticEditor *e = openEditor(w);
+        QVERIFY(e);
+        QCOMPARE(e->windowTitle(), S("销售明细单(已过帐)"));
+        QCOMPARE(e->EditMode, S("F"));
+        QVERIFY(e->ToolButton9->isVisible());
+        QVERIFY(!e->ToolButton4->isVisible());
+        for (QAction *a : {e->ToolButton1, e->ToolButton2, e->ToolButton3, e->ToolButton6})
+            QVERIFY(!a->isVisible());
+        QVERIFY(e->Edit2->isReadOnly());
+        QVERIFY(!e->ComboBox1->isEnabled());
+        // pickers and the date do nothing
+        e->openEmployeePicker();
+        QCOMPARE(session().CallerCode, 0);
+        e->addLineClick();
+        QCOMPARE(e->lines()->recordCount(), 1);
+        e->quitClick();
+        w->close();
+    }
+
+    void operatorWithoutModifyRightSeesNewDocumentReadOnly() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        seedParties(dm.ADOCon);
+        exec(dm.ADOCon, "insert into oprhto (opno, tablename, h, z, w) values ('007', 'billdetail', :f, :f, :f)",
+             {{"f", false}});
+        session().OperatorNo = S("007");
+        prepareList(dm, DocKind::Sales);
+        QWidget main;
+        auto *w = new Tfroutlist(dm, &main);
+        w->show();
+        w->ToolButton5Click();
+        DomesticEditor *e = openEditor(w);
+        QVERIFY(e);
+        QCOMPARE(e->EditMode, S("F"));
+        QVERIFY(!e->ToolButton4->isEnabled());
+        QVERIFY(!e->ToolButton7->isEnabled());
+        QVERIFY(e->Edit5->isHidden());
+        QVERIFY(e->DBGrid1->isColumnHidden(e->lineModel()->columnOf(S("dj_n"))));
+        QVERIFY(!e->DBGrid1->isColumnHidden(e->lineModel()->columnOf(S("amount"))));
+        // the document exists already
+        QCOMPARE(dm.ADOCon.scalar(S("select count(*) from outlist where intno=:p"), {{"p", e->docNo()}}).toInt(), 1);
+        e->quitClick();
+        w->close();
+    }
+
+    void postingClosesTheEditor() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        Connection &c = dm.ADOCon;
+        seedParties(c);
+        prepareList(dm, DocKind::Sales);
+        QWidget main;
+        auto *w = new Tfroutlist(dm, &main);
+        w->show();
+        w->ToolButton5Click();
+        DomesticEditor *e = openEditor(w);
+        e->Edit2Exit();
+        e->Edit12->setText(S("B1"));
+        e->lines()->last();
+        e->Edit12Enter();
+        const QString no = e->docNo();
+        QPointer<DomesticEditor> alive(e);
+        e->ToolButton4->trigger();
+        QTRY_VERIFY(!alive);
+        QVERIFY(m_prompts.questions.contains(S("确实要过帐吗?")));
+        QVERIFY(c.scalar(S("select pass from outlist where intno=:p"), {{"p", no}}).toBool());
+        QVERIFY(dm.AQoutlist->locate(S("intno"), no));
+        QCOMPARE(w->model()->data(w->model()->index(dm.AQoutlist->recNo(), 0), Qt::ForegroundRole).value<QColor>(),
+                 QColor(Qt::blue));
+        w->close();
+    }
+
+    void menuKeysOpenTheLists() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        registerDomesticCommands();
+        const struct {
+            const char *key, *caption;
+            DocKind kind;
+        } keys[] = {{"M41", "进货单据", DocKind::Purchase},
+                    {"M42", "进货退货单据", DocKind::PurchaseReturn},
+                    {"M43", "客户订货单据", DocKind::DomesticOrder},
+                    {"M44", "销售单据", DocKind::Sales},
+                    {"M45", "销售退货单据", DocKind::SalesReturn}};
+        QWidget main;
+        for (const auto &k : keys) {
+            prepareList(dm, k.kind);
+            main.setEnabled(false);
+            QVERIFY(CommandTable::instance().run(S(k.key), &main));
+            auto *w = main.findChild<DomesticListWindow *>();
+            QVERIFY(w);
+            QCOMPARE(w->windowTitle(), S(k.caption));
+            QPointer<DomesticListWindow> alive(w);
+            w->quit->trigger();
+            QCoreApplication::processEvents();
+            QVERIFY(main.isEnabled());
+            QVERIFY(!dm.AQoutlist->isActive());
+            delete alive.data();
+        }
+    }
+
+    void screenshots() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        Connection &c = dm.ADOCon;
+        seedParties(c);
+        addHeader(c, "outlist", "2601C00001", QDate(2026, 1, 5), "1", "甲公司", "王五", "销售商品:杯子", true);
+        addHeader(c, "outlist", "2601C00002", QDate(2026, 1, 6), "1", "甲公司", "李四", "销售商品:盘子", true, true);
+        prepareList(dm, DocKind::Sales);
+        QWidget main;
+        auto *w = new Tfroutlist(dm, &main);
+        w->resize(900, 500);
+        w->show();
+        w->grab().save(QDir::temp().filePath(S("domestic_list.png")));
+        w->ToolButton5Click();
+        DomesticEditor *e = openEditor(w);
+        e->Edit2Exit();
+        e->lines()->last();
+        e->Edit12->setText(S("G1"));
+        e->Edit12Enter();
+        e->grab().save(QDir::temp().filePath(S("domestic_editor.png")));
+        e->quitClick();
+        w->close();
+    }
+};
+
+QTEST_MAIN(DomesticWindows)
+#include "test_domestic_windows.moc"

@@ -1,0 +1,219 @@
+#include "fixture.h"
+
+#include "data/errors.h"
+#include "shell/sharedfuncs.h"
+
+using namespace mx;
+using namespace mx::test;
+
+namespace {
+
+TEST(ExportSummary, SeparatorFollowsTheNextLinesNumber) {
+    EXPECT_EQ(exportSummary("报价货号:", {"A", "", "C"}), QStringLiteral("报价货号:A、C"));
+    EXPECT_EQ(exportSummary("报价货号:", {"", "B"}), QStringLiteral("报价货号:、B"));
+    EXPECT_EQ(exportSummary("出货货号:", {" A ", "B "}), QStringLiteral("出货货号:A、B"));
+    EXPECT_EQ(exportSummary("订货货号:", {}), QStringLiteral("订货货号:"));
+}
+
+TEST(ExportVolume, CubicFeetFromCentimetres) { EXPECT_NEAR(cartonVolume(50, 40, 30), 2.1192, 1e-9); }
+
+// One line's figures after a recalculation, per kind.
+struct LineCase {
+    const char *name;
+    ExportKind kind;
+    ExLine in;
+    double sl, amount, sptj, hjsl, hjtj, hjmz;
+};
+
+class ExportLineRecalc : public ExportFixture, public ::testing::WithParamInterface<LineCase> {};
+
+TEST_P(ExportLineRecalc, Figures) {
+    const LineCase &t = GetParam();
+    const QString no = header(t.kind, "0000000001");
+    const QString key = line(t.kind, no, t.in);
+    const ExportRecalcResult r = recalcExportDoc(c, t.kind, no, boxes(), true);
+    ASSERT_TRUE(r.ran);
+    const QString lt = exportKind(t.kind).lineTable, ht = exportKind(t.kind).headerTable;
+    EXPECT_DOUBLE_EQ(num(lt, "sl", key), t.sl);
+    EXPECT_DOUBLE_EQ(num(lt, "amount", key), t.amount);
+    EXPECT_NEAR(num(lt, "sptj", key), t.sptj, 1e-9);
+    EXPECT_DOUBLE_EQ(num(ht, "hjsl", no), t.hjsl);
+    EXPECT_NEAR(num(ht, "hjtj", no), t.hjtj, 1e-9);
+    EXPECT_DOUBLE_EQ(num(ht, "hjmz", no), t.hjmz);
+    EXPECT_DOUBLE_EQ(num(ht, "amount", no), t.amount);
+    if (t.kind == ExportKind::Order) {
+        EXPECT_DOUBLE_EQ(num(lt, "css", key), t.in.ss);
+        EXPECT_DOUBLE_EQ(num(lt, "csl", key), t.sl);
+    }
+    EXPECT_EQ(text(lt, "billtype", key), exportKind(t.kind).billType);
+    EXPECT_EQ(text(lt, "billname", key), exportKind(t.kind).billName);
+    EXPECT_EQ(text(lt, "customerintno", key), QStringLiteral("000001"));
+}
+
+ExLine mk(double ss, double sls, double sl, double dj, const char *spds, double l, double w, double h, double tj,
+          double mz) {
+    ExLine x;
+    x.ss = ss;
+    x.sl_s = sls;
+    x.sl = sl;
+    x.dj = dj;
+    x.spds = spds;
+    x.l = l;
+    x.w = w;
+    x.h = h;
+    x.sptj = tj;
+    x.spmz = mz;
+    return x;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ExportLineRecalc,
+    ::testing::Values(
+        // quotation: per-carton figures once per line, the volume never computed
+        LineCase{"QuotationDozen", ExportKind::Quotation, mk(2, 10, 0, 0.5, "DOZ", 50, 40, 30, 0.5, 3), 240, 120, 0.5, 20, 0.5, 3},
+        LineCase{"QuotationNoCartons", ExportKind::Quotation, mk(0, 10, 99, 2, "PCS", 0, 0, 0, 0, 0), 0, 0, 0, 0, 0, 0},
+        // order and shipping document: volume from the carton, per-carton figures times the cartons
+        LineCase{"OrderDozen", ExportKind::Order, mk(10, 12, 0, 1, "DOZ", 50, 40, 30, 0, 2), 1440, 1440, 2.1192, 120, 21.192, 20},
+        LineCase{"OrderTypedQuantity", ExportKind::Order, mk(0, 12, 7, 3, "PCS", 50, 0, 30, 1.5, 2), 7, 21, 1.5, 0, 0, 0},
+        LineCase{"ShippingVolume", ExportKind::Shipping, mk(3, 4, 0, 2, "PCS", 50, 40, 30, 0, 1), 12, 24, 2.1192, 12, 6.3576, 3},
+        LineCase{"ShippingKeepsVolume", ExportKind::Shipping, mk(2, 5, 0, 1, "PCS", 0, 40, 30, 0.7, 0), 10, 10, 0.7, 10, 1.4, 0}),
+    [](const ::testing::TestParamInfo<LineCase> &i) { return std::string(i.param.name); });
+
+using ExportRecalc = ExportFixture;
+
+TEST_F(ExportRecalc, QuotationSumsPerCartonValuesOncePerLine) {
+    const QString no = header(ExportKind::Quotation, "0000000001");
+    for (double tj : {0.5, 0.2, 0.1})
+        line(ExportKind::Quotation, no, mk(10, 1, 0, 1, "PCS", 0, 0, 0, tj, 0));
+    recalcExportDoc(c, ExportKind::Quotation, no, boxes(), true);
+    EXPECT_NEAR(num("bjlist", "hjtj", no), 0.8, 1e-12);
+    EXPECT_DOUBLE_EQ(num("bjlist", "hjss", no), 30);
+}
+
+TEST_F(ExportRecalc, ReadOnlyQuotationIsLeftAlone) {
+    const QString no = header(ExportKind::Quotation, "0000000001");
+    line(ExportKind::Quotation, no, mk(2, 3, 0, 1, "PCS", 0, 0, 0, 0, 0));
+    const QStringList before = snapshot();
+    EXPECT_FALSE(recalcExportDoc(c, ExportKind::Quotation, no, boxes(), false).ran);
+    EXPECT_EQ(snapshot(), before);
+}
+
+TEST_F(ExportRecalc, HeaderTakesLookupBoxesAndSummary) {
+    const QString no = header(ExportKind::Quotation, "0000000001");
+    ExLine a = mk(1, 1, 0, 1, "PCS", 0, 0, 0, 0, 0);
+    a.sphh = "A";
+    a.gsbh = "1";
+    ExLine b = a;
+    b.sphh = "";
+    b.gsbh = "2";
+    ExLine cc = a;
+    cc.sphh = "C";
+    cc.gsbh = "3";
+    line(ExportKind::Quotation, no, a);
+    line(ExportKind::Quotation, no, b);
+    line(ExportKind::Quotation, no, cc);
+    ExportBoxes bx = boxes();
+    bx.trademeans = "F.O.B";
+    bx.bgport = "Ningbo";
+    const ExportRecalcResult r = recalcExportDoc(c, ExportKind::Quotation, no, bx, true);
+    EXPECT_TRUE(r.customerMessage.isEmpty());
+    EXPECT_EQ(text("bjlist", "summary", no), QStringLiteral("报价货号:A、C"));
+    EXPECT_EQ(text("bjlist", "customername", no), QStringLiteral("ACME")); // the lookup fills the name box
+    EXPECT_EQ(text("bjlist", "persondeal", no), QStringLiteral("Tom"));
+    EXPECT_EQ(text("bjlist", "addr", no), QStringLiteral("Road 1"));
+    EXPECT_EQ(text("bjlist", "trademeans", no), QStringLiteral("F.O.B"));
+    EXPECT_EQ(text("bjlist", "bgport", no), QStringLiteral("Ningbo"));
+    EXPECT_DOUBLE_EQ(num("bjlist", "hbhl", no), 6.5);
+}
+
+TEST_F(ExportRecalc, QuotationWithUnknownCustomerOnlyInforms) {
+    const QString no = header(ExportKind::Quotation, "0000000001");
+    line(ExportKind::Quotation, no, mk(2, 3, 0, 1, "PCS", 0, 0, 0, 0, 0));
+    const ExportRecalcResult r = recalcExportDoc(c, ExportKind::Quotation, no, boxes("000001 "), true);
+    EXPECT_EQ(r.customerMessage, QStringLiteral("查无此客户号！"));
+    EXPECT_DOUBLE_EQ(num("bjlist", "amount", no), 6);
+}
+
+TEST_F(ExportRecalc, OrderWithUnknownCustomerWritesNothing) {
+    const QString no = header(ExportKind::Order, "2601020001");
+    line(ExportKind::Order, no, mk(2, 3, 0, 1, "PCS", 0, 0, 0, 0, 0));
+    const QStringList before = snapshot();
+    const ExportRecalcResult r = recalcExportDoc(c, ExportKind::Order, no, boxes("c02"), true);
+    EXPECT_TRUE(r.refused);
+    EXPECT_EQ(r.customerMessage, QStringLiteral("查无此客户号！"));
+    EXPECT_EQ(snapshot(), before);
+}
+
+TEST_F(ExportRecalc, OrderWithoutDeliveryDateChangesNothing) {
+    const QString no = header(ExportKind::Order, "2601020001");
+    line(ExportKind::Order, no, mk(2, 3, 0, 1, "PCS", 50, 40, 30, 0, 0));
+    const QStringList before = snapshot();
+    ExportBoxes b = boxes();
+    b.outDate = QDate();
+    EXPECT_THROW(recalcExportDoc(c, ExportKind::Order, no, b, true), ConvertError);
+    EXPECT_EQ(snapshot(), before); // the lines written before the failure are rolled back too
+}
+
+TEST_F(ExportRecalc, OrderRecalcResetsStockColumnsAlsoWhenPosted) {
+    const QString no = header(ExportKind::Order, "2601020001");
+    const QString key = line(ExportKind::Order, no, mk(4, 5, 0, 1, "PCS", 0, 0, 0, 0, 0));
+    c.exec("update plandetail set css = 9, csl = 99, pass = :t", {{"t", true}});
+    recalcExportDoc(c, ExportKind::Order, no, boxes(), false);
+    EXPECT_DOUBLE_EQ(num("plandetail", "css", key), 4);
+    EXPECT_DOUBLE_EQ(num("plandetail", "csl", key), 20);
+    EXPECT_EQ(text("planlist", "djh", no), QStringLiteral("HT-1"));
+    EXPECT_EQ(val("planlist", "outdate", no).toDate(), QDate(2026, 2, 3));
+}
+
+// Net amount = amount - commission - deposit; the words change only for a net amount in range.
+struct WordsCase {
+    const char *name;
+    double yjl, preamount;
+    bool written;
+    const char *netText;
+};
+
+class ExportWords : public ExportFixture, public ::testing::WithParamInterface<WordsCase> {};
+
+TEST_P(ExportWords, NetAmountInWords) {
+    const WordsCase &t = GetParam();
+    c.exec("update config set endigitje = 'OLD', endigitsl = 'OLDQ'");
+    const QString no = header(ExportKind::Shipping, "2601000001");
+    c.exec("update outwlist set yjl = :y, preamount = :p", {{"y", t.yjl}, {"p", t.preamount}});
+    line(ExportKind::Shipping, no, mk(10, 12, 0, 10.2875, "PCS", 0, 0, 0, 0, 0)); // 120 pieces, 1234.5
+    const ExportRecalcResult r = recalcExportDoc(c, ExportKind::Shipping, no, boxes(), true);
+    EXPECT_EQ(r.wordsWritten, t.written);
+    const QString je = c.scalar("select endigitje from config").toString();
+    const QString sl = c.scalar("select endigitsl from config").toString();
+    if (t.written) {
+        EXPECT_EQ(je, DigitToEn(QString::fromLatin1(t.netText), true));
+        EXPECT_EQ(sl, DigitToEn("120", false));
+    } else {
+        EXPECT_EQ(je, QStringLiteral("OLD"));
+        EXPECT_EQ(sl, QStringLiteral("OLDQ"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ExportWords,
+                         ::testing::Values(WordsCase{"Plain", 0, 0, true, "1234.50"},
+                                           WordsCase{"DepositAboveAmount", 0, 2000, false, ""},
+                                           WordsCase{"CommissionAndDeposit", 10, 11.05, true, "1100.00"}),
+                         [](const ::testing::TestParamInfo<WordsCase> &i) { return std::string(i.param.name); });
+
+TEST_F(ExportRecalc, ShippingWordsOfNetAmountWithCents) {
+    const QString no = header(ExportKind::Shipping, "2601000001");
+    line(ExportKind::Shipping, no, mk(10, 12, 0, 10.2875, "PCS", 0, 0, 0, 0, 0));
+    const ExportRecalcResult r = recalcExportDoc(c, ExportKind::Shipping, no, boxes(), true);
+    EXPECT_DOUBLE_EQ(r.netAmount, 1234.5);
+    EXPECT_EQ(c.scalar("select endigitje from config").toString(), DigitToEn("1234.50", true));
+}
+
+TEST_F(ExportRecalc, ShippingQuantityOutOfRangeChangesNothing) {
+    const QString no = header(ExportKind::Shipping, "2601000001");
+    line(ExportKind::Shipping, no, mk(0, 12, 5, 10, "PCS", 0, 0, 0, 0, 0)); // typed quantity: total 0
+    const QStringList before = snapshot();
+    EXPECT_ANY_THROW(recalcExportDoc(c, ExportKind::Shipping, no, boxes(), true));
+    EXPECT_EQ(snapshot(), before);
+}
+
+} // namespace

@@ -1,0 +1,589 @@
+#include "catalogue/ui/grouptreeview.h"
+#include "catalogue/ui/provider.h"
+#include "catalogue/ui/register.h"
+#include "data/dm.h"
+#include "data/password.h"
+#include "report/report.h"
+#include "shell/protocols.h"
+#include "shell/session.h"
+#include "shell/ui/commands.h"
+#include "shell/ui/prompts.h"
+#include "support/testhome.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTableView>
+#include <QTimer>
+#include <QtTest>
+
+using namespace mx;
+
+namespace {
+
+QString S(const char *s) { return QString::fromUtf8(s); }
+
+struct FakePrompts : Prompts {
+    QStringList messages;
+    QStringList questions;
+    bool answer = true;
+    void message(QWidget *, Kind, const QString &, const QString &text) override { messages << text; }
+    bool question(QWidget *, const QString &, const QString &text) override {
+        questions << text;
+        return answer;
+    }
+    bool confirm(QWidget *, const QString &, const QString &text) override {
+        questions << text;
+        return answer;
+    }
+};
+
+void onModal(std::function<void(QWidget *)> f, QWidget *skip = nullptr) {
+    auto *t = new QTimer;
+    auto *clock = new QElapsedTimer;
+    clock->start();
+    QObject::connect(t, &QTimer::timeout, [t, clock, f, skip] {
+        QWidget *m = QApplication::activeModalWidget();
+        if ((m && m != skip && m->isVisible()) || clock->elapsed() > 5000) {
+            t->stop();
+            t->deleteLater();
+            delete clock;
+            if (m && m != skip)
+                f(m);
+        }
+    });
+    t->start(5);
+}
+
+// Types a password into the masked box; a wrong one also closes the warning and keeps its text.
+void typePassword(const QString &typed, QString *warning) {
+    onModal([typed, warning](QWidget *input) {
+        QTest::keyClicks(input->findChild<QLineEdit *>(QStringLiteral("Edit")), typed);
+        onModal(
+            [warning](QWidget *box) {
+                if (auto *mb = qobject_cast<QMessageBox *>(box)) {
+                    *warning = mb->text();
+                    mb->button(QMessageBox::Ok)->click();
+                }
+            },
+            input);
+        input->findChild<QPushButton *>(QStringLiteral("OkButton"))->click();
+    });
+}
+
+void insertRow(Connection &c, const QString &table, const QVariantMap &values) {
+    QStringList cols, ph;
+    QVariantMap p;
+    int n = 0;
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        cols << it.key();
+        const QString pn = QStringLiteral("v%1").arg(n++);
+        ph << QLatin1Char(':') + pn;
+        p.insert(pn, it.value());
+    }
+    c.exec(QStringLiteral("insert into %1 (%2) values (%3)").arg(table, cols.join(','), ph.join(',')), p);
+}
+
+void addProvider(Connection &c, const QString &key, const QString &id, const QString &name, const QVariantMap &more = {}) {
+    QVariantMap v = more;
+    v.insert(S("intno"), key);
+    v.insert(S("id"), id);
+    v.insert(S("name"), name);
+    for (const char *f : {"balance", "amount", "pay", "deduck", "rest", "amount_y", "pay_y", "deduck_y", "rest0"})
+        if (!v.contains(S(f)))
+            v.insert(S(f), 0.0);
+    insertRow(c, S("provider"), v);
+}
+
+void addSample(Connection &c, const QString &key, const QString &provider, const QString &gsbh, const QString &orderid,
+               const QString &sphh = {}) {
+    insertRow(c, S("product"),
+              {{S("intno"), key}, {S("pvintno"), provider}, {S("gsbh"), gsbh}, {S("orderid"), orderid},
+               {S("pintno"), orderid.right(6)}, {S("sphh"), sphh}, {S("spmc"), S("样品") + gsbh}, {S("szbj"), false},
+               {S("sl"), 12.0}, {S("dj"), 1.5}});
+}
+
+void addGroup(Connection &c, const QString &key, const QString &parent, const QString &name, const QString &path) {
+    insertRow(c, S("producttv"), {{S("intno"), key}, {S("pintno"), parent}, {S("indexname"), name}, {S("orderid"), path}});
+}
+
+int count(Connection &c, const QString &sql) { return c.scalar(sql).toInt(); }
+
+QStringList column(Dataset &ds, const char *field) {
+    QStringList out;
+    for (int r = 0; r < ds.recordCount(); ++r)
+        out << ds.value(r, ds.fieldIndex(QString::fromLatin1(field))).toString().trimmed();
+    return out;
+}
+
+// Three manufacturers; the first has three samples in the groups 000001 > 000002 (玩具) > 000003 (小车).
+void fill(Connection &c) {
+    addGroup(c, S("000002"), S("000001"), S("玩具"), S("000001000002"));
+    addGroup(c, S("000003"), S("000002"), S("小车"), S("000001000002000003"));
+    addProvider(c, S("000001"), S("101"), S("华美玩具厂"),
+                {{S("tel"), S("0754-88123")}, {S("persondeal"), S("李明")}, {S("balance"), 250.0}, {S("amount"), 100.0},
+                 {S("addr"), S("汕头澄海")}});
+    addProvider(c, S("000002"), S("102"), S("金星塑胶厂"), {{S("tel"), S("0754-55667")}});
+    addProvider(c, S("000003"), S("103"), S("宏达工艺厂"), {{S("tel"), S("020-8812")}, {S("rest"), 30.0}});
+    addSample(c, S("0000000001"), S("000001"), S("HM-003"), S("000001000002000003"), S("A3"));
+    addSample(c, S("0000000002"), S("000001"), S("HM-001"), S("000001000002"), S("A1"));
+    addSample(c, S("0000000003"), S("000001"), S("HM-002"), S("000001"), S("A2"));
+    addSample(c, S("0000000004"), S("000002"), S("JX-001"), S("000001000002"), S("B1"));
+}
+
+QString pageText(report::Report &r, const QString &shot) {
+    r.prepare();
+    QStringList out;
+    for (int p = 0; p < r.pageCount(); ++p)
+        for (const report::PageItem &i : r.pageItems(p))
+            out << i.text;
+    r.renderPage(0, 60).save(QDir::temp().filePath(shot));
+    return out.join(QLatin1Char('|'));
+}
+
+} // namespace
+
+class ProviderWindows : public QObject {
+    Q_OBJECT
+
+    FakePrompts m_prompts;
+
+    TFrprovider *openFromMenu(Tfrdm &dm, QWidget &main) {
+        main.setEnabled(false);
+        dm.AQprovider->open();
+        registerCatalogueCommands();
+        if (!CommandTable::instance().run(S("M22"), &main))
+            return nullptr;
+        return qobject_cast<TFrprovider *>(WindowRegistry::instance().find(S("TFrprovider")));
+    }
+
+private slots:
+    void init() {
+        session().reset();
+        session().OperatorNo = kAdministratorNo;
+        m_prompts = FakePrompts();
+        Prompts::install(&m_prompts);
+    }
+    void cleanup() {
+        Prompts::install(nullptr);
+        session().reset();
+    }
+
+    void menuOpensListsAndSamples() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        fill(dm.ADOCon);
+        dm.ADOCon.exec(S("update config set prolevel=:p1"), {{S("p1"), true}});
+        QWidget main;
+        QPointer<TFrprovider> w = openFromMenu(dm, main);
+        QVERIFY(w);
+        QCOMPARE(w->parentWidget(), &main);
+        QVERIFY(w->isVisible());
+        // the show ran the find: every manufacturer by code
+        QCOMPARE(column(*dm.AQprovider, "id"), (QStringList{S("101"), S("102"), S("103")}));
+        QCOMPARE(w->countText(), S("厂家记录数:3"));
+        QVERIFY(w->CheckBox1->isVisible());
+        QVERIFY(!w->CheckBox1->isChecked());
+        QVERIFY(w->tv_zb->isVisible());
+
+        // "电话1" with 88, by Enter in the find edit
+        w->ComboBox1->setCurrentText(S("电话1"));
+        w->Edit1->setText(S("88"));
+        emit w->Edit1->editingFinished();
+        QCOMPARE(column(*dm.AQprovider, "id"), (QStringList{S("101"), S("103")}));
+        QCOMPARE(w->countText(), S("厂家记录数:2"));
+        // choosing another column empties the find edit
+        w->ComboBox1->setCurrentText(S("厂名"));
+        QVERIFY(w->Edit1->text().isEmpty());
+        w->ToolButton6->trigger();
+        QCOMPARE(dm.AQprovider->recordCount(), 3);
+
+        // a click on a manufacturer lists its samples by company code
+        dm.AQprovider->first();
+        w->DBGrid1CellClick();
+        QCOMPARE(column(*dm.AQproduct, "gsbh"), (QStringList{S("HM-001"), S("HM-002"), S("HM-003")}));
+        QCOMPARE(w->countText(), S("样品记录数:3"));
+        QCOMPARE(session().CurrentRowKey, S("000001"));
+
+        // a group click narrows to the group and its subgroups of this manufacturer
+        QTreeWidgetItem *toys = w->tv_zb->findNode(S("玩具"));
+        QVERIFY(toys);
+        w->tv_zb->setCurrentItem(toys);
+        QMetaObject::invokeMethod(w, "tv_zbClick");
+        QCOMPARE(column(*dm.AQproduct, "gsbh"), (QStringList{S("HM-001"), S("HM-003")}));
+        QCOMPARE(w->countText(), S("样品记录数:2"));
+
+        // 查找 with an empty edit: the whole manufacturer, whatever group
+        w->ComboBox3->setCurrentText(S("货号"));
+        w->ToolButton22->trigger();
+        QCOMPARE(dm.AQproduct->recordCount(), 3);
+        QCOMPARE(w->countText(), S("查找到产品记录数:3"));
+        w->Edit2->setText(S("a2"));
+        w->ToolButton22->trigger();
+        QCOMPARE(column(*dm.AQproduct, "gsbh"), QStringList{S("HM-002")});
+
+        // the mark column toggles the mark
+        w->ToolButton22->trigger();
+        w->Edit2->clear();
+        w->ToolButton22->trigger();
+        dm.AQproduct->first();
+        const QModelIndex mark = w->DBGrid2->model()->index(0, 0);
+        w->DBGrid2->setCurrentIndex(mark);
+        emit w->DBGrid2->clicked(mark);
+        QVERIFY(dm.ADOCon.scalar(S("select szbj from product where gsbh='HM-001'")).toBool());
+
+        // 分组表 ticked hides the tree and its buttons
+        w->CheckBox1->setChecked(true);
+        QVERIFY(!w->tv_zb->isVisible());
+        QVERIFY(!w->ToolButton11->isVisible());
+        w->CheckBox1->setChecked(false);
+        QVERIFY(w->tv_zb->isVisible());
+
+        w->resize(1100, 680);
+        w->DBGrid1->selectRow(0);
+        w->grab().save(QDir::temp().filePath(S("provider_window.png")));
+
+        w->close();
+        QVERIFY(main.isEnabled());
+        QVERIFY(!dm.AQprovider->isActive());
+    }
+
+    void withoutGroupTreesTheTreeIsHidden() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        dm.ADOCon.exec(S("update config set prolevel=:p1"), {{S("p1"), false}});
+        QWidget main;
+        QPointer<TFrprovider> w = openFromMenu(dm, main);
+        QVERIFY(w);
+        QVERIFY(w->CheckBox1->isChecked());
+        QVERIFY(!w->CheckBox1->isVisible());
+        QVERIFY(!w->tv_zb->isVisible());
+        w->close();
+    }
+
+    void pickerWritesTheCodeForItsCaller() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        fill(dm.ADOCon);
+        const struct {
+            int code;
+            const char *edit;
+        } cases[] = {{CallerCodes::Purchase, "Edit2"},
+                     {CallerCodes::SampleEditor, "Edit25"},
+                     {CallerCodes::SupplierStatement, "Edit9"},
+                     {CallerCodes::PaymentSummary, "Edit1"},
+                     {CallerCodes::Receipt, ""}}; // 13: the catalogue of 产品资料 is open; nothing written
+        for (const auto &k : cases) {
+            QWidget caller;
+            QLineEdit target(&caller);
+            target.setObjectName(k.edit[0] ? S(k.edit) : S("Edit2"));
+            session().CallerCode = k.code;
+            dm.AQprovider->open();
+            QPointer<TFrprovider> w = new TFrprovider(dm, &caller);
+            w->show();
+            QVERIFY(dm.AQprovider->locate(S("id"), S("102")));
+            emit w->DBGrid1->doubleClicked(w->DBGrid1->model()->index(dm.AQprovider->recNo(), 1));
+            QCOMPARE(target.text(), k.edit[0] ? S("102") : QString());
+            QVERIFY(!w || !w->isVisible());
+            QCOMPARE(session().CallerCode, 0);
+            QVERIFY(caller.isEnabled());
+        }
+    }
+
+    void menuModeChoosingOpensTheEditorAndSampleDoubleClickInPickerCloses() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        fill(dm.ADOCon);
+        QWidget main;
+        QPointer<TFrprovider> w = openFromMenu(dm, main);
+        QVERIFY(w);
+        QVERIFY(dm.AQprovider->locate(S("id"), S("103")));
+        w->pickClick();
+        auto *d = qobject_cast<Tfrprovideredit *>(w->editDialog());
+        QVERIFY(d);
+        QVERIFY(w->isVisible());
+        QCOMPARE(d->Edit2->text(), S("103"));
+        QVERIFY(!d->CheckBox1->isChecked());
+        QVERIFY(d->Edit3->isReadOnly());
+        d->close();
+        QVERIFY(w->isEnabled());
+        w->close();
+
+        // a picker: a sample double click closes the window and fills nothing
+        QWidget caller;
+        QLineEdit target(&caller);
+        target.setObjectName(S("Edit2"));
+        session().CallerCode = CallerCodes::Purchase;
+        dm.AQprovider->open();
+        w = new TFrprovider(dm, &caller);
+        w->show();
+        dm.AQprovider->first();
+        w->DBGrid1CellClick();
+        QVERIFY(!dm.AQproduct->isEmpty());
+        w->DBGrid2DblClick();
+        QVERIFY(!w || !w->isVisible());
+        QVERIFY(target.text().isEmpty());
+        QCOMPARE(session().CallerCode, 0);
+    }
+
+    void catalogueRefusals() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        QWidget main;
+        QPointer<TFrprovider> w = openFromMenu(dm, main);
+        QVERIFY(w);
+        w->ToolButton4->trigger();
+        QCOMPARE(m_prompts.messages, QStringList{S("没有厂家记录,不能显示产品资料！")});
+        w->close();
+        fill(dm.ADOCon);
+        QWidget caller;
+        session().CallerCode = CallerCodes::SampleEditor;
+        dm.AQprovider->open();
+        w = new TFrprovider(dm, &caller);
+        w->show();
+        m_prompts.messages.clear();
+        w->N1->trigger();
+        QCOMPARE(m_prompts.messages, QStringList{S("由产品修改状态不能进入其它供应商产品表！")});
+        // with the catalogue to open, the code becomes 13 and the code of the row goes along
+        QString opened;
+        TFrprovider::links().openCatalogue = [&opened](TFrprovider *, const QString &id) { opened = id; };
+        session().CallerCode = CallerCodes::Menu;
+        dm.AQprovider->first();
+        w->N1Click();
+        TFrprovider::links().openCatalogue = nullptr;
+        QCOMPARE(opened, S("101"));
+        QCOMPARE(session().CallerCode, 13);
+        w->close();
+    }
+
+    void deleteAsksPasswordAndTakesTheSamples() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        fill(dm.ADOCon);
+        QWidget main;
+        QPointer<TFrprovider> w = openFromMenu(dm, main);
+        QVERIFY(w);
+
+        // a wrong password deletes nothing
+        QString warning;
+        QVERIFY(dm.AQprovider->locate(S("id"), S("101")));
+        typePassword(S("999"), &warning);
+        w->ToolButton3->trigger();
+        QCOMPARE(warning, S("输入操作员密码错误！"));
+        QCOMPARE(count(dm.ADOCon, S("select count(*) from provider")), 3);
+
+        // balance 250: the question, Cancel keeps the row
+        m_prompts.answer = false;
+        typePassword(S("473"), &warning);
+        w->ToolButton3->trigger();
+        QCOMPARE(m_prompts.questions, QStringList{S("该客户应付结余不为0,是否要删除?")});
+        QCOMPARE(count(dm.ADOCon, S("select count(*) from provider")), 3);
+
+        m_prompts.answer = true;
+        m_prompts.questions.clear();
+        typePassword(S("473"), &warning);
+        w->ToolButton3->trigger();
+        QCOMPARE(m_prompts.questions, (QStringList{S("该客户应付结余不为0,是否要删除?"), S("确实要删除记录吗?")}));
+        QCOMPARE(count(dm.ADOCon, S("select count(*) from provider")), 2);
+        QCOMPARE(count(dm.ADOCon, S("select count(*) from product")), 1);
+
+        // balance 0: only the password and the confirmation
+        m_prompts.questions.clear();
+        QVERIFY(dm.AQprovider->locate(S("id"), S("102")));
+        typePassword(S("473"), &warning);
+        w->ToolButton3->trigger();
+        QCOMPARE(m_prompts.questions, QStringList{S("确实要删除记录吗?")});
+        QCOMPARE(count(dm.ADOCon, S("select count(*) from product")), 0);
+        w->close();
+    }
+
+    void sampleDeleteIsForTheAdministratorWithPassword() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        fill(dm.ADOCon);
+        QWidget main;
+        QPointer<TFrprovider> w = openFromMenu(dm, main);
+        QVERIFY(w);
+        dm.AQprovider->first();
+        w->DBGrid1CellClick();
+        QCOMPARE(dm.AQproduct->recordCount(), 3);
+
+        session().OperatorNo = S("001");
+        w->ToolButton18->trigger();
+        QCOMPARE(m_prompts.messages, QStringList{S("该用户无此权限,请用473登录系统！")});
+        QCOMPARE(count(dm.ADOCon, S("select count(*) from product")), 4);
+
+        session().OperatorNo = kAdministratorNo;
+        dm.AQproduct->first();
+        QString warning;
+        typePassword(S("473"), &warning);
+        w->ToolButton18->trigger();
+        QVERIFY(warning.isEmpty());
+        QCOMPARE(m_prompts.questions, QStringList{S("确实要删除当前记录?")});
+        QCOMPARE(count(dm.ADOCon, S("select count(*) from product where gsbh='HM-001'")), 0);
+        // the find ran again
+        QCOMPARE(dm.AQproduct->recordCount(), 2);
+        QCOMPARE(w->countText(), S("查找到产品记录数:2"));
+        w->close();
+    }
+
+    void editorAddsWithTheNextKeyAndItsOwnMessages() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        addProvider(dm.ADOCon, S("000123"), S("500"), S("旧厂"));
+        QWidget main;
+        QPointer<TFrprovider> w = openFromMenu(dm, main);
+        QVERIFY(w);
+        w->ToolButton1->trigger();
+        auto *d = qobject_cast<Tfrprovideredit *>(w->editDialog());
+        QVERIFY(d);
+        QVERIFY(!w->isEnabled());
+        QCOMPARE(d->Edit2->text(), S("000124"));
+        QVERIFY(d->CheckBox1->isChecked());
+        QCOMPARE(d->windowTitle(), S("厂家资料录入修改"));
+
+        // 厂号 takes digits only; 电话1 digits and "-"; 电话2 anything
+        d->Edit2->clear();
+        QTest::keyClicks(d->Edit2, S("5-0a0"));
+        QCOMPARE(d->Edit2->text(), S("500"));
+        QTest::keyClicks(d->Edit1, S("0754-8x8"));
+        QCOMPARE(d->Edit1->text(), S("0754-88"));
+        QTest::keyClicks(d->Edit6, S("ext 12"));
+        QCOMPARE(d->Edit6->text(), S("ext 12"));
+        d->Edit3->setText(S("新厂"));
+        d->Memo1->setPlainText(S("第一行\n第二行"));
+
+        d->Button1->click();
+        QCOMPARE(m_prompts.messages, QStringList{S("新增的厂家编号已存在,不能保存！")});
+        QCOMPARE(count(dm.ADOCon, S("select count(*) from provider")), 1);
+
+        m_prompts.messages.clear();
+        d->Edit2->setText(S("777"));
+        d->Button1->click();
+        QCOMPARE(m_prompts.messages, QStringList{S("数据保存完毕！ ")});
+        // the key follows the last key whatever code was typed
+        QCOMPARE(dm.ADOCon.scalar(S("select intno from provider where id='777'")).toString(), S("000124"));
+        QCOMPARE(dm.ADOCon.scalar(S("select remark from provider where id='777'")).toString(), S("第一行\n第二行"));
+        QCOMPARE(dm.ADOCon.scalar(S("select tel2 from provider where id='777'")).toString(), S("ext 12"));
+        QCOMPARE(session().CurrentRowKey, S("000124"));
+
+        // a second 保存 edits the row; its unchanged name is asked about, OK saves
+        m_prompts.messages.clear();
+        d->Edit8->setText(S("张三"));
+        d->Button1->click();
+        QCOMPARE(m_prompts.questions, QStringList{S("该名称已存在,是否要保存这次修改?")});
+        QCOMPARE(count(dm.ADOCon, S("select count(*) from provider")), 2);
+        QCOMPARE(dm.ADOCon.scalar(S("select persondeal from provider where id='777'")).toString(), S("张三"));
+
+        // another row's code, editing
+        m_prompts.messages.clear();
+        d->Edit2->setText(S("500"));
+        d->Button1->click();
+        QCOMPARE(m_prompts.messages, QStringList{S("该厂家编号已存在,不能再录入！ ")});
+
+        // adding a name that exists asks, and Cancel saves nothing
+        d->Button2->click();
+        QCOMPARE(d->Edit2->text(), S("000125"));
+        QVERIFY(d->Edit3->text().isEmpty());
+        QVERIFY(d->Memo1->toPlainText().isEmpty());
+        d->Edit3->setText(S("旧厂"));
+        m_prompts.answer = false;
+        m_prompts.questions.clear();
+        d->Button1->click();
+        QCOMPARE(m_prompts.questions, QStringList{S("该名称已存在,是否要保存这次修改?")});
+        QCOMPARE(count(dm.ADOCon, S("select count(*) from provider")), 2);
+
+        // an empty code: its own message on save and on leaving the field
+        m_prompts.messages.clear();
+        d->Edit2->clear();
+        d->Button1->click();
+        QCOMPARE(m_prompts.messages, QStringList{S("厂家号不能为空,请输入厂家号！")});
+        m_prompts.messages.clear();
+        d->Edit2Exit();
+        QCOMPARE(m_prompts.messages, QStringList{S("厂家号不能为空,请输入厂家号！")});
+
+        d->show();
+        d->grab().save(QDir::temp().filePath(S("provider_edit.png")));
+        d->close();
+        QVERIFY(w->isEnabled());
+        w->close();
+    }
+
+    void rightsOfAnOperator() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        fill(dm.ADOCon);
+        insertRow(dm.ADOCon, S("oprhto"),
+                  {{S("opno"), S("001")}, {S("tablename"), S("provider")}, {S("r"), true}, {S("a"), true},
+                   {S("w"), false}, {S("d"), false}, {S("z"), false}, {S("h"), true}});
+        session().OperatorNo = S("001");
+        QWidget main;
+        QPointer<TFrprovider> w = openFromMenu(dm, main);
+        QVERIFY(w);
+        QVERIFY(w->ToolButton1->isEnabled());
+        QVERIFY(!w->ToolButton2->isEnabled());
+        QVERIFY(!w->ToolButton3->isEnabled());
+        QVERIFY(!w->ToolButton26->isEnabled());
+        QVERIFY(!w->ToolButton27->isEnabled());
+        QVERIFY(w->ToolButton5->isEnabled());
+        QVERIFY(dm.AQprovider->locate(S("id"), S("101")));
+        w->pickClick(); // 选中 opens the dialog as 修改 even so
+        auto *d = qobject_cast<Tfrprovideredit *>(w->editDialog());
+        QVERIFY(d);
+        QCOMPARE(d->Edit13->text(), S("250.00"));
+        QCOMPARE(d->Edit13->echoMode(), QLineEdit::Password);
+        QVERIFY(!d->Button1->isEnabled());
+        QVERIFY(!d->CheckBox1->isEnabled());
+        QVERIFY(d->Button2->isEnabled());
+        d->BitBtn4->click(); // browsing still works
+        QCOMPARE(d->Edit2->text(), S("102"));
+        d->close();
+        w->close();
+    }
+
+    void statements() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        fill(dm.ADOCon);
+        QWidget main;
+        QPointer<TFrprovider> w = openFromMenu(dm, main);
+        QVERIFY(w);
+        QString text;
+        w->today = [] { return QDate(2009, 3, 15); };
+        w->preview = [&text](report::Report &r, QWidget *) { text = pageText(r, S("provider_month.png")); };
+        w->ToolButton26->trigger();
+        QVERIFY2(text.contains(S("2009年3月供应商月结表")), qPrintable(text));
+        QVERIFY(text.contains(S("华美玩具厂")));
+        QVERIFY(!text.contains(S("金星塑胶厂"))); // nothing in the month
+        QVERIFY(text.contains(S("150.00")));     // rest0 = 250 - 100
+        QCOMPARE(dm.ADOCon.scalar(S("select rest0 from provider where id='101'")).toDouble(), 150.0);
+        QCOMPARE(dm.AQprovider->recordCount(), 2);
+
+        w->ToolButton27->trigger();
+        QVERIFY(text.contains(S("2009年3月供应商年结表")));
+        QVERIFY(text.contains(S("宏达工艺厂")));
+        QVERIFY(text.contains(S("货款累计")));
+
+        // nothing anywhere: an empty statement with 0.00 totals, and an empty list
+        dm.ADOCon.exec(S("update provider set balance=0,rest=0,amount=0,deduck=0,pay=0"));
+        w->ToolButton26->trigger();
+        QVERIFY(text.contains(S("0.00")));
+        QVERIFY(!text.contains(S("华美玩具厂")));
+        QVERIFY(dm.AQprovider->isEmpty());
+        // the next find gives the list back
+        w->ToolButton6->trigger();
+        QCOMPARE(dm.AQprovider->recordCount(), 3);
+        w->close();
+    }
+};
+
+QTEST_MAIN(ProviderWindows)
+#include "test_provider_windows.moc"
