@@ -34,7 +34,8 @@ QString refuseCarryOver(Connection &c, const DocKindInfo &k, const QString &docN
 
 QString insertLine(Connection &c, const DocKindInfo &k, const QString &docNo, const QVariant &name) {
     const QString key = nextLineKey(c, k.lineTable);
-    c.exec(QStringLiteral("insert into %1 (intno, mainintno, spmc, pass, cancel) values (:p1, :p2, :p3, :p4, :p4)")
+    c.exec(QStringLiteral(
+               "insert into %1 (intno, mainintno, spmc, pass, cancel) values (:p1, :p2, :p3, :p4, :p4)")
                .arg(k.lineTable),
            {{QStringLiteral("p1"), key},
             {QStringLiteral("p2"), docNo},
@@ -81,8 +82,9 @@ MoneyParty lookupIn(Connection &c, DocKind kind, const QString &docNo, const QSt
                 {QStringLiteral("p4"), p.balance},
                 {QStringLiteral("p5"), docNo}});
     } else {
-        c.exec(QStringLiteral("update %1 set customerintno = :p1, customerid = :p2, customername = :p3, "
-                              "persondeal = :p4, tel = :p5, fax = :p6, addr = :p7, balance = :p8 where intno = :p9")
+        c.exec(QStringLiteral(
+                   "update %1 set customerintno = :p1, customerid = :p2, customername = :p3, "
+                   "persondeal = :p4, tel = :p5, fax = :p6, addr = :p7, balance = :p8 where intno = :p9")
                    .arg(k.headerTable),
                {{QStringLiteral("p1"), p.intno},
                 {QStringLiteral("p2"), p.id},
@@ -112,7 +114,8 @@ QString createMoneyDocument(Connection &c, DocKind kind, Session &s, const QDate
     QString number;
     c.runTransaction([&] {
         number = takeDocNumber(c, numberKind(kind), today);
-        c.exec(QStringLiteral("insert into %1 (intno, pass, cancel, billdate, opno1) values (:p1, :p2, :p2, :p3, :p4)")
+        c.exec(QStringLiteral(
+                   "insert into %1 (intno, pass, cancel, billdate, opno1) values (:p1, :p2, :p2, :p3, :p4)")
                    .arg(k.headerTable),
                {{QStringLiteral("p1"), number},
                 {QStringLiteral("p2"), false},
@@ -239,17 +242,15 @@ MoneyRecalcResult recalculateMoney(Connection &c, DocKind kind, const QString &d
             r.deduck += l.deduck;
             r.pay += pay;
             names << l.spmc;
-            QString sql = QStringLiteral("update %1 set rest = :rest, customerintno = :ci, customerid = :cid, "
-                                         "customername = :cn, billdate = :bd, billname = :bn, billtype = :bt")
-                              .arg(k.lineTable);
-            QVariantMap params = {{QStringLiteral("rest"), run},
-                                  {QStringLiteral("ci"), partyKey},
-                                  {QStringLiteral("cid"), partyId},
-                                  {QStringLiteral("cn"), partyName},
-                                  {QStringLiteral("bd"), boxes.billDate},
-                                  {QStringLiteral("bn"), k.lineBillName},
-                                  {QStringLiteral("bt"), k.billType},
-                                  {QStringLiteral("key"), l.intno}};
+            QString sql =
+                QStringLiteral("update %1 set rest = :rest, customerintno = :ci, customerid = :cid, "
+                               "customername = :cn, billdate = :bd, billname = :bn, billtype = :bt")
+                    .arg(k.lineTable);
+            QVariantMap params = {
+                {QStringLiteral("rest"), run},          {QStringLiteral("ci"), partyKey},
+                {QStringLiteral("cid"), partyId},       {QStringLiteral("cn"), partyName},
+                {QStringLiteral("bd"), boxes.billDate}, {QStringLiteral("bn"), k.lineBillName},
+                {QStringLiteral("bt"), k.billType},     {QStringLiteral("key"), l.intno}};
             if (kind != DocKind::Payment) {
                 sql += QStringLiteral(", hbzl = :hb");
                 params.insert(QStringLiteral("hb"), r.currency);
@@ -264,9 +265,10 @@ MoneyRecalcResult recalculateMoney(Connection &c, DocKind kind, const QString &d
         r.balance = p.found ? p.balance : h.balance;
         r.summary = moneySummary(kind, r.partyName, names);
 
-        QString sql = QStringLiteral("update %1 set amount = :am, rest = :rest, deduck = :dd, billdate = :bd, "
-                                     "summary = :sm, remark = :rm, employeename = :em")
-                          .arg(k.headerTable);
+        QString sql =
+            QStringLiteral("update %1 set amount = :am, rest = :rest, deduck = :dd, billdate = :bd, "
+                           "summary = :sm, remark = :rm, employeename = :em")
+                .arg(k.headerTable);
         QVariantMap params = {{QStringLiteral("am"), r.amount},
                               {QStringLiteral("rest"), r.rest},
                               {QStringLiteral("dd"), r.deduck},
@@ -280,7 +282,8 @@ MoneyRecalcResult recalculateMoney(Connection &c, DocKind kind, const QString &d
             params.insert(QStringLiteral("hb"), r.currency);
         }
         if (transfer) {
-            sql += QStringLiteral(", pay = :pay, customerintno = :ci, customerid = :ci, customername = :cn, djh = :djh");
+            sql += QStringLiteral(
+                ", pay = :pay, customerintno = :ci, customerid = :ci, customername = :cn, djh = :djh");
             params.insert(QStringLiteral("pay"), r.pay);
             params.insert(QStringLiteral("ci"), boxes.partyCode);
             params.insert(QStringLiteral("cn"), r.partyName);
@@ -306,7 +309,8 @@ void leaveMoneyEditor(Connection &c, DocKind kind, const QString &docNo, const M
                    {{QStringLiteral("p1"), docNo}, {QStringLiteral("p2"), false}});
             return;
         }
-        QString sql = QStringLiteral("update %1 set billdate = :bd, djh = :djh, employeename = :em").arg(k.headerTable);
+        QString sql =
+            QStringLiteral("update %1 set billdate = :bd, djh = :djh, employeename = :em").arg(k.headerTable);
         QVariantMap params = {{QStringLiteral("bd"), boxes.billDate},
                               {QStringLiteral("djh"), boxes.djh},
                               {QStringLiteral("em"), boxes.employee},

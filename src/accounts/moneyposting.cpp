@@ -63,8 +63,9 @@ void applyMoneyEffects(Connection &c, DocKind kind, const HeaderRow &h, const QS
 
 } // namespace
 
-MoneyActionResult postMoneyDocument(Connection &c, DocKind kind, const QString &docNo, const MoneyBoxes &boxes,
-                                    bool editable, const Session &s, const OperatorPrompts &prompts) {
+MoneyActionResult postMoneyDocument(Connection &c, DocKind kind, const QString &docNo,
+                                    const MoneyBoxes &boxes, bool editable, const Session &s,
+                                    const OperatorPrompts &prompts) {
     const DocKindInfo &k = docKind(kind);
     MoneyActionResult r;
     const QString alreadyPosted = QStringLiteral("该单据已过帐,不能再过帐！");
@@ -121,8 +122,9 @@ MoneyActionResult postMoneyDocument(Connection &c, DocKind kind, const QString &
     return r;
 }
 
-DocActionResult reverseMoneyDocument(Connection &c, DocKind kind, const QString &docNo, const QString &partyCode,
-                                     const Session &s, const OperatorPrompts &prompts) {
+DocActionResult reverseMoneyDocument(Connection &c, DocKind kind, const QString &docNo,
+                                     const QString &partyCode, const Session &s,
+                                     const OperatorPrompts &prompts) {
     const DocKindInfo &k = docKind(kind);
     DocActionResult r;
     const QString typed =

@@ -25,14 +25,16 @@ struct MoneyActionResult {
     bool done() const { return action.done(); }
 };
 
-MoneyActionResult postMoneyDocument(Connection &c, DocKind kind, const QString &docNo, const MoneyBoxes &boxes,
-                                    bool editable, const Session &s, const OperatorPrompts &prompts);
+MoneyActionResult postMoneyDocument(Connection &c, DocKind kind, const QString &docNo,
+                                    const MoneyBoxes &boxes, bool editable, const Session &s,
+                                    const OperatorPrompts &prompts);
 
 // 冲数 of a posted money document: the operator's password, a confirmation, then in one
 // transaction the exact inverse of the posting's effect and the header and lines marked reversed.
 // partyCode is the code in the editor's party box.
-DocActionResult reverseMoneyDocument(Connection &c, DocKind kind, const QString &docNo, const QString &partyCode,
-                                     const Session &s, const OperatorPrompts &prompts);
+DocActionResult reverseMoneyDocument(Connection &c, DocKind kind, const QString &docNo,
+                                     const QString &partyCode, const Session &s,
+                                     const OperatorPrompts &prompts);
 
 // 作废 of an unposted money document: after a confirmation, the header and its lines go in one
 // transaction; a payment or transfer opened new in this editor (NewDocMode "T") gives its number

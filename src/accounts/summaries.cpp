@@ -136,7 +136,21 @@ QString summaryPartyTable(DocKind kind) {
     return QStringLiteral("bank");
 }
 
+QString summaryNotFoundMessage(DocKind kind) {
+    switch (kind) {
+    case DocKind::Receipt:
+        return QStringLiteral("查无此客户编号！");
+    case DocKind::Transfer:
+        return QStringLiteral("查无此银行编号！");
+    default:
+        break;
+    }
+    return docKind(kind).party == PartySide::Supplier ? QStringLiteral("查无此供应商号！")
+                                                      : QStringLiteral("查无此客户号！");
+}
+
 SummaryTotals readSummaryTotals(Connection &c) {
+    useOwnWorkTables(c);
     SummaryTotals t;
     QSqlQuery q = c.exec(QStringLiteral("select hjss, hjsl, hjjs, amount, deduck, pay, rest from totallist"));
     if (q.next()) {

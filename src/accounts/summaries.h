@@ -28,6 +28,8 @@ bool hasSummary(DocKind kind);
 bool hasSummaryGrouping(DocKind kind);
 // The party table the summary's code box looks up (customer, provider or bank).
 QString summaryPartyTable(DocKind kind);
+// What the window says when the typed party code is not found.
+QString summaryNotFoundMessage(DocKind kind);
 
 // Refresh: stores the period, refills totallist with the sums and gives the line list.
 SummaryResult refreshSummary(Connection &c, DocKind kind, const ReportPeriod &period,

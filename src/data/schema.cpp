@@ -357,6 +357,20 @@ static void upgradeTo3(Connection &c) {
         rebuildSqliteTable(c, *findTable(table));
 }
 
+static void upgradeTo4(Connection &c) {
+    // A transfer keeps an account code (up to 10 characters) where the other kinds keep a party
+    // code of 6: the transfer tables' party columns take the account's width. SQLite does not
+    // hold text to its declared width, so only the server needs the change.
+    if (!c.isPostgres())
+        return;
+    for (const char *table : {"tranlist", "trandetail"})
+        for (const char *column : {"customerintno", "customerid"})
+            if (c.tableExists(QString::fromLatin1(table)))
+                c.exec(QStringLiteral("alter table %1 alter column %2 type VARCHAR(%3)")
+                           .arg(QString::fromLatin1(table), QString::fromLatin1(column))
+                           .arg(findColumn(QString::fromLatin1(table), QString::fromLatin1(column))->width));
+}
+
 // Brings any table or column the program knows but the database lacks into being.
 // Every table's columns in one look at the server's catalog (lower-case names), so that a start
 // on an up-to-date database costs one round trip rather than two per table.
@@ -403,6 +417,8 @@ void ensureSchema(Connection &c) {
             upgradeTo2(c);
         if (v < 3)
             upgradeTo3(c);
+        if (v < 4)
+            upgradeTo4(c);
     }
     if (!c.tableExists(QStringLiteral("schemainfo")))
         c.exec(QStringLiteral("create table schemainfo (version INTEGER NOT NULL)"));

@@ -168,10 +168,18 @@ ExportActionResult postExportDoc(Connection &c, ExportKind kind, const QString &
         return outcome(ExportOutcome::Refused, quotation ? QStringLiteral("查无此客户号,不能保存！")
                                                          : QStringLiteral("查无此客户号,不能过帐！"));
 
+    bool postedMeanwhile = false;
     c.runTransaction([&] {
         const QVariantMap p{{QStringLiteral("p1"), docNo}, {QStringLiteral("op"), s.OperatorNo},
-                            {QStringLiteral("t"), true}};
-        c.exec(QStringLiteral("update %1 set pass = :t, opno2 = :op where intno = :p1").arg(k.headerTable), p);
+                            {QStringLiteral("t"), true}, {QStringLiteral("f"), false}};
+        // marks the header only while it is unposted, so two PCs cannot post it twice
+        postedMeanwhile = c.exec(QStringLiteral("update %1 set pass = :t, opno2 = :op where intno = :p1 and "
+                                                "(pass is null or pass = :f)")
+                                     .arg(k.headerTable),
+                                 p)
+                              .numRowsAffected() == 0;
+        if (postedMeanwhile)
+            return;
         if (quotation)
             c.exec(QStringLiteral("update bjdetail set pass = :t, djh = (select djh from bjlist where intno = :p1) "
                                   "where mainintno = :p1"),
@@ -184,6 +192,9 @@ ExportActionResult postExportDoc(Connection &c, ExportKind kind, const QString &
         addCustomerSamples(c, kind, docNo);
         c.exec(QStringLiteral("delete from %1 where spmc = ''").arg(k.lineTable));
     });
+    if (postedMeanwhile)
+        return outcome(ExportOutcome::Refused, quotation ? QStringLiteral("该单据已保存过,不能再保存！")
+                                                         : QStringLiteral("该单据已过帐,不能再过帐！"));
     return outcome(ExportOutcome::Done);
 }
 
@@ -196,11 +207,17 @@ ExportActionResult reverseShippingDoc(Connection &c, const QString &docNo, const
     if (!customerKeyExists(c, customerCode))
         return outcome(ExportOutcome::Refused, QStringLiteral("查无此客户号,不能冲数！"));
 
+    bool reversedMeanwhile = false;
     c.runTransaction([&] {
+        const QVariantMap p{{QStringLiteral("p1"), docNo}, {QStringLiteral("t"), true}, {QStringLiteral("f"), false}};
+        reversedMeanwhile = c.exec(QStringLiteral("update outwlist set cancel = :t where intno = :p1 and "
+                                                  "(cancel is null or cancel = :f)"),
+                                   p)
+                                .numRowsAffected() == 0;
+        if (reversedMeanwhile)
+            return;
         // only a posted document has shipped quantities to take back
         const bool posted = headerFlag(c, QStringLiteral("outwlist"), QStringLiteral("pass"), docNo);
-        const QVariantMap p{{QStringLiteral("p1"), docNo}, {QStringLiteral("t"), true}};
-        c.exec(QStringLiteral("update outwlist set cancel = :t where intno = :p1"), p);
         c.exec(QStringLiteral("update outwdetail set cancel = :t where mainintno = :p1"), p);
         for (const ShipLine &l : shippingLines(c, docNo)) {
             if (posted)
@@ -213,6 +230,8 @@ ExportActionResult reverseShippingDoc(Connection &c, const QString &docNo, const
                    {{QStringLiteral("p1"), l.planintno}, {QStringLiteral("f"), false}});
         }
     });
+    if (reversedMeanwhile)
+        return outcome(ExportOutcome::Refused, QStringLiteral("该单据已冲数,不能再冲数！"));
     return outcome(ExportOutcome::Done);
 }
 

@@ -125,6 +125,10 @@ TEST_F(Summaries, PartyLookup) {
     EXPECT_EQ(findReportParty(c, "bank", "102").name, "工行");
     EXPECT_EQ(summaryPartyTable(DocKind::Transfer), "bank");
     EXPECT_EQ(summaryPartyTable(DocKind::PurchaseReturn), "provider");
+    EXPECT_EQ(summaryNotFoundMessage(DocKind::Payment), "查无此供应商号！");
+    EXPECT_EQ(summaryNotFoundMessage(DocKind::SalesReturn), "查无此客户号！");
+    EXPECT_EQ(summaryNotFoundMessage(DocKind::Receipt), "查无此客户编号！");
+    EXPECT_EQ(summaryNotFoundMessage(DocKind::Transfer), "查无此银行编号！");
 }
 
 TEST_F(Summaries, MonthOfToday) {

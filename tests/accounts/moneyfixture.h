@@ -41,7 +41,8 @@ protected:
              "('000001', 'P01', '丙厂', '李四', '456', 500)");
         exec("insert into bank (intno, id, name, hbzl, balance, amount, pay) values "
              "('0000000001', '101', '现金', '人民币', 1000, 10, 10)");
-        exec("insert into bank (intno, id, name, hbzl, balance) values ('0000000002', '102', '工行', '美元', 0)");
+        exec("insert into bank (intno, id, name, hbzl, balance) values ('0000000002', '102', '工行', '美元', "
+             "0)");
         exec("insert into bank (intno, id, name, hbzl, tel, balance) values "
              "('0000000003', '201', '中行', '人民币', '789', 5000)");
     }
@@ -50,7 +51,7 @@ protected:
     QVariant scalar(const QString &sql, const QVariantMap &p = {}) { return c.scalar(sql, p); }
 
     static QString partyOf(DocKind kind) {
-        return kind == DocKind::Receipt ? QStringLiteral("C01")
+        return kind == DocKind::Receipt   ? QStringLiteral("C01")
                : kind == DocKind::Payment ? QStringLiteral("P01")
                                           : QStringLiteral("201");
     }
@@ -76,7 +77,8 @@ protected:
             if (i > 0)
                 key = addMoneyLine(c, kind, no);
             EXPECT_EQ(setLineAccount(c, kind, no, key, lines[i].account), QString());
-            c.exec(QStringLiteral("update %1 set amount = :a, deduck = :d, rebate = :r where intno = :k").arg(table),
+            c.exec(QStringLiteral("update %1 set amount = :a, deduck = :d, rebate = :r where intno = :k")
+                       .arg(table),
                    {{"a", lines[i].amount}, {"d", lines[i].deduck}, {"r", lines[i].rebate}, {"k", key}});
         }
         return no;
@@ -96,7 +98,8 @@ protected:
     }
 
     QVariant value(const QString &table, const QString &col, const QString &keyCol, const QString &key) {
-        return scalar(QStringLiteral("select %1 from %2 where %3 = :p").arg(col, table, keyCol), {{"p", key}});
+        return scalar(QStringLiteral("select %1 from %2 where %3 = :p").arg(col, table, keyCol),
+                      {{"p", key}});
     }
     double num(const QString &table, const QString &col, const QString &keyCol, const QString &key) {
         return value(table, col, keyCol, key).toDouble();
@@ -106,7 +109,8 @@ protected:
     QMap<QString, double> figures() {
         QMap<QString, double> out;
         const QStringList cols = {"balance", "amount", "deduck", "pay", "amount_y", "deduck_y", "pay_y"};
-        for (const QString &table : {QStringLiteral("customer"), QStringLiteral("provider"), QStringLiteral("bank")}) {
+        for (const QString &table :
+             {QStringLiteral("customer"), QStringLiteral("provider"), QStringLiteral("bank")}) {
             QSqlQuery q = c.exec(QStringLiteral("select * from %1 order by intno").arg(table));
             while (q.next()) {
                 for (const QString &col : cols)
@@ -116,7 +120,8 @@ protected:
         return out;
     }
     // Figures that differ: key -> after - before.
-    static QMap<QString, double> changes(const QMap<QString, double> &before, const QMap<QString, double> &after) {
+    static QMap<QString, double> changes(const QMap<QString, double> &before,
+                                         const QMap<QString, double> &after) {
         QMap<QString, double> out;
         for (auto it = after.begin(); it != after.end(); ++it) {
             const double d = it.value() - before.value(it.key());

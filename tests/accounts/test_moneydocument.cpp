@@ -14,8 +14,9 @@ TEST_F(MoneyDocument, OpeningStoresHeaderCarryOverAndOneEmptyLine) {
         EXPECT_EQ(value(k.headerTable, "opno1", "intno", no).toString(), kAdministratorNo);
         EXPECT_FALSE(value(k.headerTable, "pass", "intno", no).toBool());
         EXPECT_EQ(value(k.headerTable, "billdate", "intno", no).toDate(), QDate(2026, 5, 6));
-        QSqlQuery q = c.exec(QStringLiteral("select spmc from %1 where mainintno = :p order by intno").arg(k.lineTable),
-                             {{"p", no}});
+        QSqlQuery q =
+            c.exec(QStringLiteral("select spmc from %1 where mainintno = :p order by intno").arg(k.lineTable),
+                   {{"p", no}});
         ASSERT_TRUE(q.next());
         EXPECT_EQ(q.value(0).toString(), kCarryOverName);
         ASSERT_TRUE(q.next());
@@ -55,10 +56,8 @@ TEST_F(MoneyDocument, UnknownOrInexactCodesChangeNothing) {
         const char *code;
         const char *message;
     } cases[] = {
-        {DocKind::Receipt, "1", "查无此客户号！"},
-        {DocKind::Receipt, "c01", "查无此客户号！"},
-        {DocKind::Receipt, "C01 ", "查无此客户号！"},
-        {DocKind::Payment, "P99", "查无此供应商号！"},
+        {DocKind::Receipt, "1", "查无此客户号！"},    {DocKind::Receipt, "c01", "查无此客户号！"},
+        {DocKind::Receipt, "C01 ", "查无此客户号！"}, {DocKind::Payment, "P99", "查无此供应商号！"},
         {DocKind::Transfer, "999", "查无此银行号！"},
     };
     for (const auto &t : cases) {
@@ -151,9 +150,7 @@ TEST_F(MoneyDocument, RecalculationFollowsThePartysCurrentBalance) {
 }
 
 TEST_F(MoneyDocument, TransferConvertsEachLineAtItsRate) {
-    const struct {
-        double amount, rate, pay, rest;
-    } cases[] = {{100, 7.5, 750, 5750}, {100, 0, 0, 5000}};
+    const struct { double amount, rate, pay, rest; } cases[] = {{100, 7.5, 750, 5750}, {100, 0, 0, 5000}};
     for (const auto &t : cases) {
         const QString no = newDoc(DocKind::Transfer, {{"102", t.amount, 0, t.rate}});
         const QString line = lastLine(DocKind::Transfer, no);
@@ -194,7 +191,8 @@ TEST_F(MoneyDocument, RecalculationOfAReadOnlyOrPostedDocumentChangesNothing) {
 
 TEST_F(MoneyDocument, UnknownPartyKeepsTheHeadersPartyAndRunsFromTheStoredBalance) {
     const QString no = newDoc(DocKind::Receipt, {{"101", 300, 0}});
-    const MoneyRecalcResult r = recalculateMoney(c, DocKind::Receipt, no, boxes(DocKind::Receipt, "C99"), true);
+    const MoneyRecalcResult r =
+        recalculateMoney(c, DocKind::Receipt, no, boxes(DocKind::Receipt, "C99"), true);
     ASSERT_TRUE(r.done);
     EXPECT_EQ(r.partyMessage, "查无此客户号！");
     EXPECT_DOUBLE_EQ(r.rest, 700);

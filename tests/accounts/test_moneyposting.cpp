@@ -71,16 +71,19 @@ TEST_F(MoneyPosting, PostingWritesEachKindsEffectsAndReversalUndoesThemExactly) 
         const QMap<QString, double> posted = figures();
         EXPECT_EQ(changes(before, posted), t.effect);
         // the party's balance ends at the document's running balance
-        EXPECT_DOUBLE_EQ(num(partyTable(k.party), "balance", "id", partyOf(t.kind)), num(k.headerTable, "rest", "intno", no));
+        EXPECT_DOUBLE_EQ(num(partyTable(k.party), "balance", "id", partyOf(t.kind)),
+                         num(k.headerTable, "rest", "intno", no));
 
         EXPECT_TRUE(value(k.headerTable, "pass", "intno", no).toBool());
         EXPECT_EQ(value(k.headerTable, "billtype", "intno", no).toString(), k.billType);
         EXPECT_EQ(value(k.headerTable, "billname", "intno", no).toString(), k.headerBillName);
         EXPECT_EQ(value(k.headerTable, "opno2", "intno", no).toString(), kAdministratorNo);
-        EXPECT_EQ(scalar(QStringLiteral("select count(*) from %1 where mainintno = :p and pass = :f").arg(k.lineTable),
-                         {{"p", no}, {"f", false}})
-                      .toInt(),
-                  0);
+        EXPECT_EQ(
+            scalar(
+                QStringLiteral("select count(*) from %1 where mainintno = :p and pass = :f").arg(k.lineTable),
+                {{"p", no}, {"f", false}})
+                .toInt(),
+            0);
 
         const DocActionResult back = reverseMoneyDocument(c, t.kind, no, partyOf(t.kind), s, yes);
         ASSERT_TRUE(back.done()) << back.message.toStdString();
@@ -88,7 +91,8 @@ TEST_F(MoneyPosting, PostingWritesEachKindsEffectsAndReversalUndoesThemExactly) 
         EXPECT_TRUE(value(k.headerTable, "pass", "intno", no).toBool());
         EXPECT_TRUE(value(k.headerTable, "cancel", "intno", no).toBool());
         EXPECT_EQ(value(k.headerTable, "opno3", "intno", no).toString(), kAdministratorNo);
-        EXPECT_EQ(scalar(QStringLiteral("select count(*) from %1 where mainintno = :p and cancel = :f").arg(k.lineTable),
+        EXPECT_EQ(scalar(QStringLiteral("select count(*) from %1 where mainintno = :p and cancel = :f")
+                             .arg(k.lineTable),
                          {{"p", no}, {"f", false}})
                       .toInt(),
                   0);
@@ -113,11 +117,14 @@ TEST_F(MoneyPosting, PostingRefusalsChangeNothing) {
         bool followUp;
     } cases[] = {
         {"cancel", DocKind::Receipt, "C01", false, false, DocOutcome::Cancelled, "", false},
-        {"posted receipt", DocKind::Receipt, "C01", true, true, DocOutcome::Refused, "该单据已过帐,不能再过帐！", true},
-        {"posted payment", DocKind::Payment, "P01", true, true, DocOutcome::Refused, "该单据已过帐,不能再过帐！", false},
+        {"posted receipt", DocKind::Receipt, "C01", true, true, DocOutcome::Refused,
+         "该单据已过帐,不能再过帐！", true},
+        {"posted payment", DocKind::Payment, "P01", true, true, DocOutcome::Refused,
+         "该单据已过帐,不能再过帐！", false},
         {"receipt no customer", DocKind::Receipt, "0000000000", true, false, DocOutcome::Refused,
          "没有选取客户,不能过帐！", true},
-        {"receipt empty", DocKind::Receipt, " ", true, false, DocOutcome::Refused, "没有选取客户,不能过帐！", true},
+        {"receipt empty", DocKind::Receipt, " ", true, false, DocOutcome::Refused, "没有选取客户,不能过帐！",
+         true},
         {"payment no supplier", DocKind::Payment, "0", true, false, DocOutcome::Refused,
          "没有选取供应商,不能过帐！", false},
         {"transfer no account", DocKind::Transfer, "", true, false, DocOutcome::Refused,
@@ -127,8 +134,9 @@ TEST_F(MoneyPosting, PostingRefusalsChangeNothing) {
         SCOPED_TRACE(t.name);
         const QString no = newDoc(t.kind, {{"101", 100, 0, 1}});
         if (t.posted)
-            c.exec(QStringLiteral("update %1 set pass = :t where intno = :p").arg(docKind(t.kind).headerTable),
-                   {{"t", true}, {"p", no}});
+            c.exec(
+                QStringLiteral("update %1 set pass = :t where intno = :p").arg(docKind(t.kind).headerTable),
+                {{"t", true}, {"p", no}});
         const QMap<QString, double> before = figures();
         const QStringList rows = documentRows(t.kind, no);
         OperatorPrompts p = yes;
@@ -178,7 +186,8 @@ TEST_F(MoneyPosting, BalancesMoveByTheDocumentKeepingOtherChanges) {
     const QString no = newDoc(DocKind::Payment, {{"101", 100, 10}});
     recalculateMoney(c, DocKind::Payment, no, boxes(DocKind::Payment), true);
     c.exec("update provider set balance = balance + 100 where id = 'P01'"); // another document meanwhile
-    const MoneyActionResult r = postMoneyDocument(c, DocKind::Payment, no, boxes(DocKind::Payment), false, s, yes);
+    const MoneyActionResult r =
+        postMoneyDocument(c, DocKind::Payment, no, boxes(DocKind::Payment), false, s, yes);
     ASSERT_TRUE(r.done());
     EXPECT_FALSE(r.recalc.done);
     EXPECT_DOUBLE_EQ(num("provider", "balance", "id", "P01"), 490);
@@ -240,7 +249,8 @@ TEST_F(MoneyPosting, AFailureMidwayChangesNothing) {
     const QStringList rows = documentRows(DocKind::Receipt, no);
     const double balance = num("customer", "balance", "id", "C01");
     exec("drop table bank"); // the accounts come after the customer and the header
-    EXPECT_THROW(postMoneyDocument(c, DocKind::Receipt, no, boxes(DocKind::Receipt), false, s, yes), DatabaseError);
+    EXPECT_THROW(postMoneyDocument(c, DocKind::Receipt, no, boxes(DocKind::Receipt), false, s, yes),
+                 DatabaseError);
     EXPECT_DOUBLE_EQ(num("customer", "balance", "id", "C01"), balance);
     EXPECT_EQ(documentRows(DocKind::Receipt, no), rows);
 }
@@ -266,7 +276,10 @@ TEST_F(MoneyPosting, VoidingGivesANewPaymentOrTransferNumberBack) {
         ASSERT_TRUE(r.done());
         EXPECT_TRUE(r.followUp.isEmpty());
         EXPECT_FALSE(value(k.headerTable, "intno", "intno", first).isValid());
-        EXPECT_EQ(scalar(QStringLiteral("select count(*) from %1 where mainintno = :p").arg(k.lineTable), {{"p", first}}).toInt(), 0);
+        EXPECT_EQ(scalar(QStringLiteral("select count(*) from %1 where mainintno = :p").arg(k.lineTable),
+                         {{"p", first}})
+                      .toInt(),
+                  0);
         EXPECT_EQ(createMoneyDocument(c, kind, s, QDate(2026, 5, 6)), first);
 
         // reopened from the list: the counter stays
@@ -284,7 +297,8 @@ TEST_F(MoneyPosting, VoidingAReceiptTouchesNoCounter) {
     ASSERT_TRUE(voidMoneyDocument(c, DocKind::Receipt, a, s, yes).done());
     EXPECT_EQ(scalar("select count(*) from nextno"), counters);
     // the next number follows the highest receipt left
-    EXPECT_EQ(createMoneyDocument(c, DocKind::Receipt, s, QDate(2026, 5, 6)).toLongLong(), b.toLongLong() + 1);
+    EXPECT_EQ(createMoneyDocument(c, DocKind::Receipt, s, QDate(2026, 5, 6)).toLongLong(),
+              b.toLongLong() + 1);
 }
 
 TEST_F(MoneyPosting, VoidingRefusals) {
@@ -301,7 +315,8 @@ TEST_F(MoneyPosting, VoidingRefusals) {
     }
     // a posted document is never deleted
     const QString posted = newDoc(DocKind::Transfer, {{"102", 10, 0, 1}});
-    ASSERT_TRUE(postMoneyDocument(c, DocKind::Transfer, posted, boxes(DocKind::Transfer), true, s, yes).done());
+    ASSERT_TRUE(
+        postMoneyDocument(c, DocKind::Transfer, posted, boxes(DocKind::Transfer), true, s, yes).done());
     const QStringList rows = documentRows(DocKind::Transfer, posted);
     EXPECT_EQ(voidMoneyDocument(c, DocKind::Transfer, posted, s, yes).outcome, DocOutcome::Refused);
     EXPECT_EQ(documentRows(DocKind::Transfer, posted), rows);

@@ -196,3 +196,80 @@ TEST(Customers, ContactRemindersDue) {
     add(true, 0.0, today.addDays(-30)); // overdue stays due
     EXPECT_EQ(dueContactCount(c, today), 2);
 }
+
+// ---- contact log
+
+#include "data/errors.h"
+#include "partners/customercontacts.h"
+
+namespace {
+QStringList titles(Connection &c, const FindQuery &q) {
+    QStringList out;
+    QSqlQuery r = c.exec(q.sql, q.params);
+    while (r.next())
+        out << r.value(QStringLiteral("title")).toString();
+    return out;
+}
+} // namespace
+
+TEST(Contacts, SaveFindAndReminders) {
+    test::TestHome home;
+    Connection &c = home.dm().ADOCon;
+    ContactEntry a;
+    a.title = S("报价");
+    a.jsdate = QDate(2026, 3, 1);
+    a.nextdate = QDate(2026, 3, 9);
+    a.feeddate = QDate(2026, 3, 2);
+    a.custid = S("001");
+    const QVariant ka = saveContact(c, S("000001"), {}, a);
+    ContactEntry b = a;
+    b.title = S("样品");
+    b.feeddate = {};
+    const QVariant kb = saveContact(c, S("000001"), {}, b);
+    saveContact(c, S("000002"), {}, a); // another customer's
+    EXPECT_NE(ka, kb);
+
+    EXPECT_EQ(titles(c, contactListQuery(S("000001"))), (QStringList{S("报价"), S("样品")}));
+    const struct {
+        const char *item, *text;
+        QStringList out;
+    } cases[] = {
+        {"主题", " 样 ", {S("样品")}},
+        {"联系日期", "2026-03-01", {S("报价"), S("样品")}},
+        {"反馈日期", "2026-03-02", {S("报价")}},
+        {"下次联系日期", "2026-03-10", {}},
+        {"未反馈记录", "whatever", {S("样品")}},
+        {"联系日期", "", {S("报价"), S("样品")}},
+    };
+    for (const auto &k : cases)
+        EXPECT_EQ(titles(c, contactListQuery(S("000001"), S(k.item), S(k.text))), k.out) << k.item;
+    try {
+        contactListQuery(S("000001"), S("反馈日期"), S("2026-13-40"));
+        FAIL();
+    } catch (const Refusal &r) {
+        EXPECT_EQ(r.message(), S("2026-13-40是无效日期!"));
+    }
+
+    // an empty feedback date on a later save keeps the stored one
+    a.title = S("报价二");
+    a.feeddate = {};
+    saveContact(c, S("000001"), ka, a);
+    EXPECT_EQ(titles(c, contactListQuery(S("000001"), S("反馈日期"), S("2026-03-02"))), QStringList{S("报价二")});
+
+    // reminders
+    try {
+        addReminder(c, ka, S("3天"));
+        FAIL();
+    } catch (const Refusal &r) {
+        EXPECT_EQ(r.message(), S("3天不是整数!"));
+    }
+    EXPECT_THROW(cancelReminder(c, ka), Refusal);
+    addReminder(c, ka, S("3"));
+    EXPECT_EQ(dueContactCount(c, QDate(2026, 3, 5)), 0);
+    EXPECT_EQ(dueContactCount(c, QDate(2026, 3, 6)), 1);
+    EXPECT_THROW(addReminder(c, ka, S("5")), Refusal);
+    cancelReminder(c, ka);
+    EXPECT_EQ(dueContactCount(c, QDate(2026, 3, 6)), 0);
+    deleteContact(c, kb);
+    EXPECT_EQ(titles(c, contactListQuery(S("000001"))), QStringList{S("报价二")});
+}

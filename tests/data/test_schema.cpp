@@ -151,3 +151,26 @@ TEST(Schema, TransactionRollsBackEverything) {
     }
     EXPECT_EQ(dm.ADOCon.scalar(QStringLiteral("select count(*) from outlist")).toInt(), 0);
 }
+
+// A transfer keeps the account's code (10 characters) where other kinds keep a 6-character party
+// code; an older server database is widened by its upgrade step.
+TEST(Schema, TransferHoldsAnAccountCode) {
+    test::TestHome home;
+    Tfrdm &dm = home.dm();
+    if (home.isPostgres()) {
+        for (const char *t : {"tranlist", "trandetail"})
+            for (const char *col : {"customerid", "customerintno"})
+                dm.ADOCon.exec(QStringLiteral("alter table %1 alter column %2 type VARCHAR(6)")
+                                   .arg(QLatin1String(t), QLatin1String(col)));
+        dm.ADOCon.exec(QStringLiteral("update schemainfo set version = 3"));
+        ensureSchema(dm.ADOCon);
+    }
+    const QString code = QStringLiteral("0000000012");
+    dm.ADOCon.exec(QStringLiteral("insert into tranlist (intno, customerid, customerintno) values ('0901Z00001', :p1, :p1)"),
+                   {{QStringLiteral("p1"), code}});
+    dm.ADOCon.exec(QStringLiteral("insert into trandetail (intno, mainintno, customerid, customerintno) "
+                                  "values ('0000000001', '0901Z00001', :p1, :p1)"),
+                   {{QStringLiteral("p1"), code}});
+    EXPECT_EQ(dm.ADOCon.scalar(QStringLiteral("select customerintno from trandetail")).toString(), code);
+    EXPECT_EQ(dm.ADOCon.scalar(QStringLiteral("select version from schemainfo")).toInt(), kSchemaVersion);
+}

@@ -5,6 +5,7 @@
 #include "catalogue/ui/gridhelpers.h"
 #include "catalogue/ui/grouptreeview.h"
 #include "customeredit.h"
+#include "customerjsb.h"
 #include "data/datasetmodel.h"
 #include "data/dm.h"
 #include "data/errors.h"
@@ -96,8 +97,12 @@ TFrcustomer::TFrcustomer(Tfrdm &dm, QWidget *owner)
     DBGrid1->setToolTip(QStringLiteral("要模糊查找,先点击查找列"));
     new GridWheelStep(DBGrid1, dataset());
     connect(DBGrid1, &QTableView::clicked, this, [this] {
-        if (!dataset()->isEmpty())
-            session().CurrentRowKey = dataset()->value(QStringLiteral("intno")).toString();
+        if (dataset()->isEmpty())
+            return;
+        session().CurrentRowKey = dataset()->value(QStringLiteral("intno")).toString();
+        // the page showing follows the clicked customer
+        if (PageControl1->currentWidget() == TabSheet5)
+            TabSheet5->requery();
     });
 
     tv_zb = new GroupTreeView(customerGroupTree(), *dm.Aqcustomertv, dm.ADOCon, this);
@@ -112,8 +117,12 @@ TFrcustomer::TFrcustomer(Tfrdm &dm, QWidget *owner)
 
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
-    for (const char *caption : {"客户留底样品", "历史报价单", "历史订货单", "历史出口单证", "联系记事本", "相关附件"})
-        PageControl1->addTab(new QWidget(PageControl1), QString::fromUtf8(caption));
+    TabSheet5 = new CustomerContactPage(this);
+    for (const char *caption : {"客户留底样品", "历史报价单", "历史订货单", "历史出口单证", "联系记事本", "相关附件"}) {
+        const QString text = QString::fromUtf8(caption);
+        PageControl1->addTab(text == QStringLiteral("联系记事本") ? TabSheet5 : new QWidget(PageControl1), text);
+    }
+    connect(PageControl1, &QTabWidget::currentChanged, this, [this] { pageChanged(); });
     PageControl1->setMinimumHeight(120);
 
     auto *top = new QSplitter(Qt::Horizontal, this);
@@ -291,8 +300,16 @@ void TFrcustomer::deleteCurrentRow() {
     showCount();
 }
 
+void TFrcustomer::pageChanged() {
+    if (PageControl1->currentWidget() == TabSheet5)
+        TabSheet5->requery();
+    else
+        dm().aqrelationjs->close();
+}
+
 void TFrcustomer::closeEvent(QCloseEvent *e) {
     m_closing = true;
+    dm().aqrelationjs->close();
     dm().Aqcproduct->close();
     dm().AQcom->close();
     MasterListWindow::closeEvent(e);

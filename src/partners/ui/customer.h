@@ -8,6 +8,7 @@ class QTabWidget;
 
 namespace mx {
 
+class CustomerContactPage;
 class GroupTreeView;
 
 // "客户资料": the customers by group, with their find, commands and printing; opened by a document or
@@ -22,6 +23,7 @@ public:
     QAction *ToolButton16, *ToolButton17, *ToolButton18;                // 打印 月报表 年报表
     QCheckBox *CheckBox1;                                              // 分组表
     QTabWidget *PageControl1;
+    CustomerContactPage *TabSheet5; // 联系记事本
     QLabel *StatusPanel0, *StatusPanel1;
 
     // The customer group click: the list shows the clicked group's subtree.
@@ -47,6 +49,7 @@ protected:
 
 private:
     void groupClicked(bool found);
+    void pageChanged();
     void showCount();
     void applyRights();
     void setGroupsVisible(bool on);

@@ -1,0 +1,36 @@
+#pragma once
+#include "exportdocs.h"
+
+#include <QDateTime>
+#include <optional>
+
+namespace mx {
+
+// The trade terms of a shipping document as its terms page edits them; the window converts the
+// texts (a box that is no date arrives as an invalid date).
+struct ShippingTermsValues {
+    QString hbzl;
+    double hbhl = 0;
+    QString trademeans, paymeans, hph, zsh, hjh, hjtype, cph, loadport, destport, bgport, custtake, contract;
+    QDate billdate, outdate;
+    QDateTime inviddate;
+    QString tcport;
+    double yjl = 0, preamount = 0, bgh = 0, tch = 0, hyh = 0, zjh = 0, orch = 0, fetchh = 0, cofoh = 0, bsh = 0;
+    QString hth, yhh, remark;
+};
+
+ShippingTermsValues readShippingTerms(Connection &c, const QString &docNo);
+
+// 确定 of the terms page: every value into the header at once; a date that is no date stops it
+// before anything is written.
+void saveShippingTerms(Connection &c, const QString &docNo, const ShippingTermsValues &t);
+
+inline const QString kNoSuchCurrency = QStringLiteral("查无此货币名,请重新录入！");
+
+// The rate of the currency named exactly by the trimmed text, none when there is no such currency.
+std::optional<double> currencyRate(Connection &c, const QString &name);
+
+// What closing an export editor does: the lines without name or key go, of every document of the kind.
+void removeNamelessLines(Connection &c, ExportKind kind);
+
+} // namespace mx

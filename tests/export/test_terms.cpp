@@ -1,0 +1,74 @@
+#include "fixture.h"
+
+#include "data/errors.h"
+#include "export/shippingterms.h"
+
+using namespace mx;
+using namespace mx::test;
+
+namespace {
+
+using ExportTerms = ExportFixture;
+
+TEST_F(ExportTerms, SavedTermsReadBack) {
+    const QString no = header(ExportKind::Shipping, "2601000001");
+    ShippingTermsValues t = readShippingTerms(c, no);
+    t.paymeans = "OTHER"; // the widest settlement value fits
+    t.trademeans = "C&F";
+    t.hph = "INV-7";
+    t.yjl = 5;
+    t.preamount = 100.25;
+    t.bsh = 3.5;
+    t.remark = "r";
+    t.billdate = QDate(2026, 3, 4);
+    t.outdate = QDate(2026, 4, 5);
+    t.inviddate = QDateTime(QDate(2026, 5, 6), QTime(7, 8, 9));
+    saveShippingTerms(c, no, t);
+    const ShippingTermsValues back = readShippingTerms(c, no);
+    EXPECT_EQ(back.paymeans, QStringLiteral("OTHER"));
+    EXPECT_EQ(back.trademeans, QStringLiteral("C&F"));
+    EXPECT_EQ(back.hph, QStringLiteral("INV-7"));
+    EXPECT_DOUBLE_EQ(back.preamount, 100.25);
+    EXPECT_DOUBLE_EQ(back.hbhl, 6.5);
+    EXPECT_EQ(back.hbzl, QStringLiteral("USD"));
+    EXPECT_EQ(back.billdate, QDate(2026, 3, 4));
+    EXPECT_EQ(back.outdate, QDate(2026, 4, 5));
+    EXPECT_EQ(back.inviddate, QDateTime(QDate(2026, 5, 6), QTime(7, 8, 9)));
+}
+
+TEST_F(ExportTerms, DateThatIsNoDateSavesNothing) {
+    const QString no = header(ExportKind::Shipping, "2601000001");
+    ShippingTermsValues t = readShippingTerms(c, no);
+    t.hph = "INV-7";
+    t.billdate = QDate(2026, 3, 4);
+    t.inviddate = QDateTime(QDate(2026, 5, 6), QTime());
+    t.outdate = QDate();
+    const QStringList before = snapshot();
+    EXPECT_THROW(saveShippingTerms(c, no, t), ConvertError);
+    EXPECT_EQ(snapshot(), before);
+}
+
+TEST_F(ExportTerms, CurrencyMustMatchExactly) {
+    c.exec("insert into hbzl (intno, name, hbhl) values ('1', 'EUR', 7.75)");
+    EXPECT_EQ(currencyRate(c, "EUR"), std::optional<double>(7.75));
+    EXPECT_EQ(currencyRate(c, "EUR "), std::nullopt);
+    EXPECT_EQ(currencyRate(c, "GBP"), std::nullopt);
+}
+
+TEST_F(ExportTerms, ClosingRemovesNamelessLinesOfEveryDocument) {
+    header(ExportKind::Quotation, "0000000001");
+    header(ExportKind::Quotation, "0000000002");
+    ExLine named;
+    named.spmc = "A";
+    ExLine nameless;
+    nameless.spmc = "";
+    line(ExportKind::Quotation, "0000000001", named);
+    line(ExportKind::Quotation, "0000000001", nameless);
+    line(ExportKind::Quotation, "0000000002", nameless);
+    line(ExportKind::Order, "x", nameless);
+    removeNamelessLines(c, ExportKind::Quotation);
+    EXPECT_EQ(count("select count(*) from bjdetail"), 1);
+    EXPECT_EQ(count("select count(*) from plandetail"), 1);
+}
+
+} // namespace
