@@ -3,6 +3,7 @@
 #include "partners/customer.h"
 #include "partners/ui/customer.h"
 #include "partners/ui/customeredit.h"
+#include "partners/ui/customerjsb.h"
 #include "partners/ui/register.h"
 #include "shell/protocols.h"
 #include "shell/session.h"
@@ -13,6 +14,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDateEdit>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -342,7 +344,113 @@ private slots:
         d->close();
         w->close();
     }
+
+    void rightsLockTheCommandsAndMaskTheBalance();
+    void contactLogPageAndEditor();
 };
+
+
+void CustomerWindows::rightsLockTheCommandsAndMaskTheBalance() {
+    test::TestHome home;
+    Tfrdm &dm = home.dm();
+    Connection &c = dm.ADOCon;
+    fill(c);
+    c.exec(S("insert into oprhto (opno, tablename, r, a, w, d, z) values ('7', 'customer', :t, :f, :t, :f, :f)"),
+           {{S("t"), true}, {S("f"), false}});
+    session().OperatorNo = S("7");
+    QWidget main;
+    auto *w = new TFrcustomer(dm, &main);
+    w->show();
+    QVERIFY(!w->ToolButton1->isEnabled() && !w->ToolButton9->isEnabled());
+    QVERIFY(!w->ToolButton3->isEnabled() && !w->ToolButton10->isEnabled());
+    QVERIFY(w->ToolButton2->isEnabled());
+    QVERIFY(dm.Aqcustomer->locate(S("intno"), S("000003")));
+    w->editClick();
+    auto *d = qobject_cast<Tfrcustomeredit *>(w->editDialog());
+    QVERIFY(d);
+    QVERIFY(!d->Button2->isEnabled());
+    QCOMPARE(d->Edit13->text(), S("$$$$"));
+    d->close();
+    w->close();
+}
+
+void CustomerWindows::contactLogPageAndEditor() {
+    test::TestHome home;
+    Tfrdm &dm = home.dm();
+    Connection &c = dm.ADOCon;
+    fill(c);
+    QWidget main;
+    auto *w = new TFrcustomer(dm, &main);
+    w->show();
+    QVERIFY(dm.Aqcustomer->locate(S("intno"), S("000003")));
+    w->PageControl1->setCurrentIndex(4);
+    CustomerContactPage *page = w->TabSheet5;
+    QVERIFY(dm.aqrelationjs->isActive());
+    QVERIFY(dm.aqrelationjs->isEmpty());
+    page->editClick(); // nothing to change yet
+    QVERIFY(!page->editor());
+
+    page->addClick();
+    TFrjsb *e = page->editor();
+    QVERIFY(e);
+    QVERIFY(!w->isEnabled());
+    QCOMPARE(e->windowTitle(), S("丙贸易→联系记录"));
+    QCOMPARE(e->Edit2->text(), S("002"));
+    const QString today = QDate::currentDate().toString(S("yyyy-MM-dd"));
+    QCOMPARE(e->MaskEdit1->text(), today);
+    QCOMPARE(e->MaskEdit2->text(), today);
+    e->Edit1->setText(S("寄样"));
+    e->Memo1->setPlainText(S("寄了三个样品"));
+    e->DateTimePicker1->setDate(QDate(2030, 1, 2));
+    e->grab().save(QDir::temp().filePath(S("customers_contact_editor.png")));
+    e->saveClick();
+    QCOMPARE(session().NewRecordMode, S("F"));
+    QCOMPARE(dm.aqrelationjs->recordCount(), 1);
+    QCOMPARE(count(c, S("select count(*) from relationjs where pvintno='000003' and custid='002' and feeddate is not null")), 1);
+
+    // a contact date that is no date writes nothing
+    e->addClick();
+    e->MaskEdit1->setText(S("2026-02-30"));
+    e->saveClick();
+    QCOMPARE(count(c, S("select count(*) from relationjs")), 1);
+    e->close();
+    QVERIFY(w->isEnabled());
+
+    // reminders from the page's menu
+    struct Days : GroupNameInput {
+        QString answer;
+        bool ask(QWidget *, const QString &, const QString &, QString &value) override {
+            value = answer;
+            return true;
+        }
+    } days;
+    GroupNameInput::install(&days);
+    days.answer = S("x");
+    page->addReminderClick(); // the new entry has its reminder on already
+    QCOMPARE(m_prompts.messages.takeLast(), S("该项已加提醒,请先取消提醒."));
+    page->cancelReminderClick();
+    QCOMPARE(m_prompts.messages.takeLast(), S("该项已取消提醒."));
+    page->addReminderClick();
+    QCOMPARE(m_prompts.messages.takeLast(), S("x不是整数!"));
+    days.answer = S("4");
+    page->addReminderClick();
+    GroupNameInput::install(nullptr);
+    QCOMPARE(c.scalar(S("select terms from relationjs")).toInt(), 4);
+    w->grab().save(QDir::temp().filePath(S("customers_contacts.png")));
+
+    page->ComboBox1->setCurrentText(S("联系日期"));
+    page->Edit1->setText(S("abc"));
+    page->findClick();
+    QCOMPARE(m_prompts.messages.takeLast(), S("abc是无效日期!"));
+    m_prompts.answers = {true};
+    page->ComboBox1->setCurrentText(S("主题"));
+    page->Edit1->clear();
+    page->findClick();
+    page->deleteClick();
+    QCOMPARE(count(c, S("select count(*) from relationjs")), 0);
+    w->close();
+    QVERIFY(!dm.aqrelationjs->isActive());
+}
 
 QTEST_MAIN(CustomerWindows)
 #include "test_customer_windows.moc"

@@ -252,6 +252,7 @@ private slots:
         QWidget main;
         auto *w = new Tfrinlist(dm, &main);
         w->detail->trigger();
+        QCOMPARE(m_prompts.messages, QStringList{kNoDocumentToOpen});
         QVERIFY(!openEditor(w));
         QVERIFY(w->isEnabled());
         w->close();
@@ -304,6 +305,7 @@ private slots:
         e->Edit2->setText(S("1"));
 
         // code entry: unknown, then a code that is also another sample's barcode
+        e->lines()->last(); // entering the code entry goes to the last line
         e->Edit12->setText(S("ZZ"));
         e->Edit12Enter();
         QCOMPARE(m_prompts.messages.last(), S("查无此公司编号或产品条码！"));
@@ -317,6 +319,23 @@ private slots:
         QCOMPARE(e->Edit14->text(), S("12"));
         QCOMPARE(e->DBGrid1->currentIndex().column(), 2);
 
+        // leaving 箱数 recalculates, leaving 折后价 does not
+        {
+            const int row = e->lines()->recNo();
+            auto quantity = [&] {
+                return c.scalar(S("select sl from outdetail where mainintno=:p and spintno='0000000001'"), {{"p", no}}).toDouble();
+            };
+            e->DBGrid1->setCurrentIndex(e->lineModel()->index(row, 8));
+            QVERIFY(e->lineModel()->setData(e->lineModel()->index(row, 3), 3));
+            e->DBGrid1->setCurrentIndex(e->lineModel()->index(row, 9));
+            QCOMPARE(quantity(), 12.0);
+            e->DBGrid1->setCurrentIndex(e->lineModel()->index(row, 3));
+            e->DBGrid1->setCurrentIndex(e->lineModel()->index(row, 4));
+            QCOMPARE(quantity(), 36.0);
+            QCOMPARE(e->DBGrid1->currentIndex().column(), 4);
+            QCOMPARE(e->Edit14->text(), S("36"));
+            e->DBGrid1->setCurrentIndex(e->lineModel()->index(row, 2));
+        }
         // Enter on 品名 adds a line; Insert and Down on the last line add none
         QTest::keyClick(e->DBGrid1, Qt::Key_Return);
         QCOMPARE(e->lines()->recordCount(), 3);

@@ -58,7 +58,7 @@ protected:
 
     QString line(ExportKind kind, const QString &docNo, const ExLine &l) {
         static int n = 0;
-        const QString key = QStringLiteral("%1").arg(++n + lineBase(kind), 10, 10, QLatin1Char('0'));
+        const QString key = QStringLiteral("%1").arg(++n, 10, 10, QLatin1Char('0'));
         QString cols = "intno, mainintno, spintno, sphh, spmc, gsbh, ss, sl_s, sl, dj, spds, l, w, h, sptj, spmz, spzz";
         QString vals = ":k, :m, :sp, :hh, :mc, :gs, :ss, :sls, :sl, :dj, :ds, :l, :w, :h, :tj, :mz, :zz";
         if (kind == ExportKind::Shipping) {
@@ -72,7 +72,6 @@ protected:
                 {"zz", l.spzz}, {"pl", l.planintno}});
         return key;
     }
-    static int lineBase(ExportKind) { return 0; }
 
     ExportBoxes boxes(const QString &customerId = QStringLiteral("000001")) {
         ExportBoxes b;

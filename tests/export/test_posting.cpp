@@ -175,6 +175,20 @@ TEST_F(ShippingFlow, PostingFeedsOrderAndStockAndReversalTakesItBack) {
     EXPECT_EQ(snapshot(), before);
 }
 
+TEST_F(ShippingFlow, FailureMidwayChangesNothing) {
+    // a history key that is no number makes the next key clash with an existing row, after the
+    // order line and the stock were already written
+    c.exec("insert into cproduct (intno, cuintno, spintno) values ('0000000001', '000002', '0000000002')");
+    c.exec("insert into cproduct (intno, cuintno, spintno) values ('zz', '000002', '0000000001')");
+    const QString no = shipping("2601000001", 6);
+    recalcExportDoc(c, ExportKind::Shipping, no, boxes(), true);
+    const QStringList before = snapshot();
+    EXPECT_ANY_THROW(postExportDoc(c, ExportKind::Shipping, no, boxes(), true, s, yes));
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_DOUBLE_EQ(num("plandetail", "sl_out", planLine), 0);
+    EXPECT_DOUBLE_EQ(num("product", "sl", "0000000001"), 500);
+}
+
 TEST_F(ShippingFlow, LinesWithoutOrderLinkChangeNoOrder) {
     const QString no = header(ExportKind::Shipping, "2601000001");
     line(ExportKind::Shipping, no, sample("0000000002", 20, 1, 1)); // more than the stock of 10

@@ -26,6 +26,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -166,7 +167,14 @@ DomesticEditor::DomesticEditor(Tfrdm &dm, DocKind kind, QWidget *list)
         // the customer picker opens from here and from a double click
         partyButton = new QToolButton(this);
         partyButton->setText(QStringLiteral("…"));
-        head->addWidget(partyButton, 1, 8);
+        auto *cell = new QWidget(this);
+        auto *h = new QHBoxLayout(cell);
+        h->setContentsMargins(0, 0, 0, 0);
+        h->setSpacing(1);
+        head->removeWidget(Edit2);
+        h->addWidget(Edit2, 1);
+        h->addWidget(partyButton);
+        head->addWidget(cell, 1, 1);
     }
     Edit3 = edit(QStringLiteral("Edit3"),
                  purchase ? QStringLiteral("供货商名") : (cust ? QStringLiteral("客户名") : QStringLiteral("供应商名")), 1, 1);

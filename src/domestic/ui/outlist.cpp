@@ -252,8 +252,11 @@ bool DomesticListWindow::eventFilter(QObject *o, QEvent *e) {
                     return true;
                 }
             }
-        } else if (e->type() == QEvent::FocusOut && !customerSide() && !m_closing && isVisible()) {
-            guarded([this] { findbillClick(); });
+        } else if (e->type() == QEvent::FocusOut && !customerSide() && !m_closing && isVisible() && isEnabled()) {
+            // leaving the box inside the window searches; switching windows does not
+            const Qt::FocusReason why = static_cast<QFocusEvent *>(e)->reason();
+            if (why != Qt::ActiveWindowFocusReason && why != Qt::PopupFocusReason)
+                guarded([this] { findbillClick(); });
         } else if (e->type() == QEvent::MouseButtonDblClick) {
             guarded([this] { Edit12DblClick(); });
             return true;
@@ -276,8 +279,10 @@ void DomesticListWindow::openEditor() {
 }
 
 void DomesticListWindow::detailClick() {
-    if (!m_ds->isActive() || m_ds->isEmpty())
-        throw Refusal(kNoDocumentToOpen);
+    if (!m_ds->isActive() || m_ds->isEmpty()) {
+        inform(this, kNoDocumentToOpen);
+        return;
+    }
     openListedDocument(session(), docKind(m_kind).billType, m_ds->value(QStringLiteral("intno")).toString());
     setEnabled(false);
     try {
