@@ -1,3 +1,4 @@
+#include "catalogue/ui/provider.h"
 #include "data/dataset.h"
 #include "data/datasetmodel.h"
 #include "data/dm.h"
@@ -5,6 +6,9 @@
 #include "domestic/ui/outdetail.h"
 #include "domestic/ui/outlist.h"
 #include "domestic/ui/register.h"
+#include "partners/ui/bank.h"
+#include "partners/ui/customer.h"
+#include "partners/ui/employee.h"
 #include "shell/dateformat.h"
 #include "shell/protocols.h"
 #include "shell/session.h"
@@ -24,7 +28,9 @@ using namespace mx;
 
 namespace {
 
-QString S(const char *s) { return QString::fromUtf8(s); }
+QString S(const char *s) {
+    return QString::fromUtf8(s);
+}
 
 struct FakePrompts : Prompts {
     QStringList messages;
@@ -41,7 +47,9 @@ struct FakePrompts : Prompts {
     }
 };
 
-void exec(Connection &c, const char *sql, const QVariantMap &p = {}) { c.exec(S(sql), p); }
+void exec(Connection &c, const char *sql, const QVariantMap &p = {}) {
+    c.exec(S(sql), p);
+}
 
 void seedParties(Connection &c) {
     exec(c, "insert into customer (intno, id, name, persondeal, hbzl, balance) values "
@@ -59,10 +67,18 @@ void seedParties(Connection &c) {
 void addHeader(Connection &c, const QString &table, const QString &no, const QDate &d, const QString &party,
                const QString &name, const QString &employee, const QString &summary, bool pass = false,
                bool cancel = false) {
-    c.exec(S("insert into %1 (intno, billdate, customerid, customername, employeename, summary, pass, cancel) "
-             "values (:a, :b, :c, :d, :e, :f, :g, :h)")
-               .arg(table),
-           {{"a", no}, {"b", d}, {"c", party}, {"d", name}, {"e", employee}, {"f", summary}, {"g", pass}, {"h", cancel}});
+    c.exec(
+        S("insert into %1 (intno, billdate, customerid, customername, employeename, summary, pass, cancel) "
+          "values (:a, :b, :c, :d, :e, :f, :g, :h)")
+            .arg(table),
+        {{"a", no},
+         {"b", d},
+         {"c", party},
+         {"d", name},
+         {"e", employee},
+         {"f", summary},
+         {"g", pass},
+         {"h", cancel}});
 }
 
 // What the main menu does before it shows a list.
@@ -215,7 +231,9 @@ private slots:
         prepareList(dm, DocKind::Sales);
         QWidget main;
         auto *w = new Tfroutlist(dm, &main);
-        auto colour = [w](int row) { return w->model()->data(w->model()->index(row, 0), Qt::ForegroundRole); };
+        auto colour = [w](int row) {
+            return w->model()->data(w->model()->index(row, 0), Qt::ForegroundRole);
+        };
         QVERIFY(!colour(0).isValid());
         QCOMPARE(colour(1).value<QColor>(), QColor(Qt::blue));
         QCOMPARE(colour(2).value<QColor>(), QColor(Qt::red));
@@ -226,7 +244,8 @@ private slots:
         test::TestHome home;
         Tfrdm &dm = home.dm();
         addHeader(dm.ADOCon, "outlist", "2601C00001", QDate(2026, 1, 5), "1", "", "", "");
-        exec(dm.ADOCon, "insert into oprhto (opno, tablename, r, a, w) values ('007', 'billlist', :f, :t, :f)",
+        exec(dm.ADOCon,
+             "insert into oprhto (opno, tablename, r, a, w) values ('007', 'billlist', :f, :t, :f)",
              {{"f", false}, {"t", true}});
         session().OperatorNo = S("007");
         prepareList(dm, DocKind::Sales);
@@ -294,14 +313,16 @@ private slots:
         QCOMPARE(e->Edit4->text(), S("张三"));
         QCOMPARE(e->ComboBox3->currentText(), S("人民币"));
         QCOMPARE(e->Edit7->text(), S("200.00"));
-        QCOMPARE(c.scalar(S("select rest from outdetail where mainintno=:p and spmc=:s"), {{"p", no}, {"s", kCarryOverName}})
+        QCOMPARE(c.scalar(S("select rest from outdetail where mainintno=:p and spmc=:s"),
+                          {{"p", no}, {"s", kCarryOverName}})
                      .toDouble(),
                  200.0);
         // an unknown code changes nothing
         e->Edit2->setText(S("9"));
         e->Edit2Exit();
         QCOMPARE(m_prompts.messages.last(), S("查无此客户号！"));
-        QCOMPARE(c.scalar(S("select customername from outlist where intno=:p"), {{"p", no}}).toString(), S("甲公司"));
+        QCOMPARE(c.scalar(S("select customername from outlist where intno=:p"), {{"p", no}}).toString(),
+                 S("甲公司"));
         e->Edit2->setText(S("1"));
 
         // code entry: unknown, then a code that is also another sample's barcode
@@ -312,10 +333,14 @@ private slots:
         e->lines()->last();
         e->Edit12->setText(S("G1"));
         e->Edit12Enter();
-        QCOMPARE(c.scalar(S("select spmc from outdetail where mainintno=:p and spintno='0000000001'"), {{"p", no}}).toString(),
-                 S("杯子"));
-        QCOMPARE(c.scalar(S("select sl from outdetail where mainintno=:p and spintno='0000000001'"), {{"p", no}}).toDouble(),
-                 12.0); // one carton of twelve, recalculated
+        QCOMPARE(
+            c.scalar(S("select spmc from outdetail where mainintno=:p and spintno='0000000001'"), {{"p", no}})
+                .toString(),
+            S("杯子"));
+        QCOMPARE(
+            c.scalar(S("select sl from outdetail where mainintno=:p and spintno='0000000001'"), {{"p", no}})
+                .toDouble(),
+            12.0); // one carton of twelve, recalculated
         QCOMPARE(e->Edit14->text(), S("12"));
         QCOMPARE(e->DBGrid1->currentIndex().column(), 2);
 
@@ -323,7 +348,10 @@ private slots:
         {
             const int row = e->lines()->recNo();
             auto quantity = [&] {
-                return c.scalar(S("select sl from outdetail where mainintno=:p and spintno='0000000001'"), {{"p", no}}).toDouble();
+                return c
+                    .scalar(S("select sl from outdetail where mainintno=:p and spintno='0000000001'"),
+                            {{"p", no}})
+                    .toDouble();
             };
             e->DBGrid1->setCurrentIndex(e->lineModel()->index(row, 8));
             QVERIFY(e->lineModel()->setData(e->lineModel()->index(row, 3), 3));
@@ -347,7 +375,9 @@ private slots:
 
         // discount 95 on every line but the carry-over line
         e->ComboBox1->setCurrentText(S("95"));
-        QCOMPARE(c.scalar(S("select count(*) from outdetail where mainintno=:p and rebate=95"), {{"p", no}}).toInt(), 2);
+        QCOMPARE(c.scalar(S("select count(*) from outdetail where mainintno=:p and rebate=95"), {{"p", no}})
+                     .toInt(),
+                 2);
         e->ComboBox1->setCurrentText(QString());
         QCOMPARE(m_prompts.messages.size(), 2); // an emptied box raises nothing
         e->rateLeft(e->ComboBox1);
@@ -389,7 +419,9 @@ private slots:
         QVERIFY(e);
         QVERIFY(QRegularExpression(S("^\\d{4}J\\d{5}$")).match(e->docNo()).hasMatch());
         QVERIFY(e->Edit2->text().isEmpty());
-        QCOMPARE(dm.ADOCon.scalar(S("select bankid from inlist where intno=:p"), {{"p", e->docNo()}}).toString(), S("101"));
+        QCOMPARE(
+            dm.ADOCon.scalar(S("select bankid from inlist where intno=:p"), {{"p", e->docNo()}}).toString(),
+            S("101"));
         QVERIFY(e->Edit4->isHidden());
         QVERIFY(!e->partyButton);
         // a charge line of the pop-up
@@ -409,13 +441,66 @@ private slots:
         w->close();
     }
 
+    void purchaseGridEnterMoves() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        seedParties(dm.ADOCon);
+        prepareList(dm, DocKind::Purchase);
+        QWidget main;
+        auto *w = new Tfrinlist(dm, &main);
+        w->show();
+        w->ToolButton5Click();
+        DomesticEditor *e = openEditor(w);
+        const int row = e->lines()->recordCount() - 1;
+        for (const auto &[from, to] :
+             {std::pair{4, 5}, std::pair{7, 8}, std::pair{8, 10}, std::pair{10, 11}, std::pair{11, 11}}) {
+            e->DBGrid1->setCurrentIndex(e->lineModel()->index(row, from));
+            QTest::keyClick(e->DBGrid1, Qt::Key_Return);
+            QCOMPARE(e->DBGrid1->currentIndex().column(), to);
+        }
+        e->DBGrid1->setCurrentIndex(e->lineModel()->index(row, 3));
+        QTest::keyClick(e->DBGrid1, Qt::Key_Return);
+        QCOMPARE(e->lines()->recordCount(), row + 2);
+        e->quitClick();
+        w->close();
+    }
+
+    void voidingANewDocumentRemovesIt() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        Connection &c = dm.ADOCon;
+        seedParties(c);
+        prepareList(dm, DocKind::Sales);
+        QWidget main;
+        auto *w = new Tfroutlist(dm, &main);
+        w->show();
+        w->ToolButton5Click();
+        DomesticEditor *e = openEditor(w);
+        const QString no = e->docNo();
+        QPointer<DomesticEditor> alive(e);
+        m_prompts.answer = false; // Cancel keeps it
+        e->ToolButton6->trigger();
+        QVERIFY(alive);
+        QCOMPARE(c.scalar(S("select count(*) from outlist where intno=:p"), {{"p", no}}).toInt(), 1);
+        m_prompts.answer = true;
+        e->ToolButton6->trigger();
+        QTRY_VERIFY(!alive);
+        QCOMPARE(c.scalar(S("select count(*) from outlist where intno=:p"), {{"p", no}}).toInt(), 0);
+        QCOMPARE(c.scalar(S("select count(*) from outdetail where mainintno=:p"), {{"p", no}}).toInt(), 0);
+        QVERIFY(!dm.AQoutlist->locate(S("intno"), no));
+        QVERIFY(w->isEnabled());
+        w->close();
+    }
+
     void postedDocumentOpensReadOnly() {
         test::TestHome home;
         Tfrdm &dm = home.dm();
         Connection &c = dm.ADOCon;
         seedParties(c);
         addHeader(c, "outlist", "2601C00001", QDate(2026, 1, 5), "1", "甲公司", "", "", true);
-        exec(c, "insert into outdetail (intno, mainintno, spmc) values ('0000000001', '2601C00001', '上期结转')");
+        exec(
+            c,
+            "insert into outdetail (intno, mainintno, spmc) values ('0000000001', '2601C00001', '上期结转')");
         prepareList(dm, DocKind::Sales);
         QWidget main;
         auto *w = new Tfroutlist(dm, &main);
@@ -444,7 +529,8 @@ private slots:
         test::TestHome home;
         Tfrdm &dm = home.dm();
         seedParties(dm.ADOCon);
-        exec(dm.ADOCon, "insert into oprhto (opno, tablename, h, z, w) values ('007', 'billdetail', :f, :f, :f)",
+        exec(dm.ADOCon,
+             "insert into oprhto (opno, tablename, h, z, w) values ('007', 'billdetail', :f, :f, :f)",
              {{"f", false}});
         session().OperatorNo = S("007");
         prepareList(dm, DocKind::Sales);
@@ -461,7 +547,9 @@ private slots:
         QVERIFY(e->DBGrid1->isColumnHidden(e->lineModel()->columnOf(S("dj_n"))));
         QVERIFY(!e->DBGrid1->isColumnHidden(e->lineModel()->columnOf(S("amount"))));
         // the document exists already
-        QCOMPARE(dm.ADOCon.scalar(S("select count(*) from outlist where intno=:p"), {{"p", e->docNo()}}).toInt(), 1);
+        QCOMPARE(
+            dm.ADOCon.scalar(S("select count(*) from outlist where intno=:p"), {{"p", e->docNo()}}).toInt(),
+            1);
         e->quitClick();
         w->close();
     }
@@ -488,9 +576,61 @@ private slots:
         QVERIFY(m_prompts.questions.contains(S("确实要过帐吗?")));
         QVERIFY(c.scalar(S("select pass from outlist where intno=:p"), {{"p", no}}).toBool());
         QVERIFY(dm.AQoutlist->locate(S("intno"), no));
-        QCOMPARE(w->model()->data(w->model()->index(dm.AQoutlist->recNo(), 0), Qt::ForegroundRole).value<QColor>(),
-                 QColor(Qt::blue));
+        QCOMPARE(
+            w->model()->data(w->model()->index(dm.AQoutlist->recNo(), 0), Qt::ForegroundRole).value<QColor>(),
+            QColor(Qt::blue));
         w->close();
+    }
+
+    void pickersWriteIntoTheHeader() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        seedParties(dm.ADOCon);
+        exec(dm.ADOCon, "insert into employee (intno, id, name) values ('0001', '01', '赵六  ')");
+        for (DocKind kind : {DocKind::Sales, DocKind::Purchase}) {
+            prepareList(dm, kind);
+            QWidget main;
+            auto *w = createDomesticList(dm, kind, &main);
+            w->show();
+            w->ToolButton5Click();
+            DomesticEditor *e = openEditor(w);
+            QVERIFY(e);
+            const int code = kind == DocKind::Sales ? 1 : 2;
+
+            e->openEmployeePicker();
+            QCOMPARE(session().CallerCode, code);
+            auto *emp = e->findChild<TFremployee *>();
+            QVERIFY(emp);
+            dm.AQemployee->first();
+            emp->pickClick();
+            QCOMPARE(e->Edit16->text(), S("赵六"));
+            QCOMPARE(session().CallerCode, 0);
+
+            e->openBankPicker();
+            auto *bank = e->findChild<TFrbank *>();
+            QVERIFY(bank);
+            dm.AQbank->first();
+            bank->pickClick();
+            QCOMPARE(e->Edit10->text(), S("101"));
+
+            e->Edit2->clear();
+            e->openPartyPicker();
+            QCOMPARE(session().CallerCode, code);
+            MasterListWindow *party = kind == DocKind::Sales
+                                          ? static_cast<MasterListWindow *>(e->findChild<TFrcustomer *>())
+                                          : e->findChild<TFrprovider *>();
+            QVERIFY(party);
+            // whatever group the window shows at first: the one party of the table
+            party->dataset()->close();
+            party->dataset()->setSql(kind == DocKind::Sales ? S("SELECT * from customer")
+                                                            : S("SELECT * from provider"));
+            party->dataset()->open();
+            party->pickClick();
+            QCOMPARE(e->Edit2->text(), kind == DocKind::Sales ? S("1") : S("P01"));
+            QCOMPARE(session().CallerCode, 0);
+            e->quitClick();
+            w->close();
+        }
     }
 
     void menuKeysOpenTheLists() {
@@ -527,8 +667,10 @@ private slots:
         Tfrdm &dm = home.dm();
         Connection &c = dm.ADOCon;
         seedParties(c);
-        addHeader(c, "outlist", "2601C00001", QDate(2026, 1, 5), "1", "甲公司", "王五", "销售商品:杯子", true);
-        addHeader(c, "outlist", "2601C00002", QDate(2026, 1, 6), "1", "甲公司", "李四", "销售商品:盘子", true, true);
+        addHeader(c, "outlist", "2601C00001", QDate(2026, 1, 5), "1", "甲公司", "王五", "销售商品:杯子",
+                  true);
+        addHeader(c, "outlist", "2601C00002", QDate(2026, 1, 6), "1", "甲公司", "李四", "销售商品:盘子", true,
+                  true);
         prepareList(dm, DocKind::Sales);
         QWidget main;
         auto *w = new Tfroutlist(dm, &main);
@@ -544,6 +686,15 @@ private slots:
         e->grab().save(QDir::temp().filePath(S("domestic_editor.png")));
         e->quitClick();
         w->close();
+
+        prepareList(dm, DocKind::PurchaseReturn);
+        auto *w2 = new Tfrinbacklist(dm, &main);
+        w2->show();
+        w2->ToolButton5Click();
+        DomesticEditor *e2 = openEditor(w2);
+        e2->grab().save(QDir::temp().filePath(S("domestic_editor_inback.png")));
+        e2->quitClick();
+        w2->close();
     }
 };
 

@@ -213,7 +213,7 @@ TEST(ProviderRules, SampleListsOfOneManufacturer) {
         QStringList gsbh;
     } finds[] = {
         {"货号", "", {S("A"), S("B"), S("C")}}, // the whole manufacturer, whatever group
-        {"货号", "x-", {S("C")}},
+        {"货号", "X-", {S("C")}},
         {"品名", "杯", {S("A")}},
         {"条码", "690", {S("B")}},
         {"公司编号", " B ", {S("B")}},

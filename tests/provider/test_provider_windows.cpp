@@ -2,8 +2,11 @@
 #include "catalogue/ui/provider.h"
 #include "catalogue/ui/register.h"
 #include "data/dm.h"
+#include "data/errors.h"
 #include "data/password.h"
+#include "report/layout.h"
 #include "report/report.h"
+#include "report/reportfiles.h"
 #include "shell/protocols.h"
 #include "shell/session.h"
 #include "shell/ui/commands.h"
@@ -14,6 +17,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
+#include <QTreeWidget>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
@@ -546,6 +551,110 @@ private slots:
         d->BitBtn4->click(); // browsing still works
         QCOMPARE(d->Edit2->text(), S("102"));
         d->close();
+        w->close();
+    }
+
+    void groupDeleteWithAnEmptyListTakesOtherMakersSamples() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        fill(dm.ADOCon);
+        dm.ADOCon.exec(S("update config set prolevel=:p1"), {{S("p1"), true}});
+        QWidget main;
+        QPointer<TFrprovider> w = openFromMenu(dm, main);
+        QVERIFY(w);
+        // 宏达工艺厂 has no sample in 玩具: the group may go, with the samples of the others in it
+        QVERIFY(dm.AQprovider->locate(S("id"), S("103")));
+        w->DBGrid1CellClick();
+        w->tv_zb->setCurrentItem(w->tv_zb->findNode(S("玩具")));
+        w->tv_zbClick();
+        QVERIFY(dm.AQproduct->isEmpty());
+        w->ToolButton12->trigger();
+        QCOMPARE(m_prompts.questions.size(), 1);
+        QCOMPARE(count(dm.ADOCon, S("select count(*) from producttv")), 1);
+        QCOMPARE(column(*dm.AQproduct, "gsbh"), QStringList()); // the root, for this maker
+        QCOMPARE(count(dm.ADOCon, S("select count(*) from product")), 1); // HM-002 in the root stays
+
+        w->close();
+    }
+
+    void groupMoveDialogRefreshesTheTab() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        fill(dm.ADOCon);
+        dm.ADOCon.exec(S("update config set prolevel=:p1"), {{S("p1"), true}});
+        QWidget main;
+        QPointer<TFrprovider> w = openFromMenu(dm, main);
+        QVERIFY(w);
+        dm.AQprovider->first();
+        w->DBGrid1CellClick();
+        w->tv_zb->setCurrentItem(w->tv_zb->findNode(S("小车")));
+        w->tv_zbClick();
+        QCOMPARE(column(*dm.AQproduct, "gsbh"), QStringList{S("HM-003")});
+        w->ToolButton14->trigger();
+        QVERIFY(!w->isEnabled());
+        auto *mover = w->findChild<QDialog *>(S("frtvkcsp"));
+        QVERIFY(mover);
+        // target: 玩具
+        auto *tree = mover->findChild<QTreeWidget *>(S("tv_zb"));
+        const QList<QTreeWidgetItem *> toys = tree->findItems(S("玩具"), Qt::MatchExactly | Qt::MatchRecursive);
+        QCOMPARE(toys.size(), 1);
+        tree->setCurrentItem(toys.first());
+        emit tree->itemClicked(toys.first(), 0);
+        mover->findChild<QPushButton *>()->click(); // 确定
+        QVERIFY(w->isEnabled());
+        QCOMPARE(dm.ADOCon.scalar(S("select orderid from product where gsbh='HM-003'")).toString(), S("000001000002"));
+        // the tab shows 小车 again, now empty
+        QVERIFY(dm.AQproduct->isEmpty());
+        w->close();
+    }
+
+    void listPrintLoadsTheLayoutFile() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        fill(dm.ADOCon);
+        QWidget main;
+        QPointer<TFrprovider> w = openFromMenu(dm, main);
+        QVERIFY(w);
+        int shown = 0;
+        QString text;
+        w->preview = [&](report::Report &r, QWidget *) {
+            ++shown;
+            text = pageText(r, S("provider_list.png"));
+        };
+        // no layout file: the error handler, no preview
+        static QStringList errors;
+        errors.clear();
+        setErrorHook([](const std::exception &e, const QString &cls) { errors << cls + S(": ") + QString::fromUtf8(e.what()); });
+        w->ToolButton5->trigger();
+        QCOMPARE(shown, 0);
+        QCOMPARE(errors.size(), 1);
+        QVERIFY(errors.first().startsWith(S("TFrprovider")));
+
+        // a layout over RMDBDataSet1 prints the list as it stands
+        report::Layout l;
+        l.page.setPaper(S("A4"));
+        report::Band b;
+        b.name = S("MasterData1");
+        b.kind = report::BandKind::MasterData;
+        b.dataset = S("RMDBDataSet1");
+        b.height = 8;
+        report::ReportObject o;
+        o.name = S("Memo1");
+        o.kind = report::ObjectKind::Text;
+        o.rect = QRectF(0, 0, 80, 8);
+        o.text = S("[RMDBDataSet1.\"name\"]");
+        b.objects << o;
+        l.bands << b;
+        QDir().mkpath(QFileInfo(reportFilePath(S("provider.rmf"))).path());
+        QVERIFY(l.save(reportFilePath(S("provider.rmf"))));
+        w->ComboBox1->setCurrentText(S("电话1"));
+        w->Edit1->setText(S("88"));
+        w->ToolButton6->trigger();
+        w->ToolButton5->trigger();
+        setErrorHook(nullptr);
+        QCOMPARE(shown, 1);
+        QVERIFY2(text.contains(S("华美玩具厂")) && text.contains(S("宏达工艺厂")), qPrintable(text));
+        QVERIFY(!text.contains(S("金星塑胶厂")));
         w->close();
     }
 

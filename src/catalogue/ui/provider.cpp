@@ -390,10 +390,14 @@ void TFrprovider::DBGrid1CellClick() {
 void TFrprovider::N1Click() {
     guarded([this] {
         Session &s = session();
-        if (s.CallerCode == CallerCodes::SampleEditor)
-            throw Refusal(ProviderMsg::PickerForSample);
-        if (providerListEmpty())
-            throw Refusal(ProviderMsg::NoProvider);
+        if (s.CallerCode == CallerCodes::SampleEditor) {
+            inform(this, ProviderMsg::PickerForSample);
+            return;
+        }
+        if (providerListEmpty()) {
+            inform(this, ProviderMsg::NoProvider);
+            return;
+        }
         if (!links().openCatalogue)
             return;
         s.CallerCode = CallerCodes::Receipt; // 13: the catalogue works for this manufacturer
@@ -454,8 +458,10 @@ void TFrprovider::ToolButton16Click() {
     guarded([this] {
         if (providerListEmpty())
             return;
-        if (tv_zb->rules().groupRowMissing())
-            throw Refusal(ProviderMsg::GroupGoneNoSample);
+        if (tv_zb->rules().groupRowMissing()) {
+            inform(this, ProviderMsg::GroupGoneNoSample);
+            return;
+        }
         if (!links().openSampleEditor)
             return;
         setEnabled(false);
@@ -484,8 +490,10 @@ void TFrprovider::ToolButton18Click() {
     guarded([this] {
         if (sampleListEmpty())
             return;
-        if (!session().isAdministrator())
-            throw Refusal(ProviderMsg::SampleAdminOnly);
+        if (!session().isAdministrator()) {
+            inform(this, ProviderMsg::SampleAdminOnly);
+            return;
+        }
         if (!askOperatorPassword(this, kPasswordPrompt, kPasswordWrong))
             return;
         if (!Prompts::current().confirm(this, ProviderMsg::Title, ProviderMsg::SampleDeleteConfirm))

@@ -3,6 +3,7 @@
 #include "admin/period.h"
 #include "admin/ui/admindialogs.h"
 #include "admin/ui/maintenance.h"
+#include "catalogue/ui/provider.h"
 #include "data/connection.h"
 #include "data/dataset.h"
 #include "data/datasetmodel.h"
@@ -13,6 +14,7 @@
 #include "domestic/reversal.h"
 #include "domestic/ui/printdomestic.h"
 #include "partners/ui/bank.h"
+#include "partners/ui/customer.h"
 #include "partners/ui/employee.h"
 #include "partners/ui/freight.h"
 #include "shell/dateformat.h"
@@ -26,8 +28,8 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -50,26 +52,39 @@ const QString T = QStringLiteral("T");
 const QString F = QStringLiteral("F");
 const QString kNoLine = QStringLiteral("明细表中的没有记录,请先按新增！");
 
-QString fixed(double v, int decimals) { return QString::number(v, 'f', decimals); }
+QString fixed(double v, int decimals) {
+    return QString::number(v, 'f', decimals);
+}
 
 int callerCodeOf(DocKind k) {
     switch (k) {
-    case DocKind::Sales: return CallerCodes::Sales;
-    case DocKind::Purchase: return CallerCodes::Purchase;
-    case DocKind::DomesticOrder: return CallerCodes::DomesticOrder;
-    case DocKind::SalesReturn: return CallerCodes::SalesReturn;
-    case DocKind::PurchaseReturn: return CallerCodes::PurchaseReturn;
-    default: return 0;
+    case DocKind::Sales:
+        return CallerCodes::Sales;
+    case DocKind::Purchase:
+        return CallerCodes::Purchase;
+    case DocKind::DomesticOrder:
+        return CallerCodes::DomesticOrder;
+    case DocKind::SalesReturn:
+        return CallerCodes::SalesReturn;
+    case DocKind::PurchaseReturn:
+        return CallerCodes::PurchaseReturn;
+    default:
+        return 0;
     }
 }
 
 DomesticKind printKindOf(DocKind k) {
     switch (k) {
-    case DocKind::Purchase: return DomesticKind::Purchase;
-    case DocKind::DomesticOrder: return DomesticKind::DomesticOrder;
-    case DocKind::SalesReturn: return DomesticKind::SalesReturn;
-    case DocKind::PurchaseReturn: return DomesticKind::PurchaseReturn;
-    default: return DomesticKind::Sales;
+    case DocKind::Purchase:
+        return DomesticKind::Purchase;
+    case DocKind::DomesticOrder:
+        return DomesticKind::DomesticOrder;
+    case DocKind::SalesReturn:
+        return DomesticKind::SalesReturn;
+    case DocKind::PurchaseReturn:
+        return DomesticKind::PurchaseReturn;
+    default:
+        return DomesticKind::Sales;
     }
 }
 
@@ -108,8 +123,9 @@ DomesticEditor::DomesticEditor(Tfrdm &dm, DocKind kind, QWidget *list)
             a->setToolTip(hint);
         return a;
     };
-    ToolButton1 = add(kind == DocKind::DomesticOrder ? QStringLiteral("  新增&A ") : QStringLiteral("  新增&A  "),
-                      QStringLiteral("新增"), &DomesticEditor::addLineClick);
+    ToolButton1 =
+        add(kind == DocKind::DomesticOrder ? QStringLiteral("  新增&A ") : QStringLiteral("  新增&A  "),
+            QStringLiteral("新增"), &DomesticEditor::addLineClick);
     ToolButton2 = add(QStringLiteral("删除&D"), {}, &DomesticEditor::deleteLineClick);
     ToolButton3 = add(QStringLiteral("刷新&R"), {}, &DomesticEditor::refreshClick);
     ToolButton4 = add(QStringLiteral("过帐&O"), {}, &DomesticEditor::postClick);
@@ -177,7 +193,9 @@ DomesticEditor::DomesticEditor(Tfrdm &dm, DocKind kind, QWidget *list)
         head->addWidget(cell, 1, 1);
     }
     Edit3 = edit(QStringLiteral("Edit3"),
-                 purchase ? QStringLiteral("供货商名") : (cust ? QStringLiteral("客户名") : QStringLiteral("供应商名")), 1, 1);
+                 purchase ? QStringLiteral("供货商名")
+                          : (cust ? QStringLiteral("客户名") : QStringLiteral("供应商名")),
+                 1, 1);
     Edit4 = edit(QStringLiteral("Edit4"), cust ? QStringLiteral("联系人") : QStringLiteral("结帐号"), 1, 2);
     Edit16 = edit(QStringLiteral("Edit16"), QStringLiteral("负责人"), 1, 3);
     Edit16->setToolTip(QStringLiteral("双击进入员工表"));
@@ -186,7 +204,8 @@ DomesticEditor::DomesticEditor(Tfrdm &dm, DocKind kind, QWidget *list)
     ComboBox1 = combo(QStringLiteral("ComboBox1"), QStringLiteral("折率(%)"), 2, 2);
     ComboBox1->addItems({"100", "98", "95", "90", "85", "80", "60", "50"});
     ComboBox1->setCurrentText(QStringLiteral("100"));
-    Edit10 = edit(QStringLiteral("Edit10"), cust ? QStringLiteral("收款银行") : QStringLiteral("付款银行"), 2, 3);
+    Edit10 =
+        edit(QStringLiteral("Edit10"), cust ? QStringLiteral("收款银行") : QStringLiteral("付款银行"), 2, 3);
     Edit10->setText(purchaseReturn ? QString() : QStringLiteral("101"));
     if (cust) {
         ComboBox2 = combo(QStringLiteral("ComboBox2"), QStringLiteral("税率(%)"), 3, 3);
@@ -199,7 +218,8 @@ DomesticEditor::DomesticEditor(Tfrdm &dm, DocKind kind, QWidget *list)
     for (QComboBox *c : {ComboBox1, ComboBox2}) {
         if (!c)
             continue;
-        c->lineEdit()->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.]*")), c));
+        c->lineEdit()->setValidator(
+            new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.]*")), c));
         c->installEventFilter(this);
         c->lineEdit()->installEventFilter(this);
         const bool discount = c == ComboBox1;
@@ -211,7 +231,8 @@ DomesticEditor::DomesticEditor(Tfrdm &dm, DocKind kind, QWidget *list)
 
     DBGrid1 = new QTableView(this);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    DBGrid1->setToolTip(cust ? QStringLiteral("要选择商品,双击某行进入商品表") : QStringLiteral("双击某列可进入下级表"));
+    DBGrid1->setToolTip(cust ? QStringLiteral("要选择商品,双击某行进入商品表")
+                             : QStringLiteral("双击某列可进入下级表"));
     m_model = new DatasetModel(m_lines, this);
     DBGrid1->setModel(m_model);
     buildGrid();
@@ -244,9 +265,12 @@ DomesticEditor::DomesticEditor(Tfrdm &dm, DocKind kind, QWidget *list)
     Edit12->setToolTip(cust ? QStringLiteral("输入货号后按回车键则自动录入商品,单价为标准价")
                             : QStringLiteral("输入货品代码后按回车键则自动录入商品,单价为默认进货价"));
     Edit7 = fedit(QStringLiteral("Edit7"), QStringLiteral("上期结余"), 1, 1);
-    Edit5 = fedit(QStringLiteral("Edit5"), cust ? QStringLiteral("金额合计") : QStringLiteral("合计金额"), 1, 2);
-    Edit11 = fedit(QStringLiteral("Edit11"), cust ? QStringLiteral("收款合计") : QStringLiteral("付款合计"), 1, 3);
-    Edit15 = fedit(QStringLiteral("Edit15"), purchase ? QStringLiteral("增减款项") : QStringLiteral("扣除金额"), 2, 0);
+    Edit5 =
+        fedit(QStringLiteral("Edit5"), cust ? QStringLiteral("金额合计") : QStringLiteral("合计金额"), 1, 2);
+    Edit11 =
+        fedit(QStringLiteral("Edit11"), cust ? QStringLiteral("收款合计") : QStringLiteral("付款合计"), 1, 3);
+    Edit15 = fedit(QStringLiteral("Edit15"),
+                   purchase ? QStringLiteral("增减款项") : QStringLiteral("扣除金额"), 2, 0);
     Edit8 = fedit(QStringLiteral("Edit8"), QStringLiteral("累计结余"), 2, 1);
     Edit13 = fedit(QStringLiteral("Edit13"), QStringLiteral("合计箱数"), 2, 2);
     Edit14 = fedit(QStringLiteral("Edit14"), QStringLiteral("合计数量"), 2, 3);
@@ -263,9 +287,10 @@ DomesticEditor::DomesticEditor(Tfrdm &dm, DocKind kind, QWidget *list)
 
     StatusBar1 = new QStatusBar(this);
     StatusBar1->setSizeGripEnabled(false);
-    statusLeft = new QLabel(cust ? QStringLiteral("单击“新增或删除”按钮,则可在明细表中增加或删除行。")
-                                 : QStringLiteral("商品明细表中的第一行为上期结转行,不能删除或输入商品,否则该单应作废。"),
-                            this);
+    statusLeft = new QLabel(
+        cust ? QStringLiteral("单击“新增或删除”按钮,则可在明细表中增加或删除行。")
+             : QStringLiteral("商品明细表中的第一行为上期结转行,不能删除或输入商品,否则该单应作废。"),
+        this);
     statusRight = new QLabel(cust ? QStringLiteral("双击明细表的某行,可选择商品资料")
                                   : QStringLiteral("单击“新增或删除”按钮,则可在明细表中增加或删除商品。"),
                              this);
@@ -287,20 +312,24 @@ DomesticEditor::DomesticEditor(Tfrdm &dm, DocKind kind, QWidget *list)
         Edit18->installEventFilter(this);
     DBGrid1->installEventFilter(this);
     DBGrid1->viewport()->installEventFilter(this);
-    KeyChain::installArrows(this, {Edit1, Edit2, Edit3, Edit4, Edit5, Edit6, Edit7, Edit8, Edit9, Edit11, Edit13,
-                                   Edit14, Edit15, Edit16, Edit17});
+    KeyChain::installArrows(this, {Edit1, Edit2, Edit3, Edit4, Edit5, Edit6, Edit7, Edit8, Edit9, Edit11,
+                                   Edit13, Edit14, Edit15, Edit16, Edit17});
     if (partyButton)
-        connect(partyButton, &QToolButton::clicked, this, [] { /* the customer window is not built yet */ });
+        connect(partyButton, &QToolButton::clicked, this, [this] { guarded([this] { openPartyPicker(); }); });
 
     if (purchase || purchaseReturn) {
         DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(DBGrid1, &QTableView::customContextMenuRequested, this, [this, purchase](const QPoint &p) {
             QMenu m(this);
             if (purchase) {
-                m.addAction(QStringLiteral("装车费"), this, [this] { guarded([this] { chargeLine("+", "装车费"); }); });
-                m.addAction(QStringLiteral("运费"), this, [this] { guarded([this] { chargeLine("+", "运费"); }); });
-                m.addAction(QStringLiteral("退货款项"), this, [this] { guarded([this] { chargeLine("-", "退货款项"); }); });
-                m.addAction(QStringLiteral("付款金额"), this, [this] { guarded([this] { chargeLine("-", "付款金额"); }); });
+                m.addAction(QStringLiteral("装车费"), this,
+                            [this] { guarded([this] { chargeLine("+", "装车费"); }); });
+                m.addAction(QStringLiteral("运费"), this,
+                            [this] { guarded([this] { chargeLine("+", "运费"); }); });
+                m.addAction(QStringLiteral("退货款项"), this,
+                            [this] { guarded([this] { chargeLine("-", "退货款项"); }); });
+                m.addAction(QStringLiteral("付款金额"), this,
+                            [this] { guarded([this] { chargeLine("-", "付款金额"); }); });
             } else {
                 m.addAction(QStringLiteral("新增"), this, [this] { guarded([this] { addLineClick(); }); });
                 m.addAction(QStringLiteral("删除"), this, [this] { guarded([this] { deleteLineClick(); }); });
@@ -320,7 +349,9 @@ DomesticEditor::DomesticEditor(Tfrdm &dm, DocKind kind, QWidget *list)
 
 DomesticEditor::~DomesticEditor() = default;
 
-QLabel *DomesticEditor::labelOf(QWidget *w) const { return m_labels.value(w); }
+QLabel *DomesticEditor::labelOf(QWidget *w) const {
+    return m_labels.value(w);
+}
 
 void DomesticEditor::guarded(const std::function<void()> &f) {
     runGuarded(this, docKind(m_kind).editorClass.toLatin1().constData(), f);
@@ -328,23 +359,24 @@ void DomesticEditor::guarded(const std::function<void()> &f) {
 
 void DomesticEditor::buildGrid() {
     static const QList<GridCol> customer = {
-        {"pvid", "厂商号", false},  {"sphh", "货号", true},       {"spmc", "品名", true},
-        {"ss", "箱数", false},      {"sl_s", "数量/箱", false},   {"sl", "数量", false},
-        {"dj_n", "单价", false},    {"rebate", "打折%", false},   {"dj_r", "折后价", false},
-        {"taxrate", "税率%", true}, {"dj_t", "税后价", false},    {"amount", "金额", false},
+        {"pvid", "厂商号", false},     {"sphh", "货号", true},     {"spmc", "品名", true},
+        {"ss", "箱数", false},         {"sl_s", "数量/箱", false}, {"sl", "数量", false},
+        {"dj_n", "单价", false},       {"rebate", "打折%", false}, {"dj_r", "折后价", false},
+        {"taxrate", "税率%", true},    {"dj_t", "税后价", false},  {"amount", "金额", false},
         {"deduck", "增减款项", false}, {"pay", "收款金额", false}, {"rest", "累计结余", false},
         {"remark", "备注", false}};
     static const QList<GridCol> purchase = {
-        {"pvid", "厂商号", false},  {"sphh", "货号", false},       {"spmc", "品名", false},
-        {"ss", "箱数", false},      {"sl_s", "数量/箱", false},    {"dj_w", "进货价", false},
-        {"rebate", "打折%", false}, {"amount", "金额", true},      {"deduck", "增减款项", false},
-        {"pay", "付款金额", false}, {"rest", "累计结余", true},    {"remark", "备注", false}};
+        {"pvid", "厂商号", false},  {"sphh", "货号", false},    {"spmc", "品名", false},
+        {"ss", "箱数", false},      {"sl_s", "数量/箱", false}, {"dj_w", "进货价", false},
+        {"rebate", "打折%", false}, {"amount", "金额", true},   {"deduck", "增减款项", false},
+        {"pay", "付款金额", false}, {"rest", "累计结余", true}, {"remark", "备注", false}};
     static const QList<GridCol> purchaseReturn = {
         {"sphh", "货号", true},     {"spmc", "品名", true},        {"ss", "箱数", false},
         {"sl_s", "数量/箱", false}, {"dj_w", "进货价", false},     {"rebate", "打折%", false},
         {"amount", "金额", true},   {"deduck", "增减款项", false}, {"pay", "付款金额", false},
         {"rest", "累计结余", true}, {"remark", "备注", false}};
-    const QList<GridCol> &set = customerSide() ? customer : (m_kind == DocKind::Purchase ? purchase : purchaseReturn);
+    const QList<GridCol> &set =
+        customerSide() ? customer : (m_kind == DocKind::Purchase ? purchase : purchaseReturn);
     QList<DatasetModel::Column> cols;
     for (const GridCol &c : set)
         cols.append({QString::fromUtf8(c.field), QString::fromUtf8(c.title), c.ro});
@@ -431,7 +463,8 @@ void DomesticEditor::setEditable(bool on) {
     } else {
         m_model->setReadOnly(true);
         DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-        for (QLineEdit *e : {Edit2, Edit3, Edit4, Edit6, Edit9, Edit10, Edit12, Edit13, Edit16, Edit18, Edit19})
+        for (QLineEdit *e :
+             {Edit2, Edit3, Edit4, Edit6, Edit9, Edit10, Edit12, Edit13, Edit16, Edit18, Edit19})
             if (e)
                 e->setReadOnly(true);
         Memo1->setReadOnly(true);
@@ -669,11 +702,14 @@ void DomesticEditor::rateChanged(bool discount) {
         return; // a box being emptied to type a new rate
     const QString column = discount ? QStringLiteral("rebate") : QStringLiteral("taxrate");
     // every line but the carry-over line takes the rate
-    m_dm.ADOCon.exec(QStringLiteral("update %1 set %2=:p1 where mainintno=:p2 and intno<>:p3")
-                         .arg(docKind(m_kind).lineTable, column),
-                     {{QStringLiteral("p1"), v},
-                      {QStringLiteral("p2"), m_docNo},
-                      {QStringLiteral("p3"), m_lines->isEmpty() ? QString() : m_lines->value(0, m_lines->fieldIndex(QStringLiteral("intno"))).toString()}});
+    m_dm.ADOCon.exec(
+        QStringLiteral("update %1 set %2=:p1 where mainintno=:p2 and intno<>:p3")
+            .arg(docKind(m_kind).lineTable, column),
+        {{QStringLiteral("p1"), v},
+         {QStringLiteral("p2"), m_docNo},
+         {QStringLiteral("p3"),
+          m_lines->isEmpty() ? QString()
+                             : m_lines->value(0, m_lines->fieldIndex(QStringLiteral("intno"))).toString()}});
     const int row = m_lines->recNo();
     m_lines->refresh();
     if (row >= 0 && row < m_lines->recordCount())
@@ -683,6 +719,26 @@ void DomesticEditor::rateChanged(bool discount) {
 void DomesticEditor::rateLeft(QComboBox *box) {
     if (box->currentText().isEmpty())
         box->setCurrentText(QStringLiteral("0"));
+}
+
+void DomesticEditor::openPartyPicker() {
+    if (fieldPickerStart(EditMode != F) != PickerStart::Open)
+        return;
+    pickerOpening(session(), callerCodeOf(m_kind));
+    // the picker writes the chosen code into Edit2; the lookup runs when Edit2 is next left
+    if (customerSide()) {
+        auto *w = new TFrcustomer(m_dm, this);
+        m_dm.Aqcustomer->close();
+        m_dm.Aqcustomer->setSql(QStringLiteral("SELECT * from customer"));
+        m_dm.Aqcustomer->open();
+        w->show();
+    } else {
+        auto *w = new TFrprovider(m_dm, this);
+        m_dm.AQprovider->close();
+        m_dm.AQprovider->setSql(QStringLiteral("SELECT * from provider"));
+        m_dm.AQprovider->open();
+        w->show();
+    }
 }
 
 void DomesticEditor::openEmployeePicker() {
@@ -746,11 +802,13 @@ void DomesticEditor::addLineClick() {
     QString key;
     c.runTransaction([&] {
         key = nextLineKey(c, table);
-        c.exec(QStringLiteral("insert into %1 (intno, mainintno, rebate, taxrate) values (:p1, :p2, :p3, :p4)").arg(table),
-               {{QStringLiteral("p1"), key},
-                {QStringLiteral("p2"), session().CurrentDocNo},
-                {QStringLiteral("p3"), 100},
-                {QStringLiteral("p4"), 0}});
+        c.exec(
+            QStringLiteral("insert into %1 (intno, mainintno, rebate, taxrate) values (:p1, :p2, :p3, :p4)")
+                .arg(table),
+            {{QStringLiteral("p1"), key},
+             {QStringLiteral("p2"), session().CurrentDocNo},
+             {QStringLiteral("p3"), 100},
+             {QStringLiteral("p4"), 0}});
     });
     m_lines->refresh();
     m_lines->locate(QStringLiteral("intno"), key);
@@ -786,7 +844,8 @@ void DomesticEditor::Edit12Enter() {
     QVariantMap found;
     for (const char *col : {"gsbh", "barcode"}) {
         const QString column = QString::fromLatin1(col);
-        QSqlQuery q = c.exec(QStringLiteral("SELECT * from product where %1=:p1").arg(column), {{QStringLiteral("p1"), code}});
+        QSqlQuery q = c.exec(QStringLiteral("SELECT * from product where %1=:p1").arg(column),
+                             {{QStringLiteral("p1"), code}});
         while (q.next()) {
             if (q.value(column).toString() == code) {
                 for (const char *f : {"intno", "pvintno", "gsbh", "sphh", "spmc", "sl_s", "dj_j", "dj"})
@@ -804,7 +863,8 @@ void DomesticEditor::Edit12Enter() {
     }
     m_lines->edit();
     m_lines->setValue(QStringLiteral("spintno"), found.value("intno"));
-    QSqlQuery pv = c.exec(QStringLiteral("SELECT * from provider where intno=:p1"), {{QStringLiteral("p1"), found.value("pvintno")}});
+    QSqlQuery pv = c.exec(QStringLiteral("SELECT * from provider where intno=:p1"),
+                          {{QStringLiteral("p1"), found.value("pvintno")}});
     if (pv.next()) {
         m_lines->setValue(QStringLiteral("djh"), pv.value(QStringLiteral("id")));
         m_lines->setValue(QStringLiteral("pvid"), pv.value(QStringLiteral("id")));
@@ -874,8 +934,9 @@ void DomesticEditor::gridEnter() {
             moveGridCell(last ? row : row + 1, 2);
         return;
     }
-    const QMap<int, int> moves = m_kind == DocKind::Purchase ? QMap<int, int>{{4, 5}, {5, 6}, {6, 7}, {7, 8}, {8, 10}, {10, 11}}
-                                                             : QMap<int, int>{{4, 5}, {5, 6}, {6, 7}, {7, 10}};
+    const QMap<int, int> moves = m_kind == DocKind::Purchase
+                                     ? QMap<int, int>{{4, 5}, {5, 6}, {6, 7}, {7, 8}, {8, 10}, {10, 11}}
+                                     : QMap<int, int>{{4, 5}, {5, 6}, {6, 7}, {7, 10}};
     if (col == 3)
         addLineClick();
     else if (moves.contains(col))
@@ -886,7 +947,9 @@ void DomesticEditor::gridEnter() {
 
 // ---------------------------------------------------------------- posting, reversal, voiding, print
 
-OperatorPrompts DomesticEditor::prompts() { return widgetPrompts(this); }
+OperatorPrompts DomesticEditor::prompts() {
+    return widgetPrompts(this);
+}
 
 void DomesticEditor::postClick() {
     if (EditMode == F)
@@ -1011,7 +1074,8 @@ bool DomesticEditor::eventFilter(QObject *o, QEvent *e) {
             m_lines->last();
     } else if (t == QEvent::MouseButtonDblClick) {
         if (o == Edit2) {
-            return true; // the party pickers are not part of this build yet
+            guarded([this] { openPartyPicker(); });
+            return true;
         }
         if (o == Edit16) {
             guarded([this] { openEmployeePicker(); });
@@ -1050,12 +1114,18 @@ bool DomesticEditor::eventFilter(QObject *o, QEvent *e) {
             }
             QWidget *to = nullptr;
             const bool cust = customerSide();
-            if (o == Edit1) to = Edit2;
-            else if (o == Edit2) to = cust ? Edit13 : Edit12;
-            else if (o == Edit3) to = cust ? Edit4 : Edit6;
-            else if (o == Edit4) to = Edit6;
-            else if (o == Edit6) to = Edit9;
-            else if (o == Edit9) to = Edit1;
+            if (o == Edit1)
+                to = Edit2;
+            else if (o == Edit2)
+                to = cust ? Edit13 : Edit12;
+            else if (o == Edit3)
+                to = cust ? Edit4 : Edit6;
+            else if (o == Edit4)
+                to = Edit6;
+            else if (o == Edit6)
+                to = Edit9;
+            else if (o == Edit9)
+                to = Edit1;
             if (to) {
                 to->setFocus(Qt::TabFocusReason);
                 return true;
@@ -1067,12 +1137,18 @@ bool DomesticEditor::eventFilter(QObject *o, QEvent *e) {
 
 DomesticEditor *createDomesticEditor(Tfrdm &dm, DocKind kind, QWidget *list) {
     switch (kind) {
-    case DocKind::Sales: return new Tfroutdetail(dm, list);
-    case DocKind::SalesReturn: return new Tfroutbackdetail(dm, list);
-    case DocKind::DomesticOrder: return new Tfrdhdetail(dm, list);
-    case DocKind::Purchase: return new Tfrindetail(dm, list);
-    case DocKind::PurchaseReturn: return new Tfrinbackdetail(dm, list);
-    default: throw Refusal(QStringLiteral("")); // money documents have editors of their own
+    case DocKind::Sales:
+        return new Tfroutdetail(dm, list);
+    case DocKind::SalesReturn:
+        return new Tfroutbackdetail(dm, list);
+    case DocKind::DomesticOrder:
+        return new Tfrdhdetail(dm, list);
+    case DocKind::Purchase:
+        return new Tfrindetail(dm, list);
+    case DocKind::PurchaseReturn:
+        return new Tfrinbackdetail(dm, list);
+    default:
+        throw Refusal(QStringLiteral("")); // money documents have editors of their own
     }
 }
 

@@ -39,21 +39,22 @@ public:
     Dataset *lines() const { return m_lines; }
     DatasetModel *lineModel() const { return m_model; }
 
-    void FormShow();              // opening
-    void Edit2Exit();             // leaving the party code: the lookup
-    void addLineClick();          // 新增
-    void deleteLineClick();       // 删除
-    void refreshClick();          // 刷新
-    void postClick();             // 过帐
-    void reverseClick();          // 冲数
-    void voidClick();             // 作废
-    void printClick();            // 打印
-    void quitClick();             // 退回
-    void Edit12Enter();           // entry by company code or barcode
-    void gridDblClick();          // the sample picker's checks
+    void FormShow();                                           // opening
+    void Edit2Exit();                                          // leaving the party code: the lookup
+    void addLineClick();                                       // 新增
+    void deleteLineClick();                                    // 删除
+    void refreshClick();                                       // 刷新
+    void postClick();                                          // 过帐
+    void reverseClick();                                       // 冲数
+    void voidClick();                                          // 作废
+    void printClick();                                         // 打印
+    void quitClick();                                          // 退回
+    void Edit12Enter();                                        // entry by company code or barcode
+    void gridDblClick();                                       // the sample picker's checks
     void chargeLine(const QString &sign, const QString &name); // purchase pop-up rows
     void rateChanged(bool discount);
     void rateLeft(QComboBox *box);
+    void openPartyPicker();
     void openEmployeePicker();
     void openBankPicker();
     void openFreightPicker();
@@ -67,8 +68,8 @@ public:
     QToolBar *ToolBar1;
     QAction *ToolButton1, *ToolButton2, *ToolButton3, *ToolButton4, *ToolButton9, *ToolButton6, *ToolButton7,
         *ToolButton8, *ToolButton10 = nullptr, *ToolButton11;
-    QLineEdit *Edit1, *Edit2, *Edit3, *Edit4, *Edit5, *Edit6, *Edit7, *Edit8, *Edit9, *Edit10, *Edit11, *Edit12,
-        *Edit13, *Edit14, *Edit15, *Edit16, *Edit17, *Edit18 = nullptr, *Edit19 = nullptr;
+    QLineEdit *Edit1, *Edit2, *Edit3, *Edit4, *Edit5, *Edit6, *Edit7, *Edit8, *Edit9, *Edit10, *Edit11,
+        *Edit12, *Edit13, *Edit14, *Edit15, *Edit16, *Edit17, *Edit18 = nullptr, *Edit19 = nullptr;
     QToolButton *partyButton = nullptr; // "…" beside the party code (customer side)
     QComboBox *ComboBox1, *ComboBox2 = nullptr, *ComboBox3 = nullptr;
     QPlainTextEdit *Memo1;

@@ -40,7 +40,8 @@ QString padDocNumber(const QString &trimmed) {
 }
 
 DomesticListWindow::DomesticListWindow(Tfrdm &dm, DocKind kind, QWidget *owner)
-    : QWidget(owner, Qt::Window | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint),
+    : QWidget(owner, Qt::Window | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
+                         Qt::WindowCloseButtonHint),
       m_dm(dm), m_kind(kind), m_ds(dm.AQoutlist), m_owner(owner) {
     setAttribute(Qt::WA_DeleteOnClose);
     const DocKindInfo &info = docKind(kind);
@@ -68,9 +69,12 @@ DomesticListWindow::DomesticListWindow(Tfrdm &dm, DocKind kind, QWidget *owner)
     for (int i = 0; i < 4; ++i)
         ToolBar1->addAction(QString())->setEnabled(false);
     ToolBar1->addSeparator();
-    findbill = ToolBar1->addAction(QStringLiteral("查找单据"), this, [this] { guarded([this] { findbillClick(); }); });
-    ToolButton5 = ToolBar1->addAction(QStringLiteral("新开单"), this, [this] { guarded([this] { ToolButton5Click(); }); });
-    detail = ToolBar1->addAction(QStringLiteral("明细单"), this, [this] { guarded([this] { detailClick(); }); });
+    findbill = ToolBar1->addAction(QStringLiteral("查找单据"), this,
+                                   [this] { guarded([this] { findbillClick(); }); });
+    ToolButton5 = ToolBar1->addAction(QStringLiteral("新开单"), this,
+                                      [this] { guarded([this] { ToolButton5Click(); }); });
+    detail =
+        ToolBar1->addAction(QStringLiteral("明细单"), this, [this] { guarded([this] { detailClick(); }); });
     quit = ToolBar1->addAction(QStringLiteral("返回"), this, [this] { quit1Click(); });
     quit->setToolTip(QStringLiteral("退回"));
     connect(ComboBox1, &QComboBox::activated, this, [this] { ComboBox1Select(); });
@@ -189,13 +193,28 @@ void DomesticListWindow::findbillClick() {
     QVariant p1;
     const int item = ComboBox1->findText(criterion);
     switch (item) {
-    case 0: line = QStringLiteral("WHERE (intno=:p1)"); p1 = value; break;
-    case 1: line = QStringLiteral("WHERE (billdate=:p1)"); p1 = date; break;
-    case 2: line = QStringLiteral("WHERE (customerid like :p1)"); break;
-    case 3: line = QStringLiteral("WHERE (customername like :p1)"); break;
-    case 4: line = QStringLiteral("WHERE (employeename like :p1)"); break;
-    case 5: line = QStringLiteral("WHERE (summary like :p1)"); break;
-    default: return; // a criterion that is none of the items changes nothing
+    case 0:
+        line = QStringLiteral("WHERE (intno=:p1)");
+        p1 = value;
+        break;
+    case 1:
+        line = QStringLiteral("WHERE (billdate=:p1)");
+        p1 = date;
+        break;
+    case 2:
+        line = QStringLiteral("WHERE (customerid like :p1)");
+        break;
+    case 3:
+        line = QStringLiteral("WHERE (customername like :p1)");
+        break;
+    case 4:
+        line = QStringLiteral("WHERE (employeename like :p1)");
+        break;
+    case 5:
+        line = QStringLiteral("WHERE (summary like :p1)");
+        break;
+    default:
+        return; // a criterion that is none of the items changes nothing
     }
     if (item >= 2)
         p1 = QStringLiteral("%") + value + QStringLiteral("%");
@@ -252,7 +271,8 @@ bool DomesticListWindow::eventFilter(QObject *o, QEvent *e) {
                     return true;
                 }
             }
-        } else if (e->type() == QEvent::FocusOut && !customerSide() && !m_closing && isVisible() && isEnabled()) {
+        } else if (e->type() == QEvent::FocusOut && !customerSide() && !m_closing && isVisible() &&
+                   isEnabled()) {
             // leaving the box inside the window searches; switching windows does not
             const Qt::FocusReason why = static_cast<QFocusEvent *>(e)->reason();
             if (why != Qt::ActiveWindowFocusReason && why != Qt::PopupFocusReason)
@@ -304,7 +324,9 @@ void DomesticListWindow::ToolButton5Click() {
     }
 }
 
-void DomesticListWindow::quit1Click() { close(); }
+void DomesticListWindow::quit1Click() {
+    close();
+}
 
 void DomesticListWindow::closeEvent(QCloseEvent *e) {
     m_closing = true;
@@ -328,12 +350,18 @@ void DomesticListWindow::closeEvent(QCloseEvent *e) {
 
 DomesticListWindow *createDomesticList(Tfrdm &dm, DocKind kind, QWidget *owner) {
     switch (kind) {
-    case DocKind::Sales: return new Tfroutlist(dm, owner);
-    case DocKind::SalesReturn: return new Tfroutbacklist(dm, owner);
-    case DocKind::DomesticOrder: return new Tfrdhlist(dm, owner);
-    case DocKind::Purchase: return new Tfrinlist(dm, owner);
-    case DocKind::PurchaseReturn: return new Tfrinbacklist(dm, owner);
-    default: throw Refusal(QStringLiteral("")); // money lists are not goods lists
+    case DocKind::Sales:
+        return new Tfroutlist(dm, owner);
+    case DocKind::SalesReturn:
+        return new Tfroutbacklist(dm, owner);
+    case DocKind::DomesticOrder:
+        return new Tfrdhlist(dm, owner);
+    case DocKind::Purchase:
+        return new Tfrinlist(dm, owner);
+    case DocKind::PurchaseReturn:
+        return new Tfrinbacklist(dm, owner);
+    default:
+        throw Refusal(QStringLiteral("")); // money lists are not goods lists
     }
 }
 
