@@ -97,20 +97,7 @@ MoneyActionResult postMoneyDocument(Connection &c, DocKind kind, const QString &
             r.action = outcome(kind, DocOutcome::Refused, unknown);
             return;
         }
-        // marking the header first claims the document: another PC posting it at the same time
-        // finds it posted and changes nothing
-        const int claimed =
-            c.exec(QStringLiteral("update %1 set pass = :p1, billname = :p2, billtype = :p3, opno2 = :p4 "
-                                  "where intno = :p5 and pass = :p6")
-                       .arg(k.headerTable),
-                   {{QStringLiteral("p1"), true},
-                    {QStringLiteral("p2"), k.headerBillName},
-                    {QStringLiteral("p3"), k.billType},
-                    {QStringLiteral("p4"), s.OperatorNo},
-                    {QStringLiteral("p5"), docNo},
-                    {QStringLiteral("p6"), false}})
-                .numRowsAffected();
-        if (claimed != 1) {
+        if (!claimForPosting(c, k, docNo, s.OperatorNo)) {
             r.action = outcome(kind, DocOutcome::Refused, alreadyPosted);
             return;
         }

@@ -106,4 +106,17 @@ bool codeExists(Connection &c, const QString &table, const QString &code) {
     return false;
 }
 
+bool claimForPosting(Connection &c, const DocKindInfo &k, const QString &docNo, const QString &operatorNo) {
+    return c.exec(QStringLiteral("update %1 set pass = :p1, billname = :p2, billtype = :p3, opno2 = :p4 "
+                                 "where intno = :p5 and pass = :p6")
+                      .arg(k.headerTable),
+                  {{QStringLiteral("p1"), true},
+                   {QStringLiteral("p2"), k.headerBillName},
+                   {QStringLiteral("p3"), k.billType},
+                   {QStringLiteral("p4"), operatorNo},
+                   {QStringLiteral("p5"), docNo},
+                   {QStringLiteral("p6"), false}})
+               .numRowsAffected() == 1;
+}
+
 } // namespace mx

@@ -38,6 +38,11 @@ QString partyTable(PartySide side);
 // exactly the typed text, letter case and blanks included.
 bool codeExists(Connection &c, const QString &table, const QString &code);
 
+// Marks an unposted header posted (bill type and name, posting operator) and says whether this
+// call did it: another PC posting the same document at the same time finds it posted and changes
+// nothing.
+bool claimForPosting(Connection &c, const DocKindInfo &k, const QString &docNo, const QString &operatorNo);
+
 // The change posting makes to the party's balance: the document's own change of the running
 // balance, worked out from its totals.
 double postedBalanceChange(DocKind kind, const HeaderRow &h);

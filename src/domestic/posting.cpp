@@ -243,20 +243,7 @@ DocActionResult postDocument(Connection &c, DocKind kind, const QString &docNo, 
             result = refuse(QStringLiteral("查无此银行编号,不能过帐！！"));
             return;
         }
-        // marking the header first claims the document: another PC posting it at the same time
-        // finds it posted and changes nothing
-        const int claimed =
-            c.exec(QStringLiteral("update %1 set pass = :p1, billname = :p2, billtype = :p3, opno2 = :p4 "
-                                  "where intno = :p5 and pass = :p6")
-                       .arg(k.headerTable),
-                   {{QStringLiteral("p1"), true},
-                    {QStringLiteral("p2"), k.headerBillName},
-                    {QStringLiteral("p3"), k.billType},
-                    {QStringLiteral("p4"), s.OperatorNo},
-                    {QStringLiteral("p5"), docNo},
-                    {QStringLiteral("p6"), false}})
-                .numRowsAffected();
-        if (claimed != 1) {
+        if (!claimForPosting(c, k, docNo, s.OperatorNo)) {
             result = refuse(alreadyPosted);
             return;
         }
