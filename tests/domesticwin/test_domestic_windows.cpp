@@ -23,6 +23,7 @@
 #include <QPointer>
 #include <QTableView>
 #include <QtTest>
+#include "support/modal.h"
 
 using namespace mx;
 
@@ -32,20 +33,7 @@ QString S(const char *s) {
     return QString::fromUtf8(s);
 }
 
-struct FakePrompts : Prompts {
-    QStringList messages;
-    QStringList questions;
-    bool answer = true;
-    void message(QWidget *, Kind, const QString &, const QString &text) override { messages << text; }
-    bool question(QWidget *, const QString &, const QString &text) override {
-        questions << text;
-        return answer;
-    }
-    bool confirm(QWidget *, const QString &, const QString &text) override {
-        questions << text;
-        return answer;
-    }
-};
+using FakePrompts = test::RecordingPrompts;
 
 void exec(Connection &c, const char *sql, const QVariantMap &p = {}) {
     c.exec(S(sql), p);

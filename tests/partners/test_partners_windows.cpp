@@ -24,61 +24,21 @@
 #include <QTableView>
 #include <QTimer>
 #include <QtTest>
+#include "support/modal.h"
 
 using namespace mx;
 
 namespace {
 
+using test::typePassword;
+
+using test::onModal;
+
 QString S(const char *s) { return QString::fromUtf8(s); }
 
-// Records the message boxes and answers the OK/Cancel boxes.
-struct FakePrompts : Prompts {
-    QStringList messages;
-    QStringList questions;
-    bool answer = true;
-    void message(QWidget *, Kind, const QString &, const QString &text) override { messages << text; }
-    bool question(QWidget *, const QString &, const QString &text) override {
-        questions << text;
-        return answer;
-    }
-    bool confirm(QWidget *, const QString &, const QString &text) override {
-        questions << text;
-        return answer;
-    }
-};
+using FakePrompts = test::RecordingPrompts;
 
-void onModal(std::function<void(QWidget *)> f, QWidget *skip = nullptr) {
-    auto *t = new QTimer;
-    auto *clock = new QElapsedTimer;
-    clock->start();
-    QObject::connect(t, &QTimer::timeout, [t, clock, f, skip] {
-        QWidget *m = QApplication::activeModalWidget();
-        if ((m && m != skip && m->isVisible()) || clock->elapsed() > 5000) {
-            t->stop();
-            t->deleteLater();
-            delete clock;
-            if (m && m != skip)
-                f(m);
-        }
-    });
-    t->start(5);
-}
 
-// Types a password into the masked box; a wrong one also closes the warning and keeps its text.
-void typePassword(const QString &typed, QString *warning) {
-    onModal([typed, warning](QWidget *input) {
-        QTest::keyClicks(input->findChild<QLineEdit *>(QStringLiteral("Edit")), typed);
-        onModal(
-            [warning](QWidget *box) {
-                if (auto *mb = qobject_cast<QMessageBox *>(box)) {
-                    *warning = mb->text();
-                    mb->button(QMessageBox::Ok)->click();
-                }
-            },
-            input);
-        input->findChild<QPushButton *>(QStringLiteral("OkButton"))->click();
-    });
-}
 
 void addRow(Connection &c, const QString &table, const QString &key, const QString &id, const QString &name,
             const QVariantMap &more = {}) {

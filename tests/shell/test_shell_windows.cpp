@@ -20,6 +20,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QtTest>
+#include "support/modal.h"
 
 #include <functional>
 
@@ -27,23 +28,8 @@ using namespace mx;
 
 namespace {
 
-// Runs f on the next modal window that is not `skip`, once it shows (gives up after five seconds).
-void onModal(std::function<void(QWidget *)> f, QWidget *skip = nullptr) {
-    auto *t = new QTimer;
-    auto *clock = new QElapsedTimer;
-    clock->start();
-    QObject::connect(t, &QTimer::timeout, [t, clock, f, skip] {
-        QWidget *m = QApplication::activeModalWidget();
-        if ((m && m != skip && m->isVisible()) || clock->elapsed() > 5000) {
-            t->stop();
-            t->deleteLater();
-            delete clock;
-            if (m && m != skip)
-                f(m);
-        }
-    });
-    t->start(5);
-}
+using test::onModal;
+
 
 // Runs f inside the event loop, so what it throws reaches the application's notify().
 void raiseInEventLoop(QObject *context, std::function<void()> f) {

@@ -1,0 +1,67 @@
+#pragma once
+// Helpers of the window tests: answering modal boxes and recording the shell's prompts.
+#include "shell/ui/prompts.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStringList>
+#include <QTimer>
+#include <QtTest>
+#include <functional>
+
+namespace mx::test {
+
+// Runs f on the next modal window that is not `skip`, once it shows (gives up after five seconds).
+inline void onModal(std::function<void(QWidget *)> f, QWidget *skip = nullptr) {
+    auto *t = new QTimer;
+    auto *clock = new QElapsedTimer;
+    clock->start();
+    QObject::connect(t, &QTimer::timeout, [t, clock, f, skip] {
+        QWidget *m = QApplication::activeModalWidget();
+        if ((m && m != skip && m->isVisible()) || clock->elapsed() > 5000) {
+            t->stop();
+            t->deleteLater();
+            delete clock;
+            if (m && m != skip)
+                f(m);
+        }
+    });
+    t->start(5);
+}
+
+// Records the message boxes and answers every question and OK/Cancel box with `answer`.
+struct RecordingPrompts : Prompts {
+    QStringList messages;
+    QStringList questions;
+    bool answer = true;
+    void message(QWidget *, Kind, const QString &, const QString &text) override { messages << text; }
+    bool question(QWidget *, const QString &, const QString &text) override {
+        questions << text;
+        return answer;
+    }
+    bool confirm(QWidget *, const QString &, const QString &text) override {
+        questions << text;
+        return answer;
+    }
+};
+
+// Types a password into the masked box; a wrong one also closes the warning and keeps its text.
+inline void typePassword(const QString &typed, QString *warning) {
+    onModal([typed, warning](QWidget *input) {
+        QTest::keyClicks(input->findChild<QLineEdit *>(QStringLiteral("Edit")), typed);
+        onModal(
+            [warning](QWidget *box) {
+                if (auto *mb = qobject_cast<QMessageBox *>(box)) {
+                    *warning = mb->text();
+                    mb->button(QMessageBox::Ok)->click();
+                }
+            },
+            input);
+        input->findChild<QPushButton *>(QStringLiteral("OkButton"))->click();
+    });
+}
+
+} // namespace mx::test
