@@ -1,7 +1,7 @@
 #pragma once
 // The print layouts of the freight-station list and of the cash/bank statements, over the data
 // module's datasets by name (Aqfreight / AQbank, ATcompany for the letterhead).
-#include "report/report.h"
+#include "report/statementlist.h"
 
 namespace mx {
 
@@ -15,14 +15,9 @@ public:
 };
 
 // "现金银行情况表": the month statement rebinds the four amount columns and their sums.
-class Tfrrbank {
+class Tfrrbank : public report::StatementListReport {
 public:
     explicit Tfrrbank(Tfrdm &dm);
-    report::Report Qreport;
-    void setTitleLabel(const QString &text);
-    QString titleLabel() const;
-    // rest0, amount, deduck, pay in place of rest, amount_y, deduck_y, pay_y.
-    void bindMonth();
 };
 
 } // namespace mx

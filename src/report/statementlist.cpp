@@ -1,0 +1,121 @@
+#include "statementlist.h"
+
+#include "datasource.h"
+#include "layout.h"
+
+#include <memory>
+
+namespace mx::report {
+
+ReportObject formText(const QString &name, double x, double y, double w, double h, const QString &t,
+                      HAlign align, double size, bool bold) {
+    ReportObject o;
+    o.name = name;
+    o.kind = ObjectKind::Text;
+    o.rect = QRectF(x, y, w, h);
+    o.text = t;
+    o.hAlign = align;
+    o.vAlign = VAlign::Center;
+    o.font.pointSize = size;
+    o.font.bold = bold;
+    return o;
+}
+
+ReportObject boxed(ReportObject o) {
+    o.frame.setAll(true);
+    return o;
+}
+
+QString StatementListReport::money(const QString &field) const {
+    return QStringLiteral("[FORMATFLOAT('0.00',%1.\"%2\")]").arg(m_dataset, field);
+}
+
+QString StatementListReport::moneySum(const QString &field) const {
+    return QStringLiteral("[FORMATFLOAT('0.00',SUM(%1.\"%2\"))]").arg(m_dataset, field);
+}
+
+StatementListReport::StatementListReport(const QString &dataset, Dataset *list, Dataset *company,
+                                         const QString &title, std::initializer_list<StatementColumn> columns)
+    : m_dataset(dataset) {
+    Layout l;
+    l.page.setPaper(QStringLiteral("A4"));
+    l.page.margins = QMarginsF(12, 12, 10, 12);
+    const double W = l.page.contentWidth();
+
+    Band header;
+    header.name = QStringLiteral("PageHeader1");
+    header.kind = BandKind::PageHeader;
+    header.height = 28;
+    header.objects << formText(QStringLiteral("QRDBText20"), 0, 0, W, 9,
+                               QStringLiteral("[ATcompany.\"name\"]"), HAlign::Center, 14, true);
+    header.objects << formText(QStringLiteral("QRLabel1"), 0, 10, W, 9, title, HAlign::Center, 14, true);
+    header.objects << formText(QStringLiteral("QRLabel12"), 0, 21, 18, 6, QStringLiteral("打印日期:"));
+    header.objects << formText(QStringLiteral("QRSysData1"), 18, 21, 30, 6,
+                               QStringLiteral("[FORMATDATETIME('yyyy-mm-dd',DATE)]"));
+    header.objects << formText(QStringLiteral("QRLabel13"), W - 24, 21, 6, 6, QStringLiteral("第"),
+                               HAlign::Right);
+    header.objects << formText(QStringLiteral("QRSysData2"), W - 18, 21, 12, 6, QStringLiteral("[PAGE#]"),
+                               HAlign::Center);
+    header.objects << formText(QStringLiteral("QRLabel14"), W - 6, 21, 6, 6, QStringLiteral("页"));
+
+    Band colHeader;
+    colHeader.name = QStringLiteral("ColumnHeader1");
+    colHeader.kind = BandKind::ColumnHeader;
+    colHeader.height = 7;
+    Band detail;
+    detail.name = QStringLiteral("DetailBand1");
+    detail.kind = BandKind::MasterData;
+    detail.dataset = dataset;
+    detail.height = 7;
+    Band summary;
+    summary.name = QStringLiteral("SummaryBand1");
+    summary.kind = BandKind::Summary;
+    summary.height = 8;
+    double x = 0;
+    int n = 1;
+    for (const StatementColumn &c : columns) {
+        const double w = c.width > 0 ? c.width : W - x;
+        const QString field = QString::fromLatin1(c.field);
+        colHeader.objects << boxed(formText(QStringLiteral("QRLabel%1").arg(n + 1), x, 0, w, 7,
+                                            QString::fromUtf8(c.caption), HAlign::Center, 9, true));
+        detail.objects << boxed(
+            formText(QStringLiteral("QRDBText%1").arg(n), x, 0, w, 7,
+                     c.amount ? money(field) : QStringLiteral("[%1.\"%2\"]").arg(dataset, field),
+                     c.amount ? HAlign::Right : HAlign::Left));
+        if (c.amount)
+            summary.objects << formText(QStringLiteral("QRExpr%1").arg(n), x, 1, w, 6, moneySum(field),
+                                        HAlign::Right);
+        x += w;
+        ++n;
+    }
+    summary.objects << formText(QStringLiteral("QRLabel10"), 0, 1, 30, 6, QStringLiteral("总计："),
+                                HAlign::Left, 9, true);
+    l.bands << header << colHeader << detail << summary;
+    Qreport.setLayout(l);
+    Qreport.data().bind(dataset, std::make_shared<DatasetSource>(list));
+    Qreport.data().bind(QStringLiteral("ATcompany"), std::make_shared<DatasetSource>(company));
+    Qreport.setTitle(QStringLiteral("Marvix打印预览"));
+}
+
+void StatementListReport::setTitleLabel(const QString &t) {
+    if (ReportObject *o = Qreport.layout().object(QStringLiteral("QRLabel1")))
+        o->text = t;
+}
+
+QString StatementListReport::titleLabel() const {
+    const ReportObject *o = Qreport.layout().object(QStringLiteral("QRLabel1"));
+    return o ? o->text : QString();
+}
+
+void StatementListReport::bindMonth() {
+    const char *const month[] = {"rest0", "amount", "deduck", "pay"};
+    for (int i = 0; i < 4; ++i) {
+        const QString f = QString::fromLatin1(month[i]);
+        if (ReportObject *o = Qreport.layout().object(QStringLiteral("QRDBText%1").arg(i + 4)))
+            o->text = money(f);
+        if (ReportObject *o = Qreport.layout().object(QStringLiteral("QRExpr%1").arg(i + 4)))
+            o->text = moneySum(f);
+    }
+}
+
+} // namespace mx::report
