@@ -9,7 +9,9 @@ using namespace mx;
 
 namespace {
 
-QString S(const char *s) { return QString::fromUtf8(s); }
+QString S(const char *s) {
+    return QString::fromUtf8(s);
+}
 
 void insertRow(Connection &c, const QString &table, const QVariantMap &values) {
     QStringList cols, ph;
@@ -24,7 +26,8 @@ void insertRow(Connection &c, const QString &table, const QVariantMap &values) {
     c.exec(QStringLiteral("insert into %1 (%2) values (%3)").arg(table, cols.join(','), ph.join(',')), p);
 }
 
-void addProvider(Connection &c, const QString &key, const QString &id, const QString &name, const QVariantMap &more = {}) {
+void addProvider(Connection &c, const QString &key, const QString &id, const QString &name,
+                 const QVariantMap &more = {}) {
     QVariantMap v = more;
     v.insert(S("intno"), key);
     v.insert(S("id"), id);
@@ -50,7 +53,9 @@ QStringList column(Dataset &ds, const char *field) {
     return out;
 }
 
-int count(Connection &c, const QString &sql) { return c.scalar(sql).toInt(); }
+int count(Connection &c, const QString &sql) {
+    return c.scalar(sql).toInt();
+}
 
 } // namespace
 
@@ -100,7 +105,8 @@ TEST(ProviderRules, SaveChecksInOrder) {
     } cases[] = {
         {true, "", "丙厂", "", ProviderSaveCheck::EmptyCode},
         {true, "100", "丙厂", "", ProviderSaveCheck::CodeUsedAdding},
-        {true, "300", "甲厂", "", ProviderSaveCheck::NameUsedAsk}, // adding may share a name after the question
+        {true, "300", "甲厂", "",
+         ProviderSaveCheck::NameUsedAsk}, // adding may share a name after the question
         {true, "300", "丙厂", "", ProviderSaveCheck::Ok},
         {false, "", "甲厂", "000001", ProviderSaveCheck::EmptyCode},
         {false, "200", "甲厂", "000001", ProviderSaveCheck::CodeUsedEditing},
@@ -143,18 +149,38 @@ TEST(ProviderRules, MonthStatementSetsRest0OnEveryRow) {
     Tfrdm &dm = home.dm();
     Connection &c = dm.ADOCon;
     addProvider(c, S("000001"), S("30"), S("甲"),
-                {{S("balance"), 100.0}, {S("amount"), 40.0}, {S("deduck"), 5.0}, {S("pay"), 10.0}, {S("rest"), 0.0},
-                 {S("amount_y"), 0.0}, {S("pay_y"), 0.0}, {S("deduck_y"), 0.0}});
+                {{S("balance"), 100.0},
+                 {S("amount"), 40.0},
+                 {S("deduck"), 5.0},
+                 {S("pay"), 10.0},
+                 {S("rest"), 0.0},
+                 {S("amount_y"), 0.0},
+                 {S("pay_y"), 0.0},
+                 {S("deduck_y"), 0.0}});
     addProvider(c, S("000002"), S("10"), S("乙"),
-                {{S("balance"), 0.0}, {S("amount"), 0.0}, {S("deduck"), 0.0}, {S("pay"), 0.0}, {S("rest"), 7.0},
-                 {S("amount_y"), 0.0}, {S("pay_y"), 0.0}, {S("deduck_y"), 0.0}});
+                {{S("balance"), 0.0},
+                 {S("amount"), 0.0},
+                 {S("deduck"), 0.0},
+                 {S("pay"), 0.0},
+                 {S("rest"), 7.0},
+                 {S("amount_y"), 0.0},
+                 {S("pay_y"), 0.0},
+                 {S("deduck_y"), 0.0}});
     addProvider(c, S("000003"), S("20"), S("丙"),
-                {{S("balance"), 0.0}, {S("amount"), 0.0}, {S("deduck"), 0.0}, {S("pay"), 0.0}, {S("rest"), 0.0},
-                 {S("rest0"), 9.0}, {S("amount_y"), 3.0}, {S("pay_y"), 0.0}, {S("deduck_y"), 0.0}});
+                {{S("balance"), 0.0},
+                 {S("amount"), 0.0},
+                 {S("deduck"), 0.0},
+                 {S("pay"), 0.0},
+                 {S("rest"), 0.0},
+                 {S("rest0"), 9.0},
+                 {S("amount_y"), 3.0},
+                 {S("pay_y"), 0.0},
+                 {S("deduck_y"), 0.0}});
     Dataset &ds = *dm.AQprovider;
     prepareProviderMonthStatement(c, ds);
     EXPECT_EQ(column(ds, "id"), (QStringList{S("10"), S("30")}));
-    EXPECT_DOUBLE_EQ(c.scalar(S("select rest0 from provider where intno='000001'")).toDouble(), 100.0 - 40 + 5 + 10);
+    EXPECT_DOUBLE_EQ(c.scalar(S("select rest0 from provider where intno='000001'")).toDouble(),
+                     100.0 - 40 + 5 + 10);
     // not printed, still recomputed
     EXPECT_DOUBLE_EQ(c.scalar(S("select rest0 from provider where intno='000003'")).toDouble(), 0.0);
 
@@ -178,12 +204,18 @@ TEST(ProviderRules, PickTargetsByCallerCode) {
     const struct {
         int code;
         const char *edit;
-    } cases[] = {{CallerCodes::Purchase, "Edit2"},        {CallerCodes::PurchaseReturn, "Edit2"},
-                 {CallerCodes::Payment, "Edit2"},         {CallerCodes::SampleEditor, "Edit25"},
-                 {CallerCodes::SupplierSummary, "Edit9"}, {CallerCodes::SupplierStatement, "Edit9"},
-                 {CallerCodes::PurchaseSummary, "Edit1"}, {CallerCodes::PurchaseReturnSummary, "Edit1"},
-                 {CallerCodes::PaymentSummary, "Edit1"},  {CallerCodes::Receipt, ""},
-                 {CallerCodes::Menu, ""},                 {CallerCodes::Sales, ""}};
+    } cases[] = {{CallerCodes::Purchase, "Edit2"},
+                 {CallerCodes::PurchaseReturn, "Edit2"},
+                 {CallerCodes::Payment, "Edit2"},
+                 {CallerCodes::SampleEditor, "Edit25"},
+                 {CallerCodes::SupplierSummary, "Edit9"},
+                 {CallerCodes::SupplierStatement, "Edit9"},
+                 {CallerCodes::PurchaseSummary, "Edit1"},
+                 {CallerCodes::PurchaseReturnSummary, "Edit1"},
+                 {CallerCodes::PaymentSummary, "Edit1"},
+                 {CallerCodes::Receipt, ""},
+                 {CallerCodes::Menu, ""},
+                 {CallerCodes::Sales, ""}};
     for (const auto &k : cases)
         EXPECT_EQ(providerPickTarget(k.code), S(k.edit)) << k.code;
 }
@@ -195,10 +227,14 @@ TEST(ProviderRules, SampleListsOfOneManufacturer) {
     addProvider(c, S("000001"), S("100"), S("甲厂"));
     addProvider(c, S("000002"), S("200"), S("乙厂"));
     // group 000001 (root) > 000002 > 000003; and 000004 beside
-    addSample(c, S("0000000001"), S("000001"), S("C"), {{S("orderid"), S("000001000002")}, {S("sphh"), S("X-1")}});
-    addSample(c, S("0000000002"), S("000001"), S("A"), {{S("orderid"), S("000001000002000003")}, {S("spmc"), S("杯子")}});
-    addSample(c, S("0000000003"), S("000001"), S("B"), {{S("orderid"), S("000001000004")}, {S("barcode"), S("69001")}});
-    addSample(c, S("0000000004"), S("000002"), S("D"), {{S("orderid"), S("000001000002")}, {S("sphh"), S("X-2")}});
+    addSample(c, S("0000000001"), S("000001"), S("C"),
+              {{S("orderid"), S("000001000002")}, {S("sphh"), S("X-1")}});
+    addSample(c, S("0000000002"), S("000001"), S("A"),
+              {{S("orderid"), S("000001000002000003")}, {S("spmc"), S("杯子")}});
+    addSample(c, S("0000000003"), S("000001"), S("B"),
+              {{S("orderid"), S("000001000004")}, {S("barcode"), S("69001")}});
+    addSample(c, S("0000000004"), S("000002"), S("D"),
+              {{S("orderid"), S("000001000002")}, {S("sphh"), S("X-2")}});
     Dataset &ds = *dm.AQproduct;
 
     applyProviderQuery(ds, providerSamples(S("000001")));

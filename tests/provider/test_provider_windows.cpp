@@ -18,7 +18,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
-#include <QTreeWidget>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
@@ -28,61 +27,24 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTimer>
+#include <QTreeWidget>
 #include <QtTest>
+#include "support/modal.h"
 
 using namespace mx;
 
 namespace {
 
-QString S(const char *s) { return QString::fromUtf8(s); }
+using test::onModal;
+using test::typePassword;
 
-struct FakePrompts : Prompts {
-    QStringList messages;
-    QStringList questions;
-    bool answer = true;
-    void message(QWidget *, Kind, const QString &, const QString &text) override { messages << text; }
-    bool question(QWidget *, const QString &, const QString &text) override {
-        questions << text;
-        return answer;
-    }
-    bool confirm(QWidget *, const QString &, const QString &text) override {
-        questions << text;
-        return answer;
-    }
-};
-
-void onModal(std::function<void(QWidget *)> f, QWidget *skip = nullptr) {
-    auto *t = new QTimer;
-    auto *clock = new QElapsedTimer;
-    clock->start();
-    QObject::connect(t, &QTimer::timeout, [t, clock, f, skip] {
-        QWidget *m = QApplication::activeModalWidget();
-        if ((m && m != skip && m->isVisible()) || clock->elapsed() > 5000) {
-            t->stop();
-            t->deleteLater();
-            delete clock;
-            if (m && m != skip)
-                f(m);
-        }
-    });
-    t->start(5);
+QString S(const char *s) {
+    return QString::fromUtf8(s);
 }
 
-// Types a password into the masked box; a wrong one also closes the warning and keeps its text.
-void typePassword(const QString &typed, QString *warning) {
-    onModal([typed, warning](QWidget *input) {
-        QTest::keyClicks(input->findChild<QLineEdit *>(QStringLiteral("Edit")), typed);
-        onModal(
-            [warning](QWidget *box) {
-                if (auto *mb = qobject_cast<QMessageBox *>(box)) {
-                    *warning = mb->text();
-                    mb->button(QMessageBox::Ok)->click();
-                }
-            },
-            input);
-        input->findChild<QPushButton *>(QStringLiteral("OkButton"))->click();
-    });
-}
+using FakePrompts = test::RecordingPrompts;
+
+
 
 void insertRow(Connection &c, const QString &table, const QVariantMap &values) {
     QStringList cols, ph;
@@ -97,30 +59,43 @@ void insertRow(Connection &c, const QString &table, const QVariantMap &values) {
     c.exec(QStringLiteral("insert into %1 (%2) values (%3)").arg(table, cols.join(','), ph.join(',')), p);
 }
 
-void addProvider(Connection &c, const QString &key, const QString &id, const QString &name, const QVariantMap &more = {}) {
+void addProvider(Connection &c, const QString &key, const QString &id, const QString &name,
+                 const QVariantMap &more = {}) {
     QVariantMap v = more;
     v.insert(S("intno"), key);
     v.insert(S("id"), id);
     v.insert(S("name"), name);
-    for (const char *f : {"balance", "amount", "pay", "deduck", "rest", "amount_y", "pay_y", "deduck_y", "rest0"})
+    for (const char *f :
+         {"balance", "amount", "pay", "deduck", "rest", "amount_y", "pay_y", "deduck_y", "rest0"})
         if (!v.contains(S(f)))
             v.insert(S(f), 0.0);
     insertRow(c, S("provider"), v);
 }
 
-void addSample(Connection &c, const QString &key, const QString &provider, const QString &gsbh, const QString &orderid,
-               const QString &sphh = {}) {
+void addSample(Connection &c, const QString &key, const QString &provider, const QString &gsbh,
+               const QString &orderid, const QString &sphh = {}) {
     insertRow(c, S("product"),
-              {{S("intno"), key}, {S("pvintno"), provider}, {S("gsbh"), gsbh}, {S("orderid"), orderid},
-               {S("pintno"), orderid.right(6)}, {S("sphh"), sphh}, {S("spmc"), S("样品") + gsbh}, {S("szbj"), false},
-               {S("sl"), 12.0}, {S("dj"), 1.5}});
+              {{S("intno"), key},
+               {S("pvintno"), provider},
+               {S("gsbh"), gsbh},
+               {S("orderid"), orderid},
+               {S("pintno"), orderid.right(6)},
+               {S("sphh"), sphh},
+               {S("spmc"), S("样品") + gsbh},
+               {S("szbj"), false},
+               {S("sl"), 12.0},
+               {S("dj"), 1.5}});
 }
 
-void addGroup(Connection &c, const QString &key, const QString &parent, const QString &name, const QString &path) {
-    insertRow(c, S("producttv"), {{S("intno"), key}, {S("pintno"), parent}, {S("indexname"), name}, {S("orderid"), path}});
+void addGroup(Connection &c, const QString &key, const QString &parent, const QString &name,
+              const QString &path) {
+    insertRow(c, S("producttv"),
+              {{S("intno"), key}, {S("pintno"), parent}, {S("indexname"), name}, {S("orderid"), path}});
 }
 
-int count(Connection &c, const QString &sql) { return c.scalar(sql).toInt(); }
+int count(Connection &c, const QString &sql) {
+    return c.scalar(sql).toInt();
+}
 
 QStringList column(Dataset &ds, const char *field) {
     QStringList out;
@@ -134,7 +109,10 @@ void fill(Connection &c) {
     addGroup(c, S("000002"), S("000001"), S("玩具"), S("000001000002"));
     addGroup(c, S("000003"), S("000002"), S("小车"), S("000001000002000003"));
     addProvider(c, S("000001"), S("101"), S("华美玩具厂"),
-                {{S("tel"), S("0754-88123")}, {S("persondeal"), S("李明")}, {S("balance"), 250.0}, {S("amount"), 100.0},
+                {{S("tel"), S("0754-88123")},
+                 {S("persondeal"), S("李明")},
+                 {S("balance"), 250.0},
+                 {S("amount"), 100.0},
                  {S("addr"), S("汕头澄海")}});
     addProvider(c, S("000002"), S("102"), S("金星塑胶厂"), {{S("tel"), S("0754-55667")}});
     addProvider(c, S("000003"), S("103"), S("宏达工艺厂"), {{S("tel"), S("020-8812")}, {S("rest"), 30.0}});
@@ -396,7 +374,8 @@ private slots:
         m_prompts.questions.clear();
         typePassword(S("473"), &warning);
         w->ToolButton3->trigger();
-        QCOMPARE(m_prompts.questions, (QStringList{S("该客户应付结余不为0,是否要删除?"), S("确实要删除记录吗?")}));
+        QCOMPARE(m_prompts.questions,
+                 (QStringList{S("该客户应付结余不为0,是否要删除?"), S("确实要删除记录吗?")}));
         QCOMPARE(count(dm.ADOCon, S("select count(*) from provider")), 2);
         QCOMPARE(count(dm.ADOCon, S("select count(*) from product")), 1);
 
@@ -476,7 +455,8 @@ private slots:
         QCOMPARE(m_prompts.messages, QStringList{S("数据保存完毕！ ")});
         // the key follows the last key whatever code was typed
         QCOMPARE(dm.ADOCon.scalar(S("select intno from provider where id='777'")).toString(), S("000124"));
-        QCOMPARE(dm.ADOCon.scalar(S("select remark from provider where id='777'")).toString(), S("第一行\n第二行"));
+        QCOMPARE(dm.ADOCon.scalar(S("select remark from provider where id='777'")).toString(),
+                 S("第一行\n第二行"));
         QCOMPARE(dm.ADOCon.scalar(S("select tel2 from provider where id='777'")).toString(), S("ext 12"));
         QCOMPARE(session().CurrentRowKey, S("000124"));
 
@@ -527,8 +507,14 @@ private slots:
         Tfrdm &dm = home.dm();
         fill(dm.ADOCon);
         insertRow(dm.ADOCon, S("oprhto"),
-                  {{S("opno"), S("001")}, {S("tablename"), S("provider")}, {S("r"), true}, {S("a"), true},
-                   {S("w"), false}, {S("d"), false}, {S("z"), false}, {S("h"), true}});
+                  {{S("opno"), S("001")},
+                   {S("tablename"), S("provider")},
+                   {S("r"), true},
+                   {S("a"), true},
+                   {S("w"), false},
+                   {S("d"), false},
+                   {S("z"), false},
+                   {S("h"), true}});
         session().OperatorNo = S("001");
         QWidget main;
         QPointer<TFrprovider> w = openFromMenu(dm, main);
@@ -571,7 +557,7 @@ private slots:
         w->ToolButton12->trigger();
         QCOMPARE(m_prompts.questions.size(), 1);
         QCOMPARE(count(dm.ADOCon, S("select count(*) from producttv")), 1);
-        QCOMPARE(column(*dm.AQproduct, "gsbh"), QStringList()); // the root, for this maker
+        QCOMPARE(column(*dm.AQproduct, "gsbh"), QStringList());           // the root, for this maker
         QCOMPARE(count(dm.ADOCon, S("select count(*) from product")), 1); // HM-002 in the root stays
 
         w->close();
@@ -596,13 +582,15 @@ private slots:
         QVERIFY(mover);
         // target: 玩具
         auto *tree = mover->findChild<QTreeWidget *>(S("tv_zb"));
-        const QList<QTreeWidgetItem *> toys = tree->findItems(S("玩具"), Qt::MatchExactly | Qt::MatchRecursive);
+        const QList<QTreeWidgetItem *> toys =
+            tree->findItems(S("玩具"), Qt::MatchExactly | Qt::MatchRecursive);
         QCOMPARE(toys.size(), 1);
         tree->setCurrentItem(toys.first());
         emit tree->itemClicked(toys.first(), 0);
         mover->findChild<QPushButton *>()->click(); // 确定
         QVERIFY(w->isEnabled());
-        QCOMPARE(dm.ADOCon.scalar(S("select orderid from product where gsbh='HM-003'")).toString(), S("000001000002"));
+        QCOMPARE(dm.ADOCon.scalar(S("select orderid from product where gsbh='HM-003'")).toString(),
+                 S("000001000002"));
         // the tab shows 小车 again, now empty
         QVERIFY(dm.AQproduct->isEmpty());
         w->close();
@@ -624,7 +612,9 @@ private slots:
         // no layout file: the error handler, no preview
         static QStringList errors;
         errors.clear();
-        setErrorHook([](const std::exception &e, const QString &cls) { errors << cls + S(": ") + QString::fromUtf8(e.what()); });
+        setErrorHook([](const std::exception &e, const QString &cls) {
+            errors << cls + S(": ") + QString::fromUtf8(e.what());
+        });
         w->ToolButton5->trigger();
         QCOMPARE(shown, 0);
         QCOMPARE(errors.size(), 1);
@@ -672,7 +662,7 @@ private slots:
         QVERIFY2(text.contains(S("2009年3月供应商月结表")), qPrintable(text));
         QVERIFY(text.contains(S("华美玩具厂")));
         QVERIFY(!text.contains(S("金星塑胶厂"))); // nothing in the month
-        QVERIFY(text.contains(S("150.00")));     // rest0 = 250 - 100
+        QVERIFY(text.contains(S("150.00")));      // rest0 = 250 - 100
         QCOMPARE(dm.ADOCon.scalar(S("select rest0 from provider where id='101'")).toDouble(), 150.0);
         QCOMPARE(dm.AQprovider->recordCount(), 2);
 
