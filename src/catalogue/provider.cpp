@@ -34,10 +34,14 @@ void applyProviderQuery(Dataset &ds, const ProviderQuery &q) {
 
 QString providerFindColumn(const QString &option) {
     static const QList<QPair<QString, QString>> options = {
-        {QStringLiteral("编号"), QStringLiteral("id")},       {QStringLiteral("厂名"), QStringLiteral("name")},
-        {QStringLiteral("电话1"), QStringLiteral("tel")},     {QStringLiteral("电话2"), QStringLiteral("tel2")},
-        {QStringLiteral("传真"), QStringLiteral("fax")},      {QStringLiteral("手机1"), QStringLiteral("movetel")},
-        {QStringLiteral("手机2"), QStringLiteral("movetel2")}, {QStringLiteral("联系人"), QStringLiteral("persondeal")}};
+        {QStringLiteral("编号"), QStringLiteral("id")},
+        {QStringLiteral("厂名"), QStringLiteral("name")},
+        {QStringLiteral("电话1"), QStringLiteral("tel")},
+        {QStringLiteral("电话2"), QStringLiteral("tel2")},
+        {QStringLiteral("传真"), QStringLiteral("fax")},
+        {QStringLiteral("手机1"), QStringLiteral("movetel")},
+        {QStringLiteral("手机2"), QStringLiteral("movetel2")},
+        {QStringLiteral("联系人"), QStringLiteral("persondeal")}};
     for (const auto &o : options)
         if (o.first == option)
             return o.second;
@@ -112,8 +116,9 @@ void prepareProviderMonthStatement(Connection &c, Dataset &providers) {
     c.exec(QStringLiteral("update provider set rest0=balance-amount+deduck+pay"));
     providers.close();
     providers.clearParams();
-    providers.setSql(kSelect + QStringLiteral(
-                                   "\nWHERE balance<>0 or rest<>0 or amount<>0 or deduck<>0 or pay<>0 order by id"));
+    providers.setSql(
+        kSelect +
+        QStringLiteral("\nWHERE balance<>0 or rest<>0 or amount<>0 or deduck<>0 or pay<>0 order by id"));
     providers.open();
     providers.first();
 }
@@ -127,8 +132,10 @@ void prepareProviderYearStatement(Dataset &providers) {
 }
 
 QString providerStatementTitle(const QDate &today, bool month) {
-    return QStringLiteral("%1年%2月供应商%3").arg(today.year()).arg(today.month()).arg(month ? QStringLiteral("月结表")
-                                                                                          : QStringLiteral("年结表"));
+    return QStringLiteral("%1年%2月供应商%3")
+        .arg(today.year())
+        .arg(today.month())
+        .arg(month ? QStringLiteral("月结表") : QStringLiteral("年结表"));
 }
 
 ProviderQuery providerSamples(const QString &providerKey) {
@@ -151,8 +158,10 @@ ProviderQuery providerGroupSamples(const QString &providerKey, const QString &gr
 
 QString sampleFindColumn(const QString &option) {
     static const QList<QPair<QString, QString>> options = {
-        {QStringLiteral("货号"), QStringLiteral("sphh")}, {QStringLiteral("类别"), QStringLiteral("splb")},
-        {QStringLiteral("品名"), QStringLiteral("spmc")}, {QStringLiteral("公司编号"), QStringLiteral("gsbh")},
+        {QStringLiteral("货号"), QStringLiteral("sphh")},
+        {QStringLiteral("类别"), QStringLiteral("splb")},
+        {QStringLiteral("品名"), QStringLiteral("spmc")},
+        {QStringLiteral("公司编号"), QStringLiteral("gsbh")},
         {QStringLiteral("条码"), QStringLiteral("barcode")}};
     for (const auto &o : options)
         if (o.first == option)

@@ -1,4 +1,6 @@
+#include "admin/ui/admindialogs.h"
 #include "data/dm.h"
+#include "data/errors.h"
 #include "catalogue/ui/grouptreeview.h"
 #include "partners/customer.h"
 #include "partners/ui/customer.h"
@@ -45,6 +47,18 @@ struct FakePrompts : Prompts {
         return answers.isEmpty() ? true : answers.takeFirst();
     }
 };
+
+// The refusals of the guarded handlers go to the same record.
+struct FakeBoxes : AdminDialogs {
+    FakePrompts *prompts = nullptr;
+    void message(QWidget *, const QString &text) override { prompts->messages << text; }
+};
+
+QStringList g_errors;
+void recordError(const std::exception &e, const QString &) {
+    const auto *mx = dynamic_cast<const Exception *>(&e);
+    g_errors << (mx ? mx->message() : QString::fromUtf8(e.what()));
+}
 
 void onModal(std::function<void(QWidget *)> f, QWidget *skip = nullptr) {
     auto *t = new QTimer;
@@ -116,6 +130,7 @@ class CustomerWindows : public QObject {
     Q_OBJECT
 
     FakePrompts m_prompts;
+    FakeBoxes m_boxes;
 
 private slots:
     void init() {
@@ -123,8 +138,14 @@ private slots:
         session().OperatorNo = kAdministratorNo;
         m_prompts = FakePrompts();
         Prompts::install(&m_prompts);
+        m_boxes.prompts = &m_prompts;
+        AdminDialogs::install(&m_boxes);
+        g_errors.clear();
+        setErrorHook(&recordError);
     }
     void cleanup() {
+        setErrorHook(nullptr);
+        AdminDialogs::install(nullptr);
         Prompts::install(nullptr);
         session().reset();
     }
@@ -347,6 +368,7 @@ private slots:
 
     void rightsLockTheCommandsAndMaskTheBalance();
     void contactLogPageAndEditor();
+    void groupDeletionNeedsAnEmptyList();
 };
 
 
@@ -412,6 +434,7 @@ void CustomerWindows::contactLogPageAndEditor() {
     e->addClick();
     e->MaskEdit1->setText(S("2026-02-30"));
     e->saveClick();
+    QCOMPARE(g_errors.size(), 1);
     QCOMPARE(count(c, S("select count(*) from relationjs")), 1);
     e->close();
     QVERIFY(w->isEnabled());
@@ -450,6 +473,30 @@ void CustomerWindows::contactLogPageAndEditor() {
     QCOMPARE(count(c, S("select count(*) from relationjs")), 0);
     w->close();
     QVERIFY(!dm.aqrelationjs->isActive());
+}
+
+void CustomerWindows::groupDeletionNeedsAnEmptyList() {
+    test::TestHome home;
+    Tfrdm &dm = home.dm();
+    Connection &c = dm.ADOCon;
+    fill(c);
+    QWidget main;
+    auto *w = new TFrcustomer(dm, &main);
+    w->show();
+    clickGroup(w, S("华东"));
+    w->ToolButton10->trigger();
+    QCOMPARE(m_prompts.messages.takeLast(), S("该分组中存在客户资料,不能删除该分组!"));
+    QCOMPARE(count(c, S("select count(*) from customertv")), 2);
+    // a find that empties the list lets the group go, with its customers
+    w->ComboBox1->setCurrentText(S("客户名"));
+    w->Edit1->setText(S("没有这个"));
+    w->customerFind();
+    QCOMPARE(dm.Aqcustomer->recordCount(), 0);
+    w->tv_zb->setCurrentItem(w->tv_zb->findNode(S("华东")));
+    w->ToolButton10->trigger();
+    QCOMPARE(count(c, S("select count(*) from customertv")), 1);
+    QCOMPARE(count(c, S("select count(*) from customer")), 1);
+    w->close();
 }
 
 QTEST_MAIN(CustomerWindows)

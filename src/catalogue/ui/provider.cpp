@@ -33,11 +33,13 @@
 #include <QPushButton>
 #include <QShowEvent>
 #include <QSplitter>
+#include <QStyle>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace mx {
@@ -101,8 +103,9 @@ TFrprovider::TFrprovider(Tfrdm &dm, QWidget *owner)
                     {QStringLiteral("persondeal"), QStringLiteral("联系人")},
                     {QStringLiteral("email"), QStringLiteral("email")},
                     {QStringLiteral("url"), QStringLiteral("网址")}});
-    setFindOptions({QStringLiteral("编号"), QStringLiteral("厂名"), QStringLiteral("电话1"), QStringLiteral("电话2"),
-                    QStringLiteral("传真"), QStringLiteral("手机1"), QStringLiteral("手机2"), QStringLiteral("联系人")},
+    setFindOptions({QStringLiteral("编号"), QStringLiteral("厂名"), QStringLiteral("电话1"),
+                    QStringLiteral("电话2"), QStringLiteral("传真"), QStringLiteral("手机1"),
+                    QStringLiteral("手机2"), QStringLiteral("联系人")},
                    QStringLiteral("电话1"));
     ToolButton1->setText(QStringLiteral("  新增  "));
     ToolButton15->setText(QStringLiteral("返回"));
@@ -189,6 +192,15 @@ void TFrprovider::buildSamplesTab() {
     ToolButton16 = act("新增", "添加新样品", &TFrprovider::ToolButton16Click);
     ToolButton17 = act("明细", "样品祥细资料", &TFrprovider::ToolButton17Click);
     ToolButton18 = act("删除", "删除选择样品", &TFrprovider::ToolButton18Click);
+    // three picture-only buttons that do nothing
+    for (QStyle::StandardPixmap p : {QStyle::SP_FileDialogListView, QStyle::SP_FileDialogDetailedView,
+                                     QStyle::SP_FileDialogInfoView}) {
+        auto *b = new QToolButton(ToolBar2);
+        b->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        b->setIcon(style()->standardIcon(p));
+        b->setEnabled(false);
+        ToolBar2->addWidget(b);
+    }
     ToolBar2->addSeparator();
     ComboBox3 = new QComboBox(page);
     ComboBox3->setEditable(true);
@@ -282,14 +294,18 @@ QString TFrprovider::currentProviderKey() const {
     return ds->isActive() && !ds->isEmpty() ? ds->value(QStringLiteral("intno")).toString() : QString();
 }
 
-bool TFrprovider::providerListEmpty() const { return !dataset()->isActive() || dataset()->isEmpty(); }
+bool TFrprovider::providerListEmpty() const {
+    return !dataset()->isActive() || dataset()->isEmpty();
+}
 
 bool TFrprovider::sampleListEmpty() const {
     const Dataset *p = dm().AQproduct;
     return !p->isActive() || p->isEmpty();
 }
 
-QString TFrprovider::countText() const { return StatusPanel1->text(); }
+QString TFrprovider::countText() const {
+    return StatusPanel1->text();
+}
 
 void TFrprovider::setCount(const QString &label, Dataset *ds) {
     StatusPanel1->setText(label + QString::number(ds->isActive() ? ds->recordCount() : 0));
@@ -344,7 +360,9 @@ bool TFrprovider::eventFilter(QObject *watched, QEvent *event) {
     return MasterListWindow::eventFilter(watched, event);
 }
 
-MasterEditDialog *TFrprovider::createEditor() { return new Tfrprovideredit(this); }
+MasterEditDialog *TFrprovider::createEditor() {
+    return new Tfrprovideredit(this);
+}
 
 PickTarget TFrprovider::pickTarget(int callerCode) const {
     PickTarget t;
@@ -357,9 +375,13 @@ PickTarget TFrprovider::pickTarget(int callerCode) const {
     return t;
 }
 
-void TFrprovider::pickInMenuMode() { editClick(); }
+void TFrprovider::pickInMenuMode() {
+    editClick();
+}
 
-void TFrprovider::deleteCurrentRow() { deleteProviderWithSamples(dm().ADOCon, *dataset()); }
+void TFrprovider::deleteCurrentRow() {
+    deleteProviderWithSamples(dm().ADOCon, *dataset());
+}
 
 void TFrprovider::ToolButton6Click() {
     if (m_closed || !m_shown)
@@ -432,8 +454,12 @@ void TFrprovider::showStatement(bool month) {
     });
 }
 
-void TFrprovider::ToolButton26Click() { showStatement(true); }
-void TFrprovider::ToolButton27Click() { showStatement(false); }
+void TFrprovider::ToolButton26Click() {
+    showStatement(true);
+}
+void TFrprovider::ToolButton27Click() {
+    showStatement(false);
+}
 
 // ---------------------------------------------------------------- samples tab
 
@@ -442,9 +468,15 @@ void TFrprovider::tv_zbClick() {
     tv_zb->tv_zbClick();
 }
 
-void TFrprovider::ToolButton11Click() { tv_zb->addGroupClick(); }
-void TFrprovider::ToolButton12Click() { tv_zb->deleteGroupClick(); }
-void TFrprovider::ToolButton13Click() { tv_zb->renameGroupClick(); }
+void TFrprovider::ToolButton11Click() {
+    tv_zb->addGroupClick();
+}
+void TFrprovider::ToolButton12Click() {
+    tv_zb->deleteGroupClick();
+}
+void TFrprovider::ToolButton13Click() {
+    tv_zb->renameGroupClick();
+}
 
 void TFrprovider::ToolButton14Click() {
     if (!tv_zb->moveGroupClick())
@@ -567,7 +599,8 @@ Tfrprovideredit::Tfrprovideredit(MasterListWindow *list)
     Edit6 = addEdit(QStringLiteral("Edit6"), QStringLiteral("电话2"), QStringLiteral("tel2"), Keys::Any);
     Edit7 = addEdit(QStringLiteral("Edit7"), QStringLiteral("手机2"), QStringLiteral("movetel2"), Keys::Any);
     Edit5 = addEdit(QStringLiteral("Edit5"), QStringLiteral("传真"), QStringLiteral("fax"), Keys::Phone);
-    Edit8 = addEdit(QStringLiteral("Edit8"), QStringLiteral("联系人"), QStringLiteral("persondeal"), Keys::Any);
+    Edit8 =
+        addEdit(QStringLiteral("Edit8"), QStringLiteral("联系人"), QStringLiteral("persondeal"), Keys::Any);
     Edit9 = addEdit(QStringLiteral("Edit9"), QStringLiteral("E-mail"), QStringLiteral("email"), Keys::Any);
     Edit10 = addEdit(QStringLiteral("Edit10"), QStringLiteral("地址"), QStringLiteral("addr"), Keys::Any);
     Edit11 = addEdit(QStringLiteral("Edit11"), QStringLiteral("网址"), QStringLiteral("url"), Keys::Any);
@@ -605,7 +638,9 @@ void Tfrprovideredit::prepare() {
     QTimer::singleShot(0, this, [this] { Edit2->setFocus(); });
 }
 
-void Tfrprovideredit::setDefaults() { Memo1->clear(); }
+void Tfrprovideredit::setDefaults() {
+    Memo1->clear();
+}
 
 void Tfrprovideredit::loadShown() {
     Dataset &ds = *list()->dataset();
@@ -662,12 +697,13 @@ void Tfrprovideredit::Button1Click() {
         case ProviderSaveCheck::Ok:
             break;
         }
-        const QVariantMap values{{QStringLiteral("tel"), Edit1->text()},       {QStringLiteral("id"), Edit2->text()},
-                                 {QStringLiteral("name"), Edit3->text()},      {QStringLiteral("movetel"), Edit4->text()},
-                                 {QStringLiteral("tel2"), Edit6->text()},      {QStringLiteral("movetel2"), Edit7->text()},
-                                 {QStringLiteral("fax"), Edit5->text()},       {QStringLiteral("email"), Edit9->text()},
-                                 {QStringLiteral("addr"), Edit10->text()},     {QStringLiteral("url"), Edit11->text()},
-                                 {QStringLiteral("persondeal"), Edit8->text()}, {QStringLiteral("remark"), Memo1->toPlainText()}};
+        const QVariantMap values{
+            {QStringLiteral("tel"), Edit1->text()},        {QStringLiteral("id"), Edit2->text()},
+            {QStringLiteral("name"), Edit3->text()},       {QStringLiteral("movetel"), Edit4->text()},
+            {QStringLiteral("tel2"), Edit6->text()},       {QStringLiteral("movetel2"), Edit7->text()},
+            {QStringLiteral("fax"), Edit5->text()},        {QStringLiteral("email"), Edit9->text()},
+            {QStringLiteral("addr"), Edit10->text()},      {QStringLiteral("url"), Edit11->text()},
+            {QStringLiteral("persondeal"), Edit8->text()}, {QStringLiteral("remark"), Memo1->toPlainText()}};
         const QString key = writeMasterRow(c, *list()->dataset(), list()->kind(), adding, values);
         if (adding)
             s.CurrentRowKey = key;

@@ -73,8 +73,8 @@ public:
     QAction *N1;
     QTabWidget *PageControl1;
     QToolBar *ToolBar2;
-    QAction *ToolButton11, *ToolButton12, *ToolButton13, *ToolButton14, *ToolButton16, *ToolButton17, *ToolButton18,
-        *ToolButton22, *ToolButton23, *ToolButton25;
+    QAction *ToolButton11, *ToolButton12, *ToolButton13, *ToolButton14, *ToolButton16, *ToolButton17,
+        *ToolButton18, *ToolButton22, *ToolButton23, *ToolButton25;
     QComboBox *ComboBox3;
     QLineEdit *Edit2;
     QCheckBox *CheckBox1;
@@ -112,7 +112,8 @@ class Tfrprovideredit : public MasterEditDialog {
     Q_OBJECT
 public:
     explicit Tfrprovideredit(MasterListWindow *list);
-    QLineEdit *Edit1, *Edit2, *Edit3, *Edit4, *Edit5, *Edit6, *Edit7, *Edit8, *Edit9, *Edit10, *Edit11, *Edit13;
+    QLineEdit *Edit1, *Edit2, *Edit3, *Edit4, *Edit5, *Edit6, *Edit7, *Edit8, *Edit9, *Edit10, *Edit11,
+        *Edit13;
     QPlainTextEdit *Memo1;
 
     void Button1Click(); // 保存

@@ -168,7 +168,6 @@ void Tfrcustomeredit::lockExtras() {
 
 void Tfrcustomeredit::prepare() {
     Connection &c = m_customers->dm().ADOCon;
-    Session &s = session();
     // rights
     const QString key = QStringLiteral("customer");
     Button2->setEnabled(allowed(c, key, Right::Add));
@@ -200,7 +199,6 @@ void Tfrcustomeredit::prepare() {
     while (h.next())
         ComboBox1->addItem(h.value(0).toString().trimmed());
     ComboBox1->setCurrentIndex(-1);
-    Q_UNUSED(s);
 }
 
 void Tfrcustomeredit::setDefaults() {
