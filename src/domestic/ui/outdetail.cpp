@@ -1,6 +1,7 @@
 #include "outdetail.h"
 
 #include "admin/period.h"
+#include "admin/rights.h"
 #include "admin/ui/admindialogs.h"
 #include "admin/ui/maintenance.h"
 #include "catalogue/ui/provider.h"
@@ -414,21 +415,15 @@ void DomesticEditor::applyRights() {
     const Session &s = session();
     if (s.isAdministrator())
         return;
-    QSqlQuery q = m_dm.ADOCon.exec(QStringLiteral("SELECT * from oprhto where (rtrim(opno)=:p1) and "
-                                                  "(rtrim(tablename)='billdetail')"),
-                                   {{QStringLiteral("p1"), s.OperatorNo}});
-    if (!q.next())
-        return;
-    // a flag never set restricts nothing: only a stored false does
-    auto isFalse = [&q](const char *flag) {
-        const QVariant v = q.value(QString::fromLatin1(flag));
-        return !v.isNull() && !v.toBool();
+    // the one rights reader: only a stored false restricts
+    auto isFalse = [this, &s](char flag) {
+        return !allowed(m_dm.ADOCon, s.OperatorNo, QStringLiteral("billdetail"), static_cast<Right>(flag));
     };
-    if (isFalse("h")) {
+    if (isFalse('h')) {
         ToolButton4->setEnabled(false);
         ToolButton9->setEnabled(false);
     }
-    if (isFalse("z")) {
+    if (isFalse('z')) {
         QStringList hidden;
         if (customerSide())
             hidden = {"dj_n", "rebate", "dj_r", "taxrate", "dj_t"};
@@ -447,7 +442,7 @@ void DomesticEditor::applyRights() {
         }
         ToolButton7->setEnabled(false);
     }
-    if (isFalse("w")) {
+    if (isFalse('w')) {
         EditMode = F;
         ToolButton8->setEnabled(false);
     }

@@ -1,5 +1,6 @@
 #include "outlist.h"
 
+#include "admin/rights.h"
 #include "admin/ui/admindialogs.h"
 #include "data/dataset.h"
 #include "data/datasetmodel.h"
@@ -146,19 +147,13 @@ void DomesticListWindow::FormShow() {
     const Session &s = session();
     if (s.isAdministrator())
         return;
-    QSqlQuery q = m_dm.ADOCon.exec(QStringLiteral("SELECT * from oprhto where (rtrim(opno)=:p1) and "
-                                                  "(rtrim(tablename)='billlist')"),
-                                   {{QStringLiteral("p1"), s.OperatorNo}});
-    if (!q.next())
-        return;
-    // an unset flag restricts nothing: only a stored false does
-    auto isFalse = [&q](const char *flag) {
-        const QVariant v = q.value(QString::fromLatin1(flag));
-        return !v.isNull() && !v.toBool();
+    // the one rights reader: only a stored false restricts
+    auto isFalse = [this, &s](char flag) {
+        return !allowed(m_dm.ADOCon, s.OperatorNo, QStringLiteral("billlist"), static_cast<Right>(flag));
     };
-    if (isFalse("r"))
+    if (isFalse('r'))
         detail->setEnabled(false);
-    if (isFalse("a") || isFalse("w"))
+    if (isFalse('a') || isFalse('w'))
         ToolButton5->setEnabled(false);
 }
 
