@@ -29,10 +29,14 @@
 #include <QTableView>
 #include <QTimer>
 #include <QtTest>
+#include "support/modal.h"
 
 using namespace mx;
 
 namespace {
+
+using test::onModal;
+using test::typePassword;
 
 QString S(const char *s) { return QString::fromUtf8(s); }
 
@@ -60,37 +64,7 @@ void recordError(const std::exception &e, const QString &) {
     g_errors << (mx ? mx->message() : QString::fromUtf8(e.what()));
 }
 
-void onModal(std::function<void(QWidget *)> f, QWidget *skip = nullptr) {
-    auto *t = new QTimer;
-    auto *clock = new QElapsedTimer;
-    clock->start();
-    QObject::connect(t, &QTimer::timeout, [t, clock, f, skip] {
-        QWidget *m = QApplication::activeModalWidget();
-        if ((m && m != skip && m->isVisible()) || clock->elapsed() > 5000) {
-            t->stop();
-            t->deleteLater();
-            delete clock;
-            if (m && m != skip)
-                f(m);
-        }
-    });
-    t->start(5);
-}
 
-void typePassword(const QString &typed, QString *warning) {
-    onModal([typed, warning](QWidget *input) {
-        QTest::keyClicks(input->findChild<QLineEdit *>(QStringLiteral("Edit")), typed);
-        onModal(
-            [warning](QWidget *box) {
-                if (auto *mb = qobject_cast<QMessageBox *>(box)) {
-                    *warning = mb->text();
-                    mb->button(QMessageBox::Ok)->click();
-                }
-            },
-            input);
-        input->findChild<QPushButton *>(QStringLiteral("OkButton"))->click();
-    });
-}
 
 void addCustomer(Connection &c, const QString &key, const QString &id, const QString &name, const QString &orderid,
                  const QString &oprht = {}, double balance = 0) {
