@@ -570,6 +570,90 @@ private slots:
         w->close();
     }
 
+    void copyingAPostedDocumentShowsTheCopy() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        Connection &c = dm.ADOCon;
+        seedParties(c);
+        addHeader(c, "outlist", "2601C00001", QDate(2026, 1, 5), "1", "甲公司", "赵六", "", true);
+        exec(c, "update outlist set bankid = '101', djh = 'ZD-1' where intno = '2601C00001'");
+        exec(c, "insert into outdetail (intno, mainintno, spmc, rest) values ('0000000001', '2601C00001', "
+                "'上期结转', 50)");
+        exec(c, "insert into outdetail (intno, mainintno, spintno, spmc, sl, dj_n, rebate) values "
+                "('0000000002', '2601C00001', '0000000001', '杯子', 4, 5, 100)");
+        prepareList(dm, DocKind::Sales);
+        QWidget main;
+        auto *w = new Tfroutlist(dm, &main);
+        w->show();
+        w->detailClick();
+        DomesticEditor *e = openEditor(w);
+        QVERIFY(e);
+        QCOMPARE(e->EditMode, S("F"));
+        QVERIFY(e->ToolButton8->isVisible() && e->ToolButton8->isEnabled());
+        e->ToolButton8->trigger();
+
+        const QString no = e->docNo();
+        QVERIFY(no != S("2601C00001"));
+        QCOMPARE(no.mid(4, 1), S("C"));
+        QCOMPARE(e->Edit1->text(), no);
+        QCOMPARE(session().NewDocMode, S("F"));
+        QCOMPARE(e->windowTitle(), S("销售明细单"));
+        QCOMPARE(e->EditMode, S("T"));
+        QVERIFY(e->ToolButton4->isVisible());
+        QVERIFY(!e->ToolButton9->isVisible());
+        QVERIFY(!e->Edit2->isReadOnly());
+        // what the opening locked for the posted source stays locked until reopened
+        QVERIFY(!e->ComboBox1->isEnabled());
+        QCOMPARE(e->Edit6->text(), dateToText(QDate::currentDate()));
+        QVERIFY(e->Edit17->text().isEmpty());
+        // reopened on the copy: recalculated from the customer's balance now
+        QCOMPARE(e->lines()->recordCount(), 2);
+        QCOMPARE(e->Edit7->text(), S("200.00"));
+        QCOMPARE(e->Edit5->text(), S("20.00"));
+        e->grab().save(QDir::temp().filePath(S("domestic_editor_copy.png")));
+        QVERIFY(dm.AQoutlist->locate(S("intno"), no));
+        QVERIFY(c.scalar(S("select pass from outlist where intno='2601C00001'")).toBool());
+        QCOMPARE(c.scalar(S("select djh from outlist where intno='2601C00001'")).toString(), S("ZD-1"));
+        e->quitClick();
+        w->close();
+    }
+
+    void orderToSalesClosesEditorAndList() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        Connection &c = dm.ADOCon;
+        seedParties(c);
+        prepareList(dm, DocKind::DomesticOrder);
+        QWidget main;
+        main.setEnabled(false); // as the menu leaves it
+        QPointer<DomesticListWindow> w = new Tfrdhlist(dm, &main);
+        w->show();
+        // a new order: the closing must not refresh the header dataset the conversion closed
+        w->ToolButton5Click();
+        QPointer<DomesticEditor> e = openEditor(w);
+        QVERIFY(e && e->ToolButton10);
+        e->Edit2Exit();
+        e->Edit12->setText(S("B1"));
+        e->lines()->last();
+        e->Edit12Enter();
+        const QString order = e->docNo();
+        const int sales = c.scalar(S("select count(*) from outlist")).toInt();
+        e->ToolButton10->trigger();
+        QTRY_VERIFY(!e);
+        QTRY_VERIFY(!w);
+        QVERIFY(main.isEnabled());
+        QVERIFY(m_prompts.messages.contains(S("该订货单已转抄到销售单,请到销售单查询打开新单.")));
+        QCOMPARE(c.scalar(S("select count(*) from outlist")).toInt(), sales + 1);
+        const QString no = session().CurrentDocNo;
+        QCOMPARE(no.mid(4, 1), S("0"));
+        QCOMPARE(c.scalar(S("select customerid from outlist where intno=:p"), {{"p", no}}).toString(),
+                 S("1"));
+        QCOMPARE(c.scalar(S("select count(*) from outdetail where mainintno=:p and spmc='杯子'"), {{"p", no}})
+                     .toInt(),
+                 1);
+        QCOMPARE(c.scalar(S("select count(*) from dhlist where intno=:p"), {{"p", order}}).toInt(), 1);
+    }
+
     void pickersWriteIntoTheHeader() {
         test::TestHome home;
         Tfrdm &dm = home.dm();

@@ -10,6 +10,7 @@
 #include "data/datasetmodel.h"
 #include "data/dm.h"
 #include "data/errors.h"
+#include "domestic/copying.h"
 #include "domestic/document.h"
 #include "domestic/posting.h"
 #include "domestic/reversal.h"
@@ -134,11 +135,49 @@ DomesticEditor::DomesticEditor(Tfrdm &dm, DocKind kind, QWidget *list)
     ToolButton9->setVisible(false);
     ToolButton6 = add(QStringLiteral("作废&C"), QStringLiteral("抹帐"), &DomesticEditor::voidClick);
     ToolButton7 = add(QStringLiteral("打印&P"), {}, &DomesticEditor::printClick);
-    // copying belongs to its own work; the button keeps its place where the kind has it
-    ToolButton8 = ToolBar1->addAction(QStringLiteral("转抄"));
-    ToolButton8->setVisible(kind == DocKind::Sales || kind == DocKind::DomesticOrder || purchase);
-    if (kind == DocKind::DomesticOrder)
-        ToolButton10 = ToolBar1->addAction(QStringLiteral("转抄到销售"));
+    // what 转抄 and 转抄到销售 read from the boxes; a rate that is no number stops them before any write
+    auto copySource = [this] {
+        CopySource src;
+        src.docNo = m_docNo;
+        src.editor = editorState();
+        src.rebate = numberOf(ComboBox1->currentText());
+        src.summary = Edit9->text();
+        return src;
+    };
+    ToolButton8 = ToolBar1->addAction(QStringLiteral("转抄"), this, [this, copySource] {
+        guarded([this, copySource] {
+            const CopyResult r =
+                copyDocument(m_dm.ADOCon, m_kind, copySource(), session(), QDate::currentDate());
+            m_docNo = r.number;
+            Edit1->setText(m_docNo);
+            Edit6->setText(dateToText(QDate::currentDate()));
+            m_header->refresh();
+            m_header->locate(QStringLiteral("intno"), m_docNo);
+            openLines();
+            const int posted = windowTitle().indexOf(QStringLiteral("(已过帐)"));
+            if (posted >= 0)
+                setWindowTitle(windowTitle().left(posted));
+            if (!r.recalc.partyMessage.isEmpty())
+                inform(this, r.recalc.partyMessage);
+            // reopened on the copy: unposted, so editable
+            FormShow();
+        });
+    });
+    ToolButton8->setVisible(canCopy(kind));
+    if (kind == DocKind::DomesticOrder) {
+        ToolButton10 = ToolBar1->addAction(QStringLiteral("转抄到销售"), this, [this, copySource] {
+            guarded([this, copySource] {
+                convertOrderToSales(m_dm.ADOCon, copySource(), session(), QDate::currentDate());
+                // a closed header dataset is not refreshed by the closing, so both windows go
+                m_header->close();
+                inform(this, kConvertedToSales);
+                QWidget *list = m_list;
+                closeEditor();
+                if (list)
+                    list->close();
+            });
+        });
+    }
     ToolButton11 = add(QStringLiteral("退回&Q"), {}, &DomesticEditor::quitClick);
 
     // header

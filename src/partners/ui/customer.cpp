@@ -1,5 +1,8 @@
 #include "customer.h"
 
+#include "attachpage.h"
+#include "custmove.h"
+
 #include "admin/rights.h"
 #include "admin/ui/admindialogs.h"
 #include "catalogue/ui/gridhelpers.h"
@@ -44,8 +47,6 @@ TFrcustomer::TFrcustomer(Tfrdm &dm, QWidget *owner)
     ToolButton11 = new QAction(QStringLiteral("改组名"), this);
     ToolButton12 = new QAction(QStringLiteral("转移组"), this);
     ToolButton12->setToolTip(QStringLiteral("将当前组的资料转移到其它组"));
-    // the group move dialog of the customers is not part of this window yet
-    ToolButton12->setEnabled(false);
     ToolBar1->insertActions(ToolButton1, {ToolButton9, ToolButton10, ToolButton11, ToolButton12});
     ToolButton1->setText(QStringLiteral(" 新增 "));
     ToolButton1->setToolTip(QStringLiteral("添加客户资料"));
@@ -103,6 +104,8 @@ TFrcustomer::TFrcustomer(Tfrdm &dm, QWidget *owner)
         // the page showing follows the clicked customer
         if (PageControl1->currentWidget() == TabSheet5)
             TabSheet5->requery();
+        else if (PageControl1->currentWidget() == TabSheet6)
+            TabSheet6->requery();
     });
 
     tv_zb = new GroupTreeView(customerGroupTree(), *dm.Aqcustomertv, dm.ADOCon, this);
@@ -114,13 +117,18 @@ TFrcustomer::TFrcustomer(Tfrdm &dm, QWidget *owner)
     connect(ToolButton9, &QAction::triggered, tv_zb, [this] { tv_zb->addGroupClick(); });
     connect(ToolButton10, &QAction::triggered, tv_zb, [this] { tv_zb->deleteGroupClick(); });
     connect(ToolButton11, &QAction::triggered, tv_zb, [this] { tv_zb->renameGroupClick(); });
+    connect(ToolButton12, &QAction::triggered, this, [this] { moveGroupClick(); });
 
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
     TabSheet5 = new CustomerContactPage(this);
+    TabSheet6 = new CustomerAttachPage(this);
     for (const char *caption : {"客户留底样品", "历史报价单", "历史订货单", "历史出口单证", "联系记事本", "相关附件"}) {
         const QString text = QString::fromUtf8(caption);
-        PageControl1->addTab(text == QStringLiteral("联系记事本") ? TabSheet5 : new QWidget(PageControl1), text);
+        QWidget *page = text == QStringLiteral("联系记事本") ? static_cast<QWidget *>(TabSheet5)
+                        : text == QStringLiteral("相关附件") ? static_cast<QWidget *>(TabSheet6)
+                                                             : new QWidget(PageControl1);
+        PageControl1->addTab(page, text);
     }
     connect(PageControl1, &QTabWidget::currentChanged, this, [this] { pageChanged(); });
     PageControl1->setMinimumHeight(120);
@@ -305,11 +313,24 @@ void TFrcustomer::pageChanged() {
         TabSheet5->requery();
     else
         dm().aqrelationjs->close();
+    if (PageControl1->currentWidget() == TabSheet6)
+        TabSheet6->requery();
+    else
+        dm().aqrelationda->close();
+}
+
+void TFrcustomer::moveGroupClick() {
+    if (!tv_zb->moveGroupClick())
+        return;
+    setEnabled(false);
+    auto *d = new Tfrtvcom(dm(), this);
+    d->show();
 }
 
 void TFrcustomer::closeEvent(QCloseEvent *e) {
     m_closing = true;
     dm().aqrelationjs->close();
+    dm().aqrelationda->close();
     dm().Aqcproduct->close();
     dm().AQcom->close();
     MasterListWindow::closeEvent(e);

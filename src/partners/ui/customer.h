@@ -8,6 +8,7 @@ class QTabWidget;
 
 namespace mx {
 
+class CustomerAttachPage;
 class CustomerContactPage;
 class GroupTreeView;
 
@@ -24,6 +25,7 @@ public:
     QCheckBox *CheckBox1;                                              // 分组表
     QTabWidget *PageControl1;
     CustomerContactPage *TabSheet5; // 联系记事本
+    CustomerAttachPage *TabSheet6;  // 相关附件
     QLabel *StatusPanel0, *StatusPanel1;
 
     // The customer group click: the list shows the clicked group's subtree.
@@ -33,6 +35,8 @@ public:
     // " 新增 "
     void addCustomerClick();
     void printClick();
+    // 转移组: after the refusals the customer group move dialog, with this window disabled.
+    void moveGroupClick();
     // After the editor saved: the saved customer's group is shown and the saved customer made current.
     void showSavedCustomer(const QString &groupName, const QString &key);
     // Whether the customer group tree is on (option custlevel).

@@ -1,0 +1,163 @@
+#include "opening.h"
+
+#include "data/connection.h"
+#include "data/dataset.h"
+#include "data/errors.h"
+
+#include <cmath>
+
+namespace mx {
+
+namespace {
+
+QString S(const char *s) { return QString::fromUtf8(s); }
+
+QString anywhere(const QString &text) { return QStringLiteral("%") + text.trimmed() + QStringLiteral("%"); }
+
+// The party search columns by criterion.
+QString partyColumn(const QString &criterion) {
+    static const QList<QPair<QString, QString>> items{
+        {S("编号"), S("id")},       {S("名称"), S("name")},    {S("电话"), S("tel")},
+        {S("传真"), S("fax")},      {S("手机"), S("movetel")}, {S("联系人"), S("persondeal")},
+    };
+    for (const auto &i : items)
+        if (i.first == criterion)
+            return i.second;
+    return {};
+}
+
+double strictNumber(const QString &text) {
+    bool ok = false;
+    const double v = text.trimmed().toDouble(&ok);
+    if (!ok)
+        throw ConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(text));
+    return v;
+}
+
+} // namespace
+
+OpeningQuery productOpeningQuery(const QString &criterion, const QString &text) {
+    OpeningQuery q;
+    q.run = true;
+    q.lines << QStringLiteral("SELECT * from product") << QStringLiteral("where pvintno<>''");
+    const bool hasText = !text.trimmed().isEmpty();
+    if (criterion == S("货号") && hasText) {
+        q.lines << QStringLiteral("and sphh like :p1");
+        q.params.insert(QStringLiteral("p1"), anywhere(text));
+    } else if (criterion == S("品名") && hasText) {
+        q.lines << QStringLiteral("and spmc like :p1");
+        q.params.insert(QStringLiteral("p1"), anywhere(text));
+    } else if (criterion == S("初值非0")) {
+        q.lines << QStringLiteral("and rest<>0.0 ");
+    }
+    q.lines << QStringLiteral("order by sphh");
+    return q;
+}
+
+OpeningQuery partyOpeningQuery(const QString &table, const QString &criterion, const QString &text) {
+    OpeningQuery q;
+    const QString column = partyColumn(criterion);
+    if (column.isEmpty())
+        return q;
+    q.run = true;
+    q.lines << QStringLiteral("SELECT * from %1").arg(table == QLatin1String("provider") ? table : S("customer"));
+    if (!text.trimmed().isEmpty()) {
+        q.lines << QStringLiteral("WHERE (%1 like :p1)").arg(column);
+        q.params.insert(QStringLiteral("p1"), anywhere(text));
+    }
+    q.lines << QStringLiteral("order by id");
+    return q;
+}
+
+BankOpeningSearch bankOpeningQuery(const QString &criterion, const QString &text, const QString &currentField) {
+    BankOpeningSearch r;
+    r.shownText = text;
+    OpeningQuery &q = r.query;
+    const QString crit = criterion.trimmed();
+    if (crit.isEmpty()) {
+        if (currentField != QLatin1String("id") && currentField != QLatin1String("name"))
+            return r;
+        q.run = true;
+        q.lines << QStringLiteral("SELECT * from bank");
+        if (!text.isEmpty()) {
+            q.lines << QStringLiteral("WHERE (%1 like :p1)").arg(currentField);
+            q.params.insert(QStringLiteral("p1"), anywhere(text));
+        }
+        return r;
+    }
+    const QString column = partyColumn(crit);
+    if (column.isEmpty())
+        return r;
+    QString t = text.trimmed();
+    if (column == QLatin1String("id")) {
+        t = (QStringLiteral("0000000000") + t).right(10);
+        r.shownText = t;
+    }
+    if (t.isEmpty())
+        return r;
+    // a prefix search: the rows whose column starts with the text
+    q.run = true;
+    q.lines << QStringLiteral("SELECT * from bank") << QStringLiteral("WHERE (%1 like :p1)").arg(column);
+    q.params.insert(QStringLiteral("p1"), t + QStringLiteral("%"));
+    return r;
+}
+
+OpeningQuery partyPrintQuery(const QString &table) {
+    OpeningQuery q;
+    q.run = true;
+    q.lines << QStringLiteral("SELECT * from %1").arg(table == QLatin1String("provider") ? table : S("customer"))
+            << QStringLiteral("WHERE balance<>0 or rest<>0");
+    return q;
+}
+
+void applyOpeningQuery(Dataset &ds, const OpeningQuery &q) {
+    if (!q.run)
+        return;
+    ds.close();
+    ds.clearParams();
+    ds.setSql(q.lines.join(QLatin1Char('\n')));
+    for (auto it = q.params.cbegin(); it != q.params.cend(); ++it)
+        ds.setParam(it.key(), it.value());
+    ds.open();
+}
+
+double openingNumber(const QString &text) { return strictNumber(text); }
+
+double openingQuantity(double cartons, double perCarton) { return std::round(cartons * perCarton); }
+
+std::optional<double> openingCartons(double quantity, double perCarton) {
+    if (perCarton == 0)
+        return std::nullopt;
+    return std::round(quantity / perCarton);
+}
+
+bool removeKeylessRow(Dataset &ds) {
+    if (!ds.isActive() || ds.isEmpty())
+        return false;
+    const QVariant key = ds.value(QStringLiteral("intno"));
+    if (!key.isNull() && !key.toString().isEmpty())
+        return false;
+    // a row without key cannot be told from another keyless row: they all go
+    const QString table = ds.updateTable();
+    if (table.isEmpty())
+        return false;
+    ds.connection()->exec(QStringLiteral("delete from %1 where intno is null or intno=''").arg(table));
+    ds.refresh();
+    return true;
+}
+
+void saveOpeningRow(Dataset &ds, const QList<QPair<QString, QString>> &texts, const QStringList &numericColumns) {
+    if (!ds.isActive() || ds.isEmpty())
+        return;
+    if (ds.state() != Dataset::Edit)
+        ds.edit();
+    for (const auto &t : texts) {
+        if (numericColumns.contains(t.first))
+            ds.setValue(t.first, strictNumber(t.second));
+        else
+            ds.setValue(t.first, t.second);
+    }
+    ds.post();
+}
+
+} // namespace mx

@@ -1,0 +1,55 @@
+#pragma once
+// Opening values: the opening stock of the samples and the opening balances of the cash/bank
+// accounts, customers and suppliers, keyed in over the shared datasets.
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+#include <optional>
+
+namespace mx {
+
+class Dataset;
+
+// The SQL lines and parameters a search puts into a dataset; run false leaves the list as it is.
+struct OpeningQuery {
+    bool run = false;
+    QStringList lines;
+    QVariantMap params;
+};
+
+// Samples with a manufacturer; criterion "货号", "品名" (like anywhere) or "初值非0"; by article number.
+OpeningQuery productOpeningQuery(const QString &criterion, const QString &text);
+// customer or provider: "编号", "名称", "电话", "传真", "手机", "联系人" (like anywhere), by code.
+OpeningQuery partyOpeningQuery(const QString &table, const QString &criterion, const QString &text);
+
+// The cash/bank search: a prefix search. "编号" pads the text to ten digits with zeros and gives
+// it back in shownText; an empty criterion searches the grid's current column ("id" or "name")
+// with "like" anywhere.
+struct BankOpeningSearch {
+    OpeningQuery query;
+    QString shownText;
+};
+BankOpeningSearch bankOpeningQuery(const QString &criterion, const QString &text, const QString &currentField);
+
+// The parties the customer and supplier prints list: balance or opening balance not zero.
+OpeningQuery partyPrintQuery(const QString &table);
+
+// Closes the dataset, sets its SQL and parameters and opens it.
+void applyOpeningQuery(Dataset &ds, const OpeningQuery &q);
+
+// A box's text as a number; a text that is no number (a lone "-") throws ConvertError.
+double openingNumber(const QString &text);
+
+// Cartons typed: the quantity, a whole number.
+double openingQuantity(double cartons, double perCarton);
+// Quantity typed: the cartons rounded; none when the carton holds 0 (the cartons stay).
+std::optional<double> openingCartons(double quantity, double perCarton);
+
+// The grid's Up/Down on a row without key removes that row; true when one was removed.
+bool removeKeylessRow(Dataset &ds);
+
+// The boxes saved by a dialog, as column -> typed text; numbers are converted from the text and a
+// text that is no number throws (the row is left in edit state until the next save).
+void saveOpeningRow(Dataset &ds, const QList<QPair<QString, QString>> &texts, const QStringList &numericColumns);
+
+} // namespace mx

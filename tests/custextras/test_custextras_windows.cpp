@@ -1,0 +1,284 @@
+#include "admin/ui/admindialogs.h"
+#include "catalogue/ui/grouptreeview.h"
+#include "data/dm.h"
+#include "data/errors.h"
+#include "partners/attachments.h"
+#include "partners/ui/attachpage.h"
+#include "partners/ui/custmove.h"
+#include "partners/ui/customer.h"
+#include "shell/session.h"
+#include "shell/ui/pickdate.h"
+#include "shell/ui/prompts.h"
+#include "support/modal.h"
+#include "support/testhome.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+#include <QtTest>
+
+using namespace mx;
+
+namespace {
+
+QString S(const char *s) { return QString::fromUtf8(s); }
+
+struct FakePrompts : Prompts {
+    QStringList messages, questions;
+    QList<bool> answers; // next answers of the OK/Cancel boxes; true once they run out
+    void message(QWidget *, Kind, const QString &, const QString &text) override { messages << text; }
+    bool question(QWidget *, const QString &, const QString &text) override { return confirm(nullptr, {}, text); }
+    bool confirm(QWidget *, const QString &, const QString &text) override {
+        questions << text;
+        return answers.isEmpty() ? true : answers.takeFirst();
+    }
+};
+struct FakeBoxes : AdminDialogs {
+    FakePrompts *prompts = nullptr;
+    void message(QWidget *, const QString &text) override { prompts->messages << text; }
+};
+
+QStringList g_errors;
+void recordError(const std::exception &e, const QString &) {
+    const auto *mx = dynamic_cast<const Exception *>(&e);
+    g_errors << (mx ? mx->message() : QString::fromUtf8(e.what()));
+}
+
+// root > 华东 (甲 乙) > 上海 (丙); root > 华南 (丁)
+void fill(Connection &c) {
+    c.exec(S("update config set picpath='pics'"));
+    c.exec(S("insert into customertv (intno, pintno, indexname, orderid) values "
+             "('000002','000001','华东','000001000002'), ('000003','000002','上海','000001000002000003'), "
+             "('000004','000001','华南','000001000004')"));
+    const struct {
+        const char *key, *id, *name, *path;
+    } rows[] = {{"000001", "001", "甲", "000001000002"},
+                {"000002", "002", "乙", "000001000002"},
+                {"000003", "003", "丙", "000001000002000003"},
+                {"000004", "004", "丁", "000001000004"}};
+    for (const auto &r : rows)
+        c.exec(S("insert into customer (intno, id, name, orderid, pintno) values (:k,:i,:n,:o,:p)"),
+               {{S("k"), S(r.key)}, {S("i"), S(r.id)}, {S("n"), S(r.name)}, {S("o"), S(r.path)},
+                {S("p"), S(r.path).right(6)}});
+}
+
+void clickGroup(TFrcustomer *w, const QString &name) {
+    w->tv_zb->setCurrentItem(w->tv_zb->findNode(name));
+    w->tv_zbClick();
+}
+
+QStringList column(Dataset *ds, const char *name) {
+    QStringList out;
+    if (!ds->isActive())
+        return out;
+    for (int r = 0; r < ds->recordCount(); ++r)
+        out << ds->value(r, ds->fieldIndex(S(name))).toString();
+    return out;
+}
+
+void writeFile(const QString &path) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("x");
+}
+
+} // namespace
+
+class CustomerExtrasWindows : public QObject {
+    Q_OBJECT
+    FakePrompts m_prompts;
+    FakeBoxes m_boxes;
+    QString m_chosen;
+    QStringList m_opened;
+
+private slots:
+    void init() {
+        session().reset();
+        session().OperatorNo = kAdministratorNo;
+        m_prompts = FakePrompts();
+        Prompts::install(&m_prompts);
+        m_boxes.prompts = &m_prompts;
+        AdminDialogs::install(&m_boxes);
+        g_errors.clear();
+        setErrorHook(&recordError);
+        m_opened.clear();
+        CustomerAttachPage::setFileChooser([this](QWidget *) { return m_chosen; });
+        CustomerAttachPage::setFileOpener([this](const QString &p) { m_opened << p; });
+    }
+    void cleanup() {
+        CustomerAttachPage::setFileChooser({});
+        CustomerAttachPage::setFileOpener({});
+        setErrorHook(nullptr);
+        AdminDialogs::install(nullptr);
+        Prompts::install(nullptr);
+        session().reset();
+    }
+
+    void attachmentsPageAddsOpensFindsAndDeletes() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        fill(dm.ADOCon);
+        QWidget main;
+        QPointer<TFrcustomer> w = new TFrcustomer(dm, &main);
+        w->show();
+        clickGroup(w, S("上海"));
+        CustomerAttachPage *page = w->TabSheet6;
+        w->PageControl1->setCurrentWidget(page);
+        QVERIFY(dm.aqrelationda->isActive());
+        QCOMPARE(dm.aqrelationda->recordCount(), 0);
+
+        // no file chosen
+        m_chosen.clear();
+        page->addClick();
+        QCOMPARE(m_prompts.messages, QStringList{AttachMsg::NoFile});
+
+        QTemporaryDir src;
+        writeFile(src.filePath(S("报价单.xls")));
+        writeFile(src.filePath(S("合同.pdf")));
+        m_chosen = src.filePath(S("报价单.xls"));
+        page->addClick();
+        m_chosen = src.filePath(S("合同.pdf"));
+        page->addClick();
+        QCOMPARE(column(dm.aqrelationda, "name").size(), 2);
+        QCOMPARE(dm.aqrelationda->value(S("pintno")).toString(), S("000003"));
+        QCOMPARE(dm.aqrelationda->value(S("orderid")).toString(), S("000001000002000003"));
+        QCOMPARE(dm.aqrelationda->value(S("pvintno")).toString(), S("000003"));
+        // the same name again is refused
+        page->addClick();
+        QCOMPARE(m_prompts.messages.last(), AttachMsg::SaveFailed);
+        QCOMPARE(dm.aqrelationda->recordCount(), 2);
+
+        // the find by name, and the date item puts today in and finds today's
+        page->Edit1->setText(S("合同"));
+        QCOMPARE(dm.aqrelationda->recordCount(), 1);
+        page->ComboBox1->setCurrentText(S("登录日期"));
+        page->searchItemChosen();
+        QCOMPARE(page->Edit1->text(), QDate::currentDate().toString(S("yyyy-MM-dd")));
+        QCOMPARE(dm.aqrelationda->recordCount(), 2);
+        page->Edit1->setText(S("2001-01-01"));
+        QCOMPARE(dm.aqrelationda->recordCount(), 0);
+        page->Edit1->setText(S("abc"));
+        QCOMPARE(g_errors.size(), 1);
+        // a double click picks the date from the picker, which finds again
+        test::onModal([](QWidget *m) {
+            auto *p = qobject_cast<Tfrpickdate *>(m);
+            QVERIFY(p);
+            p->SetDate(QDate::currentDate());
+            p->accept();
+        });
+        page->Edit1->setText(QString());
+        QTest::mouseDClick(page->Edit1, Qt::LeftButton);
+        QCOMPARE(page->Edit1->text(), QDate::currentDate().toString(S("yyyy-MM-dd")));
+        QCOMPARE(dm.aqrelationda->recordCount(), 2);
+        page->ComboBox1->setCurrentText(S("文档名"));
+        page->searchItemChosen();
+        QCOMPARE(dm.aqrelationda->recordCount(), 2);
+
+        // open: the stored copy; a copy gone is reported with its path
+        dm.aqrelationda->first();
+        page->openClick();
+        QCOMPARE(m_opened, QStringList{QDir(attachmentFolder()).filePath(S("报价单.xls"))});
+        const QString stored = dm.aqrelationda->value(S("name")).toString();
+        QVERIFY(QFile::remove(QDir(attachmentFolder()).filePath(S("报价单.xls"))));
+        page->openClick();
+        QCOMPARE(m_prompts.messages.last(), stored + AttachMsg::Missing);
+        QCOMPARE(m_opened.size(), 1);
+
+        // delete asks; Cancel keeps the row
+        m_prompts.answers = {false, true};
+        page->deleteClick();
+        QCOMPARE(dm.aqrelationda->recordCount(), 2);
+        page->deleteClick();
+        QCOMPARE(dm.aqrelationda->recordCount(), 1);
+        QCOMPARE(m_prompts.questions, (QStringList{AttachMsg::DeleteAsk, AttachMsg::DeleteAsk}));
+
+        w->resize(1000, 640);
+        w->grab().save(QDir::temp().filePath(S("customer_attachments.png")));
+
+        // leaving the page closes the list; a customer click while it shows lists that customer's
+        w->PageControl1->setCurrentIndex(4);
+        QVERIFY(!dm.aqrelationda->isActive());
+        w->PageControl1->setCurrentWidget(page);
+        QCOMPARE(dm.aqrelationda->recordCount(), 1);
+        w->close();
+        QVERIFY(!dm.aqrelationda->isActive());
+    }
+
+    void groupMoveDialogMovesTheSubtree() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        Connection &c = dm.ADOCon;
+        fill(c);
+        QWidget main;
+        QPointer<TFrcustomer> w = new TFrcustomer(dm, &main);
+        w->show();
+        QVERIFY(w->ToolButton12->isEnabled());
+
+        // the root is refused
+        w->ToolButton12->trigger();
+        QCOMPARE(m_prompts.messages, QStringList{S("不能转移根节点的所有客户!")});
+        QVERIFY(!WindowRegistry::instance().find(S("Tfrtvcom")));
+
+        clickGroup(w, S("华东"));
+        w->ToolButton12->trigger();
+        QPointer<Tfrtvcom> d = qobject_cast<Tfrtvcom *>(WindowRegistry::instance().find(S("Tfrtvcom")));
+        QVERIFY(d);
+        QVERIFY(!w->isEnabled());
+        QCOMPARE(d->windowTitle(), S("选择要转移的目标分组"));
+        d->grab().save(QDir::temp().filePath(S("customer_group_move.png")));
+
+        // Cancel in the confirmation moves nothing and the dialog stays
+        m_prompts.answers = {false};
+        d->tv_zb->setCurrentItem(d->tv_zb->findItems(S("华南"), Qt::MatchRecursive).first());
+        d->tv_zbClick();
+        d->Button1->click();
+        QVERIFY(d);
+        QCOMPARE(c.scalar(S("select count(*) from customer where orderid='000001000004'")).toInt(), 1);
+
+        // a target renamed by another user is refused
+        c.exec(S("update customertv set indexname='华南区' where intno='000004'"));
+        d->Button1->click();
+        QCOMPARE(m_prompts.messages.last(), S("选择分组不存在,请重新选择!"));
+        QVERIFY(d);
+        c.exec(S("update customertv set indexname='华南' where intno='000004'"));
+
+        d->Button1->click();
+        QTRY_VERIFY(!d);
+        QVERIFY(w->isEnabled());
+        QCOMPARE(c.scalar(S("select count(*) from customer where orderid='000001000004' and pintno='000004'")).toInt(), 4);
+        // the window shows its group afresh: 华东 is empty now
+        QCOMPARE(dm.Aqcustomer->recordCount(), 0);
+        QCOMPARE(c.scalar(S("select count(*) from customertv")).toInt(), 4);
+        w->close();
+    }
+
+    void groupMoveWithoutClickTargetsTheRoot() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        Connection &c = dm.ADOCon;
+        fill(c);
+        QWidget main;
+        QPointer<TFrcustomer> w = new TFrcustomer(dm, &main);
+        w->show();
+        clickGroup(w, S("上海"));
+        w->moveGroupClick();
+        QPointer<Tfrtvcom> d = qobject_cast<Tfrtvcom *>(WindowRegistry::instance().find(S("Tfrtvcom")));
+        QVERIFY(d);
+        d->Button1Click();
+        QTRY_VERIFY(!d);
+        QCOMPARE(c.scalar(S("select orderid from customer where intno='000003'")).toString(), S("000001"));
+        QCOMPARE(c.scalar(S("select orderid from customer where intno='000001'")).toString(), S("000001000002"));
+        w->close();
+    }
+};
+
+QTEST_MAIN(CustomerExtrasWindows)
+#include "test_custextras_windows.moc"

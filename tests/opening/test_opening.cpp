@@ -1,0 +1,165 @@
+#include "accounts/opening.h"
+#include "data/dataset.h"
+#include "data/dm.h"
+#include "data/errors.h"
+#include "support/testhome.h"
+
+#include <QSqlQuery>
+#include <gtest/gtest.h>
+
+using namespace mx;
+
+namespace {
+
+QString S(const char *s) { return QString::fromUtf8(s); }
+
+struct Fixture : ::testing::Test {
+    test::TestHome home;
+    Tfrdm &dm = home.dm();
+    Connection &c = dm.ADOCon;
+
+    void addProduct(const QString &key, const QString &sphh, const QString &spmc, const QString &pv, double rest,
+                    double perCarton = 12) {
+        c.exec(S("insert into product (intno, sphh, spmc, pvintno, rest, restss, sl_s) values (:k,:h,:m,:p,:r,0,:s)"),
+               {{S("k"), key}, {S("h"), sphh}, {S("m"), spmc}, {S("p"), pv}, {S("r"), rest}, {S("s"), perCarton}});
+    }
+    void addParty(const QString &table, const QString &key, const QString &id, const QString &name,
+                  const QString &tel = {}, double balance = 0, double rest = 0) {
+        c.exec(S("insert into %1 (intno, id, name, tel, balance, rest) values (:k,:i,:n,:t,:b,:r)").arg(table),
+               {{S("k"), key}, {S("i"), id}, {S("n"), name}, {S("t"), tel}, {S("b"), balance}, {S("r"), rest}});
+    }
+    QStringList column(Dataset &ds, const QString &field) {
+        QStringList out;
+        for (int r = 0; r < ds.recordCount(); ++r)
+            out << ds.value(r, ds.fieldIndex(field)).toString();
+        return out;
+    }
+};
+
+} // namespace
+
+TEST_F(Fixture, StockSearchListsSamplesWithManufacturerOrderedByArticle) {
+    addProduct(S("1"), S("B-200"), S("杯子"), S("7"), 0);
+    addProduct(S("2"), S("A-100"), S("盘子"), S("7"), 24);
+    addProduct(S("3"), S("A-150"), S("无厂家"), QString(), 5);
+    Dataset &ds = *dm.AQproduct;
+
+    struct Case {
+        const char *criterion, *text;
+        QStringList expected;
+    } cases[] = {
+        {"货号", "", {S("A-100"), S("B-200")}},
+        {"货号", " -20 ", {S("B-200")}},
+        {"品名", "盘", {S("A-100")}},
+        {"初值非0", "anything", {S("A-100")}},
+    };
+    for (const Case &k : cases) {
+        applyOpeningQuery(ds, productOpeningQuery(S(k.criterion), S(k.text)));
+        EXPECT_EQ(column(ds, S("sphh")), k.expected) << k.criterion << " " << k.text;
+    }
+}
+
+TEST_F(Fixture, PartySearchMatchesAnywhereOrderedByCode) {
+    for (const char *t : {"customer", "provider"}) {
+        const QString table = S(t);
+        addParty(table, S("2"), S("0002"), S("东方贸易"), S("5551234"));
+        addParty(table, S("1"), S("0001"), S("西方东进"), S("5559999"));
+        addParty(table, S("3"), S("0003"), S("南方"), S("1234"));
+        Dataset &ds = table == S("customer") ? *dm.Aqcustomer : *dm.AQprovider;
+        applyOpeningQuery(ds, partyOpeningQuery(table, S("名称"), S("东")));
+        EXPECT_EQ(column(ds, S("id")), (QStringList{S("0001"), S("0002")})) << t;
+        applyOpeningQuery(ds, partyOpeningQuery(table, S("电话"), S("1234")));
+        EXPECT_EQ(column(ds, S("id")), (QStringList{S("0002"), S("0003")})) << t;
+        applyOpeningQuery(ds, partyOpeningQuery(table, S("编号"), QString()));
+        EXPECT_EQ(ds.recordCount(), 3) << t;
+        // a criterion naming no item leaves the list as it is
+        EXPECT_FALSE(partyOpeningQuery(table, S("别的"), S("x")).run);
+    }
+}
+
+TEST_F(Fixture, BankSearchIsAPrefixSearchOnTheZeroPaddedCode) {
+    addParty(S("bank"), S("1"), S("0000000001"), S("现金"));
+    addParty(S("bank"), S("2"), S("00000000012"), S("工行"));
+    addParty(S("bank"), S("3"), S("1000000001"), S("农行现金"));
+    addParty(S("bank"), S("4"), S("0000000000"), S("建行"));
+    Dataset &ds = *dm.AQbank;
+
+    BankOpeningSearch s = bankOpeningQuery(S("编号"), S(" 1 "), S("id"));
+    EXPECT_EQ(s.shownText, S("0000000001"));
+    applyOpeningQuery(ds, s.query);
+    QStringList ids = column(ds, S("id"));
+    ids.sort();
+    EXPECT_EQ(ids, (QStringList{S("0000000001"), S("00000000012")}));
+
+    // empty text: the box shows ten zeros and only codes starting with them are listed
+    s = bankOpeningQuery(S("编号"), QString(), S("id"));
+    EXPECT_EQ(s.shownText, S("0000000000"));
+    applyOpeningQuery(ds, s.query);
+    EXPECT_EQ(column(ds, S("id")), QStringList{S("0000000000")});
+
+    s = bankOpeningQuery(S("名称"), S("农行"), S("id"));
+    applyOpeningQuery(ds, s.query);
+    EXPECT_EQ(column(ds, S("id")), QStringList{S("1000000001")});
+
+    // no criterion: the grid's current column, matched anywhere
+    s = bankOpeningQuery(S("  "), S("现金"), S("name"));
+    applyOpeningQuery(ds, s.query);
+    ids = column(ds, S("id"));
+    ids.sort();
+    EXPECT_EQ(ids, (QStringList{S("0000000001"), S("1000000001")}));
+    EXPECT_FALSE(bankOpeningQuery(QString(), S("x"), S("accno")).query.run);
+}
+
+TEST_F(Fixture, ConversionBetweenCartonsAndQuantity) {
+    EXPECT_EQ(openingQuantity(5, 12), 60);
+    EXPECT_EQ(openingCartons(61, 12), 5);
+    EXPECT_EQ(openingCartons(66, 12), 6); // 5.5 rounds up
+    EXPECT_FALSE(openingCartons(61, 0).has_value());
+    EXPECT_EQ(openingQuantity(-2, 12), -24);
+}
+
+TEST_F(Fixture, PrintListsOnlyPartiesWithABalanceOrOpeningBalance) {
+    addParty(S("customer"), S("1"), S("0001"), S("A"), {}, 0, 0);
+    addParty(S("customer"), S("2"), S("0002"), S("B"), {}, 10, 0);
+    addParty(S("customer"), S("3"), S("0003"), S("C"), {}, 0, -3);
+    applyOpeningQuery(*dm.Aqcustomer, partyPrintQuery(S("customer")));
+    QStringList ids = column(*dm.Aqcustomer, S("id"));
+    ids.sort();
+    EXPECT_EQ(ids, (QStringList{S("0002"), S("0003")}));
+}
+
+TEST_F(Fixture, SaveWritesTheBoxesIntoTheCurrentRow) {
+    addParty(S("bank"), S("1"), S("0001"), S("现金"));
+    Dataset &ds = *dm.AQbank;
+    applyOpeningQuery(ds, bankOpeningQuery(QString(), QString(), S("id")).query);
+    saveOpeningRow(ds, {{S("id"), S("0009")}, {S("name"), S("零用金")}, {S("accno"), S("62-01")}, {S("rest"), S("12.5")}},
+                   {S("rest")});
+    QSqlQuery q = c.exec(S("select id, name, accno, rest from bank where intno=:k"), {{S("k"), S("1")}});
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toString(), S("0009"));
+    EXPECT_EQ(q.value(1).toString(), S("零用金"));
+    EXPECT_EQ(q.value(2).toString(), S("62-01"));
+    EXPECT_DOUBLE_EQ(q.value(3).toDouble(), 12.5);
+
+    // a lone "-" is no number: nothing is written, the row stays in edit state
+    EXPECT_THROW(saveOpeningRow(ds, {{S("rest"), S("-")}}, {S("rest")}), ConvertError);
+    EXPECT_EQ(ds.state(), Dataset::Edit);
+    EXPECT_DOUBLE_EQ(c.scalar(S("select rest from bank where intno='1'")).toDouble(), 12.5);
+    saveOpeningRow(ds, {{S("rest"), S("-4")}}, {S("rest")});
+    EXPECT_EQ(ds.state(), Dataset::Browse);
+    EXPECT_DOUBLE_EQ(c.scalar(S("select rest from bank where intno='1'")).toDouble(), -4);
+}
+
+TEST_F(Fixture, KeylessRowIsRemovedOnGridMove) {
+    addParty(S("customer"), S("1"), S("0001"), S("A"));
+    addParty(S("customer"), QString(), S("0002"), S("B"));
+    Dataset &ds = *dm.Aqcustomer;
+    applyOpeningQuery(ds, partyOpeningQuery(S("customer"), S("编号"), QString()));
+    ASSERT_EQ(ds.recordCount(), 2);
+    ds.first();
+    EXPECT_FALSE(removeKeylessRow(ds));
+    ds.next();
+    EXPECT_TRUE(removeKeylessRow(ds));
+    EXPECT_EQ(ds.recordCount(), 1);
+    EXPECT_EQ(c.scalar(S("select count(*) from customer")).toInt(), 1);
+}

@@ -1,0 +1,277 @@
+#include "accounts/ui/opening.h"
+#include "accounts/ui/register.h"
+#include "data/dataset.h"
+#include "data/dm.h"
+#include "data/errors.h"
+#include "report/report.h"
+#include "shell/ui/commands.h"
+#include "support/testhome.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QtTest>
+#include <memory>
+
+using namespace mx;
+
+namespace {
+
+QString S(const char *s) { return QString::fromUtf8(s); }
+
+QStringList g_errors;
+void recordError(const std::exception &e, const QString &) { g_errors << QString::fromUtf8(e.what()); }
+
+} // namespace
+
+class OpeningWindows : public QObject {
+    Q_OBJECT
+    std::unique_ptr<test::TestHome> home;
+    std::unique_ptr<QWidget> mainWindow;
+
+    Connection &c() { return home->dm().ADOCon; }
+    void addProduct(const QString &key, const QString &sphh, const QString &pv, double perCarton) {
+        c().exec(S("insert into product (intno, sphh, spmc, pvintno, sl_s, rest, restss) values (:k,:h,:m,:p,:s,0,0)"),
+                 {{S("k"), key}, {S("h"), sphh}, {S("m"), S("品") + sphh}, {S("p"), pv}, {S("s"), perCarton}});
+    }
+    void addParty(const QString &table, const QString &key, const QString &id, double balance, double rest) {
+        c().exec(S("insert into %1 (intno, id, name, tel, balance, rest) values (:k,:i,:n,'5550',:b,:r)").arg(table),
+                 {{S("k"), key}, {S("i"), id}, {S("n"), S("名") + id}, {S("b"), balance}, {S("r"), rest}});
+    }
+    // Opens the window as the menu does: main window disabled, dataset opened.
+    template <typename W> W *open(Dataset *ds) {
+        ds->restoreDesignSql();
+        ds->open();
+        mainWindow->setEnabled(false);
+        auto *w = new W(home->dm(), mainWindow.get());
+        w->show();
+        w->activateWindow();
+        QApplication::processEvents();
+        return w;
+    }
+    void enter(QWidget *w) { QTest::keyClick(w, Qt::Key_Return); }
+    QString value(const QString &sql) { return c().scalar(sql).toString(); }
+
+private slots:
+    void init() {
+        home = std::make_unique<test::TestHome>();
+        home->dm();
+        mainWindow = std::make_unique<QWidget>();
+        g_errors.clear();
+        setErrorHook(&recordError);
+    }
+    void cleanup() {
+        mainWindow.reset();
+        home.reset();
+    }
+
+    void menuKeysOpenTheWindows() {
+        registerAccountsCommands();
+        for (const char *k : {"M61", "M62", "M63", "M64"})
+            QVERIFY2(CommandTable::instance().has(S(k)), k);
+        home->dm().AQbank->open();
+        QVERIFY(CommandTable::instance().run(S("M62"), mainWindow.get()));
+        auto *w = mainWindow->findChild<TFrbank_b *>();
+        QVERIFY(w);
+        QCOMPARE(w->windowTitle(), S("现金银行帐_期初建帐"));
+        w->close();
+    }
+
+    void stockDialogConvertsAndSavesRowByRow() {
+        addProduct(S("1"), S("A1"), S("9"), 12);
+        addProduct(S("2"), S("A2"), S("9"), 0);
+        addProduct(S("3"), S("A0"), QString(), 6); // no manufacturer: never listed
+        auto *w = open<TFrproduct_b>(home->dm().AQproduct);
+        Dataset *ds = w->dataset();
+        QCOMPARE(ds->recordCount(), 2);
+        QCOMPARE(ds->value(S("sphh")).toString(), S("A1"));
+
+        w->ToolButton1->trigger();
+        auto *d = qobject_cast<Tfrproductedit_b *>(w->editDialog());
+        QVERIFY(d);
+        QVERIFY(d->isVisible());
+        QCOMPARE(d->windowTitle(), S("修改商品期初库存量"));
+        QCOMPARE(d->Edit3->text(), S("12"));
+        QCOMPARE(d->Edit4->text(), S("0"));
+
+        // letters and the decimal point do not go into the cartons box
+        d->Edit4->clear();
+        d->Edit4->setFocus();
+        QTest::keyClicks(d->Edit4, S("5a."));
+        QCOMPARE(d->Edit4->text(), S("5"));
+        d->edit4Exit();
+        QCOMPARE(d->Edit5->text(), S("60"));
+
+        d->Edit5->setText(S("61"));
+        d->edit5Exit();
+        QCOMPARE(d->Edit4->text(), S("5"));
+        d->Edit5->setText(S("-24"));
+        d->edit5Exit();
+        QCOMPARE(d->Edit4->text(), S("-2"));
+        d->Edit5->setText(S("61"));
+        d->edit5Exit();
+        d->Button1->click();
+        QCOMPARE(value(S("select restss from product where intno='1'")).toDouble(), 5.0);
+        QCOMPARE(value(S("select rest from product where intno='1'")).toDouble(), 61.0);
+        QCOMPARE(value(S("select sl_s from product where intno='1'")).toDouble(), 12.0);
+
+        // next row: a carton of 0 leaves the cartons as they are
+        d->Button4->click();
+        QCOMPARE(d->Edit1->text(), S("A2"));
+        d->Edit4->setText(S("3"));
+        d->Edit5->setText(S("40"));
+        d->edit5Exit();
+        QCOMPARE(d->Edit4->text(), S("3"));
+        // an empty box counts as 0
+        d->Edit4->clear();
+        d->edit4Exit();
+        QCOMPARE(d->Edit4->text(), S("0"));
+        QCOMPARE(d->Edit5->text(), S("0"));
+
+        // stepping drops unsaved boxes; the ends stay
+        d->Edit5->setText(S("99"));
+        d->Button4->click();
+        QCOMPARE(d->Edit1->text(), S("A2"));
+        QCOMPARE(d->Edit5->text(), S("0"));
+        d->Button3->click();
+        QCOMPARE(d->Edit1->text(), S("A1"));
+        QCOMPARE(d->Edit5->text(), S("61"));
+
+        d->Button2->click();
+        QApplication::processEvents();
+        QVERIFY(!w->editDialog());
+        w->ToolButton15->trigger();
+        QApplication::processEvents();
+        QVERIFY(mainWindow->isEnabled());
+        QVERIFY(!home->dm().AQproduct->isActive());
+    }
+
+    void stockSearchOpeningNotZero() {
+        addProduct(S("1"), S("A1"), S("9"), 12);
+        addProduct(S("2"), S("A2"), S("9"), 12);
+        c().exec(S("update product set rest=7 where intno='2'"));
+        auto *w = open<TFrproduct_b>(home->dm().AQproduct);
+        w->ComboBox1->setCurrentText(S("初值非0"));
+        w->findClick();
+        QCOMPARE(w->dataset()->recordCount(), 1);
+        QCOMPARE(w->dataset()->value(S("sphh")).toString(), S("A2"));
+        QString printed;
+        w->preview = [&printed](report::Report &r, QWidget *) { printed = r.title(); };
+        w->ToolButton5->trigger();
+        QCOMPARE(printed, S("Marvix打印预览"));
+        w->close();
+    }
+
+    void bankSearchAndDialogSaveEveryBox() {
+        addParty(S("bank"), S("1"), S("0000000001"), 0, 0);
+        addParty(S("bank"), S("2"), S("0000000002"), 0, 0);
+        auto *w = open<TFrbank_b>(home->dm().AQbank);
+        QCOMPARE(w->ComboBox1->currentText(), QString());
+        w->ComboBox1->setCurrentText(S("编号"));
+        w->Edit1->setText(S("2"));
+        w->findClick();
+        QCOMPARE(w->Edit1->text(), S("0000000002"));
+        QCOMPARE(w->dataset()->recordCount(), 1);
+
+        w->ToolButton1->trigger();
+        auto *d = qobject_cast<Tfrbankedit_b *>(w->editDialog());
+        QVERIFY(d);
+        QVERIFY(!w->isEnabled());
+        d->Edit1->setText(S("0000000009"));
+        d->Edit2->setText(S("零用金"));
+        d->Edit3->setText(S("62-1"));
+        d->Edit4->clear();
+        d->Edit4->setFocus();
+        QTest::keyClicks(d->Edit4, S("-12.5")); // no sign for an account
+        QCOMPARE(d->Edit4->text(), S("12.5"));
+        enter(d->Edit4);
+        QCOMPARE(QApplication::focusWidget(), d->Button1);
+        enter(d->Button1);
+        QCOMPARE(QApplication::focusWidget(), d->Button4);
+        QCOMPARE(value(S("select id from bank where intno='2'")), S("0000000009"));
+        QCOMPARE(value(S("select name from bank where intno='2'")), S("零用金"));
+        QCOMPARE(value(S("select accno from bank where intno='2'")), S("62-1"));
+        QCOMPARE(value(S("select rest from bank where intno='2'")).toDouble(), 12.5);
+        d->close();
+        QApplication::processEvents();
+        QVERIFY(w->isEnabled());
+        w->close();
+    }
+
+    void supplierValueTakesSignNotDecimals() {
+        addParty(S("provider"), S("1"), S("0001"), 0, 0);
+        auto *w = open<TFrprovider_b>(home->dm().AQprovider);
+        w->findClick();
+        w->ToolButton1->trigger();
+        auto *d = qobject_cast<Tfrprovideredit_b *>(w->editDialog());
+        QVERIFY(d);
+        QVERIFY(d->Edit1->isReadOnly());
+        d->Edit4->clear();
+        d->Edit4->setFocus();
+        QTest::keyClicks(d->Edit4, S("-30.5"));
+        QCOMPARE(d->Edit4->text(), S("-305"));
+        // a lone "-" is no number: the error window tells, nothing is written
+        d->Edit4->setText(S("-"));
+        d->Button1->click();
+        QCOMPARE(g_errors.size(), 1);
+        QCOMPARE(value(S("select rest from provider where intno='1'")).toDouble(), 0.0);
+        d->Edit4->setText(S("-30"));
+        d->Button1->click();
+        QCOMPARE(value(S("select rest from provider where intno='1'")).toDouble(), -30.0);
+        d->close();
+        w->close();
+    }
+
+    void customerPrintKeepsOnlyPartiesWithBalances() {
+        addParty(S("customer"), S("1"), S("0001"), 0, 0);
+        addParty(S("customer"), S("2"), S("0002"), 5, 0);
+        addParty(S("customer"), S("3"), S("0003"), 0, 8);
+        auto *w = open<TFrcustomer_b>(home->dm().Aqcustomer);
+        w->findClick();
+        QCOMPARE(w->dataset()->recordCount(), 3);
+        int rows = -1;
+        w->preview = [&rows, w](report::Report &, QWidget *) { rows = w->dataset()->recordCount(); };
+        w->ToolButton5->trigger();
+        QCOMPARE(rows, 2);
+        QCOMPARE(w->dataset()->recordCount(), 2);
+
+        // the customer's opening value takes no sign
+        w->ToolButton1->trigger();
+        auto *d = qobject_cast<Tfrcustomeredit_b *>(w->editDialog());
+        QVERIFY(d);
+        d->Edit4->clear();
+        d->Edit4->setFocus();
+        QTest::keyClicks(d->Edit4, S("-7.25"));
+        QCOMPARE(d->Edit4->text(), S("7.25"));
+        d->close();
+        w->close();
+    }
+
+    void gridMoveRemovesKeylessRow() {
+        addParty(S("customer"), S("1"), S("0001"), 0, 0);
+        addParty(S("customer"), QString(), S("0002"), 0, 0);
+        auto *w = open<TFrcustomer_b>(home->dm().Aqcustomer);
+        w->findClick();
+        w->dataset()->last();
+        QApplication::processEvents();
+        QTest::keyClick(w->DBGrid1, Qt::Key_Up);
+        QCOMPARE(w->dataset()->recordCount(), 1);
+        QCOMPARE(value(S("select count(*) from customer")).toInt(), 1);
+        w->close();
+    }
+
+    void editOnEmptyListDoesNothing() {
+        auto *w = open<TFrcustomer_b>(home->dm().Aqcustomer);
+        w->findClick();
+        w->ToolButton1->trigger();
+        QVERIFY(!w->editDialog());
+        QVERIFY(w->isEnabled());
+        w->close();
+    }
+};
+
+QTEST_MAIN(OpeningWindows)
+#include "test_opening_windows.moc"

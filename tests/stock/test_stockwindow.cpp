@@ -1,0 +1,195 @@
+#include "stockfixture.h"
+
+#include "accounts/stock.h"
+#include "accounts/stockprint.h"
+#include "accounts/ui/stock.h"
+#include "admin/period.h"
+#include "admin/ui/maintenance.h"
+#include "accounts/ui/register.h"
+#include "data/datasetmodel.h"
+#include "data/dm.h"
+#include "shell/session.h"
+#include "support/testhome.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTableView>
+#include <QtTest>
+
+using namespace mx;
+using namespace mx::test;
+
+namespace {
+
+void screenshot(QWidget *w, const QString &name) {
+    const QString dir = qEnvironmentVariable("MARVIX_SCREENSHOTS");
+    if (dir.isEmpty())
+        return;
+    QDir().mkpath(dir);
+    w->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
+QStringList headers(TFrproductp *w) {
+    QStringList out;
+    for (int i = 0; i < w->model()->columnCount(); ++i)
+        out << w->model()->headerData(i, Qt::Horizontal).toString();
+    return out;
+}
+
+} // namespace
+
+class StockWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void stocktakingOpensThroughTheMenuHookAndCloses();
+    void profitAndLossShowsTheDifferenceWithoutCounting();
+    void countingDialogConvertsAndSaves();
+    void printResetsTheListInModesFourAndFive();
+};
+
+void StockWindow::stocktakingOpensThroughTheMenuHookAndCloses() {
+    TestHome home;
+    Tfrdm &dm = home.dm();
+    fillStockFixture(dm.ADOCon);
+    QWidget mainWindow;
+    registerAccountsCommands();
+    const StockView view = prepareStocktaking(dm, QStringLiteral("473"));
+    QVERIFY(openStockWindow(&mainWindow, view));
+    QCOMPARE(session().CallerCode, 4);
+    QVERIFY(!mainWindow.isEnabled());
+    QPointer<TFrproductp> w = mainWindow.findChild<TFrproductp *>();
+    QVERIFY(w);
+    QCOMPARE(w->windowTitle(), QStringLiteral("产品库存管理"));
+    QVERIFY(w->ToolButton2->isVisible());
+    QCOMPARE(headers(w).size(), 11);
+    QCOMPARE(headers(w).at(9), QStringLiteral("盘点库存箱数"));
+    QCOMPARE(articles(*dm.AQproduct), (QStringList{"A-1", "B-2", "C'3", "D-4"}));
+
+    // every keystroke searches
+    w->ComboBox1->setCurrentText(QStringLiteral("品名"));
+    QTest::keyClicks(w->Edit1, QStringLiteral("x"));
+    QVERIFY(dm.AQproduct->isEmpty());
+    w->Edit1->clear();
+    QCOMPARE(articles(*dm.AQproduct).size(), 4);
+    screenshot(w, QStringLiteral("stocktaking"));
+
+    // the mark column toggles on Space
+    w->DBGrid1->setCurrentIndex(w->model()->index(0, 0));
+    const bool before = dm.AQproduct->value(QStringLiteral("szbj")).toBool();
+    QTest::keyClick(w->DBGrid1, Qt::Key_Space);
+    QCOMPARE(dm.AQproduct->value(QStringLiteral("szbj")).toBool(), !before);
+
+    w->ToolButton15Click();
+    QTRY_VERIFY(!w);
+    QCOMPARE(session().CallerCode, 0);
+    QVERIFY(mainWindow.isEnabled());
+    QVERIFY(!dm.AQproduct->isActive());
+}
+
+void StockWindow::profitAndLossShowsTheDifferenceWithoutCounting() {
+    TestHome home;
+    Tfrdm &dm = home.dm();
+    fillStockFixture(dm.ADOCon);
+    for (const auto &[view, column] : {std::pair{prepareStockGainLoss(dm), QStringLiteral("差额数量")},
+                                       std::pair{prepareStockValue(dm), QStringLiteral("库存金额")}}) {
+        session().CallerCode = view.callerCode;
+        auto *w = new TFrproductp(dm, view, nullptr);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QCOMPARE(w->windowTitle(), view.caption);
+        QVERIFY(!w->ToolButton2->isVisible());
+        QCOMPARE(headers(w).last(), column);
+        screenshot(w, QStringLiteral("stock%1").arg(view.callerCode));
+        w->close();
+        QCOMPARE(session().CallerCode, 0);
+    }
+}
+
+void StockWindow::countingDialogConvertsAndSaves() {
+    TestHome home;
+    Tfrdm &dm = home.dm();
+    fillStockFixture(dm.ADOCon);
+    const StockView view = prepareStocktaking(dm, QStringLiteral("473"));
+    session().CallerCode = view.callerCode;
+    auto *w = new TFrproductp(dm, view, nullptr);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    // first row A-1, 12 per carton; move to C'3, 24 per carton
+    dm.AQproduct->moveTo(2);
+    w->ToolButton2Click();
+    auto *d = w->findChild<Tfrproductpedit *>();
+    QVERIFY(d);
+    QVERIFY(QTest::qWaitForWindowExposed(d));
+    QVERIFY(!w->DBGrid1->isEnabled());
+    QCOMPARE(d->windowTitle(), QStringLiteral("录入实际库存量"));
+    QCOMPARE(d->Edit1->text(), QStringLiteral("C'3"));
+    QCOMPARE(d->Edit3->text(), QStringLiteral("24"));
+    d->Edit4->setText(QStringLiteral("3"));
+    d->Edit4Exit();
+    QCOMPARE(d->Edit5->text(), QStringLiteral("72"));
+    d->Edit5->setText(QStringLiteral("50"));
+    d->Edit5Exit();
+    QCOMPARE(d->Edit4->text(), QStringLiteral("2"));
+    d->Edit5->clear();
+    d->Edit5Exit();
+    QCOMPARE(d->Edit5->text(), QStringLiteral("0"));
+    QCOMPARE(d->Edit4->text(), QStringLiteral("0"));
+    d->Edit5->setText(QStringLiteral("50"));
+    d->Edit5Exit();
+    screenshot(d, QStringLiteral("stockcount"));
+    d->Button1Click();
+    QSqlQuery q = dm.ADOCon.exec(QStringLiteral("select factss,factsl from product where intno=:p1"),
+                                 {{QStringLiteral("p1"), QStringLiteral("0000000001")}});
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toDouble(), 2.0);
+    QCOMPARE(q.value(1).toDouble(), 50.0);
+    d->Button4Click();
+    QCOMPARE(d->Edit1->text(), QStringLiteral("D-4"));
+    d->Button3Click();
+    QCOMPARE(d->Edit5->text(), QStringLiteral("50"));
+    QPointer<Tfrproductpedit> guard(d);
+    d->Button2Click();
+    QTRY_VERIFY(!guard);
+    QVERIFY(w->DBGrid1->isEnabled());
+    w->close();
+}
+
+void StockWindow::printResetsTheListInModesFourAndFive() {
+    TestHome home;
+    Tfrdm &dm = home.dm();
+    fillStockFixture(dm.ADOCon);
+    QStringList titles;
+    TFrproductp::previewHook = [&](QWidget *, report::Tfrrproduct &r) {
+        titles << r.text(QStringLiteral("QRLabel1"));
+        r.Qreport.prepare();
+        const QString dir = qEnvironmentVariable("MARVIX_SCREENSHOTS");
+        if (!dir.isEmpty())
+            r.Qreport.renderPage(0, 72).save(dir + QStringLiteral("/sheet%1.png").arg(titles.size()));
+    };
+    for (int mode : {StockCounting, StockGainLoss, StockValue}) {
+        const StockView view = mode == StockCounting   ? prepareStocktaking(dm, QStringLiteral("473"))
+                               : mode == StockGainLoss ? prepareStockGainLoss(dm)
+                                                       : prepareStockValue(dm);
+        session().CallerCode = mode;
+        auto *w = new TFrproductp(dm, view, nullptr);
+        w->show();
+        w->ToolButton7Click();
+        const QString sql = dm.AQproduct->sql();
+        if (mode == StockValue)
+            QVERIFY(sql.contains(QStringLiteral("ORDER BY amount")));
+        else
+            QVERIFY2(!sql.contains(QStringLiteral("order"), Qt::CaseInsensitive), qPrintable(sql));
+        QCOMPARE(articles(*dm.AQproduct).size(), 4);
+        w->close();
+    }
+    QCOMPARE(titles, (QStringList{"库存商品情况表", "库存盈亏表", "库存资产表"}));
+    TFrproductp::previewHook = nullptr;
+}
+
+QTEST_MAIN(StockWindow)
+#include "test_stockwindow.moc"
