@@ -79,7 +79,7 @@ TEST_F(Fixture, PartySearchMatchesAnywhereOrderedByCode) {
 
 TEST_F(Fixture, BankSearchIsAPrefixSearchOnTheZeroPaddedCode) {
     addParty(S("bank"), S("1"), S("0000000001"), S("现金"));
-    addParty(S("bank"), S("2"), S("00000000012"), S("工行"));
+    addParty(S("bank"), S("2"), S("0000000012"), S("工行"));
     addParty(S("bank"), S("3"), S("1000000001"), S("农行现金"));
     addParty(S("bank"), S("4"), S("0000000000"), S("建行"));
     Dataset &ds = *dm.AQbank;
@@ -89,7 +89,7 @@ TEST_F(Fixture, BankSearchIsAPrefixSearchOnTheZeroPaddedCode) {
     applyOpeningQuery(ds, s.query);
     QStringList ids = column(ds, S("id"));
     ids.sort();
-    EXPECT_EQ(ids, (QStringList{S("0000000001"), S("00000000012")}));
+    EXPECT_EQ(ids, QStringList{S("0000000001")});
 
     // empty text: the box shows ten zeros and only codes starting with them are listed
     s = bankOpeningQuery(S("编号"), QString(), S("id"));
@@ -152,7 +152,7 @@ TEST_F(Fixture, SaveWritesTheBoxesIntoTheCurrentRow) {
 
 TEST_F(Fixture, KeylessRowIsRemovedOnGridMove) {
     addParty(S("customer"), S("1"), S("0001"), S("A"));
-    addParty(S("customer"), QString(), S("0002"), S("B"));
+    addParty(S("customer"), S(""), S("0002"), S("B"));
     Dataset &ds = *dm.Aqcustomer;
     applyOpeningQuery(ds, partyOpeningQuery(S("customer"), S("编号"), QString()));
     ASSERT_EQ(ds.recordCount(), 2);

@@ -183,10 +183,15 @@ private slots:
         d->Edit1->setText(S("0000000009"));
         d->Edit2->setText(S("零用金"));
         d->Edit3->setText(S("62-1"));
+        QApplication::setActiveWindow(d);
+        QVERIFY(QTest::qWaitForWindowActive(d));
+        QCOMPARE(QApplication::focusWidget(), d->Edit4); // the opening box
         d->Edit4->clear();
-        d->Edit4->setFocus();
         QTest::keyClicks(d->Edit4, S("-12.5")); // no sign for an account
         QCOMPARE(d->Edit4->text(), S("12.5"));
+        QTest::keyClick(d->Edit4, Qt::Key_Up);
+        QCOMPARE(QApplication::focusWidget(), d->Edit3);
+        QTest::keyClick(d->Edit3, Qt::Key_Down);
         enter(d->Edit4);
         QCOMPARE(QApplication::focusWidget(), d->Button1);
         enter(d->Button1);
@@ -252,7 +257,7 @@ private slots:
 
     void gridMoveRemovesKeylessRow() {
         addParty(S("customer"), S("1"), S("0001"), 0, 0);
-        addParty(S("customer"), QString(), S("0002"), 0, 0);
+        addParty(S("customer"), S(""), S("0002"), 0, 0);
         auto *w = open<TFrcustomer_b>(home->dm().Aqcustomer);
         w->findClick();
         w->dataset()->last();

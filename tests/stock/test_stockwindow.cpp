@@ -95,8 +95,9 @@ void StockWindow::profitAndLossShowsTheDifferenceWithoutCounting() {
     TestHome home;
     Tfrdm &dm = home.dm();
     fillStockFixture(dm.ADOCon);
-    for (const auto &[view, column] : {std::pair{prepareStockGainLoss(dm), QStringLiteral("差额数量")},
-                                       std::pair{prepareStockValue(dm), QStringLiteral("库存金额")}}) {
+    for (int mode : {StockGainLoss, StockValue}) {
+        const StockView view = mode == StockGainLoss ? prepareStockGainLoss(dm) : prepareStockValue(dm);
+        const QString column = mode == StockGainLoss ? QStringLiteral("差额数量") : QStringLiteral("库存金额");
         session().CallerCode = view.callerCode;
         auto *w = new TFrproductp(dm, view, nullptr);
         w->show();
@@ -104,6 +105,8 @@ void StockWindow::profitAndLossShowsTheDifferenceWithoutCounting() {
         QCOMPARE(w->windowTitle(), view.caption);
         QVERIFY(!w->ToolButton2->isVisible());
         QCOMPARE(headers(w).last(), column);
+        // gain/loss by difference (A-1 -10 first), value by amount (A-1 600 last)
+        QCOMPARE(articles(*dm.AQproduct).indexOf(QStringLiteral("A-1")), mode == StockGainLoss ? 0 : 3);
         screenshot(w, QStringLiteral("stock%1").arg(view.callerCode));
         w->close();
         QCOMPARE(session().CallerCode, 0);

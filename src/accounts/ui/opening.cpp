@@ -376,6 +376,12 @@ void OpeningEditDialog::formShow() {
         m_focusBox->setFocus();
 }
 
+void OpeningEditDialog::showEvent(QShowEvent *e) {
+    QWidget::showEvent(e);
+    if (m_focusBox)
+        m_focusBox->setFocus();
+}
+
 void OpeningEditDialog::saveClick() {
     guarded([this] {
         QList<QPair<QString, QString>> texts;
@@ -444,12 +450,10 @@ bool OpeningEditDialog::eventFilter(QObject *o, QEvent *e) {
         for (const Box &b : m_boxes) {
             if (b.edit != le || b.accepted.isEmpty())
                 continue;
-            if (k->key() == Qt::Key_Backspace)
-                return false;
             const QString t = k->text();
-            // navigation and editing keys without text pass; every other character but the accepted ones drops
+            // keys without a character (Backspace, arrows, Delete) pass; characters only when accepted
             if (t.isEmpty() || !t.at(0).isPrint())
-                return k->key() == Qt::Key_Delete;
+                return false;
             for (QChar c : t)
                 if (!b.accepted.contains(c))
                     return true;

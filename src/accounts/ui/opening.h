@@ -156,6 +156,7 @@ protected:
     virtual void boxLeft(QLineEdit *) {}
     bool eventFilter(QObject *o, QEvent *e) override;
     void closeEvent(QCloseEvent *e) override;
+    void showEvent(QShowEvent *e) override;
     void guarded(const std::function<void()> &f);
     OpeningListWindow *list() const { return m_list; }
 

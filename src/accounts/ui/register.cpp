@@ -1,11 +1,11 @@
 #include "register.h"
 
+#include "admin/ui/admindialogs.h"
 #include "admin/ui/maintenance.h"
 #include "data/dm.h"
-#include "stock.h"
 #include "opening.h"
-#include "admin/ui/admindialogs.h"
 #include "shell/ui/commands.h"
+#include "stock.h"
 
 namespace mx {
 void registerAccountsCommands() {
