@@ -21,7 +21,7 @@ FontCache &cache()
     static FontCache c;
     return c;
 }
-QString key(const FontSpec &s)
+QString key(const FontStyle &s)
 {
     return QStringLiteral("%1|%2|%3%4%5").arg(s.family).arg(s.pointSize).arg(s.bold).arg(s.italic).arg(s.underline);
 }
@@ -47,42 +47,42 @@ QString mapFontFamily(const QString &family)
     return map.value(t.toLower(), t);
 }
 
-QFont makeFont(const FontSpec &spec)
+QFont makeFont(const FontStyle &style)
 {
     auto &c = cache();
-    const QString k = key(spec);
+    const QString k = key(style);
     auto it = c.fonts.constFind(k);
     if (it != c.fonts.cend())
         return *it;
     QFont f;
-    const QString fam = mapFontFamily(spec.family);
+    const QString fam = mapFontFamily(style.family);
     f.setFamilies({fam, kSerif, kSans});
-    f.setPixelSize(qMax(1, int(std::lround(spec.pointSize * 25.4 / 72.0 * kUnitsPerMm))));
-    f.setBold(spec.bold);
-    f.setItalic(spec.italic);
-    f.setUnderline(spec.underline);
+    f.setPixelSize(qMax(1, int(std::lround(style.pointSize * 25.4 / 72.0 * kUnitsPerMm))));
+    f.setBold(style.bold);
+    f.setItalic(style.italic);
+    f.setUnderline(style.underline);
     f.setHintingPreference(QFont::PreferNoHinting);
     f.setKerning(false);
     c.fonts.insert(k, f);
     return f;
 }
 
-static const QFontMetricsF &metricsFor(const FontSpec &spec)
+static const QFontMetricsF &metricsFor(const FontStyle &style)
 {
     auto &c = cache();
-    const QString k = key(spec);
+    const QString k = key(style);
     auto it = c.metrics.constFind(k);
     if (it != c.metrics.cend())
         return **it;
-    auto *m = new QFontMetricsF(makeFont(spec));
+    auto *m = new QFontMetricsF(makeFont(style));
     c.metrics.insert(k, m);
     return *m;
 }
 
-TextLines layoutText(const QString &text, const FontSpec &spec, double widthMm, bool wrap)
+TextLines layoutText(const QString &text, const FontStyle &style, double widthMm, bool wrap)
 {
     TextLines out;
-    const QFontMetricsF &fm = metricsFor(spec);
+    const QFontMetricsF &fm = metricsFor(style);
     out.lineHeight = fm.height() / kUnitsPerMm;
     out.ascent = fm.ascent() / kUnitsPerMm;
     const double width = widthMm * kUnitsPerMm;
@@ -94,7 +94,7 @@ TextLines layoutText(const QString &text, const FontSpec &spec, double widthMm, 
             out.widths << natural / kUnitsPerMm;
             continue;
         }
-        QTextLayout tl(para, makeFont(spec));
+        QTextLayout tl(para, makeFont(style));
         QTextOption opt;
         opt.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
         tl.setTextOption(opt);

@@ -13,7 +13,7 @@ inline constexpr double kUnitsPerMm = 100.0;
 // The installed family for a layout's family name ("宋体" -> "Noto Serif CJK SC" …).
 QString mapFontFamily(const QString &family);
 // A font sized in drawing units (pixel size = points in 0.01 mm), with a CJK fallback.
-QFont makeFont(const FontSpec &spec);
+QFont makeFont(const FontStyle &style);
 
 struct TextLines {
     QStringList lines;
@@ -23,6 +23,6 @@ struct TextLines {
     double height() const { return lineHeight * lines.size(); }
 };
 // Breaks a text into lines for a width in mm (explicit line breaks always; words only when wrap).
-TextLines layoutText(const QString &text, const FontSpec &font, double widthMm, bool wrap);
+TextLines layoutText(const QString &text, const FontStyle &font, double widthMm, bool wrap);
 
 } // namespace mx::report

@@ -96,7 +96,7 @@ bool rectFrom(const QJsonValue &v, QRectF *r)
     return true;
 }
 
-QJsonObject fontJson(const FontSpec &f)
+QJsonObject fontJson(const FontStyle &f)
 {
     QJsonObject o{{"family", f.family}, {"size", f.pointSize}};
     if (f.bold)
@@ -110,9 +110,9 @@ QJsonObject fontJson(const FontSpec &f)
     return o;
 }
 
-FontSpec fontFrom(const QJsonObject &o)
+FontStyle fontFrom(const QJsonObject &o)
 {
-    FontSpec f;
+    FontStyle f;
     f.family = o.value("family").toString(f.family);
     f.pointSize = o.value("size").toDouble(f.pointSize);
     if (f.pointSize <= 0)

@@ -52,14 +52,14 @@ enum class PictureSource { File, PathExpression, BlobField };
 enum class PictureScale { Fit, Stretch, Center };
 enum class BarcodeType { Ean13, Code128 };
 
-struct FontSpec {
+struct FontStyle {
     QString family = QStringLiteral("宋体"); // mapped to an installed CJK font when drawn
     double pointSize = 9;
     bool bold = false;
     bool italic = false;
     bool underline = false;
     QColor color = Qt::black;
-    bool operator==(const FontSpec &) const = default;
+    bool operator==(const FontStyle &) const = default;
 };
 
 // Frame lines around an object (text or rectangle).
@@ -83,7 +83,7 @@ struct ReportObject {
 
     // text
     QString text; // static text with [expressions]
-    FontSpec font;
+    FontStyle font;
     HAlign hAlign = HAlign::Left;
     VAlign vAlign = VAlign::Center;
     bool wordWrap = false;

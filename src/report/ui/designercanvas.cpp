@@ -46,7 +46,7 @@ QColor captionColour(BandKind k) {
     return bandTint(k).darker(135);
 }
 
-QFont fontOf(const FontSpec &f, double pxPerMm) {
+QFont fontOf(const FontStyle &f, double pxPerMm) {
     // the same family the print uses, so the design looks like the page
     QFont font = makeFont(f);
     font.setPixelSize(std::max(1, int(std::lround(f.pointSize * kMmPerPt * pxPerMm))));
