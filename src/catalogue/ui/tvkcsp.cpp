@@ -34,51 +34,9 @@ QString currentKey(Dataset *ds) {
 
 } // namespace
 
-Tfrtvkcsp::Tfrtvkcsp(Tfrdm &dm, QWidget *owner) : QDialog(owner), m_dm(dm) {
+Tfrtvkcsp::Tfrtvkcsp(Tfrdm &dm, QWidget *owner)
+    : GroupTargetDialog(dm, QStringLiteral("producttv"), kClass, owner) {
     setObjectName(QStringLiteral("frtvkcsp"));
-    setWindowTitle(GroupMoveMsg::Caption);
-    setWindowFlag(Qt::WindowStaysOnTopHint);
-    setAttribute(Qt::WA_DeleteOnClose);
-    resize(300, 420);
-
-    tv_zb = new QTreeWidget(this);
-    tv_zb->setObjectName(QStringLiteral("tv_zb"));
-    tv_zb->setHeaderHidden(true);
-    tv_zb->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    connect(tv_zb, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *item) {
-        tv_zb->setCurrentItem(item);
-        tv_zbClick();
-    });
-
-    Button1 = new QPushButton(QStringLiteral("确定"), this);
-    Button2 = new QPushButton(QStringLiteral("取消"), this);
-    connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
-    connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
-
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(Button1);
-    buttons->addWidget(Button2);
-    auto *lay = new QVBoxLayout(this);
-    lay->addWidget(tv_zb);
-    lay->addLayout(buttons);
-
-    // FormCreate: the tree, and the root as the target
-    try {
-        const QVector<GroupRow> rows = readGroupRows(dm.ADOCon, QStringLiteral("producttv"));
-        fillGroupTree(tv_zb, rows);
-        tv_zb->expandToDepth(0);
-        if (!rows.isEmpty())
-            m_targetName = rows.first().indexname.trimmed();
-    } catch (const std::exception &e) {
-        reportError(e, QString::fromLatin1(kClass));
-    }
-    WindowRegistry::instance().track(this, QString::fromLatin1(kClass));
-}
-
-void Tfrtvkcsp::tv_zbClick() {
-    if (QTreeWidgetItem *item = tv_zb->currentItem())
-        m_targetName = item->text(0);
 }
 
 void Tfrtvkcsp::Button1Click() {

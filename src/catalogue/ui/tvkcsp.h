@@ -1,9 +1,5 @@
 #pragma once
-#include <QDialog>
-#include <QString>
-
-class QPushButton;
-class QTreeWidget;
+#include "catalogue/ui/grouptarget.h"
 
 namespace mx {
 
@@ -15,26 +11,16 @@ class Tfrdm;
 // manufacturer's samples) and the customer window (TFrcustomer, its current customer's samples).
 // On closing it enables those windows again and runs their group click: the invokable
 // tv_zbClick() of TFrkcsp and TFrprovider, tv_prozbClick() of TFrcustomer.
-class Tfrtvkcsp : public QDialog {
+class Tfrtvkcsp : public GroupTargetDialog {
     Q_OBJECT
 public:
     explicit Tfrtvkcsp(Tfrdm &dm, QWidget *owner = nullptr);
 
-    QString targetName() const { return m_targetName; }
-
-    void tv_zbClick();   // the target := the selected node
-    void Button1Click(); // 确定: the move, then the dialog closes
-    void Button2Click(); // 取消
-
-    QTreeWidget *tv_zb;
-    QPushButton *Button1, *Button2;
+    void Button1Click() override; // 确定: the move, then the dialog closes
+    void Button2Click() override; // 取消
 
 protected:
     void closeEvent(QCloseEvent *e) override;
-
-private:
-    Tfrdm &m_dm;
-    QString m_targetName;
 };
 
 } // namespace mx
