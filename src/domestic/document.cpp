@@ -128,4 +128,29 @@ int deleteEmptyLines(Connection &c, DocKind kind) {
         .numRowsAffected();
 }
 
+QString addEmptyLine(Connection &c, DocKind kind, const QString &docNo) {
+    const QString table = docKind(kind).lineTable;
+    QString key;
+    c.runTransaction([&] {
+        key = nextLineKey(c, table);
+        c.exec(
+            QStringLiteral("insert into %1 (intno, mainintno, rebate, taxrate) values (:p1, :p2, :p3, :p4)")
+                .arg(table),
+            {{QStringLiteral("p1"), key},
+             {QStringLiteral("p2"), docNo},
+             {QStringLiteral("p3"), 100},
+             {QStringLiteral("p4"), 0}});
+    });
+    return key;
+}
+
+void applyRateToLines(Connection &c, DocKind kind, const QString &docNo, bool discount, double rate,
+                      const QString &carryOverKey) {
+    const QString column = discount ? QStringLiteral("rebate") : QStringLiteral("taxrate");
+    c.exec(
+        QStringLiteral("update %1 set %2=:p1 where mainintno=:p2 and intno<>:p3")
+            .arg(docKind(kind).lineTable, column),
+        {{QStringLiteral("p1"), rate}, {QStringLiteral("p2"), docNo}, {QStringLiteral("p3"), carryOverKey}});
+}
+
 } // namespace mx

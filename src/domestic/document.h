@@ -40,4 +40,12 @@ PartyLookup lookupParty(Connection &c, DocKind kind, const QString &docNo, const
 // is empty goes (an empty text, or never set). Returns the lines deleted.
 int deleteEmptyLines(Connection &c, DocKind kind);
 
+// 新增: one empty line (no discount, no tax) under a new key of the whole line table; returns the key.
+QString addEmptyLine(Connection &c, DocKind kind, const QString &docNo);
+
+// A discount (rebate) or tax rate chosen in the header goes to every line of the document but the
+// carry-over line (its key `carryOverKey`).
+void applyRateToLines(Connection &c, DocKind kind, const QString &docNo, bool discount, double rate,
+                      const QString &carryOverKey);
+
 } // namespace mx

@@ -2,6 +2,7 @@
 
 #include "data/numbering.h"
 #include "domestic/docnumber.h"
+#include "domestic/document.h"
 #include "domestic/reversal.h"
 
 using namespace mx;
@@ -185,4 +186,26 @@ TEST_F(Numbering, ClosingDeletesLinesWithoutNameOrKeyOfEveryDocument) {
     EXPECT_EQ(deleteEmptyLines(c, DocKind::Sales), 3);
     EXPECT_EQ(count("select count(*) from outdetail"), 2); // the carry-over line and "kept"
     EXPECT_EQ(count("select count(*) from outdetail where mainintno = :p", {{"p", no}}), 1);
+}
+
+// 新增 adds an empty line under the next key of the whole table; a rate chosen in the header reaches
+// every line but the carry-over line.
+TEST_F(Numbering, NewLinesAndHeaderRatesLeaveTheCarryOverLineAlone) {
+    const NewDocument d = createNewDocument(c, DocKind::Sales, s, today);
+    const QString table = docKind(DocKind::Sales).lineTable;
+    const QString carry = text(table, "intno", "spmc", kCarryOverName);
+    const QString added = addEmptyLine(c, DocKind::Sales, d.number);
+    EXPECT_EQ(text(table, "mainintno", "intno", added), d.number);
+    applyRateToLines(c, DocKind::Sales, d.number, true, 85, carry);
+    applyRateToLines(c, DocKind::Sales, d.number, false, 13, carry);
+    const auto rate = [&](const char *col, const QString &key) {
+        return c
+            .scalar(QStringLiteral("select %1 from %2 where intno = :p").arg(QLatin1String(col), table),
+                    {{"p", key}})
+            .toDouble();
+    };
+    EXPECT_DOUBLE_EQ(rate("rebate", added), 85);
+    EXPECT_DOUBLE_EQ(rate("taxrate", added), 13);
+    EXPECT_NE(rate("rebate", carry), 85);
+    EXPECT_NE(rate("taxrate", carry), 13);
 }

@@ -734,16 +734,11 @@ void DomesticEditor::rateChanged(bool discount) {
     const double v = box->currentText().trimmed().toDouble(&ok);
     if (!ok)
         return; // a box being emptied to type a new rate
-    const QString column = discount ? QStringLiteral("rebate") : QStringLiteral("taxrate");
     // every line but the carry-over line takes the rate
-    m_dm.ADOCon.exec(
-        QStringLiteral("update %1 set %2=:p1 where mainintno=:p2 and intno<>:p3")
-            .arg(docKind(m_kind).lineTable, column),
-        {{QStringLiteral("p1"), v},
-         {QStringLiteral("p2"), m_docNo},
-         {QStringLiteral("p3"),
-          m_lines->isEmpty() ? QString()
-                             : m_lines->value(0, m_lines->fieldIndex(QStringLiteral("intno"))).toString()}});
+    applyRateToLines(m_dm.ADOCon, m_kind, m_docNo, discount, v,
+                     m_lines->isEmpty()
+                         ? QString()
+                         : m_lines->value(0, m_lines->fieldIndex(QStringLiteral("intno"))).toString());
     const int row = m_lines->recNo();
     m_lines->refresh();
     if (row >= 0 && row < m_lines->recordCount())
@@ -831,19 +826,7 @@ bool DomesticEditor::isCarryOverCurrent() const {
 void DomesticEditor::addLineClick() {
     if (EditMode == F)
         return;
-    Connection &c = m_dm.ADOCon;
-    const QString table = docKind(m_kind).lineTable;
-    QString key;
-    c.runTransaction([&] {
-        key = nextLineKey(c, table);
-        c.exec(
-            QStringLiteral("insert into %1 (intno, mainintno, rebate, taxrate) values (:p1, :p2, :p3, :p4)")
-                .arg(table),
-            {{QStringLiteral("p1"), key},
-             {QStringLiteral("p2"), session().CurrentDocNo},
-             {QStringLiteral("p3"), 100},
-             {QStringLiteral("p4"), 0}});
-    });
+    const QString key = addEmptyLine(m_dm.ADOCon, m_kind, session().CurrentDocNo);
     m_lines->refresh();
     m_lines->locate(QStringLiteral("intno"), key);
     update();
