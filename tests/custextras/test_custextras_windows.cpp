@@ -31,16 +31,7 @@ namespace {
 
 QString S(const char *s) { return QString::fromUtf8(s); }
 
-struct FakePrompts : Prompts {
-    QStringList messages, questions;
-    QList<bool> answers; // next answers of the OK/Cancel boxes; true once they run out
-    void message(QWidget *, Kind, const QString &, const QString &text) override { messages << text; }
-    bool question(QWidget *, const QString &, const QString &text) override { return confirm(nullptr, {}, text); }
-    bool confirm(QWidget *, const QString &, const QString &text) override {
-        questions << text;
-        return answers.isEmpty() ? true : answers.takeFirst();
-    }
-};
+using FakePrompts = test::RecordingPrompts;
 struct FakeBoxes : AdminDialogs {
     FakePrompts *prompts = nullptr;
     void message(QWidget *, const QString &text) override { prompts->messages << text; }

@@ -40,17 +40,7 @@ using test::typePassword;
 
 QString S(const char *s) { return QString::fromUtf8(s); }
 
-struct FakePrompts : Prompts {
-    QStringList messages;
-    QStringList questions;
-    QList<bool> answers; // next answers of the OK/Cancel boxes; true once they run out
-    void message(QWidget *, Kind, const QString &, const QString &text) override { messages << text; }
-    bool question(QWidget *, const QString &, const QString &text) override { return confirm(nullptr, {}, text); }
-    bool confirm(QWidget *, const QString &, const QString &text) override {
-        questions << text;
-        return answers.isEmpty() ? true : answers.takeFirst();
-    }
-};
+using FakePrompts = test::RecordingPrompts;
 
 // The refusals of the guarded handlers go to the same record.
 struct FakeBoxes : AdminDialogs {

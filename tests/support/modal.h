@@ -32,19 +32,21 @@ inline void onModal(std::function<void(QWidget *)> f, QWidget *skip = nullptr) {
     t->start(5);
 }
 
-// Records the message boxes and answers every question and OK/Cancel box with `answer`.
+// Records the message boxes and answers every question and OK/Cancel box: the queued `answers`
+// first, then `answer`.
 struct RecordingPrompts : Prompts {
     QStringList messages;
     QStringList questions;
+    QList<bool> answers;
     bool answer = true;
     void message(QWidget *, Kind, const QString &, const QString &text) override { messages << text; }
-    bool question(QWidget *, const QString &, const QString &text) override {
+    bool question(QWidget *, const QString &, const QString &text) override { return next(text); }
+    bool confirm(QWidget *, const QString &, const QString &text) override { return next(text); }
+
+private:
+    bool next(const QString &text) {
         questions << text;
-        return answer;
-    }
-    bool confirm(QWidget *, const QString &, const QString &text) override {
-        questions << text;
-        return answer;
+        return answers.isEmpty() ? answer : answers.takeFirst();
     }
 };
 
