@@ -63,6 +63,10 @@ QStringList historySampleColumns(ExportKind kind) {
     return cols;
 }
 
+QString counterKey(qint64 n) {
+    return QStringLiteral("%1").arg(n, 10, 10, QLatin1Char('0'));
+}
+
 // A line as the posting reads it, once: what the history row copies, and what the shipment moves.
 struct PostLine {
     bool nameless = false; // the posting deletes it, so it counts for nothing
@@ -138,33 +142,43 @@ struct PostingStatements {
     PreparedSql existingHistory, sample, insertHistory, postOrderLine, reverseOrderLine, stock;
 };
 
+// The first of count consecutive keys of new customer-sample rows: the highest key + 1, read once
+// behind a lock that keeps it ours until the transaction ends (the write lock on SQLite).
+qint64 firstHistoryKey(Connection &c, int count) {
+    if (count == 0)
+        return 0;
+    if (c.isPostgres())
+        c.exec(QStringLiteral("select pg_advisory_xact_lock(hashtext('cproduct'))"));
+    const QVariant last = c.scalar(QStringLiteral(
+        "select intno from cproduct where intno is not null and intno <> '' order by intno desc"));
+    return (last.isValid() ? last.toString().trimmed().toLongLong() : 0) + 1;
+}
+
 // Adds the document's samples the customer has no row for to the customer's samples; an existing
 // row keeps its prices.
 void addCustomerSamples(Connection &c, ExportKind kind, PostingStatements &st, const QString &customerKey,
                         const QVariant &hbzl, const QVariant &hbhl, const QVector<PostLine> &lines) {
-    if (c.isPostgres())
-        c.exec(QStringLiteral("select pg_advisory_xact_lock(hashtext('cproduct'))"));
+    QVector<const PostLine *> adding;
+    QSet<QString> seen;
+    for (const PostLine &l : lines) {
+        if (l.nameless || l.spintno.isEmpty() || seen.contains(l.spintno))
+            continue;
+        seen.insert(l.spintno);
+        if (!st.existingHistory.exists(
+                {{QStringLiteral("p1"), customerKey}, {QStringLiteral("p2"), l.spintno}}))
+            adding << &l;
+    }
     const int columns = PostingStatements::historyColumns(kind).size();
     const int sampleColumns = historySampleColumns(kind).size();
-    // the highest key is read once: the lock above (the write lock on SQLite) keeps it ours
-    const QVariant last = c.scalar(QStringLiteral(
-        "select intno from cproduct where intno is not null and intno <> '' order by intno desc"));
-    qint64 n = last.isValid() ? last.toString().trimmed().toLongLong() : 0;
-    QSet<QString> added;
-    for (const PostLine &l : lines) {
-        if (l.nameless || l.spintno.isEmpty() || added.contains(l.spintno))
-            continue;
-        if (st.existingHistory.run({{QStringLiteral("p1"), customerKey}, {QStringLiteral("p2"), l.spintno}})
-                .next())
-            continue;
-        added.insert(l.spintno);
-        QVariantList values = {QStringLiteral("%1").arg(++n, 10, 10, QLatin1Char('0')), customerKey, hbzl,
-                               hbhl};
-        values << l.history;
-        QSqlQuery &sq = st.sample.run({{QStringLiteral("p1"), l.spintno}});
+    qint64 key = firstHistoryKey(c, int(adding.size()));
+    for (const PostLine *l : adding) {
+        QVariantList values = {counterKey(key++), customerKey, hbzl, hbhl};
+        values << l->history;
+        QSqlQuery &sq = st.sample.run({{QStringLiteral("p1"), l->spintno}});
         const bool found = sq.next();
         for (int i = 0; i < sampleColumns; ++i)
             values << (found ? sq.value(i) : QVariant());
+        sq.finish();
         QVariantMap params;
         for (int i = 0; i < columns; ++i)
             params.insert(QStringLiteral("v%1").arg(i), c.toDb(values[i]));
@@ -258,8 +272,8 @@ ExportActionResult postExportDoc(Connection &c, ExportKind kind, const QString &
                                                                                   : kReversedNoPosting;
             return;
         }
-        // the nameless lines are left alone until the delete at the end, which every posting of
-        // the kind runs behind the history lock, so two postings never wait on each other for them
+        // the nameless lines are left alone until the delete at the end, so a posting holds none of
+        // them while it waits for an order line or a sample that another posting holds
         const QString named = QStringLiteral(" where mainintno = :p1 and (spmc is null or spmc <> '')");
         if (quotation)
             c.exec(QStringLiteral("update bjdetail set pass = :t, customerintno = :cu, "

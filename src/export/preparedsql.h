@@ -33,6 +33,14 @@ public:
         return *m_q;
     }
 
+    // Whether the read finds a row; the read is finished at once, so it holds nothing meanwhile.
+    bool exists(const QVariantMap &params) {
+        QSqlQuery &q = run(params);
+        const bool found = q.next();
+        q.finish();
+        return found;
+    }
+
 private:
     [[noreturn]] void fail() {
         const QSqlError e = m_q->lastError();
