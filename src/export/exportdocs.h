@@ -53,6 +53,7 @@ struct ExportRecalcResult {
     bool written = false;    // false: computed for display only (a read-only order), or refused
     bool refused = false;    // the order's customer code names no customer: nothing written
     QString customerMessage; // "查无此客户号！" when the code names no customer
+    QString customerKey;     // the key of the customer the lookup found (none when it found none)
     ExportBoxes boxes;       // the boxes after the lookup
     double amount = 0, hjss = 0, hjsl = 0, hjtj = 0, hjmz = 0, hjzz = 0;
     QString summary;

@@ -244,10 +244,13 @@ ExportActionResult postExportDoc(Connection &c, ExportKind kind, const QString &
     const ExportRecalcResult rc = recalcExportDoc(c, kind, docNo, boxes, editable);
     if (rc.refused)
         return outcome(ExportOutcome::Refused, rc.customerMessage);
-    if (!customerKeyExists(c, boxes.customerId))
+    // the customer is the one the check finds by key; the lookup by code may have found nobody (the
+    // header then holds no key or an earlier customer's), but a code that is another customer's
+    // code names no one customer
+    if (!customerKeyExists(c, boxes.customerId) ||
+        (!rc.customerKey.isEmpty() && rc.customerKey != boxes.customerId))
         return outcome(ExportOutcome::Refused, quotation ? QStringLiteral("查无此客户号,不能保存！")
                                                          : QStringLiteral("查无此客户号,不能过帐！"));
-    // the customer the check found: the lookup by code may have found nobody, or someone earlier
     const QString customerKey = boxes.customerId;
 
     PostingStatements st(c, kind);

@@ -162,6 +162,7 @@ ExportRecalcResult recalcExportDoc(Connection &c, ExportKind kind, const QString
         r.written = false;
         r.refused = false;
         r.customerMessage.clear();
+        r.customerKey.clear();
         r.boxes = boxes;
         r.netAmount = 0;
         r.wordsWritten = false;
@@ -173,6 +174,7 @@ ExportRecalcResult recalcExportDoc(Connection &c, ExportKind kind, const QString
                            "select intno, id, name, persondeal, tel, fax, addr from customer where id = :p1"),
                        {{QStringLiteral("p1"), boxes.customerId}});
             if (q.next() && q.value(1).toString() == boxes.customerId) {
+                r.customerKey = q.value(0).toString();
                 r.boxes.customerName = q.value(2).toString();
                 r.boxes.personDeal = q.value(3).toString();
                 c.exec(

@@ -148,6 +148,37 @@ INSTANTIATE_TEST_SUITE_P(
                       HistoryCustomerCase{"ShippingEarlierCustomer", ExportKind::Shipping, "000001"}),
     [](const ::testing::TestParamInfo<HistoryCustomerCase> &i) { return std::string(i.param.name); });
 
+// A code that is one customer's code and another customer's key names no one customer: the
+// posting is refused rather than filing the history under the other customer.
+struct TwoCustomersCase {
+    const char *name;
+    ExportKind kind;
+    const char *message;
+};
+
+class ExportTwoCustomers : public ExportFixture, public ::testing::WithParamInterface<TwoCustomersCase> {};
+
+TEST_P(ExportTwoCustomers, PostingRefused) {
+    const TwoCustomersCase &t = GetParam();
+    c.exec("insert into customer (intno, id, name) values ('000003', '000002', 'Cat')");
+    const QString no = header(t.kind, "2601000001", "000002");
+    line(t.kind, no, sample("0000000001", 1, 2, 9));
+    recalcExportDoc(c, t.kind, no, boxes("000002"), true);
+    EXPECT_EQ(text(exportKind(t.kind).headerTable, "customerintno", no), QStringLiteral("000003"));
+    const QStringList before = snapshot();
+    const ExportActionResult r = postExportDoc(c, t.kind, no, boxes("000002"), true, s, yes);
+    EXPECT_EQ(r.outcome, ExportOutcome::Refused);
+    EXPECT_EQ(r.message, QString::fromUtf8(t.message));
+    EXPECT_EQ(snapshot(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ExportTwoCustomers,
+    ::testing::Values(TwoCustomersCase{"Quotation", ExportKind::Quotation, "查无此客户号,不能保存！"},
+                      TwoCustomersCase{"Order", ExportKind::Order, "查无此客户号,不能过帐！"},
+                      TwoCustomersCase{"Shipping", ExportKind::Shipping, "查无此客户号,不能过帐！"}),
+    [](const ::testing::TestParamInfo<TwoCustomersCase> &i) { return std::string(i.param.name); });
+
 TEST_F(ExportPosting, CancelStopsBeforeAnything) {
     const QString no = header(ExportKind::Order, "2601020001");
     line(ExportKind::Order, no, sample("0000000001", 1, 2, 9));
