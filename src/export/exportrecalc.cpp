@@ -89,9 +89,7 @@ QDate requireDate(const QDate &d) {
     return d;
 }
 
-bool isDozen(const QString &spds) {
-    return spds.trimmed() == QLatin1String("DOZ");
-}
+bool isDozen(const QString &spds) { return spds.trimmed() == QLatin1String("DOZ"); }
 
 // The figures of every line and the totals, from the lines as stored; writes nothing.
 void computeFigures(Connection &c, ExportKind kind, const QString &docNo, ExportRecalcResult &r) {
@@ -135,8 +133,8 @@ QString wordsInRange(const QString &number, bool withOnly) {
 
 } // namespace
 
-ExportRecalcResult recalcExportDoc(Connection &c, ExportKind kind, const QString &docNo,
-                                   const ExportBoxes &boxes, bool editable) {
+ExportRecalcResult recalcExportDoc(Connection &c, ExportKind kind, const QString &docNo, const ExportBoxes &boxes,
+                                   bool editable) {
     ExportRecalcResult r;
     r.boxes = boxes;
     if (kind == ExportKind::Quotation && !editable)
@@ -169,26 +167,24 @@ ExportRecalcResult recalcExportDoc(Connection &c, ExportKind kind, const QString
 
         // customer lookup by code; the code read back must equal the typed text exactly
         if (editable) {
-            QSqlQuery q =
-                c.exec(QStringLiteral(
-                           "select intno, id, name, persondeal, tel, fax, addr from customer where id = :p1"),
-                       {{QStringLiteral("p1"), boxes.customerId}});
+            QSqlQuery q = c.exec(
+                QStringLiteral("select intno, id, name, persondeal, tel, fax, addr from customer where id = :p1"),
+                {{QStringLiteral("p1"), boxes.customerId}});
             if (q.next() && q.value(1).toString() == boxes.customerId) {
                 r.customerKey = q.value(0).toString();
                 r.boxes.customerName = q.value(2).toString();
                 r.boxes.personDeal = q.value(3).toString();
-                c.exec(
-                    QStringLiteral("update %1 set customerintno = :p2, customerid = :p3, customername = :p4, "
-                                   "persondeal = :p5, tel = :p6, fax = :p7, addr = :p8 where intno = :p1")
-                        .arg(k.headerTable),
-                    {{QStringLiteral("p1"), docNo},
-                     {QStringLiteral("p2"), q.value(0)},
-                     {QStringLiteral("p3"), q.value(1)},
-                     {QStringLiteral("p4"), q.value(2)},
-                     {QStringLiteral("p5"), q.value(3)},
-                     {QStringLiteral("p6"), q.value(4)},
-                     {QStringLiteral("p7"), q.value(5)},
-                     {QStringLiteral("p8"), q.value(6)}});
+                c.exec(QStringLiteral("update %1 set customerintno = :p2, customerid = :p3, customername = :p4, "
+                                      "persondeal = :p5, tel = :p6, fax = :p7, addr = :p8 where intno = :p1")
+                           .arg(k.headerTable),
+                       {{QStringLiteral("p1"), docNo},
+                        {QStringLiteral("p2"), q.value(0)},
+                        {QStringLiteral("p3"), q.value(1)},
+                        {QStringLiteral("p4"), q.value(2)},
+                        {QStringLiteral("p5"), q.value(3)},
+                        {QStringLiteral("p6"), q.value(4)},
+                        {QStringLiteral("p7"), q.value(5)},
+                        {QStringLiteral("p8"), q.value(6)}});
             } else {
                 r.customerMessage = QStringLiteral("查无此客户号！");
                 if (kind == ExportKind::Order) {
@@ -198,15 +194,16 @@ ExportRecalcResult recalcExportDoc(Connection &c, ExportKind kind, const QString
             }
         }
 
-        QSqlQuery hq =
-            c.exec(QStringLiteral("select customerintno, customerid, customername from %1 where intno = :p1")
-                       .arg(k.headerTable),
-                   {{QStringLiteral("p1"), docNo}});
         QVariant cuIntno, cuId, cuName;
-        if (hq.next()) {
-            cuIntno = hq.value(0);
-            cuId = hq.value(1);
-            cuName = hq.value(2);
+        {
+            QSqlQuery hq = c.exec(
+                QStringLiteral("select customerintno, customerid, customername from %1 where intno = :p1").arg(k.headerTable),
+                {{QStringLiteral("p1"), docNo}});
+            if (hq.next()) {
+                cuIntno = hq.value(0);
+                cuId = hq.value(1);
+                cuName = hq.value(2);
+            }
         }
 
         computeFigures(c, kind, docNo, r);
