@@ -38,6 +38,11 @@ double median(std::vector<double> v) {
     return v.empty() ? 0 : v[v.size() / 2];
 }
 
+void run(QSqlQuery &q) {
+    if (!q.exec())
+        throw DatabaseError(q.lastError().text());
+}
+
 struct Source {
     QString spintno, gsbh, sphh, spmc, planintno;
     double sl_s = 0, dj = 0;
@@ -118,31 +123,33 @@ void barePosting(Connection &c, const QString &no, const QString &customer) {
             line.addBindValue(l.amount);
             line.addBindValue(true);
             line.addBindValue(l.key);
-            line.exec();
+            run(line);
         }
         c.exec(QStringLiteral("update outwlist set amount = :a, pass = :t where intno = :p1"),
                {{QStringLiteral("a"), total}, {QStringLiteral("t"), true}, {QStringLiteral("p1"), no}});
         for (const L &l : lines) {
             plan.addBindValue(l.sl);
             plan.addBindValue(l.plan);
-            plan.exec();
+            run(plan);
         }
         for (const L &l : lines) {
             for (int i = 0; i < 3; ++i)
                 stock.addBindValue(l.sl);
             stock.addBindValue(l.sample);
-            stock.exec();
+            run(stock);
         }
         for (const L &l : lines) {
             has.addBindValue(customer);
             has.addBindValue(l.sample);
-            has.exec();
-            if (has.next())
+            run(has);
+            const bool found = has.next();
+            has.finish();
+            if (found)
                 continue;
             add.addBindValue(QStringLiteral("%1").arg(++key, 10, 10, QLatin1Char('0')));
             add.addBindValue(customer);
             add.addBindValue(l.sample);
-            add.exec();
+            run(add);
         }
     });
 }
@@ -157,6 +164,9 @@ void bareReversal(Connection &c, const QString &no) {
         QSqlQuery q =
             c.exec(QStringLiteral("select ss, sl, planintno, spintno from outwdetail where mainintno = :p1"),
                    {{QStringLiteral("p1"), no}});
+        std::vector<std::vector<QVariant>> rows;
+        while (q.next())
+            rows.push_back({q.value(0), q.value(1), q.value(2), q.value(3)});
         QSqlQuery plan(c.db()), stock(c.db());
         plan.prepare(
             QStringLiteral("update plandetail set css = coalesce(css,0) + ?, csl = coalesce(csl,0) + ?, "
@@ -164,19 +174,16 @@ void bareReversal(Connection &c, const QString &no) {
         stock.prepare(
             QStringLiteral("update product set sl_out_m = coalesce(sl_out_m,0) - ?, "
                            "sl_out_y = coalesce(sl_out_y,0) - ?, sl = coalesce(sl,0) + ? where intno = ?"));
-        std::vector<std::vector<QVariant>> rows;
-        while (q.next())
-            rows.push_back({q.value(0), q.value(1), q.value(2), q.value(3)});
         for (const auto &r : rows) {
             plan.addBindValue(r[0]);
             plan.addBindValue(r[1]);
             plan.addBindValue(r[1]);
             plan.addBindValue(r[2]);
-            plan.exec();
+            run(plan);
             for (int i = 0; i < 3; ++i)
                 stock.addBindValue(r[1]);
             stock.addBindValue(r[3]);
-            stock.exec();
+            run(stock);
         }
     });
 }
@@ -218,6 +225,14 @@ int main(int argc, char **argv) {
                     c.scalar("select count(*) from plandetail").toLongLong(),
                     c.scalar("select count(*) from outwdetail").toLongLong(),
                     c.scalar("select count(*) from cproduct").toLongLong());
+
+        // the indexes a posting looks rows up by, under the names the schema gives them (nothing is
+        // created where the schema made them already)
+        for (const char *ix :
+             {"ix_cproduct_cuintno_spintno on cproduct (cuintno,spintno)",
+              "ix_outwdetail_mainintno on outwdetail (mainintno)",
+              "ix_plandetail_mainintno on plandetail (mainintno)", "ix_customer_id on customer (id)"})
+            c.exec(QStringLiteral("create index if not exists ") + QLatin1String(ix));
 
         // a customer whose code is its key, and real samples behind real order lines
         const QString customer =
