@@ -115,7 +115,7 @@ void barePosting(Connection &c, const QString &no, const QString &customer) {
                            "sl_out_y = coalesce(sl_out_y,0) + ?, sl = coalesce(sl,0) - ? where intno = ?"));
         has.prepare(QStringLiteral("select intno from cproduct where cuintno = ? and spintno = ?"));
         add.prepare(QStringLiteral("insert into cproduct (intno, cuintno, spintno) values (?, ?, ?)"));
-        qint64 key = c.scalar(QStringLiteral("select intno from cproduct order by intno desc"))
+        qint64 key = c.scalar(QStringLiteral("select intno from cproduct order by intno desc limit 1"))
                          .toString()
                          .toLongLong();
         for (const L &l : lines) {

@@ -150,7 +150,7 @@ qint64 firstHistoryKey(Connection &c, int count) {
     if (c.isPostgres())
         c.exec(QStringLiteral("select pg_advisory_xact_lock(hashtext('cproduct'))"));
     const QVariant last = c.scalar(QStringLiteral(
-        "select intno from cproduct where intno is not null and intno <> '' order by intno desc"));
+        "select intno from cproduct where intno is not null and intno <> '' order by intno desc limit 1"));
     return (last.isValid() ? last.toString().trimmed().toLongLong() : 0) + 1;
 }
 
