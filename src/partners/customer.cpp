@@ -4,6 +4,7 @@
 #include "catalogue/grouptree.h"
 #include "data/connection.h"
 #include "data/dataset.h"
+#include "data/errors.h"
 #include "shell/protocols.h"
 
 #include <QDate>
@@ -115,7 +116,11 @@ QString writeCustomer(Connection &c, bool adding, const QString &key, const QVar
             c.exec(QStringLiteral("insert into customer (intno,%1) values (:k,%2)").arg(cols.join(','), holders.join(',')), p);
         } else {
             p.insert(QStringLiteral("k"), key);
-            c.exec(QStringLiteral("update customer set %1 where intno=:k").arg(sets.join(',')), p);
+            // a save that wrote no row is no save (an empty list, or a row deleted on another PC)
+            QSqlQuery u = c.exec(QStringLiteral("update customer set %1 where intno=:k").arg(sets.join(',')), p);
+            if (key.isEmpty() || u.numRowsAffected() < 1)
+                throw DatabaseError(QStringLiteral("Row cannot be located for updating. Some values may have been "
+                                                   "changed since it was last read."));
         }
     });
     return out;

@@ -47,7 +47,7 @@ bool currencyRate(Connection &c, const QString &name, double *rate);
 
 // The editor's save after its checks: the columns it writes (never oprht, the balances or the
 // unused columns), the group's key and path. Adding takes the next key (returned); editing
-// updates the row `key`.
+// updates the row `key`, and throws DatabaseError when no row has that key.
 QString writeCustomer(Connection &c, bool adding, const QString &key, const QVariantMap &fields, const GroupRow &group);
 // Columns the editor writes from its fields.
 const QStringList &customerEditorColumns();

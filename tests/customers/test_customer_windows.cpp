@@ -444,22 +444,44 @@ void CustomerWindows::groupDeletionNeedsAnEmptyList() {
     Tfrdm &dm = home.dm();
     Connection &c = dm.ADOCon;
     fill(c);
+    c.exec(S("insert into customertv (intno, pintno, indexname, orderid) values ('000003','000001','华南','000001000003')"));
+    c.exec(S("insert into cproduct (intno, cuintno) values ('1', '000002')"));
+    c.exec(S("insert into relationjs (pvintno, title) values ('000002', 't')"));
     QWidget main;
     auto *w = new TFrcustomer(dm, &main);
     w->show();
+    w->tv_zb->expandAll();
     clickGroup(w, S("华东"));
     w->ToolButton10->trigger();
     QCOMPARE(m_prompts.messages.takeLast(), S("该分组中存在客户资料,不能删除该分组!"));
-    QCOMPARE(count(c, S("select count(*) from customertv")), 2);
-    // a find that empties the list lets the group go, with its customers
+    QCOMPARE(count(c, S("select count(*) from customertv")), 3);
+    // a find that empties the list leaves the group's customers in it: still refused
     w->ComboBox1->setCurrentText(S("客户名"));
     w->Edit1->setText(S("没有这个"));
     w->customerFind();
     QCOMPARE(dm.Aqcustomer->recordCount(), 0);
     w->tv_zb->setCurrentItem(w->tv_zb->findNode(S("华东")));
     w->ToolButton10->trigger();
-    QCOMPARE(count(c, S("select count(*) from customertv")), 1);
-    QCOMPARE(count(c, S("select count(*) from customer")), 1);
+    QCOMPARE(m_prompts.messages.takeLast(), S("该分组中存在客户资料,不能删除该分组!"));
+    // the arrow keys move the selection from the empty 华南 that was clicked to 华东
+    clickGroup(w, S("华南"));
+    QCOMPARE(dm.Aqcustomer->recordCount(), 0);
+    w->tv_zb->setFocus();
+    QTest::keyClick(w->tv_zb, Qt::Key_Up);
+    QCOMPARE(w->tv_zb->currentItem()->text(0), S("华东"));
+    w->ToolButton10->trigger();
+    QCOMPARE(m_prompts.messages.takeLast(), S("该分组中存在客户资料,不能删除该分组!"));
+    QVERIFY(m_prompts.questions.isEmpty());
+    QCOMPARE(count(c, S("select count(*) from customertv")), 3);
+    QCOMPARE(count(c, S("select count(*) from customer")), 3);
+    QCOMPARE(count(c, S("select count(*) from cproduct")), 1);
+    QCOMPARE(count(c, S("select count(*) from relationjs")), 1);
+    // an empty group goes after the question
+    clickGroup(w, S("华南"));
+    w->ToolButton10->trigger();
+    QCOMPARE(m_prompts.questions, QStringList{S("确实要将\"华南\"节点下的所有信息都删除吗?")});
+    QCOMPARE(count(c, S("select count(*) from customertv")), 2);
+    QCOMPARE(count(c, S("select count(*) from customer")), 3);
     w->close();
 }
 

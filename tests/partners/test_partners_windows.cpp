@@ -154,13 +154,12 @@ private slots:
         QCOMPARE(session().CurrentRowKey, S("0000000001"));
         saveShot(d, S("partners_employee_edit.png"));
 
-        // a second 保存 edits the row: the unchanged name is asked about every time
+        // a second 保存 edits the row: its own unchanged name is no duplicate
         m_prompts.answer = false;
-        d->saveClick();
-        QCOMPARE(m_prompts.questions, QStringList{S("该名称已存在,是否要保存这次修改?")});
-        m_prompts.answer = true;
         d->Edit4->setText(S("139"));
         d->saveClick();
+        QVERIFY(m_prompts.questions.isEmpty());
+        m_prompts.answer = true;
         QCOMPARE(count(dm.ADOCon, S("select count(*) from employee")), 1);
         QCOMPARE(dm.ADOCon.scalar(S("select movetel from employee")).toString(), S("139"));
 
@@ -440,7 +439,7 @@ private slots:
         w->yearClick();
         QVERIFY(text.contains(S("空帐户")));
         QVERIFY(text.contains(S("9.00")));
-        QVERIFY(text.contains(S("2009年3月现金银行月结表")));
+        QVERIFY(text.contains(S("2009年3月现金银行年结表")));
 
         // picker into the current line of a receipt
         Dataset &line = *dm.AQoutdetail;

@@ -460,11 +460,13 @@ private slots:
         QCOMPARE(dm.ADOCon.scalar(S("select tel2 from provider where id='777'")).toString(), S("ext 12"));
         QCOMPARE(session().CurrentRowKey, S("000124"));
 
-        // a second 保存 edits the row; its unchanged name is asked about, OK saves
+        // a second 保存 edits the row; its own unchanged name asks nothing
         m_prompts.messages.clear();
+        m_prompts.answer = false;
         d->Edit8->setText(S("张三"));
         d->Button1->click();
-        QCOMPARE(m_prompts.questions, QStringList{S("该名称已存在,是否要保存这次修改?")});
+        QVERIFY(m_prompts.questions.isEmpty());
+        m_prompts.answer = true;
         QCOMPARE(count(dm.ADOCon, S("select count(*) from provider")), 2);
         QCOMPARE(dm.ADOCon.scalar(S("select persondeal from provider where id='777'")).toString(), S("张三"));
 
@@ -540,7 +542,7 @@ private slots:
         w->close();
     }
 
-    void groupDeleteWithAnEmptyListTakesOtherMakersSamples() {
+    void groupDeleteIsRefusedWhileAnyMakerHasSamplesInIt() {
         test::TestHome home;
         Tfrdm &dm = home.dm();
         fill(dm.ADOCon);
@@ -548,17 +550,27 @@ private slots:
         QWidget main;
         QPointer<TFrprovider> w = openFromMenu(dm, main);
         QVERIFY(w);
-        // 宏达工艺厂 has no sample in 玩具: the group may go, with the samples of the others in it
+        // 宏达工艺厂 has no sample in 玩具, the others have: the group stays with their samples
         QVERIFY(dm.AQprovider->locate(S("id"), S("103")));
         w->DBGrid1CellClick();
         w->tv_zb->setCurrentItem(w->tv_zb->findNode(S("玩具")));
         w->tv_zbClick();
         QVERIFY(dm.AQproduct->isEmpty());
         w->ToolButton12->trigger();
+        QVERIFY(m_prompts.questions.isEmpty());
+        QCOMPARE(m_prompts.messages, QStringList{S("该分组中存在商品资料,不能删除该分组!")});
+        QCOMPARE(count(dm.ADOCon, S("select count(*) from producttv")), 3);
+        QCOMPARE(count(dm.ADOCon, S("select count(*) from product")), 4);
+
+        // once every maker's samples are out of it, it goes
+        dm.ADOCon.exec(S("update product set pintno='000001', orderid='000001'"));
+        w->tv_zb->setCurrentItem(w->tv_zb->findNode(S("玩具")));
+        w->tv_zbClick();
+        m_prompts.messages.clear();
+        w->ToolButton12->trigger();
         QCOMPARE(m_prompts.questions.size(), 1);
         QCOMPARE(count(dm.ADOCon, S("select count(*) from producttv")), 1);
-        QCOMPARE(column(*dm.AQproduct, "gsbh"), QStringList());           // the root, for this maker
-        QCOMPARE(count(dm.ADOCon, S("select count(*) from product")), 1); // HM-002 in the root stays
+        QCOMPARE(count(dm.ADOCon, S("select count(*) from product")), 4);
 
         w->close();
     }

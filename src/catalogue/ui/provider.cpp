@@ -224,7 +224,6 @@ void TFrprovider::buildSamplesTab() {
 
     tv_zb = new GroupTreeView(sampleGroupTree(), *d.AQkcsptv, d.ADOCon, page);
     tv_zb->ownerClassName = QStringLiteral("TFrprovider");
-    tv_zb->memberListHasRow = [this] { return !sampleListEmpty(); };
     tv_zb->setMinimumWidth(160);
     connect(tv_zb, &GroupTreeView::groupClicked, this, [this](bool found) {
         guarded([this, found] {

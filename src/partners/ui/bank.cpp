@@ -100,7 +100,7 @@ void TFrbank::showStatement(bool month) {
         if (!dm().ATcompany->isActive())
             dm().ATcompany->open();
         Tfrrbank form(dm());
-        form.setTitleLabel(bankStatementTitle(today()));
+        form.setTitleLabel(bankStatementTitle(today(), month));
         if (month)
             form.bindMonth();
         preview(form.Qreport, this);

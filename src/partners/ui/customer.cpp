@@ -111,7 +111,6 @@ TFrcustomer::TFrcustomer(Tfrdm &dm, QWidget *owner)
     tv_zb = new GroupTreeView(customerGroupTree(), *dm.Aqcustomertv, dm.ADOCon, this);
     tv_zb->setObjectName(QStringLiteral("tv_zb"));
     tv_zb->ownerClassName = className();
-    tv_zb->memberListHasRow = [this] { return dataset()->isActive() && !dataset()->isEmpty(); };
     tv_zb->setMinimumWidth(120);
     connect(tv_zb, &GroupTreeView::groupClicked, this, [this](bool found) { groupClicked(found); });
     connect(ToolButton9, &QAction::triggered, tv_zb, [this] { tv_zb->addGroupClick(); });
