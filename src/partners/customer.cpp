@@ -6,8 +6,10 @@
 #include "data/dataset.h"
 #include "data/errors.h"
 #include "shell/protocols.h"
+#include "shell/sharedfuncs.h"
 
 #include <QDate>
+#include <QRegularExpression>
 #include <QSqlQuery>
 
 namespace mx {
@@ -150,6 +152,22 @@ QList<QPair<QString, QString>> customerPickWrites(int callerCode, const Dataset 
     default: break;
     }
     return out;
+}
+
+QUrl customerMailLink(const QString &address) {
+    const QString a = address.trimmed();
+    if (a.isEmpty() || !IsEMail(a))
+        return {};
+    // one address of letters, digits and the usual marks: nothing that a mail client reads as a
+    // header, a second recipient or an escape
+    static const QRegularExpression plain(QStringLiteral("^[\\w.+-]+@[\\w-]+(\\.[\\w-]+)+$"),
+                                          QRegularExpression::UseUnicodePropertiesOption);
+    if (!plain.match(a).hasMatch())
+        return {};
+    QUrl url;
+    url.setScheme(QStringLiteral("mailto"));
+    url.setPath(a, QUrl::DecodedMode);
+    return url;
 }
 
 namespace {

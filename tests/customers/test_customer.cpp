@@ -164,6 +164,35 @@ TEST(Customers, AnEditThatFindsNoRowIsNoSave) {
     EXPECT_EQ(f.c.scalar(S("select count(*) from customer")).toInt(), before);
 }
 
+TEST(Customers, MailLinkOnlyForOnePlainAddress) {
+    const struct {
+        const char *typed;
+        const char *link; // "" : no link
+    } cases[] = {
+        {"li@example.com", "mailto:li@example.com"},
+        {"  li.ming+sales@mail.example.com.cn ", "mailto:li.ming+sales@mail.example.com.cn"},
+        {"", ""},
+        {"li@example", ""},
+        {"li@example.com?attach=/etc/passwd", ""},
+        {"li@example.com?subject=x&body=y", ""},
+        {"li@example.com%3Fattach=c:/a.txt", ""},
+        {"li@example.com#frag", ""},
+        {"li@example.com,wang@example.com", ""},
+        {"li@example.com;wang@example.com", ""},
+        {"li ming@example.com", ""},
+        {"li@exa mple.com", ""},
+        {"li@example.com\nbcc:x@example.com", ""},
+        {"<li@example.com>", ""},
+        {"li@@example.com", ""},
+    };
+    for (const auto &t : cases) {
+        const QUrl u = customerMailLink(S(t.typed));
+        EXPECT_EQ(u.toString(QUrl::FullyEncoded), S(t.link)) << t.typed;
+        if (u.isValid())
+            EXPECT_FALSE(u.hasQuery()) << t.typed;
+    }
+}
+
 TEST(Customers, CurrencyRateByExactName) {
     test::TestHome home;
     Connection &c = home.dm().ADOCon;

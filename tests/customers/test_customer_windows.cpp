@@ -300,6 +300,72 @@ private slots:
         d->customerSave();
         QCOMPARE(count(c, S("select count(*) from customer")), 4);
         QCOMPARE(c.scalar(S("select name from customer where intno='000004'")).toString(), S("丁公司二"));
+        // its own unchanged name is no duplicate: no question
+        m_prompts.questions.clear();
+        d->customerSave();
+        QVERIFY(m_prompts.questions.isEmpty());
+        QCOMPARE(m_prompts.messages.takeLast(), S("数据保存完毕！ "));
+        d->close();
+        w->close();
+    }
+
+    void editorOnAnEmptyListSavesNothing() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        Connection &c = dm.ADOCon;
+        fill(c);
+        QWidget main;
+        auto *w = new TFrcustomer(dm, &main);
+        w->show();
+        w->ComboBox1->setCurrentText(S("客户名"));
+        w->Edit1->setText(S("没有这个"));
+        w->customerFind();
+        QVERIFY(dm.Aqcustomer->isEmpty());
+        w->ToolButton1->trigger();
+        auto *d = qobject_cast<Tfrcustomeredit *>(w->editDialog());
+        QVERIFY(d);
+        // moving through the empty list, then typing and saving: there is no row to write
+        d->BitBtn1->click();
+        QCOMPARE(session().NewRecordMode, S("F"));
+        d->CheckBox1->setChecked(true);
+        d->Edit2->setText(S("777"));
+        d->Edit3->setText(S("无行"));
+        d->MaskEdit1->setText(S("2026-01-02"));
+        d->Edit14->setText(S("0"));
+        m_prompts.messages.clear();
+        d->customerSave();
+        QVERIFY(!m_prompts.messages.contains(S("数据保存完毕！ ")));
+        QCOMPARE(g_errors.size(), 1);
+        QCOMPARE(count(c, S("select count(*) from customer")), 3);
+        QCOMPARE(count(c, S("select count(*) from customer where id='777' or name='无行'")), 0);
+        d->close();
+        w->close();
+    }
+
+    void mailGoesOnlyToACheckedAddress() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        fill(dm.ADOCon);
+        QWidget main;
+        auto *w = new TFrcustomer(dm, &main);
+        w->show();
+        QVERIFY(dm.Aqcustomer->locate(S("intno"), S("000003")));
+        w->editClick();
+        auto *d = qobject_cast<Tfrcustomeredit *>(w->editDialog());
+        QVERIFY(d);
+        QList<QUrl> opened;
+        Tfrcustomeredit::setMailOpener([&](const QUrl &u) { opened << u; });
+        d->Edit6->setText(S("li@example.com?attach=/etc/passwd"));
+        d->Button3->click();
+        QCOMPARE(m_prompts.messages.takeLast(), S("Email格式无效!"));
+        QTest::mouseDClick(d->Edit6, Qt::LeftButton);
+        QCOMPARE(m_prompts.messages.takeLast(), S("Email格式无效!"));
+        QVERIFY(opened.isEmpty());
+        d->Edit6->setText(S(" li@example.com "));
+        d->Button3->click();
+        QTest::mouseDClick(d->Edit6, Qt::LeftButton);
+        Tfrcustomeredit::setMailOpener(nullptr);
+        QCOMPARE(opened, (QList<QUrl>{QUrl(S("mailto:li@example.com")), QUrl(S("mailto:li@example.com"))}));
         d->close();
         w->close();
     }

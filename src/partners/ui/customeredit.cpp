@@ -139,9 +139,8 @@ Tfrcustomeredit::Tfrcustomeredit(TFrcustomer *list)
     connect(ComboBox1, &QComboBox::textActivated, this, [this] { currencyChanged(); });
     connect(ComboBox1->lineEdit(), &QLineEdit::textEdited, this, [this] { currencyChanged(); });
     connect(Edit6, &QLineEdit::editingFinished, this, [this] { emailExit(); });
-    connect(Button3, &QPushButton::clicked, this, [this] {
-        QDesktopServices::openUrl(QUrl(QStringLiteral("mailto:") + Edit6->text()));
-    });
+    connect(Button3, &QPushButton::clicked, this, [this] { mailClick(); });
+    Edit6->installEventFilter(this);
     connect(MaskEdit1, &QLineEdit::editingFinished, this, [this] { dateExit(); });
     connect(DateButton, &QToolButton::clicked, this, [this] { pickDate(); });
     connect(Edit14, &QLineEdit::editingFinished, this, [this] {
@@ -152,7 +151,33 @@ Tfrcustomeredit::Tfrcustomeredit(TFrcustomer *list)
               ComboBox3, ComboBox1, Edit14, Button1});
 }
 
+namespace {
+std::function<void(const QUrl &)> &mailOpener() {
+    static std::function<void(const QUrl &)> f;
+    return f;
+}
+} // namespace
+
+void Tfrcustomeredit::setMailOpener(std::function<void(const QUrl &)> opener) { mailOpener() = std::move(opener); }
+
+void Tfrcustomeredit::mailClick() {
+    // the link is built from a checked address only: never a query part or a second recipient
+    const QUrl link = customerMailLink(Edit6->text());
+    if (link.isEmpty()) {
+        inform(this, CustomerMsg::BadEmail);
+        return;
+    }
+    if (mailOpener())
+        mailOpener()(link);
+    else
+        QDesktopServices::openUrl(link);
+}
+
 bool Tfrcustomeredit::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == Edit6 && event->type() == QEvent::MouseButtonDblClick) {
+        mailClick();
+        return true;
+    }
     if (watched == MaskEdit1 && event->type() == QEvent::MouseButtonDblClick && !MaskEdit1->isReadOnly()) {
         pickDate();
         return true;
