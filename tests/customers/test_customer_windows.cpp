@@ -6,6 +6,7 @@
 #include "partners/ui/customer.h"
 #include "partners/ui/customeredit.h"
 #include "partners/ui/customerjsb.h"
+#include "partners/ui/attachpage.h"
 #include "partners/ui/register.h"
 #include "shell/protocols.h"
 #include "shell/session.h"
@@ -422,8 +423,92 @@ void CustomerWindows::rightsLockTheCommandsAndMaskTheBalance() {
     QVERIFY(d);
     QVERIFY(!d->Button2->isEnabled());
     QCOMPARE(d->Edit13->text(), S("$$$$"));
+    d->newClick(); // 新增 refuses by itself too
+    QCOMPARE(session().NewRecordMode, S("F"));
     d->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!w->editDialog());
+
+    // every way into a command the buttons refuse refuses in its handler too
+    c.exec(S("insert into relationjs (pvintno, title, awake) values ('000003', '一条', :f)"), {{S("f"), false}});
+    c.exec(S("insert into relationda (pvintno, name) values ('000003', 'x.txt')"));
+    w->deleteClick(); // no password box: the handler stops before it
+    w->addCustomerClick();
+    w->addGroupClick();
+    w->deleteGroupClick();
+    QVERIFY(!w->editDialog());
+    QVERIFY(m_prompts.messages.isEmpty() && m_prompts.questions.isEmpty());
+    QCOMPARE(count(c, S("select count(*) from customer")), 3);
+    QCOMPARE(count(c, S("select count(*) from customertv")), 2);
+
+    QVERIFY(dm.Aqcustomer->locate(S("intno"), S("000003")));
+    w->PageControl1->setCurrentIndex(4);
+    CustomerContactPage *contacts = w->TabSheet5;
+    QVERIFY(!contacts->ToolButton1->isEnabled() && !contacts->ToolButton3->isEnabled());
+    QVERIFY(contacts->ToolButton2->isEnabled() && contacts->N1->isEnabled());
+    contacts->addClick();
+    QVERIFY(!contacts->editor());
+    contacts->deleteClick();
+    QCOMPARE(count(c, S("select count(*) from relationjs")), 1);
+    contacts->editClick(); // changing is allowed, adding is not
+    TFrjsb *e = contacts->editor();
+    QVERIFY(e);
+    QVERIFY(!e->Button1->isEnabled());
+    QVERIFY(e->Button2->isEnabled());
+    e->addClick();
+    QCOMPARE(session().NewRecordMode, S("F"));
+    QCOMPARE(e->Edit1->text(), S("一条"));
+    e->close();
+
+    w->PageControl1->setCurrentIndex(5);
+    CustomerAttachPage *files = w->TabSheet6;
+    QVERIFY(!files->ToolButton1->isEnabled() && !files->ToolButton3->isEnabled());
+    bool chosen = false;
+    CustomerAttachPage::setFileChooser([&](QWidget *) {
+        chosen = true;
+        return QString();
+    });
+    files->addClick();
+    CustomerAttachPage::setFileChooser(nullptr);
+    QVERIFY(!chosen);
+    files->deleteClick();
+    QCOMPARE(count(c, S("select count(*) from relationda")), 1);
+    QVERIFY(m_prompts.messages.isEmpty() && m_prompts.questions.isEmpty());
     w->close();
+
+    // without the modify right: no editor by 修改, 选中, a double click; no contact change; no save
+    c.exec(S("update oprhto set a=:t, w=:f, d=:t where opno='7'"), {{S("t"), true}, {S("f"), false}});
+    auto *v = new TFrcustomer(dm, &main);
+    v->show();
+    QVERIFY(!v->ToolButton2->isEnabled());
+    QVERIFY(dm.Aqcustomer->locate(S("intno"), S("000003")));
+    v->editClick();
+    v->pickClick();
+    const QModelIndex cell = v->DBGrid1->model()->index(dm.Aqcustomer->recNo(), 1);
+    QTest::mouseDClick(v->DBGrid1->viewport(), Qt::LeftButton, {}, v->DBGrid1->visualRect(cell).center());
+    QVERIFY(!v->editDialog());
+    v->renameGroupClick();
+    v->moveGroupClick();
+    QVERIFY(m_prompts.messages.isEmpty());
+    QVERIFY(v->isEnabled());
+    v->PageControl1->setCurrentIndex(4);
+    QVERIFY(!v->TabSheet5->ToolButton2->isEnabled() && !v->TabSheet5->N1->isEnabled());
+    v->TabSheet5->editClick();
+    QVERIFY(!v->TabSheet5->editor());
+    v->TabSheet5->cancelReminderClick();
+    v->TabSheet5->addReminderClick();
+    QVERIFY(m_prompts.messages.isEmpty());
+    // a new customer may be opened, but 保存 needs the modify right
+    v->addCustomerClick();
+    auto *nd = qobject_cast<Tfrcustomeredit *>(v->editDialog());
+    QVERIFY(nd);
+    QVERIFY(!nd->Button1->isEnabled());
+    nd->Edit2->setText(S("555"));
+    nd->Edit3->setText(S("不该存"));
+    nd->customerSave();
+    QCOMPARE(count(c, S("select count(*) from customer")), 3);
+    nd->close();
+    v->close();
 }
 
 void CustomerWindows::contactLogPageAndEditor() {

@@ -403,6 +403,15 @@ private slots:
         QVERIFY(!w->ToolButton5->isEnabled());
         for (int col = 0; col < 13; ++col)
             QCOMPARE(w->DBGrid1->isColumnHidden(col), col >= 2 && col <= 9);
+        // the handlers follow the same rights as their buttons
+        bool previewed = false;
+        w->preview = [&](report::Report &, QWidget *) { previewed = true; };
+        w->monthClick();
+        w->yearClick();
+        QVERIFY(!previewed);
+        QCOMPARE(c.scalar(S("select rest0 from bank where id='03'")).toDouble(), 0.0);
+        w->addClick();
+        QVERIFY(!w->editDialog());
         w->close();
 
         session().OperatorNo = kAdministratorNo;

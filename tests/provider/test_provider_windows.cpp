@@ -528,16 +528,39 @@ private slots:
         QVERIFY(!w->ToolButton27->isEnabled());
         QVERIFY(w->ToolButton5->isEnabled());
         QVERIFY(dm.AQprovider->locate(S("id"), S("101")));
-        w->pickClick(); // 选中 opens the dialog as 修改 even so
+        // 选中, a double click and 修改 itself follow the modify right of 修改
+        w->pickClick();
+        w->editClick();
+        const QModelIndex cell = w->DBGrid1->model()->index(dm.AQprovider->recNo(), 1);
+        QTest::mouseDClick(w->DBGrid1->viewport(), Qt::LeftButton, {}, w->DBGrid1->visualRect(cell).center());
+        QVERIFY(!w->editDialog());
+        QVERIFY(w->isEnabled());
+        // the statements follow the amounts right
+        bool previewed = false;
+        w->preview = [&](report::Report &, QWidget *) { previewed = true; };
+        w->ToolButton26Click();
+        w->ToolButton27Click();
+        QVERIFY(!previewed);
+        QCOMPARE(dm.ADOCon.scalar(S("select rest0 from provider where id='101'")).toDouble(), 0.0);
+        // the delete asks nothing without the delete right
+        w->deleteClick();
+        QVERIFY(m_prompts.questions.isEmpty());
+        QCOMPARE(count(dm.ADOCon, S("select count(*) from provider")), 3);
+
+        // adding is allowed; the dialog shows the balance masked, and 保存 needs the modify right
+        w->addClick();
         auto *d = qobject_cast<Tfrprovideredit *>(w->editDialog());
         QVERIFY(d);
-        QCOMPARE(d->Edit13->text(), S("250.00"));
         QCOMPARE(d->Edit13->echoMode(), QLineEdit::Password);
         QVERIFY(!d->Button1->isEnabled());
         QVERIFY(!d->CheckBox1->isEnabled());
         QVERIFY(d->Button2->isEnabled());
-        d->BitBtn4->click(); // browsing still works
-        QCOMPARE(d->Edit2->text(), S("102"));
+        d->Edit3->setText(S("不该存"));
+        d->Button1Click();
+        QCOMPARE(count(dm.ADOCon, S("select count(*) from provider")), 3);
+        d->BitBtn1->click(); // browsing still works
+        QCOMPARE(d->Edit2->text(), S("101"));
+        QCOMPARE(d->Edit13->text(), S("250.00"));
         d->close();
         w->close();
     }

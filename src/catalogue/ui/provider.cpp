@@ -91,6 +91,7 @@ TFrprovider::TFrprovider(Tfrdm &dm, QWidget *owner)
     : MasterListWindow(dm, dm.AQprovider, providerKind(), QStringLiteral("TFrprovider"), owner) {
     setObjectName(QStringLiteral("Frprovider"));
     setWindowTitle(QStringLiteral("厂家资料"));
+    setRightsKey(kRightsKey);
     resize(1000, 640);
     setGridColumns({{QStringLiteral("id"), QStringLiteral("厂家编号")},
                     {QStringLiteral("name"), QStringLiteral("厂家名称")},
@@ -439,6 +440,8 @@ void TFrprovider::ToolButton5Click() {
 
 void TFrprovider::showStatement(bool month) {
     guarded([this, month] {
+        if (!hasRight(Right::Amounts))
+            return;
         if (month)
             prepareProviderMonthStatement(dm().ADOCon, *dataset());
         else
@@ -591,6 +594,7 @@ void TFrprovider::DBGrid2DblClick() {
 Tfrprovideredit::Tfrprovideredit(MasterListWindow *list)
     : MasterEditDialog(list, QStringLiteral("厂家资料录入修改"), true) {
     setObjectName(QStringLiteral("frprovideredit"));
+    setRightsKey(kRightsKey);
     Edit2 = addEdit(QStringLiteral("Edit2"), QStringLiteral("厂号"), QStringLiteral("id"), Keys::Digits);
     Edit3 = addEdit(QStringLiteral("Edit3"), QStringLiteral("厂名"), QStringLiteral("name"), Keys::Any);
     Edit1 = addEdit(QStringLiteral("Edit1"), QStringLiteral("电话1"), QStringLiteral("tel"), Keys::Phone);
@@ -669,6 +673,8 @@ void Tfrprovideredit::Edit2Exit() {
 
 void Tfrprovideredit::Button1Click() {
     runGuarded(this, "Tfrprovideredit", [this] {
+        if (!hasRight(Right::Modify))
+            return;
         Session &s = session();
         Connection &c = list()->dm().ADOCon;
         const bool adding = s.NewRecordMode == T;

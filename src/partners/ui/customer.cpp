@@ -39,6 +39,7 @@ TFrcustomer::TFrcustomer(Tfrdm &dm, QWidget *owner)
     : MasterListWindow(dm, dm.Aqcustomer, customerKind(), QStringLiteral("TFrcustomer"), owner) {
     setObjectName(QStringLiteral("Frcustomer"));
     setWindowTitle(QStringLiteral("客户资料"));
+    setRightsKey(QStringLiteral("customer"));
     resize(900, 640);
 
     // the tool bar in its order: group commands, customer commands, find, print, statements, 返回
@@ -113,9 +114,9 @@ TFrcustomer::TFrcustomer(Tfrdm &dm, QWidget *owner)
     tv_zb->ownerClassName = className();
     tv_zb->setMinimumWidth(120);
     connect(tv_zb, &GroupTreeView::groupClicked, this, [this](bool found) { groupClicked(found); });
-    connect(ToolButton9, &QAction::triggered, tv_zb, [this] { tv_zb->addGroupClick(); });
-    connect(ToolButton10, &QAction::triggered, tv_zb, [this] { tv_zb->deleteGroupClick(); });
-    connect(ToolButton11, &QAction::triggered, tv_zb, [this] { tv_zb->renameGroupClick(); });
+    connect(ToolButton9, &QAction::triggered, tv_zb, [this] { addGroupClick(); });
+    connect(ToolButton10, &QAction::triggered, tv_zb, [this] { deleteGroupClick(); });
+    connect(ToolButton11, &QAction::triggered, tv_zb, [this] { renameGroupClick(); });
     connect(ToolButton12, &QAction::triggered, this, [this] { moveGroupClick(); });
 
     PageControl1 = new QTabWidget(this);
@@ -204,6 +205,8 @@ void TFrcustomer::applyRights() {
         ToolButton3->setEnabled(false);
         ToolButton10->setEnabled(false);
     }
+    TabSheet5->applyRights();
+    TabSheet6->applyRights();
 }
 
 void TFrcustomer::setGroupsVisible(bool on) {
@@ -245,6 +248,8 @@ void TFrcustomer::customerFind() {
 }
 
 void TFrcustomer::addCustomerClick() {
+    if (!hasRight(Right::Add))
+        return;
     guarded([this] {
         if (m_groupsShown) {
             if (tv_zb->rules().groupRowMissing())
@@ -318,8 +323,24 @@ void TFrcustomer::pageChanged() {
         dm().aqrelationda->close();
 }
 
+// The group commands follow the customer rights as their buttons do.
+void TFrcustomer::addGroupClick() {
+    if (hasRight(Right::Add))
+        tv_zb->addGroupClick();
+}
+
+void TFrcustomer::deleteGroupClick() {
+    if (hasRight(Right::Delete))
+        tv_zb->deleteGroupClick();
+}
+
+void TFrcustomer::renameGroupClick() {
+    if (hasRight(Right::Modify))
+        tv_zb->renameGroupClick();
+}
+
 void TFrcustomer::moveGroupClick() {
-    if (!tv_zb->moveGroupClick())
+    if (!hasRight(Right::Modify) || !tv_zb->moveGroupClick())
         return;
     setEnabled(false);
     auto *d = new Tfrtvcom(dm(), this);

@@ -61,6 +61,7 @@ QString dateText(const QDate &d) { return d.toString(QStringLiteral("yyyy-MM-dd"
 Tfrcustomeredit::Tfrcustomeredit(TFrcustomer *list)
     : MasterEditDialog(list, QStringLiteral("客户资料录入修改"), true), m_customers(list) {
     setObjectName(QStringLiteral("frcustomeredit"));
+    setRightsKey(QStringLiteral("customer"));
     resize(629, 439);
     Edit2 = addEdit(QStringLiteral("Edit2"), QStringLiteral("编号"), QStringLiteral("id"), Keys::Digits);
     Edit3 = addEdit(QStringLiteral("Edit3"), QStringLiteral("名称"), QStringLiteral("name"), Keys::Any);
@@ -133,7 +134,7 @@ Tfrcustomeredit::Tfrcustomeredit(TFrcustomer *list)
     connect(CheckBox1, &QCheckBox::toggled, this, [this] { lockExtras(); });
     // 新增 inside the editor puts the next customer into the default group
     connect(Button2, &QPushButton::clicked, this, [this] {
-        if (m_customers->groupsShown())
+        if (m_customers->groupsShown() && hasRight(Right::Add))
             ComboBox2->setCurrentText(CustomerMsg::DefaultGroup);
     });
     connect(ComboBox1, &QComboBox::textActivated, this, [this] { currencyChanged(); });
@@ -294,6 +295,8 @@ void Tfrcustomeredit::pickDate() {
 
 void Tfrcustomeredit::customerSave() {
     runGuarded(this, "Tfrcustomeredit", [this] {
+        if (!hasRight(Right::Modify))
+            return;
         Session &s = session();
         Connection &c = m_customers->dm().ADOCon;
         const bool groups = m_customers->groupsShown();

@@ -140,8 +140,14 @@ void MasterListWindow::dialogClosed() {
     show();
 }
 
+bool MasterListWindow::hasRight(Right flag) const {
+    return m_rightsKey.isEmpty() || allowed(m_dm.ADOCon, session().OperatorNo, m_rightsKey, flag);
+}
+
 void MasterListWindow::addClick() {
     guarded([this] {
+        if (!hasRight(Right::Add))
+            return;
         session().NewRecordMode = T;
         openEditor();
     });
@@ -149,7 +155,7 @@ void MasterListWindow::addClick() {
 
 void MasterListWindow::editClick() {
     guarded([this] {
-        if (!m_ds->isActive() || m_ds->isEmpty())
+        if (!m_ds->isActive() || m_ds->isEmpty() || !hasRight(Right::Modify))
             return;
         session().NewRecordMode = F;
         session().CurrentRowKey = m_ds->value(QStringLiteral("intno")).toString();
@@ -159,6 +165,8 @@ void MasterListWindow::editClick() {
 
 void MasterListWindow::deleteClick() {
     guarded([this] {
+        if (!hasRight(Right::Delete))
+            return;
         if (!askOperatorPassword(this, kPasswordPromptDelete, kPasswordWrongShort))
             return;
         if (!m_ds->isActive())
@@ -271,6 +279,10 @@ MasterEditDialog::MasterEditDialog(MasterListWindow *list, const QString &title,
 }
 
 MasterEditDialog::~MasterEditDialog() = default;
+
+bool MasterEditDialog::hasRight(Right flag) const {
+    return m_rightsKey.isEmpty() || allowed(m_list->dm().ADOCon, session().OperatorNo, m_rightsKey, flag);
+}
 
 QLineEdit *MasterEditDialog::addEdit(const QString &objectName, const QString &label, const QString &column, Keys keys) {
     auto *e = new QLineEdit(this);
@@ -393,6 +405,8 @@ void MasterEditDialog::formShow() {
 
 void MasterEditDialog::newClick() {
     runGuarded(this, "MasterEditDialog", [this] {
+        if (!hasRight(Right::Add))
+            return;
         session().NewRecordMode = T;
         clearFields(CheckBox2->isChecked());
         if (m_code)
@@ -412,6 +426,8 @@ QVariantMap MasterEditDialog::values() const {
 
 void MasterEditDialog::saveClick() {
     runGuarded(this, "MasterEditDialog", [this] {
+        if (!hasRight(Right::Modify))
+            return;
         Session &s = session();
         const MasterKind &k = m_list->kind();
         Connection &c = m_list->dm().ADOCon;
