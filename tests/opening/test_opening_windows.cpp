@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QScreen>
 #include <QtTest>
 #include <memory>
 
@@ -292,6 +293,33 @@ private slots:
         QCOMPARE(w->dataset()->recordCount(), 2);
         QCOMPARE(value(S("select count(*) from customer")).toInt(), 2);
         QCOMPARE(value(S("select count(*) from customer where id='0002'")).toInt(), 1);
+        w->close();
+    }
+
+    void dialogOpensCentredAndOwnedByItsWindow() {
+        addParty(S("customer"), S("1"), S("0001"), 0, 0);
+        mainWindow->setGeometry(40, 420, 360, 260);
+        mainWindow->show();
+        QVERIFY(QTest::qWaitForWindowExposed(mainWindow.get()));
+        auto *w = open<TFrcustomer_b>(home->dm().Aqcustomer);
+        w->findClick();
+        QTest::qWait(20);
+        const QRect avail = w->screen()->availableGeometry();
+        QVERIFY(avail.contains(w->frameGeometry()));
+        w->ToolButton1->trigger();
+        auto *d = qobject_cast<Tfrcustomeredit_b *>(w->editDialog());
+        QVERIFY(d);
+        QTest::qWait(20);
+        QCOMPARE(d->parentWidget(), static_cast<QWidget *>(w));
+        QVERIFY(d->isWindow());
+        QVERIFY(!(d->windowFlags() & Qt::WindowStaysOnTopHint));
+        const QRect f = d->frameGeometry();
+        QVERIFY(avail.contains(f));
+        const QPoint c = mainWindow->frameGeometry().center();
+        const QPoint want(std::clamp(c.x() - f.width() / 2, avail.left(), avail.right() + 1 - f.width()),
+                          std::clamp(c.y() - f.height() / 2, avail.top(), avail.bottom() + 1 - f.height()));
+        QVERIFY((f.topLeft() - want).manhattanLength() <= 2);
+        d->close();
         w->close();
     }
 

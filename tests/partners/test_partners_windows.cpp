@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTimer>
+#include <QScreen>
 #include <QtTest>
 #include "support/modal.h"
 
@@ -100,6 +101,8 @@ private slots:
         } keys[] = {{"M21", "TFrbank", dm.AQbank}, {"M25", "TFremployee", dm.AQemployee}, {"M26", "TFrfreight", dm.Aqfreight}};
         for (const auto &k : keys) {
             QWidget main;
+            main.setGeometry(300, 380, 420, 300);
+            main.show();
             main.setEnabled(false);
             k.ds->open();
             QVERIFY(CommandTable::instance().run(QString::fromLatin1(k.key), &main));
@@ -107,6 +110,15 @@ private slots:
             QVERIFY2(w, k.key);
             QCOMPARE(w->parentWidget(), &main);
             QVERIFY(w->isVisible() && w->isEnabled());
+            // centred on the main window as far as the screen allows, the whole frame on it
+            QTest::qWait(20);
+            const QRect avail = w->screen()->availableGeometry(), f = w->frameGeometry();
+            QVERIFY2(avail.contains(f), k.key);
+            const QPoint want(std::clamp(main.frameGeometry().center().x() - f.width() / 2, avail.left(),
+                                         avail.right() + 1 - f.width()),
+                              std::clamp(main.frameGeometry().center().y() - f.height() / 2, avail.top(),
+                                         avail.bottom() + 1 - f.height()));
+            QVERIFY2((f.topLeft() - want).manhattanLength() <= 2, k.key);
             // leaving the find edit on close does not open the list again
             w->Edit1->setText(S("1"));
             w->close();

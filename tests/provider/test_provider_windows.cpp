@@ -25,6 +25,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableView>
 #include <QTimer>
 #include <QTreeWidget>
@@ -158,6 +159,52 @@ private slots:
     void cleanup() {
         Prompts::install(nullptr);
         session().reset();
+    }
+
+    void countFollowsTheListAndWindowsOpenCentred() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        QWidget main;
+        main.setGeometry(60, 40, 500, 360);
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        QPointer<TFrprovider> w = openFromMenu(dm, main);
+        QVERIFY(w);
+        QCOMPARE(w->countText(), S("厂家记录数:0"));
+        QTest::qWait(20);
+        // the whole frame on the screen, its centre on the main window's
+        const QRect avail = w->screen()->availableGeometry();
+        QVERIFY2(avail.contains(w->frameGeometry()), qPrintable(S("%1,%2 %3x%4")
+                                                                     .arg(w->frameGeometry().x())
+                                                                     .arg(w->frameGeometry().y())
+                                                                     .arg(w->frameGeometry().width())
+                                                                     .arg(w->frameGeometry().height())));
+        const QPoint mc = main.frameGeometry().center(), wc = w->frameGeometry().center();
+        if (w->frameGeometry().width() < avail.width() && w->frameGeometry().height() < avail.height())
+            QVERIFY((mc - wc).manhattanLength() <= 2);
+
+        // a manufacturer added by the editor is counted at once
+        w->ToolButton1->trigger();
+        auto *d = qobject_cast<Tfrprovideredit *>(w->editDialog());
+        QVERIFY(d);
+        // owned by the list window, so it stays above it, and centred on the main window
+        QCOMPARE(d->parentWidget(), w.data());
+        QVERIFY(d->isWindow());
+        QVERIFY(!(d->windowFlags() & Qt::WindowStaysOnTopHint));
+        QTest::qWait(20); // the real frame is known once shown
+        QVERIFY(avail.contains(d->frameGeometry()));
+        QVERIFY((main.frameGeometry().center() - d->frameGeometry().center()).manhattanLength() <= 2);
+        d->Edit3->setText(S("新厂"));
+        d->Button1->click();
+        QCOMPARE(w->countText(), S("厂家记录数:1"));
+        d->close();
+        // and a deleted one goes from the count
+        QString warning;
+        typePassword(S("473"), &warning);
+        w->deleteClick();
+        QCOMPARE(count(dm.ADOCon, S("select count(*) from provider")), 0);
+        QCOMPARE(w->countText(), S("厂家记录数:0"));
+        w->close();
     }
 
     void menuOpensListsAndSamples() {

@@ -7,6 +7,7 @@
 #include "data/dataset.h"
 #include "data/datasetmodel.h"
 #include "data/dm.h"
+#include "partners/ui/placement.h"
 #include "report/ui/preview.h"
 #include "shell/session.h"
 #include "shell/ui/prompts.h"
@@ -22,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QRegularExpressionValidator>
 #include <QTableView>
 #include <QToolBar>
@@ -100,6 +102,14 @@ OpeningListWindow::OpeningListWindow(Tfrdm &dm, Dataset *ds, const QString &clas
 
 OpeningListWindow::~OpeningListWindow() { delete m_dialog; }
 
+void OpeningListWindow::showEvent(QShowEvent *e) {
+    QWidget::showEvent(e);
+    if (m_placed || e->spontaneous())
+        return;
+    m_placed = true;
+    placeCentred(this, m_owner ? ownerMainWindow(m_owner) : nullptr);
+}
+
 void OpeningListWindow::guarded(const std::function<void()> &f) {
     runGuarded(this, m_className.toLatin1().constData(), f);
 }
@@ -139,6 +149,8 @@ void OpeningListWindow::editClick() {
         m_dialog = createEditor();
         m_dialog->setWindowModality(Qt::ApplicationModal);
         m_dialog->formShow();
+        // centred on the main window, owned by this window and above it
+        placeCentred(m_dialog, m_owner ? ownerMainWindow(m_owner) : nullptr);
         m_dialog->show();
         m_dialog->raise();
         m_dialog->activateWindow();
@@ -344,7 +356,7 @@ void TFrprovider_b::print() {
 // ---- the dialog
 
 OpeningEditDialog::OpeningEditDialog(OpeningListWindow *list, const QString &title)
-    : QWidget(list, Qt::Window | Qt::WindowStaysOnTopHint), m_list(list) {
+    : QWidget(list, Qt::Dialog), m_list(list) {
     setWindowTitle(title);
     setAttribute(Qt::WA_DeleteOnClose);
     m_grid = new QGridLayout;

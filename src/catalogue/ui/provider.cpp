@@ -4,6 +4,7 @@
 #include "admin/ui/admindialogs.h"
 #include "catalogue/provider.h"
 #include "catalogue/providerprint.h"
+#include "data/dataset.h"
 #include "data/datasetmodel.h"
 #include "data/dm.h"
 #include "data/errors.h"
@@ -162,6 +163,18 @@ TFrprovider::TFrprovider(Tfrdm &dm, QWidget *owner)
     split->setStretchFactor(1, 3);
     lay->insertWidget(1, split, 1);
 
+    for (Dataset *ds : {dataset(), dm.AQproduct}) {
+        auto follow = [this, ds] {
+            if (ds == m_countDs)
+                refreshCount();
+        };
+        connect(ds, &Dataset::reset, this, follow);
+        connect(ds, &Dataset::rowInserted, this, follow);
+        connect(ds, &Dataset::rowRemoved, this, follow);
+        connect(ds, &Dataset::opened, this, follow);
+        connect(ds, &Dataset::closed, this, follow);
+    }
+
     // FormCreate: the sample group tree, the wheel of both grids
     tv_zb->LoadGroupTree();
     new GridWheelStep(DBGrid1, dataset());
@@ -308,7 +321,16 @@ QString TFrprovider::countText() const {
 }
 
 void TFrprovider::setCount(const QString &label, Dataset *ds) {
-    StatusPanel1->setText(label + QString::number(ds->isActive() ? ds->recordCount() : 0));
+    m_countLabel = label;
+    m_countDs = ds;
+    refreshCount();
+}
+
+void TFrprovider::refreshCount() {
+    // the count follows its list: rows added by the editor, deleted, or a list opened anew
+    if (m_countDs)
+        StatusPanel1->setText(m_countLabel +
+                              QString::number(m_countDs->isActive() ? m_countDs->recordCount() : 0));
 }
 
 void TFrprovider::closePicture() {
@@ -485,6 +507,7 @@ void TFrprovider::ToolButton14Click() {
         return;
     setEnabled(false);
     auto *d = new Tfrtvkcsp(dm(), this);
+    placeDialog(d);
     d->show();
 }
 

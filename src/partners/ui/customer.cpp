@@ -9,6 +9,7 @@
 #include "catalogue/ui/grouptreeview.h"
 #include "customeredit.h"
 #include "customerjsb.h"
+#include "data/dataset.h"
 #include "data/datasetmodel.h"
 #include "data/dm.h"
 #include "data/errors.h"
@@ -151,6 +152,12 @@ TFrcustomer::TFrcustomer(Tfrdm &dm, QWidget *owner)
     StatusPanel1 = new QLabel(this);
     StatusBar1->addWidget(StatusPanel0);
     StatusBar1->addWidget(StatusPanel1, 1);
+
+    // the count follows the list, whatever changed it
+    connect(dataset(), &Dataset::reset, this, [this] { showCount(); });
+    connect(dataset(), &Dataset::rowInserted, this, [this] { showCount(); });
+    connect(dataset(), &Dataset::rowRemoved, this, [this] { showCount(); });
+    connect(dataset(), &Dataset::closed, this, [this] { showCount(); });
 
     guarded([this] {
         session().GroupJustAdded = QStringLiteral("F");
@@ -344,6 +351,7 @@ void TFrcustomer::moveGroupClick() {
         return;
     setEnabled(false);
     auto *d = new Tfrtvcom(dm(), this);
+    placeDialog(d);
     d->show();
 }
 

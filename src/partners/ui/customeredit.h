@@ -36,6 +36,9 @@ public:
     // Hands a mail link to the system (tests replace it).
     static void setMailOpener(std::function<void(const QUrl &)> opener);
 
+    // opens centred on the desktop
+    bool centredOnScreen() const override { return true; }
+
 protected:
     void prepare() override;
     void setDefaults() override;

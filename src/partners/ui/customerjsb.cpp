@@ -183,6 +183,7 @@ void CustomerContactPage::openEditor(bool adding) {
     m_editor = e;
     e->setWindowTitle(customers->value(QStringLiteral("name")).toString().trimmed() + ContactMsg::Caption);
     e->formShow();
+    m_customers->placeDialog(e);
     e->show();
 }
 

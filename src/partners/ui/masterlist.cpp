@@ -1,4 +1,5 @@
 #include "masterlist.h"
+#include "placement.h"
 
 #include "admin/ui/admindialogs.h"
 #include "data/datasetmodel.h"
@@ -21,6 +22,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QShowEvent>
 #include <QStatusBar>
 #include <QTableView>
 #include <QToolBar>
@@ -113,7 +115,20 @@ QString MasterListWindow::fallbackColumn() const {
     return fallbackColumns().contains(field, Qt::CaseInsensitive) ? field : QString();
 }
 
-void MasterListWindow::showEvent(QShowEvent *e) { QWidget::showEvent(e); }
+void MasterListWindow::showEvent(QShowEvent *e) {
+    QWidget::showEvent(e);
+    if (m_placed || e->spontaneous())
+        return;
+    m_placed = true;
+    // centred on the main window, the whole frame on the screen
+    QWidget *main = m_owner ? ownerMainWindow(m_owner) : nullptr;
+    placeCentred(this, main);
+}
+
+void MasterListWindow::placeDialog(QWidget *dialog, bool onScreen) {
+    // owned by this window (its transient parent), so it stays above it; centred as the Part says
+    placeCentred(dialog, onScreen ? nullptr : ownerMainWindow(this));
+}
 
 void MasterListWindow::closeEvent(QCloseEvent *e) {
     m_closing = true; // the find edit losing focus must not reopen the dataset
@@ -130,6 +145,7 @@ void MasterListWindow::openEditor() {
     delete m_dialog;
     m_dialog = createEditor();
     m_dialog->formShow();
+    placeDialog(m_dialog, m_dialog->centredOnScreen());
     m_dialog->show();
     m_dialog->raise();
     m_dialog->activateWindow();

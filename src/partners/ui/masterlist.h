@@ -61,6 +61,8 @@ public:
 
     // Sets the dataset's current row and the grid's current cell (tests and the dialog's navigation).
     void setCurrentColumn(int column);
+    // Places a dialog this window opens: centred on the main window, or on the screen.
+    void placeDialog(QWidget *dialog, bool onScreen = false);
 
     // The table-rights key the window follows ("" : none). Every way into a command (button, pop-up
     // item, key, double click) ends in a handler that tests the right itself.
@@ -100,6 +102,7 @@ private:
     QPointer<QWidget> m_owner;
     QPointer<MasterEditDialog> m_dialog;
     bool m_closing = false;
+    bool m_placed = false;
     friend class MasterEditDialog;
 };
 
@@ -130,6 +133,8 @@ public:
     QLineEdit *nameEdit() const { return m_name; }
     // The dialog's own rights (provider and customer dialogs): 新增 needs a, 保存 needs w.
     bool hasRight(Right flag) const;
+    // Centred on the screen rather than on the main window.
+    virtual bool centredOnScreen() const { return false; }
 
 protected:
     void setRightsKey(const QString &key) { m_rightsKey = key; }
