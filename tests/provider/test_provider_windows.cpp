@@ -179,9 +179,11 @@ private slots:
                                                                      .arg(w->frameGeometry().y())
                                                                      .arg(w->frameGeometry().width())
                                                                      .arg(w->frameGeometry().height())));
-        const QPoint mc = main.frameGeometry().center(), wc = w->frameGeometry().center();
-        if (w->frameGeometry().width() < avail.width() && w->frameGeometry().height() < avail.height())
-            QVERIFY((mc - wc).manhattanLength() <= 2);
+        const QRect f = w->frameGeometry();
+        const QPoint mc = main.frameGeometry().center();
+        const QPoint want(std::clamp(mc.x() - f.width() / 2, avail.left(), avail.right() + 1 - f.width()),
+                          std::clamp(mc.y() - f.height() / 2, avail.top(), avail.bottom() + 1 - f.height()));
+        QVERIFY((f.topLeft() - want).manhattanLength() <= 2);
 
         // a manufacturer added by the editor is counted at once
         w->ToolButton1->trigger();

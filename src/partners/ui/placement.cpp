@@ -1,28 +1,22 @@
 #include "placement.h"
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
-#include <QStyle>
 #include <QTimer>
 #include <QWidget>
-#include <QWindow>
+
+#include <algorithm>
 
 namespace mx {
 
 namespace {
 
-// The frame around the client area: the real one once the window manager has drawn it, else the
-// style's idea of a title bar and border.
+// The frame around the client area as the window system has drawn it (none before that).
 QMargins frameMargins(const QWidget *w) {
-    if (w->isVisible()) {
-        const QRect f = w->frameGeometry(), g = w->geometry();
-        if (f != g)
-            return {g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom()};
-    }
-    const int border = w->style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, w);
-    const int title = w->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, w);
-    return {border, title + border, border, border};
+    const QRect f = w->frameGeometry(), g = w->geometry();
+    return {g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom()};
 }
 
 QScreen *screenOf(QWidget *w, QWidget *anchor) {
@@ -59,6 +53,36 @@ void fit(QWidget *w, QWidget *anchor) {
     w->move(topLeft);
 }
 
+// Places the window again once the window manager has put its frame around it, so that the real
+// frame, title bar included, is the one kept on the screen.
+class FrameWatch : public QObject {
+public:
+    FrameWatch(QWidget *w, QWidget *anchor) : QObject(w), m_w(w), m_anchor(anchor), m_used(frameMargins(w)) {
+        w->installEventFilter(this);
+        // a window system without frames never sends one
+        QTimer::singleShot(3000, this, [this] { deleteLater(); });
+    }
+
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override {
+        if (o == m_w && (e->type() == QEvent::Move || e->type() == QEvent::Resize || e->type() == QEvent::Show) &&
+            m_w->isVisible()) {
+            const QMargins now = frameMargins(m_w);
+            if (now != m_used) {
+                m_used = now;
+                fit(m_w, m_anchor);
+                if (now != QMargins())
+                    deleteLater();
+            }
+        }
+        return false;
+    }
+
+private:
+    QPointer<QWidget> m_w, m_anchor;
+    QMargins m_used;
+};
+
 } // namespace
 
 QWidget *ownerMainWindow(QWidget *w) {
@@ -72,12 +96,8 @@ void placeCentred(QWidget *w, QWidget *anchor) {
     if (!w)
         return;
     fit(w, anchor);
-    // once shown, the window manager's frame may differ from the estimate
-    QPointer<QWidget> guard(w), a(anchor);
-    QTimer::singleShot(0, w, [guard, a] {
-        if (guard && guard->isVisible() && frameMargins(guard) != QMargins())
-            fit(guard, a);
-    });
+    if (frameMargins(w) == QMargins())
+        new FrameWatch(w, anchor);
 }
 
 } // namespace mx
