@@ -71,7 +71,8 @@ SaveCheck checkSave(Connection &c, const MasterKind &kind, bool adding, const QS
                     const QString &currentKey);
 
 // Writes a row from the dialog: adding re-queries the whole table, appends the row under a new key
-// (returned, and the new row stays current); editing posts the current row (returns its key).
+// (returned, and the new row stays current); editing posts the current row (returns its key) and
+// throws DatabaseError when the row is no longer there.
 // The balance columns are never in `values`.
 QString writeMasterRow(Connection &c, Dataset &ds, const MasterKind &kind, bool adding, const QVariantMap &values);
 

@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QScreen>
+#include <QDir>
 #include <QtTest>
 #include <memory>
 
@@ -319,6 +320,7 @@ private slots:
         const QPoint want(std::clamp(c.x() - f.width() / 2, avail.left(), avail.right() + 1 - f.width()),
                           std::clamp(c.y() - f.height() / 2, avail.top(), avail.bottom() + 1 - f.height()));
         QVERIFY((f.topLeft() - want).manhattanLength() <= 2);
+        d->grab().save(QDir::temp().filePath(S("opening_customer_dialog.png")));
         d->close();
         w->close();
     }
