@@ -169,10 +169,12 @@ void deleteKeylessRow(Dataset &ds) {
     }
     Connection &c = *ds.connection();
     c.runTransaction([&] {
-        QSqlQuery q = c.exec(QStringLiteral("delete from %1 where %2").arg(table, where.join(QStringLiteral(" and "))), p);
+        QSqlQuery q = c.exec(
+            QStringLiteral("delete from %1 where %2").arg(table, where.join(QStringLiteral(" and "))), p);
         if (q.numRowsAffected() != 1)
-            throw DatabaseError(QStringLiteral("Row cannot be located for updating. Some values may have been "
-                                               "changed since it was last read."));
+            throw DatabaseError(
+                QStringLiteral("Row cannot be located for updating. Some values may have been "
+                               "changed since it was last read."));
     });
     ds.refresh();
 }

@@ -10,22 +10,28 @@
 namespace mx {
 
 const GroupTreeDef &sampleGroupTree() {
-    static const GroupTreeDef d{QStringLiteral("producttv"), QStringLiteral("product"),
-                                GroupMsg::SamplesInGroup, GroupMsg::RootMoveSamples,
+    static const GroupTreeDef d{QStringLiteral("producttv"),
+                                QStringLiteral("product"),
+                                GroupMsg::SamplesInGroup,
+                                GroupMsg::RootMoveSamples,
                                 {QStringLiteral("product"), QStringLiteral("cproduct")}};
     return d;
 }
 
 const GroupTreeDef &customerGroupTree() {
-    static const GroupTreeDef d{QStringLiteral("customertv"), QStringLiteral("customer"),
-                                GroupMsg::CustomersInGroup, GroupMsg::RootMoveCustomers,
+    static const GroupTreeDef d{QStringLiteral("customertv"),
+                                QStringLiteral("customer"),
+                                GroupMsg::CustomersInGroup,
+                                GroupMsg::RootMoveCustomers,
                                 {QStringLiteral("customer")}};
     return d;
 }
 
 const GroupTreeDef &customerSampleGroupTree() {
-    static const GroupTreeDef d{QStringLiteral("producttv"), QStringLiteral("cproduct"),
-                                GroupMsg::SamplesInGroup, GroupMsg::RootMoveSamples,
+    static const GroupTreeDef d{QStringLiteral("producttv"),
+                                QStringLiteral("cproduct"),
+                                GroupMsg::SamplesInGroup,
+                                GroupMsg::RootMoveSamples,
                                 {QStringLiteral("cproduct"), QStringLiteral("product")}};
     return d;
 }
@@ -226,7 +232,8 @@ void GroupTree::checkMayMove() const {
         throw Refusal(m_def.rootMoveRefusal);
 }
 
-void GroupTree::checkMayDelete(const QString &selectedNodeText, bool selectedIsRoot, const QList<int> &subtreeKeys) {
+void GroupTree::checkMayDelete(const QString &selectedNodeText, bool selectedIsRoot,
+                               const QList<int> &subtreeKeys) {
     checkAdministrator();
     if (groupRowMissing())
         throw Refusal(GroupMsg::GoneNoDelete);

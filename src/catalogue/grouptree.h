@@ -1,7 +1,7 @@
 #pragma once
 #include <QList>
-#include <QStringList>
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 #include <QVector>
 

@@ -119,10 +119,12 @@ QString writeCustomer(Connection &c, bool adding, const QString &key, const QVar
         } else {
             p.insert(QStringLiteral("k"), key);
             // a save that wrote no row is no save (an empty list, or a row deleted on another PC)
-            QSqlQuery u = c.exec(QStringLiteral("update customer set %1 where intno=:k").arg(sets.join(',')), p);
+            QSqlQuery u =
+                c.exec(QStringLiteral("update customer set %1 where intno=:k").arg(sets.join(',')), p);
             if (key.isEmpty() || u.numRowsAffected() < 1)
-                throw DatabaseError(QStringLiteral("Row cannot be located for updating. Some values may have been "
-                                                   "changed since it was last read."));
+                throw DatabaseError(
+                    QStringLiteral("Row cannot be located for updating. Some values may have been "
+                                   "changed since it was last read."));
         }
     });
     return out;

@@ -144,11 +144,13 @@ QString writeMasterRow(Connection &c, Dataset &ds, const MasterKind &kind, bool 
         throw;
     }
     // no save without a row: the edited row may have been deleted on another PC
-    if (c.scalar(QStringLiteral("select count(*) from %1 where intno=:k").arg(kind.table), {{QStringLiteral("k"), key}})
+    if (c.scalar(QStringLiteral("select count(*) from %1 where intno=:k").arg(kind.table),
+                 {{QStringLiteral("k"), key}})
             .toInt() < 1) {
         ds.refresh();
-        throw DatabaseError(QStringLiteral("Row cannot be located for updating. Some values may have been changed "
-                                           "since it was last read."));
+        throw DatabaseError(
+            QStringLiteral("Row cannot be located for updating. Some values may have been changed "
+                           "since it was last read."));
     }
     return key;
 }

@@ -225,7 +225,8 @@ private slots:
         QCOMPARE(prompts.messages, QStringList{GroupMsg::SamplesInGroup});
         QCOMPARE(countRows(c, QStringLiteral("select count(*) from producttv")), 6);
 
-        c.exec(QStringLiteral("update product set pintno='000001', orderid='000001' where intno='0000000001'"));
+        c.exec(
+            QStringLiteral("update product set pintno='000001', orderid='000001' where intno='0000000001'"));
         clickNode(&tree, root->child(0));
         prompts.ok = false; // 取消
         prompts.messages.clear();

@@ -113,8 +113,7 @@ TEST_F(Trees, OnlyTheAdministratorChangesGroups) {
     EXPECT_EQ(refusalOf([&] { tree.checkMayAdd(); }), GroupMsg::AdminOnly);
     EXPECT_EQ(refusalOf([&] { tree.checkMayRename(); }), GroupMsg::AdminOnly);
     EXPECT_EQ(refusalOf([&] { tree.checkMayMove(); }), GroupMsg::AdminOnly);
-    EXPECT_EQ(refusalOf([&] { tree.checkMayDelete(QStringLiteral("x"), false, {2}); }),
-              GroupMsg::AdminOnly);
+    EXPECT_EQ(refusalOf([&] { tree.checkMayDelete(QStringLiteral("x"), false, {2}); }), GroupMsg::AdminOnly);
 }
 
 TEST_F(Trees, AddWritesTheNextKeyUnderTheCurrentGroup) {
@@ -205,7 +204,8 @@ TEST_F(Trees, DeleteRefusalsInTheirOrder) {
     // the root, by the current key or by the selected node
     EXPECT_EQ(refusalOf([&] { tree.checkMayDelete(QStringLiteral("x"), false, {2}); }), GroupMsg::RootDelete);
     ASSERT_TRUE(tree.click(QStringLiteral("A")));
-    EXPECT_EQ(refusalOf([&] { tree.checkMayDelete(QStringLiteral("root"), true, {1}); }), GroupMsg::RootDelete);
+    EXPECT_EQ(refusalOf([&] { tree.checkMayDelete(QStringLiteral("root"), true, {1}); }),
+              GroupMsg::RootDelete);
     EXPECT_EQ(refusalOf([&] { tree.checkMayDelete(QStringLiteral("A"), false, {2}); }), QString());
     EXPECT_EQ(tree.deleteConfirmText(), QStringLiteral("确实要将\"A\"节点下的所有信息都删除吗?"));
 
@@ -241,36 +241,65 @@ TEST_F(Trees, DeleteAsksTheDatabaseWhetherTheSubtreeHoldsMembers) {
     const Case cases[] = {
         {"empty groups", [] {}, &tree, "G", {3, 2}, none},
         {"a sample of another maker in a subgroup",
-         [&] { addSample(c, "0000000001", "S", "000009", "000003", "000001000002000003"); }, &tree, "G", {3, 2},
+         [&] { addSample(c, "0000000001", "S", "000009", "000003", "000001000002000003"); },
+         &tree,
+         "G",
+         {3, 2},
          samples},
         {"a sample filed by path only, under a subgroup the tree lacks",
-         [&] { addSample(c, "0000000001", "S", "000009", "000009", "000001000002000003000009"); }, &tree, "G",
-         {3, 2}, samples},
-        {"a sample filed by key only", [&] { addSample(c, "0000000001", "S", "000009", "000003", ""); }, &tree, "G",
-         {3, 2}, samples},
-        {"a sample beside the group", [&] { addSample(c, "0000000001", "S", "000009", "000007", "000001000007"); },
-         &tree, "G", {3, 2}, none},
+         [&] { addSample(c, "0000000001", "S", "000009", "000009", "000001000002000003000009"); },
+         &tree,
+         "G",
+         {3, 2},
+         samples},
+        {"a sample filed by key only",
+         [&] { addSample(c, "0000000001", "S", "000009", "000003", ""); },
+         &tree,
+         "G",
+         {3, 2},
+         samples},
+        {"a sample beside the group",
+         [&] { addSample(c, "0000000001", "S", "000009", "000007", "000001000007"); },
+         &tree,
+         "G",
+         {3, 2},
+         none},
         {"a customer sample keeps the shared group from the catalogue",
-         [&] { addSample(c, "0000000001", "S", "000009", "000003", "000001000002000003", "cproduct"); }, &tree,
-         "G", {3, 2}, samples},
+         [&] { addSample(c, "0000000001", "S", "000009", "000003", "000001000002000003", "cproduct"); },
+         &tree,
+         "G",
+         {3, 2},
+         samples},
         {"a customer sample, from the customer window's sample page",
          [&] { addSample(c, "0000000001", "S", "000009", "000002", "000001000002", "cproduct"); },
-         &customerSamples, "G", {3, 2}, samples},
+         &customerSamples,
+         "G",
+         {3, 2},
+         samples},
         {"a catalogue sample, from the customer window's sample page",
-         [&] { addSample(c, "0000000001", "S", "000009", "000002", "000001000002"); }, &customerSamples, "G",
-         {3, 2}, samples},
+         [&] { addSample(c, "0000000001", "S", "000009", "000002", "000001000002"); },
+         &customerSamples,
+         "G",
+         {3, 2},
+         samples},
         {"a customer in a subgroup",
          [&] {
              c.exec(QStringLiteral("insert into customer (intno, id, pintno, orderid) values "
                                    "('000001','C1','000003','000001000002000003')"));
          },
-         &customers, "K", {3, 2}, GroupMsg::CustomersInGroup},
+         &customers,
+         "K",
+         {3, 2},
+         GroupMsg::CustomersInGroup},
         {"a customer in the root only",
          [&] {
-             c.exec(QStringLiteral(
-                 "insert into customer (intno, id, pintno, orderid) values ('000001','C1','000001','000001')"));
+             c.exec(QStringLiteral("insert into customer (intno, id, pintno, orderid) values "
+                                   "('000001','C1','000001','000001')"));
          },
-         &customers, "K", {3, 2}, none},
+         &customers,
+         "K",
+         {3, 2},
+         none},
     };
     for (const Case &t : cases) {
         for (const char *table : {"product", "cproduct", "customer"})
@@ -278,7 +307,8 @@ TEST_F(Trees, DeleteAsksTheDatabaseWhetherTheSubtreeHoldsMembers) {
         t.fill();
         t.tree->load();
         ASSERT_TRUE(t.tree->click(QString::fromUtf8(t.group))) << t.what;
-        EXPECT_EQ(refusalOf([&] { t.tree->checkMayDelete(QString::fromUtf8(t.group), false, t.keys); }), t.want)
+        EXPECT_EQ(refusalOf([&] { t.tree->checkMayDelete(QString::fromUtf8(t.group), false, t.keys); }),
+                  t.want)
             << t.what;
         // the deletion itself refuses too, and then leaves every group in place
         if (t.want.isEmpty())

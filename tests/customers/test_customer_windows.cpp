@@ -1,12 +1,12 @@
 #include "admin/ui/admindialogs.h"
+#include "catalogue/ui/grouptreeview.h"
 #include "data/dm.h"
 #include "data/errors.h"
-#include "catalogue/ui/grouptreeview.h"
 #include "partners/customer.h"
+#include "partners/ui/attachpage.h"
 #include "partners/ui/customer.h"
 #include "partners/ui/customeredit.h"
 #include "partners/ui/customerjsb.h"
-#include "partners/ui/attachpage.h"
 #include "partners/ui/register.h"
 #include "shell/protocols.h"
 #include "shell/session.h"
@@ -430,7 +430,8 @@ void CustomerWindows::rightsLockTheCommandsAndMaskTheBalance() {
     QVERIFY(!w->editDialog());
 
     // every way into a command the buttons refuse refuses in its handler too
-    c.exec(S("insert into relationjs (pvintno, title, awake) values ('000003', '一条', :f)"), {{S("f"), false}});
+    c.exec(S("insert into relationjs (pvintno, title, awake) values ('000003', '一条', :f)"),
+           {{S("f"), false}});
     c.exec(S("insert into relationda (pvintno, name) values ('000003', 'x.txt')"));
     w->deleteClick(); // no password box: the handler stops before it
     w->addCustomerClick();
@@ -595,7 +596,8 @@ void CustomerWindows::groupDeletionNeedsAnEmptyList() {
     Tfrdm &dm = home.dm();
     Connection &c = dm.ADOCon;
     fill(c);
-    c.exec(S("insert into customertv (intno, pintno, indexname, orderid) values ('000003','000001','华南','000001000003')"));
+    c.exec(S("insert into customertv (intno, pintno, indexname, orderid) values "
+             "('000003','000001','华南','000001000003')"));
     c.exec(S("insert into cproduct (intno, cuintno) values ('1', '000002')"));
     c.exec(S("insert into relationjs (pvintno, title) values ('000002', 't')"));
     QWidget main;

@@ -192,9 +192,9 @@ TEST(OpeningValues, SignedDecimalText) {
     const struct {
         const char *text;
         bool ok;
-    } cases[] = {{"", true},       {"-", true},    {"12", true},    {"-12.5", true}, {".5", true},
-                 {"-.5", true},    {"12.", true},  {"--1", false},  {"1-2", false},  {"1.2.3", false},
-                 {"1..2", false},  {"+1", false},  {"1e5", false},  {" 1", false},   {"1,5", false}};
+    } cases[] = {{"", true},      {"-", true},   {"12", true},   {"-12.5", true}, {".5", true},
+                 {"-.5", true},   {"12.", true}, {"--1", false}, {"1-2", false},  {"1.2.3", false},
+                 {"1..2", false}, {"+1", false}, {"1e5", false}, {" 1", false},   {"1,5", false}};
     for (const auto &t : cases)
         EXPECT_EQ(isOpeningValueText(QString::fromLatin1(t.text)), t.ok) << t.text;
 }

@@ -11,11 +11,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTableView>
 #include <QScreen>
-#include <QDir>
+#include <QTableView>
 #include <QtTest>
 #include <memory>
 

@@ -120,8 +120,9 @@ TEST(MasterRecord, AddingDropsTheFilterAndEditingKeepsTheRow) {
 
     // a row deleted on another PC meanwhile: no row written, and no save reported
     c.exec(S("delete from employee where intno='0000000003'"));
-    EXPECT_THROW(writeMasterRow(c, ds, employeeKind(), false, {{S("id"), S("000003")}, {S("name"), S("王五三")}}),
-                 DatabaseError);
+    EXPECT_THROW(
+        writeMasterRow(c, ds, employeeKind(), false, {{S("id"), S("000003")}, {S("name"), S("王五三")}}),
+        DatabaseError);
     EXPECT_EQ(c.scalar(S("select count(*) from employee")).toInt(), 2);
     EXPECT_EQ(c.scalar(S("select count(*) from employee where name='王五三'")).toInt(), 0);
 }

@@ -12,6 +12,7 @@
 #include "shell/ui/prompts.h"
 #include "support/testhome.h"
 
+#include "support/modal.h"
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -21,11 +22,10 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableView>
 #include <QTimer>
-#include <QScreen>
 #include <QtTest>
-#include "support/modal.h"
 
 using namespace mx;
 

@@ -13,6 +13,7 @@
 #include "shell/ui/prompts.h"
 #include "support/testhome.h"
 
+#include "support/modal.h"
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -30,7 +31,6 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <QtTest>
-#include "support/modal.h"
 
 using namespace mx;
 
@@ -175,10 +175,10 @@ private slots:
         // the whole frame on the screen, its centre on the main window's
         const QRect avail = w->screen()->availableGeometry();
         QVERIFY2(avail.contains(w->frameGeometry()), qPrintable(S("%1,%2 %3x%4")
-                                                                     .arg(w->frameGeometry().x())
-                                                                     .arg(w->frameGeometry().y())
-                                                                     .arg(w->frameGeometry().width())
-                                                                     .arg(w->frameGeometry().height())));
+                                                                    .arg(w->frameGeometry().x())
+                                                                    .arg(w->frameGeometry().y())
+                                                                    .arg(w->frameGeometry().width())
+                                                                    .arg(w->frameGeometry().height())));
         const QRect f = w->frameGeometry();
         const QPoint mc = main.frameGeometry().center();
         const QPoint want(std::clamp(mc.x() - f.width() / 2, avail.left(), avail.right() + 1 - f.width()),

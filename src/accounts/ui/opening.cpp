@@ -23,8 +23,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QRegularExpressionValidator>
+#include <QShowEvent>
 #include <QTableView>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -386,7 +386,8 @@ QLineEdit *OpeningEditDialog::addBox(const QString &objectName, const QString &l
     e->installEventFilter(this);
     // numbers: one leading sign and one point at most, whatever keys the box takes
     if (numeric && accepted.contains(u'.'))
-        e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?[0-9]*\\.?[0-9]*")), e));
+        e->setValidator(
+            new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?[0-9]*\\.?[0-9]*")), e));
     else if (numeric)
         e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?[0-9]*")), e));
     const int row = m_grid->rowCount();
@@ -578,7 +579,8 @@ void Tfrproductedit_b::edit5Exit() {
 Tfrbankedit_b::Tfrbankedit_b(OpeningListWindow *list) : OpeningEditDialog(list, S("修改现金银行期初值")) {
     setObjectName(QStringLiteral("frbankedit_b"));
     // the code is kept by the account editor with its checks; here it is only shown
-    Edit1 = addBox(QStringLiteral("Edit1"), S("编号"), QStringLiteral("id"), true, kDigits, false, false, false);
+    Edit1 =
+        addBox(QStringLiteral("Edit1"), S("编号"), QStringLiteral("id"), true, kDigits, false, false, false);
     Edit2 = addBox(QStringLiteral("Edit2"), S("名称"), QStringLiteral("name"), false, {}, false);
     Edit3 = addBox(QStringLiteral("Edit3"), S("帐号"), QStringLiteral("accno"), false, kDigits + u'-', false);
     Edit4 = addBox(QStringLiteral("Edit4"), S("期初值"), QStringLiteral("rest"), false, kSigned, true);

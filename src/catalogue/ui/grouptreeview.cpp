@@ -193,7 +193,8 @@ void GroupTreeView::deleteGroupClick() {
         QList<int> keys;
         if (sel)
             collectKeys(sel, keys);
-        m_rules->checkMayDelete(sel ? sel->text(0) : m_rules->CurrentGroupName, !sel || isRootNode(sel), keys);
+        m_rules->checkMayDelete(sel ? sel->text(0) : m_rules->CurrentGroupName, !sel || isRootNode(sel),
+                                keys);
         if (!Prompts::current().confirm(window(), GroupMsg::ConfirmTitle, m_rules->deleteConfirmText()))
             return;
         QTreeWidgetItem *parent = sel->parent();

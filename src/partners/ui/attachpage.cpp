@@ -2,8 +2,8 @@
 
 #include "admin/rights.h"
 #include "admin/ui/admindialogs.h"
-#include "customer.h"
 #include "catalogue/ui/grouptreeview.h"
+#include "customer.h"
 #include "data/datasetmodel.h"
 #include "data/dm.h"
 #include "data/errors.h"

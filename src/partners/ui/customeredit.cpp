@@ -159,7 +159,9 @@ std::function<void(const QUrl &)> &mailOpener() {
 }
 } // namespace
 
-void Tfrcustomeredit::setMailOpener(std::function<void(const QUrl &)> opener) { mailOpener() = std::move(opener); }
+void Tfrcustomeredit::setMailOpener(std::function<void(const QUrl &)> opener) {
+    mailOpener() = std::move(opener);
+}
 
 void Tfrcustomeredit::mailClick() {
     // the link is built from a checked address only: never a query part or a second recipient

@@ -47,8 +47,10 @@ void fit(QWidget *w, QWidget *anchor) {
     const QSize frame(client.width() + m.left() + m.right(), client.height() + m.top() + m.bottom());
     const QPoint centre = anchor && anchor->isVisible() ? anchor->frameGeometry().center() : avail.center();
     QPoint topLeft(centre.x() - frame.width() / 2, centre.y() - frame.height() / 2);
-    topLeft.setX(std::clamp(topLeft.x(), avail.left(), std::max(avail.left(), avail.right() + 1 - frame.width())));
-    topLeft.setY(std::clamp(topLeft.y(), avail.top(), std::max(avail.top(), avail.bottom() + 1 - frame.height())));
+    topLeft.setX(
+        std::clamp(topLeft.x(), avail.left(), std::max(avail.left(), avail.right() + 1 - frame.width())));
+    topLeft.setY(
+        std::clamp(topLeft.y(), avail.top(), std::max(avail.top(), avail.bottom() + 1 - frame.height())));
     // a window's position is that of its frame
     w->move(topLeft);
 }
@@ -65,7 +67,8 @@ public:
 
 protected:
     bool eventFilter(QObject *o, QEvent *e) override {
-        if (o == m_w && (e->type() == QEvent::Move || e->type() == QEvent::Resize || e->type() == QEvent::Show) &&
+        if (o == m_w &&
+            (e->type() == QEvent::Move || e->type() == QEvent::Resize || e->type() == QEvent::Show) &&
             m_w->isVisible()) {
             const QMargins now = frameMargins(m_w);
             if (now != m_used) {
