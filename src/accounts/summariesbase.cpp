@@ -54,7 +54,8 @@ void useOwnWorkTables(Connection &c) {
         // the row key keeps the order in which rows were added
         const ColumnDef key{"mxkey", "ai"};
         cols << QStringLiteral("mxkey ") + sqlType(c, key) + QStringLiteral(" primary key");
-        c.exec(QStringLiteral("create temporary table if not exists %1 (%2)").arg(name, cols.join(QStringLiteral(", "))));
+        c.exec(QStringLiteral("create temporary table if not exists %1 (%2)")
+                   .arg(name, cols.join(QStringLiteral(", "))));
     }
 }
 
@@ -76,7 +77,9 @@ void bindPostedFlags(QVariantMap &params) {
     params.insert(QStringLiteral("pfalse"), false);
 }
 
-double num(const QVariant &v) { return v.isNull() ? 0.0 : v.toDouble(); }
+double num(const QVariant &v) {
+    return v.isNull() ? 0.0 : v.toDouble();
+}
 
 } // namespace mx
 
@@ -86,7 +89,8 @@ ReportParty findReportParty(Connection &c, const QString &table, const QString &
     ReportParty p;
     if (!isPlainIdentifier(table))
         return p;
-    QSqlQuery q = c.exec(QStringLiteral("select * from %1 where id = :p1").arg(table), {{QStringLiteral("p1"), code}});
+    QSqlQuery q =
+        c.exec(QStringLiteral("select * from %1 where id = :p1").arg(table), {{QStringLiteral("p1"), code}});
     if (!q.next() || q.value(QStringLiteral("id")).toString() != code)
         return p;
     const QSqlRecord r = q.record();
@@ -109,30 +113,74 @@ ReportParty findReportParty(Connection &c, const QString &table, const QString &
 
 namespace mx {
 
-void copyWorkRows(Connection &c, const QString &selectSql, const QVariantMap &params, const QString &target,
-                  const QStringList &columns, const std::function<void(QVariantMap &row)> &step) {
-    QStringList numeric;
-    for (const QString &col : columns) {
-        const ColumnDef *def = findColumn(target, col);
-        if (def && qstrcmp(def->kind, "f") == 0)
-            numeric << col;
+QString zeroIfNull(const QString &column) {
+    return QStringLiteral("coalesce(%1, 0)").arg(column);
+}
+
+QString literal(const QString &text) {
+    return QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), QStringLiteral("''")) +
+           QLatin1Char('\'');
+}
+
+QString partyEffect(DocKind kind) {
+    const QString a = zeroIfNull(QStringLiteral("amount"));
+    const QString d = zeroIfNull(QStringLiteral("deduck"));
+    const QString p = zeroIfNull(QStringLiteral("pay"));
+    switch (kind) {
+    case DocKind::Sales:
+    case DocKind::Purchase:
+        return QStringLiteral("(%1 + %2 - %3)").arg(a, d, p);
+    case DocKind::SalesReturn:
+        return QStringLiteral("(0 - %1 - %2 - %3)").arg(a, d, p);
+    case DocKind::PurchaseReturn:
+        return QStringLiteral("(0 - %1)").arg(a);
+    case DocKind::Receipt:
+    case DocKind::Payment:
+        return QStringLiteral("(0 - %1 - %2)").arg(a, d);
+    default:
+        break;
     }
-    QStringList holders;
-    for (int i = 0; i < columns.size(); ++i)
-        holders << QStringLiteral(":c%1").arg(i);
-    const QString insert =
-        QStringLiteral("insert into %1 (%2) values (%3)").arg(target, columns.join(QStringLiteral(", ")),
-                                                            holders.join(QStringLiteral(", ")));
-    const QVector<QVariantMap> rows = readRows(c, {selectSql, params});
-    for (QVariantMap row : rows) {
-        for (const QString &col : numeric)
-            row[col] = num(row.value(col));
-        step(row);
-        QVariantMap values;
-        for (int i = 0; i < columns.size(); ++i)
-            values.insert(QStringLiteral("c%1").arg(i), row.value(columns[i]));
-        c.exec(insert, values);
+    return QStringLiteral("0");
+}
+
+QString partyEffectByType(const QList<DocKind> &kinds) {
+    QString s = QStringLiteral("case");
+    for (DocKind k : kinds)
+        s += QStringLiteral(" when billtype = %1 then %2").arg(literal(docKind(k).billType), partyEffect(k));
+    return s + QStringLiteral(" else 0 end");
+}
+
+void fillRunningRows(Connection &c, const RunningRows &r, double opening, const QVariantMap &params) {
+    const QString order = r.order + QStringLiteral(", mxkey");
+    QStringList cols{QStringLiteral("mxkey")};
+    QStringList select{QStringLiteral("row_number() over (order by %1)").arg(order)};
+    for (const QString &col : r.columns) {
+        cols << col;
+        if (r.exprs.contains(col)) {
+            select << r.exprs.value(col);
+        } else {
+            const ColumnDef *def = findColumn(r.target, col);
+            select << (def && qstrcmp(def->kind, "f") == 0 ? zeroIfNull(col) : col);
+        }
     }
+    const QString start = QStringLiteral("cast(:mxopen as double precision)");
+    cols << QStringLiteral("rest");
+    select << QStringLiteral(
+                  "%1 + sum(%2) over (order by %3 rows between unbounded preceding and current row)")
+                  .arg(start, r.effect, order);
+    if (!r.balanceColumn.isEmpty()) {
+        cols << r.balanceColumn;
+        select << QStringLiteral(
+                      "%1 + coalesce(sum(%2) over (order by %3 rows between unbounded preceding and 1 "
+                      "preceding), 0)")
+                      .arg(start, r.effect, order);
+    }
+    QVariantMap p = params;
+    p.insert(QStringLiteral("mxopen"), opening);
+    c.exec(QStringLiteral("insert into %1 (%2) select %3 from %4 order by %5")
+               .arg(r.target, cols.join(QStringLiteral(", ")), select.join(QStringLiteral(", ")), r.source,
+                    order),
+           p);
 }
 
 } // namespace mx
