@@ -201,49 +201,68 @@ int main(int argc, char **argv) {
         const QString beforeYear = QStringLiteral(" and (billdate < :from or billdate is null)");
 
         // the bare SQL: the rows and sums each fill reads, without writing work tables
-        const QString journalRows = QStringLiteral(
-            "select billdate, billtype, bankid as code, pay as amount from outdetail where %1 and pay <> 0 "
-            "and bankid = :p1%2 union all "
-            "select billdate, billtype, bankid, pay from outbackdetail where %1 and pay <> 0 and bankid = "
-            ":p1%2 union all "
-            "select billdate, billtype, bankid, pay from indetail where %1 and pay <> 0 and bankid = :p1%2 "
-            "union all "
-            "select billdate, billtype, sphh, amount from getdetail where %1 and sphh = :p1%2 union all "
-            "select billdate, billtype, sphh, amount from putdetail where %1 and sphh = :p1%2 union all "
-            "select billdate, billtype, sphh, amount from trandetail where %1 and sphh = :p1%2 union all "
-            "select billdate, 'ZZ', customerid, pay from trandetail where %1 and pay <> 0 and customerid "
-            "= :p1%2");
-        const QString journalBare = journalRows.arg(posted, inYear) + QStringLiteral(" order by 1, 2, 3");
-        const QString journalBefore =
-            QStringLiteral("select sum(amount) from (%1) x").arg(journalRows.arg(posted, beforeYear));
-        const QString ledgerRows = QStringLiteral(
-            "select billdate, billtype, sphh, amount, deduck, pay from outdetail where %1 and customerid = "
-            ":p1%2 "
-            "union all select billdate, billtype, sphh, amount, deduck, pay from outbackdetail where %1 and "
-            "customerid = :p1%2 union all select billdate, billtype, sphh, amount, deduck, pay from "
-            "getdetail where "
-            "%1 and customerid = :p1%2");
-        const QString ledgerBare = ledgerRows.arg(posted, inYear) + QStringLiteral(" order by 1, 2, 3");
-        const QString ledgerBefore = QStringLiteral("select sum(amount + deduck - pay) from (%1) x")
-                                         .arg(ledgerRows.arg(posted, beforeYear));
-        const QString statementRows = QStringLiteral("select billdate, billtype, amount, deduck, pay from "
-                                                     "outlist where %1 and customerid = :p1%2 union all "
-                                                     "select billdate, billtype, amount, deduck, pay from "
-                                                     "outbacklist where %1 and customerid = :p1%2 union "
-                                                     "all select billdate, billtype, amount, deduck, pay "
-                                                     "from getlist where %1 and customerid = :p1%2");
+        // a union of sources, each a table, the columns a fill copies, its condition and what a
+        // row moves the balance by; %1 the posted condition, %2 the date condition
+        struct Source {
+            const char *table, *columns, *where, *effect;
+        };
+        auto rowsOf = [&](const std::vector<Source> &sources, const QString &dates) {
+            QStringList parts;
+            for (const Source &s : sources)
+                parts << QStringLiteral("select %1, %2 as mxeffect from %3 where %4 and %5%6")
+                             .arg(QLatin1String(s.columns), QLatin1String(s.effect), QLatin1String(s.table),
+                                  posted, QLatin1String(s.where), dates);
+            return parts.join(QStringLiteral(" union all "));
+        };
+        auto bare = [&](const std::vector<Source> &sources, const QString &order) {
+            return rowsOf(sources, inYear) + QStringLiteral(" order by ") + order;
+        };
+        auto before = [&](const std::vector<Source> &sources) {
+            return QStringLiteral("select sum(mxeffect) from (%1) x").arg(rowsOf(sources, beforeYear));
+        };
+        const char *goodsCols =
+            "sphh, spmc, ss, js, sl_s, sl_j, sl, dj_n, amount, deduck, pay, rest, billdate, "
+            "billtype, billname, djh, customername, bankid";
+        const char *moneyCols =
+            "sphh, spmc, ss, js, sl_s, sl_j, sl, dj_n, amount, deduck, pay, rest, billdate, "
+            "billtype, billname, djh, customername, sphh";
+        const std::vector<Source> journal = {
+            {"outdetail", goodsCols, "pay <> 0 and bankid = :p1", "pay"},
+            {"outbackdetail", goodsCols, "pay <> 0 and bankid = :p1", "pay"},
+            {"indetail", goodsCols, "pay <> 0 and bankid = :p1", "0 - pay"},
+            {"getdetail", moneyCols, "spmc <> '上期结转' and sphh = :p1", "amount"},
+            {"putdetail", moneyCols, "spmc <> '上期结转' and sphh = :p1", "0 - amount"},
+            {"trandetail", moneyCols, "spmc <> '上期结转' and sphh = :p1", "0 - amount"},
+            {"trandetail", goodsCols, "pay <> 0 and customerid = :p1", "pay - deduck"},
+        };
+        const char *ledgerCols =
+            "sphh, spmc, remark, ss, sl_s, sl, dj_n, dj_r, dj_t, rebate, taxrate, amount, "
+            "deduck, pay, rest, billdate, billtype, billname, djh, customerid, customername";
+        const std::vector<Source> ledger = {
+            {"outdetail", ledgerCols, "customerid = :p1", "amount + deduck - pay"},
+            {"outbackdetail", ledgerCols, "customerid = :p1", "0 - amount - deduck - pay"},
+            {"getdetail", ledgerCols, "customerid = :p1", "0 - amount - deduck"},
+        };
+        const char *statementCols =
+            "summary, hjss, hjjs, hjsl, amount, deduck, pay, rest, balance, billdate, "
+            "billtype, billname, djh, customerid, customername";
+        const std::vector<Source> statement = {
+            {"outlist", statementCols, "customerid = :p1", "amount + deduck - pay"},
+            {"outbacklist", statementCols, "customerid = :p1", "0 - amount - deduck - pay"},
+            {"getlist", statementCols, "customerid = :p1", "0 - amount - deduck"},
+        };
         const QString summaryWhere =
             QStringLiteral("spmc <> '上期结转' and %1 and billdate >= :from and billdate <= :to").arg(posted);
 
         std::vector<Figure> figures;
-        figures.push_back({"cash/bank journal, account 101",
+        figures.push_back({"cash/bank journal",
                            [&] {
                                const JournalResult r = refreshJournal(c, year, account);
                                drain(c, r.rows.sql, r.rows.params);
                            },
                            [&] {
-                               drain(c, journalBefore, acct);
-                               drain(c, journalBare, acct);
+                               drain(c, before(journal), acct);
+                               drain(c, bare(journal, QStringLiteral("billdate, billtype, sphh")), acct);
                            },
                            {},
                            {}});
@@ -254,8 +273,8 @@ int main(int argc, char **argv) {
                  drain(c, r.rows.sql, r.rows.params);
              },
              [&] {
-                 drain(c, ledgerBefore, cust);
-                 drain(c, ledgerBare, cust);
+                 drain(c, before(ledger), cust);
+                 drain(c, bare(ledger, QStringLiteral("billdate, billtype, sphh")), cust);
              },
              {},
              {}});
@@ -266,11 +285,8 @@ int main(int argc, char **argv) {
                  drain(c, r.rows.sql, r.rows.params);
              },
              [&] {
-                 drain(c,
-                       QStringLiteral("select sum(amount + deduck - pay) from (%1) x")
-                           .arg(statementRows.arg(posted, beforeYear)),
-                       cust);
-                 drain(c, statementRows.arg(posted, inYear) + QStringLiteral(" order by 1, 2"), cust);
+                 drain(c, before(statement), cust);
+                 drain(c, bare(statement, QStringLiteral("billdate, billtype")), cust);
              },
              {},
              {}});
@@ -317,12 +333,16 @@ int main(int argc, char **argv) {
             }
         }
 
-        const JournalResult j = refreshJournal(c, year, account);
-        const LedgerResult l = refreshLedger(c, PartySide::Customer, year, {customer, {}});
-        std::printf("year %s .. %s; journal of %s: %lld rows; ledger of %s: %lld rows\n",
+        const qint64 nJournal = readRows(c, refreshJournal(c, year, account).rows).size();
+        const qint64 nLedger =
+            readRows(c, refreshLedger(c, PartySide::Customer, year, {customer, {}}).rows).size();
+        const qint64 nStatement =
+            readRows(c, refreshStatement(c, PartySide::Customer, year, {customer, {}}).rows).size();
+        std::printf("year %s .. %s: journal of account %s %lld rows, ledger of customer %s %lld rows, "
+                    "statement %lld rows\n",
                     qPrintable(year.from.toString(Qt::ISODate)), qPrintable(year.to.toString(Qt::ISODate)),
-                    qPrintable(account), static_cast<long long>(readRows(c, j.rows).size()),
-                    qPrintable(customer), static_cast<long long>(readRows(c, l.rows).size()));
+                    qPrintable(account), static_cast<long long>(nJournal), qPrintable(customer),
+                    static_cast<long long>(nLedger), static_cast<long long>(nStatement));
         std::printf("%-34s %10s %10s %7s   (median of %d)\n", "fill", "fill ms", "bare ms", "ratio", repeat);
         for (const Figure &f : figures) {
             const double fill = median(f.fillMs), bare = median(f.bareMs);

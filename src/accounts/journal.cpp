@@ -16,15 +16,17 @@ JournalResult refreshJournal(Connection &c, const ReportPeriod &period, const QS
         throw Refusal(QStringLiteral("查无此银行编号！"));
 
     const QString posted = QString::fromLatin1(kPostedNotReversed);
+    // every part gives the columns of the goods lines, in this order
     const QString goodsCols =
-        QStringLiteral("sphh,spmc,ss,js,sl_s,sl_j,sl,dj_n,amount,deduck,pay,rest,billdate,"
-                       "billtype,billname,djh,customername,bankid");
+        QStringLiteral("sphh,spmc,ss,js,sl_s,sl_j,sl,dj_n,amount,deduck,pay,billdate,billtype,"
+                       "billname,djh,customername,bankid");
     const QString moneyCols =
-        QStringLiteral("sphh,spmc,ss,js,sl_s,sl_j,sl,dj_n,amount,deduck,pay,rest,billdate,"
-                       "billtype,billname,djh,customername");
-    // effect: what the source row moved the account by at posting
+        QStringLiteral("sphh,spmc,ss,js,sl_s,sl_j,sl,dj_n,amount,deduck,pay,billdate,billtype,"
+                       "billname,djh,customername,null");
+    // effect: what the part's row moved the account by at posting
     struct Source {
-        QString columns, select, table, where, effect;
+        UnionPart part;
+        QString effect;
     };
     const QString goodsWhere = posted + QStringLiteral(" and pay <> 0 and bankid = :p1");
     const QString moneyWhere =
@@ -36,31 +38,34 @@ JournalResult refreshJournal(Connection &c, const ReportPeriod &period, const QS
     const QString deduck = zeroIfNull(QStringLiteral("deduck"));
     // a purchase return moves no money, whatever payment its lines carry, and is not listed
     const QList<Source> sources = {
-        {goodsCols, goodsCols, QStringLiteral("outdetail"), goodsWhere, pay},
-        {goodsCols, goodsCols, QStringLiteral("outbackdetail"), goodsWhere, pay},
-        {goodsCols, purchaseSelect, QStringLiteral("indetail"), goodsWhere, QStringLiteral("0 - ") + pay},
-        {moneyCols, moneyCols, QStringLiteral("getdetail"), moneyWhere, amount},
-        {moneyCols, moneyCols, QStringLiteral("putdetail"), moneyWhere, QStringLiteral("0 - ") + amount},
+        {{goodsCols, QStringLiteral("outdetail"), goodsWhere}, pay},
+        {{goodsCols, QStringLiteral("outbackdetail"), goodsWhere}, pay},
+        {{purchaseSelect, QStringLiteral("indetail"), goodsWhere}, QStringLiteral("0 - ") + pay},
+        {{moneyCols, QStringLiteral("getdetail"), moneyWhere}, amount},
+        {{moneyCols, QStringLiteral("putdetail"), moneyWhere}, QStringLiteral("0 - ") + amount},
         // transfers out of the account
-        {moneyCols,
-         QStringLiteral("sphh,spmc,ss,js,sl_s,sl_j,sl,dj_n,amount,deduck,0,0,billdate,billtype,billname,djh,"
-                        "customername"),
-         QStringLiteral("trandetail"), moneyWhere, QStringLiteral("0 - ") + amount},
-        // transfers into the account: the receiving account is the row's account; it receives the
-        // money less the transfer's deduction
-        {goodsCols,
-         QStringLiteral(
-             "customerid,customername,ss,js,sl_s,sl_j,sl,dj_n,0,deduck,pay,0,billdate,'ZZ',billname,djh,"
-             "spmc,customerid"),
-         QStringLiteral("trandetail"),
-         posted + QStringLiteral(" and (pay <> 0 or deduck <> 0) and customerid = :p1"),
+        {{QStringLiteral("sphh,spmc,ss,js,sl_s,sl_j,sl,dj_n,amount,deduck,0,billdate,billtype,billname,djh,"
+                         "customername,null"),
+          QStringLiteral("trandetail"), moneyWhere},
+         QStringLiteral("0 - ") + amount},
+        // transfers into the account: the receiving account is the row's account and the sending
+        // account the counterparty; it receives the money less the transfer's deduction
+        {{QStringLiteral(
+              "customerid,customername,ss,js,sl_s,sl_j,sl,dj_n,0,deduck,pay,billdate,'ZZ',billname,djh,"
+              "spmc,customerid"),
+          QStringLiteral("trandetail"),
+          posted + QStringLiteral(" and (pay <> 0 or deduck <> 0) and customerid = :p1")},
          QStringLiteral("%1 - %2").arg(pay, deduck)},
     };
+    const QString inPeriod = QStringLiteral(" and billdate >= :p2 and billdate <= :p3");
     QStringList before;
-    for (const Source &s : sources)
+    QList<UnionPart> parts;
+    for (const Source &s : sources) {
         before << QStringLiteral(
                       "select sum(%1) as e from %2 where %3 and (billdate < :p2 or billdate is null)")
-                      .arg(s.effect, s.table, s.where);
+                      .arg(s.effect, s.part.table, s.part.where);
+        parts << UnionPart{s.part.select, s.part.table, s.part.where + inPeriod};
+    }
     QVariantMap params{{QStringLiteral("p1"), accountCode.trimmed()},
                        {QStringLiteral("p2"), period.from},
                        {QStringLiteral("p3"), period.to},
@@ -89,21 +94,23 @@ JournalResult refreshJournal(Connection &c, const ReportPeriod &period, const QS
         QStringLiteral("case when %1 then 0 when %2 then 0 when %3 then %5 when %4 then 0 "
                        "else %6 end")
             .arg(received, in, paidOut, receipt, amount, pay);
+    // the period's movements in the order of date, type and code; those after it are not shown
     RunningRows rows;
-    rows.source = QStringLiteral("custtotal");
     rows.target = QStringLiteral("custtotal1");
+    rows.from = unionOf(parts);
     rows.columns = QStringLiteral("billdate,billname,djh,sphh,spmc,amount,deduck,pay,dj_n,ss,sl_s,js,sl_j,"
                                   "customername,remark,billtype,bankid")
                        .split(QLatin1Char(','));
-    rows.order = QStringLiteral("billdate, coalesce(billtype, ''), coalesce(sphh, '')");
+    rows.order = QStringLiteral("billdate, coalesce(billtype, ''), coalesce(sphh, ''), src, intno");
     rows.exprs.insert(QStringLiteral("sphh"),
                       QStringLiteral("case when %1 then bankid else sphh end").arg(goods));
     rows.exprs.insert(QStringLiteral("spmc"),
                       QStringLiteral("case when %1 then '' else spmc end").arg(goods));
     rows.exprs.insert(QStringLiteral("amount"), amountExpr);
     rows.exprs.insert(QStringLiteral("pay"), payExpr);
-    rows.effect =
-        QStringLiteral("case when spmc = :carry then 0 else (%1) - (%2) end").arg(amountExpr, payExpr);
+    rows.exprs.insert(QStringLiteral("remark"), QStringLiteral("null"));
+    rows.effect = QStringLiteral("(%1) - (%2)").arg(amountExpr, payExpr);
+    rows.firstKey = 2;
 
     useOwnWorkTables(c);
     c.runTransaction([&] {
@@ -114,18 +121,21 @@ JournalResult refreshJournal(Connection &c, const ReportPeriod &period, const QS
                 params));
         c.exec(QStringLiteral("delete from custtotal"));
         c.exec(QStringLiteral("delete from custtotal1"));
-        c.exec(QStringLiteral(
-                   "insert into custtotal (sphh,spmc,billdate,ss,js,sl_s,sl_j,sl,dj_n,amount,deduck,pay,"
-                   "rest,billtype,billname,djh,customername,bankid) values ('', :p2, :p1, "
-                   "0,0,0,0,0,0,0,0,0,0,'','','','','')"),
-               {{QStringLiteral("p1"), period.from}, {QStringLiteral("p2"), kCarryOverName}});
-        // the period's movements; those before it are in the opening balance, those after it not shown
-        for (const Source &s : sources)
-            c.exec(QStringLiteral(
-                       "insert into custtotal (%1) select %2 from %3 where %4 and billdate >= :p2 and "
-                       "billdate <= :p3 order by intno")
-                       .arg(s.columns, s.select, s.table, s.where),
-                   params);
+        // the opening row, at the balance before the period
+        const QString empty = QStringLiteral("");
+        QVariantMap first{{QStringLiteral("mxkey"), 1},
+                          {QStringLiteral("billdate"), period.from},
+                          {QStringLiteral("spmc"), kCarryOverName},
+                          {QStringLiteral("rest"), opening},
+                          {QStringLiteral("billname"), empty},
+                          {QStringLiteral("djh"), empty},
+                          {QStringLiteral("sphh"), empty},
+                          {QStringLiteral("customername"), empty},
+                          {QStringLiteral("billtype"), empty},
+                          {QStringLiteral("bankid"), empty}};
+        for (const char *col : {"amount", "deduck", "pay", "dj_n", "ss", "sl_s", "js", "sl_j"})
+            first.insert(QLatin1String(col), 0.0);
+        insertWorkRow(c, QStringLiteral("custtotal1"), first);
         fillRunningRows(c, rows, opening, params);
     });
 

@@ -28,39 +28,45 @@ StatementResult refreshStatement(Connection &c, PartySide side, const ReportPeri
                  : QList<DocKind>{DocKind::Sales, DocKind::SalesReturn, DocKind::Receipt};
     const QString moneyType = docKind(kinds[2]).billType;
     const QString cols =
-        QStringLiteral("summary,hjss,hjjs,hjsl,amount,deduck,pay,rest,balance,billdate,billtype,"
-                       "billname,djh,customerid,customername");
+        QStringLiteral("summary,hjss,hjjs,hjsl,amount,deduck,pay,billdate,billtype,billname,djh,"
+                       "customerid,customername");
     const QStringList copyCols =
-        QStringLiteral("billdate,djh,customerid,customername,balance,amount,deduck,pay,"
-                       "rest,hjsl,hjjs,hjss,summary,billtype,billname")
+        QStringLiteral(
+            "billdate,djh,customerid,customername,amount,deduck,pay,hjsl,hjjs,hjss,summary,billtype,billname")
             .split(QLatin1Char(','));
 
+    const QString posted = QString::fromLatin1(kPostedNotReversed);
+    // the balance before the period, from the party's opening balance and what posting moved
     QStringList before;
-    for (DocKind k : kinds)
+    QList<UnionPart> parts;
+    for (DocKind k : kinds) {
         before << QStringLiteral(
                       "select sum(%1) as e from %2 where %3 and customerid = :p1 and (billdate < :p2 or "
                       "billdate is null)")
-                      .arg(partyEffect(k), docKind(k).headerTable, QString::fromLatin1(kPostedNotReversed));
+                      .arg(partyEffect(k), docKind(k).headerTable, posted);
+        parts << UnionPart{
+            cols, docKind(k).headerTable,
+            posted + QStringLiteral(" and customerid = :p1 and billdate >= :p2 and billdate <= :p3")};
+    }
     QVariantMap params{{QStringLiteral("p1"), criteria.partyCode.trimmed()},
                        {QStringLiteral("p2"), period.from},
                        {QStringLiteral("p3"), period.to}};
     bindPostedFlags(params);
 
+    // the period's documents in the order of date and type; the documents after it are not shown
     RunningRows rows;
-    rows.source = QStringLiteral("totallist");
     rows.target = QStringLiteral("totallist1");
+    rows.from = unionOf(parts);
     rows.columns = copyCols;
-    rows.columns.removeAll(QStringLiteral("rest"));
-    rows.columns.removeAll(QStringLiteral("balance"));
     rows.balanceColumn = QStringLiteral("balance");
-    rows.order = QStringLiteral("billdate, coalesce(billtype, '')");
+    rows.order = QStringLiteral("billdate, coalesce(billtype, ''), src, intno");
     rows.effect = partyEffectByType(kinds);
+    rows.firstKey = 2;
     // the money document shows its amount as paid
     const QString isMoney = QStringLiteral("billtype = %1").arg(literal(moneyType));
-    rows.exprs.insert(QStringLiteral("pay"),
-                      QStringLiteral("case when %1 then coalesce(amount, 0) else coalesce(pay, 0) "
-                                     "end")
-                          .arg(isMoney));
+    rows.exprs.insert(
+        QStringLiteral("pay"),
+        QStringLiteral("case when %1 then coalesce(amount, 0) else coalesce(pay, 0) end").arg(isMoney));
     rows.exprs.insert(QStringLiteral("amount"),
                       QStringLiteral("case when %1 then 0 else coalesce(amount, 0) end").arg(isMoney));
 
@@ -75,17 +81,25 @@ StatementResult refreshStatement(Connection &c, PartySide side, const ReportPeri
                {{QStringLiteral("p1"), criteria.memo}, {QStringLiteral("p2"), r.party.intno}});
         c.exec(QStringLiteral("delete from totallist"));
         c.exec(QStringLiteral("delete from totallist1"));
-        c.exec(QStringLiteral(
-                   "insert into totallist (%1) values ('', 0,0,0,0,0,0,0,0, :p1, '', :p2, '', '', '')")
-                   .arg(cols),
-               {{QStringLiteral("p1"), period.from}, {QStringLiteral("p2"), QStringLiteral("上期结余")}});
-        // the period's documents; those before it are in the opening balance, those after it not shown
-        for (DocKind k : kinds)
-            c.exec(QStringLiteral(
-                       "insert into totallist (%1) select %1 from %2 where %3 and customerid = :p1 and "
-                       "billdate >= :p2 and billdate <= :p3 order by intno")
-                       .arg(cols, docKind(k).headerTable, QString::fromLatin1(kPostedNotReversed)),
-                   params);
+        // the opening row, at the balance before the period
+        const QString empty = QStringLiteral("");
+        insertWorkRow(c, QStringLiteral("totallist1"),
+                      {{QStringLiteral("mxkey"), 1},
+                       {QStringLiteral("billdate"), period.from},
+                       {QStringLiteral("djh"), empty},
+                       {QStringLiteral("customerid"), empty},
+                       {QStringLiteral("customername"), empty},
+                       {QStringLiteral("balance"), opening},
+                       {QStringLiteral("amount"), 0.0},
+                       {QStringLiteral("deduck"), 0.0},
+                       {QStringLiteral("pay"), 0.0},
+                       {QStringLiteral("rest"), opening},
+                       {QStringLiteral("hjsl"), 0.0},
+                       {QStringLiteral("hjjs"), 0.0},
+                       {QStringLiteral("hjss"), 0.0},
+                       {QStringLiteral("summary"), empty},
+                       {QStringLiteral("billtype"), empty},
+                       {QStringLiteral("billname"), QStringLiteral("上期结余")}});
         fillRunningRows(c, rows, opening, params);
     });
 

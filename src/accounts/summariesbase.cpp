@@ -150,10 +150,34 @@ QString partyEffectByType(const QList<DocKind> &kinds) {
     return s + QStringLiteral(" else 0 end");
 }
 
+QString unionOf(const QList<UnionPart> &parts) {
+    QStringList selects;
+    for (int i = 0; i < parts.size(); ++i)
+        selects << QStringLiteral("select %1, %2 as src, intno from %3 where %4")
+                       .arg(parts[i].select)
+                       .arg(i + 1)
+                       .arg(parts[i].table, parts[i].where);
+    return QStringLiteral("(%1) w").arg(selects.join(QStringLiteral(" union all ")));
+}
+
+void insertWorkRow(Connection &c, const QString &table, const QVariantMap &values) {
+    QStringList cols, holders;
+    QVariantMap params;
+    int i = 0;
+    for (auto it = values.cbegin(); it != values.cend(); ++it, ++i) {
+        cols << it.key();
+        holders << QStringLiteral(":v%1").arg(i);
+        params.insert(QStringLiteral("v%1").arg(i), it.value());
+    }
+    c.exec(QStringLiteral("insert into %1 (%2) values (%3)")
+               .arg(table, cols.join(QStringLiteral(", ")), holders.join(QStringLiteral(", "))),
+           params);
+}
+
 void fillRunningRows(Connection &c, const RunningRows &r, double opening, const QVariantMap &params) {
-    const QString order = r.order + QStringLiteral(", mxkey");
     QStringList cols{QStringLiteral("mxkey")};
-    QStringList select{QStringLiteral("row_number() over (order by %1)").arg(order)};
+    QStringList select{
+        QStringLiteral("%1 + row_number() over (order by %2)").arg(r.firstKey - 1).arg(r.order)};
     for (const QString &col : r.columns) {
         cols << col;
         if (r.exprs.contains(col)) {
@@ -167,19 +191,19 @@ void fillRunningRows(Connection &c, const RunningRows &r, double opening, const 
     cols << QStringLiteral("rest");
     select << QStringLiteral(
                   "%1 + sum(%2) over (order by %3 rows between unbounded preceding and current row)")
-                  .arg(start, r.effect, order);
+                  .arg(start, r.effect, r.order);
     if (!r.balanceColumn.isEmpty()) {
         cols << r.balanceColumn;
         select << QStringLiteral(
                       "%1 + coalesce(sum(%2) over (order by %3 rows between unbounded preceding and 1 "
                       "preceding), 0)")
-                      .arg(start, r.effect, order);
+                      .arg(start, r.effect, r.order);
     }
     QVariantMap p = params;
     p.insert(QStringLiteral("mxopen"), opening);
     c.exec(QStringLiteral("insert into %1 (%2) select %3 from %4 order by %5")
-               .arg(r.target, cols.join(QStringLiteral(", ")), select.join(QStringLiteral(", ")), r.source,
-                    order),
+               .arg(r.target, cols.join(QStringLiteral(", ")), select.join(QStringLiteral(", ")), r.from,
+                    r.order),
            p);
 }
 

@@ -64,19 +64,31 @@ ReportParty findReportParty(Connection &c, const QString &table, const QString &
 
 namespace mx {
 
-// The work rows of a report with a running balance, filled from its staging work table in one
-// INSERT … SELECT: the staging rows in the report's order, each column copied (an empty number as
-// 0) or made by its own expression, rest the balance after the row and, when asked, balanceColumn
-// the balance before it. The row key follows the order, so the view reads the rows by mxkey.
+// The work rows of a report with a running balance, filled in one INSERT … SELECT: the rows of
+// `from` in the report's order, each column copied (an empty number as 0) or made by its own
+// expression, rest the balance after the row and, when asked, balanceColumn the balance before it.
+// The row keys follow the order from firstKey on, so the view reads the rows by mxkey.
 struct RunningRows {
-    QString source, target;
+    QString target;
+    QString from;                 // a table, or a subquery with its alias
     QStringList columns;          // target columns besides rest and balanceColumn
-    QMap<QString, QString> exprs; // column -> expression over the staging row
-    QString order;                // over the staging row; its mxkey breaks ties
-    QString effect;               // what the row adds to the balance, over the staging row
+    QMap<QString, QString> exprs; // column -> expression over the row of `from`
+    QString order;                // the report's order, ties broken
+    QString effect;               // what the row adds to the balance
     QString balanceColumn;        // empty: none
+    int firstKey = 1;
 };
 void fillRunningRows(Connection &c, const RunningRows &r, double opening, const QVariantMap &params);
+
+// Several tables' rows as one FROM item "w": each part's select list over its table where its
+// condition holds; `src` numbers the parts and `intno` is each row's own key, to break ties in
+// the order.
+struct UnionPart {
+    QString select, table, where;
+};
+QString unionOf(const QList<UnionPart> &parts);
+// Writes one row of a work table (the opening row) from column -> value.
+void insertWorkRow(Connection &c, const QString &table, const QVariantMap &values);
 
 // An empty number as 0, in SQL.
 QString zeroIfNull(const QString &column);
