@@ -130,11 +130,13 @@ qint64 drain(Connection &c, const QString &sql, const QVariantMap &params) {
 
 const char *kPosted = "pass = :ptrue and (cancel is null or cancel = :pfalse)";
 
+// A fill is timed as its refresh alone and with the reading of the rows it shows (as the print
+// does); the bare SQL reads the same rows and sums from the document tables.
 struct Figure {
     const char *name;
-    std::function<void()> fill;
+    std::function<ReportView()> refresh;
     std::function<void()> bare;
-    std::vector<double> fillMs, bareMs;
+    std::vector<double> refreshMs, fillMs, bareMs;
 };
 
 } // namespace
@@ -256,43 +258,43 @@ int main(int argc, char **argv) {
 
         std::vector<Figure> figures;
         figures.push_back({"cash/bank journal",
-                           [&] {
-                               const JournalResult r = refreshJournal(c, year, account);
-                               drain(c, r.rows.sql, r.rows.params);
-                           },
+                           [&] { return refreshJournal(c, year, account).rows; },
                            [&] {
                                drain(c, before(journal), acct);
                                drain(c, bare(journal, QStringLiteral("billdate, billtype, sphh")), acct);
                            },
                            {},
+                           {},
+                           {}});
+        figures.push_back({"customer ledger",
+                           [&] {
+                               return refreshLedger(c, PartySide::Customer, year, {customer, {}}).rows;
+                           },
+                           [&] {
+                               drain(c, before(ledger), cust);
+                               drain(c, bare(ledger, QStringLiteral("billdate, billtype, sphh")), cust);
+                           },
+                           {},
+                           {},
+                           {}});
+        figures.push_back({"customer statement",
+                           [&] {
+                               return refreshStatement(c, PartySide::Customer, year, {customer, {}}).rows;
+                           },
+                           [&] {
+                               drain(c, before(statement), cust);
+                               drain(c, bare(statement, QStringLiteral("billdate, billtype")), cust);
+                           },
+                           {},
+                           {},
                            {}});
         figures.push_back(
-            {"customer ledger",
-             [&] {
-                 const LedgerResult r = refreshLedger(c, PartySide::Customer, year, {customer, {}});
-                 drain(c, r.rows.sql, r.rows.params);
-             },
-             [&] {
-                 drain(c, before(ledger), cust);
-                 drain(c, bare(ledger, QStringLiteral("billdate, billtype, sphh")), cust);
-             },
-             {},
-             {}});
-        figures.push_back(
-            {"customer statement",
-             [&] {
-                 const StatementResult r = refreshStatement(c, PartySide::Customer, year, {customer, {}});
-                 drain(c, r.rows.sql, r.rows.params);
-             },
-             [&] {
-                 drain(c, before(statement), cust);
-                 drain(c, bare(statement, QStringLiteral("billdate, billtype")), cust);
-             },
-             {},
-             {}});
-        figures.push_back(
             {"sales summary (sums)",
-             [&] { refreshSummary(c, DocKind::Sales, year, {}); },
+             // the grid shows the lines from the line table itself, not from a work table
+             [&] {
+                 refreshSummary(c, DocKind::Sales, year, {});
+                 return ReportView{};
+             },
              [&] {
                  drain(c,
                        QStringLiteral("select sum(sl), sum(ss), sum(amount), sum(deduck), sum(pay), "
@@ -301,10 +303,11 @@ int main(int argc, char **argv) {
                        base);
              },
              {},
+             {},
              {}});
         figures.push_back(
             {"sales summary grouped by sample",
-             [&] { groupSummary(c, DocKind::Sales, year, {}); },
+             [&] { return groupSummary(c, DocKind::Sales, year, {}).lines; },
              [&] {
                  drain(c,
                        QStringLiteral("select sum(sl), sum(ss), sum(amount), sum(deduck), sum(pay), "
@@ -319,16 +322,29 @@ int main(int argc, char **argv) {
                        base);
              },
              {},
+             {},
              {}});
 
         // one warm-up of each, then the runs, the fill and its bare SQL side by side
+        auto fill = [&](Figure &f, bool timed) {
+            ReportView v;
+            const double refresh = timedMs([&] { v = f.refresh(); });
+            const double read = timedMs([&] {
+                if (!v.sql.isEmpty())
+                    drain(c, v.sql, v.params);
+            });
+            if (timed) {
+                f.refreshMs.push_back(refresh);
+                f.fillMs.push_back(refresh + read);
+            }
+        };
         for (Figure &f : figures) {
-            f.fill();
+            fill(f, false);
             f.bare();
         }
         for (int run = 0; run < repeat; ++run) {
             for (Figure &f : figures) {
-                f.fillMs.push_back(timedMs(f.fill));
+                fill(f, true);
                 f.bareMs.push_back(timedMs(f.bare));
             }
         }
@@ -343,10 +359,12 @@ int main(int argc, char **argv) {
                     qPrintable(year.from.toString(Qt::ISODate)), qPrintable(year.to.toString(Qt::ISODate)),
                     qPrintable(account), static_cast<long long>(nJournal), qPrintable(customer),
                     static_cast<long long>(nLedger), static_cast<long long>(nStatement));
-        std::printf("%-34s %10s %10s %7s   (median of %d)\n", "fill", "fill ms", "bare ms", "ratio", repeat);
+        std::printf("%-32s %11s %15s %9s %7s   (ms, median of %d; ratio of refresh+read to bare)\n", "fill",
+                    "refresh", "refresh+read", "bare SQL", "ratio", repeat);
         for (const Figure &f : figures) {
-            const double fill = median(f.fillMs), bare = median(f.bareMs);
-            std::printf("%-34s %10.1f %10.1f %7.2f\n", f.name, fill, bare, bare > 0 ? fill / bare : 0.0);
+            const double filled = median(f.fillMs), bare = median(f.bareMs);
+            std::printf("%-32s %11.1f %15.1f %9.1f %7.2f\n", f.name, median(f.refreshMs), filled, bare,
+                        bare > 0 ? filled / bare : 0.0);
         }
     } catch (const Exception &e) {
         std::fprintf(stderr, "fills_bench: %s\n", qPrintable(e.message()));
