@@ -200,7 +200,7 @@ int main(int argc, char **argv) {
         cust.insert("p1", customer);
         const QString posted = QString::fromLatin1(kPosted);
         const QString inYear = QStringLiteral(" and billdate >= :from and billdate <= :to");
-        const QString beforeYear = QStringLiteral(" and (billdate < :from or billdate is null)");
+        const QString beforeYear = QStringLiteral(" and billdate < :from");
 
         // the bare SQL: the rows and sums each fill reads, without writing work tables
         // a union of sources, each a table, the columns a fill copies, its condition and what a

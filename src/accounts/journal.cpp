@@ -58,11 +58,12 @@ JournalResult refreshJournal(Connection &c, const ReportPeriod &period, const QS
          QStringLiteral("%1 - %2").arg(pay, deduck)},
     };
     const QString inPeriod = QStringLiteral(" and billdate >= :p2 and billdate <= :p3");
+    // the balance before the period, from the account's opening balance and what posting moved (a
+    // posted document always carries its date)
     QStringList before;
     QList<UnionPart> parts;
     for (const Source &s : sources) {
-        before << QStringLiteral(
-                      "select sum(%1) as e from %2 where %3 and (billdate < :p2 or billdate is null)")
+        before << QStringLiteral("select sum(%1) as e from %2 where %3 and billdate < :p2")
                       .arg(s.effect, s.part.table, s.part.where);
         parts << UnionPart{s.part.select, s.part.table, s.part.where + inPeriod};
     }

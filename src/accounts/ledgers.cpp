@@ -56,13 +56,13 @@ LedgerResult refreshLedger(Connection &c, PartySide side, const ReportPeriod &pe
     const QString posted = QString::fromLatin1(kPostedNotReversed);
     // the carry-over lines of the documents move nothing
     const QString carry = QStringLiteral("case when spmc = :carry then 0 else %1 end");
-    // the balance before the period, from the party's opening balance and what posting moved
+    // the balance before the period, from the party's opening balance and what posting moved (a
+    // posted document always carries its date)
     QStringList before;
     QList<UnionPart> parts;
     for (DocKind k : kinds) {
         before << QStringLiteral(
-                      "select sum(%1) as e from %2 where %3 and customerid = :p1 and (billdate < :p2 or "
-                      "billdate is null)")
+                      "select sum(%1) as e from %2 where %3 and customerid = :p1 and billdate < :p2")
                       .arg(carry.arg(partyEffect(k)), docKind(k).lineTable, posted);
         parts << UnionPart{
             lineCols, docKind(k).lineTable,

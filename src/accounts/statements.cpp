@@ -36,13 +36,13 @@ StatementResult refreshStatement(Connection &c, PartySide side, const ReportPeri
             .split(QLatin1Char(','));
 
     const QString posted = QString::fromLatin1(kPostedNotReversed);
-    // the balance before the period, from the party's opening balance and what posting moved
+    // the balance before the period, from the party's opening balance and what posting moved (a
+    // posted document always carries its date)
     QStringList before;
     QList<UnionPart> parts;
     for (DocKind k : kinds) {
         before << QStringLiteral(
-                      "select sum(%1) as e from %2 where %3 and customerid = :p1 and (billdate < :p2 or "
-                      "billdate is null)")
+                      "select sum(%1) as e from %2 where %3 and customerid = :p1 and billdate < :p2")
                       .arg(partyEffect(k), docKind(k).headerTable, posted);
         parts << UnionPart{
             cols, docKind(k).headerTable,
