@@ -25,11 +25,9 @@ struct SummaryDesign {
 
 SummaryDesign design(DocKind kind) {
     const QString goodsCols = QStringLiteral("hjss, hjsl, amount, deduck, pay, rest");
-    const QString goodsSums =
-        QStringLiteral("sum(ss), sum(sl), sum(amount), sum(deduck), sum(pay), sum(rest)");
+    const QString goodsSums = QStringLiteral("sum(ss), sum(sl), sum(amount), sum(deduck), sum(pay), sum(rest)");
     const QString moneyCols = QStringLiteral("hjss, hjjs, amount, deduck, pay, rest");
-    const QString moneySums =
-        QStringLiteral("sum(ss), sum(js), sum(amount), sum(deduck), sum(pay), sum(rest)");
+    const QString moneySums = QStringLiteral("sum(ss), sum(js), sum(amount), sum(deduck), sum(pay), sum(rest)");
     const QString name = QStringLiteral("trim(customername)");
     // codes are stored trimmed and the typed code is trimmed before it is bound
     const QString code = QStringLiteral("customerid");
@@ -48,19 +46,11 @@ SummaryDesign design(DocKind kind) {
         return {QStringLiteral("hjsl, hjss, amount, deduck, pay, rest"),
                 QStringLiteral("sum(sl), sum(ss), sum(amount), sum(deduck), sum(pay), "
                                "sum(sl * (dj_n - coalesce(dj_w, 0)))"),
-                Filter::None,
-                {},
-                Filter::None,
-                {},
-                true};
+                Filter::None, {}, Filter::None, {}, true};
     case DocKind::SalesReturn:
         return {QStringLiteral("hjsl, hjss, amount, deduck, pay, rest"),
                 QStringLiteral("sum(sl), sum(ss), sum(amount), sum(deduck), sum(pay), sum(sl)"),
-                Filter::None,
-                {},
-                Filter::None,
-                {},
-                true};
+                Filter::None, {}, Filter::None, {}, true};
     case DocKind::DomesticOrder:
         break;
     }
@@ -123,23 +113,17 @@ Where listWhere(const SummaryDesign &d, const ReportPeriod &p, const SummaryCrit
     return w;
 }
 
-void fillSums(Connection &c, const QString &lineTable, const QString &cols, const QString &sums,
-              const Where &w) {
+void fillSums(Connection &c, const QString &lineTable, const QString &cols, const QString &sums, const Where &w) {
     c.exec(QStringLiteral("delete from totallist"));
-    c.exec(QStringLiteral("insert into totallist (%1) select %2 from %3 where %4")
-               .arg(cols, sums, lineTable, w.sql),
+    c.exec(QStringLiteral("insert into totallist (%1) select %2 from %3 where %4").arg(cols, sums, lineTable, w.sql),
            w.params);
 }
 
 } // namespace
 
-bool hasSummary(DocKind kind) {
-    return kind != DocKind::DomesticOrder;
-}
+bool hasSummary(DocKind kind) { return kind != DocKind::DomesticOrder; }
 
-bool hasSummaryGrouping(DocKind kind) {
-    return kind == DocKind::Sales || kind == DocKind::SalesReturn;
-}
+bool hasSummaryGrouping(DocKind kind) { return kind == DocKind::Sales || kind == DocKind::SalesReturn; }
 
 QString summaryPartyTable(DocKind kind) {
     switch (docKind(kind).party) {
@@ -208,8 +192,7 @@ SummaryResult groupSummary(Connection &c, DocKind kind, const ReportPeriod &peri
     const bool sales = kind == DocKind::Sales;
     // the sales-return grouping leaves the sums row's rest empty
     const QString cols = sales ? d.insertColumns : QStringLiteral("hjsl, hjss, amount, deduck, pay");
-    const QString sums =
-        sales ? d.sums : QStringLiteral("sum(sl), sum(ss), sum(amount), sum(deduck), sum(pay)");
+    const QString sums = sales ? d.sums : QStringLiteral("sum(sl), sum(ss), sum(amount), sum(deduck), sum(pay)");
     const QString groupCols = sales ? QStringLiteral("spintno, sphh, spmc, ss, sl, amount, deduck, pay")
                                     : QStringLiteral("spintno, sphh, spmc, ss, sl, amount");
     const QString groupSums =
@@ -223,8 +206,7 @@ SummaryResult groupSummary(Connection &c, DocKind kind, const ReportPeriod &peri
         fillSums(c, lineTable, cols, sums, w);
         r.totals = readSummaryTotals(c);
         c.exec(QStringLiteral("delete from custtotal"));
-        c.exec(QStringLiteral(
-                   "insert into custtotal (%1) select %2 from %3 where %4 group by spintno, sphh, spmc")
+        c.exec(QStringLiteral("insert into custtotal (%1) select %2 from %3 where %4 group by spintno, sphh, spmc")
                    .arg(groupCols, groupSums, lineTable, w.sql),
                w.params);
     });

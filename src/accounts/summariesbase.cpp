@@ -54,8 +54,7 @@ void useOwnWorkTables(Connection &c) {
         // the row key keeps the order in which rows were added
         const ColumnDef key{"mxkey", "ai"};
         cols << QStringLiteral("mxkey ") + sqlType(c, key) + QStringLiteral(" primary key");
-        c.exec(QStringLiteral("create temporary table if not exists %1 (%2)")
-                   .arg(name, cols.join(QStringLiteral(", "))));
+        c.exec(QStringLiteral("create temporary table if not exists %1 (%2)").arg(name, cols.join(QStringLiteral(", "))));
     }
 }
 
@@ -77,9 +76,7 @@ void bindPostedFlags(QVariantMap &params) {
     params.insert(QStringLiteral("pfalse"), false);
 }
 
-double num(const QVariant &v) {
-    return v.isNull() ? 0.0 : v.toDouble();
-}
+double num(const QVariant &v) { return v.isNull() ? 0.0 : v.toDouble(); }
 
 } // namespace mx
 
@@ -89,8 +86,7 @@ ReportParty findReportParty(Connection &c, const QString &table, const QString &
     ReportParty p;
     if (!isPlainIdentifier(table))
         return p;
-    QSqlQuery q =
-        c.exec(QStringLiteral("select * from %1 where id = :p1").arg(table), {{QStringLiteral("p1"), code}});
+    QSqlQuery q = c.exec(QStringLiteral("select * from %1 where id = :p1").arg(table), {{QStringLiteral("p1"), code}});
     if (!q.next() || q.value(QStringLiteral("id")).toString() != code)
         return p;
     const QSqlRecord r = q.record();
