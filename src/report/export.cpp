@@ -4,6 +4,7 @@
 #include "report/fonts.h"
 #include "report/jpeg.h"
 #include "report/report.h"
+#include "report/reportfiles.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -34,6 +35,16 @@ void setError(QString *error, const QString &text)
 {
     if (error)
         *error = text;
+}
+
+// An export never lands on the database, its side files or its backups.
+bool mayWrite(const QString &path, QString *error)
+{
+    const QString refusal = protectedPathRefusal(path);
+    if (refusal.isEmpty())
+        return true;
+    setError(error, refusal);
+    return false;
 }
 
 QString cssColor(const QColor &c)
@@ -83,6 +94,9 @@ QStringList exportImages(Report &report, const QString &path, const char *format
     }
     QStringList files;
     const int n = report.pageCount();
+    for (int i = 0; i < n; ++i)
+        if (!mayWrite(pageFilePath(path, i), error))
+            return {};
     for (int i = 0; i < n; ++i) {
         const QString file = pageFilePath(path, i);
         const QImage img = report.renderPage(i, dpi);
@@ -119,6 +133,8 @@ bool exportPdf(Report &report, const QString &path, QString *error)
         setError(error, QStringLiteral("报表没有页"));
         return false;
     }
+    if (!mayWrite(path, error))
+        return false;
     const QSizeF size = report.pageSize();
     QPdfWriter writer(path);
     writer.setCreator(QStringLiteral("Marvix"));
@@ -163,8 +179,11 @@ QStringList exportHtml(Report &report, const QString &path, QString *error)
     }
     const int n = report.pageCount();
     QStringList pages;
-    for (int i = 0; i < n; ++i)
+    for (int i = 0; i < n; ++i) {
         pages << pageFilePath(path, i);
+        if (!mayWrite(pages.last(), error))
+            return {};
+    }
     const QSizeF size = report.pageSize();
     const QString title = report.title().toHtmlEscaped();
     auto link = [&](int page) {
@@ -234,6 +253,8 @@ QStringList exportHtml(Report &report, const QString &path, QString *error)
                     break;
                 }
                 const QString name = QStringLiteral("%1_p%2.jpg").arg(stem).arg(++pictureNo);
+                if (!mayWrite(dir.filePath(name), error))
+                    return {};
                 if (!writeJpeg(dir.filePath(name), img, 90)) {
                     setError(error, QStringLiteral("无法写入文件: %1").arg(dir.filePath(name)));
                     return {};
@@ -413,6 +434,8 @@ bool exportXlsx(Report &report, const QString &path, QString *error)
         setError(error, QStringLiteral("报表没有页"));
         return false;
     }
+    if (!mayWrite(path, error))
+        return false;
     const SheetColumns columns(std::as_const(report).layout());
 
     lxw_workbook_options options{};

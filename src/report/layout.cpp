@@ -1,5 +1,7 @@
 #include "report/layout.h"
 
+#include "report/reportfiles.h"
+
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -453,6 +455,11 @@ bool Layout::load(const QString &path, Layout *out, QString *error)
 
 bool Layout::save(const QString &path, QString *error) const
 {
+    if (const QString refusal = protectedPathRefusal(path); !refusal.isEmpty()) {
+        if (error)
+            *error = refusal;
+        return false;
+    }
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly)) {
         if (error)
