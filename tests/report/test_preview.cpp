@@ -330,6 +330,15 @@ private slots:
         w.actPageSetup->trigger();
         QCOMPARE(told, QStringLiteral("纸张大小或页边距不正确"));
         QCOMPARE(r.layout().page.margins, QMarginsF(10, 10, 10, 10));
+        // a custom paper of 20 m is refused as well
+        w.askPageSetup = [](QWidget *, QPrinter &printer) {
+            printer.setPageSize(QPageSize(QSizeF(20000, 20000), QPageSize::Millimeter, QString(), QPageSize::ExactMatch));
+            return true;
+        };
+        told.clear();
+        w.actPageSetup->trigger();
+        QCOMPARE(told, QStringLiteral("纸张大小或页边距超出范围(最大2000毫米)"));
+        QVERIFY(r.layout().page.width() <= kMaxLayoutLength && r.layout().page.height() <= kMaxLayoutLength);
     }
 
     void fixedFormPreviewIsModalMaximisedAndFitsThePage()

@@ -533,6 +533,10 @@ void ReportPreview::pageSetup()
         inform(this, QStringLiteral("纸张大小或页边距不正确"));
         return;
     }
+    if (ps.width() > kMaxLayoutLength || ps.height() > kMaxLayoutLength) {
+        inform(this, QStringLiteral("纸张大小或页边距超出范围(最大%1毫米)").arg(kMaxLayoutLength));
+        return;
+    }
     m_report.layout().page = ps;
     rebuild();
 }
