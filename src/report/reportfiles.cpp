@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 namespace mx {
 
@@ -140,9 +141,11 @@ QString protectedPathRefusal(const QString &path) {
     const QString dbName = QFileInfo(db).fileName();
     const QString dbFolder = QFileInfo(db).absolutePath();
     const QString refusal = QStringLiteral("不能写入数据库或其备份所在的位置: %1").arg(QDir::toNativeSeparators(path));
-    if (real == db || isInside(real, dbFolder) || real == dbFolder)
-        return refusal;
     const QString realHome = realPath(home);
+    // the database's own folder, unless the settings put the database in the program folder itself
+    const bool ownFolder = dbFolder != realHome && !isInside(realHome, dbFolder);
+    if (real == db || (ownFolder && (isInside(real, dbFolder) || real == dbFolder)))
+        return refusal;
     // copies of the database wherever they are (backup folders, the year's copies, a dump)
     const QString name = QFileInfo(real).fileName();
     if ((!dbName.isEmpty() && name.startsWith(dbName, Qt::CaseInsensitive))
@@ -150,7 +153,9 @@ QString protectedPathRefusal(const QString &path) {
         return refusal;
     if (isInside(real, realHome)) {
         const QString first = real.mid(realHome.size() + 1).section(QLatin1Char('/'), 0, 0);
-        if (first.startsWith(QLatin1String("bak"), Qt::CaseInsensitive))
+        // the backup folders: "bak", "BAK" and "BAK0" ... "BAK6"
+        static const QRegularExpression backupFolder(QStringLiteral("^bak\\d?$"), QRegularExpression::CaseInsensitiveOption);
+        if (backupFolder.match(first).hasMatch())
             return refusal;
     }
     return {};

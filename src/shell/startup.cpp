@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLockFile>
+#include <QRegularExpression>
 #include <QSqlQuery>
 
 #include <filesystem>
@@ -100,8 +101,10 @@ QString missingDatabaseEvidence(const QString &live, const QString &programFolde
         if (f.startsWith(name) && f != name)
             found << dir.filePath(f);
     const QDir home(programFolder);
-    for (const QString &d : home.entryList({QStringLiteral("bak*")}, QDir::Dirs | QDir::NoDotAndDotDot))
-        if (d.startsWith(QLatin1String("bak"), Qt::CaseInsensitive) && QFileInfo::exists(home.filePath(d + QLatin1Char('/') + name)))
+    // the backup folders: "bak", "BAK" and "BAK0" ... "BAK6"
+    static const QRegularExpression backupFolder(QStringLiteral("^bak\\d?$"), QRegularExpression::CaseInsensitiveOption);
+    for (const QString &d : home.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        if (backupFolder.match(d).hasMatch() && QFileInfo::exists(home.filePath(d + QLatin1Char('/') + name)))
             found << home.filePath(d + QLatin1Char('/') + name);
     if (found.isEmpty())
         return {};
