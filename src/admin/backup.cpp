@@ -269,8 +269,11 @@ QString sqliteDamage(const QString &path) {
         return err;
     bool ok = false;
     const QString check = db.scalar("PRAGMA quick_check(1)", &ok, &err);
-    if (!ok)
-        return err;
+    if (!ok) {
+        // a file held by another program is not damaged: the copy itself reports that failure
+        const int code = sqlite3_errcode(db.handle()) & 0xff;
+        return code == SQLITE_BUSY || code == SQLITE_LOCKED ? QString() : err;
+    }
     return check == QLatin1String("ok") ? QString() : check;
 }
 
