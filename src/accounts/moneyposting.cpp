@@ -122,7 +122,7 @@ MoneyActionResult postMoneyDocument(Connection &c, DocKind kind, const QString &
             return;
         }
         const HeaderRow h = readHeader(c, kind, docNo);
-        applyMoneyEffects(c, kind, h, boxes.partyCode, readLines(c, kind, docNo), 1);
+        applyMoneyEffects(c, kind, h, boxes.partyCode, readLinesForPosting(c, kind, docNo), 1);
         c.exec(QStringLiteral("update %1 set pass = :p1 where mainintno = :p2").arg(k.lineTable),
                {{QStringLiteral("p1"), true}, {QStringLiteral("p2"), docNo}});
     });
@@ -179,7 +179,7 @@ DocActionResult reverseMoneyDocument(Connection &c, DocKind kind, const QString 
             return;
         }
         const HeaderRow h = readHeader(c, kind, docNo);
-        applyMoneyEffects(c, kind, h, partyCode, readLines(c, kind, docNo), -1);
+        applyMoneyEffects(c, kind, h, partyCode, readLinesForPosting(c, kind, docNo), -1);
         c.exec(QStringLiteral("update %1 set cancel = :p1 where mainintno = :p2").arg(k.lineTable),
                {{QStringLiteral("p1"), true}, {QStringLiteral("p2"), docNo}});
     });

@@ -47,6 +47,12 @@ HeaderRow readHeader(Connection &c, DocKind kind, const QString &docNo);
 // The lines of a document in key order, the carry-over line first.
 QVector<LineRow> readLines(Connection &c, DocKind kind, const QString &docNo);
 
+// The lines as posting and reversal use them (key, sample, quantities, the columns a customer's
+// sample entry takes, account and amount), in key order: fewer columns than readLines.
+QVector<LineRow> readLinesForPosting(Connection &c, DocKind kind, const QString &docNo);
+// Whether the document's header says posted; false when there is none.
+bool isPosted(Connection &c, DocKind kind, const QString &docNo);
+
 // A line with its sample's stock, read in one statement for the checks before posting or reversal.
 struct CheckedLine {
     QString spintno, spmc;

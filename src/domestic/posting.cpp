@@ -232,7 +232,7 @@ DocActionResult postSteps(Connection &c, DocKind kind, const QString &docNo, con
         return r;
     };
 
-    if (readHeader(c, kind, docNo).pass)
+    if (isPosted(c, kind, docNo))
         return refuse(alreadyPosted);
     if (customerSide) {
         if (partyCode.isEmpty())
@@ -283,7 +283,7 @@ DocActionResult postSteps(Connection &c, DocKind kind, const QString &docNo, con
             return;
         }
         const HeaderRow h = readHeader(c, kind, docNo);
-        const QVector<LineRow> lines = readLines(c, kind, docNo);
+        const QVector<LineRow> lines = readLinesForPosting(c, kind, docNo);
         // the party's balance moves by this document's figures rather than being set to its running
         // balance, so a posting by another PC since the recalculation is kept
         applyDocumentEffects(c, kind, h, partyCode, bankCode, lines, 1);

@@ -42,7 +42,8 @@ RecalcResult recalculate(Connection &c, DocKind kind, const QString &docNo, cons
         r = {};
         r.boxes = editor.boxes;
         // a document posted meanwhile by another PC keeps the figures it was posted with
-        if (readHeader(c, kind, docNo).pass) {
+        HeaderRow header = readHeader(c, kind, docNo);
+        if (header.pass) {
             r.outcome = RecalcOutcome::ReadOnly;
             return;
         }
@@ -52,10 +53,14 @@ RecalcResult recalculate(Connection &c, DocKind kind, const QString &docNo, cons
             r.boxes.contact = party.persondeal;
             if (customerSide)
                 r.boxes.currency = party.hbzl;
+            // the header as the lookup has just written it
+            header.customerintno = party.intno;
+            header.customerid = party.id;
+            header.customername = party.name;
+            header.balance = party.balance;
         } else {
             r.partyMessage = party.message;
         }
-        const HeaderRow header = readHeader(c, kind, docNo);
         const QVector<LineRow> lines = readLines(c, kind, docNo);
 
         double running = lines.isEmpty() ? 0.0 : lines.first().rest;
@@ -162,14 +167,14 @@ RecalcResult recalculate(Connection &c, DocKind kind, const QString &docNo, cons
         }
         c.exec(sql + QStringLiteral(" where intno = :key"), p);
 
-        const HeaderRow after = readHeader(c, kind, docNo);
-        r.amount = after.amount;
-        r.balance = after.balance;
-        r.rest = after.rest;
-        r.pay = after.pay;
-        r.deduck = after.deduck;
-        r.hjss = after.hjss;
-        r.hjsl = after.hjsl;
+        // the totals as just stored
+        r.amount = amount;
+        r.balance = header.balance;
+        r.rest = running;
+        r.pay = pay;
+        r.deduck = deduck;
+        r.hjss = cartons;
+        r.hjsl = quantity;
     });
     return r;
 }

@@ -83,7 +83,7 @@ DocActionResult reverseDocument(Connection &c, DocKind kind, const QString &docN
             return;
         }
         const HeaderRow h = readHeader(c, kind, docNo);
-        const QVector<LineRow> lines = readLines(c, kind, docNo);
+        const QVector<LineRow> lines = readLinesForPosting(c, kind, docNo);
         applyDocumentEffects(c, kind, h, codes.partyCode, codes.bankId, lines, -1);
         c.exec(QStringLiteral("update %1 set cancel = :p1 where mainintno = :p2").arg(k.lineTable),
                {{QStringLiteral("p1"), true}, {QStringLiteral("p2"), docNo}});
