@@ -44,14 +44,14 @@ void applyMoneyEffects(Connection &c, DocKind kind, const HeaderRow &h, const QS
         f.amount += h.pay;
         f.deduck += h.deduck;
     } else {
-        c.exec(QStringLiteral("update %1 set balance = coalesce(balance,0) + :b, pay = coalesce(pay,0) + :p, "
-                              "pay_y = coalesce(pay_y,0) + :p, deduck = coalesce(deduck,0) + :d, "
-                              "deduck_y = coalesce(deduck_y,0) + :d where id = :id")
-                   .arg(partyTable(docKind(kind).party)),
-               {{QStringLiteral("b"), -sign * (h.amount + h.deduck)},
+        Prepared(c, QStringLiteral("update %1 set balance = coalesce(balance,0) + :b, pay = coalesce(pay,0) + :p, "
+                                   "pay_y = coalesce(pay_y,0) + :p, deduck = coalesce(deduck,0) + :d, "
+                                   "deduck_y = coalesce(deduck_y,0) + :d where id = :id")
+                        .arg(partyTable(docKind(kind).party)))
+            .run({{QStringLiteral("b"), -sign * (h.amount + h.deduck)},
                 {QStringLiteral("p"), sign * h.amount},
                 {QStringLiteral("d"), sign * h.deduck},
-                {QStringLiteral("id"), partyCode}});
+                  {QStringLiteral("id"), partyCode}});
     }
     for (const LineRow &l : lines) {
         if (l.sphh.isEmpty())
@@ -121,7 +121,7 @@ MoneyActionResult postMoneyDocument(Connection &c, DocKind kind, const QString &
             r.action = outcome(kind, DocOutcome::Refused, alreadyPosted);
             return;
         }
-        const HeaderRow h = readHeader(c, kind, docNo);
+        const HeaderRow h = readHeaderForPosting(c, kind, docNo);
         applyMoneyEffects(c, kind, h, boxes.partyCode, readLinesForPosting(c, kind, docNo), 1);
         c.exec(QStringLiteral("update %1 set pass = :p1 where mainintno = :p2").arg(k.lineTable),
                {{QStringLiteral("p1"), true}, {QStringLiteral("p2"), docNo}});
@@ -178,7 +178,7 @@ DocActionResult reverseMoneyDocument(Connection &c, DocKind kind, const QString 
                 r.message = alreadyReversed;
             return;
         }
-        const HeaderRow h = readHeader(c, kind, docNo);
+        const HeaderRow h = readHeaderForPosting(c, kind, docNo);
         applyMoneyEffects(c, kind, h, partyCode, readLinesForPosting(c, kind, docNo), -1);
         c.exec(QStringLiteral("update %1 set cancel = :p1 where mainintno = :p2").arg(k.lineTable),
                {{QStringLiteral("p1"), true}, {QStringLiteral("p2"), docNo}});

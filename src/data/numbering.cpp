@@ -149,7 +149,7 @@ QString drawReceiptNumber(Connection &c) {
         // since there is no counter row to lock
         if (c.isPostgres())
             c.exec(QStringLiteral("select pg_advisory_xact_lock(:k)"), {{QStringLiteral("k"), kReceiptLockKey}});
-        const QVariant highest = c.scalar(QStringLiteral("select intno from getlist where intno is not null order by intno desc"));
+        const QVariant highest = c.scalar(QStringLiteral("select intno from getlist where intno is not null order by intno desc limit 1"));
         number = counterText(highest.isValid() ? counterValue(highest) + 1 : 1);
     });
     return number;

@@ -4,6 +4,7 @@
 
 #include "data/errors.h"
 
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QHash>
 #include <QSqlQuery>
@@ -33,18 +34,49 @@ private:
 };
 } // namespace
 
-Prepared::Prepared(Connection &c, const QString &sql) : m_c(c), m_sql(sql), m_q(c.db()) {
-    m_q.setForwardOnly(true);
-    if (!m_q.prepare(sql))
-        throw DatabaseError(m_q.lastError().text() + QStringLiteral("\n") + sql, m_q.lastError().nativeErrorCode());
+namespace {
+
+// The prepared writing statements of one connection, a child of its driver: they live as long as
+// the connection does and go before it.
+class StatementCache : public QObject {
+public:
+    explicit StatementCache(QObject *driver) : QObject(driver) { setObjectName(QStringLiteral("mx-statements")); }
+    QHash<QString, QSqlQuery> queries;
+};
+
+QSqlQuery *cachedStatement(Connection &c, const QString &sql) {
+    const QSqlDatabase db = c.db();
+    QSqlDriver *driver = db.driver();
+    if (!driver || !db.isOpen())
+        throw DatabaseError(QStringLiteral("no database connection\n") + sql);
+    auto *cache = dynamic_cast<StatementCache *>(
+        driver->findChild<QObject *>(QStringLiteral("mx-statements"), Qt::FindDirectChildrenOnly));
+    if (!cache)
+        cache = new StatementCache(driver);
+    auto it = cache->queries.find(sql);
+    if (it != cache->queries.end())
+        return &*it;
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.prepare(sql))
+        throw DatabaseError(q.lastError().text() + QStringLiteral("\n") + sql, q.lastError().nativeErrorCode());
+    return &*cache->queries.insert(sql, q);
 }
 
-QSqlQuery &Prepared::run(const QVariantMap &params) {
-    m_q.finish();
-    m_c.bind(m_q, m_sql, params);
-    if (!m_q.exec())
-        throw DatabaseError(m_q.lastError().text() + QStringLiteral("\n") + m_sql, m_q.lastError().nativeErrorCode());
-    return m_q;
+} // namespace
+
+Prepared::Prepared(Connection &c, const QString &sql) : m_c(c), m_sql(sql), m_q(cachedStatement(c, sql)) {}
+
+int Prepared::run(const QVariantMap &params) {
+    m_c.bind(*m_q, m_sql, params);
+    if (!m_q->exec()) {
+        const QSqlError e = m_q->lastError();
+        m_q->finish();
+        throw DatabaseError(e.text() + QStringLiteral("\n") + m_sql, e.nativeErrorCode());
+    }
+    const int rows = m_q->numRowsAffected();
+    m_q->finish();
+    return rows;
 }
 
 HeaderRow readHeader(Connection &c, DocKind kind, const QString &docNo) {
@@ -141,6 +173,27 @@ QVector<LineRow> readLinesForPosting(Connection &c, DocKind kind, const QString 
     return out;
 }
 
+HeaderRow readHeaderForPosting(Connection &c, DocKind kind, const QString &docNo) {
+    HeaderRow h;
+    QSqlQuery q = c.exec(QStringLiteral("select intno, amount, deduck, pay, rest, hbzl, customerintno, pass, cancel "
+                                        "from %1 where intno = :p1")
+                             .arg(docKind(kind).headerTable),
+                         {{QStringLiteral("p1"), docNo}});
+    if (!q.next())
+        return h;
+    h.found = true;
+    h.intno = q.value(0).toString();
+    h.amount = q.value(1).toDouble();
+    h.deduck = q.value(2).toDouble();
+    h.pay = q.value(3).toDouble();
+    h.rest = q.value(4).toDouble();
+    h.hbzl = q.value(5).toString();
+    h.customerintno = q.value(6).toString();
+    h.pass = q.value(7).toBool();
+    h.cancel = q.value(8).toBool();
+    return h;
+}
+
 bool isPosted(Connection &c, DocKind kind, const QString &docNo) {
     return c.scalar(QStringLiteral("select pass from %1 where intno = :p1").arg(docKind(kind).headerTable),
                     {{QStringLiteral("p1"), docNo}})
@@ -188,16 +241,15 @@ bool codeExists(Connection &c, const QString &table, const QString &code) {
 }
 
 bool claimForPosting(Connection &c, const DocKindInfo &k, const QString &docNo, const QString &operatorNo) {
-    return c.exec(QStringLiteral("update %1 set pass = :p1, billname = :p2, billtype = :p3, opno2 = :p4 "
-                                 "where intno = :p5 and (pass = :p6 or pass is null)")
-                      .arg(k.headerTable),
-                  {{QStringLiteral("p1"), true},
+    return Prepared(c, QStringLiteral("update %1 set pass = :p1, billname = :p2, billtype = :p3, opno2 = :p4 "
+                                      "where intno = :p5 and (pass = :p6 or pass is null)")
+                           .arg(k.headerTable))
+               .run({{QStringLiteral("p1"), true},
                    {QStringLiteral("p2"), k.headerBillName},
                    {QStringLiteral("p3"), k.billType},
                    {QStringLiteral("p4"), operatorNo},
                    {QStringLiteral("p5"), docNo},
-                   {QStringLiteral("p6"), false}})
-               .numRowsAffected() == 1;
+                     {QStringLiteral("p6"), false}}) == 1;
 }
 
 } // namespace mx

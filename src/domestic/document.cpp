@@ -91,11 +91,10 @@ PartyLookup lookupIn(Connection &c, DocKind kind, const QString &docNo, const QS
         p.message = customer ? QStringLiteral("查无此客户号！") : QStringLiteral("查无此供应商号！");
         return p;
     }
-    c.exec(
-        QStringLiteral("update %1 set customerintno = :p1, customerid = :p2, customername = :p3, "
-                       "persondeal = :p4, tel = :p5, fax = :p6, addr = :p7, balance = :p8 where intno = :p9")
-            .arg(k.headerTable),
-        {{QStringLiteral("p1"), p.intno},
+    Prepared(c, QStringLiteral("update %1 set customerintno = :p1, customerid = :p2, customername = :p3, "
+                               "persondeal = :p4, tel = :p5, fax = :p6, addr = :p7, balance = :p8 where intno = :p9")
+                    .arg(k.headerTable))
+        .run({{QStringLiteral("p1"), p.intno},
          {QStringLiteral("p2"), p.id},
          {QStringLiteral("p3"), p.name},
          {QStringLiteral("p4"), p.persondeal},
@@ -105,9 +104,9 @@ PartyLookup lookupIn(Connection &c, DocKind kind, const QString &docNo, const QS
          {QStringLiteral("p8"), p.balance},
          {QStringLiteral("p9"), docNo}});
     // the first line is the carry-over line
-    c.exec(QStringLiteral("update %1 set rest = :p1 where intno = (select min(intno) from %1 where mainintno = :p2)")
-               .arg(k.lineTable),
-           {{QStringLiteral("p1"), p.balance}, {QStringLiteral("p2"), docNo}});
+    Prepared(c, QStringLiteral("update %1 set rest = :p1 where intno = (select min(intno) from %1 where mainintno = :p2)")
+                    .arg(k.lineTable))
+        .run({{QStringLiteral("p1"), p.balance}, {QStringLiteral("p2"), docNo}});
     return p;
 }
 

@@ -148,18 +148,18 @@ void applyDocumentEffects(Connection &c, DocKind kind, const HeaderRow &h, const
     const double amountSign = (kind == DocKind::Sales || kind == DocKind::Purchase) ? 1.0 : -1.0;
     const double amount = sign * amountSign * h.amount;
     if (kind == DocKind::PurchaseReturn) {
-        c.exec(QStringLiteral("update %1 set balance = coalesce(balance,0) + :b, amount = coalesce(amount,0) + :a, "
+        Prepared(c, QStringLiteral("update %1 set balance = coalesce(balance,0) + :b, amount = coalesce(amount,0) + :a, "
                               "amount_y = coalesce(amount_y,0) + :a where id = :id")
-                   .arg(party),
+                   .arg(party)).run(
                {{QStringLiteral("b"), sign * postedBalanceChange(kind, h)},
                 {QStringLiteral("a"), amount},
                 {QStringLiteral("id"), partyCode}});
     } else {
-        c.exec(QStringLiteral("update %1 set balance = coalesce(balance,0) + :b, amount = coalesce(amount,0) + :a, "
+        Prepared(c, QStringLiteral("update %1 set balance = coalesce(balance,0) + :b, amount = coalesce(amount,0) + :a, "
                               "amount_y = coalesce(amount_y,0) + :a, deduck = coalesce(deduck,0) + :d, "
                               "deduck_y = coalesce(deduck_y,0) + :d, pay = coalesce(pay,0) + :p, "
                               "pay_y = coalesce(pay_y,0) + :p where id = :id")
-                   .arg(party),
+                   .arg(party)).run(
                {{QStringLiteral("b"), sign * postedBalanceChange(kind, h)},
                 {QStringLiteral("a"), amount},
                 {QStringLiteral("d"), sign * h.deduck},
@@ -168,12 +168,12 @@ void applyDocumentEffects(Connection &c, DocKind kind, const HeaderRow &h, const
     }
     // the account: money received on the customer side, paid on the purchase
     if (kind == DocKind::Sales || kind == DocKind::SalesReturn) {
-        c.exec(QStringLiteral("update bank set balance = coalesce(balance,0) + :p, amount = coalesce(amount,0) + :p, "
-                              "amount_y = coalesce(amount_y,0) + :p where id = :id"),
+        Prepared(c, QStringLiteral("update bank set balance = coalesce(balance,0) + :p, amount = coalesce(amount,0) + :p, "
+                              "amount_y = coalesce(amount_y,0) + :p where id = :id")).run(
                {{QStringLiteral("p"), sign * h.pay}, {QStringLiteral("id"), bankCode}});
     } else if (kind == DocKind::Purchase) {
-        c.exec(QStringLiteral("update bank set balance = coalesce(balance,0) - :p, pay = coalesce(pay,0) + :p, "
-                              "pay_y = coalesce(pay_y,0) + :p where id = :id"),
+        Prepared(c, QStringLiteral("update bank set balance = coalesce(balance,0) - :p, pay = coalesce(pay,0) + :p, "
+                              "pay_y = coalesce(pay_y,0) + :p where id = :id")).run(
                {{QStringLiteral("p"), sign * h.pay}, {QStringLiteral("id"), bankCode}});
     }
     // the samples, each once in key order; a sample that no longer exists is skipped
@@ -282,13 +282,13 @@ DocActionResult postSteps(Connection &c, DocKind kind, const QString &docNo, con
             result = refuse(alreadyPosted);
             return;
         }
-        const HeaderRow h = readHeader(c, kind, docNo);
+        const HeaderRow h = readHeaderForPosting(c, kind, docNo);
         const QVector<LineRow> lines = readLinesForPosting(c, kind, docNo);
         // the party's balance moves by this document's figures rather than being set to its running
         // balance, so a posting by another PC since the recalculation is kept
         applyDocumentEffects(c, kind, h, partyCode, bankCode, lines, 1);
-        c.exec(QStringLiteral("update %1 set pass = :p1 where mainintno = :p2").arg(k.lineTable),
-               {{QStringLiteral("p1"), true}, {QStringLiteral("p2"), docNo}});
+        Prepared(c, QStringLiteral("update %1 set pass = :p1 where mainintno = :p2").arg(k.lineTable))
+            .run({{QStringLiteral("p1"), true}, {QStringLiteral("p2"), docNo}});
         if (kind == DocKind::Sales || kind == DocKind::DomesticOrder)
             addCustomerSamples(c, k, docNo, h.customerintno, h.hbzl, lines);
         // lines left without a key, of any document of the kind: no editor can reach them
