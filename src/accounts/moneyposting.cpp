@@ -146,7 +146,7 @@ DocActionResult reverseMoneyDocument(Connection &c, DocKind kind, const QString 
         return r;
     }
     const QString alreadyReversed = QStringLiteral("该单据已冲数,不能再冲数！");
-    const HeaderRow before = readHeader(c, kind, docNo);
+    const HeaderRow before = readHeaderForPosting(c, kind, docNo);
     if (before.cancel) {
         r.outcome = DocOutcome::Refused;
         r.message = alreadyReversed;

@@ -36,7 +36,7 @@ DocActionResult reverseDocument(Connection &c, DocKind kind, const QString &docN
     if (!ask(prompts, QStringLiteral("确实要冲数该单据吗?")))
         return outcome(DocOutcome::Cancelled);
     const QString alreadyReversed = QStringLiteral("该单据已冲数,不能再冲数！");
-    const HeaderRow before = readHeader(c, kind, docNo);
+    const HeaderRow before = readHeaderForPosting(c, kind, docNo);
     if (before.cancel)
         return outcome(DocOutcome::Refused, alreadyReversed);
     if (!before.pass)
