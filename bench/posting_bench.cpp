@@ -27,9 +27,9 @@
 #include "shell/session.h"
 
 #include <QCoreApplication>
-#include <QPasswordDigestor>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QPasswordDigestor>
 #include <QTemporaryDir>
 #include <QUuid>
 
@@ -89,16 +89,21 @@ void ensureIndexes(Connection &c) {
             QSqlQuery q = c.exec(QStringLiteral("select indexdef from pg_indexes where tablename = :t"),
                                  {{QStringLiteral("t"), table}});
             while (q.next())
-                have = have || q.value(0).toString().remove(QLatin1Char(' ')).contains(QString(cols).remove(QLatin1Char(' ')));
+                have = have || q.value(0)
+                                   .toString()
+                                   .remove(QLatin1Char(' '))
+                                   .contains(QString(cols).remove(QLatin1Char(' ')));
         } else {
-            QSqlQuery q = c.exec(QStringLiteral("select name from sqlite_master where type = 'index' and tbl_name = :t"),
-                                 {{QStringLiteral("t"), table}});
+            QSqlQuery q = c.exec(
+                QStringLiteral("select name from sqlite_master where type = 'index' and tbl_name = :t"),
+                {{QStringLiteral("t"), table}});
             QStringList names;
             while (q.next())
                 names << q.value(0).toString();
             for (const QString &n : names) {
-                QSqlQuery info = c.exec(QStringLiteral("select name from pragma_index_info(:n) order by seqno"),
-                                        {{QStringLiteral("n"), n}});
+                QSqlQuery info =
+                    c.exec(QStringLiteral("select name from pragma_index_info(:n) order by seqno"),
+                           {{QStringLiteral("n"), n}});
                 QStringList got;
                 while (info.next())
                     got << info.value(0).toString();
@@ -162,11 +167,12 @@ Figures runOn(const DbSettings &settings, const Options &o, bool small) {
     const double fullCheck = timedMs([&] { verifyOperatorPassword(c, s.OperatorNo, QStringLiteral("473")); });
     {
         const QByteArray salt = QByteArrayLiteral("benchsaltbenchsa");
-        const QByteArray key =
-            QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, QByteArrayLiteral("473"), salt, 1, 32);
+        const QByteArray key = QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256,
+                                                                  QByteArrayLiteral("473"), salt, 1, 32);
         c.exec(QStringLiteral("update opcrl set pw = :p where bh = :b"),
-               {{QStringLiteral("p"), QStringLiteral("pbkdf2$1$%1$%2").arg(QString::fromLatin1(salt.toHex()),
-                                                                         QString::fromLatin1(key.toHex()))},
+               {{QStringLiteral("p"),
+                 QStringLiteral("pbkdf2$1$%1$%2")
+                     .arg(QString::fromLatin1(salt.toHex()), QString::fromLatin1(key.toHex()))},
                 {QStringLiteral("b"), s.OperatorNo}});
     }
     const QString bank = c.scalar(QStringLiteral("select id from bank order by intno limit 1")).toString();
@@ -174,9 +180,10 @@ Figures runOn(const DbSettings &settings, const Options &o, bool small) {
     // customers with no sample entries, and samples with plenty of stock
     QList<QPair<QString, QString>> customers;
     {
-        QSqlQuery q = c.exec(QStringLiteral("select intno, id from customer where id is not null and id <> '' "
-                                            "order by intno limit :n"),
-                             {{QStringLiteral("n"), 2 * (o.runs + 2)}});
+        QSqlQuery q =
+            c.exec(QStringLiteral("select intno, id from customer where id is not null and id <> '' "
+                                  "order by intno limit :n"),
+                   {{QStringLiteral("n"), 2 * (o.runs + 2)}});
         while (q.next())
             customers << qMakePair(q.value(0).toString(), q.value(1).toString());
     }
@@ -184,8 +191,9 @@ Figures runOn(const DbSettings &settings, const Options &o, bool small) {
         throw DatabaseError(QStringLiteral("not enough customers"));
     QList<Sample> samples;
     {
-        QSqlQuery q = c.exec(QStringLiteral("select intno, spmc, dj from product order by intno limit :n offset 1000"),
-                             {{QStringLiteral("n"), o.lines}});
+        QSqlQuery q =
+            c.exec(QStringLiteral("select intno, spmc, dj from product order by intno limit :n offset 1000"),
+                   {{QStringLiteral("n"), o.lines}});
         while (q.next())
             samples << Sample{q.value(0).toString(), q.value(1).toString(), q.value(2).toDouble()};
         // no customer has these samples yet: every posting adds its 20 entries
@@ -206,9 +214,10 @@ Figures runOn(const DbSettings &settings, const Options &o, bool small) {
         lookupParty(c, DocKind::Sales, d.number, d.customerId);
         Transaction t(c);
         for (const Sample &sm : samples) {
-            c.exec(QStringLiteral("insert into outdetail (intno, mainintno, spintno, spmc, ss, sl_s, sl, dj_n, "
-                                  "rebate, taxrate, deduck, pay, pass, cancel) values (:k, :m, :sp, :mc, 1, 6, 6, "
-                                  ":dj, 100, 0, 0, 1, :f, :f)"),
+            c.exec(QStringLiteral(
+                       "insert into outdetail (intno, mainintno, spintno, spmc, ss, sl_s, sl, dj_n, "
+                       "rebate, taxrate, deduck, pay, pass, cancel) values (:k, :m, :sp, :mc, 1, 6, 6, "
+                       ":dj, 100, 0, 0, 1, :f, :f)"),
                    {{QStringLiteral("k"), nextLineKey(c, QStringLiteral("outdetail"))},
                     {QStringLiteral("m"), d.number},
                     {QStringLiteral("sp"), sm.intno},
@@ -223,7 +232,8 @@ Figures runOn(const DbSettings &settings, const Options &o, bool small) {
         EditorState e;
         e.editable = true;
         e.currentLineKey =
-            c.scalar(QStringLiteral("select intno from outdetail where mainintno = :p order by intno desc limit 1"),
+            c.scalar(QStringLiteral(
+                         "select intno from outdetail where mainintno = :p order by intno desc limit 1"),
                      {{QStringLiteral("p"), d.number}})
                 .toString();
         e.boxes.partyCode = d.customerId;
@@ -238,18 +248,21 @@ Figures runOn(const DbSettings &settings, const Options &o, bool small) {
     auto barePost = [&](const Doc &d, qint64 bareKey) {
         Transaction t(c);
         QSqlQuery line(c.db()), sample(c.db()), entry(c.db()), q(c.db());
-        prepare(line, QStringLiteral("update outdetail set ss = ?, sl = ?, dj_r = ?, dj_t = ?, amount = ?, rest = ?, "
-                                    "bankid = ?, customerintno = ?, customerid = ?, customername = ?, billdate = ?, "
-                                    "billname = ?, billtype = ?, hbzl = ? where intno = ?"));
-        prepare(sample, QStringLiteral("update product set ss = ss - ?, sl = sl - ?, sl_out_m = sl_out_m + ?, "
-                                      "sl_out_y = sl_out_y + ? where intno = ?"));
+        prepare(line, QStringLiteral(
+                          "update outdetail set ss = ?, sl = ?, dj_r = ?, dj_t = ?, amount = ?, rest = ?, "
+                          "bankid = ?, customerintno = ?, customerid = ?, customername = ?, billdate = ?, "
+                          "billname = ?, billtype = ?, hbzl = ? where intno = ?"));
+        prepare(sample,
+                QStringLiteral("update product set ss = ss - ?, sl = sl - ?, sl_out_m = sl_out_m + ?, "
+                               "sl_out_y = sl_out_y + ? where intno = ?"));
         // the entry copies the sample's own columns, as the rules' entry does
-        prepare(entry, QStringLiteral("insert into cproduct (intno, cuintno, spintno, spmc, dj, hbzl, pintno, orderid, "
-                                     "barcode, splb, splb1, l1, w1, h1, spmc1, units, spbzxh, spbzxh1, l, w, h, spnh, "
-                                     "spmz, spzz, sptj, splbh, spbs, spds, spzs, spdate, xgdate, opname, remark) "
-                                     "select ?, ?, intno, spmc, ?, ?, pintno, orderid, barcode, splb, splb1, l1, w1, "
-                                     "h1, spmc1, units, spbzxh, spbzxh1, l, w, h, spnh, spmz, spzz, sptj, splbh, spbs, "
-                                     "spds, spzs, spdate, xgdate, opname, remark from product where intno = ?"));
+        prepare(entry, QStringLiteral(
+                           "insert into cproduct (intno, cuintno, spintno, spmc, dj, hbzl, pintno, orderid, "
+                           "barcode, splb, splb1, l1, w1, h1, spmc1, units, spbzxh, spbzxh1, l, w, h, spnh, "
+                           "spmz, spzz, sptj, splbh, spbs, spds, spzs, spdate, xgdate, opname, remark) "
+                           "select ?, ?, intno, spmc, ?, ?, pintno, orderid, barcode, splb, splb1, l1, w1, "
+                           "h1, spmc1, units, spbzxh, spbzxh1, l, w, h, spnh, spmz, spzz, sptj, splbh, spbs, "
+                           "spds, spzs, spdate, xgdate, opname, remark from product where intno = ?"));
         QSqlQuery keys(c.db());
         prepare(keys, QStringLiteral("select intno from outdetail where mainintno = ? order by intno"));
         keys.addBindValue(d.number);
@@ -262,51 +275,73 @@ Figures runOn(const DbSettings &settings, const Options &o, bool small) {
         for (int i = 1; i < lineKeys.size(); ++i) {
             const Sample &sm = samples[i - 1];
             run += 6 * sm.dj - 1;
-            for (const QVariant &v : {QVariant(1.0), QVariant(6.0), QVariant(sm.dj), QVariant(sm.dj), QVariant(6 * sm.dj),
-                                      QVariant(run), QVariant(bank), QVariant(d.customerKey), QVariant(d.customerId),
-                                      QVariant(QStringLiteral("x")), QVariant(date), QVariant(QStringLiteral("销售单")),
-                                      QVariant(QStringLiteral("01")), QVariant(QStringLiteral("人民币")),
-                                      QVariant(lineKeys[i])})
+            for (const QVariant &v :
+                 {QVariant(1.0), QVariant(6.0), QVariant(sm.dj), QVariant(sm.dj), QVariant(6 * sm.dj),
+                  QVariant(run), QVariant(bank), QVariant(d.customerKey), QVariant(d.customerId),
+                  QVariant(QStringLiteral("x")), QVariant(date), QVariant(QStringLiteral("销售单")),
+                  QVariant(QStringLiteral("01")), QVariant(QStringLiteral("人民币")), QVariant(lineKeys[i])})
                 line.addBindValue(v);
             must(line);
         }
         // the recalculation's header: the party as looked up, the carry-over line, the totals and boxes
-        prepare(q, QStringLiteral("update outlist set customerintno = ?, customerid = ?, customername = ?, balance = ? "
-                                 "where intno = ?"));
-        for (const QVariant &v : {QVariant(d.customerKey), QVariant(d.customerId), QVariant(QStringLiteral("x")),
-                                  QVariant(0.0), QVariant(d.number)})
+        prepare(q, QStringLiteral(
+                       "update outlist set customerintno = ?, customerid = ?, customername = ?, balance = ? "
+                       "where intno = ?"));
+        for (const QVariant &v : {QVariant(d.customerKey), QVariant(d.customerId),
+                                  QVariant(QStringLiteral("x")), QVariant(0.0), QVariant(d.number)})
             q.addBindValue(v);
         must(q);
         prepare(q, QStringLiteral("update outdetail set rest = ? where intno = ?"));
         q.addBindValue(0.0);
         q.addBindValue(lineKeys.value(0));
         must(q);
-        prepare(q, QStringLiteral("update outlist set amount = ?, rest = ?, deduck = ?, pay = ?, hjss = ?, hjsl = ?, "
-                                 "customerid = ?, customername = ?, persondeal = ?, rebate = ?, billdate = ?, "
-                                 "summary = ?, bankid = ?, employeename = ?, djh = ?, remark = ?, hbzl = ?, "
-                                 "taxrate = ?, freightname = ?, freighttel = ? where intno = ?"));
-        for (const QVariant &v : {QVariant(run), QVariant(run), QVariant(0.0), QVariant(20.0), QVariant(20.0),
-                                  QVariant(120.0), QVariant(d.customerId), QVariant(QStringLiteral("x")),
-                                  QVariant(QString()), QVariant(100.0), QVariant(date), QVariant(QStringLiteral("x")),
-                                  QVariant(bank), QVariant(QString()), QVariant(QString()), QVariant(QString()),
-                                  QVariant(QStringLiteral("人民币")), QVariant(0.0), QVariant(QString()),
-                                  QVariant(QString()), QVariant(d.number)})
+        prepare(q, QStringLiteral(
+                       "update outlist set amount = ?, rest = ?, deduck = ?, pay = ?, hjss = ?, hjsl = ?, "
+                       "customerid = ?, customername = ?, persondeal = ?, rebate = ?, billdate = ?, "
+                       "summary = ?, bankid = ?, employeename = ?, djh = ?, remark = ?, hbzl = ?, "
+                       "taxrate = ?, freightname = ?, freighttel = ? where intno = ?"));
+        for (const QVariant &v : {QVariant(run),
+                                  QVariant(run),
+                                  QVariant(0.0),
+                                  QVariant(20.0),
+                                  QVariant(20.0),
+                                  QVariant(120.0),
+                                  QVariant(d.customerId),
+                                  QVariant(QStringLiteral("x")),
+                                  QVariant(QString()),
+                                  QVariant(100.0),
+                                  QVariant(date),
+                                  QVariant(QStringLiteral("x")),
+                                  QVariant(bank),
+                                  QVariant(QString()),
+                                  QVariant(QString()),
+                                  QVariant(QString()),
+                                  QVariant(QStringLiteral("人民币")),
+                                  QVariant(0.0),
+                                  QVariant(QString()),
+                                  QVariant(QString()),
+                                  QVariant(d.number)})
             q.addBindValue(v);
         must(q);
-        prepare(q, QStringLiteral("update customer set balance = balance + ?, amount = amount + ?, amount_y = amount_y + ?, "
-                                 "pay = pay + ?, pay_y = pay_y + ? where id = ?"));
+        prepare(
+            q, QStringLiteral(
+                   "update customer set balance = balance + ?, amount = amount + ?, amount_y = amount_y + ?, "
+                   "pay = pay + ?, pay_y = pay_y + ? where id = ?"));
         for (const QVariant &v : {QVariant(run), QVariant(run), QVariant(run), QVariant(20.0), QVariant(20.0),
                                   QVariant(d.customerId)})
             q.addBindValue(v);
         must(q);
-        prepare(q, QStringLiteral("update bank set balance = balance + ?, amount = amount + ?, amount_y = amount_y + ? "
-                                 "where id = ?"));
+        prepare(q, QStringLiteral(
+                       "update bank set balance = balance + ?, amount = amount + ?, amount_y = amount_y + ? "
+                       "where id = ?"));
         for (const QVariant &v : {QVariant(20.0), QVariant(20.0), QVariant(20.0), QVariant(bank)})
             q.addBindValue(v);
         must(q);
-        prepare(q, QStringLiteral("update outlist set pass = ?, billname = ?, billtype = ?, opno2 = ? where intno = ?"));
-        for (const QVariant &v : {QVariant(true), QVariant(QStringLiteral("销售单")), QVariant(QStringLiteral("01")),
-                                  QVariant(QStringLiteral("473")), QVariant(d.number)})
+        prepare(q, QStringLiteral(
+                       "update outlist set pass = ?, billname = ?, billtype = ?, opno2 = ? where intno = ?"));
+        for (const QVariant &v :
+             {QVariant(true), QVariant(QStringLiteral("销售单")), QVariant(QStringLiteral("01")),
+              QVariant(QStringLiteral("473")), QVariant(d.number)})
             q.addBindValue(v);
         must(q);
         prepare(q, QStringLiteral("update outdetail set pass = ? where mainintno = ?"));
@@ -314,11 +349,13 @@ Figures runOn(const DbSettings &settings, const Options &o, bool small) {
         q.addBindValue(d.number);
         must(q);
         for (const Sample &sm : samples) {
-            for (const QVariant &v : {QVariant(1.0), QVariant(6.0), QVariant(6.0), QVariant(6.0), QVariant(sm.intno)})
+            for (const QVariant &v :
+                 {QVariant(1.0), QVariant(6.0), QVariant(6.0), QVariant(6.0), QVariant(sm.intno)})
                 sample.addBindValue(v);
             must(sample);
-            for (const QVariant &v : {QVariant(counterText(bareKey++)), QVariant(d.customerKey), QVariant(sm.dj),
-                                      QVariant(QStringLiteral("人民币")), QVariant(sm.intno)})
+            for (const QVariant &v :
+                 {QVariant(counterText(bareKey++)), QVariant(d.customerKey), QVariant(sm.dj),
+                  QVariant(QStringLiteral("人民币")), QVariant(sm.intno)})
                 entry.addBindValue(v);
             must(entry);
         }
@@ -327,14 +364,17 @@ Figures runOn(const DbSettings &settings, const Options &o, bool small) {
     auto bareReverse = [&](const Doc &d) {
         Transaction t(c);
         QSqlQuery sample(c.db()), q(c.db());
-        prepare(q, QStringLiteral("update customer set balance = balance - ?, amount = amount - ?, amount_y = amount_y - ?, "
-                                 "pay = pay - ?, pay_y = pay_y - ? where id = ?"));
-        for (const QVariant &v : {QVariant(100.0), QVariant(100.0), QVariant(100.0), QVariant(20.0), QVariant(20.0),
-                                  QVariant(d.customerId)})
+        prepare(
+            q, QStringLiteral(
+                   "update customer set balance = balance - ?, amount = amount - ?, amount_y = amount_y - ?, "
+                   "pay = pay - ?, pay_y = pay_y - ? where id = ?"));
+        for (const QVariant &v : {QVariant(100.0), QVariant(100.0), QVariant(100.0), QVariant(20.0),
+                                  QVariant(20.0), QVariant(d.customerId)})
             q.addBindValue(v);
         must(q);
-        prepare(q, QStringLiteral("update bank set balance = balance - ?, amount = amount - ?, amount_y = amount_y - ? "
-                                 "where id = ?"));
+        prepare(q, QStringLiteral(
+                       "update bank set balance = balance - ?, amount = amount - ?, amount_y = amount_y - ? "
+                       "where id = ?"));
         for (const QVariant &v : {QVariant(20.0), QVariant(20.0), QVariant(20.0), QVariant(bank)})
             q.addBindValue(v);
         must(q);
@@ -346,10 +386,12 @@ Figures runOn(const DbSettings &settings, const Options &o, bool small) {
         q.addBindValue(true);
         q.addBindValue(d.number);
         must(q);
-        prepare(sample, QStringLiteral("update product set ss = ss + ?, sl = sl + ?, sl_out_m = sl_out_m - ?, "
-                                      "sl_out_y = sl_out_y - ? where intno = ?"));
+        prepare(sample,
+                QStringLiteral("update product set ss = ss + ?, sl = sl + ?, sl_out_m = sl_out_m - ?, "
+                               "sl_out_y = sl_out_y - ? where intno = ?"));
         for (const Sample &sm : samples) {
-            for (const QVariant &v : {QVariant(1.0), QVariant(6.0), QVariant(6.0), QVariant(6.0), QVariant(sm.intno)})
+            for (const QVariant &v :
+                 {QVariant(1.0), QVariant(6.0), QVariant(6.0), QVariant(6.0), QVariant(sm.intno)})
                 sample.addBindValue(v);
             must(sample);
         }
@@ -368,8 +410,9 @@ Figures runOn(const DbSettings &settings, const Options &o, bool small) {
             throw DatabaseError(QStringLiteral("posting refused: ") + r.message);
         const qint64 keys = drawKeys(c, QStringLiteral("cproduct"), o.lines); // the bare side's keys, untimed
         const double pb = timedMs([&] { barePost(b, keys); });
-        const double rr =
-            timedMs([&] { r = reverseDocument(c, DocKind::Sales, a.number, {a.customerId, bank}, s, prompts); });
+        const double rr = timedMs([&] {
+            r = reverseDocument(c, DocKind::Sales, a.number, {a.customerId, bank}, s, prompts);
+        });
         if (!r.done())
             throw DatabaseError(QStringLiteral("reversal refused: ") + r.message);
         const double rb = timedMs([&] { bareReverse(b); });
@@ -454,8 +497,8 @@ int main(int argc, char **argv) {
         const Figures server = runOn(pg, o, o.small || o.pgSmall);
         print(lite, o);
         print(server, o);
-        std::printf("\nPostgreSQL / SQLite: posting %.1fx, reversal %.1fx (rules)\n", server.postRules / lite.postRules,
-                    server.reverseRules / lite.reverseRules);
+        std::printf("\nPostgreSQL / SQLite: posting %.1fx, reversal %.1fx (rules)\n",
+                    server.postRules / lite.postRules, server.reverseRules / lite.reverseRules);
     } catch (const Exception &e) {
         std::fprintf(stderr, "posting_bench: %s\n", qPrintable(e.message()));
         return 1;

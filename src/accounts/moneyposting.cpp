@@ -44,13 +44,14 @@ void applyMoneyEffects(Connection &c, DocKind kind, const HeaderRow &h, const QS
         f.amount += h.pay;
         f.deduck += h.deduck;
     } else {
-        Prepared(c, QStringLiteral("update %1 set balance = coalesce(balance,0) + :b, pay = coalesce(pay,0) + :p, "
-                                   "pay_y = coalesce(pay_y,0) + :p, deduck = coalesce(deduck,0) + :d, "
-                                   "deduck_y = coalesce(deduck_y,0) + :d where id = :id")
-                        .arg(partyTable(docKind(kind).party)))
+        Prepared(
+            c, QStringLiteral("update %1 set balance = coalesce(balance,0) + :b, pay = coalesce(pay,0) + :p, "
+                              "pay_y = coalesce(pay_y,0) + :p, deduck = coalesce(deduck,0) + :d, "
+                              "deduck_y = coalesce(deduck_y,0) + :d where id = :id")
+                   .arg(partyTable(docKind(kind).party)))
             .run({{QStringLiteral("b"), -sign * (h.amount + h.deduck)},
-                {QStringLiteral("p"), sign * h.amount},
-                {QStringLiteral("d"), sign * h.deduck},
+                  {QStringLiteral("p"), sign * h.amount},
+                  {QStringLiteral("d"), sign * h.deduck},
                   {QStringLiteral("id"), partyCode}});
     }
     for (const LineRow &l : lines) {
@@ -67,11 +68,12 @@ void applyMoneyEffects(Connection &c, DocKind kind, const HeaderRow &h, const QS
     }
     if (accounts.isEmpty())
         return;
-    Prepared update(c, QStringLiteral("update bank set balance = coalesce(balance,0) + :b, "
-                                      "amount = coalesce(amount,0) + :a, amount_y = coalesce(amount_y,0) + :a, "
-                                      "pay = coalesce(pay,0) + :p, pay_y = coalesce(pay_y,0) + :p, "
-                                      "deduck = coalesce(deduck,0) + :d, deduck_y = coalesce(deduck_y,0) + :d "
-                                      "where id = :id"));
+    Prepared update(c,
+                    QStringLiteral("update bank set balance = coalesce(balance,0) + :b, "
+                                   "amount = coalesce(amount,0) + :a, amount_y = coalesce(amount_y,0) + :a, "
+                                   "pay = coalesce(pay,0) + :p, pay_y = coalesce(pay_y,0) + :p, "
+                                   "deduck = coalesce(deduck,0) + :d, deduck_y = coalesce(deduck_y,0) + :d "
+                                   "where id = :id"));
     for (auto it = accounts.cbegin(); it != accounts.cend(); ++it) {
         update.run({{QStringLiteral("b"), sign * it->balance},
                     {QStringLiteral("a"), sign * it->amount},

@@ -4,9 +4,9 @@
 
 #include "data/errors.h"
 
+#include <QHash>
 #include <QSqlDriver>
 #include <QSqlError>
-#include <QHash>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -40,7 +40,9 @@ namespace {
 // the connection does and go before it.
 class StatementCache : public QObject {
 public:
-    explicit StatementCache(QObject *driver) : QObject(driver) { setObjectName(QStringLiteral("mx-statements")); }
+    explicit StatementCache(QObject *driver) : QObject(driver) {
+        setObjectName(QStringLiteral("mx-statements"));
+    }
     QHash<QString, QSqlQuery> queries;
 };
 
@@ -59,7 +61,8 @@ QSqlQuery *cachedStatement(Connection &c, const QString &sql) {
     QSqlQuery q(db);
     q.setForwardOnly(true);
     if (!q.prepare(sql))
-        throw DatabaseError(q.lastError().text() + QStringLiteral("\n") + sql, q.lastError().nativeErrorCode());
+        throw DatabaseError(q.lastError().text() + QStringLiteral("\n") + sql,
+                            q.lastError().nativeErrorCode());
     return &*cache->queries.insert(sql, q);
 }
 
@@ -149,10 +152,11 @@ QVector<LineRow> readLines(Connection &c, DocKind kind, const QString &docNo) {
 
 QVector<LineRow> readLinesForPosting(Connection &c, DocKind kind, const QString &docNo) {
     QVector<LineRow> out;
-    QSqlQuery q = c.exec(QStringLiteral("select intno, spintno, ss, sl, pvintno, pvid, gsbh, sphh, spmc, sl_s, dj_n, "
-                                        "dj_w, amount from %1 where mainintno = :p1 order by intno")
-                             .arg(docKind(kind).lineTable),
-                         {{QStringLiteral("p1"), docNo}});
+    QSqlQuery q =
+        c.exec(QStringLiteral("select intno, spintno, ss, sl, pvintno, pvid, gsbh, sphh, spmc, sl_s, dj_n, "
+                              "dj_w, amount from %1 where mainintno = :p1 order by intno")
+                   .arg(docKind(kind).lineTable),
+               {{QStringLiteral("p1"), docNo}});
     while (q.next()) {
         LineRow l;
         l.intno = q.value(0).toString();
@@ -175,10 +179,11 @@ QVector<LineRow> readLinesForPosting(Connection &c, DocKind kind, const QString 
 
 HeaderRow readHeaderForPosting(Connection &c, DocKind kind, const QString &docNo) {
     HeaderRow h;
-    QSqlQuery q = c.exec(QStringLiteral("select intno, amount, deduck, pay, rest, hbzl, customerintno, pass, cancel "
-                                        "from %1 where intno = :p1")
-                             .arg(docKind(kind).headerTable),
-                         {{QStringLiteral("p1"), docNo}});
+    QSqlQuery q =
+        c.exec(QStringLiteral("select intno, amount, deduck, pay, rest, hbzl, customerintno, pass, cancel "
+                              "from %1 where intno = :p1")
+                   .arg(docKind(kind).headerTable),
+               {{QStringLiteral("p1"), docNo}});
     if (!q.next())
         return h;
     h.found = true;
@@ -195,17 +200,19 @@ HeaderRow readHeaderForPosting(Connection &c, DocKind kind, const QString &docNo
 }
 
 bool isPosted(Connection &c, DocKind kind, const QString &docNo) {
-    return c.scalar(QStringLiteral("select pass from %1 where intno = :p1").arg(docKind(kind).headerTable),
-                    {{QStringLiteral("p1"), docNo}})
+    return c
+        .scalar(QStringLiteral("select pass from %1 where intno = :p1").arg(docKind(kind).headerTable),
+                {{QStringLiteral("p1"), docNo}})
         .toBool();
 }
 
 QVector<CheckedLine> linesWithStock(Connection &c, const DocKindInfo &k, const QString &docNo) {
     QVector<CheckedLine> out;
-    QSqlQuery q = c.exec(QStringLiteral("select d.spintno, d.spmc, d.sl, p.intno, p.sl from %1 d left join product p "
-                                        "on p.intno = d.spintno where d.mainintno = :p1 order by d.intno")
-                             .arg(k.lineTable),
-                         {{QStringLiteral("p1"), docNo}});
+    QSqlQuery q =
+        c.exec(QStringLiteral("select d.spintno, d.spmc, d.sl, p.intno, p.sl from %1 d left join product p "
+                              "on p.intno = d.spintno where d.mainintno = :p1 order by d.intno")
+                   .arg(k.lineTable),
+               {{QStringLiteral("p1"), docNo}});
     while (q.next()) {
         CheckedLine l;
         l.spintno = q.value(0).toString();
@@ -245,10 +252,10 @@ bool claimForPosting(Connection &c, const DocKindInfo &k, const QString &docNo, 
                                       "where intno = :p5 and (pass = :p6 or pass is null)")
                            .arg(k.headerTable))
                .run({{QStringLiteral("p1"), true},
-                   {QStringLiteral("p2"), k.headerBillName},
-                   {QStringLiteral("p3"), k.billType},
-                   {QStringLiteral("p4"), operatorNo},
-                   {QStringLiteral("p5"), docNo},
+                     {QStringLiteral("p2"), k.headerBillName},
+                     {QStringLiteral("p3"), k.billType},
+                     {QStringLiteral("p4"), operatorNo},
+                     {QStringLiteral("p5"), docNo},
                      {QStringLiteral("p6"), false}}) == 1;
 }
 

@@ -68,9 +68,10 @@ PartyLookup lookupIn(Connection &c, DocKind kind, const QString &docNo, const QS
     const DocKindInfo &k = docKind(kind);
     const bool customer = k.party == PartySide::Customer;
     PartyLookup p;
-    QSqlQuery q = c.exec(QStringLiteral("select id, intno, name, persondeal, tel, fax, addr, balance%1 from %2 where id = :p1")
-                             .arg(customer ? QStringLiteral(", hbzl") : QString(), partyTable(k.party)),
-                         {{QStringLiteral("p1"), typedCode}});
+    QSqlQuery q = c.exec(
+        QStringLiteral("select id, intno, name, persondeal, tel, fax, addr, balance%1 from %2 where id = :p1")
+            .arg(customer ? QStringLiteral(", hbzl") : QString(), partyTable(k.party)),
+        {{QStringLiteral("p1"), typedCode}});
     while (q.next()) {
         if (q.value(0).toString() != typedCode)
             continue;
@@ -91,21 +92,24 @@ PartyLookup lookupIn(Connection &c, DocKind kind, const QString &docNo, const QS
         p.message = customer ? QStringLiteral("查无此客户号！") : QStringLiteral("查无此供应商号！");
         return p;
     }
-    Prepared(c, QStringLiteral("update %1 set customerintno = :p1, customerid = :p2, customername = :p3, "
-                               "persondeal = :p4, tel = :p5, fax = :p6, addr = :p7, balance = :p8 where intno = :p9")
+    Prepared(c, QStringLiteral(
+                    "update %1 set customerintno = :p1, customerid = :p2, customername = :p3, "
+                    "persondeal = :p4, tel = :p5, fax = :p6, addr = :p7, balance = :p8 where intno = :p9")
                     .arg(k.headerTable))
         .run({{QStringLiteral("p1"), p.intno},
-         {QStringLiteral("p2"), p.id},
-         {QStringLiteral("p3"), p.name},
-         {QStringLiteral("p4"), p.persondeal},
-         {QStringLiteral("p5"), p.tel},
-         {QStringLiteral("p6"), p.fax},
-         {QStringLiteral("p7"), p.addr},
-         {QStringLiteral("p8"), p.balance},
-         {QStringLiteral("p9"), docNo}});
+              {QStringLiteral("p2"), p.id},
+              {QStringLiteral("p3"), p.name},
+              {QStringLiteral("p4"), p.persondeal},
+              {QStringLiteral("p5"), p.tel},
+              {QStringLiteral("p6"), p.fax},
+              {QStringLiteral("p7"), p.addr},
+              {QStringLiteral("p8"), p.balance},
+              {QStringLiteral("p9"), docNo}});
     // the first line is the carry-over line
-    Prepared(c, QStringLiteral("update %1 set rest = :p1 where intno = (select min(intno) from %1 where mainintno = :p2)")
-                    .arg(k.lineTable))
+    Prepared(c,
+             QStringLiteral(
+                 "update %1 set rest = :p1 where intno = (select min(intno) from %1 where mainintno = :p2)")
+                 .arg(k.lineTable))
         .run({{QStringLiteral("p1"), p.balance}, {QStringLiteral("p2"), docNo}});
     return p;
 }

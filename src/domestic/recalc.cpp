@@ -47,10 +47,11 @@ RecalcResult recalculate(Connection &c, DocKind kind, const QString &docNo, cons
         // the header's party and state, and the lines' figures: only the columns worked with
         HeaderRow header;
         {
-            QSqlQuery q = c.exec(QStringLiteral("select pass, customerintno, customerid, customername, balance from %1 "
-                                                "where intno = :p1")
-                                     .arg(k.headerTable),
-                                 {{QStringLiteral("p1"), docNo}});
+            QSqlQuery q =
+                c.exec(QStringLiteral("select pass, customerintno, customerid, customername, balance from %1 "
+                                      "where intno = :p1")
+                           .arg(k.headerTable),
+                       {{QStringLiteral("p1"), docNo}});
             if (q.next()) {
                 header.found = true;
                 header.pass = q.value(0).toBool();
@@ -80,10 +81,11 @@ RecalcResult recalculate(Connection &c, DocKind kind, const QString &docNo, cons
         }
         QVector<LineRow> lines;
         {
-            QSqlQuery q = c.exec(QStringLiteral("select intno, ss, sl_s, sl, rebate, dj_n, dj_w, taxrate, deduck, pay, "
-                                                "spmc, rest from %1 where mainintno = :p1 order by intno")
-                                     .arg(k.lineTable),
-                                 {{QStringLiteral("p1"), docNo}});
+            QSqlQuery q =
+                c.exec(QStringLiteral("select intno, ss, sl_s, sl, rebate, dj_n, dj_w, taxrate, deduck, pay, "
+                                      "spmc, rest from %1 where mainintno = :p1 order by intno")
+                           .arg(k.lineTable),
+                       {{QStringLiteral("p1"), docNo}});
             while (q.next()) {
                 LineRow l;
                 l.intno = q.value(0).toString();

@@ -69,16 +69,17 @@ DocActionResult reverseDocument(Connection &c, DocKind kind, const QString &docN
         // marking the header first claims the reversal: a second one at the same time changes
         // nothing; only a posted document has effects to take back
         const int claimed =
-            Prepared(c, QStringLiteral("update %1 set cancel = :p1, opno3 = :p2 where intno = :p3 and pass = :p1 "
-                                       "and cancel = :p4")
-                            .arg(k.headerTable))
+            Prepared(
+                c, QStringLiteral("update %1 set cancel = :p1, opno3 = :p2 where intno = :p3 and pass = :p1 "
+                                  "and cancel = :p4")
+                       .arg(k.headerTable))
                 .run({{QStringLiteral("p1"), true},
                       {QStringLiteral("p2"), s.OperatorNo},
                       {QStringLiteral("p3"), docNo},
                       {QStringLiteral("p4"), false}});
         if (claimed != 1) {
-            result = outcome(DocOutcome::Refused,
-                             readHeader(c, kind, docNo).cancel ? alreadyReversed : QString());
+            result =
+                outcome(DocOutcome::Refused, readHeader(c, kind, docNo).cancel ? alreadyReversed : QString());
             return;
         }
         const HeaderRow h = readHeaderForPosting(c, kind, docNo);

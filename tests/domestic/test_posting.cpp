@@ -445,8 +445,8 @@ TEST_F(Posting, PurchaseCatchAllFollowsErrorsToo) {
     struct Case {
         const char *what;
         DocKind kind;
-        bool badDate;    // a date box that holds no date
-        bool lostTable;  // the samples table cannot be read
+        bool badDate;   // a date box that holds no date
+        bool lostTable; // the samples table cannot be read
     };
     const Case cases[] = {
         {"purchase, bad date", DocKind::Purchase, true, false},
@@ -507,7 +507,8 @@ TEST_F(Posting, SamplesChangeOnceEachInKeyOrder) {
         c.exec("create table sample_order (n serial, k varchar(10))");
         c.exec("create function note_sample() returns trigger language plpgsql as $$ begin "
                "insert into sample_order (k) values (new.intno); return new; end $$");
-        c.exec("create trigger note_sample after update on product for each row execute function note_sample()");
+        c.exec(
+            "create trigger note_sample after update on product for each row execute function note_sample()");
     } else {
         c.exec("create table sample_order (n integer primary key autoincrement, k varchar(10))");
         c.exec("create trigger note_sample after update on product begin "
