@@ -9,6 +9,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QThread>
 
 namespace mx {
 
@@ -46,11 +47,24 @@ public:
     QHash<QString, QSqlQuery> queries;
 };
 
+QSqlQuery prepareStatement(const QSqlDatabase &db, const QString &sql) {
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.prepare(sql))
+        throw DatabaseError(q.lastError().text() + QStringLiteral("\n") + sql,
+                            q.lastError().nativeErrorCode());
+    return q;
+}
+
+// Null when the statement cannot be kept with the driver: a driver of another thread takes no
+// children from this one.
 QSqlQuery *cachedStatement(Connection &c, const QString &sql) {
     const QSqlDatabase db = c.db();
     QSqlDriver *driver = db.driver();
     if (!driver || !db.isOpen())
         throw DatabaseError(QStringLiteral("no database connection\n") + sql);
+    if (driver->thread() != QThread::currentThread())
+        return nullptr;
     auto *cache = dynamic_cast<StatementCache *>(
         driver->findChild<QObject *>(QStringLiteral("mx-statements"), Qt::FindDirectChildrenOnly));
     if (!cache)
@@ -58,17 +72,17 @@ QSqlQuery *cachedStatement(Connection &c, const QString &sql) {
     auto it = cache->queries.find(sql);
     if (it != cache->queries.end())
         return &*it;
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!q.prepare(sql))
-        throw DatabaseError(q.lastError().text() + QStringLiteral("\n") + sql,
-                            q.lastError().nativeErrorCode());
-    return &*cache->queries.insert(sql, q);
+    return &*cache->queries.insert(sql, prepareStatement(db, sql));
 }
 
 } // namespace
 
-Prepared::Prepared(Connection &c, const QString &sql) : m_c(c), m_sql(sql), m_q(cachedStatement(c, sql)) {}
+Prepared::Prepared(Connection &c, const QString &sql) : m_c(c), m_sql(sql), m_q(cachedStatement(c, sql)) {
+    if (!m_q) {
+        m_own = prepareStatement(c.db(), sql);
+        m_q = &m_own;
+    }
+}
 
 int Prepared::run(const QVariantMap &params) {
     m_c.bind(*m_q, m_sql, params);

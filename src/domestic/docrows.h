@@ -37,12 +37,15 @@ struct LineRow {
 class Prepared {
 public:
     Prepared(Connection &c, const QString &sql);
+    Prepared(const Prepared &) = delete;
+    Prepared &operator=(const Prepared &) = delete;
     // Runs the statement; returns the rows it changed.
     int run(const QVariantMap &params);
 
 private:
     Connection &m_c;
     QString m_sql;
+    QSqlQuery m_own; // used when the connection's driver belongs to another thread
     QSqlQuery *m_q;
 };
 

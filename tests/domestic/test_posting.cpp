@@ -535,3 +535,19 @@ TEST_F(Posting, SamplesChangeOnceEachInKeyOrder) {
     EXPECT_EQ(order(), expected);
     EXPECT_DOUBLE_EQ(num("product", "sl", "intno", "0000000001"), 100);
 }
+
+// The postings' statements are kept with the connection: after the connection is closed and opened
+// again (as closing a list window does) postings and reversals still run.
+TEST_F(Posting, PostingAfterReconnecting) {
+    const QString first = standardDoc(DocKind::Sales, "C01");
+    ASSERT_TRUE(post(DocKind::Sales, first, "C01").done());
+    c.reconnect();
+    const QString second = standardDoc(DocKind::Sales, "C01");
+    const QMap<QString, double> before = figures();
+    ASSERT_TRUE(post(DocKind::Sales, second, "C01").done());
+    EXPECT_DOUBLE_EQ(changes(before, figures()).value(kCup + "sl"), -4);
+    c.reconnect();
+    ASSERT_TRUE(reverse(DocKind::Sales, first, "C01").done());
+    ASSERT_TRUE(reverse(DocKind::Sales, second, "C01").done());
+    EXPECT_DOUBLE_EQ(changes(before, figures()).value(kCup + "sl"), 4);
+}
