@@ -4,6 +4,7 @@
 #include "admin/period.h"
 #include "data/connection.h"
 #include "data/errors.h"
+#include "data/numbering.h"
 #include "domestic/docnumber.h"
 #include "shell/session.h"
 
@@ -142,16 +143,12 @@ struct PostingStatements {
     PreparedSql existingHistory, sample, insertHistory, postOrderLine, reverseOrderLine, stock;
 };
 
-// The first of count consecutive keys of new customer-sample rows: the highest key + 1, read once
-// behind a lock that keeps it ours until the transaction ends (the write lock on SQLite).
+// The first of count consecutive keys of new customer-sample rows, from the same forward-only
+// counter the domestic postings draw from, so the two never hand out one key twice.
 qint64 firstHistoryKey(Connection &c, int count) {
     if (count == 0)
         return 0;
-    if (c.isPostgres())
-        c.exec(QStringLiteral("select pg_advisory_xact_lock(hashtext('cproduct'))"));
-    const QVariant last = c.scalar(QStringLiteral(
-        "select intno from cproduct where intno is not null and intno <> '' order by intno desc limit 1"));
-    return (last.isValid() ? last.toString().trimmed().toLongLong() : 0) + 1;
+    return drawKeys(c, QStringLiteral("cproduct"), count);
 }
 
 // Adds the document's samples the customer has no row for to the customer's samples; an existing
@@ -377,7 +374,7 @@ ExportActionResult voidExportDoc(Connection &c, ExportKind kind, const QString &
         c.exec(QStringLiteral("delete from %1 where intno = :p1").arg(k.headerTable), p);
         c.exec(QStringLiteral("delete from %1 where mainintno = :p1").arg(k.lineTable), p);
         if (kind == ExportKind::Order && s.NewDocMode == QLatin1String("T"))
-            giveBackDocNumber(c, NumberKind::ExportOrder);
+            giveBackDocNumber(c, NumberKind::ExportOrder, docNo, QDate::currentDate());
     });
     return outcome(ExportOutcome::Done);
 }

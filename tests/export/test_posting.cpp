@@ -404,6 +404,20 @@ TEST_F(ExportPosting, VoidingANewOrderGivesItsNumberBack) {
     EXPECT_NE(copyExportDoc(c, ExportKind::Order, "none", boxes(), today), first);
 }
 
+// another PC's order numbered in between: the voided number is not handed out again, and the
+// next draw still opens a new order
+TEST_F(ExportPosting, VoidingANewOrderAfterAnotherKeepsTheCounter) {
+    const QDate today = QDate::currentDate();
+    const QString first = copyExportDoc(c, ExportKind::Order, "none", boxes(), today);
+    const QString second = copyExportDoc(c, ExportKind::Order, "none", boxes(), today);
+    s.NewDocMode = "T";
+    ASSERT_TRUE(voidExportDoc(c, ExportKind::Order, first, s, yes).done());
+    const QString third = copyExportDoc(c, ExportKind::Order, "none", boxes(), today);
+    EXPECT_NE(third, first);
+    EXPECT_NE(third, second);
+    EXPECT_FALSE(third.isEmpty());
+}
+
 TEST_F(ExportPosting, VoidingCancelledChangesNothing) {
     const QString no = header(ExportKind::Order, "2601020001");
     line(ExportKind::Order, no, sample("0000000001", 1, 2, 9));
