@@ -24,6 +24,7 @@
 #include "shell/session.h"
 #include "shell/ui/pickdate.h"
 #include "shell/ui/prompts.h"
+#include "shell/ui/windowkit.h"
 
 #include <QAction>
 #include <QApplication>
@@ -394,7 +395,11 @@ QLabel *DomesticEditor::labelOf(QWidget *w) const {
 }
 
 void DomesticEditor::guarded(const std::function<void()> &f) {
-    runGuarded(this, docKind(m_kind).editorClass.toLatin1().constData(), f);
+    // a handler acts on the lines as stored: the cell being typed goes in first
+    runGuarded(this, docKind(m_kind).editorClass.toLatin1().constData(), [this, &f] {
+        commitOpenCell(DBGrid1);
+        f();
+    });
 }
 
 void DomesticEditor::buildGrid() {
@@ -426,6 +431,7 @@ void DomesticEditor::buildGrid() {
     DBGrid1->verticalHeader()->setDefaultSectionSize(22);
     DBGrid1->horizontalHeader()->setDefaultSectionSize(72);
     followCursor(DBGrid1, m_lines);
+    commitCellsBeforeKeys(DBGrid1);
     connect(DBGrid1, &QTableView::doubleClicked, this, [this] { guarded([this] { gridDblClick(); }); });
     connect(DBGrid1->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex &cur, const QModelIndex &prev) {

@@ -1,0 +1,212 @@
+// The desk windows as an operator meets them: typed cells that stay typed, editors that stay in
+// front of their opener, windows whose frame is on screen, rights on every path, and editors that
+// re-read their own document only.
+#include "data/dataset.h"
+#include "data/datasetmodel.h"
+#include "data/dm.h"
+#include "domestic/billkinds.h"
+#include "domestic/ui/outdetail.h"
+#include "domestic/ui/outlist.h"
+#include "shell/dateformat.h"
+#include "shell/protocols.h"
+#include "shell/session.h"
+#include "shell/ui/prompts.h"
+#include "support/modal.h"
+#include "support/testhome.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTableView>
+#include <QtTest>
+
+using namespace mx;
+
+namespace {
+
+QString S(const char *s) {
+    return QString::fromUtf8(s);
+}
+
+void seed(Connection &c) {
+    c.exec(S("insert into customer (intno, id, name, persondeal, hbzl, balance) values "
+             "('000001', '1', '甲公司', '张三', '人民币', 200)"));
+    c.exec(S("insert into provider (intno, id, name, balance) values ('000001', 'P01', '丙厂', 0)"));
+    c.exec(S("insert into bank (intno, id, name, balance) values ('0000000001', '101', '现金', 0)"));
+    c.exec(S("insert into hbzl (name) values ('人民币')"));
+    c.exec(S("insert into product (intno, gsbh, barcode, sphh, spmc, pvintno, sl_s, sl, dj, dj_j) values "
+             "('0000000001', 'G1', 'B1', 'H1', '杯子', '000001', 12, 100, 5, 3)"));
+}
+
+void prepareList(Tfrdm &dm, DocKind kind) {
+    session().NewDocMode = S("F");
+    session().CurrentBillType = docKind(kind).billType;
+    dm.AQoutlist->close();
+    dm.AQoutlist->clearSql();
+    dm.AQoutlist->clearParams();
+    dm.AQoutlist->addSql(S("SELECT * from ") + docKind(kind).headerTable);
+    dm.AQoutlist->open();
+}
+
+// Keys as the operator types them: each to the widget that has the focus.
+void press(int key, const QString &text = {}) {
+    QWidget *w = QApplication::focusWidget();
+    QVERIFY(w);
+    QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QApplication::sendEvent(w, &down);
+    QApplication::sendEvent(w, &up);
+    QApplication::processEvents();
+}
+void typeText(const QString &s) {
+    for (const QChar ch : s)
+        press(ch.isDigit() ? Qt::Key_0 + ch.digitValue() : (ch.isLetter() ? Qt::Key_A + (ch.toUpper().unicode() - 'A') : 0),
+              QString(ch));
+}
+
+QVariant lineValue(Connection &c, const QString &table, const QString &key, const QString &field) {
+    return c.scalar(S("select %1 from %2 where intno=:p").arg(field, table), {{S("p"), key}});
+}
+
+} // namespace
+
+class DeskWindows : public QObject {
+    Q_OBJECT
+    test::RecordingPrompts m_prompts;
+
+    // An editor of a new document, shown and active, its grid focused on the last line at `column`.
+    DomesticEditor *newDocument(Tfrdm &dm, DocKind kind, QWidget *main, DomesticListWindow *&list) {
+        prepareList(dm, kind);
+        list = createDomesticList(dm, kind, main);
+        list->show();
+        list->ToolButton5Click();
+        auto *e = list->findChild<DomesticEditor *>();
+        e->activateWindow();
+        QApplication::setActiveWindow(e);
+        return e;
+    }
+    void focusCell(DomesticEditor *e, int column) {
+        const int row = e->lineModel()->rowCount() - 1;
+        e->DBGrid1->setFocus();
+        e->DBGrid1->setCurrentIndex(e->lineModel()->index(row, column));
+        QApplication::processEvents();
+    }
+
+private slots:
+    void init() {
+        // a handler that pulls the rows from under an open cell shows up as one of these
+        QTest::failOnWarning(QRegularExpression(S("does not belong to this view|index was invalid|editing failed")));
+        session().reset();
+        session().OperatorNo = kAdministratorNo;
+        m_prompts = test::RecordingPrompts();
+        Prompts::install(&m_prompts);
+        setShortDateFormat(S("yyyy-mm-dd"));
+    }
+    void cleanup() {
+        Prompts::install(nullptr);
+        session().reset();
+    }
+
+    // 箱数, Enter: the typed cartons are kept and the next line is added.
+    void typedCartonsKeptByEnter() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        seed(dm.ADOCon);
+        QWidget main;
+        DomesticListWindow *list = nullptr;
+        DomesticEditor *e = newDocument(dm, DocKind::Purchase, &main, list);
+        const int rows = e->lines()->recordCount();
+        const QString key = e->lines()->value(rows - 1, e->lines()->fieldIndex(S("intno"))).toString();
+        focusCell(e, 3);
+        typeText(S("5"));
+        press(Qt::Key_Return);
+        QTRY_COMPARE(e->lines()->recordCount(), rows + 1);
+        QCOMPARE(lineValue(dm.ADOCon, S("indetail"), key, S("ss")).toDouble(), 5.0);
+        e->quitClick();
+        list->close();
+    }
+
+    // 货号, Tab, 品名, Tab, 箱数, Tab: every typed cell is kept.
+    void typedCellsKeptByTab() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        seed(dm.ADOCon);
+        QWidget main;
+        DomesticListWindow *list = nullptr;
+        DomesticEditor *e = newDocument(dm, DocKind::Purchase, &main, list);
+        const int rows = e->lines()->recordCount();
+        const QString key = e->lines()->value(rows - 1, e->lines()->fieldIndex(S("intno"))).toString();
+        // a line with pieces per carton, so that the recalculation keeps the cartons
+        e->Edit12->setText(S("G1"));
+        e->Edit12Enter();
+        QCOMPARE(lineValue(dm.ADOCon, S("indetail"), key, S("ss")).toDouble(), 1.0);
+        focusCell(e, 1);
+        typeText(S("H9"));
+        press(Qt::Key_Tab);
+        typeText(S("cup"));
+        press(Qt::Key_Tab);
+        typeText(S("5"));
+        press(Qt::Key_Tab);
+        QApplication::processEvents();
+        QCOMPARE(lineValue(dm.ADOCon, S("indetail"), key, S("sphh")).toString(), S("H9"));
+        QCOMPARE(lineValue(dm.ADOCon, S("indetail"), key, S("spmc")).toString(), S("cup"));
+        QCOMPARE(lineValue(dm.ADOCon, S("indetail"), key, S("ss")).toDouble(), 5.0);
+        // the recalculation saw the cartons
+        QCOMPARE(lineValue(dm.ADOCon, S("indetail"), key, S("sl")).toDouble(), 60.0);
+        QCOMPARE(e->Edit13->text(), S("5"));
+        QCOMPARE(e->DBGrid1->currentIndex().column(), 4);
+        e->quitClick();
+        list->close();
+    }
+
+    // A tool bar button pressed while a cell is being typed works on the typed value.
+    void buttonCommitsTheOpenCell() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        seed(dm.ADOCon);
+        QWidget main;
+        DomesticListWindow *list = nullptr;
+        DomesticEditor *e = newDocument(dm, DocKind::Purchase, &main, list);
+        const int rows = e->lines()->recordCount();
+        const QString key = e->lines()->value(rows - 1, e->lines()->fieldIndex(S("intno"))).toString();
+        e->Edit12->setText(S("G1"));
+        e->Edit12Enter();
+        focusCell(e, 3);
+        typeText(S("9"));
+        e->ToolButton3->trigger(); // 刷新
+        QCOMPARE(lineValue(dm.ADOCon, S("indetail"), key, S("ss")).toDouble(), 9.0);
+        QCOMPARE(e->Edit13->text(), S("9"));
+        e->quitClick();
+        list->close();
+    }
+
+    // Sales: 箱数, Enter moves on and keeps the number; 品名, Enter adds a line.
+    void salesCartonsKeptByEnter() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        seed(dm.ADOCon);
+        QWidget main;
+        DomesticListWindow *list = nullptr;
+        DomesticEditor *e = newDocument(dm, DocKind::Sales, &main, list);
+        const int rows = e->lines()->recordCount();
+        const QString key = e->lines()->value(rows - 1, e->lines()->fieldIndex(S("intno"))).toString();
+        e->Edit2Exit();
+        e->lines()->last();
+        e->Edit12->setText(S("G1"));
+        e->Edit12Enter();
+        focusCell(e, 3);
+        typeText(S("7"));
+        press(Qt::Key_Return);
+        QApplication::processEvents();
+        QCOMPARE(lineValue(dm.ADOCon, S("outdetail"), key, S("ss")).toDouble(), 7.0);
+        QCOMPARE(lineValue(dm.ADOCon, S("outdetail"), key, S("sl")).toDouble(), 84.0);
+        QCOMPARE(e->DBGrid1->currentIndex().column(), 2);
+        e->quitClick();
+        list->close();
+    }
+};
+
+QTEST_MAIN(DeskWindows)
+#include "test_desk_windows.moc"
