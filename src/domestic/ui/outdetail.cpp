@@ -383,8 +383,8 @@ DomesticEditor::DomesticEditor(Tfrdm &dm, DocKind kind, QWidget *list)
         });
     }
 
-    if (QScreen *s = QGuiApplication::primaryScreen())
-        move(s->availableGeometry().center() - rect().center());
+    ownWindow(this, list);
+    centreFrameOn(this, nullptr);
     WindowRegistry::instance().track(this, info.editorClass);
 }
 

@@ -12,6 +12,7 @@
 #include "shell/session.h"
 #include "shell/ui/pickdate.h"
 #include "shell/ui/prompts.h"
+#include "shell/ui/windowkit.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -122,8 +123,8 @@ DomesticListWindow::DomesticListWindow(Tfrdm &dm, DocKind kind, QWidget *owner)
     lay->addWidget(ToolBar1);
     lay->addWidget(DBGrid1, 1);
 
-    if (QScreen *s = QGuiApplication::primaryScreen())
-        setGeometry(s->availableGeometry());
+    ownWindow(this, owner);
+    fitFrameToScreen(this);
     WindowRegistry::instance().track(this, info.listClass);
 }
 

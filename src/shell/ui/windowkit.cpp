@@ -120,6 +120,24 @@ private:
     int m_tries = 0;
 };
 
+// Centres once more when the window first shows, with the size its layout gave it.
+class CentreHook : public QObject {
+public:
+    CentreHook(QWidget *w, QWidget *anchor) : QObject(w), m_anchor(anchor) {}
+    bool eventFilter(QObject *o, QEvent *e) override {
+        if (e->type() == QEvent::Show && !m_done) {
+            m_done = true;
+            centreNow(static_cast<QWidget *>(o), m_anchor);
+        }
+        return false;
+    }
+    static void centreNow(QWidget *window, QWidget *anchor);
+
+private:
+    QPointer<QWidget> m_anchor;
+    bool m_done = false;
+};
+
 // Ends the cell on Enter and Tab at once, so that no handler of the grid runs while the typed text
 // is still only in the cell editor.
 class CommitFirstDelegate : public QStyledItemDelegate {
@@ -193,6 +211,13 @@ void fitFrameToScreen(QWidget *window) {
 }
 
 void centreFrameOn(QWidget *window, QWidget *anchor) {
+    CentreHook::centreNow(window, anchor);
+    if (!window->findChild<CentreHook *>(QString(), Qt::FindDirectChildrenOnly))
+        window->installEventFilter(new CentreHook(window, anchor));
+}
+
+void CentreHook::centreNow(QWidget *window, QWidget *anchor) {
+    anchor = anchor ? anchor->window() : nullptr;
     const QRect avail = availableFor(anchor ? anchor : window);
     const QRect target = anchor && anchor->isVisible() ? anchor->frameGeometry() : avail;
     const QMargins m = frameMargins(window);
