@@ -182,6 +182,46 @@ private slots:
         list->close();
     }
 
+    // The editor belongs to its list: the window manager keeps it above, and activating the
+    // disabled list hands the activation back to the editor.
+    void editorStaysInFrontOfItsList() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        seed(dm.ADOCon);
+        QWidget main;
+        main.show();
+        DomesticListWindow *list = nullptr;
+        DomesticEditor *e = newDocument(dm, DocKind::Purchase, &main, list);
+        QVERIFY(QTest::qWaitForWindowExposed(e));
+        QCOMPARE(e->windowType(), Qt::Dialog);
+        QCOMPARE(e->windowHandle()->transientParent(), list->windowHandle());
+        QCOMPARE(list->windowType(), Qt::Dialog);
+        QCOMPARE(list->windowHandle()->transientParent(), main.windowHandle());
+        QVERIFY(!list->isEnabled());
+        list->activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget *>(e));
+        e->quitClick();
+        list->close();
+    }
+
+    // A list fills the screen with its frame, title bar included.
+    void listFrameOnScreen() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        QWidget main;
+        for (DocKind k : {DocKind::Sales, DocKind::SalesReturn, DocKind::DomesticOrder, DocKind::Purchase,
+                          DocKind::PurchaseReturn}) {
+            prepareList(dm, k);
+            DomesticListWindow *list = createDomesticList(dm, k, &main);
+            list->show();
+            QVERIFY(QTest::qWaitForWindowExposed(list));
+            const QRect avail = list->screen()->availableGeometry();
+            QTRY_VERIFY2(avail.contains(list->frameGeometry()), qPrintable(QStringLiteral("%1 %2,%3 %4x%5 min %6").arg(list->windowTitle()).arg(list->frameGeometry().x()).arg(list->frameGeometry().y()).arg(list->frameGeometry().width()).arg(list->frameGeometry().height()).arg(list->minimumSizeHint().width())));
+            QTRY_COMPARE(list->frameGeometry().topLeft(), avail.topLeft());
+            list->close();
+        }
+    }
+
     // Sales: 箱数, Enter moves on and keeps the number; 品名, Enter adds a line.
     void salesCartonsKeptByEnter() {
         test::TestHome home;

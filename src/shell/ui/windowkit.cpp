@@ -76,8 +76,11 @@ QMargins frameMargins(QWidget *w) {
     const QRect f = w->frameGeometry(), g = w->geometry();
     if (w->isVisible() && f != g)
         return {g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom()};
-    if (QGuiApplication::platformName() == QLatin1String("offscreen") ||
-        QGuiApplication::platformName() == QLatin1String("minimal"))
+    if (w->windowHandle() && !w->windowHandle()->frameMargins().isNull())
+        return w->windowHandle()->frameMargins();
+    if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+        return {2, 2, 2, 2};
+    if (QGuiApplication::platformName() == QLatin1String("minimal"))
         return {};
     return {4, 28, 4, 4};
 }
