@@ -4,7 +4,9 @@
 #include "data/dataset.h"
 #include "data/datasetmodel.h"
 #include "data/dm.h"
+#include "data/errors.h"
 #include "domestic/billkinds.h"
+#include "domestic/posting.h"
 #include "domestic/ui/outdetail.h"
 #include "domestic/ui/outlist.h"
 #include "shell/dateformat.h"
@@ -18,6 +20,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPointer>
 #include <QTableView>
 #include <QtTest>
@@ -70,6 +73,21 @@ QVariant lineValue(Connection &c, const QString &table, const QString &key, cons
     return c.scalar(S("select %1 from %2 where intno=:p").arg(field, table), {{S("p"), key}});
 }
 
+// The operator's rights on one table; every flag not named is true.
+void grant(Connection &c, const QString &op, const QString &table, const QString &falseFlags) {
+    QVariantMap p = {{S("o"), op}, {S("t"), table}};
+    for (const char *f : {"r", "a", "w", "d", "h", "z"})
+        p.insert(QString::fromLatin1(f), !falseFlags.contains(QLatin1Char(*f)));
+    c.exec(S("insert into oprhto (opno, tablename, ctablename, r, a, w, d, h, z) "
+             "values (:o, :t, :t, :r, :a, :w, :d, :h, :z)"),
+           p);
+}
+
+QStringList g_errors;
+void captureError(const std::exception &e, const QString &) {
+    g_errors << QString::fromUtf8(e.what());
+}
+
 } // namespace
 
 class DeskWindows : public QObject {
@@ -92,6 +110,48 @@ class DeskWindows : public QObject {
         e->DBGrid1->setFocus();
         e->DBGrid1->setCurrentIndex(e->lineModel()->index(row, column));
         QApplication::processEvents();
+    }
+
+    // A stored, unposted document of the kind (party, account and one line of sample G1 with
+    // `cartons`), made by the administrator through the editor; returns its number.
+    QString storedDocument(Tfrdm &dm, DocKind kind, double cartons) {
+        const QString op = session().OperatorNo;
+        session().OperatorNo = kAdministratorNo;
+        QWidget main;
+        DomesticListWindow *list = nullptr;
+        DomesticEditor *e = newDocument(dm, kind, &main, list);
+        const QString no = e->docNo();
+        e->Edit2->setText(isCustomerSide(kind) ? S("1") : S("P01"));
+        e->Edit2Exit();
+        e->Edit10->setText(S("101"));
+        e->lines()->last();
+        e->Edit12->setText(S("G1"));
+        e->Edit12Enter();
+        e->lines()->last();
+        e->lines()->edit();
+        e->lines()->setValue(S("ss"), cartons);
+        e->lines()->post();
+        e->refreshClick();
+        e->quitClick();
+        list->close();
+        session().OperatorNo = op;
+        return no;
+    }
+    DomesticEditor *openStored(Tfrdm &dm, DocKind kind, const QString &no, QWidget *main,
+                               DomesticListWindow *&list) {
+        prepareList(dm, kind);
+        list = createDomesticList(dm, kind, main);
+        list->show();
+        dm.AQoutlist->locate(S("intno"), no);
+        list->detailClick();
+        return list->findChild<DomesticEditor *>();
+    }
+    double stockOf(Connection &c) {
+        return c.scalar(S("select sl from product where intno='0000000001'")).toDouble();
+    }
+    bool posted(Connection &c, DocKind kind, const QString &no) {
+        return c.scalar(S("select pass from %1 where intno=:p").arg(docKind(kind).headerTable), {{S("p"), no}})
+            .toBool();
     }
 
 private slots:
@@ -218,6 +278,81 @@ private slots:
             const QRect avail = list->screen()->availableGeometry();
             QTRY_VERIFY2(avail.contains(list->frameGeometry()), qPrintable(QStringLiteral("%1 %2,%3 %4x%5 min %6").arg(list->windowTitle()).arg(list->frameGeometry().x()).arg(list->frameGeometry().y()).arg(list->frameGeometry().width()).arg(list->frameGeometry().height()).arg(list->minimumSizeHint().width())));
             QTRY_COMPARE(list->frameGeometry().topLeft(), avail.topLeft());
+            list->close();
+        }
+    }
+
+    // Without 过帐 and amounts rights the purchase-return pop-up offers neither 过帐 nor 打印, and
+    // the handlers refuse whatever calls them.
+    void popupAndHandlersFollowTheRights() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        seed(dm.ADOCon);
+        const QString no = storedDocument(dm, DocKind::PurchaseReturn, 1);
+        grant(dm.ADOCon, S("007"), S("billdetail"), S("hz"));
+        session().OperatorNo = S("007");
+        QWidget main;
+        DomesticListWindow *list = nullptr;
+        DomesticEditor *e = openStored(dm, DocKind::PurchaseReturn, no, &main, list);
+        QVERIFY(e);
+        std::unique_ptr<QMenu> popup(e->makePopup());
+        QStringList offered;
+        for (QAction *a : popup->actions())
+            if (a->isEnabled())
+                offered << a->text();
+        QCOMPARE(offered, (QStringList{S("新增"), S("删除"), S("刷新"), S("退回")}));
+        e->postClick();
+        e->printClick();
+        QCOMPARE(stockOf(dm.ADOCon), 100.0);
+        QVERIFY(!posted(dm.ADOCon, DocKind::PurchaseReturn, no));
+        QVERIFY(e->isVisible());
+        e->quitClick();
+        list->close();
+    }
+
+    // 过帐 without the modify right posts the stored figures.
+    void postRightWithoutModifyRightPosts() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        seed(dm.ADOCon);
+        const QString no = storedDocument(dm, DocKind::Purchase, 2);
+        grant(dm.ADOCon, S("007"), S("billdetail"), S("w"));
+        session().OperatorNo = S("007");
+        QWidget main;
+        DomesticListWindow *list = nullptr;
+        DomesticEditor *e = openStored(dm, DocKind::Purchase, no, &main, list);
+        QCOMPARE(e->EditMode, S("F"));
+        QVERIFY(e->ToolButton4->isEnabled() && e->ToolButton4->isVisible());
+        e->ToolButton4->trigger();
+        QVERIFY(posted(dm.ADOCon, DocKind::Purchase, no));
+        QCOMPARE(stockOf(dm.ADOCon), 124.0);
+        QVERIFY(!list->findChild<DomesticEditor *>() || !list->findChild<DomesticEditor *>()->isVisible());
+        list->close();
+    }
+
+    // A database error during a purchase posting is followed by the purchase side's notice.
+    void purchaseCatchAllFollowsErrors() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        seed(dm.ADOCon);
+        for (DocKind kind : {DocKind::Purchase, DocKind::PurchaseReturn}) {
+            m_prompts.messages.clear();
+            g_errors.clear();
+            const QString no = storedDocument(dm, kind, 1);
+            QWidget main;
+            DomesticListWindow *list = nullptr;
+            DomesticEditor *e = openStored(dm, kind, no, &main, list);
+            setErrorHook(&captureError);
+            // the sample table renamed away under the open editor: the posting fails in the database
+            dm.ADOCon.exec(S("alter table product rename to product_gone"));
+            e->ToolButton4->trigger();
+            dm.ADOCon.exec(S("alter table product_gone rename to product"));
+            setErrorHook(nullptr);
+            QCOMPARE(g_errors.size(), 1);
+            QCOMPARE(m_prompts.messages.value(m_prompts.messages.size() - 1), kPostingNotAvailable);
+            QVERIFY(!posted(dm.ADOCon, kind, no));
+            QVERIFY(e->isVisible());
+            e->quitClick();
             list->close();
         }
     }

@@ -47,6 +47,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <memory>
 
 namespace mx {
 
@@ -147,6 +148,8 @@ DomesticEditor::DomesticEditor(Tfrdm &dm, DocKind kind, QWidget *list)
     };
     ToolButton8 = ToolBar1->addAction(QStringLiteral("转抄"), this, [this, copySource] {
         guarded([this, copySource] {
+            if (!m_mayCopy)
+                return;
             const CopyResult r =
                 copyDocument(m_dm.ADOCon, m_kind, copySource(), session(), QDate::currentDate());
             m_docNo = r.number;
@@ -360,26 +363,9 @@ DomesticEditor::DomesticEditor(Tfrdm &dm, DocKind kind, QWidget *list)
 
     if (purchase || purchaseReturn) {
         DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(DBGrid1, &QTableView::customContextMenuRequested, this, [this, purchase](const QPoint &p) {
-            QMenu m(this);
-            if (purchase) {
-                m.addAction(QStringLiteral("装车费"), this,
-                            [this] { guarded([this] { chargeLine("+", "装车费"); }); });
-                m.addAction(QStringLiteral("运费"), this,
-                            [this] { guarded([this] { chargeLine("+", "运费"); }); });
-                m.addAction(QStringLiteral("退货款项"), this,
-                            [this] { guarded([this] { chargeLine("-", "退货款项"); }); });
-                m.addAction(QStringLiteral("付款金额"), this,
-                            [this] { guarded([this] { chargeLine("-", "付款金额"); }); });
-            } else {
-                m.addAction(QStringLiteral("新增"), this, [this] { guarded([this] { addLineClick(); }); });
-                m.addAction(QStringLiteral("删除"), this, [this] { guarded([this] { deleteLineClick(); }); });
-                m.addAction(QStringLiteral("刷新"), this, [this] { guarded([this] { refreshClick(); }); });
-                m.addAction(QStringLiteral("过帐"), this, [this] { guarded([this] { postClick(); }); });
-                m.addAction(QStringLiteral("打印"), this, [this] { guarded([this] { printClick(); }); });
-            }
-            m.addAction(QStringLiteral("退回"), this, [this] { guarded([this] { quitClick(); }); });
-            m.exec(DBGrid1->viewport()->mapToGlobal(p));
+        connect(DBGrid1, &QTableView::customContextMenuRequested, this, [this](const QPoint &p) {
+            std::unique_ptr<QMenu> m(makePopup());
+            m->exec(DBGrid1->viewport()->mapToGlobal(p));
         });
     }
 
@@ -389,6 +375,31 @@ DomesticEditor::DomesticEditor(Tfrdm &dm, DocKind kind, QWidget *list)
 }
 
 DomesticEditor::~DomesticEditor() = default;
+
+QMenu *DomesticEditor::makePopup() {
+    if (m_kind != DocKind::Purchase && m_kind != DocKind::PurchaseReturn)
+        return nullptr;
+    auto *m = new QMenu(this);
+    if (m_kind == DocKind::Purchase) {
+        m->addAction(QStringLiteral("装车费"), this, [this] { guarded([this] { chargeLine("+", "装车费"); }); });
+        m->addAction(QStringLiteral("运费"), this, [this] { guarded([this] { chargeLine("+", "运费"); }); });
+        m->addAction(QStringLiteral("退货款项"), this, [this] { guarded([this] { chargeLine("-", "退货款项"); }); });
+        m->addAction(QStringLiteral("付款金额"), this, [this] { guarded([this] { chargeLine("-", "付款金额"); }); });
+    } else {
+        // each row as usable as the tool bar button it repeats
+        auto mirror = [this, m](const QString &text, QAction *button, void (DomesticEditor::*f)()) {
+            QAction *a = m->addAction(text, this, [this, f] { guarded([this, f] { (this->*f)(); }); });
+            a->setEnabled(button->isEnabled() && button->isVisible());
+        };
+        mirror(QStringLiteral("新增"), ToolButton1, &DomesticEditor::addLineClick);
+        mirror(QStringLiteral("删除"), ToolButton2, &DomesticEditor::deleteLineClick);
+        mirror(QStringLiteral("刷新"), ToolButton3, &DomesticEditor::refreshClick);
+        mirror(QStringLiteral("过帐"), ToolButton4, &DomesticEditor::postClick);
+        mirror(QStringLiteral("打印"), ToolButton7, &DomesticEditor::printClick);
+    }
+    m->addAction(QStringLiteral("退回"), this, [this] { guarded([this] { quitClick(); }); });
+    return m;
+}
 
 QLabel *DomesticEditor::labelOf(QWidget *w) const {
     return m_labels.value(w);
@@ -458,6 +469,7 @@ QSet<int> DomesticEditor::recalcColumns() const {
 
 void DomesticEditor::applyRights() {
     const Session &s = session();
+    m_mayPost = m_mayPrint = m_mayCopy = true;
     if (s.isAdministrator())
         return;
     // the one rights reader: only a stored false restricts
@@ -465,6 +477,7 @@ void DomesticEditor::applyRights() {
         return !allowed(m_dm.ADOCon, s.OperatorNo, QStringLiteral("billdetail"), static_cast<Right>(flag));
     };
     if (isFalse('h')) {
+        m_mayPost = false;
         ToolButton4->setEnabled(false);
         ToolButton9->setEnabled(false);
     }
@@ -486,9 +499,11 @@ void DomesticEditor::applyRights() {
             labelOf(e)->hide();
         }
         ToolButton7->setEnabled(false);
+        m_mayPrint = false;
     }
     if (isFalse('w')) {
         EditMode = F;
+        m_mayCopy = false;
         ToolButton8->setEnabled(false);
     }
 }
@@ -975,9 +990,25 @@ OperatorPrompts DomesticEditor::prompts() {
 }
 
 void DomesticEditor::postClick() {
-    if (EditMode == F)
+    // without the modify right the stored figures are posted as they are
+    if (!m_mayPost || !ToolButton4->isVisible())
         return;
-    const DocActionResult r = postDocument(m_dm.ADOCon, m_kind, m_docNo, editorState(), session(), prompts());
+    DocActionResult r;
+    try {
+        r = postDocument(m_dm.ADOCon, m_kind, m_docNo, editorState(), session(), prompts());
+    } catch (const Abort &) {
+        throw;
+    } catch (const std::exception &e) {
+        if (!postingHasCatchAll(m_kind))
+            throw;
+        // the purchase side follows any early end with its notice, an error included
+        if (const auto *refusal = dynamic_cast<const Refusal *>(&e))
+            inform(this, refusal->message());
+        else
+            reportError(e, docKind(m_kind).editorClass);
+        inform(this, kPostingNotAvailable);
+        return;
+    }
     if (r.recalc.outcome == RecalcOutcome::Done && r.outcome != DocOutcome::Done) {
         m_header->refresh();
         locateHeader();
@@ -996,6 +1027,8 @@ void DomesticEditor::postClick() {
 }
 
 void DomesticEditor::reverseClick() {
+    if (!m_mayPost || !ToolButton9->isVisible())
+        return;
     const DocActionResult r =
         reverseDocument(m_dm.ADOCon, m_kind, m_docNo, {Edit2->text(), Edit10->text()}, session(), prompts());
     if (r.outcome == DocOutcome::WrongPassword)
@@ -1023,6 +1056,8 @@ void DomesticEditor::voidClick() {
 }
 
 void DomesticEditor::printClick() {
+    if (!m_mayPrint)
+        return;
     refreshClick();
     previewDomesticDocument(this, printKindOf(m_kind), m_docNo);
 }

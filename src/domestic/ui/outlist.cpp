@@ -146,16 +146,21 @@ void DomesticListWindow::showEvent(QShowEvent *e) {
 
 void DomesticListWindow::FormShow() {
     const Session &s = session();
+    m_mayOpen = m_mayAdd = true;
     if (s.isAdministrator())
         return;
     // the one rights reader: only a stored false restricts
     auto isFalse = [this, &s](char flag) {
         return !allowed(m_dm.ADOCon, s.OperatorNo, QStringLiteral("billlist"), static_cast<Right>(flag));
     };
-    if (isFalse('r'))
+    if (isFalse('r')) {
+        m_mayOpen = false;
         detail->setEnabled(false);
-    if (isFalse('a') || isFalse('w'))
+    }
+    if (isFalse('a') || isFalse('w')) {
+        m_mayAdd = false;
         ToolButton5->setEnabled(false);
+    }
 }
 
 void DomesticListWindow::findbillClick() {
@@ -295,6 +300,8 @@ void DomesticListWindow::openEditor() {
 }
 
 void DomesticListWindow::detailClick() {
+    if (!m_mayOpen)
+        return;
     if (!m_ds->isActive() || m_ds->isEmpty()) {
         inform(this, kNoDocumentToOpen);
         return;
@@ -310,6 +317,8 @@ void DomesticListWindow::detailClick() {
 }
 
 void DomesticListWindow::ToolButton5Click() {
+    if (!m_mayAdd)
+        return;
     setEnabled(false);
     openNewDocument(session(), docKind(m_kind).billType);
     try {
