@@ -40,7 +40,7 @@ double Field::asFloat() const {
     bool ok = false;
     const double d = v.toDouble(&ok);
     if (!ok && !v.toString().trimmed().isEmpty())
-        throw ConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(v.toString()));
+        throw ConvertError(QStringLiteral("'%1' 不是有效的数字").arg(v.toString()));
     return ok ? d : 0;
 }
 int Field::asInteger() const { return static_cast<int>(asFloat()); }
@@ -605,7 +605,7 @@ void Dataset::setText(int col, const QString &text) {
         }
         QVariant v = normalise(QMetaType::QDateTime, s);
         if (v.isNull())
-            throw ConvertError(QStringLiteral("'%1' is not a valid date").arg(s));
+            throw ConvertError(QStringLiteral("'%1' 不是有效的日期").arg(s));
         setValueAt(col, v);
     } else {
         setValueAt(col, text);

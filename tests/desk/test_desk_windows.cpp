@@ -357,6 +357,30 @@ private slots:
         }
     }
 
+    // The detail of a conversion error is in our own words: a number typed into a cell, a date
+    // at 退回.
+    void conversionErrorsInChinese() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        seed(dm.ADOCon);
+        QWidget main;
+        DomesticListWindow *list = nullptr;
+        DomesticEditor *e = newDocument(dm, DocKind::Purchase, &main, list);
+        g_errors.clear();
+        setErrorHook(&captureError);
+        focusCell(e, 3);
+        typeText(S("abc"));
+        press(Qt::Key_Return);
+        e->Edit6->setText(S("2026-02-30"));
+        e->ToolButton11->trigger(); // 退回
+        setErrorHook(nullptr);
+        QCOMPARE(g_errors, (QStringList{S("'abc' 不是有效的数字"), S("'2026-02-30' 不是有效的日期")}));
+        QVERIFY(e->isVisible());
+        e->Edit6->setText(dateToText(QDate::currentDate()));
+        e->quitClick();
+        list->close();
+    }
+
     // Sales: 箱数, Enter moves on and keeps the number; 品名, Enter adds a line.
     void salesCartonsKeptByEnter() {
         test::TestHome home;

@@ -96,7 +96,7 @@ double numberOf(const QString &text) {
     bool ok = false;
     const double v = text.trimmed().toDouble(&ok);
     if (!ok)
-        throw ConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(text));
+        throw ConvertError(QStringLiteral("'%1' 不是有效的数字").arg(text));
     return v;
 }
 
@@ -1074,7 +1074,7 @@ void DomesticEditor::quitClick() {
                 m_lines->first();
             const QDate date = parseShortDate(Edit6->text());
             if (!date.isValid())
-                throw ConvertError(QStringLiteral("'%1' is not a valid date").arg(Edit6->text()));
+                throw ConvertError(QStringLiteral("'%1' 不是有效的日期").arg(Edit6->text()));
             const double rebate = numberOf(ComboBox1->currentText());
             const double tax = ComboBox2 ? numberOf(ComboBox2->currentText()) : 0;
             m_header->edit();

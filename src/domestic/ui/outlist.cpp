@@ -181,7 +181,7 @@ void DomesticListWindow::findbillClick() {
             }
             // the supplier side closes the list before converting
             m_ds->close();
-            throw ConvertError(QStringLiteral("'%1' is not a valid date").arg(raw));
+            throw ConvertError(QStringLiteral("'%1' 不是有效的日期").arg(raw));
         }
     }
     bool filter = !raw.isEmpty();
