@@ -381,6 +381,52 @@ private slots:
         list->close();
     }
 
+    // The editor's commands re-read its own header and lines, not the list's other documents: a
+    // change another PC made to another document does not show until the list searches again.
+    void commandsReReadTheirOwnDocumentOnly() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        seed(dm.ADOCon);
+        const QString other = storedDocument(dm, DocKind::Sales, 1);
+        const QString mine = storedDocument(dm, DocKind::Sales, 1);
+        QWidget main;
+        DomesticListWindow *list = nullptr;
+        DomesticEditor *e = openStored(dm, DocKind::Sales, mine, &main, list);
+        Dataset *ds = dm.AQoutlist;
+        const int rows = ds->recordCount();
+        auto summaryOf = [ds](const QString &no) {
+            for (int r = 0; r < ds->recordCount(); ++r)
+                if (ds->value(r, ds->fieldIndex(S("intno"))).toString() == no)
+                    return ds->value(r, ds->fieldIndex(S("summary"))).toString();
+            return S("<none>");
+        };
+        const QString before = summaryOf(other);
+        dm.ADOCon.exec(S("update outlist set summary='别处改的' where intno=:p"), {{S("p"), other}});
+        dm.ADOCon.exec(S("update outlist set remark='x' where intno=:p"), {{S("p"), mine}});
+        // a line typed, 刷新, the party lookup
+        focusCell(e, 3);
+        typeText(S("3"));
+        press(Qt::Key_Return);
+        e->refreshClick();
+        e->Edit2Exit();
+        QCOMPARE(summaryOf(other), before);
+        QCOMPARE(ds->recordCount(), rows);
+        // its own row is current and read again
+        QCOMPARE(ds->value(S("intno")).toString(), mine);
+        QCOMPARE(e->Edit13->text(), S("3"));
+        QCOMPARE(ds->value(S("hjss")).toDouble(), 3.0);
+        e->quitClick();
+        // a new document joins the list without the list being read again
+        list->ToolButton5Click();
+        DomesticEditor *fresh = list->findChild<DomesticEditor *>();
+        const QString added = fresh->docNo();
+        dm.ADOCon.exec(S("update outlist set summary='又改了' where intno=:p"), {{S("p"), other}});
+        fresh->quitClick();
+        QVERIFY(summaryOf(added) != S("<none>"));
+        QCOMPARE(summaryOf(other), S("别处改的")); // 新开单 read the table once; closing did not
+        list->close();
+    }
+
     // Sales: 箱数, Enter moves on and keeps the number; 品名, Enter adds a line.
     void salesCartonsKeptByEnter() {
         test::TestHome home;

@@ -155,8 +155,7 @@ DomesticEditor::DomesticEditor(Tfrdm &dm, DocKind kind, QWidget *list)
             m_docNo = r.number;
             Edit1->setText(m_docNo);
             Edit6->setText(dateToText(QDate::currentDate()));
-            m_header->refresh();
-            m_header->locate(QStringLiteral("intno"), m_docNo);
+            reloadHeader();
             openLines();
             const int posted = windowTitle().indexOf(QStringLiteral("(已过帐)"));
             if (posted >= 0)
@@ -531,6 +530,12 @@ void DomesticEditor::setEditable(bool on) {
         a->setVisible(on);
 }
 
+void DomesticEditor::reloadHeader() {
+    // this document's header row only: the list's other rows are not the editor's business
+    if (m_header->isActive() && !m_docNo.isEmpty())
+        m_header->refreshRow(m_docNo);
+}
+
 void DomesticEditor::locateHeader() {
     if (m_header->isActive() && m_header->value(QStringLiteral("intno")).toString() != m_docNo)
         m_header->locate(QStringLiteral("intno"), m_docNo);
@@ -631,9 +636,7 @@ void DomesticEditor::FormShow() {
             Memo1->setPlainText(doc.note);
         if (!m_header->isActive())
             m_header->open();
-        else
-            m_header->refresh();
-        m_header->locate(QStringLiteral("intno"), m_docNo);
+        reloadHeader();
         Edit1->setText(m_docNo);
         Edit2->setText(customerSide() ? QStringLiteral("1") : QString());
         for (QLineEdit *e : {Edit3, Edit4, Edit9, Edit16})
@@ -667,8 +670,7 @@ void DomesticEditor::Edit2Exit() {
     if (ComboBox3)
         ComboBox3->setCurrentText(p.hbzl);
     Edit7->setText(fixed(p.balance, 2));
-    m_header->refresh();
-    locateHeader();
+    reloadHeader();
     m_lines->refresh();
     if (!m_lines->isEmpty())
         m_lines->first();
@@ -736,8 +738,7 @@ void DomesticEditor::refreshClick() {
     const int row = m_lines->recNo();
     const RecalcResult r = recalculate(m_dm.ADOCon, m_kind, m_docNo, editorState());
     if (r.outcome != RecalcOutcome::ReadOnly && r.outcome != RecalcOutcome::NoCurrentLine) {
-        m_header->refresh();
-        locateHeader();
+        reloadHeader();
         m_recalcBusy = true;
         m_lines->refresh();
         if (row >= 0 && row < m_lines->recordCount())
@@ -1010,8 +1011,7 @@ void DomesticEditor::postClick() {
         return;
     }
     if (r.recalc.outcome == RecalcOutcome::Done && r.outcome != DocOutcome::Done) {
-        m_header->refresh();
-        locateHeader();
+        reloadHeader();
         m_lines->refresh();
         showRecalc(r.recalc);
     }
@@ -1020,8 +1020,7 @@ void DomesticEditor::postClick() {
     if (!r.followUp.isEmpty())
         inform(this, r.followUp);
     if (r.done()) {
-        m_header->refresh();
-        locateHeader();
+        reloadHeader();
         closeEditor();
     }
 }
@@ -1036,8 +1035,7 @@ void DomesticEditor::reverseClick() {
     else if (!r.message.isEmpty())
         inform(this, r.message);
     if (r.done()) {
-        m_header->refresh();
-        locateHeader();
+        reloadHeader();
         closeEditor();
     }
 }
@@ -1050,7 +1048,7 @@ void DomesticEditor::voidClick() {
         inform(this, r.message);
     if (r.done()) {
         m_lines->close();
-        m_header->refresh();
+        reloadHeader();
         closeEditor();
     }
 }
@@ -1106,8 +1104,9 @@ void DomesticEditor::closeEvent(QCloseEvent *e) {
     if (m_list)
         m_list->setEnabled(true);
     guarded([this] {
-        if (session().NewDocMode == T && m_header->isActive())
-            m_header->refresh();
+        // the list shows the new document's saved values
+        if (session().NewDocMode == T)
+            reloadHeader();
         m_lines->close();
         m_dm.AQcom->close();
         deleteEmptyLines(m_dm.ADOCon, m_kind);

@@ -95,6 +95,7 @@ private:
     void fillFromHeader();
     void openLines();
     void locateHeader();
+    void reloadHeader();
     EditorState editorState() const;
     HeaderBoxes boxes() const;
     void showRecalc(const RecalcResult &r);
