@@ -795,12 +795,11 @@ bool Dataset::refreshRow(const QVariant &key) {
     const int k = fieldIndex(m_keyField);
     if (m_updateTable.isEmpty() || k < 0 || !isPlainIdentifier(m_updateTable) || !isPlainIdentifier(m_keyField))
         throw DatabaseError(QStringLiteral("%1: no key to read the row").arg(m_name));
-    int held = -1;
-    for (int r = 0; r < m_rows.size(); ++r)
-        if (m_rows[r][k] == key) {
+    // mostly the current row: no walk over the others
+    int held = (m_cur >= 0 && m_rows[m_cur][k] == key) ? m_cur : -1;
+    for (int r = 0; held < 0 && r < m_rows.size(); ++r)
+        if (m_rows[r][k] == key)
             held = r;
-            break;
-        }
     QSqlQuery q = m_conn->exec(QStringLiteral("select * from %1 where %2 = :key").arg(m_updateTable, m_keyField),
                                {{QStringLiteral("key"), key}});
     if (!q.next()) {
