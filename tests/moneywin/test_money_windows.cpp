@@ -126,9 +126,13 @@ QVector<double> column(MoneyEditor *e, const char *field) {
 class MoneyWindows : public QObject {
     Q_OBJECT
     test::RecordingPrompts m_prompts;
+    std::function<void(report::Report &, QWidget *)> m_preview;
+    std::function<bool(QWidget *, QPrinter &, int)> m_askPrinter;
 
 private slots:
     void init() {
+        m_preview = MoneyPrintHooks::preview;
+        m_askPrinter = MoneyPrintHooks::askPrinter;
         session().reset();
         session().OperatorNo = kAdministratorNo;
         m_prompts = test::RecordingPrompts();
@@ -136,6 +140,8 @@ private slots:
         setShortDateFormat(S("yyyy-mm-dd"));
     }
     void cleanup() {
+        MoneyPrintHooks::preview = m_preview;
+        MoneyPrintHooks::askPrinter = m_askPrinter;
         Prompts::install(nullptr);
         session().reset();
     }
@@ -560,8 +566,7 @@ private slots:
 
     void voucherPrintsTheCarryOverFirst() {
         const QString pdftotext = QStandardPaths::findExecutable(S("pdftotext"));
-        if (pdftotext.isEmpty())
-            QSKIP("pdftotext (poppler-utils) is not installed");
+        QVERIFY2(!pdftotext.isEmpty(), "pdftotext (poppler-utils, setup.sh) is needed");
         test::TestHome home;
         Tfrdm &dm = home.dm();
         Connection &c = dm.ADOCon;
@@ -595,7 +600,9 @@ private slots:
             QProcess p;
             p.start(pdftotext, {S("-layout"), pdf, S("-")});
             QVERIFY(p.waitForFinished(20000));
-            text = QString::fromUtf8(p.readAllStandardOutput());
+            // the embedded font maps some ideographs to their radical forms
+            text = QString::fromUtf8(p.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
+            text.replace(QChar(0x6236), QChar(0x6237)).replace(QChar(0x2EDA), QChar(0x9875));
         };
         MoneyPrintHooks::askPrinter = [&offered](QWidget *, QPrinter &, int pages) {
             offered = pages;
@@ -603,11 +610,10 @@ private slots:
         };
         e->printClick();
         QCOMPARE(offered, 1);
-        qDebug().noquote() << text;
         QVERIFY2(text.contains(S("海天贸易收款单")), qPrintable(text));
         QVERIFY(text.contains(S("客户名称:")));
         QVERIFY(text.contains(S("甲公司")));
-        QVERIFY(text.contains(S("共 1 页")) || text.contains(S("共  1 页")));
+        QVERIFY(QString(text).remove(QLatin1Char(' ')).contains(S("共1页")));
         QVERIFY(text.contains(S("赵六")));
         // the detail rows: the carry-over line, then the three accounts in line order
         QStringList rows;
@@ -623,7 +629,6 @@ private slots:
         QVERIFY(rows[3].contains(S("400.00"))); // 1000 - 600
         e->quitClick();
         w->close();
-        MoneyPrintHooks::askPrinter = nullptr;
     }
 
     void transferVoucherIsRelabelled() {
@@ -656,7 +661,134 @@ private slots:
         QVERIFY(dump.contains(S("\tQRLabel27\t增减款项:")));
         e->quitClick();
         w->close();
-        MoneyPrintHooks::askPrinter = nullptr;
+    }
+
+    void reopenedReceiptRecalculatesAPaymentShowsItsStoredFigures() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        Connection &c = dm.ADOCon;
+        seed(c);
+        QWidget main;
+        for (DocKind kind : {DocKind::Receipt, DocKind::Payment}) {
+            const DocKindInfo &k = docKind(kind);
+            const QString party = kind == DocKind::Receipt ? S("C01") : S("P01");
+            addHeader(c, k.headerTable, S("0000000005"), QDate(2026, 1, 5), party, S("x"));
+            addHeader(c, k.headerTable, S("0000000006"), QDate(2026, 1, 6), party, S("y"));
+            c.exec(S("update %1 set balance = 1, amount = 2, rest = 3 where intno = '0000000005'").arg(k.headerTable));
+            c.exec(S("insert into %1 (intno, mainintno, spmc, rest) values ('0000000001', '0000000005', :n, 1)")
+                       .arg(k.lineTable),
+                   {{"n", kCarryOverName}});
+            c.exec(S("insert into %1 (intno, mainintno, sphh, spmc, amount, deduck) values "
+                     "('0000000002', '0000000005', '101', '现金', 100, 0)")
+                       .arg(k.lineTable));
+            prepareList(dm, kind);
+            auto *w = createMoneyList(dm, kind, &main);
+            w->show();
+            // a search keeps its rows: the editor reads back its own row only
+            search(w, S("单据号"), S("5"));
+            QCOMPARE(listed(dm.AQoutlist), QStringList{S("0000000005")});
+            w->detailClick();
+            MoneyEditor *e = editorOf(w);
+            QVERIFY(e);
+            QCOMPARE(session().CurrentBillType, S("0000000005"));
+            if (kind == DocKind::Receipt) {
+                QCOMPARE(e->Edit7->text(), S("1000.00"));
+                QCOMPARE(e->Edit8->text(), S("900.00"));
+            } else {
+                QCOMPARE(e->Edit7->text(), S("1.00"));
+                QCOMPARE(e->Edit8->text(), S("3.00"));
+                e->refreshClick();
+                QCOMPARE(e->Edit8->text(), S("400.00"));
+            }
+            e->quitClick();
+            QCoreApplication::processEvents();
+            QCOMPARE(listed(dm.AQoutlist), QStringList{S("0000000005")});
+            QCOMPARE(dm.AQoutlist->value(S("rest")).toDouble(), kind == DocKind::Receipt ? 900.0 : 400.0);
+            w->close();
+            QCoreApplication::processEvents();
+        }
+    }
+
+    void gridKeysAndColumnsThatRecalculate() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        seed(dm.ADOCon);
+        QWidget main;
+        const struct {
+            DocKind kind;
+            QList<QPair<int, QPair<int, int>>> moves; // column -> (row step, column)
+        } cases[] = {{DocKind::Receipt, {{3, {0, 4}}, {4, {1, 3}}}},
+                     {DocKind::Payment, {{2, {0, 3}}, {3, {1, 2}}}},
+                     {DocKind::Transfer, {{2, {0, 3}}, {3, {1, 2}}}}};
+        for (const auto &k : cases) {
+            prepareList(dm, k.kind);
+            auto *w = createMoneyList(dm, k.kind, &main);
+            w->show();
+            w->ToolButton5Click();
+            MoneyEditor *e = editorOf(w);
+            e->addLineClick();
+            QCOMPARE(e->lines()->recordCount(), 3);
+            for (const auto &[from, to] : k.moves) {
+                e->DBGrid1->setFocus();
+                e->DBGrid1->setCurrentIndex(e->lineModel()->index(1, from));
+                QTest::keyClick(e->DBGrid1, Qt::Key_Return);
+                QCOMPARE(e->DBGrid1->currentIndex().row(), 1 + to.first);
+                QCOMPARE(e->DBGrid1->currentIndex().column(), to.second);
+            }
+            // Insert and Down on the last line add nothing
+            e->DBGrid1->setCurrentIndex(e->lineModel()->index(2, 2));
+            QTest::keyClick(e->DBGrid1, Qt::Key_Down);
+            QTest::keyClick(e->DBGrid1, Qt::Key_Insert);
+            QCOMPARE(e->lines()->recordCount(), 3);
+            // leaving the amount column recalculates: the summary is written
+            e->Edit2->setText(k.kind == DocKind::Receipt ? S("C01") : k.kind == DocKind::Payment ? S("P01") : S("201"));
+            const int amount = e->lineModel()->columnOf(S("amount"));
+            e->DBGrid1->setCurrentIndex(e->lineModel()->index(1, amount));
+            QVERIFY(e->lineModel()->setData(e->lineModel()->index(1, amount), 10));
+            e->Edit9->clear();
+            e->DBGrid1->setCurrentIndex(e->lineModel()->index(1, e->lineModel()->columnOf(S("remark"))));
+            QVERIFY(!e->Edit9->text().isEmpty());
+            QVERIFY(e->recalcColumns().contains(amount));
+            QVERIFY(!e->recalcColumns().contains(e->lineModel()->columnOf(S("remark"))));
+            // 删除 deletes an ordinary line without a question, refuses the carry-over line
+            e->lines()->first();
+            e->deleteLineClick();
+            QCOMPARE(m_prompts.messages.last(), kCarryOverLocked);
+            e->lines()->last();
+            e->deleteLineClick();
+            QCOMPARE(e->lines()->recordCount(), 2);
+            QVERIFY(m_prompts.questions.isEmpty());
+            e->quitClick();
+            w->close();
+            QCoreApplication::processEvents();
+        }
+    }
+
+    void wrongPasswordStopsReversal() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        Connection &c = dm.ADOCon;
+        seed(c);
+        addHeader(c, S("putlist"), S("0000000001"), QDate(2026, 1, 5), S("P01"), S("丙厂"), true);
+        c.exec(S("update putlist set amount = 50 where intno = '0000000001'"));
+        prepareList(dm, DocKind::Payment);
+        QWidget main;
+        auto *w = new Tfrputlist(dm, &main);
+        w->show();
+        w->detailClick();
+        MoneyEditor *e = editorOf(w);
+        QVERIFY(e);
+        test::onModal([](QWidget *input) {
+            QTest::keyClicks(input->findChild<QLineEdit *>(S("Edit")), S("999"));
+            input->findChild<QPushButton *>(S("OkButton"))->click();
+        });
+        e->reverseClick();
+        QCOMPARE(m_prompts.messages.value(m_prompts.messages.size() - 1), S("输入操作员密码错误,请重新操作！"));
+        QVERIFY(m_prompts.questions.isEmpty());
+        QVERIFY(!c.scalar(S("select cancel from putlist where intno='0000000001'")).toBool());
+        QCOMPARE(num(c, S("select balance from provider where id='P01'")), 500.0);
+        e->quitClick();
+        w->close();
     }
 
     void menuKeysOpenTheLists() {
