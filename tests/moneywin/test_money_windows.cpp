@@ -351,6 +351,8 @@ private slots:
                          .toInt(),
                      0);
             QCOMPARE(counter(), before);
+            QVERIFY(!dm.AQoutlist->locate(S("intno"), first));
+            QVERIFY(w->isEnabled());
             // the next new document takes the same number again
             w->ToolButton5Click();
             e = editorOf(w);
