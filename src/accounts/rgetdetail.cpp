@@ -49,8 +49,8 @@ Layout buildLayout() {
     header.name = QStringLiteral("PageHeader1");
     header.kind = BandKind::PageHeader;
     header.height = 32;
-    header.objects << label(QStringLiteral("QRLabel15"), 0, 0, W, 11, QStringLiteral("收款单"), HAlign::Center, 16,
-                            true);
+    header.objects << label(QStringLiteral("QRLabel15"), 0, 0, W, 11, QStringLiteral("收款单"),
+                            HAlign::Center, 16, true);
     header.objects << label(QStringLiteral("QRLabel26"), 0, 13, 20, 6, QStringLiteral("客户名称:"));
     header.objects << label(QStringLiteral("QRDBText12"), 20, 13, 70, 6, headerField("customername"));
     header.objects << label(QStringLiteral("QRLabel12"), 92, 13, 18, 6, QStringLiteral("联系电话:"));
@@ -97,11 +97,12 @@ Layout buildLayout() {
     bool firstCol = true;
     for (const Column &c : cols) {
         const double w = c.width > 0 ? c.width : W - x;
-        ReportObject cap = label(QString::fromLatin1(c.labelName), x, 0, w, 7, QString::fromUtf8(c.caption),
-                                 HAlign::Center);
+        ReportObject cap =
+            label(QString::fromLatin1(c.labelName), x, 0, w, 7, QString::fromUtf8(c.caption), HAlign::Center);
         cap.frame.left = cap.frame.right = cap.frame.top = cap.frame.bottom = true;
         colHeader.objects << cap;
-        ReportObject t = label(QString::fromLatin1(c.textName), x, 0, w, kRowHeight, lineField(c.field), c.align);
+        ReportObject t =
+            label(QString::fromLatin1(c.textName), x, 0, w, kRowHeight, lineField(c.field), c.align);
         if (c.money)
             t.format = kMoney;
         t.frame.right = true;
@@ -126,8 +127,10 @@ Layout buildLayout() {
     const double pairW = W / 4;
     int n = 0;
     for (const Pair &p : totals) {
-        summary.objects << label(QString::fromLatin1(p.labelName), n * pairW, 2, 18, 6, QString::fromUtf8(p.caption));
-        ReportObject v = label(QString::fromLatin1(p.textName), n * pairW + 18, 2, pairW - 20, 6, headerField(p.field));
+        summary.objects << label(QString::fromLatin1(p.labelName), n * pairW, 2, 18, 6,
+                                 QString::fromUtf8(p.caption));
+        ReportObject v =
+            label(QString::fromLatin1(p.textName), n * pairW + 18, 2, pairW - 20, 6, headerField(p.field));
         v.format = kMoney;
         summary.objects << v;
         ++n;
@@ -205,7 +208,8 @@ int prepareMoneyVoucher(Tfrrgetdetail &form, DocKind kind, std::shared_ptr<DataS
     session().PrintPageCount = pages;
     form.setCaption(QStringLiteral("QRLabel22"), QStringLiteral("共  %1 页").arg(pages));
     form.setCaption(QStringLiteral("QRLabel25"), operatorName);
-    form.setCaption(QStringLiteral("QRLabel15"), defaultText(currentValue(company.get(), "name")).trimmed() + word);
+    form.setCaption(QStringLiteral("QRLabel15"),
+                    defaultText(currentValue(company.get(), "name")).trimmed() + word);
     r.setTitle(QStringLiteral("Marvix打印预览"));
     return pages;
 }
@@ -215,8 +219,8 @@ void printMoneyVoucher(Tfrdm &dm, DocKind kind, const std::function<void(Tfrrget
         dm.ATcompany->open();
     Tfrrgetdetail form;
     prepareMoneyVoucher(form, kind, std::make_shared<DatasetSource>(dm.AQoutlist),
-                        std::make_shared<DatasetSource>(dm.AQoutdetail), std::make_shared<DatasetSource>(dm.ATcompany),
-                        session().rmxm);
+                        std::make_shared<DatasetSource>(dm.AQoutdetail),
+                        std::make_shared<DatasetSource>(dm.ATcompany), session().rmxm);
     if (show)
         show(form);
 }

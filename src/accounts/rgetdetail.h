@@ -31,8 +31,8 @@ public:
 // shown as "共  n 页"), puts the operator's name under 制表人 and the title (company name and
 // the kind's word). Returns the page count.
 int prepareMoneyVoucher(Tfrrgetdetail &form, DocKind kind, std::shared_ptr<report::DataSource> header,
-                        std::shared_ptr<report::DataSource> lines, std::shared_ptr<report::DataSource> company,
-                        const QString &operatorName);
+                        std::shared_ptr<report::DataSource> lines,
+                        std::shared_ptr<report::DataSource> company, const QString &operatorName);
 
 // 打印 of a money editor after its recalculation: the voucher over the shared header dataset (on
 // the document's row) and the editor's line dataset, handed to `show` (the preview).

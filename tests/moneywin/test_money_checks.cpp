@@ -19,7 +19,11 @@ QList<LineCase> lineCases() {
     return {
         {"amount without account", {{"101", 300, 0, 1}}, "", 50, kLineWithoutAccount},
         {"unknown account", {{"101", 300, 0, 1}}, "999", 50, unknownLineAccountMessage("999")},
-        {"account with a trailing blank", {{"101", 300, 0, 1}}, "101 ", 50, unknownLineAccountMessage("101 ")},
+        {"account with a trailing blank",
+         {{"101", 300, 0, 1}},
+         "101 ",
+         50,
+         unknownLineAccountMessage("101 ")},
         {"account in other letter case", {{"101", 300, 0, 1}}, "ab", 50, unknownLineAccountMessage("ab")},
         {"empty line without amount", {{"101", 300, 0, 1}}, "", 0, {}},
         {"accounts on every line", {{"101", 300, 0, 1}, {"102", 200, 0, 1}}, nullptr, 0, {}},
@@ -62,16 +66,19 @@ TEST_F(MoneyChecks, CancelInTheQuestionChecksNothing) {
     const QString no = newDoc(DocKind::Payment, {{"", 100, 0, 1}});
     OperatorPrompts no_;
     no_.confirm = [](const QString &) { return false; };
-    const MoneyActionResult r = postCheckedMoneyDocument(c, DocKind::Payment, no, boxes(DocKind::Payment), true, s, no_);
+    const MoneyActionResult r =
+        postCheckedMoneyDocument(c, DocKind::Payment, no, boxes(DocKind::Payment), true, s, no_);
     EXPECT_EQ(r.action.outcome, DocOutcome::Cancelled);
     EXPECT_TRUE(r.action.message.isEmpty());
 }
 
 TEST_F(MoneyChecks, APostedDocumentIsRefusedInThePostingsOwnWords) {
     const QString no = newDoc(DocKind::Payment, {{"101", 100, 0, 1}});
-    ASSERT_TRUE(postCheckedMoneyDocument(c, DocKind::Payment, no, boxes(DocKind::Payment), true, s, yes).done());
+    ASSERT_TRUE(
+        postCheckedMoneyDocument(c, DocKind::Payment, no, boxes(DocKind::Payment), true, s, yes).done());
     c.exec(QStringLiteral("update putdetail set sphh = '' where mainintno = :p"), {{"p", no}});
-    const MoneyActionResult r = postCheckedMoneyDocument(c, DocKind::Payment, no, boxes(DocKind::Payment), true, s, yes);
+    const MoneyActionResult r =
+        postCheckedMoneyDocument(c, DocKind::Payment, no, boxes(DocKind::Payment), true, s, yes);
     EXPECT_EQ(r.action.message, QStringLiteral("该单据已过帐,不能再过帐！"));
 }
 

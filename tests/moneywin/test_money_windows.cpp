@@ -22,13 +22,16 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
 #include <QPrinter>
 #include <QProcess>
+#include <QPushButton>
 #include <QStandardPaths>
 #include <QTableView>
+#include <QWindow>
 #include <QtTest>
 
 using namespace mx;
@@ -47,8 +50,10 @@ void seed(Connection &c) {
     exec(c, "insert into customer (intno, id, name, persondeal, hbzl, tel, balance) values "
             "('000001', 'C01', '甲公司', '张三', '人民币', '123', 1000)");
     exec(c, "insert into provider (intno, id, name, balance) values ('000001', 'P01', '丙厂', 500)");
-    exec(c, "insert into bank (intno, id, name, hbzl, balance) values ('0000000001', '101', '现金', '人民币', 1000)");
-    exec(c, "insert into bank (intno, id, name, hbzl, balance) values ('0000000002', '102', '工行', '美元', 0)");
+    exec(c, "insert into bank (intno, id, name, hbzl, balance) values ('0000000001', '101', '现金', "
+            "'人民币', 1000)");
+    exec(c,
+         "insert into bank (intno, id, name, hbzl, balance) values ('0000000002', '102', '工行', '美元', 0)");
     exec(c, "insert into bank (intno, id, name, hbzl, tel, balance) values "
             "('0000000003', '201', '中行', '人民币', '789', 5000)");
     exec(c, "insert into hbzl (name) values ('人民币')");
@@ -57,10 +62,11 @@ void seed(Connection &c) {
 
 void addHeader(Connection &c, const QString &table, const QString &no, const QDate &d, const QString &party,
                const QString &name, bool pass = false, bool cancel = false) {
-    c.exec(S("insert into %1 (intno, billdate, customerid, customername, employeename, summary, pass, cancel) "
-             "values (:a, :b, :c, :d, '', '', :g, :h)")
-               .arg(table),
-           {{"a", no}, {"b", d}, {"c", party}, {"d", name}, {"g", pass}, {"h", cancel}});
+    c.exec(
+        S("insert into %1 (intno, billdate, customerid, customername, employeename, summary, pass, cancel) "
+          "values (:a, :b, :c, :d, '', '', :g, :h)")
+            .arg(table),
+        {{"a", no}, {"b", d}, {"c", party}, {"d", name}, {"g", pass}, {"h", cancel}});
 }
 
 // What the main menu does before it shows a list.
@@ -103,7 +109,8 @@ void pickAccount(Tfrdm &dm, MoneyEditor *e, const char *id) {
     e->gridDblClick();
     auto *bank = e->findChild<TFrbank *>();
     QVERIFY(bank);
-    QVERIFY(dm.AQbank->locate(S("intno"), dm.ADOCon.scalar(S("select intno from bank where id=:p"), {{"p", S(id)}})));
+    QVERIFY(dm.AQbank->locate(S("intno"),
+                              dm.ADOCon.scalar(S("select intno from bank where id=:p"), {{"p", S(id)}})));
     bank->pickClick();
     QCoreApplication::processEvents();
 }
@@ -119,6 +126,21 @@ QVector<double> column(MoneyEditor *e, const char *field) {
     for (int r = 0; r < e->lines()->recordCount(); ++r)
         out << e->lines()->value(r, e->lines()->fieldIndex(S(field))).toDouble();
     return out;
+}
+
+// Keys as the operator types them: each to the widget that has the focus.
+void press(int key, const QString &text = {}) {
+    QWidget *w = QApplication::focusWidget();
+    QVERIFY(w);
+    QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QApplication::sendEvent(w, &down);
+    QApplication::sendEvent(w, &up);
+    QApplication::processEvents();
+}
+void typeDigits(const QString &s) {
+    for (const QChar ch : s)
+        press(Qt::Key_0 + ch.digitValue(), QString(ch));
 }
 
 } // namespace
@@ -206,8 +228,9 @@ private slots:
         QCOMPARE(bankBalance(c, "102"), 200.0);
         QVERIFY(w->isEnabled());
         QVERIFY(dm.AQoutlist->locate(S("intno"), no));
-        QCOMPARE(w->model()->data(w->model()->index(dm.AQoutlist->recNo(), 0), Qt::ForegroundRole).value<QColor>(),
-                 QColor(Qt::blue));
+        QCOMPARE(
+            w->model()->data(w->model()->index(dm.AQoutlist->recNo(), 0), Qt::ForegroundRole).value<QColor>(),
+            QColor(Qt::blue));
 
         // reopened: read-only, 冲数 in place of 过帐
         w->detailClick();
@@ -233,8 +256,9 @@ private slots:
         QCOMPARE(bankBalance(c, "102"), 0.0);
         QCOMPARE(num(c, S("select amount from bank where id='101'")), 0.0);
         QVERIFY(dm.AQoutlist->locate(S("intno"), no));
-        QCOMPARE(w->model()->data(w->model()->index(dm.AQoutlist->recNo(), 0), Qt::ForegroundRole).value<QColor>(),
-                 QColor(Qt::red));
+        QCOMPARE(
+            w->model()->data(w->model()->index(dm.AQoutlist->recNo(), 0), Qt::ForegroundRole).value<QColor>(),
+            QColor(Qt::red));
         w->close();
     }
 
@@ -345,7 +369,8 @@ private slots:
             }
             e->ToolButton6->trigger();
             QTRY_VERIFY(!alive);
-            QCOMPARE(c.scalar(S("select count(*) from %1 where intno=:p").arg(table), {{"p", first}}).toInt(), 0);
+            QCOMPARE(c.scalar(S("select count(*) from %1 where intno=:p").arg(table), {{"p", first}}).toInt(),
+                     0);
             QCOMPARE(c.scalar(S("select count(*) from %1 where mainintno=:p").arg(docKind(kind).lineTable),
                               {{"p", first}})
                          .toInt(),
@@ -370,7 +395,8 @@ private slots:
             e->ToolButton6->trigger();
             QTRY_VERIFY(!alive);
             QCOMPARE(counter(), afterNew);
-            QCOMPARE(c.scalar(S("select count(*) from %1 where intno=:p").arg(table), {{"p", first}}).toInt(), 0);
+            QCOMPARE(c.scalar(S("select count(*) from %1 where intno=:p").arg(table), {{"p", first}}).toInt(),
+                     0);
             w->close();
             QCoreApplication::processEvents();
         }
@@ -543,7 +569,8 @@ private slots:
         test::TestHome home;
         Tfrdm &dm = home.dm();
         seed(dm.ADOCon);
-        exec(dm.ADOCon, "insert into oprhto (opno, tablename, h, z, w) values ('007', 'billdetail', :t, :f, :f)",
+        exec(dm.ADOCon,
+             "insert into oprhto (opno, tablename, h, z, w) values ('007', 'billdetail', :t, :f, :f)",
              {{"f", false}, {"t", true}});
         session().OperatorNo = S("007");
         prepareList(dm, DocKind::Receipt);
@@ -620,7 +647,8 @@ private slots:
         // the detail rows: the carry-over line, then the three accounts in line order
         QStringList rows;
         for (const QString &line : text.split(QLatin1Char('\n'))) {
-            if (line.contains(kCarryOverName) || line.contains(QRegularExpression(S("^\\s*(101|102|201)\\s"))))
+            if (line.contains(kCarryOverName) ||
+                line.contains(QRegularExpression(S("^\\s*(101|102|201)\\s"))))
                 rows << line.simplified();
         }
         QCOMPARE(rows.size(), 4);
@@ -656,7 +684,8 @@ private slots:
         MoneyPrintHooks::askPrinter = [&asked](QWidget *, QPrinter &, int) { return asked = true; };
         e->printClick();
         QVERIFY(!asked); // the transfer prints from its preview
-        for (const char *t : {"转入银行:", "转出银行编号:", "转出金额:", "转入金额:", "汇率:", "750.00", "7.5"})
+        for (const char *t :
+             {"转入银行:", "转出银行编号:", "转出金额:", "转入金额:", "汇率:", "750.00", "7.5"})
             QVERIFY2(dump.contains(S(t)), t);
         // the column caption changes, the summary's deduction stays
         QVERIFY(dump.contains(S("\tQRLabel4\t转入金额:")));
@@ -676,10 +705,12 @@ private slots:
             const QString party = kind == DocKind::Receipt ? S("C01") : S("P01");
             addHeader(c, k.headerTable, S("0000000005"), QDate(2026, 1, 5), party, S("x"));
             addHeader(c, k.headerTable, S("0000000006"), QDate(2026, 1, 6), party, S("y"));
-            c.exec(S("update %1 set balance = 1, amount = 2, rest = 3 where intno = '0000000005'").arg(k.headerTable));
-            c.exec(S("insert into %1 (intno, mainintno, spmc, rest) values ('0000000001', '0000000005', :n, 1)")
-                       .arg(k.lineTable),
-                   {{"n", kCarryOverName}});
+            c.exec(S("update %1 set balance = 1, amount = 2, rest = 3 where intno = '0000000005'")
+                       .arg(k.headerTable));
+            c.exec(
+                S("insert into %1 (intno, mainintno, spmc, rest) values ('0000000001', '0000000005', :n, 1)")
+                    .arg(k.lineTable),
+                {{"n", kCarryOverName}});
             c.exec(S("insert into %1 (intno, mainintno, sphh, spmc, amount, deduck) values "
                      "('0000000002', '0000000005', '101', '现金', 100, 0)")
                        .arg(k.lineTable));
@@ -743,7 +774,9 @@ private slots:
             QTest::keyClick(e->DBGrid1, Qt::Key_Insert);
             QCOMPARE(e->lines()->recordCount(), 3);
             // leaving the amount column recalculates: the summary is written
-            e->Edit2->setText(k.kind == DocKind::Receipt ? S("C01") : k.kind == DocKind::Payment ? S("P01") : S("201"));
+            e->Edit2->setText(k.kind == DocKind::Receipt   ? S("C01")
+                              : k.kind == DocKind::Payment ? S("P01")
+                                                           : S("201"));
             const int amount = e->lineModel()->columnOf(S("amount"));
             e->DBGrid1->setCurrentIndex(e->lineModel()->index(1, amount));
             QVERIFY(e->lineModel()->setData(e->lineModel()->index(1, amount), 10));
@@ -785,11 +818,112 @@ private slots:
             input->findChild<QPushButton *>(S("OkButton"))->click();
         });
         e->reverseClick();
-        QCOMPARE(m_prompts.messages.value(m_prompts.messages.size() - 1), S("输入操作员密码错误,请重新操作！"));
+        QCOMPARE(m_prompts.messages.value(m_prompts.messages.size() - 1),
+                 S("输入操作员密码错误,请重新操作！"));
         QVERIFY(m_prompts.questions.isEmpty());
         QVERIFY(!c.scalar(S("select cancel from putlist where intno='0000000001'")).toBool());
         QCOMPARE(num(c, S("select balance from provider where id='P01'")), 500.0);
         e->quitClick();
+        w->close();
+    }
+
+    // An amount typed into the grid is kept by Enter and by a tool bar button alike.
+    void typedAmountsAreKept() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        Connection &c = dm.ADOCon;
+        seed(c);
+        QWidget main;
+        for (DocKind kind : {DocKind::Receipt, DocKind::Payment, DocKind::Transfer}) {
+            prepareList(dm, kind);
+            auto *w = createMoneyList(dm, kind, &main);
+            w->show();
+            w->ToolButton5Click();
+            MoneyEditor *e = editorOf(w);
+            e->activateWindow();
+            QApplication::setActiveWindow(e);
+            const int row = e->lineModel()->rowCount() - 1;
+            const QString key = e->lines()->value(row, e->lines()->fieldIndex(S("intno"))).toString();
+            const int amount = e->lineModel()->columnOf(S("amount"));
+            auto stored = [&] {
+                return num(c, S("select amount from %1 where intno=:p").arg(docKind(kind).lineTable),
+                           {{"p", key}});
+            };
+            e->DBGrid1->setFocus();
+            e->DBGrid1->setCurrentIndex(e->lineModel()->index(row, amount));
+            QApplication::processEvents();
+            typeDigits(S("300"));
+            press(Qt::Key_Return);
+            QCOMPARE(stored(), 300.0);
+            e->DBGrid1->setFocus();
+            e->DBGrid1->setCurrentIndex(e->lineModel()->index(row, amount));
+            QApplication::processEvents();
+            typeDigits(S("250"));
+            e->ToolButton3->trigger(); // 刷新
+            QCOMPARE(stored(), 250.0);
+            if (kind != DocKind::Transfer)
+                QCOMPARE(e->Edit5->text(), S("250.00"));
+            e->quitClick();
+            w->close();
+            QCoreApplication::processEvents();
+        }
+    }
+
+    // The editor belongs to its list, the list to the main window.
+    void editorStaysInFrontOfItsList() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        seed(dm.ADOCon);
+        QWidget main;
+        main.show();
+        prepareList(dm, DocKind::Payment);
+        auto *w = new Tfrputlist(dm, &main);
+        w->show();
+        w->ToolButton5Click();
+        MoneyEditor *e = editorOf(w);
+        QVERIFY(QTest::qWaitForWindowExposed(e));
+        QCOMPARE(e->windowHandle()->transientParent(), w->windowHandle());
+        QCOMPARE(w->windowHandle()->transientParent(), main.windowHandle());
+        QVERIFY(!w->isEnabled());
+        e->quitClick();
+        w->close();
+    }
+
+    // 刷新 and the party lookup read the editor's own header row again, no other row of the list.
+    void commandsReReadTheirOwnDocumentOnly() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        Connection &c = dm.ADOCon;
+        seed(c);
+        addHeader(c, S("getlist"), S("0000000001"), QDate(2026, 1, 5), S("C01"), S("甲公司"));
+        addHeader(c, S("getlist"), S("0000000002"), QDate(2026, 1, 6), S("C01"), S("甲公司"));
+        c.exec(S("insert into getdetail (intno, mainintno, spmc) values ('0000000001', '0000000002', :n)"),
+               {{"n", kCarryOverName}});
+        prepareList(dm, DocKind::Receipt);
+        QWidget main;
+        auto *w = new Tfrgetlist(dm, &main);
+        w->show();
+        Dataset *ds = dm.AQoutlist;
+        const int rows = ds->recordCount();
+        auto summaryOf = [ds](const QString &no) {
+            for (int r = 0; r < ds->recordCount(); ++r)
+                if (ds->value(r, ds->fieldIndex(S("intno"))).toString() == no)
+                    return ds->value(r, ds->fieldIndex(S("summary"))).toString();
+            return S("<none>");
+        };
+        QVERIFY(ds->locate(S("intno"), S("0000000002")));
+        w->detailClick();
+        MoneyEditor *e = editorOf(w);
+        QVERIFY(e);
+        c.exec(S("update getlist set summary='别处改的' where intno='0000000001'"));
+        e->refreshClick();
+        e->Edit2Exit();
+        QCOMPARE(summaryOf(S("0000000001")), QString());
+        QCOMPARE(ds->recordCount(), rows);
+        QCOMPARE(ds->value(S("intno")).toString(), S("0000000002"));
+        QCOMPARE(ds->value(S("summary")).toString(), S("客户甲公司付款到现金银行帐:"));
+        e->quitClick();
+        QCOMPARE(summaryOf(S("0000000001")), QString());
         w->close();
     }
 
@@ -837,7 +971,9 @@ private slots:
                 w->grab().save(QDir::temp().filePath(S("money_list.png")));
             w->ToolButton5Click();
             MoneyEditor *e = editorOf(w);
-            e->Edit2->setText(kind == DocKind::Receipt ? S("C01") : kind == DocKind::Payment ? S("P01") : S("201"));
+            e->Edit2->setText(kind == DocKind::Receipt   ? S("C01")
+                              : kind == DocKind::Payment ? S("P01")
+                                                         : S("201"));
             e->Edit2Exit();
             e->lines()->last();
             pickAccount(dm, e, kind == DocKind::Transfer ? "102" : "101");

@@ -132,12 +132,15 @@ MoneyEditor::MoneyEditor(Tfrdm &dm, DocKind kind, QWidget *list)
     }
 
     Edit2 = edit(QStringLiteral("Edit2"),
-                 receipt ? QStringLiteral("客户号") : (payment ? QStringLiteral("供应商号") : QStringLiteral("转入银行号")),
+                 receipt ? QStringLiteral("客户号")
+                         : (payment ? QStringLiteral("供应商号") : QStringLiteral("转入银行号")),
                  1, 0);
-    Edit2->setToolTip(receipt ? QStringLiteral("单击进入客户表选取")
-                              : (payment ? QStringLiteral("双击进入客户表") : QStringLiteral("双击进入客户表")));
+    Edit2->setToolTip(receipt
+                          ? QStringLiteral("单击进入客户表选取")
+                          : (payment ? QStringLiteral("双击进入客户表") : QStringLiteral("双击进入客户表")));
     Edit3 = edit(QStringLiteral("Edit3"),
-                 receipt ? QStringLiteral("客户名") : (payment ? QStringLiteral("供应商名") : QStringLiteral("转入银行名称")),
+                 receipt ? QStringLiteral("客户名")
+                         : (payment ? QStringLiteral("供应商名") : QStringLiteral("转入银行名称")),
                  1, 1);
     Edit4 = edit(QStringLiteral("Edit4"), QStringLiteral("联系人"), 1, 2);
     if (!receipt) {
@@ -175,7 +178,8 @@ MoneyEditor::MoneyEditor(Tfrdm &dm, DocKind kind, QWidget *list)
         return e;
     };
     Edit7 = fedit(QStringLiteral("Edit7"), QStringLiteral("上期结余"), 0);
-    Edit5 = fedit(QStringLiteral("Edit5"), transfer ? QStringLiteral("转入金额合计") : QStringLiteral("金额合计"), 1);
+    Edit5 = fedit(QStringLiteral("Edit5"),
+                  transfer ? QStringLiteral("转入金额合计") : QStringLiteral("金额合计"), 1);
     Edit15 = fedit(QStringLiteral("Edit15"), QStringLiteral("扣除金额"), 2);
     Edit8 = fedit(QStringLiteral("Edit8"), QStringLiteral("累计结余"), 3);
     if (transfer) {
@@ -186,8 +190,9 @@ MoneyEditor::MoneyEditor(Tfrdm &dm, DocKind kind, QWidget *list)
     StatusBar1 = new QStatusBar(this);
     StatusBar1->setSizeGripEnabled(false);
     statusLeft = new QLabel(
-        receipt ? QStringLiteral("收款明细表中的第一行为上期结转行,不能删除或输入现金银行名,否则该单应作废。")
-                : QStringLiteral("付款明细表中的第一行为上期结转行,不能删除或输入现金银行名,否则该单应作废。"),
+        receipt
+            ? QStringLiteral("收款明细表中的第一行为上期结转行,不能删除或输入现金银行名,否则该单应作废。")
+            : QStringLiteral("付款明细表中的第一行为上期结转行,不能删除或输入现金银行名,否则该单应作废。"),
         this);
     statusRight = new QLabel(QStringLiteral("单击“新增或删除”按钮,则在明细表中增加或删除现金银行名。"), this);
     StatusBar1->addWidget(statusLeft, 1);
@@ -206,7 +211,8 @@ MoneyEditor::MoneyEditor(Tfrdm &dm, DocKind kind, QWidget *list)
         w->installEventFilter(this);
     DBGrid1->installEventFilter(this);
     DBGrid1->viewport()->installEventFilter(this);
-    KeyChain::installArrows(this, {Edit1, Edit2, Edit3, Edit4, Edit6, Edit9, Edit16, Edit7, Edit5, Edit15, Edit8});
+    KeyChain::installArrows(this,
+                            {Edit1, Edit2, Edit3, Edit4, Edit6, Edit9, Edit16, Edit7, Edit5, Edit15, Edit8});
 
     DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(DBGrid1, &QTableView::customContextMenuRequested, this, [this](const QPoint &p) {
@@ -246,9 +252,9 @@ void MoneyEditor::guarded(const std::function<void()> &f) {
 }
 
 void MoneyEditor::buildGrid() {
-    static const QList<GridCol> accounts = {{"sphh", "银行编号", true},   {"spmc", "银行名称", true},
-                                            {"amount", "金额", false},    {"deduck", "增减款项", false},
-                                            {"rest", "累计结余", true},   {"remark", "备注", false}};
+    static const QList<GridCol> accounts = {{"sphh", "银行编号", true}, {"spmc", "银行名称", true},
+                                            {"amount", "金额", false},  {"deduck", "增减款项", false},
+                                            {"rest", "累计结余", true}, {"remark", "备注", false}};
     static const QList<GridCol> transfers = {
         {"sphh", "转出银行编号", true}, {"spmc", "转出银行名称", true}, {"spec", "转出币种", false},
         {"amount", "转出金额", false},  {"rebate", "汇率", false},      {"hbzl", "转入币种", false},
@@ -651,8 +657,8 @@ void MoneyEditor::postClick() {
     if (!m_mayPost || !ToolButton4->isVisible())
         return;
     // without the modify right the stored figures are posted as they are
-    const MoneyActionResult r = postCheckedMoneyDocument(m_dm.ADOCon, m_kind, m_docNo, boxes(), EditMode != F,
-                                                         session(), prompts());
+    const MoneyActionResult r =
+        postCheckedMoneyDocument(m_dm.ADOCon, m_kind, m_docNo, boxes(), EditMode != F, session(), prompts());
     if (r.recalc.done && !r.done()) {
         reloadHeader();
         reloadLines(m_lines->recNo());
@@ -674,7 +680,8 @@ void MoneyEditor::postClick() {
 void MoneyEditor::reverseClick() {
     if (!m_mayPost || !ToolButton8->isVisible())
         return;
-    const DocActionResult r = reverseMoneyDocument(m_dm.ADOCon, m_kind, m_docNo, Edit2->text(), session(), prompts());
+    const DocActionResult r =
+        reverseMoneyDocument(m_dm.ADOCon, m_kind, m_docNo, Edit2->text(), session(), prompts());
     if (r.outcome == DocOutcome::WrongPassword)
         warn(this, r.message);
     else if (!r.message.isEmpty())

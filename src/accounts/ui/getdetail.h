@@ -65,7 +65,8 @@ public:
     QToolBar *ToolBar1;
     QAction *ToolButton1, *ToolButton2, *ToolButton3, *ToolButton4, *ToolButton8, *ToolButton6, *ToolButton5,
         *ToolButton7;
-    QLineEdit *Edit1, *Edit2, *Edit3, *Edit4, *Edit5, *Edit6, *Edit7, *Edit8, *Edit9, *Edit10, *Edit15, *Edit16;
+    QLineEdit *Edit1, *Edit2, *Edit3, *Edit4, *Edit5, *Edit6, *Edit7, *Edit8, *Edit9, *Edit10, *Edit15,
+        *Edit16;
     QComboBox *ComboBox2 = nullptr; // 币种 (receipt, transfer)
     QPlainTextEdit *Memo1;
     QTableView *DBGrid1;

@@ -9,19 +9,18 @@
 
 namespace mx {
 
-std::function<void(report::Report &, QWidget *)> MoneyPrintHooks::preview = [](report::Report &r, QWidget *parent) {
-    report::previewReport(r, parent);
-};
+std::function<void(report::Report &, QWidget *)> MoneyPrintHooks::preview =
+    [](report::Report &r, QWidget *parent) { report::previewReport(r, parent); };
 
-std::function<bool(QWidget *, QPrinter &, int)> MoneyPrintHooks::askPrinter = [](QWidget *parent, QPrinter &printer,
-                                                                                 int pageCount) {
-    QPrintDialog dlg(&printer, parent);
-    dlg.setMinMax(1, pageCount);
-    dlg.setFromTo(1, pageCount);
-    dlg.setOption(QAbstractPrintDialog::PrintPageRange, true);
-    dlg.setOption(QAbstractPrintDialog::PrintSelection, true);
-    return dlg.exec() == QDialog::Accepted;
-};
+std::function<bool(QWidget *, QPrinter &, int)> MoneyPrintHooks::askPrinter =
+    [](QWidget *parent, QPrinter &printer, int pageCount) {
+        QPrintDialog dlg(&printer, parent);
+        dlg.setMinMax(1, pageCount);
+        dlg.setFromTo(1, pageCount);
+        dlg.setOption(QAbstractPrintDialog::PrintPageRange, true);
+        dlg.setOption(QAbstractPrintDialog::PrintSelection, true);
+        return dlg.exec() == QDialog::Accepted;
+    };
 
 void printPages(report::Report &report, QPrinter &printer, int from, int to) {
     from = qMax(1, from);
