@@ -927,6 +927,44 @@ private slots:
         w->close();
     }
 
+    // What the operator is told when posting is refused, kind by kind.
+    void postingRefusalsInTheirOrder() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        seed(dm.ADOCon);
+        QWidget main;
+        const struct {
+            DocKind kind;
+            const char *code;
+            QStringList messages;
+        } cases[] = {
+            {DocKind::Receipt, "X9", {S("查无此客户号！"), S("查无此客户号！"), kReceiptNotAvailable}},
+            {DocKind::Payment, "X9", {S("查无此供应商号！"), S("查无此供应商号,不能过帐！")}},
+            {DocKind::Transfer, "X9", {S("查无此银行号！"), S("查无此银行号,不能过帐！")}},
+            {DocKind::Receipt, "0000000000", {S("没有选取客户,不能过帐！"), kReceiptNotAvailable}},
+            {DocKind::Payment, "0", {S("没有选取供应商,不能过帐！")}},
+            {DocKind::Transfer, "", {S("没有选取现金银行,不能过帐！")}},
+        };
+        for (const auto &k : cases) {
+            prepareList(dm, k.kind);
+            auto *w = createMoneyList(dm, k.kind, &main);
+            w->show();
+            w->ToolButton5Click();
+            MoneyEditor *e = editorOf(w);
+            e->Edit2->setText(S(k.code));
+            m_prompts.messages.clear();
+            e->ToolButton4->trigger();
+            QCOMPARE(m_prompts.messages, k.messages);
+            QVERIFY(!dm.ADOCon
+                         .scalar(S("select pass from %1 where intno=:p").arg(docKind(k.kind).headerTable),
+                                 {{"p", e->docNo()}})
+                         .toBool());
+            e->quitClick();
+            w->close();
+            QCoreApplication::processEvents();
+        }
+    }
+
     void menuKeysOpenTheLists() {
         test::TestHome home;
         Tfrdm &dm = home.dm();

@@ -649,6 +649,26 @@ void MoneyEditor::gridEnter() {
 
 // ---------------------------------------------------------------- posting, reversal, voiding, print
 
+void MoneyEditor::receiptGuard(const std::function<void()> &f) {
+    if (m_kind != DocKind::Receipt) {
+        f();
+        return;
+    }
+    // the receipt's posting and voiding follow any failure with their notice
+    try {
+        f();
+    } catch (const Abort &) {
+        throw;
+    } catch (const std::exception &e) {
+        if (const auto *refusal = dynamic_cast<const Refusal *>(&e))
+            inform(this, refusal->message());
+        else
+            reportError(e, docKind(m_kind).editorClass);
+        inform(this, kReceiptNotAvailable);
+        throw Abort();
+    }
+}
+
 OperatorPrompts MoneyEditor::prompts() {
     return widgetPrompts(this);
 }
@@ -657,8 +677,11 @@ void MoneyEditor::postClick() {
     if (!m_mayPost || !ToolButton4->isVisible())
         return;
     // without the modify right the stored figures are posted as they are
-    const MoneyActionResult r =
-        postCheckedMoneyDocument(m_dm.ADOCon, m_kind, m_docNo, boxes(), EditMode != F, session(), prompts());
+    MoneyActionResult r;
+    receiptGuard([&] {
+        r = postCheckedMoneyDocument(m_dm.ADOCon, m_kind, m_docNo, boxes(), EditMode != F, session(),
+                                     prompts());
+    });
     if (r.recalc.done && !r.done()) {
         reloadHeader();
         reloadLines(m_lines->recNo());
@@ -695,7 +718,8 @@ void MoneyEditor::reverseClick() {
 void MoneyEditor::voidClick() {
     if (EditMode == F)
         return;
-    const DocActionResult r = voidMoneyDocument(m_dm.ADOCon, m_kind, m_docNo, session(), prompts());
+    DocActionResult r;
+    receiptGuard([&] { r = voidMoneyDocument(m_dm.ADOCon, m_kind, m_docNo, session(), prompts()); });
     if (!r.message.isEmpty())
         inform(this, r.message);
     if (!r.followUp.isEmpty())

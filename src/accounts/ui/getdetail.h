@@ -95,6 +95,7 @@ private:
     void closeEditor();
     void gridEnter();
     OperatorPrompts prompts();
+    void receiptGuard(const std::function<void()> &f);
 
     Tfrdm &m_dm;
     DocKind m_kind;
