@@ -661,6 +661,69 @@ private slots:
         w->close();
     }
 
+    // The receipt offers the voucher's pages after the preview and prints the range chosen.
+    void receiptPrintsTheChosenPages() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        Connection &c = dm.ADOCon;
+        seed(c);
+        prepareList(dm, DocKind::Receipt);
+        QWidget main;
+        auto *w = new Tfrgetlist(dm, &main);
+        w->show();
+        w->ToolButton5Click();
+        MoneyEditor *e = editorOf(w);
+        e->Edit2->setText(S("C01"));
+        e->Edit2Exit();
+        c.runTransaction([&] {
+            for (int i = 0; i < 90; ++i) {
+                const QString key = nextLineKey(c, S("getdetail"));
+                c.exec(S("insert into getdetail (intno, mainintno, sphh, spmc, amount, deduck, pass, cancel) "
+                         "values (:k, :m, '101', :n, 1, 0, :f, :f)"),
+                       {{"k", key}, {"m", e->docNo()}, {"n", S("现金")}, {"f", false}});
+            }
+        });
+        e->refreshClick();
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(S("printed.pdf"));
+        int offered = -1;
+        int previewPages = -1;
+        MoneyPrintHooks::preview = [&previewPages](report::Report &r, QWidget *) {
+            previewPages = r.pageCount();
+        };
+        MoneyPrintHooks::askPrinter = [&](QWidget *, QPrinter &printer, int pages) {
+            offered = pages;
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(pdf);
+            printer.setPrintRange(QPrinter::PageRange);
+            printer.setFromTo(2, 3);
+            return true;
+        };
+        e->printClick();
+        QCOMPARE(previewPages, 3);
+        QCOMPARE(offered, 3);
+        QCOMPARE(session().PrintPageCount, 3);
+        const QString pdfinfo = QStandardPaths::findExecutable(S("pdfinfo"));
+        QVERIFY2(!pdfinfo.isEmpty(), "pdfinfo (poppler-utils, setup.sh) is needed");
+        QProcess p;
+        p.start(pdfinfo, {pdf});
+        QVERIFY(p.waitForFinished(20000));
+        QVERIFY(
+            QString::fromUtf8(p.readAllStandardOutput()).contains(QRegularExpression(S("Pages:\\s+2\\b"))));
+
+        // cancelled: nothing printed
+        QFile::remove(pdf);
+        MoneyPrintHooks::askPrinter = [&](QWidget *, QPrinter &printer, int) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(pdf);
+            return false;
+        };
+        e->printClick();
+        QVERIFY(!QFile::exists(pdf));
+        e->quitClick();
+        w->close();
+    }
+
     void transferVoucherIsRelabelled() {
         test::TestHome home;
         Tfrdm &dm = home.dm();
@@ -1022,6 +1085,13 @@ private slots:
                 typeCell(e, "deduck", 20);
             e->refreshClick();
             e->grab().save(QDir::temp().filePath(S("money_editor_%1.png").arg(docKind(kind).billType)));
+            const QString voucher =
+                QDir::temp().filePath(S("money_voucher_%1.pdf").arg(docKind(kind).billType));
+            MoneyPrintHooks::preview = [voucher](report::Report &r, QWidget *) {
+                report::exportPdf(r, voucher);
+            };
+            MoneyPrintHooks::askPrinter = [](QWidget *, QPrinter &, int) { return false; };
+            e->printClick();
             e->quitClick();
             w->close();
             QCoreApplication::processEvents();
