@@ -4,12 +4,14 @@
 #include "accounts/ui/getlist.h"
 #include "accounts/ui/printmoney.h"
 #include "accounts/ui/register.h"
+#include "catalogue/ui/provider.h"
 #include "data/dataset.h"
 #include "data/datasetmodel.h"
 #include "data/dm.h"
 #include "domestic/billkinds.h"
 #include "partners/ui/bank.h"
 #include "partners/ui/customer.h"
+#include "partners/ui/employee.h"
 #include "report/export.h"
 #include "shell/dateformat.h"
 #include "shell/protocols.h"
@@ -1022,6 +1024,58 @@ private slots:
                          .scalar(S("select pass from %1 where intno=:p").arg(docKind(k.kind).headerTable),
                                  {{"p", e->docNo()}})
                          .toBool());
+            e->quitClick();
+            w->close();
+            QCoreApplication::processEvents();
+        }
+    }
+
+    void pickersWriteIntoTheHeader() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        seed(dm.ADOCon);
+        exec(dm.ADOCon, "insert into employee (intno, id, name) values ('0001', '01', '赵六  ')");
+        QWidget main;
+        const struct {
+            DocKind kind;
+            int employeeCode, partyCode;
+            const char *party;
+        } cases[] = {{DocKind::Receipt, 13, 13, "C01"},
+                     {DocKind::Payment, 14, 14, "P01"},
+                     {DocKind::Transfer, 28, 37, "201"}};
+        for (const auto &k : cases) {
+            prepareList(dm, k.kind);
+            auto *w = createMoneyList(dm, k.kind, &main);
+            w->show();
+            w->ToolButton5Click();
+            MoneyEditor *e = editorOf(w);
+            e->openEmployeePicker();
+            QCOMPARE(session().CallerCode, k.employeeCode);
+            auto *emp = e->findChild<TFremployee *>();
+            QVERIFY(emp);
+            dm.AQemployee->first();
+            emp->pickClick();
+            QCOMPARE(e->Edit16->text(), S("赵六"));
+            QCOMPARE(session().CallerCode, 0);
+
+            e->Edit2->clear();
+            e->openPartyPicker();
+            QCOMPARE(session().CallerCode, k.partyCode);
+            MasterListWindow *party =
+                k.kind == DocKind::Receipt   ? static_cast<MasterListWindow *>(e->findChild<TFrcustomer *>())
+                : k.kind == DocKind::Payment ? static_cast<MasterListWindow *>(e->findChild<TFrprovider *>())
+                                             : e->findChild<TFrbank *>();
+            QVERIFY(party);
+            // whatever group the window shows at first: the whole table
+            party->dataset()->close();
+            party->dataset()->setSql(S("SELECT * from ") + (k.kind == DocKind::Receipt   ? S("customer")
+                                                            : k.kind == DocKind::Payment ? S("provider")
+                                                                                         : S("bank")));
+            party->dataset()->open();
+            QVERIFY(party->dataset()->locate(S("id"), S(k.party)));
+            party->pickClick();
+            QCOMPARE(e->Edit2->text(), S(k.party));
+            QCOMPARE(session().CallerCode, 0);
             e->quitClick();
             w->close();
             QCoreApplication::processEvents();
