@@ -32,7 +32,7 @@ double strictNumber(const QString &text) {
     bool ok = false;
     const double v = text.trimmed().toDouble(&ok);
     if (!ok)
-        throw ConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(text));
+        throw ConvertError(QStringLiteral("'%1' 不是有效的数字").arg(text));
     return v;
 }
 

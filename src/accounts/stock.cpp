@@ -79,7 +79,7 @@ double stockBoxNumber(const QString &text) {
     bool ok = false;
     const double v = t.toDouble(&ok);
     if (!ok || !std::isfinite(v))
-        throw ConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(text));
+        throw ConvertError(QStringLiteral("'%1' 不是有效的数字").arg(text));
     return v;
 }
 

@@ -62,7 +62,7 @@ QString nextLookupKey(Connection &c, const QString &table) {
     bool ok = false;
     const qint64 n = last.toLongLong(&ok);
     if (!ok)
-        throw ConvertError(QStringLiteral("'%1' is not a valid integer value").arg(last));
+        throw ConvertError(QStringLiteral("'%1' 不是有效的整数").arg(last));
     return padLookupKey(n + 1);
 }
 

@@ -25,7 +25,7 @@ int decimalsFromText(const QString &text) {
     bool ok = false;
     const int n = text.trimmed().toInt(&ok);
     if (!ok)
-        throw ConvertError(QStringLiteral("'%1' is not a valid integer value").arg(text.trimmed()));
+        throw ConvertError(QStringLiteral("'%1' 不是有效的整数").arg(text.trimmed()));
     return n;
 }
 
@@ -90,7 +90,7 @@ QDate parseDateBox(const QString &text) {
         d = QDate(y, m.captured(2).toInt(), m.captured(3).toInt());
     }
     if (!d.isValid())
-        throw ConvertError(QStringLiteral("'%1' is not a valid date").arg(t));
+        throw ConvertError(QStringLiteral("'%1' 不是有效的日期").arg(t));
     return d;
 }
 

@@ -40,7 +40,7 @@ double Field::asFloat() const {
     bool ok = false;
     const double d = v.toDouble(&ok);
     if (!ok && !v.toString().trimmed().isEmpty())
-        throw ConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(v.toString()));
+        throw ConvertError(QStringLiteral("'%1' 不是有效的数字").arg(v.toString()));
     return ok ? d : 0;
 }
 int Field::asInteger() const { return static_cast<int>(asFloat()); }
@@ -605,7 +605,7 @@ void Dataset::setText(int col, const QString &text) {
         }
         QVariant v = normalise(QMetaType::QDateTime, s);
         if (v.isNull())
-            throw ConvertError(QStringLiteral("'%1' is not a valid date").arg(s));
+            throw ConvertError(QStringLiteral("'%1' 不是有效的日期").arg(s));
         setValueAt(col, v);
     } else {
         setValueAt(col, text);
@@ -785,6 +785,52 @@ void Dataset::deleteRecord() {
     m_cur = std::min(r, static_cast<int>(m_rows.size()) - 1);
     m_eof = m_rows.isEmpty() || r >= m_rows.size();
     emit scrolled(m_cur);
+}
+
+bool Dataset::refreshRow(const QVariant &key) {
+    if (!isActive())
+        return false;
+    if (m_state == Edit || m_state == Insert)
+        post();
+    const int k = fieldIndex(m_keyField);
+    if (m_updateTable.isEmpty() || k < 0 || !isPlainIdentifier(m_updateTable) || !isPlainIdentifier(m_keyField))
+        throw DatabaseError(QStringLiteral("%1: no key to read the row").arg(m_name));
+    // mostly the current row: no walk over the others
+    int held = (m_cur >= 0 && m_rows[m_cur][k] == key) ? m_cur : -1;
+    for (int r = 0; held < 0 && r < m_rows.size(); ++r)
+        if (m_rows[r][k] == key)
+            held = r;
+    QSqlQuery q = m_conn->exec(QStringLiteral("select * from %1 where %2 = :key").arg(m_updateTable, m_keyField),
+                               {{QStringLiteral("key"), key}});
+    if (!q.next()) {
+        if (held >= 0) {
+            m_rows.removeAt(held);
+            emit rowRemoved(held);
+            m_cur = std::min(held, static_cast<int>(m_rows.size()) - 1);
+            m_eof = m_rows.isEmpty();
+            emit scrolled(m_cur);
+        }
+        return false;
+    }
+    const QSqlRecord rec = q.record();
+    QVector<QVariant> row = held >= 0 ? m_rows[held] : QVector<QVariant>(m_fieldNames.size());
+    for (int i = 0; i < m_fieldNames.size(); ++i) {
+        const int c = rec.indexOf(m_fieldNames[i]);
+        if (c >= 0)
+            row[i] = normalise(m_types[i], q.value(c));
+    }
+    if (held >= 0) {
+        m_rows[held] = std::move(row);
+        emit rowChanged(held);
+    } else {
+        m_rows.append(std::move(row));
+        held = m_rows.size() - 1;
+        emit rowInserted(held);
+    }
+    setCurrent(held);
+    m_eof = false;
+    m_bof = held == 0;
+    return true;
 }
 
 void Dataset::refresh() {

@@ -123,6 +123,10 @@ public:
     void deleteRecord();
     // re-runs the query and goes back to the row with the same key (or the same position)
     void refresh();
+    // Re-reads one row of the update table by its key, without the rest of the query: the row held
+    // is replaced, a row not held yet is added at the end, a row gone from the table is dropped.
+    // The row becomes the current one; false when the table no longer has it.
+    bool refreshRow(const QVariant &key);
 
     // detail follow: on each move of master, re-open with param = master's masterField
     void setMaster(Dataset *master, const QString &param, const QString &masterField);

@@ -103,7 +103,7 @@ double parseNumberText(const QString &text) {
     plain.remove(QLatin1Char(','));
     const double v = plain.toDouble(&ok);
     if (!ok)
-        throw ConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(t));
+        throw ConvertError(QStringLiteral("'%1' 不是有效的数字").arg(t));
     return v;
 }
 

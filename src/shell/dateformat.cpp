@@ -113,7 +113,7 @@ QDate dateFieldStart(const QString &fieldText, const QDate &today) {
         return today;
     const QDate d = parseShortDate(fieldText);
     if (!d.isValid())
-        throw ConvertError(QStringLiteral("'%1' is not a valid date").arg(fieldText));
+        throw ConvertError(QStringLiteral("'%1' 不是有效的日期").arg(fieldText));
     return d;
 }
 

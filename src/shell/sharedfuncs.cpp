@@ -61,7 +61,7 @@ QString DigitToEn(const QString &text, bool withOnly) {
     bool ok = false;
     const double v = t.toDouble(&ok);
     if (!ok || !decimal.match(t).hasMatch())
-        throw ConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(text));
+        throw ConvertError(QStringLiteral("'%1' 不是有效的数字").arg(text));
     if (!(v >= 0.01 && v <= 99999999.99))
         throw Exception(QStringLiteral("Out   of   range,   must   between   0.01   -   99999999.99"));
 

@@ -100,6 +100,39 @@ private slots:
         session().reset();
     }
 
+    // ------------------------------------------------------------ placing
+    // The operator and options windows open centred on the main window, above it.
+    void operatorAndOptionsWindowsCentreOnTheMainWindow() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        session().OperatorNo = QStringLiteral("473");
+        QWidget mainWindow;
+        mainWindow.resize(700, 500);
+        mainWindow.move(180, 120);
+        mainWindow.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&mainWindow));
+        const QPoint centre = mainWindow.frameGeometry().center();
+        auto *list = new Tfropcrl(dm, &mainWindow);
+        auto *options = new Tfrconfig(dm, &mainWindow);
+        for (QWidget *w : {static_cast<QWidget *>(list), static_cast<QWidget *>(options)}) {
+            w->show();
+            QVERIFY(QTest::qWaitForWindowExposed(w));
+            const QRect avail = w->screen()->availableGeometry();
+            if (w->frameGeometry().width() <= avail.width() && w->frameGeometry().height() <= avail.height())
+                QVERIFY2((w->frameGeometry().center() - centre).manhattanLength() <= 4 ||
+                             avail.contains(w->frameGeometry()),
+                         qPrintable(w->objectName()));
+            // the title bar stays on the screen
+            QVERIFY(avail.contains(w->frameGeometry().topLeft()));
+            if (w == list)
+                QVERIFY((w->frameGeometry().center() - centre).manhattanLength() <= 4);
+            // owned: the window manager keeps it above the main window
+            QCOMPARE(w->windowType(), Qt::Dialog);
+            QCOMPARE(w->windowHandle()->transientParent(), mainWindow.windowHandle());
+            w->close();
+        }
+    }
+
     // ------------------------------------------------------------ operator list
     void nonAdministratorIsRefusedAddAndDelete() {
         test::TestHome home;

@@ -242,13 +242,14 @@ private slots:
         w->show();
         QVERIFY(!w->detail->isEnabled());
         QVERIFY(!w->ToolButton5->isEnabled());
-        // the grid's double click still opens the document
+        // no path around the disabled buttons: the double click and the handlers test the rights
         w->DBGrid1->doubleClicked(w->model()->index(0, 0));
-        QVERIFY(openEditor(w));
-        QVERIFY(!w->isEnabled());
-        QCOMPARE(session().CurrentDocNo, S("2601C00001"));
-        openEditor(w)->quitClick();
+        w->detailClick();
+        w->ToolButton5Click();
+        QVERIFY(!openEditor(w));
         QVERIFY(w->isEnabled());
+        QCOMPARE(session().CurrentDocNo, QString());
+        QCOMPARE(dm.ADOCon.scalar(S("select count(*) from outlist")).toInt(), 1);
         w->close();
     }
 

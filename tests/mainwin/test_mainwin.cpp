@@ -134,6 +134,8 @@ class TestMainwin : public QObject {
     Q_OBJECT
 private slots:
     void secondInstanceIsRefused();
+    void statusDateInOptionsFormat();
+    void closingRefusedWhileAWindowHoldsIt();
     void administratorLogsIn();
     void wrongLoginEndsTheRun_data();
     void wrongLoginEndsTheRun();
@@ -336,8 +338,12 @@ void TestMainwin::viewRightRefusedWhereverStarted() {
     QCOMPARE(f.prompts.messages, QStringList(5, QStringLiteral("该用户无查看权限！")));
     QVERIFY(w.isEnabled());
     QVERIFY(!f.home.dm().AQoutlist->isActive());
-    // the menu sets the document kind before the test, as the list protocol does
-    QCOMPARE(session().CurrentBillType, QStringLiteral("01"));
+    // a refused item leaves the document kind and mode as they were
+    QCOMPARE(session().CurrentBillType, QString());
+    session().NewDocMode = QStringLiteral("T");
+    w.menuItem(QStringLiteral("M44"))->trigger();
+    QCOMPARE(session().NewDocMode, QStringLiteral("T"));
+    QCOMPARE(session().CurrentBillType, QString());
 
     // the administrator is never tested; the summaries test nobody
     FakeCommand summary(QStringLiteral("M56"));
@@ -515,6 +521,35 @@ void TestMainwin::closingWithYesBacksUpByWeekday() {
     QVERIFY(!QFileInfo::exists(folder + QStringLiteral("/BAK4")));
     QVERIFY(f.prompts.messages.contains(QStringLiteral("数据备份完毕！ ")));
     QVERIFY(!f.conn().isOpen());
+}
+
+void TestMainwin::statusDateInOptionsFormat() {
+    Fixture f;
+    f.setConfig(QStringLiteral("dateformat"), QStringLiteral("yyyy-mm-dd"));
+    f.setConfig(QStringLiteral("dateseparator"), QStringLiteral("-"));
+    QVERIFY(f.start());
+    QCOMPARE(f.w->statusPanel(2)->text(), QStringLiteral("当前日期:2026-12-12"));
+}
+
+void TestMainwin::closingRefusedWhileAWindowHoldsIt() {
+    Fixture f;
+    FakeCommand sales(QStringLiteral("M44"));
+    QVERIFY(f.start());
+    f.w->show();
+    f.w->menuItem(QStringLiteral("M44"))->trigger();
+    QVERIFY(!f.w->isEnabled());
+    // Alt+F4 on the waiting main window: no backup question, no end of the run
+    QVERIFY(!f.w->close());
+    QVERIFY(f.prompts.questions.isEmpty());
+    QCOMPARE(f.terminated, 0);
+    QVERIFY(f.conn().isOpen());
+    QVERIFY(sales.opened && sales.opened->isVisible());
+    // once the list is closed the main window closes as usual
+    sales.opened->close();
+    f.w->setEnabled(true);
+    f.prompts.answers = {false};
+    QVERIFY(f.w->close());
+    QCOMPARE(f.terminated, 1);
 }
 
 void TestMainwin::closingWithNoMakesNoCopies() {

@@ -6,6 +6,7 @@
 #include "shell/ui/application.h"
 #include "shell/ui/inputbox.h"
 #include "shell/ui/pickdate.h"
+#include "shell/ui/prompts.h"
 #include "support/testhome.h"
 
 #include <QAbstractItemModel>
@@ -120,6 +121,24 @@ private slots:
         delete watch;
         QVERIFY(!shown);
         QCOMPARE(logRows(home.dm().ADOCon), 0);
+    }
+
+    // A one-word notice is still as wide as its caption and the title bar's buttons.
+    void shortBoxShowsItsWholeTitle() {
+        const QString title = QStringLiteral("样品贸易管理系统的提示");
+        int width = 0, wanted = 0;
+        onModal([&](QWidget *m) {
+            auto *box = qobject_cast<QMessageBox *>(m);
+            QVERIFY(box);
+            QFont f = box->font();
+            f.setBold(true);
+            wanted = QFontMetrics(f).horizontalAdvance(title) + kTitleBarButtons;
+            width = box->width();
+            box->button(QMessageBox::Ok)->click();
+        });
+        Prompts::current().message(nullptr, Prompts::Information, title, QStringLiteral("好"));
+        QVERIFY(wanted > 0);
+        QVERIFY2(width >= wanted, qPrintable(QStringLiteral("%1 < %2").arg(width).arg(wanted)));
     }
 
     void refusalShowsItsMessageOnly() {

@@ -3,6 +3,7 @@
 #include "admin/ui/admindialogs.h"
 #include "admin/ui/maintenance.h"
 #include "data/dm.h"
+#include "getlist.h"
 #include "opening.h"
 #include "shell/ui/commands.h"
 #include "stock.h"
@@ -26,5 +27,15 @@ void registerAccountsCommands() {
     CommandTable::instance().set(QStringLiteral("M64"), [](QWidget *mw) {
         runGuarded(mw, "Tfrmain", [mw] { (new TFrprovider_b(*frdm(), mw))->show(); });
     });
+    // receipts, payments, transfers: the main window has set the session, checked the view right,
+    // opened AQoutlist over the kind's table and disabled itself; the list enables it again
+    const QList<QPair<const char *, DocKind>> lists = {
+        {"M46", DocKind::Receipt}, {"M47", DocKind::Payment}, {"M48", DocKind::Transfer}};
+    for (const auto &[key, kind] : lists) {
+        const DocKind k = kind;
+        CommandTable::instance().set(QString::fromLatin1(key), [k](QWidget *mw) {
+            runGuarded(mw, "Tfrmain", [mw, k] { createMoneyList(*frdm(), k, mw)->show(); });
+        });
+    }
 }
 } // namespace mx

@@ -12,6 +12,7 @@
 #include "report/ui/preview.h"
 #include "shell/protocols.h"
 #include "shell/session.h"
+#include "shell/ui/windowkit.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -109,8 +110,8 @@ TFrproductp::TFrproductp(Tfrdm &dm, const StockView &view, QWidget *owner)
     lay->setSpacing(0);
     lay->addWidget(ToolBar1);
     lay->addWidget(DBGrid1, 1);
-    if (QScreen *s = QGuiApplication::primaryScreen())
-        setGeometry(s->availableGeometry());
+    ownWindow(this, owner);
+    fitFrameToScreen(this);
     WindowRegistry::instance().track(this, QStringLiteral("TFrproductp"));
 }
 

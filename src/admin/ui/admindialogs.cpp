@@ -3,6 +3,7 @@
 #include "admin/operators.h"
 #include "data/dataset.h"
 #include "data/errors.h"
+#include "shell/ui/prompts.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -26,12 +27,16 @@ AdminDialogs *g_current = nullptr;
 } // namespace
 
 void AdminDialogs::message(QWidget *parent, const QString &text) {
-    QMessageBox::information(parent, QApplication::applicationName(), text);
+    QMessageBox box(QMessageBox::Information, QApplication::applicationName(), text, QMessageBox::Ok, parent);
+    fitBoxToTitle(box);
+    box.exec();
 }
 
 bool AdminDialogs::okCancel(QWidget *parent, const QString &text, const QString &title) {
-    return QMessageBox::question(parent, title, text, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel) ==
-           QMessageBox::Ok;
+    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Ok | QMessageBox::Cancel, parent);
+    box.setDefaultButton(QMessageBox::Cancel);
+    fitBoxToTitle(box);
+    return box.exec() == QMessageBox::Ok;
 }
 
 QString AdminDialogs::openPicture(QWidget *parent) {

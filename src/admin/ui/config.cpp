@@ -7,6 +7,7 @@
 #include "data/errors.h"
 #include "lookuppage.h"
 #include "shell/session.h"
+#include "shell/ui/windowkit.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -75,6 +76,8 @@ Tfrconfig::Tfrconfig(Tfrdm &dm, QWidget *mainWindow)
     setWindowTitle(QStringLiteral("系统选项"));
     setAttribute(Qt::WA_DeleteOnClose);
     resize(940, 560);
+    ownWindow(this, mainWindow);
+    centreFrameOn(this, mainWindow);
 
     PageControl1 = new QTabWidget(this);
     auto addLookup = [this, &dm](Page p, LookupKind kind, Dataset *ds, const QString &title) {

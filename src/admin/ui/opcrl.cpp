@@ -11,6 +11,7 @@
 #include "opedit.h"
 #include "oprights.h"
 #include "shell/session.h"
+#include "shell/ui/windowkit.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -31,6 +32,8 @@ Tfropcrl::Tfropcrl(Tfrdm &dm, QWidget *mainWindow) : QWidget(mainWindow, Qt::Win
     setWindowTitle(QStringLiteral("操作员管理"));
     setAttribute(Qt::WA_DeleteOnClose);
     resize(420, 360);
+    ownWindow(this, mainWindow);
+    centreFrameOn(this, mainWindow);
 
     ToolBar1 = new QToolBar(this);
     ToolBar1->setToolButtonStyle(Qt::ToolButtonTextOnly);

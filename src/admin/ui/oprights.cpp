@@ -4,6 +4,7 @@
 #include "admindialogs.h"
 #include "data/connection.h"
 #include "data/errors.h"
+#include "shell/ui/windowkit.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -57,6 +58,8 @@ Tfroprights::Tfroprights(Connection &c, const QString &operatorNo, QWidget *owne
     setObjectName(QStringLiteral("froprights"));
     setWindowTitle(QStringLiteral("权限设置"));
     resize(560, 520);
+    ownWindow(this, owner);
+    centreFrameOn(this, owner ? owner->window()->parentWidget() : nullptr);
 
     Label1 = new QLabel(this);
     PageControl1 = new QTabWidget(this);

@@ -24,6 +24,7 @@
 #include "shell/session.h"
 #include "shell/ui/pickdate.h"
 #include "shell/ui/prompts.h"
+#include "shell/ui/windowkit.h"
 
 #include <QAction>
 #include <QApplication>
@@ -46,6 +47,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <memory>
 
 namespace mx {
 
@@ -94,7 +96,7 @@ double numberOf(const QString &text) {
     bool ok = false;
     const double v = text.trimmed().toDouble(&ok);
     if (!ok)
-        throw ConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(text));
+        throw ConvertError(QStringLiteral("'%1' 不是有效的数字").arg(text));
     return v;
 }
 
@@ -146,13 +148,14 @@ DomesticEditor::DomesticEditor(Tfrdm &dm, DocKind kind, QWidget *list)
     };
     ToolButton8 = ToolBar1->addAction(QStringLiteral("转抄"), this, [this, copySource] {
         guarded([this, copySource] {
+            if (!m_mayCopy)
+                return;
             const CopyResult r =
                 copyDocument(m_dm.ADOCon, m_kind, copySource(), session(), QDate::currentDate());
             m_docNo = r.number;
             Edit1->setText(m_docNo);
             Edit6->setText(dateToText(QDate::currentDate()));
-            m_header->refresh();
-            m_header->locate(QStringLiteral("intno"), m_docNo);
+            reloadHeader();
             openLines();
             const int posted = windowTitle().indexOf(QStringLiteral("(已过帐)"));
             if (posted >= 0)
@@ -359,42 +362,54 @@ DomesticEditor::DomesticEditor(Tfrdm &dm, DocKind kind, QWidget *list)
 
     if (purchase || purchaseReturn) {
         DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(DBGrid1, &QTableView::customContextMenuRequested, this, [this, purchase](const QPoint &p) {
-            QMenu m(this);
-            if (purchase) {
-                m.addAction(QStringLiteral("装车费"), this,
-                            [this] { guarded([this] { chargeLine("+", "装车费"); }); });
-                m.addAction(QStringLiteral("运费"), this,
-                            [this] { guarded([this] { chargeLine("+", "运费"); }); });
-                m.addAction(QStringLiteral("退货款项"), this,
-                            [this] { guarded([this] { chargeLine("-", "退货款项"); }); });
-                m.addAction(QStringLiteral("付款金额"), this,
-                            [this] { guarded([this] { chargeLine("-", "付款金额"); }); });
-            } else {
-                m.addAction(QStringLiteral("新增"), this, [this] { guarded([this] { addLineClick(); }); });
-                m.addAction(QStringLiteral("删除"), this, [this] { guarded([this] { deleteLineClick(); }); });
-                m.addAction(QStringLiteral("刷新"), this, [this] { guarded([this] { refreshClick(); }); });
-                m.addAction(QStringLiteral("过帐"), this, [this] { guarded([this] { postClick(); }); });
-                m.addAction(QStringLiteral("打印"), this, [this] { guarded([this] { printClick(); }); });
-            }
-            m.addAction(QStringLiteral("退回"), this, [this] { guarded([this] { quitClick(); }); });
-            m.exec(DBGrid1->viewport()->mapToGlobal(p));
+        connect(DBGrid1, &QTableView::customContextMenuRequested, this, [this](const QPoint &p) {
+            std::unique_ptr<QMenu> m(makePopup());
+            m->exec(DBGrid1->viewport()->mapToGlobal(p));
         });
     }
 
-    if (QScreen *s = QGuiApplication::primaryScreen())
-        move(s->availableGeometry().center() - rect().center());
+    ownWindow(this, list);
+    centreFrameOn(this, nullptr);
     WindowRegistry::instance().track(this, info.editorClass);
 }
 
 DomesticEditor::~DomesticEditor() = default;
+
+QMenu *DomesticEditor::makePopup() {
+    if (m_kind != DocKind::Purchase && m_kind != DocKind::PurchaseReturn)
+        return nullptr;
+    auto *m = new QMenu(this);
+    if (m_kind == DocKind::Purchase) {
+        m->addAction(QStringLiteral("装车费"), this, [this] { guarded([this] { chargeLine("+", "装车费"); }); });
+        m->addAction(QStringLiteral("运费"), this, [this] { guarded([this] { chargeLine("+", "运费"); }); });
+        m->addAction(QStringLiteral("退货款项"), this, [this] { guarded([this] { chargeLine("-", "退货款项"); }); });
+        m->addAction(QStringLiteral("付款金额"), this, [this] { guarded([this] { chargeLine("-", "付款金额"); }); });
+    } else {
+        // each row as usable as the tool bar button it repeats
+        auto mirror = [this, m](const QString &text, QAction *button, void (DomesticEditor::*f)()) {
+            QAction *a = m->addAction(text, this, [this, f] { guarded([this, f] { (this->*f)(); }); });
+            a->setEnabled(button->isEnabled() && button->isVisible());
+        };
+        mirror(QStringLiteral("新增"), ToolButton1, &DomesticEditor::addLineClick);
+        mirror(QStringLiteral("删除"), ToolButton2, &DomesticEditor::deleteLineClick);
+        mirror(QStringLiteral("刷新"), ToolButton3, &DomesticEditor::refreshClick);
+        mirror(QStringLiteral("过帐"), ToolButton4, &DomesticEditor::postClick);
+        mirror(QStringLiteral("打印"), ToolButton7, &DomesticEditor::printClick);
+    }
+    m->addAction(QStringLiteral("退回"), this, [this] { guarded([this] { quitClick(); }); });
+    return m;
+}
 
 QLabel *DomesticEditor::labelOf(QWidget *w) const {
     return m_labels.value(w);
 }
 
 void DomesticEditor::guarded(const std::function<void()> &f) {
-    runGuarded(this, docKind(m_kind).editorClass.toLatin1().constData(), f);
+    // a handler acts on the lines as stored: the cell being typed goes in first
+    runGuarded(this, docKind(m_kind).editorClass.toLatin1().constData(), [this, &f] {
+        commitOpenCell(DBGrid1);
+        f();
+    });
 }
 
 void DomesticEditor::buildGrid() {
@@ -426,6 +441,7 @@ void DomesticEditor::buildGrid() {
     DBGrid1->verticalHeader()->setDefaultSectionSize(22);
     DBGrid1->horizontalHeader()->setDefaultSectionSize(72);
     followCursor(DBGrid1, m_lines);
+    commitCellsBeforeKeys(DBGrid1);
     connect(DBGrid1, &QTableView::doubleClicked, this, [this] { guarded([this] { gridDblClick(); }); });
     connect(DBGrid1->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex &cur, const QModelIndex &prev) {
@@ -452,6 +468,7 @@ QSet<int> DomesticEditor::recalcColumns() const {
 
 void DomesticEditor::applyRights() {
     const Session &s = session();
+    m_mayPost = m_mayPrint = m_mayCopy = true;
     if (s.isAdministrator())
         return;
     // the one rights reader: only a stored false restricts
@@ -459,6 +476,7 @@ void DomesticEditor::applyRights() {
         return !allowed(m_dm.ADOCon, s.OperatorNo, QStringLiteral("billdetail"), static_cast<Right>(flag));
     };
     if (isFalse('h')) {
+        m_mayPost = false;
         ToolButton4->setEnabled(false);
         ToolButton9->setEnabled(false);
     }
@@ -480,9 +498,11 @@ void DomesticEditor::applyRights() {
             labelOf(e)->hide();
         }
         ToolButton7->setEnabled(false);
+        m_mayPrint = false;
     }
     if (isFalse('w')) {
         EditMode = F;
+        m_mayCopy = false;
         ToolButton8->setEnabled(false);
     }
 }
@@ -508,6 +528,12 @@ void DomesticEditor::setEditable(bool on) {
     }
     for (QAction *a : {ToolButton1, ToolButton2, ToolButton3, ToolButton6})
         a->setVisible(on);
+}
+
+void DomesticEditor::reloadHeader() {
+    // this document's header row only: the list's other rows are not the editor's business
+    if (m_header->isActive() && !m_docNo.isEmpty())
+        m_header->refreshRow(m_docNo);
 }
 
 void DomesticEditor::locateHeader() {
@@ -610,9 +636,7 @@ void DomesticEditor::FormShow() {
             Memo1->setPlainText(doc.note);
         if (!m_header->isActive())
             m_header->open();
-        else
-            m_header->refresh();
-        m_header->locate(QStringLiteral("intno"), m_docNo);
+        reloadHeader();
         Edit1->setText(m_docNo);
         Edit2->setText(customerSide() ? QStringLiteral("1") : QString());
         for (QLineEdit *e : {Edit3, Edit4, Edit9, Edit16})
@@ -646,8 +670,7 @@ void DomesticEditor::Edit2Exit() {
     if (ComboBox3)
         ComboBox3->setCurrentText(p.hbzl);
     Edit7->setText(fixed(p.balance, 2));
-    m_header->refresh();
-    locateHeader();
+    reloadHeader();
     m_lines->refresh();
     if (!m_lines->isEmpty())
         m_lines->first();
@@ -715,8 +738,7 @@ void DomesticEditor::refreshClick() {
     const int row = m_lines->recNo();
     const RecalcResult r = recalculate(m_dm.ADOCon, m_kind, m_docNo, editorState());
     if (r.outcome != RecalcOutcome::ReadOnly && r.outcome != RecalcOutcome::NoCurrentLine) {
-        m_header->refresh();
-        locateHeader();
+        reloadHeader();
         m_recalcBusy = true;
         m_lines->refresh();
         if (row >= 0 && row < m_lines->recordCount())
@@ -969,12 +991,27 @@ OperatorPrompts DomesticEditor::prompts() {
 }
 
 void DomesticEditor::postClick() {
-    if (EditMode == F)
+    // without the modify right the stored figures are posted as they are
+    if (!m_mayPost || !ToolButton4->isVisible())
         return;
-    const DocActionResult r = postDocument(m_dm.ADOCon, m_kind, m_docNo, editorState(), session(), prompts());
+    DocActionResult r;
+    try {
+        r = postDocument(m_dm.ADOCon, m_kind, m_docNo, editorState(), session(), prompts());
+    } catch (const Abort &) {
+        throw;
+    } catch (const std::exception &e) {
+        if (!postingHasCatchAll(m_kind))
+            throw;
+        // the purchase side follows any early end with its notice, an error included
+        if (const auto *refusal = dynamic_cast<const Refusal *>(&e))
+            inform(this, refusal->message());
+        else
+            reportError(e, docKind(m_kind).editorClass);
+        inform(this, kPostingNotAvailable);
+        return;
+    }
     if (r.recalc.outcome == RecalcOutcome::Done && r.outcome != DocOutcome::Done) {
-        m_header->refresh();
-        locateHeader();
+        reloadHeader();
         m_lines->refresh();
         showRecalc(r.recalc);
     }
@@ -983,13 +1020,14 @@ void DomesticEditor::postClick() {
     if (!r.followUp.isEmpty())
         inform(this, r.followUp);
     if (r.done()) {
-        m_header->refresh();
-        locateHeader();
+        reloadHeader();
         closeEditor();
     }
 }
 
 void DomesticEditor::reverseClick() {
+    if (!m_mayPost || !ToolButton9->isVisible())
+        return;
     const DocActionResult r =
         reverseDocument(m_dm.ADOCon, m_kind, m_docNo, {Edit2->text(), Edit10->text()}, session(), prompts());
     if (r.outcome == DocOutcome::WrongPassword)
@@ -997,8 +1035,7 @@ void DomesticEditor::reverseClick() {
     else if (!r.message.isEmpty())
         inform(this, r.message);
     if (r.done()) {
-        m_header->refresh();
-        locateHeader();
+        reloadHeader();
         closeEditor();
     }
 }
@@ -1011,12 +1048,14 @@ void DomesticEditor::voidClick() {
         inform(this, r.message);
     if (r.done()) {
         m_lines->close();
-        m_header->refresh();
+        reloadHeader();
         closeEditor();
     }
 }
 
 void DomesticEditor::printClick() {
+    if (!m_mayPrint)
+        return;
     refreshClick();
     previewDomesticDocument(this, printKindOf(m_kind), m_docNo);
 }
@@ -1033,7 +1072,7 @@ void DomesticEditor::quitClick() {
                 m_lines->first();
             const QDate date = parseShortDate(Edit6->text());
             if (!date.isValid())
-                throw ConvertError(QStringLiteral("'%1' is not a valid date").arg(Edit6->text()));
+                throw ConvertError(QStringLiteral("'%1' 不是有效的日期").arg(Edit6->text()));
             const double rebate = numberOf(ComboBox1->currentText());
             const double tax = ComboBox2 ? numberOf(ComboBox2->currentText()) : 0;
             m_header->edit();
@@ -1065,8 +1104,9 @@ void DomesticEditor::closeEvent(QCloseEvent *e) {
     if (m_list)
         m_list->setEnabled(true);
     guarded([this] {
-        if (session().NewDocMode == T && m_header->isActive())
-            m_header->refresh();
+        // the list shows the new document's saved values
+        if (session().NewDocMode == T)
+            reloadHeader();
         m_lines->close();
         m_dm.AQcom->close();
         deleteEmptyLines(m_dm.ADOCon, m_kind, m_docNo);

@@ -12,6 +12,7 @@ class QAction;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QPlainTextEdit;
 class QStatusBar;
 class QTableView;
@@ -59,6 +60,8 @@ public:
     void openBankPicker();
     void openFreightPicker();
     void Edit6DblClick();
+    // The grid's pop-up menu of the purchase editors (null for the others), for the caller to show.
+    QMenu *makePopup();
     // Moves the grid's focus cell, running 刷新 when the column left recalculates.
     void moveGridCell(int row, int column);
 
@@ -92,6 +95,7 @@ private:
     void fillFromHeader();
     void openLines();
     void locateHeader();
+    void reloadHeader();
     EditorState editorState() const;
     HeaderBoxes boxes() const;
     void showRecalc(const RecalcResult &r);
@@ -112,6 +116,10 @@ private:
     bool m_shown = false;
     bool m_filling = false;
     bool m_recalcBusy = false;
+    // the billdetail rights, tested by the handlers as well as by their buttons
+    bool m_mayPost = true;  // h: 过帐, 冲数
+    bool m_mayPrint = true; // z: 打印
+    bool m_mayCopy = true;  // w: 转抄
     int m_lastColumn = -1;
     QHash<QWidget *, QLabel *> m_labels;
 };

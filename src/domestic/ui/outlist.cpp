@@ -12,6 +12,7 @@
 #include "shell/session.h"
 #include "shell/ui/pickdate.h"
 #include "shell/ui/prompts.h"
+#include "shell/ui/windowkit.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -122,8 +123,8 @@ DomesticListWindow::DomesticListWindow(Tfrdm &dm, DocKind kind, QWidget *owner)
     lay->addWidget(ToolBar1);
     lay->addWidget(DBGrid1, 1);
 
-    if (QScreen *s = QGuiApplication::primaryScreen())
-        setGeometry(s->availableGeometry());
+    ownWindow(this, owner);
+    fitFrameToScreen(this);
     WindowRegistry::instance().track(this, info.listClass);
 }
 
@@ -145,16 +146,21 @@ void DomesticListWindow::showEvent(QShowEvent *e) {
 
 void DomesticListWindow::FormShow() {
     const Session &s = session();
+    m_mayOpen = m_mayAdd = true;
     if (s.isAdministrator())
         return;
     // the one rights reader: only a stored false restricts
     auto isFalse = [this, &s](char flag) {
         return !allowed(m_dm.ADOCon, s.OperatorNo, QStringLiteral("billlist"), static_cast<Right>(flag));
     };
-    if (isFalse('r'))
+    if (isFalse('r')) {
+        m_mayOpen = false;
         detail->setEnabled(false);
-    if (isFalse('a') || isFalse('w'))
+    }
+    if (isFalse('a') || isFalse('w')) {
+        m_mayAdd = false;
         ToolButton5->setEnabled(false);
+    }
 }
 
 void DomesticListWindow::findbillClick() {
@@ -175,7 +181,7 @@ void DomesticListWindow::findbillClick() {
             }
             // the supplier side closes the list before converting
             m_ds->close();
-            throw ConvertError(QStringLiteral("'%1' is not a valid date").arg(raw));
+            throw ConvertError(QStringLiteral("'%1' 不是有效的日期").arg(raw));
         }
     }
     bool filter = !raw.isEmpty();
@@ -294,6 +300,8 @@ void DomesticListWindow::openEditor() {
 }
 
 void DomesticListWindow::detailClick() {
+    if (!m_mayOpen)
+        return;
     if (!m_ds->isActive() || m_ds->isEmpty()) {
         inform(this, kNoDocumentToOpen);
         return;
@@ -309,6 +317,8 @@ void DomesticListWindow::detailClick() {
 }
 
 void DomesticListWindow::ToolButton5Click() {
+    if (!m_mayAdd)
+        return;
     setEnabled(false);
     openNewDocument(session(), docKind(m_kind).billType);
     try {

@@ -61,6 +61,9 @@ private:
     DatasetModel *m_model;
     QWidget *m_owner;
     bool m_closing = false;
+    // the billlist rights, tested by the handlers whatever started them (button, double click, Enter)
+    bool m_mayOpen = true; // r
+    bool m_mayAdd = true;  // a and w
 };
 
 class Tfroutlist : public DomesticListWindow {

@@ -8,6 +8,7 @@
 #include "password.h"
 #include "prompts.h"
 #include "start.h"
+#include "windowkit.h"
 
 #include "admin/backup.h"
 #include "admin/rights.h"
@@ -365,7 +366,8 @@ QWidget *Tfrmain::navigatorColumn() const { return Panel1; }
 bool Tfrmain::FormShow() {
     Session &s = session();
     m_panels[0]->setText(slogan());
-    m_panels[2]->setText(QStringLiteral("当前日期:") + QLocale::system().toString(today(), QLocale::ShortFormat));
+    // the date in the program's own short format, not the system's words
+    m_panels[2]->setText(QStringLiteral("当前日期:") + dateToText(today()));
 
     try {
         if (!m_dm.ADOCon.isOpen())
@@ -392,6 +394,7 @@ bool Tfrmain::FormShow() {
         return false;
 
     const QString picture = applyConfigOptions(m_dm);
+    m_panels[2]->setText(QStringLiteral("当前日期:") + dateToText(today()));
     if (!picture.isEmpty() && QFileInfo(picture).isFile()) {
         const QPixmap pm(picture);
         if (!pm.isNull())
@@ -491,12 +494,13 @@ void Tfrmain::runMenu(const QString &key) {
             warn(this, kAdminOnly);
             return;
         }
-        applyMenuSession(*step);
-        // the same test whichever control started the command
+        // the same test whichever control started the command; a refused item leaves the session
+        // as it was
         if (!step->viewRight.isEmpty() && !allowed(m_dm.ADOCon, s.OperatorNo, step->viewRight, Right::View)) {
             warn(this, kNoViewRight);
             return;
         }
+        applyMenuSession(*step);
     }
     CommandTable &table = CommandTable::instance();
     const bool registered = table.has(key);
@@ -644,6 +648,15 @@ bool Tfrmain::event(QEvent *e) {
 void Tfrmain::closeEvent(QCloseEvent *e) {
     if (m_ended) {
         e->accept();
+        return;
+    }
+    if (!isEnabled()) {
+        // a list, master or summary window holds the main window: it is left through that window
+        if (QWidget *front = frontOwnedWindow(this)) {
+            front->raise();
+            front->activateWindow();
+        }
+        e->ignore();
         return;
     }
     m_ended = true;

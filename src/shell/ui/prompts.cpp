@@ -2,7 +2,9 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QGridLayout>
 #include <QPushButton>
+#include <QSpacerItem>
 
 namespace mx {
 
@@ -11,18 +13,25 @@ Prompts g_boxes;
 Prompts *g_current = nullptr;
 } // namespace
 
+void fitBoxToTitle(QMessageBox &box) {
+    // a short text makes a box narrower than its caption, which the title bar then cuts off
+    QFont f = box.font();
+    f.setBold(true);
+    const int wanted = QFontMetrics(f).horizontalAdvance(box.windowTitle()) + kTitleBarButtons;
+    auto *grid = qobject_cast<QGridLayout *>(box.layout());
+    if (!grid)
+        return;
+    grid->addItem(new QSpacerItem(wanted, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(), 0,
+                  1, grid->columnCount());
+}
+
 void Prompts::message(QWidget *parent, Kind kind, const QString &title, const QString &text) {
-    switch (kind) {
-    case Information:
-        QMessageBox::information(parent, title, text);
-        break;
-    case Warning:
-        QMessageBox::warning(parent, title, text);
-        break;
-    case Error:
-        QMessageBox::critical(parent, title, text);
-        break;
-    }
+    const QMessageBox::Icon icon = kind == Information ? QMessageBox::Information
+                                   : kind == Warning   ? QMessageBox::Warning
+                                                       : QMessageBox::Critical;
+    QMessageBox box(icon, title, text, QMessageBox::Ok, parent);
+    fitBoxToTitle(box);
+    box.exec();
 }
 
 bool Prompts::question(QWidget *parent, const QString &title, const QString &text) {
@@ -30,6 +39,7 @@ bool Prompts::question(QWidget *parent, const QString &title, const QString &tex
     QAbstractButton *yes = box.addButton(QStringLiteral("是"), QMessageBox::YesRole);
     box.addButton(QStringLiteral("否"), QMessageBox::NoRole);
     box.setDefaultButton(qobject_cast<QPushButton *>(yes));
+    fitBoxToTitle(box);
     box.exec();
     return box.clickedButton() == yes;
 }
@@ -40,6 +50,7 @@ bool Prompts::confirm(QWidget *parent, const QString &title, const QString &text
     QAbstractButton *cancel = box.addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
     box.setDefaultButton(qobject_cast<QPushButton *>(ok));
     box.setEscapeButton(cancel);
+    fitBoxToTitle(box);
     box.exec();
     return box.clickedButton() == ok;
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 
+class QMessageBox;
 class QWidget;
 
 namespace mx {
@@ -22,6 +23,10 @@ public:
     // Installs p (not owned); nullptr goes back to the message boxes.
     static void install(Prompts *p);
 };
+
+// Widens a message box to show its whole caption (the window frame's buttons included).
+void fitBoxToTitle(QMessageBox &box);
+inline constexpr int kTitleBarButtons = 120;
 
 // Plain notices titled with the application's name.
 void inform(QWidget *parent, const QString &text);

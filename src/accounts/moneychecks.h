@@ -1,0 +1,26 @@
+#pragma once
+// Checks a money document's lines before its posting: money is never posted to the party and to
+// no account.
+#include "moneyposting.h"
+
+#include <QString>
+
+namespace mx {
+
+class Connection;
+
+inline const QString kLineWithoutAccount = QStringLiteral("明细表中有金额的行没有选取现金银行,不能过帐！");
+// "查无现金银行号X,不能过帐！"
+QString unknownLineAccountMessage(const QString &code);
+
+// The first line of the document that would move money without an account: an amount on a line
+// without an account code, or a code that names no account (exactly as typed). Empty when none.
+QString moneyLineFault(Connection &c, DocKind kind, const QString &docNo);
+
+// 过帐 as postMoneyDocument, with the lines checked once the operator has confirmed: a faulty
+// line refuses the posting before anything is written (the receipt adds its notice after it).
+MoneyActionResult postCheckedMoneyDocument(Connection &c, DocKind kind, const QString &docNo,
+                                           const MoneyBoxes &boxes, bool editable, const Session &s,
+                                           const OperatorPrompts &prompts);
+
+} // namespace mx

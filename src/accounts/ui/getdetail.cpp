@@ -1,0 +1,845 @@
+#include "getdetail.h"
+
+#include "accounts/moneychecks.h"
+#include "accounts/moneyposting.h"
+#include "admin/period.h"
+#include "admin/rights.h"
+#include "admin/ui/admindialogs.h"
+#include "admin/ui/maintenance.h"
+#include "catalogue/ui/provider.h"
+#include "data/connection.h"
+#include "data/dataset.h"
+#include "data/datasetmodel.h"
+#include "data/dm.h"
+#include "data/errors.h"
+#include "domestic/document.h"
+#include "partners/ui/bank.h"
+#include "partners/ui/customer.h"
+#include "partners/ui/employee.h"
+#include "printmoney.h"
+#include "shell/dateformat.h"
+#include "shell/protocols.h"
+#include "shell/session.h"
+#include "shell/ui/pickdate.h"
+#include "shell/ui/prompts.h"
+#include "shell/ui/windowkit.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QSqlQuery>
+#include <QStatusBar>
+#include <QTableView>
+#include <QToolBar>
+#include <QVBoxLayout>
+#include <memory>
+
+namespace mx {
+
+namespace {
+const QString T = QStringLiteral("T");
+const QString F = QStringLiteral("F");
+
+QString fixed(double v) {
+    return QString::number(v, 'f', 2);
+}
+
+int lineCallerCode(DocKind k) {
+    switch (k) {
+    case DocKind::Receipt:
+        return CallerCodes::Receipt;
+    case DocKind::Payment:
+        return CallerCodes::Payment;
+    default:
+        return CallerCodes::Transfer;
+    }
+}
+
+struct GridCol {
+    const char *field;
+    const char *title;
+    bool ro;
+};
+} // namespace
+
+MoneyEditor::MoneyEditor(Tfrdm &dm, DocKind kind, QWidget *list)
+    : QWidget(list, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_dm(dm), m_kind(kind),
+      m_header(dm.AQoutlist), m_lines(dm.AQoutdetail), m_list(list) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    const DocKindInfo &info = docKind(kind);
+    const bool receipt = kind == DocKind::Receipt;
+    const bool payment = kind == DocKind::Payment;
+    const bool transfer = isTransfer();
+    setObjectName(info.editorClass.mid(1));
+    setWindowTitle(info.editorCaption);
+    resize(800, 540);
+
+    ToolBar1 = new QToolBar(this);
+    ToolBar1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    auto add = [this](const QString &text, void (MoneyEditor::*f)()) {
+        return ToolBar1->addAction(text, this, [this, f] { guarded([this, f] { (this->*f)(); }); });
+    };
+    ToolButton1 = add(QStringLiteral("新增&A"), &MoneyEditor::addLineClick);
+    ToolButton2 = add(QStringLiteral("删除&D"), &MoneyEditor::deleteLineClick);
+    ToolButton3 = add(QStringLiteral("刷新&R"), &MoneyEditor::refreshClick);
+    ToolButton4 = add(QStringLiteral("过帐&O"), &MoneyEditor::postClick);
+    ToolButton8 = add(QStringLiteral("冲数"), &MoneyEditor::reverseClick);
+    ToolButton8->setVisible(false);
+    ToolButton6 = add(QStringLiteral("作废&C"), &MoneyEditor::voidClick);
+    ToolButton5 = add(QStringLiteral("打印&P"), &MoneyEditor::printClick);
+    ToolButton7 = add(QStringLiteral("退回&Q"), &MoneyEditor::quitClick);
+
+    // header
+    auto *head = new QGridLayout;
+    head->setHorizontalSpacing(6);
+    head->setVerticalSpacing(3);
+    auto *headBox = new QWidget(this);
+    headBox->setLayout(head);
+    auto place = [this, head](QWidget *w, const QString &label, int row, int col, int span = 1) {
+        auto *l = new QLabel(label, this);
+        l->setBuddy(w);
+        head->addWidget(l, row, col * 2);
+        head->addWidget(w, row, col * 2 + 1, 1, span * 2 - 1);
+        m_labels.insert(w, l);
+    };
+    auto edit = [this, place](const QString &name, const QString &label, int row, int col, int span = 1) {
+        auto *e = new QLineEdit(this);
+        e->setObjectName(name);
+        place(e, label, row, col, span);
+        return e;
+    };
+    Edit1 = edit(QStringLiteral("Edit1"), QStringLiteral("单  号"), 0, 0);
+    Edit1->setReadOnly(true);
+    Edit6 = edit(QStringLiteral("Edit6"), QStringLiteral("日期"), 0, 1);
+    Edit6->setToolTip(receipt ? QStringLiteral("双击某列可选取") : QStringLiteral("双击可选取日期"));
+    Edit10 = edit(QStringLiteral("Edit10"), QStringLiteral("单据号"), 0, 3);
+    Edit10->hide();
+    labelOf(Edit10)->hide();
+    if (!payment) {
+        ComboBox2 = new QComboBox(this);
+        ComboBox2->setObjectName(QStringLiteral("ComboBox2"));
+        ComboBox2->setEditable(true);
+        ComboBox2->setCurrentText(QStringLiteral("RMB"));
+        place(ComboBox2, QStringLiteral("币种"), 0, 2);
+    }
+
+    Edit2 = edit(QStringLiteral("Edit2"),
+                 receipt ? QStringLiteral("客户号")
+                         : (payment ? QStringLiteral("供应商号") : QStringLiteral("转入银行号")),
+                 1, 0);
+    Edit2->setToolTip(receipt
+                          ? QStringLiteral("单击进入客户表选取")
+                          : (payment ? QStringLiteral("双击进入客户表") : QStringLiteral("双击进入客户表")));
+    Edit3 = edit(QStringLiteral("Edit3"),
+                 receipt ? QStringLiteral("客户名")
+                         : (payment ? QStringLiteral("供应商名") : QStringLiteral("转入银行名称")),
+                 1, 1);
+    Edit4 = edit(QStringLiteral("Edit4"), QStringLiteral("联系人"), 1, 2);
+    if (!receipt) {
+        Edit4->hide();
+        labelOf(Edit4)->hide();
+    }
+    Edit16 = edit(QStringLiteral("Edit16"), QStringLiteral("负责人"), 1, 3);
+    if (receipt)
+        Edit16->setToolTip(QStringLiteral("双击进入员工表"));
+    Edit9 = edit(QStringLiteral("Edit9"), QStringLiteral("附加说明"), 2, 0, 2);
+    Memo1 = new QPlainTextEdit(this);
+    Memo1->setObjectName(QStringLiteral("Memo1"));
+    Memo1->setMaximumHeight(44);
+    place(Memo1, QStringLiteral("备注"), 2, 2, 2);
+
+    DBGrid1 = new QTableView(this);
+    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    m_model = new DatasetModel(m_lines, this);
+    DBGrid1->setModel(m_model);
+    buildGrid();
+
+    auto *foot = new QGridLayout;
+    foot->setHorizontalSpacing(6);
+    auto *footBox = new QWidget(this);
+    footBox->setLayout(foot);
+    auto fedit = [this, foot](const QString &name, const QString &label, int col) {
+        auto *e = new QLineEdit(this);
+        e->setObjectName(name);
+        e->setReadOnly(true);
+        auto *l = new QLabel(label, this);
+        l->setBuddy(e);
+        foot->addWidget(l, 0, col * 2);
+        foot->addWidget(e, 0, col * 2 + 1);
+        m_labels.insert(e, l);
+        return e;
+    };
+    Edit7 = fedit(QStringLiteral("Edit7"), QStringLiteral("上期结余"), 0);
+    Edit5 = fedit(QStringLiteral("Edit5"),
+                  transfer ? QStringLiteral("转入金额合计") : QStringLiteral("金额合计"), 1);
+    Edit15 = fedit(QStringLiteral("Edit15"), QStringLiteral("扣除金额"), 2);
+    Edit8 = fedit(QStringLiteral("Edit8"), QStringLiteral("累计结余"), 3);
+    if (transfer) {
+        Edit15->hide();
+        labelOf(Edit15)->hide();
+    }
+
+    StatusBar1 = new QStatusBar(this);
+    StatusBar1->setSizeGripEnabled(false);
+    statusLeft = new QLabel(
+        receipt
+            ? QStringLiteral("收款明细表中的第一行为上期结转行,不能删除或输入现金银行名,否则该单应作废。")
+            : QStringLiteral("付款明细表中的第一行为上期结转行,不能删除或输入现金银行名,否则该单应作废。"),
+        this);
+    statusRight = new QLabel(QStringLiteral("单击“新增或删除”按钮,则在明细表中增加或删除现金银行名。"), this);
+    StatusBar1->addWidget(statusLeft, 1);
+    StatusBar1->addWidget(statusRight, 1);
+
+    auto *lay = new QVBoxLayout(this);
+    lay->setContentsMargins(0, 0, 0, 0);
+    lay->setSpacing(2);
+    lay->addWidget(ToolBar1);
+    lay->addWidget(headBox);
+    lay->addWidget(DBGrid1, 1);
+    lay->addWidget(footBox);
+    lay->addWidget(StatusBar1);
+
+    for (QWidget *w : QList<QWidget *>{Edit1, Edit2, Edit3, Edit4, Edit6, Edit9, Edit16})
+        w->installEventFilter(this);
+    DBGrid1->installEventFilter(this);
+    DBGrid1->viewport()->installEventFilter(this);
+    KeyChain::installArrows(this,
+                            {Edit1, Edit2, Edit3, Edit4, Edit6, Edit9, Edit16, Edit7, Edit5, Edit15, Edit8});
+
+    DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(DBGrid1, &QTableView::customContextMenuRequested, this, [this](const QPoint &p) {
+        std::unique_ptr<QMenu> m(makePopup());
+        m->exec(DBGrid1->viewport()->mapToGlobal(p));
+    });
+
+    ownWindow(this, list);
+    centreFrameOn(this, nullptr);
+    WindowRegistry::instance().track(this, info.editorClass);
+}
+
+MoneyEditor::~MoneyEditor() = default;
+
+QMenu *MoneyEditor::makePopup() {
+    auto *m = new QMenu(this);
+    // each row as usable as the tool bar button it repeats; the handlers test the rights again
+    auto mirror = [this, m](const QString &text, QAction *button, void (MoneyEditor::*f)()) {
+        QAction *a = m->addAction(text, this, [this, f] { guarded([this, f] { (this->*f)(); }); });
+        a->setEnabled(button->isEnabled() && button->isVisible());
+    };
+    mirror(QStringLiteral("新增"), ToolButton1, &MoneyEditor::addLineClick);
+    mirror(QStringLiteral("删除"), ToolButton2, &MoneyEditor::deleteLineClick);
+    mirror(QStringLiteral("刷新"), ToolButton3, &MoneyEditor::refreshClick);
+    mirror(QStringLiteral("过帐"), ToolButton4, &MoneyEditor::postClick);
+    mirror(QStringLiteral("打印"), ToolButton5, &MoneyEditor::printClick);
+    m->addAction(QStringLiteral("退回"), this, [this] { guarded([this] { quitClick(); }); });
+    return m;
+}
+
+void MoneyEditor::guarded(const std::function<void()> &f) {
+    // a handler acts on the lines as stored: the cell being typed goes in first
+    runGuarded(this, docKind(m_kind).editorClass.toLatin1().constData(), [this, &f] {
+        commitOpenCell(DBGrid1);
+        f();
+    });
+}
+
+void MoneyEditor::buildGrid() {
+    static const QList<GridCol> accounts = {{"sphh", "银行编号", true}, {"spmc", "银行名称", true},
+                                            {"amount", "金额", false},  {"deduck", "增减款项", false},
+                                            {"rest", "累计结余", true}, {"remark", "备注", false}};
+    static const QList<GridCol> transfers = {
+        {"sphh", "转出银行编号", true}, {"spmc", "转出银行名称", true}, {"spec", "转出币种", false},
+        {"amount", "转出金额", false},  {"rebate", "汇率", false},      {"hbzl", "转入币种", false},
+        {"pay", "转入金额", false},     {"rest", "累计结余", true},     {"remark", "备注", false}};
+    QList<DatasetModel::Column> cols;
+    for (const GridCol &c : isTransfer() ? transfers : accounts)
+        cols.append({QString::fromUtf8(c.field), QString::fromUtf8(c.title), c.ro});
+    m_model->setColumns(cols);
+    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectItems);
+    DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+    DBGrid1->verticalHeader()->setDefaultSectionSize(22);
+    DBGrid1->horizontalHeader()->setDefaultSectionSize(isTransfer() ? 82 : 110);
+    DBGrid1->horizontalHeader()->setStretchLastSection(true);
+    followCursor(DBGrid1, m_lines);
+    commitCellsBeforeKeys(DBGrid1);
+    connect(DBGrid1, &QTableView::doubleClicked, this, [this] { guarded([this] { gridDblClick(); }); });
+    connect(DBGrid1->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex &cur, const QModelIndex &prev) {
+                if (m_recalcBusy || !prev.isValid() || !cur.isValid() || cur.column() == prev.column())
+                    return;
+                if (EditMode != F && recalcColumns().contains(prev.column())) {
+                    const int row = cur.row(), col = cur.column();
+                    guarded([this] { refreshClick(); });
+                    m_recalcBusy = true;
+                    if (row < m_model->rowCount())
+                        DBGrid1->setCurrentIndex(m_model->index(row, col));
+                    m_recalcBusy = false;
+                }
+            });
+}
+
+QSet<int> MoneyEditor::recalcColumns() const {
+    if (isTransfer())
+        return {2, 3, 4, 5, 6};
+    return {2, 3};
+}
+
+// ---------------------------------------------------------------- opening
+
+void MoneyEditor::applyRights() {
+    const Session &s = session();
+    m_mayPost = m_mayPrint = true;
+    if (s.isAdministrator())
+        return;
+    // the one rights reader: only a stored false restricts
+    auto isFalse = [this, &s](Right flag) {
+        return !allowed(m_dm.ADOCon, s.OperatorNo, QStringLiteral("billdetail"), flag);
+    };
+    // posting and reversal move balances: the post right for every kind
+    if (isFalse(Right::Post)) {
+        m_mayPost = false;
+        ToolButton4->setEnabled(false);
+        ToolButton8->setEnabled(false);
+    }
+    if (isFalse(Right::Amounts)) {
+        const QStringList hidden = isTransfer()
+                                       ? QStringList{"spec", "amount", "rebate", "hbzl", "pay", "rest"}
+                                       : QStringList{"amount", "deduck", "rest"};
+        for (const QString &f : hidden)
+            DBGrid1->setColumnHidden(m_model->columnOf(f), true);
+        for (QLineEdit *e : {Edit5, Edit7, Edit8, Edit15}) {
+            e->hide();
+            labelOf(e)->hide();
+        }
+        m_mayPrint = false;
+        ToolButton5->setEnabled(false);
+        if (isTransfer()) {
+            m_mayPost = false;
+            ToolButton4->setEnabled(false);
+            ToolButton8->setEnabled(false);
+        }
+    }
+    if (isFalse(Right::Modify))
+        EditMode = F;
+}
+
+void MoneyEditor::setEditable(bool on) {
+    m_model->setReadOnly(!on);
+    DBGrid1->setEditTriggers(on ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                                      QAbstractItemView::AnyKeyPressed
+                                : QAbstractItemView::NoEditTriggers);
+    for (QLineEdit *e : {Edit2, Edit3, Edit4, Edit6, Edit9, Edit16})
+        e->setReadOnly(!on);
+    if (!on) {
+        Memo1->setReadOnly(true);
+        if (ComboBox2)
+            ComboBox2->setEnabled(false);
+    }
+    for (QAction *a : {ToolButton1, ToolButton2, ToolButton3, ToolButton6})
+        a->setVisible(on);
+}
+
+void MoneyEditor::reloadHeader() {
+    // this document's header row only
+    if (m_header->isActive() && !m_docNo.isEmpty())
+        m_header->refreshRow(m_docNo);
+}
+
+void MoneyEditor::locateHeader() {
+    if (m_header->isActive() && m_header->value(QStringLiteral("intno")).toString() != m_docNo)
+        m_header->locate(QStringLiteral("intno"), m_docNo);
+}
+
+void MoneyEditor::reloadLines(int row) {
+    m_recalcBusy = true;
+    m_lines->refresh();
+    if (row >= 0 && row < m_lines->recordCount())
+        m_lines->moveTo(row);
+    m_recalcBusy = false;
+}
+
+void MoneyEditor::fillFromHeader() {
+    auto v = [this](const char *f) { return m_header->value(QString::fromLatin1(f)); };
+    Edit1->setText(v("intno").toString());
+    Edit2->setText(v("customerid").toString());
+    Edit3->setText(v("customername").toString());
+    Edit4->setText(v("persondeal").toString());
+    if (ComboBox2)
+        ComboBox2->setCurrentText(v("hbzl").toString());
+    const QVariant d = v("billdate");
+    Edit6->setText(d.isNull() ? QString() : dateToText(d.toDate()));
+    Edit9->setText(v("summary").toString());
+    Edit10->setText(v("djh").toString());
+    Edit16->setText(v("employeename").toString());
+    Memo1->setPlainText(v("remark").toString());
+    showTotals();
+}
+
+void MoneyEditor::showTotals() {
+    auto v = [this](const char *f) { return m_header->value(QString::fromLatin1(f)).toDouble(); };
+    Edit7->setText(fixed(v("balance")));
+    Edit5->setText(fixed(isTransfer() ? v("pay") : v("amount")));
+    Edit8->setText(fixed(v("rest")));
+    Edit15->setText(fixed(v("deduck")));
+}
+
+void MoneyEditor::openLines() {
+    m_lines->close();
+    m_lines->clearSql();
+    m_lines->clearParams();
+    m_lines->addSql(QStringLiteral("select * from ") + docKind(m_kind).lineTable);
+    m_lines->addSql(QStringLiteral("where mainintno=:p1"));
+    m_lines->addSql(QStringLiteral("order by intno"));
+    m_lines->setParam(QStringLiteral("p1"), m_docNo);
+    m_lines->open();
+}
+
+void MoneyEditor::showEvent(QShowEvent *e) {
+    QWidget::showEvent(e);
+    if (!m_shown && !e->spontaneous()) {
+        m_shown = true;
+        guarded([this] { FormShow(); });
+    }
+}
+
+void MoneyEditor::FormShow() {
+    Session &s = session();
+    EditMode = T;
+    applyRights();
+    const bool isNew = s.NewDocMode == T;
+    if (!isNew) {
+        m_docNo = s.CurrentBillType;
+        locateHeader();
+        if (m_header->value(QStringLiteral("pass")).toBool()) {
+            ToolButton4->setVisible(false);
+            ToolButton8->setVisible(true);
+            setWindowTitle(windowTitle() + QStringLiteral("(已过帐)"));
+            EditMode = F;
+        } else {
+            ToolButton8->setVisible(false);
+            ToolButton4->setVisible(true);
+        }
+    }
+    setEditable(EditMode != F);
+    if (ComboBox2) {
+        ComboBox2->clear();
+        QSqlQuery q = m_dm.ADOCon.exec(QStringLiteral("select name from hbzl"));
+        while (q.next())
+            ComboBox2->addItem(q.value(0).toString().trimmed());
+        ComboBox2->setCurrentText(QStringLiteral("RMB"));
+    }
+    if (!isNew) {
+        fillFromHeader();
+        openLines();
+        if (m_kind != DocKind::Payment)
+            refreshClick();
+    } else {
+        // header, carry-over line and one empty line; the number goes into CurrentBillType
+        m_docNo = createMoneyDocument(m_dm.ADOCon, m_kind, s, QDate::currentDate());
+        if (!m_header->isActive())
+            m_header->open();
+        reloadHeader();
+        locateHeader();
+        Edit1->setText(m_docNo);
+        Edit2->setText(m_kind == DocKind::Receipt ? QStringLiteral("1") : QString());
+        for (QLineEdit *e : {Edit3, Edit4, Edit9, Edit16})
+            e->clear();
+        for (QLineEdit *e : {Edit5, Edit7, Edit8, Edit15})
+            e->setText(QStringLiteral("0"));
+        Edit6->setText(dateToText(QDate::currentDate()));
+        openLines();
+        m_lines->last();
+    }
+    Edit2->setFocus();
+}
+
+// ---------------------------------------------------------------- party and header
+
+void MoneyEditor::Edit2Exit() {
+    if (EditMode == F)
+        return;
+    const MoneyParty p = lookupMoneyParty(m_dm.ADOCon, m_kind, m_docNo, Edit2->text());
+    if (!p.found) {
+        inform(this, p.message);
+        return;
+    }
+    Edit3->setText(p.name);
+    if (m_kind == DocKind::Receipt)
+        Edit4->setText(p.persondeal);
+    if (ComboBox2)
+        ComboBox2->setCurrentText(p.hbzl);
+    Edit7->setText(fixed(p.balance));
+    reloadHeader();
+    reloadLines(m_lines->recNo());
+}
+
+MoneyBoxes MoneyEditor::boxes() const {
+    MoneyBoxes b;
+    b.partyCode = Edit2->text();
+    b.partyName = Edit3->text();
+    if (ComboBox2)
+        b.currency = ComboBox2->currentText();
+    b.billDate = parseShortDate(Edit6->text());
+    if (!b.billDate.isValid())
+        throw ConvertError(QStringLiteral("'%1' 不是有效的日期").arg(Edit6->text()));
+    b.employee = Edit16->text();
+    b.remark = Memo1->toPlainText();
+    b.djh = Edit10->text();
+    return b;
+}
+
+void MoneyEditor::refreshClick() {
+    if (EditMode == F)
+        return;
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    struct Restore {
+        ~Restore() { QGuiApplication::restoreOverrideCursor(); }
+    } restore;
+    const int row = m_lines->recNo();
+    const MoneyRecalcResult r = recalculateMoney(m_dm.ADOCon, m_kind, m_docNo, boxes(), true);
+    if (!r.partyMessage.isEmpty())
+        inform(this, r.partyMessage);
+    if (!r.done)
+        return;
+    reloadHeader();
+    reloadLines(row);
+    Edit3->setText(r.partyName);
+    if (ComboBox2)
+        ComboBox2->setCurrentText(r.currency);
+    Edit9->setText(r.summary);
+    Edit7->setText(fixed(r.balance));
+    Edit5->setText(fixed(isTransfer() ? r.pay : r.amount));
+    Edit8->setText(fixed(r.rest));
+    Edit15->setText(fixed(r.deduck));
+}
+
+void MoneyEditor::openPartyPicker() {
+    if (fieldPickerStart(EditMode != F) != PickerStart::Open)
+        return;
+    // the picker writes the chosen code into Edit2; the lookup runs when Edit2 is next left
+    switch (m_kind) {
+    case DocKind::Receipt: {
+        pickerOpening(session(), CallerCodes::Receipt);
+        auto *w = new TFrcustomer(m_dm, this);
+        m_dm.Aqcustomer->close();
+        m_dm.Aqcustomer->setSql(QStringLiteral("SELECT * from customer"));
+        m_dm.Aqcustomer->open();
+        w->show();
+        break;
+    }
+    case DocKind::Payment: {
+        pickerOpening(session(), CallerCodes::Payment);
+        auto *w = new TFrprovider(m_dm, this);
+        m_dm.AQprovider->close();
+        m_dm.AQprovider->setSql(QStringLiteral("SELECT * from provider"));
+        m_dm.AQprovider->open();
+        w->show();
+        break;
+    }
+    default: {
+        pickerOpening(session(), CallerCodes::TransferDestination);
+        auto *w = new TFrbank(m_dm, this);
+        m_dm.AQbank->close();
+        m_dm.AQbank->setSql(QStringLiteral("SELECT * from bank"));
+        m_dm.AQbank->open();
+        w->show();
+        break;
+    }
+    }
+}
+
+void MoneyEditor::openEmployeePicker() {
+    if (fieldPickerStart(EditMode != F) != PickerStart::Open)
+        return;
+    pickerOpening(session(), lineCallerCode(m_kind));
+    auto *w = new TFremployee(m_dm, this);
+    m_dm.AQemployee->close();
+    m_dm.AQemployee->setSql(QStringLiteral("SELECT * from employee"));
+    m_dm.AQemployee->open();
+    w->show();
+}
+
+void MoneyEditor::Edit6DblClick() {
+    if (EditMode == F)
+        return;
+    pickDateInto(Edit6);
+}
+
+// ---------------------------------------------------------------- lines
+
+bool MoneyEditor::isCarryOverCurrent() const {
+    return m_lines->value(QStringLiteral("spmc")).toString().trimmed() == kCarryOverName;
+}
+
+void MoneyEditor::addLineClick() {
+    if (EditMode == F)
+        return;
+    const QString key = addMoneyLine(m_dm.ADOCon, m_kind, m_docNo);
+    reloadLines(-1);
+    m_lines->locate(QStringLiteral("intno"), key);
+    update();
+}
+
+void MoneyEditor::deleteLineClick() {
+    if (EditMode == F)
+        return;
+    if (m_lines->isEmpty() || isCarryOverCurrent()) {
+        inform(this, kCarryOverLocked);
+        return;
+    }
+    const int row = m_lines->recNo();
+    const QString message =
+        deleteMoneyLine(m_dm.ADOCon, m_kind, m_docNo, m_lines->value(QStringLiteral("intno")).toString());
+    if (!message.isEmpty()) {
+        inform(this, message);
+        return;
+    }
+    reloadLines(qMin(row, m_lines->recordCount() - 2));
+}
+
+void MoneyEditor::gridDblClick() {
+    const PickerStart start =
+        linePickerStart(EditMode != F, !m_lines->isEmpty(), !m_lines->isEmpty() && isCarryOverCurrent(),
+                        m_lines->isEmpty() ? QString() : m_lines->value(QStringLiteral("intno")).toString());
+    if (start == PickerStart::Refuse)
+        inform(this, kNoLineMoney);
+    if (start != PickerStart::Open)
+        return;
+    pickerOpening(session(), lineCallerCode(m_kind));
+    // the picker writes id, name and currency into the current line
+    auto *w = new TFrbank(m_dm, this);
+    m_dm.AQbank->close();
+    m_dm.AQbank->setSql(QStringLiteral("SELECT * from bank"));
+    m_dm.AQbank->open();
+    w->show();
+}
+
+void MoneyEditor::moveGridCell(int row, int column) {
+    DBGrid1->setFocus();
+    DBGrid1->setCurrentIndex(m_model->index(row, column));
+}
+
+void MoneyEditor::gridEnter() {
+    if (EditMode == F)
+        return;
+    const QModelIndex i = DBGrid1->currentIndex();
+    const int col = i.column();
+    const int row = qMax(0, i.row());
+    const bool last = row >= m_model->rowCount() - 1;
+    if (m_kind == DocKind::Receipt) {
+        if (col == 3)
+            moveGridCell(row, 4);
+        else if (col == 4)
+            moveGridCell(last ? row : row + 1, 3);
+        return;
+    }
+    if (col == 2)
+        moveGridCell(row, 3);
+    else if (col == 3)
+        moveGridCell(last ? row : row + 1, 2);
+}
+
+// ---------------------------------------------------------------- posting, reversal, voiding, print
+
+void MoneyEditor::receiptGuard(const std::function<void()> &f) {
+    if (m_kind != DocKind::Receipt) {
+        f();
+        return;
+    }
+    // the receipt's posting and voiding follow any failure with their notice
+    try {
+        f();
+    } catch (const Abort &) {
+        throw;
+    } catch (const std::exception &e) {
+        if (const auto *refusal = dynamic_cast<const Refusal *>(&e))
+            inform(this, refusal->message());
+        else
+            reportError(e, docKind(m_kind).editorClass);
+        inform(this, kReceiptNotAvailable);
+        throw Abort();
+    }
+}
+
+OperatorPrompts MoneyEditor::prompts() {
+    return widgetPrompts(this);
+}
+
+void MoneyEditor::postClick() {
+    if (!m_mayPost || !ToolButton4->isVisible())
+        return;
+    // without the modify right the stored figures are posted as they are
+    MoneyActionResult r;
+    receiptGuard([&] {
+        r = postCheckedMoneyDocument(m_dm.ADOCon, m_kind, m_docNo, boxes(), EditMode != F, session(),
+                                     prompts());
+    });
+    if (r.recalc.done && !r.done()) {
+        reloadHeader();
+        reloadLines(m_lines->recNo());
+        showTotals();
+        Edit9->setText(r.recalc.summary);
+    }
+    if (!r.recalc.partyMessage.isEmpty())
+        inform(this, r.recalc.partyMessage);
+    if (!r.action.message.isEmpty())
+        inform(this, r.action.message);
+    if (!r.action.followUp.isEmpty())
+        inform(this, r.action.followUp);
+    if (r.done()) {
+        reloadHeader();
+        closeEditor();
+    }
+}
+
+void MoneyEditor::reverseClick() {
+    if (!m_mayPost || !ToolButton8->isVisible())
+        return;
+    const DocActionResult r =
+        reverseMoneyDocument(m_dm.ADOCon, m_kind, m_docNo, Edit2->text(), session(), prompts());
+    if (r.outcome == DocOutcome::WrongPassword)
+        warn(this, r.message);
+    else if (!r.message.isEmpty())
+        inform(this, r.message);
+    if (r.done()) {
+        reloadHeader();
+        closeEditor();
+    }
+}
+
+void MoneyEditor::voidClick() {
+    if (EditMode == F)
+        return;
+    DocActionResult r;
+    receiptGuard([&] { r = voidMoneyDocument(m_dm.ADOCon, m_kind, m_docNo, session(), prompts()); });
+    if (!r.message.isEmpty())
+        inform(this, r.message);
+    if (!r.followUp.isEmpty())
+        inform(this, r.followUp);
+    if (r.done()) {
+        m_lines->close();
+        reloadHeader();
+        closeEditor();
+    }
+}
+
+void MoneyEditor::printClick() {
+    if (!m_mayPrint)
+        return;
+    refreshClick();
+    locateHeader();
+    previewMoneyVoucher(this, m_dm, m_kind);
+}
+
+// ---------------------------------------------------------------- closing
+
+void MoneyEditor::quitClick() {
+    if (EditMode == T)
+        leaveMoneyEditor(m_dm.ADOCon, m_kind, m_docNo, boxes(), true);
+    closeEditor();
+}
+
+void MoneyEditor::closeEditor() {
+    m_allowClose = true;
+    close();
+}
+
+void MoneyEditor::closeEvent(QCloseEvent *e) {
+    // no close box: the editor is left through 退回, posting, reversal or voiding
+    if (!m_allowClose) {
+        e->ignore();
+        return;
+    }
+    if (m_list)
+        m_list->setEnabled(true);
+    guarded([this] {
+        // the list shows this document's saved values: its row alone is read again
+        reloadHeader();
+        m_lines->close();
+        m_dm.AQcom->close();
+        deleteEmptyLines(m_dm.ADOCon, m_kind);
+    });
+    e->accept();
+}
+
+bool MoneyEditor::eventFilter(QObject *o, QEvent *e) {
+    const QEvent::Type t = e->type();
+    if (t == QEvent::FocusOut) {
+        const Qt::FocusReason why = static_cast<QFocusEvent *>(e)->reason();
+        const bool leaving = why != Qt::ActiveWindowFocusReason && why != Qt::PopupFocusReason;
+        if (o == Edit2 && leaving && !m_allowClose && isVisible())
+            guarded([this] { Edit2Exit(); });
+    } else if (t == QEvent::MouseButtonDblClick) {
+        if (o == Edit2) {
+            guarded([this] { openPartyPicker(); });
+            return true;
+        }
+        if (o == Edit16) {
+            guarded([this] { openEmployeePicker(); });
+            return true;
+        }
+        if (o == Edit6) {
+            guarded([this] { Edit6DblClick(); });
+            return true;
+        }
+    } else if (t == QEvent::KeyPress) {
+        auto *k = static_cast<QKeyEvent *>(e);
+        const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
+        if (o == DBGrid1) {
+            if (k->key() == Qt::Key_Insert)
+                return true;
+            if (k->key() == Qt::Key_Down && DBGrid1->currentIndex().row() >= m_model->rowCount() - 1)
+                return true;
+            if (enter) {
+                guarded([this] { gridEnter(); });
+                return true;
+            }
+            return false;
+        }
+        if (enter) {
+            if (o == Edit2) {
+                const int row = qMax(0, m_lines->recNo());
+                const bool last = row >= m_model->rowCount() - 1;
+                moveGridCell(last ? row : row + 1, 3);
+                return true;
+            }
+            QWidget *to = nullptr;
+            if (o == Edit1)
+                to = Edit2;
+            else if (o == Edit3)
+                to = m_kind == DocKind::Receipt ? Edit4 : Edit6;
+            else if (o == Edit4)
+                to = Edit6;
+            else if (o == Edit6)
+                to = Edit9;
+            else if (o == Edit9)
+                to = Edit1;
+            if (to) {
+                to->setFocus(Qt::TabFocusReason);
+                return true;
+            }
+        }
+    }
+    return QWidget::eventFilter(o, e);
+}
+
+MoneyEditor *createMoneyEditor(Tfrdm &dm, DocKind kind, QWidget *list) {
+    switch (kind) {
+    case DocKind::Receipt:
+        return new Tfrgetdetail(dm, list);
+    case DocKind::Payment:
+        return new Tfrputdetail(dm, list);
+    default:
+        return new Tfrtrandetail(dm, list);
+    }
+}
+
+} // namespace mx

@@ -1,0 +1,135 @@
+#pragma once
+// The editors of the money documents: one design over the shared header dataset AQoutlist (the
+// list's current row, or the new document appended to it) and the line dataset AQoutdetail, in
+// three configurations: receipt (a customer, the accounts that received), payment (a supplier,
+// the accounts that paid) and transfer (the receiving account, the sending accounts with their
+// currencies and rates).
+#include "accounts/moneydocument.h"
+#include "domestic/billkinds.h"
+
+#include <QHash>
+#include <QSet>
+#include <QWidget>
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
+class QStatusBar;
+class QTableView;
+class QToolBar;
+
+namespace mx {
+
+class Dataset;
+class DatasetModel;
+class Tfrdm;
+struct OperatorPrompts;
+
+class MoneyEditor : public QWidget {
+    Q_OBJECT
+public:
+    MoneyEditor(Tfrdm &dm, DocKind kind, QWidget *list);
+    ~MoneyEditor() override;
+
+    DocKind kind() const { return m_kind; }
+    bool isTransfer() const { return m_kind == DocKind::Transfer; }
+    // "T" while the document may be changed, "F" while it is read-only.
+    QString EditMode = QStringLiteral("T");
+    QString docNo() const { return m_docNo; }
+    Dataset *lines() const { return m_lines; }
+    DatasetModel *lineModel() const { return m_model; }
+
+    void FormShow();        // opening
+    void Edit2Exit();       // leaving the party code: the lookup
+    void addLineClick();    // 新增
+    void deleteLineClick(); // 删除
+    void refreshClick();    // 刷新
+    void postClick();       // 过帐
+    void reverseClick();    // 冲数
+    void voidClick();       // 作废
+    void printClick();      // 打印
+    void quitClick();       // 退回
+    void gridDblClick();    // the account picker
+    void openPartyPicker();
+    void openEmployeePicker();
+    void Edit6DblClick();
+    // The grid's pop-up menu, for the caller to show.
+    QMenu *makePopup();
+    void moveGridCell(int row, int column);
+    // the grid's columns that recalculate when left
+    QSet<int> recalcColumns() const;
+
+    QToolBar *ToolBar1;
+    QAction *ToolButton1, *ToolButton2, *ToolButton3, *ToolButton4, *ToolButton8, *ToolButton6, *ToolButton5,
+        *ToolButton7;
+    QLineEdit *Edit1, *Edit2, *Edit3, *Edit4, *Edit5, *Edit6, *Edit7, *Edit8, *Edit9, *Edit10, *Edit15,
+        *Edit16;
+    QComboBox *ComboBox2 = nullptr; // 币种 (receipt, transfer)
+    QPlainTextEdit *Memo1;
+    QTableView *DBGrid1;
+    QStatusBar *StatusBar1;
+    QLabel *statusLeft, *statusRight;
+    QLabel *labelOf(QWidget *w) const { return m_labels.value(w); }
+
+protected:
+    void showEvent(QShowEvent *e) override;
+    void closeEvent(QCloseEvent *e) override;
+    bool eventFilter(QObject *o, QEvent *e) override;
+
+private:
+    void guarded(const std::function<void()> &f);
+    void buildGrid();
+    void applyRights();
+    void setEditable(bool on);
+    void fillFromHeader();
+    void showTotals();
+    void openLines();
+    void locateHeader();
+    void reloadHeader();
+    void reloadLines(int row);
+    MoneyBoxes boxes() const;
+    bool isCarryOverCurrent() const;
+    void closeEditor();
+    void gridEnter();
+    OperatorPrompts prompts();
+    void receiptGuard(const std::function<void()> &f);
+
+    Tfrdm &m_dm;
+    DocKind m_kind;
+    Dataset *m_header;
+    Dataset *m_lines;
+    DatasetModel *m_model;
+    QWidget *m_list;
+    QString m_docNo;
+    bool m_allowClose = false;
+    bool m_shown = false;
+    bool m_recalcBusy = false;
+    // the billdetail rights, tested by the handlers as well as by their buttons
+    bool m_mayPost = true;  // h (the transfer also z): 过帐, 冲数
+    bool m_mayPrint = true; // z: 打印
+    QHash<QWidget *, QLabel *> m_labels;
+};
+
+class Tfrgetdetail : public MoneyEditor {
+    Q_OBJECT
+public:
+    Tfrgetdetail(Tfrdm &dm, QWidget *list) : MoneyEditor(dm, DocKind::Receipt, list) {}
+};
+class Tfrputdetail : public MoneyEditor {
+    Q_OBJECT
+public:
+    Tfrputdetail(Tfrdm &dm, QWidget *list) : MoneyEditor(dm, DocKind::Payment, list) {}
+};
+class Tfrtrandetail : public MoneyEditor {
+    Q_OBJECT
+public:
+    Tfrtrandetail(Tfrdm &dm, QWidget *list) : MoneyEditor(dm, DocKind::Transfer, list) {}
+};
+
+// The editor of a money kind with its list as owner (not yet shown).
+MoneyEditor *createMoneyEditor(Tfrdm &dm, DocKind kind, QWidget *list);
+
+} // namespace mx

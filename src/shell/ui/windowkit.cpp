@@ -1,0 +1,252 @@
+#include "windowkit.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QScreen>
+#include <QStyledItemDelegate>
+#include <QWindow>
+
+namespace mx {
+
+namespace {
+
+const char *kOwnedOrder = "mxOwnedOrder";
+
+// Keeps the window manager's idea of the owner in step with the widget tree, whenever the native
+// window is made again.
+class OwnedWindowHook : public QObject {
+public:
+    explicit OwnedWindowHook(QWidget *w) : QObject(w) {}
+    bool eventFilter(QObject *o, QEvent *e) override {
+        auto *w = static_cast<QWidget *>(o);
+        if (e->type() == QEvent::Show || e->type() == QEvent::WinIdChange) {
+            QWidget *opener = w->parentWidget();
+            if (opener && w->windowHandle()) {
+                opener->window()->winId();
+                w->windowHandle()->setTransientParent(opener->window()->windowHandle());
+            }
+            if (e->type() == QEvent::Show) {
+                static int order = 0;
+                w->setProperty(kOwnedOrder, ++order);
+            }
+        }
+        return false;
+    }
+};
+
+// A disabled opener that is activated (a click on it, a task switch) hands the activation to the
+// window it waits for, so it never ends up over it.
+class OpenerHook : public QObject {
+public:
+    explicit OpenerHook(QWidget *w) : QObject(w) {}
+    bool eventFilter(QObject *o, QEvent *e) override {
+        auto *w = static_cast<QWidget *>(o);
+        if (e->type() == QEvent::WindowActivate && !w->isEnabled()) {
+            if (QWidget *front = frontOwnedWindow(w)) {
+                QPointer<QWidget> f = front;
+                // after the activation that is under way
+                QMetaObject::invokeMethod(
+                    w,
+                    [f] {
+                        if (!f || !f->isVisible())
+                            return;
+                        f->raise();
+                        f->activateWindow();
+                    },
+                    Qt::QueuedConnection);
+            }
+        }
+        return false;
+    }
+};
+
+QRect availableFor(QWidget *w) {
+    QScreen *s = w->screen();
+    if (!s)
+        s = QGuiApplication::primaryScreen();
+    return s ? s->availableGeometry() : QRect(0, 0, 1024, 768);
+}
+
+// The frame's extra size, once the window manager has told it; a usual title bar before that.
+QMargins frameMargins(QWidget *w) {
+    const QRect f = w->frameGeometry(), g = w->geometry();
+    if (w->isVisible() && f != g)
+        return {g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom()};
+    if (w->windowHandle() && !w->windowHandle()->frameMargins().isNull())
+        return w->windowHandle()->frameMargins();
+    if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+        return {2, 2, 2, 2};
+    if (QGuiApplication::platformName() == QLatin1String("minimal"))
+        return {};
+    return {4, 28, 4, 4};
+}
+
+void placeFitted(QWidget *w) {
+    const QRect avail = availableFor(w);
+    const QMargins m = frameMargins(w);
+    w->resize(avail.width() - m.left() - m.right(), avail.height() - m.top() - m.bottom());
+    w->move(avail.topLeft()); // a window's position is that of its frame
+}
+
+// Fits again once the real frame is known (it arrives after the first show on X11).
+class FitFrameHook : public QObject {
+public:
+    explicit FitFrameHook(QWidget *w) : QObject(w) {}
+    bool eventFilter(QObject *o, QEvent *e) override {
+        auto *w = static_cast<QWidget *>(o);
+        if ((e->type() == QEvent::Move || e->type() == QEvent::Resize || e->type() == QEvent::Show) &&
+            w->isVisible() && !m_busy && !(w->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) {
+            const QRect avail = availableFor(w);
+            if (!avail.contains(w->frameGeometry()) && m_tries < 4) {
+                ++m_tries;
+                m_busy = true;
+                QPointer<QWidget> p = w;
+                QMetaObject::invokeMethod(
+                    w,
+                    [this, p] {
+                        if (p)
+                            placeFitted(p);
+                        m_busy = false;
+                    },
+                    Qt::QueuedConnection);
+            }
+        }
+        return false;
+    }
+
+private:
+    bool m_busy = false;
+    int m_tries = 0;
+};
+
+// Centres once more when the window first shows, with the size its layout gave it.
+class CentreHook : public QObject {
+public:
+    CentreHook(QWidget *w, QWidget *anchor) : QObject(w), m_anchor(anchor) {}
+    bool eventFilter(QObject *o, QEvent *e) override {
+        if (e->type() == QEvent::Show && !m_done) {
+            m_done = true;
+            centreNow(static_cast<QWidget *>(o), m_anchor);
+        }
+        return false;
+    }
+    static void centreNow(QWidget *window, QWidget *anchor);
+
+private:
+    QPointer<QWidget> m_anchor;
+    bool m_done = false;
+};
+
+// Ends the cell on Enter and Tab at once, so that no handler of the grid runs while the typed text
+// is still only in the cell editor.
+class CommitFirstDelegate : public QStyledItemDelegate {
+public:
+    CommitFirstDelegate(QAbstractItemView *view) : QStyledItemDelegate(view) {}
+
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override {
+        if (e->type() == QEvent::KeyPress) {
+            auto *editor = qobject_cast<QWidget *>(o);
+            const int key = static_cast<QKeyEvent *>(e)->key();
+            if (editor && (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Tab ||
+                           key == Qt::Key_Backtab)) {
+                emit commitData(editor);
+                emit closeEditor(editor, QAbstractItemDelegate::NoHint);
+                // the key goes on to the grid: Enter to its handlers, Tab to the next cell
+                if (auto *view = qobject_cast<QAbstractItemView *>(parent())) {
+                    QKeyEvent copy(QEvent::KeyPress, key, static_cast<QKeyEvent *>(e)->modifiers(),
+                                   static_cast<QKeyEvent *>(e)->text());
+                    view->setFocus(Qt::OtherFocusReason);
+                    QCoreApplication::sendEvent(view, &copy);
+                }
+                return true;
+            }
+        }
+        return QStyledItemDelegate::eventFilter(o, e);
+    }
+};
+
+} // namespace
+
+void ownWindow(QWidget *window, QWidget *opener) {
+    if (!window)
+        return;
+    // a normal top-level window is not tied to another by the window manager; a dialog is
+    Qt::WindowFlags flags = window->windowFlags() & ~Qt::WindowType_Mask;
+    flags |= Qt::Dialog;
+    if (opener && window->parentWidget() != opener)
+        window->setParent(opener, flags);
+    else
+        window->setWindowFlags(flags);
+    if (!window->findChild<OwnedWindowHook *>(QString(), Qt::FindDirectChildrenOnly))
+        window->installEventFilter(new OwnedWindowHook(window));
+    if (opener) {
+        QWidget *top = opener->window();
+        if (!top->findChild<OpenerHook *>(QString(), Qt::FindDirectChildrenOnly))
+            top->installEventFilter(new OpenerHook(top));
+    }
+}
+
+QWidget *frontOwnedWindow(QWidget *opener) {
+    QWidget *front = nullptr;
+    int best = -1;
+    for (QObject *o : opener->children()) {
+        auto *w = qobject_cast<QWidget *>(o);
+        if (!w || !w->isWindow() || !w->isVisible())
+            continue;
+        const int order = w->property(kOwnedOrder).toInt();
+        if (order > best) {
+            best = order;
+            front = w;
+        }
+    }
+    return front;
+}
+
+void fitFrameToScreen(QWidget *window) {
+    placeFitted(window);
+    if (!window->findChild<FitFrameHook *>(QString(), Qt::FindDirectChildrenOnly))
+        window->installEventFilter(new FitFrameHook(window));
+}
+
+void centreFrameOn(QWidget *window, QWidget *anchor) {
+    CentreHook::centreNow(window, anchor);
+    if (!window->findChild<CentreHook *>(QString(), Qt::FindDirectChildrenOnly))
+        window->installEventFilter(new CentreHook(window, anchor));
+}
+
+void CentreHook::centreNow(QWidget *window, QWidget *anchor) {
+    anchor = anchor ? anchor->window() : nullptr;
+    const QRect avail = availableFor(anchor ? anchor : window);
+    const QRect target = anchor && anchor->isVisible() ? anchor->frameGeometry() : avail;
+    const QMargins m = frameMargins(window);
+    const QSize frame = window->size() + QSize(m.left() + m.right(), m.top() + m.bottom());
+    QPoint topLeft = target.center() - QPoint(frame.width() / 2, frame.height() / 2);
+    // keep the title bar reachable
+    topLeft.setX(std::clamp(topLeft.x(), avail.left(), std::max(avail.left(), avail.right() - frame.width() + 1)));
+    topLeft.setY(std::clamp(topLeft.y(), avail.top(), std::max(avail.top(), avail.bottom() - frame.height() + 1)));
+    window->move(topLeft);
+}
+
+bool commitOpenCell(QAbstractItemView *view) {
+    if (!view)
+        return false;
+    const QModelIndex current = view->currentIndex();
+    QWidget *editor = current.isValid() ? view->indexWidget(current) : nullptr;
+    if (!editor)
+        return false;
+    QAbstractItemDelegate *d = view->itemDelegateForIndex(current);
+    emit d->commitData(editor);
+    emit d->closeEditor(editor, QAbstractItemDelegate::NoHint);
+    return true;
+}
+
+void commitCellsBeforeKeys(QAbstractItemView *view) {
+    view->setItemDelegate(new CommitFirstDelegate(view));
+}
+
+} // namespace mx

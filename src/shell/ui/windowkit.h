@@ -1,0 +1,32 @@
+#pragma once
+// How windows stand to each other on the desk: an opened window stays above its opener, frames
+// fit the screen, and a grid commits the cell being typed before a handler acts on its rows.
+#include <QWidget>
+
+class QAbstractItemView;
+
+namespace mx {
+
+// Makes `window` (a top-level editor, picker or dialog) owned by `opener`: it becomes a child window
+// of the opener's window with its title-bar hints kept, the window manager is told it belongs to
+// the opener (so it stays above it), and activating the opener while it is disabled brings its
+// owned window forward instead. Call it in the constructor, before the window is shown.
+void ownWindow(QWidget *window, QWidget *opener);
+
+// The owned window that a disabled opener hands the activation to: the last shown visible one.
+QWidget *frontOwnedWindow(QWidget *opener);
+
+// Sizes and places the window's frame (not only its client area) on the available screen.
+void fitFrameToScreen(QWidget *window);
+// Centres the window's frame on `anchor`'s frame (the screen when none), kept on the screen.
+void centreFrameOn(QWidget *window, QWidget *anchor);
+
+// Commits the text of the cell being typed in `view` (through the model, hence the numeric-cell
+// rule) and closes the cell editor. True when a cell was open.
+bool commitOpenCell(QAbstractItemView *view);
+// Makes every key that ends a cell (Enter, Return, Tab, Backtab) commit it and close its editor
+// at once, before any handler of the grid sees the key; Enter then reaches the grid's own
+// handlers, Tab moves to the next cell as usual.
+void commitCellsBeforeKeys(QAbstractItemView *view);
+
+} // namespace mx

@@ -1,0 +1,172 @@
+// The program's main window on a real X server, for the desk script (x11_desk.sh) to drive with
+// real mouse and keys. It answers the script through two files in its folder: the script writes
+// one command into "cmd", the driver runs it and writes its answer into "out" (then removes "cmd").
+//   menu KEY       runs a main-menu item (as its menu entry does)
+//   where          the centres of the list's 新开单 button, of the editor's grid cells on the last
+//                  line (货号, 箱数), and a point of the list outside the editor
+//   lines          the editor's document: the stored cartons of each line
+//   closeall       closes the editor (退回) and the list
+//   shot FILE      saves a picture of the whole screen
+//   quit           ends the program
+#include "data/dataset.h"
+#include "data/datasetmodel.h"
+#include "data/dm.h"
+#include "domestic/ui/outdetail.h"
+#include "domestic/ui/outlist.h"
+#include "domestic/ui/register.h"
+#include "shell/session.h"
+#include "shell/ui/main.h"
+#include "shell/ui/password.h"
+#include "shell/ui/prompts.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QScreen>
+#include <QTableView>
+#include <QSqlQuery>
+#include <QTimer>
+#include <QToolBar>
+
+using namespace mx;
+
+namespace {
+
+struct QuietPrompts : Prompts {
+    void message(QWidget *, Kind, const QString &, const QString &text) override {
+        std::fprintf(stderr, "message: %s\n", qPrintable(text));
+    }
+    bool question(QWidget *, const QString &, const QString &) override { return false; }
+    bool confirm(QWidget *, const QString &, const QString &) override { return true; }
+};
+
+QPoint centreOf(QWidget *w, const QRect &r) {
+    return w->mapToGlobal(r.center());
+}
+
+template <class T> T *findWindow() {
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *t = qobject_cast<T *>(w); t && t->isVisible())
+            return t;
+    return nullptr;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    QApplication app(argc, argv);
+    app.setApplicationName(QStringLiteral("样品贸易"));
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: desk_x11_driver FOLDER\n");
+        return 2;
+    }
+    const QDir folder(QString::fromLocal8Bit(argv[1]));
+    qputenv("MARVIX_HOME", folder.absolutePath().toLocal8Bit());
+    QuietPrompts quiet;
+    Prompts::install(&quiet);
+    registerDomesticCommands();
+
+    Tfrdm dm;
+    dm.connectDatabase(loadDbSettings(programFolder()));
+    Tfrmain main(dm);
+    main.hooks().today = [] { return QDate::currentDate(); };
+    main.hooks().terminate = [] { QCoreApplication::quit(); };
+    main.hooks().execModal = [](QDialog &d) {
+        if (auto *login = qobject_cast<TFrpassword *>(&d)) {
+            login->ComboBox1->setEditText(QStringLiteral("473"));
+            login->Edit1->setText(QStringLiteral("473"));
+            login->BokClick();
+            return d.result();
+        }
+        return int(QDialog::Accepted);
+    };
+    main.show();
+    if (!main.FormShow())
+        return 1;
+
+    const QString cmdFile = folder.filePath(QStringLiteral("cmd"));
+    const QString outFile = folder.filePath(QStringLiteral("out"));
+    auto answer = [&](const QString &text) {
+        QFile f(outFile + QStringLiteral(".tmp"));
+        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        f.write(text.toUtf8());
+        f.close();
+        QFile::remove(outFile);
+        QFile::rename(outFile + QStringLiteral(".tmp"), outFile);
+        QFile::remove(cmdFile);
+    };
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QFile f(cmdFile);
+        if (!f.exists() || !f.open(QIODevice::ReadOnly))
+            return;
+        const QStringList cmd = QString::fromUtf8(f.readAll()).trimmed().split(QLatin1Char(' '));
+        f.close();
+        const QString verb = cmd.value(0);
+        if (verb == QLatin1String("menu")) {
+            main.runMenu(cmd.value(1));
+            answer(QStringLiteral("ok\n"));
+        } else if (verb == QLatin1String("where")) {
+            QString out;
+            auto *list = findWindow<DomesticListWindow>();
+            if (list) {
+                QWidget *button = list->ToolBar1->widgetForAction(list->ToolButton5);
+                const QPoint p = centreOf(button, button->rect());
+                out += QStringLiteral("newdoc %1 %2\n").arg(p.x()).arg(p.y());
+            }
+            if (auto *e = list ? list->findChild<DomesticEditor *>() : nullptr; e && e->isVisible()) {
+                const int row = e->lineModel()->rowCount() - 1;
+                for (int col : {1, 3}) {
+                    const QRect r = e->DBGrid1->visualRect(e->lineModel()->index(row, col));
+                    const QPoint p = centreOf(e->DBGrid1->viewport(), r);
+                    out += QStringLiteral("cell%1 %2 %3\n").arg(col).arg(p.x()).arg(p.y());
+                }
+                // a point of the list that the editor does not cover
+                const QRect ef = e->frameGeometry();
+                const QRect lf = list->frameGeometry();
+                QPoint p(lf.left() + 40, lf.bottom() - 40);
+                if (ef.contains(p))
+                    p = QPoint(lf.right() - 40, lf.bottom() - 40);
+                out += QStringLiteral("behind %1 %2\n").arg(p.x()).arg(p.y());
+                out += QStringLiteral("editor %1\n").arg(e->docNo());
+            }
+            answer(out);
+        } else if (verb == QLatin1String("lines")) {
+            QString out;
+            if (auto *list = findWindow<DomesticListWindow>())
+                if (auto *e = list->findChild<DomesticEditor *>()) {
+                    const QString table = docKind(e->kind()).lineTable;
+                    QSqlQuery q = dm.ADOCon.exec(
+                        QStringLiteral("select sphh, spmc, ss from %1 where mainintno = :p order by intno").arg(table),
+                        {{QStringLiteral("p"), e->docNo()}});
+                    while (q.next())
+                        out += QStringLiteral("line %1|%2|%3\n")
+                                   .arg(q.value(0).toString(), q.value(1).toString())
+                                   .arg(q.value(2).toDouble());
+                }
+            answer(out);
+        } else if (verb == QLatin1String("closeall")) {
+            if (auto *list = findWindow<DomesticListWindow>()) {
+                if (auto *e = list->findChild<DomesticEditor *>(); e && e->isVisible())
+                    e->quitClick();
+                list->close();
+            }
+            answer(QStringLiteral("ok\n"));
+        } else if (verb == QLatin1String("shot")) {
+            QScreen *s = QGuiApplication::primaryScreen();
+            s->grabWindow(0).save(cmd.value(1));
+            answer(QStringLiteral("ok\n"));
+        } else if (verb == QLatin1String("quit")) {
+            answer(QStringLiteral("ok\n"));
+            QCoreApplication::exit(0);
+        } else {
+            answer(QStringLiteral("unknown\n"));
+        }
+    });
+    poll.start(100);
+    return app.exec();
+}

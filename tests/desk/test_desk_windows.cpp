@@ -1,0 +1,457 @@
+// The desk windows as an operator meets them: typed cells that stay typed, editors that stay in
+// front of their opener, windows whose frame is on screen, rights on every path, and editors that
+// re-read their own document only.
+#include "data/dataset.h"
+#include "data/datasetmodel.h"
+#include "data/dm.h"
+#include "data/errors.h"
+#include "domestic/billkinds.h"
+#include "domestic/posting.h"
+#include "domestic/ui/outdetail.h"
+#include "domestic/ui/outlist.h"
+#include "shell/dateformat.h"
+#include "shell/protocols.h"
+#include "shell/session.h"
+#include "shell/ui/prompts.h"
+#include "support/modal.h"
+#include "support/testhome.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
+#include <QTableView>
+#include <QtTest>
+
+using namespace mx;
+
+namespace {
+
+QString S(const char *s) {
+    return QString::fromUtf8(s);
+}
+
+void seed(Connection &c) {
+    c.exec(S("insert into customer (intno, id, name, persondeal, hbzl, balance) values "
+             "('000001', '1', '甲公司', '张三', '人民币', 200)"));
+    c.exec(S("insert into provider (intno, id, name, balance) values ('000001', 'P01', '丙厂', 0)"));
+    c.exec(S("insert into bank (intno, id, name, balance) values ('0000000001', '101', '现金', 0)"));
+    c.exec(S("insert into hbzl (name) values ('人民币')"));
+    c.exec(S("insert into product (intno, gsbh, barcode, sphh, spmc, pvintno, sl_s, sl, dj, dj_j) values "
+             "('0000000001', 'G1', 'B1', 'H1', '杯子', '000001', 12, 100, 5, 3)"));
+}
+
+void prepareList(Tfrdm &dm, DocKind kind) {
+    session().NewDocMode = S("F");
+    session().CurrentBillType = docKind(kind).billType;
+    dm.AQoutlist->close();
+    dm.AQoutlist->clearSql();
+    dm.AQoutlist->clearParams();
+    dm.AQoutlist->addSql(S("SELECT * from ") + docKind(kind).headerTable);
+    dm.AQoutlist->open();
+}
+
+// Keys as the operator types them: each to the widget that has the focus.
+void press(int key, const QString &text = {}) {
+    QWidget *w = QApplication::focusWidget();
+    QVERIFY(w);
+    QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QApplication::sendEvent(w, &down);
+    QApplication::sendEvent(w, &up);
+    QApplication::processEvents();
+}
+void typeText(const QString &s) {
+    for (const QChar ch : s)
+        press(ch.isDigit() ? Qt::Key_0 + ch.digitValue() : (ch.isLetter() ? Qt::Key_A + (ch.toUpper().unicode() - 'A') : 0),
+              QString(ch));
+}
+
+QVariant lineValue(Connection &c, const QString &table, const QString &key, const QString &field) {
+    return c.scalar(S("select %1 from %2 where intno=:p").arg(field, table), {{S("p"), key}});
+}
+
+// The operator's rights on one table; every flag not named is true.
+void grant(Connection &c, const QString &op, const QString &table, const QString &falseFlags) {
+    QVariantMap p = {{S("o"), op}, {S("t"), table}};
+    for (const char *f : {"r", "a", "w", "d", "h", "z"})
+        p.insert(QString::fromLatin1(f), !falseFlags.contains(QLatin1Char(*f)));
+    c.exec(S("insert into oprhto (opno, tablename, ctablename, r, a, w, d, h, z) "
+             "values (:o, :t, :t, :r, :a, :w, :d, :h, :z)"),
+           p);
+}
+
+QStringList g_errors;
+void captureError(const std::exception &e, const QString &) {
+    g_errors << QString::fromUtf8(e.what());
+}
+
+} // namespace
+
+class DeskWindows : public QObject {
+    Q_OBJECT
+    test::RecordingPrompts m_prompts;
+
+    // An editor of a new document, shown and active, its grid focused on the last line at `column`.
+    DomesticEditor *newDocument(Tfrdm &dm, DocKind kind, QWidget *main, DomesticListWindow *&list) {
+        prepareList(dm, kind);
+        list = createDomesticList(dm, kind, main);
+        list->show();
+        list->ToolButton5Click();
+        auto *e = list->findChild<DomesticEditor *>();
+        e->activateWindow();
+        QApplication::setActiveWindow(e);
+        return e;
+    }
+    void focusCell(DomesticEditor *e, int column) {
+        const int row = e->lineModel()->rowCount() - 1;
+        e->DBGrid1->setFocus();
+        e->DBGrid1->setCurrentIndex(e->lineModel()->index(row, column));
+        QApplication::processEvents();
+    }
+
+    // A stored, unposted document of the kind (party, account and one line of sample G1 with
+    // `cartons`), made by the administrator through the editor; returns its number.
+    QString storedDocument(Tfrdm &dm, DocKind kind, double cartons) {
+        const QString op = session().OperatorNo;
+        session().OperatorNo = kAdministratorNo;
+        QWidget main;
+        DomesticListWindow *list = nullptr;
+        DomesticEditor *e = newDocument(dm, kind, &main, list);
+        const QString no = e->docNo();
+        e->Edit2->setText(isCustomerSide(kind) ? S("1") : S("P01"));
+        e->Edit2Exit();
+        e->Edit10->setText(S("101"));
+        e->lines()->last();
+        e->Edit12->setText(S("G1"));
+        e->Edit12Enter();
+        e->lines()->last();
+        e->lines()->edit();
+        e->lines()->setValue(S("ss"), cartons);
+        e->lines()->post();
+        e->refreshClick();
+        e->quitClick();
+        list->close();
+        session().OperatorNo = op;
+        return no;
+    }
+    DomesticEditor *openStored(Tfrdm &dm, DocKind kind, const QString &no, QWidget *main,
+                               DomesticListWindow *&list) {
+        prepareList(dm, kind);
+        list = createDomesticList(dm, kind, main);
+        list->show();
+        dm.AQoutlist->locate(S("intno"), no);
+        list->detailClick();
+        return list->findChild<DomesticEditor *>();
+    }
+    double stockOf(Connection &c) {
+        return c.scalar(S("select sl from product where intno='0000000001'")).toDouble();
+    }
+    bool posted(Connection &c, DocKind kind, const QString &no) {
+        return c.scalar(S("select pass from %1 where intno=:p").arg(docKind(kind).headerTable), {{S("p"), no}})
+            .toBool();
+    }
+
+private slots:
+    void init() {
+        // a handler that pulls the rows from under an open cell shows up as one of these
+        QTest::failOnWarning(QRegularExpression(S("does not belong to this view|index was invalid|editing failed")));
+        session().reset();
+        session().OperatorNo = kAdministratorNo;
+        m_prompts = test::RecordingPrompts();
+        Prompts::install(&m_prompts);
+        setShortDateFormat(S("yyyy-mm-dd"));
+    }
+    void cleanup() {
+        Prompts::install(nullptr);
+        session().reset();
+    }
+
+    // 箱数, Enter: the typed cartons are kept and the next line is added.
+    void typedCartonsKeptByEnter() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        seed(dm.ADOCon);
+        QWidget main;
+        DomesticListWindow *list = nullptr;
+        DomesticEditor *e = newDocument(dm, DocKind::Purchase, &main, list);
+        const int rows = e->lines()->recordCount();
+        const QString key = e->lines()->value(rows - 1, e->lines()->fieldIndex(S("intno"))).toString();
+        focusCell(e, 3);
+        typeText(S("5"));
+        press(Qt::Key_Return);
+        QTRY_COMPARE(e->lines()->recordCount(), rows + 1);
+        QCOMPARE(lineValue(dm.ADOCon, S("indetail"), key, S("ss")).toDouble(), 5.0);
+        e->quitClick();
+        list->close();
+    }
+
+    // 货号, Tab, 品名, Tab, 箱数, Tab: every typed cell is kept.
+    void typedCellsKeptByTab() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        seed(dm.ADOCon);
+        QWidget main;
+        DomesticListWindow *list = nullptr;
+        DomesticEditor *e = newDocument(dm, DocKind::Purchase, &main, list);
+        const int rows = e->lines()->recordCount();
+        const QString key = e->lines()->value(rows - 1, e->lines()->fieldIndex(S("intno"))).toString();
+        // a line with pieces per carton, so that the recalculation keeps the cartons
+        e->Edit12->setText(S("G1"));
+        e->Edit12Enter();
+        QCOMPARE(lineValue(dm.ADOCon, S("indetail"), key, S("ss")).toDouble(), 1.0);
+        focusCell(e, 1);
+        typeText(S("H9"));
+        press(Qt::Key_Tab);
+        typeText(S("cup"));
+        press(Qt::Key_Tab);
+        typeText(S("5"));
+        press(Qt::Key_Tab);
+        QApplication::processEvents();
+        QCOMPARE(lineValue(dm.ADOCon, S("indetail"), key, S("sphh")).toString(), S("H9"));
+        QCOMPARE(lineValue(dm.ADOCon, S("indetail"), key, S("spmc")).toString(), S("cup"));
+        QCOMPARE(lineValue(dm.ADOCon, S("indetail"), key, S("ss")).toDouble(), 5.0);
+        // the recalculation saw the cartons
+        QCOMPARE(lineValue(dm.ADOCon, S("indetail"), key, S("sl")).toDouble(), 60.0);
+        QCOMPARE(e->Edit13->text(), S("5"));
+        QCOMPARE(e->DBGrid1->currentIndex().column(), 4);
+        e->quitClick();
+        list->close();
+    }
+
+    // A tool bar button pressed while a cell is being typed works on the typed value.
+    void buttonCommitsTheOpenCell() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        seed(dm.ADOCon);
+        QWidget main;
+        DomesticListWindow *list = nullptr;
+        DomesticEditor *e = newDocument(dm, DocKind::Purchase, &main, list);
+        const int rows = e->lines()->recordCount();
+        const QString key = e->lines()->value(rows - 1, e->lines()->fieldIndex(S("intno"))).toString();
+        e->Edit12->setText(S("G1"));
+        e->Edit12Enter();
+        focusCell(e, 3);
+        typeText(S("9"));
+        e->ToolButton3->trigger(); // 刷新
+        QCOMPARE(lineValue(dm.ADOCon, S("indetail"), key, S("ss")).toDouble(), 9.0);
+        QCOMPARE(e->Edit13->text(), S("9"));
+        e->quitClick();
+        list->close();
+    }
+
+    // The editor belongs to its list: the window manager keeps it above, and activating the
+    // disabled list hands the activation back to the editor.
+    void editorStaysInFrontOfItsList() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        seed(dm.ADOCon);
+        QWidget main;
+        main.show();
+        DomesticListWindow *list = nullptr;
+        DomesticEditor *e = newDocument(dm, DocKind::Purchase, &main, list);
+        QVERIFY(QTest::qWaitForWindowExposed(e));
+        QCOMPARE(e->windowType(), Qt::Dialog);
+        QCOMPARE(e->windowHandle()->transientParent(), list->windowHandle());
+        QCOMPARE(list->windowType(), Qt::Dialog);
+        QCOMPARE(list->windowHandle()->transientParent(), main.windowHandle());
+        QVERIFY(!list->isEnabled());
+        list->activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget *>(e));
+        e->quitClick();
+        list->close();
+    }
+
+    // A list fills the screen with its frame, title bar included.
+    void listFrameOnScreen() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        QWidget main;
+        for (DocKind k : {DocKind::Sales, DocKind::SalesReturn, DocKind::DomesticOrder, DocKind::Purchase,
+                          DocKind::PurchaseReturn}) {
+            prepareList(dm, k);
+            DomesticListWindow *list = createDomesticList(dm, k, &main);
+            list->show();
+            QVERIFY(QTest::qWaitForWindowExposed(list));
+            const QRect avail = list->screen()->availableGeometry();
+            QTRY_VERIFY2(avail.contains(list->frameGeometry()), qPrintable(QStringLiteral("%1 %2,%3 %4x%5 min %6").arg(list->windowTitle()).arg(list->frameGeometry().x()).arg(list->frameGeometry().y()).arg(list->frameGeometry().width()).arg(list->frameGeometry().height()).arg(list->minimumSizeHint().width())));
+            QTRY_COMPARE(list->frameGeometry().topLeft(), avail.topLeft());
+            list->close();
+        }
+    }
+
+    // Without 过帐 and amounts rights the purchase-return pop-up offers neither 过帐 nor 打印, and
+    // the handlers refuse whatever calls them.
+    void popupAndHandlersFollowTheRights() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        seed(dm.ADOCon);
+        const QString no = storedDocument(dm, DocKind::PurchaseReturn, 1);
+        grant(dm.ADOCon, S("007"), S("billdetail"), S("hz"));
+        session().OperatorNo = S("007");
+        QWidget main;
+        DomesticListWindow *list = nullptr;
+        DomesticEditor *e = openStored(dm, DocKind::PurchaseReturn, no, &main, list);
+        QVERIFY(e);
+        std::unique_ptr<QMenu> popup(e->makePopup());
+        QStringList offered;
+        for (QAction *a : popup->actions())
+            if (a->isEnabled())
+                offered << a->text();
+        QCOMPARE(offered, (QStringList{S("新增"), S("删除"), S("刷新"), S("退回")}));
+        e->postClick();
+        e->printClick();
+        QCOMPARE(stockOf(dm.ADOCon), 100.0);
+        QVERIFY(!posted(dm.ADOCon, DocKind::PurchaseReturn, no));
+        QVERIFY(e->isVisible());
+        e->quitClick();
+        list->close();
+    }
+
+    // 过帐 without the modify right posts the stored figures.
+    void postRightWithoutModifyRightPosts() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        seed(dm.ADOCon);
+        const QString no = storedDocument(dm, DocKind::Purchase, 2);
+        grant(dm.ADOCon, S("007"), S("billdetail"), S("w"));
+        session().OperatorNo = S("007");
+        QWidget main;
+        DomesticListWindow *list = nullptr;
+        DomesticEditor *e = openStored(dm, DocKind::Purchase, no, &main, list);
+        QCOMPARE(e->EditMode, S("F"));
+        QVERIFY(e->ToolButton4->isEnabled() && e->ToolButton4->isVisible());
+        e->ToolButton4->trigger();
+        QVERIFY(posted(dm.ADOCon, DocKind::Purchase, no));
+        QCOMPARE(stockOf(dm.ADOCon), 124.0);
+        QVERIFY(!list->findChild<DomesticEditor *>() || !list->findChild<DomesticEditor *>()->isVisible());
+        list->close();
+    }
+
+    // A database error during a purchase posting is followed by the purchase side's notice.
+    void purchaseCatchAllFollowsErrors() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        seed(dm.ADOCon);
+        for (DocKind kind : {DocKind::Purchase, DocKind::PurchaseReturn}) {
+            m_prompts.messages.clear();
+            g_errors.clear();
+            const QString no = storedDocument(dm, kind, 1);
+            QWidget main;
+            DomesticListWindow *list = nullptr;
+            DomesticEditor *e = openStored(dm, kind, no, &main, list);
+            setErrorHook(&captureError);
+            // the sample table renamed away under the open editor: the posting fails in the database
+            dm.ADOCon.exec(S("alter table product rename to product_gone"));
+            e->ToolButton4->trigger();
+            dm.ADOCon.exec(S("alter table product_gone rename to product"));
+            setErrorHook(nullptr);
+            QCOMPARE(g_errors.size(), 1);
+            QCOMPARE(m_prompts.messages.value(m_prompts.messages.size() - 1), kPostingNotAvailable);
+            QVERIFY(!posted(dm.ADOCon, kind, no));
+            QVERIFY(e->isVisible());
+            e->quitClick();
+            list->close();
+        }
+    }
+
+    // The detail of a conversion error is in our own words: a number typed into a cell, a date
+    // at 退回.
+    void conversionErrorsInChinese() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        seed(dm.ADOCon);
+        QWidget main;
+        DomesticListWindow *list = nullptr;
+        DomesticEditor *e = newDocument(dm, DocKind::Purchase, &main, list);
+        g_errors.clear();
+        setErrorHook(&captureError);
+        focusCell(e, 3);
+        typeText(S("abc"));
+        press(Qt::Key_Return);
+        e->Edit6->setText(S("2026-02-30"));
+        e->ToolButton11->trigger(); // 退回
+        setErrorHook(nullptr);
+        QCOMPARE(g_errors, (QStringList{S("'abc' 不是有效的数字"), S("'2026-02-30' 不是有效的日期")}));
+        QVERIFY(e->isVisible());
+        e->Edit6->setText(dateToText(QDate::currentDate()));
+        e->quitClick();
+        list->close();
+    }
+
+    // The editor's commands re-read its own header and lines, not the list's other documents: a
+    // change another PC made to another document does not show until the list searches again.
+    void commandsReReadTheirOwnDocumentOnly() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        seed(dm.ADOCon);
+        const QString other = storedDocument(dm, DocKind::Sales, 1);
+        const QString mine = storedDocument(dm, DocKind::Sales, 1);
+        QWidget main;
+        DomesticListWindow *list = nullptr;
+        DomesticEditor *e = openStored(dm, DocKind::Sales, mine, &main, list);
+        Dataset *ds = dm.AQoutlist;
+        const int rows = ds->recordCount();
+        auto summaryOf = [ds](const QString &no) {
+            for (int r = 0; r < ds->recordCount(); ++r)
+                if (ds->value(r, ds->fieldIndex(S("intno"))).toString() == no)
+                    return ds->value(r, ds->fieldIndex(S("summary"))).toString();
+            return S("<none>");
+        };
+        const QString before = summaryOf(other);
+        dm.ADOCon.exec(S("update outlist set summary='别处改的' where intno=:p"), {{S("p"), other}});
+        dm.ADOCon.exec(S("update outlist set remark='x' where intno=:p"), {{S("p"), mine}});
+        // a line typed, 刷新, the party lookup
+        focusCell(e, 3);
+        typeText(S("3"));
+        press(Qt::Key_Return);
+        e->refreshClick();
+        e->Edit2Exit();
+        QCOMPARE(summaryOf(other), before);
+        QCOMPARE(ds->recordCount(), rows);
+        // its own row is current and read again
+        QCOMPARE(ds->value(S("intno")).toString(), mine);
+        QCOMPARE(e->Edit13->text(), S("3"));
+        QCOMPARE(ds->value(S("hjss")).toDouble(), 3.0);
+        e->quitClick();
+        // a new document joins the list without the list being read again
+        list->ToolButton5Click();
+        DomesticEditor *fresh = list->findChild<DomesticEditor *>();
+        const QString added = fresh->docNo();
+        dm.ADOCon.exec(S("update outlist set summary='又改了' where intno=:p"), {{S("p"), other}});
+        fresh->quitClick();
+        QVERIFY(summaryOf(added) != S("<none>"));
+        QCOMPARE(summaryOf(other), S("别处改的")); // 新开单 read the table once; closing did not
+        list->close();
+    }
+
+    // Sales: 箱数, Enter moves on and keeps the number; 品名, Enter adds a line.
+    void salesCartonsKeptByEnter() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        seed(dm.ADOCon);
+        QWidget main;
+        DomesticListWindow *list = nullptr;
+        DomesticEditor *e = newDocument(dm, DocKind::Sales, &main, list);
+        const int rows = e->lines()->recordCount();
+        const QString key = e->lines()->value(rows - 1, e->lines()->fieldIndex(S("intno"))).toString();
+        e->Edit2Exit();
+        e->lines()->last();
+        e->Edit12->setText(S("G1"));
+        e->Edit12Enter();
+        focusCell(e, 3);
+        typeText(S("7"));
+        press(Qt::Key_Return);
+        QApplication::processEvents();
+        QCOMPARE(lineValue(dm.ADOCon, S("outdetail"), key, S("ss")).toDouble(), 7.0);
+        QCOMPARE(lineValue(dm.ADOCon, S("outdetail"), key, S("sl")).toDouble(), 84.0);
+        QCOMPARE(e->DBGrid1->currentIndex().column(), 2);
+        e->quitClick();
+        list->close();
+    }
+};
+
+QTEST_MAIN(DeskWindows)
+#include "test_desk_windows.moc"

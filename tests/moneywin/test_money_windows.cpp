@@ -1,0 +1,1157 @@
+#include "accounts/moneychecks.h"
+#include "accounts/rgetdetail.h"
+#include "accounts/ui/getdetail.h"
+#include "accounts/ui/getlist.h"
+#include "accounts/ui/printmoney.h"
+#include "accounts/ui/register.h"
+#include "catalogue/ui/provider.h"
+#include "data/dataset.h"
+#include "data/datasetmodel.h"
+#include "data/dm.h"
+#include "domestic/billkinds.h"
+#include "partners/ui/bank.h"
+#include "partners/ui/customer.h"
+#include "partners/ui/employee.h"
+#include "report/export.h"
+#include "shell/dateformat.h"
+#include "shell/protocols.h"
+#include "shell/session.h"
+#include "shell/ui/commands.h"
+#include "shell/ui/prompts.h"
+#include "support/modal.h"
+#include "support/testhome.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
+#include <QPrinter>
+#include <QProcess>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTableView>
+#include <QWindow>
+#include <QtTest>
+
+using namespace mx;
+
+namespace {
+
+QString S(const char *s) {
+    return QString::fromUtf8(s);
+}
+
+void exec(Connection &c, const char *sql, const QVariantMap &p = {}) {
+    c.exec(S(sql), p);
+}
+
+void seed(Connection &c) {
+    exec(c, "insert into customer (intno, id, name, persondeal, hbzl, tel, balance) values "
+            "('000001', 'C01', '甲公司', '张三', '人民币', '123', 1000)");
+    exec(c, "insert into provider (intno, id, name, balance) values ('000001', 'P01', '丙厂', 500)");
+    exec(c, "insert into bank (intno, id, name, hbzl, balance) values ('0000000001', '101', '现金', "
+            "'人民币', 1000)");
+    exec(c,
+         "insert into bank (intno, id, name, hbzl, balance) values ('0000000002', '102', '工行', '美元', 0)");
+    exec(c, "insert into bank (intno, id, name, hbzl, tel, balance) values "
+            "('0000000003', '201', '中行', '人民币', '789', 5000)");
+    exec(c, "insert into hbzl (name) values ('人民币')");
+    exec(c, "insert into hbzl (name) values ('美元')");
+}
+
+void addHeader(Connection &c, const QString &table, const QString &no, const QDate &d, const QString &party,
+               const QString &name, bool pass = false, bool cancel = false) {
+    c.exec(
+        S("insert into %1 (intno, billdate, customerid, customername, employeename, summary, pass, cancel) "
+          "values (:a, :b, :c, :d, '', '', :g, :h)")
+            .arg(table),
+        {{"a", no}, {"b", d}, {"c", party}, {"d", name}, {"g", pass}, {"h", cancel}});
+}
+
+// What the main menu does before it shows a list.
+void prepareList(Tfrdm &dm, DocKind kind) {
+    session().NewDocMode = S("F");
+    session().CurrentBillType = docKind(kind).billType;
+    dm.AQoutlist->close();
+    dm.AQoutlist->clearSql();
+    dm.AQoutlist->clearParams();
+    dm.AQoutlist->addSql(S("SELECT * from ") + docKind(kind).headerTable);
+    dm.AQoutlist->open();
+}
+
+QStringList listed(Dataset *ds) {
+    QStringList out;
+    for (int r = 0; r < ds->recordCount(); ++r)
+        out << ds->value(r, ds->fieldIndex(S("intno"))).toString();
+    return out;
+}
+
+void search(MoneyListWindow *w, const QString &field, const QString &text) {
+    w->ComboBox1->setCurrentText(field);
+    w->Edit12->setText(text);
+    w->findbill->trigger();
+}
+
+MoneyEditor *editorOf(QWidget *list) {
+    return list->findChild<MoneyEditor *>();
+}
+
+double num(Connection &c, const QString &sql, const QVariantMap &p = {}) {
+    return c.scalar(sql, p).toDouble();
+}
+double bankBalance(Connection &c, const char *id) {
+    return num(c, S("select balance from bank where id=:p"), {{"p", S(id)}});
+}
+
+// Picks an account into the editor's current line through the account window.
+void pickAccount(Tfrdm &dm, MoneyEditor *e, const char *id) {
+    e->gridDblClick();
+    auto *bank = e->findChild<TFrbank *>();
+    QVERIFY(bank);
+    QVERIFY(dm.AQbank->locate(S("intno"),
+                              dm.ADOCon.scalar(S("select intno from bank where id=:p"), {{"p", S(id)}})));
+    bank->pickClick();
+    QCoreApplication::processEvents();
+}
+
+// Types a figure into a cell of the current line.
+void typeCell(MoneyEditor *e, const char *field, double v) {
+    const int row = e->lines()->recNo();
+    QVERIFY(e->lineModel()->setData(e->lineModel()->index(row, e->lineModel()->columnOf(S(field))), v));
+}
+
+QVector<double> column(MoneyEditor *e, const char *field) {
+    QVector<double> out;
+    for (int r = 0; r < e->lines()->recordCount(); ++r)
+        out << e->lines()->value(r, e->lines()->fieldIndex(S(field))).toDouble();
+    return out;
+}
+
+// Keys as the operator types them: each to the widget that has the focus.
+void press(int key, const QString &text = {}) {
+    QWidget *w = QApplication::focusWidget();
+    QVERIFY(w);
+    QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QApplication::sendEvent(w, &down);
+    QApplication::sendEvent(w, &up);
+    QApplication::processEvents();
+}
+void typeDigits(const QString &s) {
+    for (const QChar ch : s)
+        press(Qt::Key_0 + ch.digitValue(), QString(ch));
+}
+
+} // namespace
+
+class MoneyWindows : public QObject {
+    Q_OBJECT
+    test::RecordingPrompts m_prompts;
+    std::function<void(report::Report &, QWidget *)> m_preview;
+    std::function<bool(QWidget *, QPrinter &, int)> m_askPrinter;
+
+private slots:
+    void init() {
+        m_preview = MoneyPrintHooks::preview;
+        m_askPrinter = MoneyPrintHooks::askPrinter;
+        session().reset();
+        session().OperatorNo = kAdministratorNo;
+        m_prompts = test::RecordingPrompts();
+        Prompts::install(&m_prompts);
+        setShortDateFormat(S("yyyy-mm-dd"));
+    }
+    void cleanup() {
+        MoneyPrintHooks::preview = m_preview;
+        MoneyPrintHooks::askPrinter = m_askPrinter;
+        Prompts::install(nullptr);
+        session().reset();
+    }
+
+    void receiptPostedAndReversedBack() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        Connection &c = dm.ADOCon;
+        seed(c);
+        prepareList(dm, DocKind::Receipt);
+        QWidget main;
+        auto *w = new Tfrgetlist(dm, &main);
+        w->show();
+        QCOMPARE(w->windowTitle(), S("收款单据"));
+        w->ToolButton5Click();
+        MoneyEditor *e = editorOf(w);
+        QVERIFY(e);
+        QCOMPARE(e->windowTitle(), S("收款明细单"));
+        QCOMPARE(e->Edit2->text(), S("1"));
+        QCOMPARE(session().CurrentBillType, e->docNo());
+        QCOMPARE(e->docNo(), S("0000000001"));
+        QCOMPARE(e->lines()->recordCount(), 2);
+        QCOMPARE(e->lines()->value(0, e->lines()->fieldIndex(S("spmc"))).toString(), kCarryOverName);
+
+        e->Edit2->setText(S("C01"));
+        e->Edit2Exit();
+        QCOMPARE(e->Edit3->text(), S("甲公司"));
+        QCOMPARE(e->Edit4->text(), S("张三"));
+        QCOMPARE(e->Edit7->text(), S("1000.00"));
+
+        // the carry-over line takes no account
+        e->lines()->first();
+        e->gridDblClick();
+        QCOMPARE(m_prompts.messages.last(), kCarryOverLocked);
+        QVERIFY(!e->findChild<TFrbank *>());
+
+        e->lines()->last();
+        pickAccount(dm, e, "101");
+        QCOMPARE(e->lines()->value(S("sphh")).toString(), S("101"));
+        QCOMPARE(e->lines()->value(S("spmc")).toString(), S("现金"));
+        typeCell(e, "amount", 300);
+        typeCell(e, "deduck", 20);
+        e->addLineClick();
+        QCOMPARE(e->lines()->recordCount(), 3);
+        pickAccount(dm, e, "102");
+        typeCell(e, "amount", 200);
+        e->refreshClick();
+        QCOMPARE(column(e, "rest"), (QVector<double>{1000, 680, 480}));
+        QCOMPARE(e->Edit5->text(), S("500.00"));
+        QCOMPARE(e->Edit15->text(), S("20.00"));
+        QCOMPARE(e->Edit8->text(), S("480.00"));
+        QCOMPARE(e->Edit9->text(), S("客户甲公司付款到现金银行帐:现金、工行"));
+
+        const QString no = e->docNo();
+        QPointer<MoneyEditor> alive(e);
+        e->ToolButton4->trigger();
+        QTRY_VERIFY(!alive);
+        QVERIFY(m_prompts.questions.contains(S("确实要过帐吗?")));
+        QCOMPARE(num(c, S("select balance from customer where id='C01'")), 480.0);
+        QCOMPARE(num(c, S("select pay from customer where id='C01'")), 500.0);
+        QCOMPARE(bankBalance(c, "101"), 1300.0);
+        QCOMPARE(bankBalance(c, "102"), 200.0);
+        QVERIFY(w->isEnabled());
+        QVERIFY(dm.AQoutlist->locate(S("intno"), no));
+        QCOMPARE(
+            w->model()->data(w->model()->index(dm.AQoutlist->recNo(), 0), Qt::ForegroundRole).value<QColor>(),
+            QColor(Qt::blue));
+
+        // reopened: read-only, 冲数 in place of 过帐
+        w->detailClick();
+        e = editorOf(w);
+        QVERIFY(e);
+        QCOMPARE(e->windowTitle(), S("收款明细单(已过帐)"));
+        QCOMPARE(e->EditMode, S("F"));
+        QVERIFY(e->ToolButton8->isVisible());
+        QVERIFY(!e->ToolButton4->isVisible());
+        for (QAction *a : {e->ToolButton1, e->ToolButton2, e->ToolButton3, e->ToolButton6})
+            QVERIFY(!a->isVisible());
+        QCOMPARE(e->Edit8->text(), S("480.00"));
+        alive = e;
+        QString warning;
+        test::typePassword(S("473"), &warning);
+        e->ToolButton8->trigger();
+        QTRY_VERIFY(!alive);
+        QVERIFY(warning.isEmpty());
+        QCOMPARE(num(c, S("select balance from customer where id='C01'")), 1000.0);
+        QCOMPARE(num(c, S("select pay from customer where id='C01'")), 0.0);
+        QCOMPARE(num(c, S("select deduck from customer where id='C01'")), 0.0);
+        QCOMPARE(bankBalance(c, "101"), 1000.0);
+        QCOMPARE(bankBalance(c, "102"), 0.0);
+        QCOMPARE(num(c, S("select amount from bank where id='101'")), 0.0);
+        QVERIFY(dm.AQoutlist->locate(S("intno"), no));
+        QCOMPARE(
+            w->model()->data(w->model()->index(dm.AQoutlist->recNo(), 0), Qt::ForegroundRole).value<QColor>(),
+            QColor(Qt::red));
+        w->close();
+    }
+
+    void transferBetweenTwoCurrencies() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        Connection &c = dm.ADOCon;
+        seed(c);
+        prepareList(dm, DocKind::Transfer);
+        QWidget main;
+        auto *w = new Tfrtranlist(dm, &main);
+        w->show();
+        QCOMPARE(w->windowTitle(), S("查询银行转帐单"));
+        w->ToolButton5Click();
+        MoneyEditor *e = editorOf(w);
+        QVERIFY(e);
+        QCOMPARE(e->windowTitle(), S("转帐明细单"));
+        QVERIFY(e->Edit2->text().isEmpty());
+        QVERIFY(e->Edit4->isHidden());
+        QVERIFY(e->Edit15->isHidden());
+
+        // the receiving account through its picker
+        e->openPartyPicker();
+        QCOMPARE(session().CallerCode, CallerCodes::TransferDestination);
+        auto *bank = e->findChild<TFrbank *>();
+        QVERIFY(bank);
+        QVERIFY(dm.AQbank->locate(S("intno"), S("0000000003")));
+        bank->pickClick();
+        QCOMPARE(e->Edit2->text(), S("201"));
+        QCOMPARE(session().CallerCode, 0);
+        e->Edit2Exit();
+        QCOMPARE(e->Edit3->text(), S("中行"));
+        QCOMPARE(e->ComboBox2->currentText(), S("人民币"));
+
+        e->lines()->last();
+        pickAccount(dm, e, "102");
+        QCOMPARE(e->lines()->value(S("spec")).toString(), S("美元"));
+        typeCell(e, "amount", 100);
+        typeCell(e, "rebate", 7.5);
+        e->refreshClick();
+        QCOMPARE(column(e, "pay"), (QVector<double>{0, 750}));
+        QCOMPARE(column(e, "rest"), (QVector<double>{5000, 5750}));
+        QCOMPARE(e->lines()->value(1, e->lines()->fieldIndex(S("hbzl"))).toString(), S("人民币"));
+        QCOMPARE(e->Edit5->text(), S("750.00"));
+        QCOMPARE(e->Edit8->text(), S("5750.00"));
+
+        QPointer<MoneyEditor> alive(e);
+        e->ToolButton4->trigger();
+        QTRY_VERIFY(!alive);
+        QCOMPARE(bankBalance(c, "201"), 5750.0);
+        QCOMPARE(bankBalance(c, "102"), -100.0);
+        QCOMPARE(num(c, S("select amount from bank where id='201'")), 750.0);
+        QCOMPARE(num(c, S("select pay from bank where id='102'")), 100.0);
+        w->close();
+    }
+
+    void transferFromAnAccountToItselfNetsItsTwoSides() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        Connection &c = dm.ADOCon;
+        seed(c);
+        prepareList(dm, DocKind::Transfer);
+        QWidget main;
+        auto *w = new Tfrtranlist(dm, &main);
+        w->show();
+        w->ToolButton5Click();
+        MoneyEditor *e = editorOf(w);
+        e->Edit2->setText(S("201"));
+        e->Edit2Exit();
+        e->lines()->last();
+        pickAccount(dm, e, "201");
+        typeCell(e, "amount", 100);
+        typeCell(e, "rebate", 1.2);
+        QPointer<MoneyEditor> alive(e);
+        e->ToolButton4->trigger();
+        QTRY_VERIFY(!alive);
+        // pay 120 in, amount 100 out
+        QCOMPARE(bankBalance(c, "201"), 5020.0);
+        w->close();
+    }
+
+    void voidingGivesBackOnlyANewPaymentOrTransfersNumber() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        Connection &c = dm.ADOCon;
+        seed(c);
+        QWidget main;
+        for (DocKind kind : {DocKind::Payment, DocKind::Transfer, DocKind::Receipt}) {
+            const QString table = docKind(kind).headerTable;
+            auto counter = [&] {
+                return c.scalar(S("select intno from nextno where tablename=:p"), {{"p", table}}).toString();
+            };
+            prepareList(dm, kind);
+            auto *w = createMoneyList(dm, kind, &main);
+            w->show();
+            const QString before = counter();
+            w->ToolButton5Click();
+            MoneyEditor *e = editorOf(w);
+            const QString first = e->docNo();
+            QPointer<MoneyEditor> alive(e);
+            if (kind == DocKind::Receipt) {
+                // Cancel in the receipt's question says so and keeps the document
+                m_prompts.answer = false;
+                e->ToolButton6->trigger();
+                QVERIFY(alive);
+                QCOMPARE(m_prompts.messages.last(), kReceiptNotAvailable);
+                m_prompts.answer = true;
+            }
+            e->ToolButton6->trigger();
+            QTRY_VERIFY(!alive);
+            QCOMPARE(c.scalar(S("select count(*) from %1 where intno=:p").arg(table), {{"p", first}}).toInt(),
+                     0);
+            QCOMPARE(c.scalar(S("select count(*) from %1 where mainintno=:p").arg(docKind(kind).lineTable),
+                              {{"p", first}})
+                         .toInt(),
+                     0);
+            QCOMPARE(counter(), before);
+            QVERIFY(!dm.AQoutlist->locate(S("intno"), first));
+            QVERIFY(w->isEnabled());
+            // the next new document takes the same number again
+            w->ToolButton5Click();
+            e = editorOf(w);
+            QCOMPARE(e->docNo(), first);
+            e->quitClick();
+            QCoreApplication::processEvents();
+            const QString afterNew = counter();
+
+            // reopened from the list and voided: the counter stays
+            QVERIFY(dm.AQoutlist->locate(S("intno"), first));
+            w->detailClick();
+            e = editorOf(w);
+            QVERIFY(e);
+            alive = e;
+            e->ToolButton6->trigger();
+            QTRY_VERIFY(!alive);
+            QCOMPARE(counter(), afterNew);
+            QCOMPARE(c.scalar(S("select count(*) from %1 where intno=:p").arg(table), {{"p", first}}).toInt(),
+                     0);
+            w->close();
+            QCoreApplication::processEvents();
+        }
+    }
+
+    void lineWithoutAccountIsRefusedAtPosting() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        Connection &c = dm.ADOCon;
+        seed(c);
+        prepareList(dm, DocKind::Payment);
+        QWidget main;
+        auto *w = new Tfrputlist(dm, &main);
+        w->show();
+        w->ToolButton5Click();
+        MoneyEditor *e = editorOf(w);
+        e->Edit2->setText(S("P01"));
+        e->Edit2Exit();
+        e->lines()->last();
+        typeCell(e, "amount", 100);
+        QPointer<MoneyEditor> alive(e);
+        e->ToolButton4->trigger();
+        QCoreApplication::processEvents();
+        QVERIFY(alive);
+        QCOMPARE(m_prompts.messages.last(), kLineWithoutAccount);
+        QCOMPARE(num(c, S("select balance from provider where id='P01'")), 500.0);
+        QVERIFY(!c.scalar(S("select pass from putlist where intno=:p"), {{"p", e->docNo()}}).toBool());
+        // with the account picked it posts
+        pickAccount(dm, e, "101");
+        e->ToolButton4->trigger();
+        QTRY_VERIFY(!alive);
+        QCOMPARE(num(c, S("select balance from provider where id='P01'")), 400.0);
+        QCOMPARE(bankBalance(c, "101"), 900.0);
+        w->close();
+    }
+
+    void listSearches() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        Connection &c = dm.ADOCon;
+        QWidget main;
+        for (DocKind kind : {DocKind::Receipt, DocKind::Payment, DocKind::Transfer}) {
+            const QString table = docKind(kind).headerTable;
+            addHeader(c, table, S("0000000012"), QDate(2026, 1, 5), S("A1"), S("华美"));
+            addHeader(c, table, S("0000000013"), QDate(2026, 1, 6), S("B2"), S("中华"));
+            prepareList(dm, kind);
+            auto *w = createMoneyList(dm, kind, &main);
+            w->show();
+            QCOMPARE(w->ComboBox1->currentText(), S("日期"));
+            QCOMPARE(w->model()->columnCount(), 6);
+            const QString nameItem = w->ComboBox1->itemText(3);
+            search(w, S("单据号"), S("12"));
+            QCOMPARE(w->Edit12->text(), S("0000000012"));
+            QCOMPARE(listed(dm.AQoutlist), QStringList{S("0000000012")});
+            search(w, S("单据号"), S(""));
+            QCOMPARE(listed(dm.AQoutlist).size(), 2);
+            search(w, nameItem, S("华"));
+            QCOMPARE(listed(dm.AQoutlist), kind == DocKind::Receipt
+                                               ? (QStringList{S("0000000012"), S("0000000013")})
+                                               : QStringList{S("0000000012")});
+            search(w, w->ComboBox1->itemText(2), S("2"));
+            QCOMPARE(listed(dm.AQoutlist), QStringList{S("0000000013")});
+            search(w, S("日期"), S("2026-01-06"));
+            QCOMPARE(listed(dm.AQoutlist), QStringList{S("0000000013")});
+            if (kind != DocKind::Receipt) {
+                search(w, S("日期"), S("2026-13-45"));
+                QCOMPARE(m_prompts.messages.last(), S("2026-13-45是无效日期!"));
+                QCOMPARE(listed(dm.AQoutlist), QStringList{S("0000000013")});
+            }
+            w->close();
+            QCoreApplication::processEvents();
+        }
+    }
+
+    void listCaptionsAndColumns() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        QWidget main;
+        const struct {
+            DocKind kind;
+            const char *caption, *code, *name, *nameItem;
+        } cases[] = {{DocKind::Receipt, "收款单据", "客户号", "客户名", "客户名"},
+                     {DocKind::Payment, "查询付款单", "供应商号", "供应商名称", "供应商名"},
+                     {DocKind::Transfer, "查询银行转帐单", "转入银行号", "转入银行名称", "转入银行名"}};
+        for (const auto &k : cases) {
+            prepareList(dm, k.kind);
+            auto *w = createMoneyList(dm, k.kind, &main);
+            QCOMPARE(w->windowTitle(), S(k.caption));
+            QCOMPARE(w->model()->headerData(2, Qt::Horizontal).toString(), S(k.code));
+            QCOMPARE(w->model()->headerData(3, Qt::Horizontal).toString(), S(k.name));
+            QCOMPARE(w->ComboBox1->itemText(3), S(k.nameItem));
+            w->close();
+        }
+    }
+
+    void paymentListEmptiesTheSearchOnEveryFieldChange() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        prepareList(dm, DocKind::Payment);
+        QWidget main;
+        auto *w = new Tfrputlist(dm, &main);
+        w->show();
+        w->Edit12->setText(S("abc"));
+        w->ComboBox1->setCurrentText(S("摘要"));
+        QVERIFY(w->Edit12->text().isEmpty());
+        w->close();
+    }
+
+    void viewRightGuardsEveryWayIntoADocument() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        Connection &c = dm.ADOCon;
+        addHeader(c, S("getlist"), S("0000000001"), QDate(2026, 1, 5), S("C01"), S("甲公司"));
+        exec(c, "insert into oprhto (opno, tablename, r, a, w) values ('007', 'billlist', :f, :t, :t)",
+             {{"f", false}, {"t", true}});
+        session().OperatorNo = S("007");
+        prepareList(dm, DocKind::Receipt);
+        QWidget main;
+        auto *w = new Tfrgetlist(dm, &main);
+        w->show();
+        QVERIFY(!w->detail->isEnabled());
+        QVERIFY(w->ToolButton5->isEnabled());
+        w->DBGrid1->doubleClicked(w->model()->index(0, 0));
+        w->detailClick();
+        QVERIFY(!editorOf(w));
+        QVERIFY(w->isEnabled());
+        QCOMPARE(session().CurrentBillType, S("13"));
+        w->close();
+    }
+
+    void postRightGuardsTransferPostingAndItsPopup() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        Connection &c = dm.ADOCon;
+        seed(c);
+        exec(c, "insert into oprhto (opno, tablename, h, z, w) values ('007', 'billdetail', :f, :t, :t)",
+             {{"f", false}, {"t", true}});
+        session().OperatorNo = S("007");
+        prepareList(dm, DocKind::Transfer);
+        QWidget main;
+        auto *w = new Tfrtranlist(dm, &main);
+        w->show();
+        w->ToolButton5Click();
+        MoneyEditor *e = editorOf(w);
+        QVERIFY(e);
+        QVERIFY(!e->ToolButton4->isEnabled());
+        QVERIFY(!e->ToolButton8->isEnabled());
+        std::unique_ptr<QMenu> popup(e->makePopup());
+        for (QAction *a : popup->actions()) {
+            if (a->text() == S("过帐"))
+                QVERIFY(!a->isEnabled());
+            if (a->text() == S("新增"))
+                QVERIFY(a->isEnabled());
+        }
+        e->Edit2->setText(S("201"));
+        e->Edit2Exit();
+        e->lines()->last();
+        pickAccount(dm, e, "101");
+        typeCell(e, "amount", 100);
+        typeCell(e, "rebate", 1);
+        e->postClick();
+        QVERIFY(m_prompts.questions.isEmpty());
+        QVERIFY(!c.scalar(S("select pass from tranlist where intno=:p"), {{"p", e->docNo()}}).toBool());
+        QCOMPARE(bankBalance(c, "201"), 5000.0);
+        e->quitClick();
+        w->close();
+    }
+
+    void amountsRightHidesFiguresAndPrint() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        seed(dm.ADOCon);
+        exec(dm.ADOCon,
+             "insert into oprhto (opno, tablename, h, z, w) values ('007', 'billdetail', :t, :f, :f)",
+             {{"f", false}, {"t", true}});
+        session().OperatorNo = S("007");
+        prepareList(dm, DocKind::Receipt);
+        QWidget main;
+        auto *w = new Tfrgetlist(dm, &main);
+        w->show();
+        w->ToolButton5Click();
+        MoneyEditor *e = editorOf(w);
+        QCOMPARE(e->EditMode, S("F"));
+        QVERIFY(!e->ToolButton5->isEnabled());
+        QVERIFY(e->Edit5->isHidden());
+        QVERIFY(e->DBGrid1->isColumnHidden(e->lineModel()->columnOf(S("amount"))));
+        QVERIFY(!e->DBGrid1->isColumnHidden(e->lineModel()->columnOf(S("remark"))));
+        QVERIFY(e->ToolButton4->isEnabled());
+        bool shown = false;
+        MoneyPrintHooks::preview = [&shown](report::Report &, QWidget *) { shown = true; };
+        e->printClick();
+        QVERIFY(!shown);
+        e->quitClick();
+        w->close();
+    }
+
+    void voucherPrintsTheCarryOverFirst() {
+        const QString pdftotext = QStandardPaths::findExecutable(S("pdftotext"));
+        QVERIFY2(!pdftotext.isEmpty(), "pdftotext (poppler-utils, setup.sh) is needed");
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        Connection &c = dm.ADOCon;
+        seed(c);
+        exec(c, "update company set name = '海天贸易'");
+        session().rmxm = S("赵六");
+        prepareList(dm, DocKind::Receipt);
+        QWidget main;
+        auto *w = new Tfrgetlist(dm, &main);
+        w->show();
+        w->ToolButton5Click();
+        MoneyEditor *e = editorOf(w);
+        e->Edit2->setText(S("C01"));
+        e->Edit2Exit();
+        const char *accounts[] = {"101", "102", "201"};
+        const double amounts[] = {100, 200, 300};
+        for (int i = 0; i < 3; ++i) {
+            if (i > 0)
+                e->addLineClick();
+            e->lines()->last();
+            pickAccount(dm, e, accounts[i]);
+            typeCell(e, "amount", amounts[i]);
+        }
+        QTemporaryDir dir;
+        QString text;
+        int offered = -1;
+        MoneyPrintHooks::preview = [&](report::Report &r, QWidget *) {
+            const QString pdf = dir.filePath(S("voucher.pdf"));
+            QString error;
+            QVERIFY2(report::exportPdf(r, pdf, &error), qPrintable(error));
+            QProcess p;
+            p.start(pdftotext, {S("-layout"), pdf, S("-")});
+            QVERIFY(p.waitForFinished(20000));
+            // the embedded font maps some ideographs to their radical forms
+            text = QString::fromUtf8(p.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
+            text.replace(QChar(0x6236), QChar(0x6237)).replace(QChar(0x2EDA), QChar(0x9875));
+        };
+        MoneyPrintHooks::askPrinter = [&offered](QWidget *, QPrinter &, int pages) {
+            offered = pages;
+            return false; // cancelled: nothing printed
+        };
+        e->printClick();
+        QCOMPARE(offered, 1);
+        QVERIFY2(text.contains(S("海天贸易收款单")), qPrintable(text));
+        QVERIFY(text.contains(S("客户名称:")));
+        QVERIFY(text.contains(S("甲公司")));
+        QVERIFY(QString(text).remove(QLatin1Char(' ')).contains(S("共1页")));
+        QVERIFY(text.contains(S("赵六")));
+        // the detail rows: the carry-over line, then the three accounts in line order
+        QStringList rows;
+        for (const QString &line : text.split(QLatin1Char('\n'))) {
+            if (line.contains(kCarryOverName) ||
+                line.contains(QRegularExpression(S("^\\s*(101|102|201)\\s"))))
+                rows << line.simplified();
+        }
+        QCOMPARE(rows.size(), 4);
+        QVERIFY2(rows[0].startsWith(kCarryOverName) && rows[0].contains(S("1000.00")), qPrintable(rows[0]));
+        QVERIFY2(rows[1].startsWith(S("101 现金 100.00")), qPrintable(rows[1]));
+        QVERIFY2(rows[2].startsWith(S("102 工行 200.00")), qPrintable(rows[2]));
+        QVERIFY2(rows[3].startsWith(S("201 中行 300.00")), qPrintable(rows[3]));
+        QVERIFY(rows[3].contains(S("400.00"))); // 1000 - 600
+        e->quitClick();
+        w->close();
+    }
+
+    // The receipt offers the voucher's pages after the preview and prints the range chosen.
+    void receiptPrintsTheChosenPages() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        Connection &c = dm.ADOCon;
+        seed(c);
+        prepareList(dm, DocKind::Receipt);
+        QWidget main;
+        auto *w = new Tfrgetlist(dm, &main);
+        w->show();
+        w->ToolButton5Click();
+        MoneyEditor *e = editorOf(w);
+        e->Edit2->setText(S("C01"));
+        e->Edit2Exit();
+        c.runTransaction([&] {
+            for (int i = 0; i < 90; ++i) {
+                const QString key = nextLineKey(c, S("getdetail"));
+                c.exec(S("insert into getdetail (intno, mainintno, sphh, spmc, amount, deduck, pass, cancel) "
+                         "values (:k, :m, '101', :n, 1, 0, :f, :f)"),
+                       {{"k", key}, {"m", e->docNo()}, {"n", S("现金")}, {"f", false}});
+            }
+        });
+        e->refreshClick();
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(S("printed.pdf"));
+        int offered = -1;
+        int previewPages = -1;
+        MoneyPrintHooks::preview = [&previewPages](report::Report &r, QWidget *) {
+            previewPages = r.pageCount();
+        };
+        MoneyPrintHooks::askPrinter = [&](QWidget *, QPrinter &printer, int pages) {
+            offered = pages;
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(pdf);
+            printer.setPrintRange(QPrinter::PageRange);
+            printer.setFromTo(2, 3);
+            return true;
+        };
+        e->printClick();
+        QCOMPARE(previewPages, 3);
+        QCOMPARE(offered, 3);
+        QCOMPARE(session().PrintPageCount, 3);
+        const QString pdfinfo = QStandardPaths::findExecutable(S("pdfinfo"));
+        QVERIFY2(!pdfinfo.isEmpty(), "pdfinfo (poppler-utils, setup.sh) is needed");
+        QProcess p;
+        p.start(pdfinfo, {pdf});
+        QVERIFY(p.waitForFinished(20000));
+        QVERIFY(
+            QString::fromUtf8(p.readAllStandardOutput()).contains(QRegularExpression(S("Pages:\\s+2\\b"))));
+
+        // cancelled: nothing printed
+        QFile::remove(pdf);
+        MoneyPrintHooks::askPrinter = [&](QWidget *, QPrinter &printer, int) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(pdf);
+            return false;
+        };
+        e->printClick();
+        QVERIFY(!QFile::exists(pdf));
+        e->quitClick();
+        w->close();
+    }
+
+    void transferVoucherIsRelabelled() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        Connection &c = dm.ADOCon;
+        seed(c);
+        prepareList(dm, DocKind::Transfer);
+        QWidget main;
+        auto *w = new Tfrtranlist(dm, &main);
+        w->show();
+        w->ToolButton5Click();
+        MoneyEditor *e = editorOf(w);
+        e->Edit2->setText(S("201"));
+        e->Edit2Exit();
+        e->lines()->last();
+        pickAccount(dm, e, "102");
+        typeCell(e, "amount", 100);
+        typeCell(e, "rebate", 7.5);
+        QString dump;
+        bool asked = false;
+        MoneyPrintHooks::preview = [&dump](report::Report &r, QWidget *) { dump = r.dumpText(); };
+        MoneyPrintHooks::askPrinter = [&asked](QWidget *, QPrinter &, int) { return asked = true; };
+        e->printClick();
+        QVERIFY(!asked); // the transfer prints from its preview
+        for (const char *t :
+             {"转入银行:", "转出银行编号:", "转出金额:", "转入金额:", "汇率:", "750.00", "7.5"})
+            QVERIFY2(dump.contains(S(t)), t);
+        // the column caption changes, the summary's deduction stays
+        QVERIFY(dump.contains(S("\tQRLabel4\t转入金额:")));
+        QVERIFY(dump.contains(S("\tQRLabel27\t增减款项:")));
+        e->quitClick();
+        w->close();
+    }
+
+    void reopenedReceiptRecalculatesAPaymentShowsItsStoredFigures() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        Connection &c = dm.ADOCon;
+        seed(c);
+        QWidget main;
+        for (DocKind kind : {DocKind::Receipt, DocKind::Payment}) {
+            const DocKindInfo &k = docKind(kind);
+            const QString party = kind == DocKind::Receipt ? S("C01") : S("P01");
+            addHeader(c, k.headerTable, S("0000000005"), QDate(2026, 1, 5), party, S("x"));
+            addHeader(c, k.headerTable, S("0000000006"), QDate(2026, 1, 6), party, S("y"));
+            c.exec(S("update %1 set balance = 1, amount = 2, rest = 3 where intno = '0000000005'")
+                       .arg(k.headerTable));
+            c.exec(
+                S("insert into %1 (intno, mainintno, spmc, rest) values ('0000000001', '0000000005', :n, 1)")
+                    .arg(k.lineTable),
+                {{"n", kCarryOverName}});
+            c.exec(S("insert into %1 (intno, mainintno, sphh, spmc, amount, deduck) values "
+                     "('0000000002', '0000000005', '101', '现金', 100, 0)")
+                       .arg(k.lineTable));
+            prepareList(dm, kind);
+            auto *w = createMoneyList(dm, kind, &main);
+            w->show();
+            // a search keeps its rows: the editor reads back its own row only
+            search(w, S("单据号"), S("5"));
+            QCOMPARE(listed(dm.AQoutlist), QStringList{S("0000000005")});
+            w->detailClick();
+            MoneyEditor *e = editorOf(w);
+            QVERIFY(e);
+            QCOMPARE(session().CurrentBillType, S("0000000005"));
+            if (kind == DocKind::Receipt) {
+                QCOMPARE(e->Edit7->text(), S("1000.00"));
+                QCOMPARE(e->Edit8->text(), S("900.00"));
+            } else {
+                QCOMPARE(e->Edit7->text(), S("1.00"));
+                QCOMPARE(e->Edit8->text(), S("3.00"));
+                e->refreshClick();
+                QCOMPARE(e->Edit8->text(), S("400.00"));
+            }
+            e->quitClick();
+            QCoreApplication::processEvents();
+            QCOMPARE(listed(dm.AQoutlist), QStringList{S("0000000005")});
+            QCOMPARE(dm.AQoutlist->value(S("rest")).toDouble(), kind == DocKind::Receipt ? 900.0 : 400.0);
+            w->close();
+            QCoreApplication::processEvents();
+        }
+    }
+
+    void gridKeysAndColumnsThatRecalculate() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        seed(dm.ADOCon);
+        QWidget main;
+        const struct {
+            DocKind kind;
+            QList<QPair<int, QPair<int, int>>> moves; // column -> (row step, column)
+        } cases[] = {{DocKind::Receipt, {{3, {0, 4}}, {4, {1, 3}}}},
+                     {DocKind::Payment, {{2, {0, 3}}, {3, {1, 2}}}},
+                     {DocKind::Transfer, {{2, {0, 3}}, {3, {1, 2}}}}};
+        for (const auto &k : cases) {
+            prepareList(dm, k.kind);
+            auto *w = createMoneyList(dm, k.kind, &main);
+            w->show();
+            w->ToolButton5Click();
+            MoneyEditor *e = editorOf(w);
+            e->addLineClick();
+            QCOMPARE(e->lines()->recordCount(), 3);
+            for (const auto &[from, to] : k.moves) {
+                e->DBGrid1->setFocus();
+                e->DBGrid1->setCurrentIndex(e->lineModel()->index(1, from));
+                QTest::keyClick(e->DBGrid1, Qt::Key_Return);
+                QCOMPARE(e->DBGrid1->currentIndex().row(), 1 + to.first);
+                QCOMPARE(e->DBGrid1->currentIndex().column(), to.second);
+            }
+            // Insert and Down on the last line add nothing
+            e->DBGrid1->setCurrentIndex(e->lineModel()->index(2, 2));
+            QTest::keyClick(e->DBGrid1, Qt::Key_Down);
+            QTest::keyClick(e->DBGrid1, Qt::Key_Insert);
+            QCOMPARE(e->lines()->recordCount(), 3);
+            // leaving the amount column recalculates: the summary is written
+            e->Edit2->setText(k.kind == DocKind::Receipt   ? S("C01")
+                              : k.kind == DocKind::Payment ? S("P01")
+                                                           : S("201"));
+            const int amount = e->lineModel()->columnOf(S("amount"));
+            e->DBGrid1->setCurrentIndex(e->lineModel()->index(1, amount));
+            QVERIFY(e->lineModel()->setData(e->lineModel()->index(1, amount), 10));
+            e->Edit9->clear();
+            e->DBGrid1->setCurrentIndex(e->lineModel()->index(1, e->lineModel()->columnOf(S("remark"))));
+            QVERIFY(!e->Edit9->text().isEmpty());
+            QVERIFY(e->recalcColumns().contains(amount));
+            QVERIFY(!e->recalcColumns().contains(e->lineModel()->columnOf(S("remark"))));
+            // 删除 deletes an ordinary line without a question, refuses the carry-over line
+            e->lines()->first();
+            e->deleteLineClick();
+            QCOMPARE(m_prompts.messages.last(), kCarryOverLocked);
+            e->lines()->last();
+            e->deleteLineClick();
+            QCOMPARE(e->lines()->recordCount(), 2);
+            QVERIFY(m_prompts.questions.isEmpty());
+            e->quitClick();
+            w->close();
+            QCoreApplication::processEvents();
+        }
+    }
+
+    void wrongPasswordStopsReversal() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        Connection &c = dm.ADOCon;
+        seed(c);
+        addHeader(c, S("putlist"), S("0000000001"), QDate(2026, 1, 5), S("P01"), S("丙厂"), true);
+        c.exec(S("update putlist set amount = 50 where intno = '0000000001'"));
+        prepareList(dm, DocKind::Payment);
+        QWidget main;
+        auto *w = new Tfrputlist(dm, &main);
+        w->show();
+        w->detailClick();
+        MoneyEditor *e = editorOf(w);
+        QVERIFY(e);
+        test::onModal([](QWidget *input) {
+            QTest::keyClicks(input->findChild<QLineEdit *>(S("Edit")), S("999"));
+            input->findChild<QPushButton *>(S("OkButton"))->click();
+        });
+        e->reverseClick();
+        QCOMPARE(m_prompts.messages.value(m_prompts.messages.size() - 1),
+                 S("输入操作员密码错误,请重新操作！"));
+        QVERIFY(m_prompts.questions.isEmpty());
+        QVERIFY(!c.scalar(S("select cancel from putlist where intno='0000000001'")).toBool());
+        QCOMPARE(num(c, S("select balance from provider where id='P01'")), 500.0);
+        e->quitClick();
+        w->close();
+    }
+
+    // An amount typed into the grid is kept by Enter and by a tool bar button alike.
+    void typedAmountsAreKept() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        Connection &c = dm.ADOCon;
+        seed(c);
+        QWidget main;
+        for (DocKind kind : {DocKind::Receipt, DocKind::Payment, DocKind::Transfer}) {
+            prepareList(dm, kind);
+            auto *w = createMoneyList(dm, kind, &main);
+            w->show();
+            w->ToolButton5Click();
+            MoneyEditor *e = editorOf(w);
+            e->activateWindow();
+            QApplication::setActiveWindow(e);
+            const int row = e->lineModel()->rowCount() - 1;
+            const QString key = e->lines()->value(row, e->lines()->fieldIndex(S("intno"))).toString();
+            const int amount = e->lineModel()->columnOf(S("amount"));
+            auto stored = [&] {
+                return num(c, S("select amount from %1 where intno=:p").arg(docKind(kind).lineTable),
+                           {{"p", key}});
+            };
+            e->DBGrid1->setFocus();
+            e->DBGrid1->setCurrentIndex(e->lineModel()->index(row, amount));
+            QApplication::processEvents();
+            typeDigits(S("300"));
+            press(Qt::Key_Return);
+            QCOMPARE(stored(), 300.0);
+            e->DBGrid1->setFocus();
+            e->DBGrid1->setCurrentIndex(e->lineModel()->index(row, amount));
+            QApplication::processEvents();
+            typeDigits(S("250"));
+            e->ToolButton3->trigger(); // 刷新
+            QCOMPARE(stored(), 250.0);
+            if (kind != DocKind::Transfer)
+                QCOMPARE(e->Edit5->text(), S("250.00"));
+            e->quitClick();
+            w->close();
+            QCoreApplication::processEvents();
+        }
+    }
+
+    // The editor belongs to its list, the list to the main window.
+    void editorStaysInFrontOfItsList() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        seed(dm.ADOCon);
+        QWidget main;
+        main.show();
+        prepareList(dm, DocKind::Payment);
+        auto *w = new Tfrputlist(dm, &main);
+        w->show();
+        w->ToolButton5Click();
+        MoneyEditor *e = editorOf(w);
+        QVERIFY(QTest::qWaitForWindowExposed(e));
+        QCOMPARE(e->windowHandle()->transientParent(), w->windowHandle());
+        QCOMPARE(w->windowHandle()->transientParent(), main.windowHandle());
+        QVERIFY(!w->isEnabled());
+        e->quitClick();
+        w->close();
+    }
+
+    // 刷新 and the party lookup read the editor's own header row again, no other row of the list.
+    void commandsReReadTheirOwnDocumentOnly() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        Connection &c = dm.ADOCon;
+        seed(c);
+        addHeader(c, S("getlist"), S("0000000001"), QDate(2026, 1, 5), S("C01"), S("甲公司"));
+        addHeader(c, S("getlist"), S("0000000002"), QDate(2026, 1, 6), S("C01"), S("甲公司"));
+        c.exec(S("insert into getdetail (intno, mainintno, spmc) values ('0000000001', '0000000002', :n)"),
+               {{"n", kCarryOverName}});
+        prepareList(dm, DocKind::Receipt);
+        QWidget main;
+        auto *w = new Tfrgetlist(dm, &main);
+        w->show();
+        Dataset *ds = dm.AQoutlist;
+        const int rows = ds->recordCount();
+        auto summaryOf = [ds](const QString &no) {
+            for (int r = 0; r < ds->recordCount(); ++r)
+                if (ds->value(r, ds->fieldIndex(S("intno"))).toString() == no)
+                    return ds->value(r, ds->fieldIndex(S("summary"))).toString();
+            return S("<none>");
+        };
+        QVERIFY(ds->locate(S("intno"), S("0000000002")));
+        w->detailClick();
+        MoneyEditor *e = editorOf(w);
+        QVERIFY(e);
+        c.exec(S("update getlist set summary='别处改的' where intno='0000000001'"));
+        e->refreshClick();
+        e->Edit2Exit();
+        QCOMPARE(summaryOf(S("0000000001")), QString());
+        QCOMPARE(ds->recordCount(), rows);
+        QCOMPARE(ds->value(S("intno")).toString(), S("0000000002"));
+        QCOMPARE(ds->value(S("summary")).toString(), S("客户甲公司付款到现金银行帐:"));
+        e->quitClick();
+        QCOMPARE(summaryOf(S("0000000001")), QString());
+        w->close();
+    }
+
+    // What the operator is told when posting is refused, kind by kind.
+    void postingRefusalsInTheirOrder() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        seed(dm.ADOCon);
+        QWidget main;
+        const struct {
+            DocKind kind;
+            const char *code;
+            QStringList messages;
+        } cases[] = {
+            {DocKind::Receipt, "X9", {S("查无此客户号！"), S("查无此客户号！"), kReceiptNotAvailable}},
+            {DocKind::Payment, "X9", {S("查无此供应商号！"), S("查无此供应商号,不能过帐！")}},
+            {DocKind::Transfer, "X9", {S("查无此银行号！"), S("查无此银行号,不能过帐！")}},
+            {DocKind::Receipt, "0000000000", {S("没有选取客户,不能过帐！"), kReceiptNotAvailable}},
+            {DocKind::Payment, "0", {S("没有选取供应商,不能过帐！")}},
+            {DocKind::Transfer, "", {S("没有选取现金银行,不能过帐！")}},
+        };
+        for (const auto &k : cases) {
+            prepareList(dm, k.kind);
+            auto *w = createMoneyList(dm, k.kind, &main);
+            w->show();
+            w->ToolButton5Click();
+            MoneyEditor *e = editorOf(w);
+            e->Edit2->setText(S(k.code));
+            m_prompts.messages.clear();
+            e->ToolButton4->trigger();
+            QCOMPARE(m_prompts.messages, k.messages);
+            QVERIFY(!dm.ADOCon
+                         .scalar(S("select pass from %1 where intno=:p").arg(docKind(k.kind).headerTable),
+                                 {{"p", e->docNo()}})
+                         .toBool());
+            e->quitClick();
+            w->close();
+            QCoreApplication::processEvents();
+        }
+    }
+
+    void pickersWriteIntoTheHeader() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        seed(dm.ADOCon);
+        exec(dm.ADOCon, "insert into employee (intno, id, name) values ('0001', '01', '赵六  ')");
+        QWidget main;
+        const struct {
+            DocKind kind;
+            int employeeCode, partyCode;
+            const char *party;
+        } cases[] = {{DocKind::Receipt, 13, 13, "C01"},
+                     {DocKind::Payment, 14, 14, "P01"},
+                     {DocKind::Transfer, 28, 37, "201"}};
+        for (const auto &k : cases) {
+            prepareList(dm, k.kind);
+            auto *w = createMoneyList(dm, k.kind, &main);
+            w->show();
+            w->ToolButton5Click();
+            MoneyEditor *e = editorOf(w);
+            e->openEmployeePicker();
+            QCOMPARE(session().CallerCode, k.employeeCode);
+            auto *emp = e->findChild<TFremployee *>();
+            QVERIFY(emp);
+            dm.AQemployee->first();
+            emp->pickClick();
+            QCOMPARE(e->Edit16->text(), S("赵六"));
+            QCOMPARE(session().CallerCode, 0);
+
+            e->Edit2->clear();
+            e->openPartyPicker();
+            QCOMPARE(session().CallerCode, k.partyCode);
+            MasterListWindow *party =
+                k.kind == DocKind::Receipt   ? static_cast<MasterListWindow *>(e->findChild<TFrcustomer *>())
+                : k.kind == DocKind::Payment ? static_cast<MasterListWindow *>(e->findChild<TFrprovider *>())
+                                             : e->findChild<TFrbank *>();
+            QVERIFY(party);
+            // whatever group the window shows at first: the whole table
+            party->dataset()->close();
+            party->dataset()->setSql(S("SELECT * from ") + (k.kind == DocKind::Receipt   ? S("customer")
+                                                            : k.kind == DocKind::Payment ? S("provider")
+                                                                                         : S("bank")));
+            party->dataset()->open();
+            QVERIFY(party->dataset()->locate(S("id"), S(k.party)));
+            party->pickClick();
+            QCOMPARE(e->Edit2->text(), S(k.party));
+            QCOMPARE(session().CallerCode, 0);
+            e->quitClick();
+            w->close();
+            QCoreApplication::processEvents();
+        }
+    }
+
+    void menuKeysOpenTheLists() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        registerAccountsCommands();
+        const struct {
+            const char *key, *caption;
+            DocKind kind;
+        } keys[] = {{"M46", "收款单据", DocKind::Receipt},
+                    {"M47", "查询付款单", DocKind::Payment},
+                    {"M48", "查询银行转帐单", DocKind::Transfer}};
+        QWidget main;
+        for (const auto &k : keys) {
+            prepareList(dm, k.kind);
+            main.setEnabled(false);
+            QVERIFY(CommandTable::instance().run(S(k.key), &main));
+            auto *w = main.findChild<MoneyListWindow *>();
+            QVERIFY(w);
+            QCOMPARE(w->windowTitle(), S(k.caption));
+            QPointer<MoneyListWindow> alive(w);
+            w->quit->trigger();
+            QCoreApplication::processEvents();
+            QVERIFY(main.isEnabled());
+            QVERIFY(!dm.AQoutlist->isActive());
+            delete alive.data();
+        }
+    }
+
+    void screenshots() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        Connection &c = dm.ADOCon;
+        seed(c);
+        addHeader(c, S("getlist"), S("0000000001"), QDate(2026, 1, 5), S("C01"), S("甲公司"), true);
+        addHeader(c, S("getlist"), S("0000000002"), QDate(2026, 1, 6), S("C01"), S("甲公司"), true, true);
+        QWidget main;
+        for (DocKind kind : {DocKind::Receipt, DocKind::Payment, DocKind::Transfer}) {
+            prepareList(dm, kind);
+            auto *w = createMoneyList(dm, kind, &main);
+            w->resize(900, 400);
+            w->show();
+            if (kind == DocKind::Receipt)
+                w->grab().save(QDir::temp().filePath(S("money_list.png")));
+            w->ToolButton5Click();
+            MoneyEditor *e = editorOf(w);
+            e->Edit2->setText(kind == DocKind::Receipt   ? S("C01")
+                              : kind == DocKind::Payment ? S("P01")
+                                                         : S("201"));
+            e->Edit2Exit();
+            e->lines()->last();
+            pickAccount(dm, e, kind == DocKind::Transfer ? "102" : "101");
+            typeCell(e, "amount", 300);
+            if (kind == DocKind::Transfer)
+                typeCell(e, "rebate", 7.5);
+            else
+                typeCell(e, "deduck", 20);
+            e->refreshClick();
+            e->grab().save(QDir::temp().filePath(S("money_editor_%1.png").arg(docKind(kind).billType)));
+            const QString voucher =
+                QDir::temp().filePath(S("money_voucher_%1.pdf").arg(docKind(kind).billType));
+            MoneyPrintHooks::preview = [voucher](report::Report &r, QWidget *) {
+                report::exportPdf(r, voucher);
+            };
+            MoneyPrintHooks::askPrinter = [](QWidget *, QPrinter &, int) { return false; };
+            e->printClick();
+            e->quitClick();
+            w->close();
+            QCoreApplication::processEvents();
+        }
+    }
+};
+
+QTEST_MAIN(MoneyWindows)
+#include "test_money_windows.moc"
