@@ -156,22 +156,79 @@ public:
         std::vector<QString> text;
         std::vector<QDateTime> stamp;
         std::vector<QVariant> var;
-        std::vector<quint8> null; // for every kind but Var
-        // the last text read, to share equal strings down the column
-        std::string lastRaw;
-        QString lastText;
-        bool hasLast = false;
+        // NULL marks for every kind but Var; empty while the column has met no NULL
+        std::vector<quint8> null;
+        size_t size() const {
+            switch (kind) {
+            case Kind::Num: return num.size();
+            case Kind::Flag: return flag.size();
+            case Kind::Text: return text.size();
+            case Kind::Stamp: return stamp.size();
+            default: return var.size();
+            }
+        }
+        bool isNull(size_t r) const { return !null.empty() && null[r]; }
+        void markNull(bool on) {
+            if (!null.empty())
+                null.push_back(on);
+            else if (on) {
+                null.assign(size() - 1, 0);
+                null.push_back(1);
+            }
+        }
+        // Texts and dates read lately, by a hash of their stored bytes: equal values down a
+        // column (codes, units, groups, makers, days) share one string or date instead of being
+        // converted and allocated again. A column whose values rarely repeat stops looking.
+        struct Slot {
+            std::string raw;
+            QString text;
+            QDateTime stamp;
+            bool used = false;
+        };
+        static constexpr size_t kSlots = 256;
+        std::vector<Slot> seen;
+        qint64 looks = 0, hits = 0;
+        bool caching = true;
+        // the slot for these bytes, and whether it already holds them
+        std::pair<Slot *, bool> lookUp(const char *p, size_t len) {
+            if (!caching)
+                return {nullptr, false};
+            if (seen.empty())
+                seen.resize(kSlots);
+            size_t h = 1469598103934665603ull;
+            for (size_t i = 0; i < len; ++i)
+                h = (h ^ static_cast<unsigned char>(p[i])) * 1099511628211ull;
+            Slot &s = seen[(h ^ (h >> 29)) & (kSlots - 1)];
+            ++looks;
+            if (s.used && s.raw.size() == len && std::memcmp(s.raw.data(), p, len) == 0) {
+                ++hits;
+                return {&s, true};
+            }
+            if (looks == 4096 && hits * 8 < looks) {
+                caching = false; // mostly distinct values: not worth the look
+                seen = {};
+                return {nullptr, false};
+            }
+            s.raw.assign(p, len);
+            s.used = true;
+            return {&s, false};
+        }
+        void forgetSeen() {
+            seen = {};
+            looks = hits = 0;
+            caching = true;
+        }
 
         QVariant get(size_t r) const {
             switch (kind) {
             case Kind::Num:
-                return null[r] ? QVariant(QMetaType(type)) : QVariant(num[r]);
+                return isNull(r) ? QVariant(QMetaType(type)) : QVariant(num[r]);
             case Kind::Flag:
-                return null[r] ? QVariant(QMetaType(type)) : QVariant(bool(flag[r]));
+                return isNull(r) ? QVariant(QMetaType(type)) : QVariant(bool(flag[r]));
             case Kind::Text:
-                return null[r] ? QVariant(QMetaType(type)) : QVariant(text[r]);
+                return isNull(r) ? QVariant(QMetaType(type)) : QVariant(text[r]);
             case Kind::Stamp:
-                return null[r] ? QVariant(QMetaType(type)) : QVariant(stamp[r]);
+                return isNull(r) ? QVariant(QMetaType(type)) : QVariant(stamp[r]);
             default:
                 return var[r];
             }
@@ -199,8 +256,9 @@ public:
             if (kind == Kind::Var)
                 return;
             std::vector<QVariant> all;
-            all.reserve(null.size());
-            for (size_t r = 0; r < null.size(); ++r)
+            const size_t n = size();
+            all.reserve(n);
+            for (size_t r = 0; r < n; ++r)
                 all.push_back(get(r));
             num = {};
             flag = {};
@@ -218,12 +276,12 @@ public:
             case Kind::Stamp: stamp.emplace_back(); break;
             default: var.push_back(QVariant(QMetaType(type))); return;
             }
-            null.push_back(1);
+            markNull(true);
         }
-        void pushNum(double d) { num.push_back(d); null.push_back(0); }
-        void pushFlag(bool b) { flag.push_back(b); null.push_back(0); }
-        void pushText(QString t) { text.push_back(std::move(t)); null.push_back(0); }
-        void pushStamp(const QDateTime &dt) { stamp.push_back(dt); null.push_back(0); }
+        void pushNum(double d) { num.push_back(d); markNull(false); }
+        void pushFlag(bool b) { flag.push_back(b); markNull(false); }
+        void pushText(const QString &t) { text.push_back(t); markNull(false); }
+        void pushStamp(const QDateTime &dt) { stamp.push_back(dt); markNull(false); }
         void push(const QVariant &v) {
             if (!fits(v))
                 toVar();
@@ -250,7 +308,10 @@ public:
                 var[r] = v;
                 return;
             }
-            null[r] = v.isNull();
+            if (v.isNull() && null.empty())
+                null.assign(size(), 0);
+            if (!null.empty())
+                null[r] = v.isNull();
             switch (kind) {
             case Kind::Num: num[r] = v.isNull() ? 0 : *static_cast<const double *>(v.constData()); break;
             case Kind::Flag: flag[r] = v.isNull() ? 0 : *static_cast<const bool *>(v.constData()); break;
@@ -282,6 +343,13 @@ public:
             if (o.kind != kind) {
                 toVar();
                 o.toVar();
+            }
+            // NULL marks on one side only: the other side's rows have none
+            if (!null.empty() || !o.null.empty()) {
+                if (null.empty())
+                    null.assign(size(), 0);
+                if (o.null.empty())
+                    o.null.assign(o.size(), 0);
             }
             moveFrom(num, o.num);
             moveFrom(flag, o.flag);
@@ -571,7 +639,9 @@ void Dataset::readSqlite(sqlite3 *h, const QString &text, RowStore &into, bool d
     while (rc == SQLITE_ROW) {
         for (int i = 0; i < n; ++i) {
             RowStore::Col &c = into.cols[size_t(i)];
-            const int storage = sqlite3_column_type(st, i);
+            // one call into the engine per value: the value's own accessors take no lock
+            sqlite3_value *val = sqlite3_column_value(st, i);
+            const int storage = sqlite3_value_type(val);
             if (storage == SQLITE_NULL) {
                 c.pushNull();
                 continue;
@@ -579,13 +649,13 @@ void Dataset::readSqlite(sqlite3 *h, const QString &text, RowStore &into, bool d
             switch (c.kind) {
             case Kind::Num:
                 if (storage == SQLITE_INTEGER || storage == SQLITE_FLOAT)
-                    c.pushNum(sqlite3_column_double(st, i));
+                    c.pushNum(sqlite3_value_double(val));
                 else
                     c.push(sqliteValue(st, i, c.type));
                 break;
             case Kind::Flag:
                 if (storage == SQLITE_INTEGER)
-                    c.pushFlag(sqlite3_column_int64(st, i) != 0);
+                    c.pushFlag(sqlite3_value_int64(val) != 0);
                 else
                     c.push(sqliteValue(st, i, c.type));
                 break;
@@ -593,23 +663,35 @@ void Dataset::readSqlite(sqlite3 *h, const QString &text, RowStore &into, bool d
                 if (storage == SQLITE_TEXT) {
                     // a text equal to the one above it in its column shares that string: codes,
                     // units, categories and operator names repeat down a column
-                    const char *p = reinterpret_cast<const char *>(sqlite3_column_text(st, i));
-                    const size_t len = size_t(sqlite3_column_bytes(st, i));
-                    if (!c.hasLast || c.lastRaw.size() != len || std::memcmp(c.lastRaw.data(), p, len) != 0) {
-                        c.lastRaw.assign(p, len);
-                        c.lastText = QString::fromUtf8(p, qsizetype(len));
-                        c.hasLast = true;
+                    const char *p = reinterpret_cast<const char *>(sqlite3_value_text(val));
+                    const size_t len = size_t(sqlite3_value_bytes(val));
+                    const auto [slot, found] = c.lookUp(p, len);
+                    if (found) {
+                        c.pushText(slot->text);
+                    } else {
+                        QString t = QString::fromUtf8(p, qsizetype(len));
+                        if (slot)
+                            slot->text = t;
+                        c.pushText(t);
                     }
-                    c.pushText(c.lastText);
                 } else {
                     c.push(sqliteValue(st, i, c.type));
                 }
                 break;
             case Kind::Stamp: {
                 QDateTime dt;
-                if (storage == SQLITE_TEXT)
-                    dt = parseStoredDateTime(reinterpret_cast<const char *>(sqlite3_column_text(st, i)),
-                                             sqlite3_column_bytes(st, i));
+                if (storage == SQLITE_TEXT) {
+                    const char *p = reinterpret_cast<const char *>(sqlite3_value_text(val));
+                    const int len = sqlite3_value_bytes(val);
+                    const auto [slot, found] = c.lookUp(p, size_t(len));
+                    if (found) {
+                        dt = slot->stamp;
+                    } else {
+                        dt = parseStoredDateTime(p, len);
+                        if (slot)
+                            slot->stamp = dt;
+                    }
+                }
                 if (dt.isValid())
                     c.pushStamp(dt);
                 else
@@ -626,11 +708,8 @@ void Dataset::readSqlite(sqlite3 *h, const QString &text, RowStore &into, bool d
     if (rc != SQLITE_DONE)
         fail(QStringLiteral("Unable to fetch row"));
     sqlite3_finalize(st);
-    for (RowStore::Col &c : into.cols) {
-        c.lastRaw.clear();
-        c.lastText.clear();
-        c.hasLast = false;
-    }
+    for (RowStore::Col &c : into.cols)
+        c.forgetSeen();
 }
 
 void Dataset::readQt(const QString &text, RowStore &into, bool defineFields) {
