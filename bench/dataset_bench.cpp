@@ -315,6 +315,9 @@ int main(int argc, char **argv) {
             bestOpen = std::min(bestOpen, secondsSince(t0));
             mx::DatasetModel model(&catalogue);
             t0 = Clock::now();
+            // the grid reads on page by page as it is scrolled to the end
+            while (model.canFetchMore({}))
+                model.fetchMore({});
             const int nr = model.rowCount(), nc = model.columnCount();
             cells = 0;
             for (int row = 0; row < nr; ++row)

@@ -153,7 +153,11 @@ public:
         QMetaType::Type type = QMetaType::QString;
         std::vector<double> num;
         std::vector<quint8> flag;
-        std::vector<QString> text;
+        // texts as their stored UTF-8 bytes, one buffer per column: a string is made only when
+        // a value is asked for, and equal texts met lately share their bytes
+        std::string bytes;
+        std::vector<quint64> span; // offset << 24 | length
+        static constexpr quint64 kMaxLen = (1u << 24) - 1;
         std::vector<QDateTime> stamp;
         std::vector<QVariant> var;
         // NULL marks for every kind but Var; empty while the column has met no NULL
@@ -162,7 +166,7 @@ public:
             switch (kind) {
             case Kind::Num: return num.size();
             case Kind::Flag: return flag.size();
-            case Kind::Text: return text.size();
+            case Kind::Text: return span.size();
             case Kind::Stamp: return stamp.size();
             default: return var.size();
             }
@@ -181,7 +185,7 @@ public:
         // converted and allocated again. A column whose values rarely repeat stops looking.
         struct Slot {
             std::string raw;
-            QString text;
+            quint64 span = 0;
             QDateTime stamp;
             bool used = false;
         };
@@ -226,7 +230,7 @@ public:
             case Kind::Flag:
                 return isNull(r) ? QVariant(QMetaType(type)) : QVariant(bool(flag[r]));
             case Kind::Text:
-                return isNull(r) ? QVariant(QMetaType(type)) : QVariant(text[r]);
+                return isNull(r) ? QVariant(QMetaType(type)) : QVariant(textAt(r));
             case Kind::Stamp:
                 return isNull(r) ? QVariant(QMetaType(type)) : QVariant(stamp[r]);
             default:
@@ -262,7 +266,8 @@ public:
                 all.push_back(get(r));
             num = {};
             flag = {};
-            text = {};
+            bytes = {};
+            span = {};
             stamp = {};
             null = {};
             var = std::move(all);
@@ -272,7 +277,7 @@ public:
             switch (kind) {
             case Kind::Num: num.push_back(0); break;
             case Kind::Flag: flag.push_back(0); break;
-            case Kind::Text: text.emplace_back(); break;
+            case Kind::Text: span.push_back(0); break;
             case Kind::Stamp: stamp.emplace_back(); break;
             default: var.push_back(QVariant(QMetaType(type))); return;
             }
@@ -280,10 +285,24 @@ public:
         }
         void pushNum(double d) { num.push_back(d); markNull(false); }
         void pushFlag(bool b) { flag.push_back(b); markNull(false); }
-        void pushText(const QString &t) { text.push_back(t); markNull(false); }
+        QString textAt(size_t r) const {
+            const quint64 sp = span[r];
+            return QString::fromUtf8(bytes.data() + (sp >> 24), qsizetype(sp & kMaxLen));
+        }
+        // the span of these bytes added at the end of the buffer
+        quint64 store(const char *p, size_t len) {
+            const quint64 sp = quint64(bytes.size()) << 24 | len;
+            bytes.append(p, len);
+            return sp;
+        }
+        void pushSpan(quint64 sp) { span.push_back(sp); markNull(false); }
+        void pushText(const QString &t) {
+            const QByteArray u = t.toUtf8();
+            pushSpan(store(u.constData(), size_t(u.size())));
+        }
         void pushStamp(const QDateTime &dt) { stamp.push_back(dt); markNull(false); }
         void push(const QVariant &v) {
-            if (!fits(v))
+            if (!fits(v) || (kind == Kind::Text && !v.isNull() && v.toString().size() * 3 > qsizetype(kMaxLen)))
                 toVar();
             if (kind == Kind::Var) {
                 var.push_back(v);
@@ -302,7 +321,7 @@ public:
             }
         }
         void set(size_t r, const QVariant &v) {
-            if (!fits(v))
+            if (!fits(v) || (kind == Kind::Text && !v.isNull() && v.toString().size() * 3 > qsizetype(kMaxLen)))
                 toVar();
             if (kind == Kind::Var) {
                 var[r] = v;
@@ -315,7 +334,12 @@ public:
             switch (kind) {
             case Kind::Num: num[r] = v.isNull() ? 0 : *static_cast<const double *>(v.constData()); break;
             case Kind::Flag: flag[r] = v.isNull() ? 0 : *static_cast<const bool *>(v.constData()); break;
-            case Kind::Text: text[r] = v.isNull() ? QString() : *static_cast<const QString *>(v.constData()); break;
+            case Kind::Text: {
+                // the new text goes at the end; the old bytes stay until the rows are read again
+                const QByteArray u = v.isNull() ? QByteArray() : static_cast<const QString *>(v.constData())->toUtf8();
+                span[r] = store(u.constData(), size_t(u.size()));
+                break;
+            }
             case Kind::Stamp: stamp[r] = v.isNull() ? QDateTime() : *static_cast<const QDateTime *>(v.constData()); break;
             default: break;
             }
@@ -327,7 +351,7 @@ public:
         void erase(size_t r) {
             eraseAt(num, r);
             eraseAt(flag, r);
-            eraseAt(text, r);
+            eraseAt(span, r);
             eraseAt(stamp, r);
             eraseAt(var, r);
             eraseAt(null, r);
@@ -353,7 +377,14 @@ public:
             }
             moveFrom(num, o.num);
             moveFrom(flag, o.flag);
-            moveFrom(text, o.text);
+            if (kind == Kind::Text) {
+                const quint64 shift = quint64(bytes.size()) << 24;
+                for (quint64 &sp : o.span)
+                    sp += shift;
+                bytes.append(o.bytes);
+                o.bytes = {};
+                moveFrom(span, o.span);
+            }
             moveFrom(stamp, o.stamp);
             moveFrom(var, o.var);
             moveFrom(null, o.null);
@@ -665,14 +696,18 @@ void Dataset::readSqlite(sqlite3 *h, const QString &text, RowStore &into, bool d
                     // units, categories and operator names repeat down a column
                     const char *p = reinterpret_cast<const char *>(sqlite3_value_text(val));
                     const size_t len = size_t(sqlite3_value_bytes(val));
+                    if (len > RowStore::Col::kMaxLen) {
+                        c.push(sqliteValue(st, i, c.type));
+                        break;
+                    }
                     const auto [slot, found] = c.lookUp(p, len);
                     if (found) {
-                        c.pushText(slot->text);
+                        c.pushSpan(slot->span);
                     } else {
-                        QString t = QString::fromUtf8(p, qsizetype(len));
+                        const quint64 sp = c.store(p, len);
                         if (slot)
-                            slot->text = t;
-                        c.pushText(t);
+                            slot->span = sp;
+                        c.pushSpan(sp);
                     }
                 } else {
                     c.push(sqliteValue(st, i, c.type));
@@ -1020,6 +1055,9 @@ QVariant Dataset::value(const QString &name) const {
 }
 
 QVariant Dataset::value(int row, int col) const {
+    // the usual case first: a row held, a field there
+    if (unsigned(row) < unsigned(m_rows->rows) && unsigned(col) < m_rows->cols.size())
+        return m_rows->get(row, col);
     if (row < 0 || col < 0 || col >= m_fieldNames.size())
         return {};
     fetchUpTo(row);
