@@ -793,8 +793,42 @@ static QString withoutTrailingSemicolon(QString text) {
     return text;
 }
 
+// Where the text's own ORDER BY starts, when it closes the text at the top level (-1: none).
+static qsizetype trailingOrderBy(const QString &base) {
+    static const QRegularExpression order(QStringLiteral("\\border\\s+by\\b"), QRegularExpression::CaseInsensitiveOption);
+    qsizetype at = -1;
+    for (auto it = order.globalMatch(base); it.hasNext();)
+        at = it.next().capturedStart();
+    if (at < 0)
+        return -1;
+    const QString tail = base.mid(at);
+    if (tail.contains(QLatin1Char('(')) || tail.contains(QLatin1Char(')')) || tail.contains(QLatin1Char('\'')))
+        return -1;
+    return at;
+}
+
+// PostgreSQL sorts the rows of a limited query by a method of its own, which may put rows of equal
+// sort keys in another order than the next page's query does: the row key settles their order,
+// so that no row is shown twice or left out between pages. Only for a query of one table, where
+// the key's name is unambiguous.
+static QString withKeyTiebreak(const QString &base, const QString &key) {
+    const qsizetype at = trailingOrderBy(base);
+    if (at < 0 || key.isEmpty() || !isPlainIdentifier(key))
+        return base;
+    static const QRegularExpression joined(QStringLiteral("\\bjoin\\b|\\bfrom\\s+\\w+(\\s+\\w+)?\\s*,"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    if (joined.match(base).hasMatch())
+        return base;
+    const QRegularExpression hasKey(QStringLiteral("\\b%1\\b").arg(key), QRegularExpression::CaseInsensitiveOption);
+    if (hasKey.match(base.mid(at)).hasMatch())
+        return base;
+    return base + QStringLiteral(", ") + key;
+}
+
 QString Dataset::pageSql(qint64 offset, qint64 limit) const {
-    const QString base = withoutTrailingSemicolon(m_openSql);
+    QString base = withoutTrailingSemicolon(m_openSql);
+    if (m_conn->isPostgres())
+        base = withKeyTiebreak(base, m_keyField);
     if (limit < 0)
         return m_conn->isPostgres() ? QStringLiteral("%1\noffset %2").arg(base).arg(offset)
                                     : QStringLiteral("%1\nlimit -1 offset %2").arg(base).arg(offset);
@@ -851,15 +885,9 @@ bool Dataset::isEmpty() const { return m_rows->rows == 0; }
 // The count without the ORDER BY at the end of the text, which changes no count.
 static QString countSql(const QString &text) {
     QString base = withoutTrailingSemicolon(text);
-    static const QRegularExpression order(QStringLiteral("\\border\\s+by\\b"), QRegularExpression::CaseInsensitiveOption);
-    qsizetype at = -1;
-    for (auto it = order.globalMatch(base); it.hasNext();)
-        at = it.next().capturedStart();
-    if (at >= 0) {
-        const QString tail = base.mid(at);
-        if (!tail.contains(QLatin1Char('(')) && !tail.contains(QLatin1Char(')')) && !tail.contains(QLatin1Char('\'')))
-            base.truncate(at);
-    }
+    const qsizetype at = trailingOrderBy(base);
+    if (at >= 0)
+        base.truncate(at);
     return QStringLiteral("select count(*) from (\n%1\n) mxcount").arg(base);
 }
 
