@@ -20,6 +20,8 @@
 
 #include <sqlite3.h>
 
+#include <ctime>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -32,6 +34,13 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 double secondsSince(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
+
+// CPU time of this thread: on a busy machine the wall clock also counts the waits for a core
+double cpuSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+}
 
 // Keeps the values read alive so nothing is optimised away.
 struct Sink {
@@ -58,6 +67,7 @@ struct WalkResult {
     qint64 rows = 0;
     int fields = 0;
     double open = 0, walk = 0;
+    double cpu = 0;
     double total() const { return open + walk; }
 };
 
@@ -65,6 +75,7 @@ struct WalkResult {
 WalkResult walkDataset(mx::Dataset &ds, Sink &sink) {
     WalkResult r;
     ds.close();
+    const double c0 = cpuSeconds();
     auto t0 = Clock::now();
     ds.open();
     r.open = secondsSince(t0);
@@ -76,6 +87,7 @@ WalkResult walkDataset(mx::Dataset &ds, Sink &sink) {
         ++r.rows;
     }
     r.walk = secondsSince(t0);
+    r.cpu = cpuSeconds() - c0;
     r.fields = n;
     return r;
 }
@@ -103,6 +115,7 @@ double walkTyped(mx::Dataset &ds, Sink &sink) {
 // Plain sqlite3: prepare, step and read each column by its stored type.
 WalkResult walkRaw(const QString &path, const QString &sql, Sink &sink) {
     WalkResult r;
+    const double c0 = cpuSeconds();
     const auto t0 = Clock::now();
     sqlite3 *db = nullptr;
     if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
@@ -144,6 +157,7 @@ WalkResult walkRaw(const QString &path, const QString &sql, Sink &sink) {
     sqlite3_finalize(st);
     sqlite3_close(db);
     r.walk = secondsSince(t0);
+    r.cpu = cpuSeconds() - c0;
     r.fields = n;
     return r;
 }
@@ -246,14 +260,17 @@ int main(int argc, char **argv) {
                     repeat);
         WalkResult bestDs, bestRaw;
         bestDs.open = bestDs.walk = bestRaw.walk = 1e9;
+        double bestDsCpu = 1e9, bestRawCpu = 1e9;
         for (int r = 0; r < repeat; ++r) {
             const WalkResult d = walkDataset(products, sink);
             if (d.total() < bestDs.total())
                 bestDs = d;
+            bestDsCpu = std::min(bestDsCpu, d.cpu);
             if (!settings.isPostgres()) {
                 const WalkResult w = walkRaw(settings.path, productSql, sink);
                 if (w.total() < bestRaw.total())
                     bestRaw = w;
+                bestRawCpu = std::min(bestRawCpu, w.cpu);
             }
         }
         const double typed = walkTyped(products, sink);
@@ -264,6 +281,8 @@ int main(int argc, char **argv) {
             std::printf("   sqlite3 C API %7lld rows x %d fields  %.3f s\n", static_cast<long long>(bestRaw.rows),
                         bestRaw.fields, bestRaw.total());
             std::printf("   ratio Dataset / sqlite3: %.2f (target <= 1.5)\n", bestDs.total() / bestRaw.total());
+            std::printf("   CPU time: Dataset %.3f s, sqlite3 %.3f s: ratio %.2f\n", bestDsCpu, bestRawCpu,
+                        bestDsCpu / bestRawCpu);
         }
 
         // 2. edit/post round trips on the open sample dataset

@@ -191,6 +191,8 @@ public:
         };
         static constexpr size_t kSlots = 256;
         std::vector<Slot> seen;
+        bool repeats = false; // values met again and again when the rows were read
+        mutable std::vector<std::pair<quint64, QString>> made;
         qint64 looks = 0, hits = 0;
         bool caching = true;
         // the slot for these bytes, and whether it already holds them
@@ -199,12 +201,19 @@ public:
                 return {nullptr, false};
             if (seen.empty())
                 seen.resize(kSlots);
-            size_t h = 1469598103934665603ull;
-            for (size_t i = 0; i < len; ++i)
-                h = (h ^ static_cast<unsigned char>(p[i])) * 1099511628211ull;
-            Slot &s = seen[(h ^ (h >> 29)) & (kSlots - 1)];
+            // the length and the first and last eight bytes: cheap, and a clash only costs a miss
+            quint64 a = 0, b = 0;
+            std::memcpy(&a, p, std::min<size_t>(len, 8));
+            if (len > 8)
+                std::memcpy(&b, p + len - std::min<size_t>(len - 8, 8), std::min<size_t>(len - 8, 8));
+            quint64 h = (a * 0x9E3779B97F4A7C15ull) ^ (b * 0xC2B2AE3D27D4EB4Full) ^ (len * 0x165667B19E3779F9ull);
+            h ^= h >> 32;
+            Slot &s = seen[(h ^ (h >> 17)) & (kSlots - 1)];
             ++looks;
-            if (s.used && s.raw.size() == len && std::memcmp(s.raw.data(), p, len) == 0) {
+            // a text slot names its bytes in the column's buffer; a date slot keeps its own
+            const char *had = kind == Kind::Text ? bytes.data() + (s.span >> 24) : s.raw.data();
+            const size_t hadLen = kind == Kind::Text ? size_t(s.span & kMaxLen) : s.raw.size();
+            if (s.used && hadLen == len && std::memcmp(had, p, len) == 0) {
                 ++hits;
                 return {&s, true};
             }
@@ -213,11 +222,13 @@ public:
                 seen = {};
                 return {nullptr, false};
             }
-            s.raw.assign(p, len);
+            if (kind != Kind::Text)
+                s.raw.assign(p, len);
             s.used = true;
             return {&s, false};
         }
         void forgetSeen() {
+            repeats = kind == Kind::Text && caching && looks >= 64 && hits * 2 >= looks;
             seen = {};
             looks = hits = 0;
             caching = true;
@@ -268,6 +279,7 @@ public:
             flag = {};
             bytes = {};
             span = {};
+            made = {};
             stamp = {};
             null = {};
             var = std::move(all);
@@ -287,7 +299,17 @@ public:
         void pushFlag(bool b) { flag.push_back(b); markNull(false); }
         QString textAt(size_t r) const {
             const quint64 sp = span[r];
-            return QString::fromUtf8(bytes.data() + (sp >> 24), qsizetype(sp & kMaxLen));
+            if (!repeats)
+                return QString::fromUtf8(bytes.data() + (sp >> 24), qsizetype(sp & kMaxLen));
+            // a column of few values (units, groups, makers): the strings made lately are shared
+            if (made.empty())
+                made.resize(kSlots);
+            auto &m = made[((sp >> 24) ^ (sp >> 31)) & (kSlots - 1)];
+            if (m.first != sp + 1) {
+                m.first = sp + 1;
+                m.second = QString::fromUtf8(bytes.data() + (sp >> 24), qsizetype(sp & kMaxLen));
+            }
+            return m.second;
         }
         // the span of these bytes added at the end of the buffer
         quint64 store(const char *p, size_t len) {
