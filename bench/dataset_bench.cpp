@@ -16,11 +16,13 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
 
 #include <ctime>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -40,6 +42,14 @@ double cpuSeconds() {
     timespec ts{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
     return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+}
+
+double residentMiB() {
+    QFile f(QStringLiteral("/proc/self/statm"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> parts = f.readAll().split(' ');
+    return parts.size() > 1 ? parts[1].toDouble() * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0) : 0;
 }
 
 // Keeps the values read alive so nothing is optimised away.
@@ -258,6 +268,14 @@ int main(int argc, char **argv) {
         // 1. walk
         std::printf("\n1. open \"%s\" and walk every field of every row (best of %d)\n", qPrintable(productSql),
                     repeat);
+        {
+            // the rows held: what a dataset of every sample costs in memory
+            products.close();
+            const double before = residentMiB();
+            products.open();
+            std::printf("   memory of the %d rows held: +%.1f MiB\n", products.recordCount(), residentMiB() - before);
+            products.close();
+        }
         WalkResult bestDs, bestRaw;
         bestDs.open = bestDs.walk = bestRaw.walk = 1e9;
         double bestDsCpu = 1e9, bestRawCpu = 1e9;
