@@ -594,6 +594,14 @@ static sqlite3 *sqliteHandle(const QSqlDatabase &db) {
     return sameEngine ? *static_cast<sqlite3 *const *>(v.constData()) : nullptr;
 }
 
+void Dataset::clearFields() {
+    m_fieldNames.clear();
+    m_fieldIndex.clear();
+    m_types.clear();
+    m_formats.clear();
+    m_fieldsFor.clear();
+}
+
 void Dataset::addField(const QString &fname, QMetaType::Type driverType) {
     const int i = m_fieldNames.size();
     m_fieldNames << fname;
@@ -628,6 +636,8 @@ void Dataset::readSqlite(sqlite3 *h, const QString &text, RowStore &into, bool d
         if (st)
             sqlite3_finalize(st);
         into.clear();
+        if (defineFields)
+            clearFields();
         throw DatabaseError(QStringLiteral("%1: %2 %3\n%4").arg(m_name, what, msg, text), code);
     };
     if (sqlite3_prepare_v2(h, utf8.constData(), int(utf8.size()), &st, nullptr) != SQLITE_OK || !st)
@@ -678,11 +688,24 @@ void Dataset::readSqlite(sqlite3 *h, const QString &text, RowStore &into, bool d
         fail(QStringLiteral("Unable to fetch row"));
     const int n = sqlite3_column_count(st);
     if (defineFields) {
-        for (int i = 0; i < n; ++i) {
-            QString fname = QString::fromUtf8(sqlite3_column_name(st, i));
-            fname.remove(QLatin1Char('"'));
-            addField(fname, sqliteDeclaredType(sqlite3_column_decltype(st, i),
-                                               rc == SQLITE_ROW ? sqlite3_column_type(st, i) : SQLITE_TEXT));
+        // The same text over the same table's columns gives the same fields: an editor that
+        // reads its lines again after each command keeps them. A column without a declared
+        // type takes its type from the first row, so such a list is looked at again.
+        const QString definedFor = m_updateTable + QLatin1Char('\n') + text;
+        bool same = definedFor == m_fieldsFor && n == m_fieldNames.size();
+        for (int i = 0; same && i < n; ++i) {
+            const char *decl = sqlite3_column_decltype(st, i);
+            same = decl && *decl && m_fieldNames[i] == QString::fromUtf8(sqlite3_column_name(st, i));
+        }
+        if (!same) {
+            clearFields();
+            for (int i = 0; i < n; ++i) {
+                QString fname = QString::fromUtf8(sqlite3_column_name(st, i));
+                fname.remove(QLatin1Char('"'));
+                addField(fname, sqliteDeclaredType(sqlite3_column_decltype(st, i),
+                                                   rc == SQLITE_ROW ? sqlite3_column_type(st, i) : SQLITE_TEXT));
+            }
+            m_fieldsFor = definedFor;
         }
     } else if (n != m_types.size()) {
         fail(QStringLiteral("Field list changed"));
@@ -781,6 +804,7 @@ void Dataset::readQt(const QString &text, RowStore &into, bool defineFields) {
     const QSqlRecord rec = q.record();
     const int n = rec.count();
     if (defineFields) {
+        clearFields();
         for (int i = 0; i < n; ++i)
             addField(rec.fieldName(i), static_cast<QMetaType::Type>(rec.field(i).metaType().id()));
     } else if (n != m_types.size()) {
@@ -926,10 +950,6 @@ void Dataset::open() {
         close();
     resolveUpdateTarget();
     const QString text = sql();
-    m_fieldNames.clear();
-    m_fieldIndex.clear();
-    m_types.clear();
-    m_formats.clear();
     m_rows->clear();
     m_openSql = text;
     m_openParams = m_params;
