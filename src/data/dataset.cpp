@@ -912,7 +912,7 @@ bool Dataset::canFetchMore() const { return isActive() && !m_complete; }
 
 void Dataset::fetchMore() {
     // pages grow with what is held, so a long scroll costs few statements
-    const qint64 page = std::max<qint64>(m_firstPage, std::min<qint64>(m_dbRows, 5000));
+    const qint64 page = std::max<qint64>(m_firstPage, std::min<qint64>(m_dbRows, 50000));
     fetchRows(page);
 }
 
