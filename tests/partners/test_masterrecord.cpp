@@ -120,9 +120,13 @@ TEST(MasterRecord, AddingDropsTheFilterAndEditingKeepsTheRow) {
 
     // a row deleted on another PC meanwhile: no row written, and no save reported
     c.exec(S("delete from employee where intno='0000000003'"));
-    EXPECT_THROW(
-        writeMasterRow(c, ds, employeeKind(), false, {{S("id"), S("000003")}, {S("name"), S("王五三")}}),
-        DatabaseError);
+    // refused by the write-back itself, with the message that names what happened
+    try {
+        writeMasterRow(c, ds, employeeKind(), false, {{S("id"), S("000003")}, {S("name"), S("王五三")}});
+        ADD_FAILURE() << "no refusal";
+    } catch (const Refusal &e) {
+        EXPECT_EQ(QString::fromUtf8(e.what()), S("该记录已被其他用户删除或修改,请刷新后重试!"));
+    }
     EXPECT_EQ(c.scalar(S("select count(*) from employee")).toInt(), 2);
     EXPECT_EQ(c.scalar(S("select count(*) from employee where name='王五三'")).toInt(), 0);
 }
