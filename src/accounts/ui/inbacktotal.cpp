@@ -1,0 +1,7 @@
+#include "inbacktotal.h"
+
+namespace mx {
+
+Tfrinbacktotal::Tfrinbacktotal(Tfrdm &dm, QWidget *owner) : SummaryWindow(dm, DocKind::PurchaseReturn, owner) {}
+
+} // namespace mx
