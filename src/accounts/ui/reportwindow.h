@@ -46,6 +46,8 @@ public:
     void Button1Click(); // 本月
     // Opens the party picker (the code box's double click).
     void openPartyPicker();
+    // Looks the party of the code box up when it is left.
+    virtual void partyCodeLeft() {}
 
     // Shows a fixed form (the modal preview unless a test replaces it).
     static std::function<void(QWidget *, report::Report &)> previewHook;
@@ -69,8 +71,6 @@ protected:
     virtual void doPrint() = 0;
     // Puts the shared datasets back as the window's kind leaves them.
     virtual void restoreDatasets() {}
-    // Looks the party of the code box up when it is left.
-    virtual void partyCodeLeft() {}
 
     // Pieces the windows lay out.
     QLineEdit *addBox(QGridLayout *grid, int row, int col, const char *name, const QString &label, bool readOnly = false);
