@@ -78,6 +78,7 @@ ReportWindow::ReportWindow(Tfrdm &dm, QWidget *owner, const QString &objectName,
     m_buttons->addWidget(report);
     m_buttons->addWidget(cancel);
 
+    m_top->setColumnStretch(7, 1); // the boxes keep their width, the room goes to the right
     m_bottom = new QGridLayout;
     auto *lay = new QVBoxLayout(this);
     lay->addLayout(m_top);
@@ -104,6 +105,8 @@ QLineEdit *ReportWindow::addBox(QGridLayout *grid, int row, int col, const char 
     l->setBuddy(e);
     grid->addWidget(l, row, col, Qt::AlignRight);
     grid->addWidget(e, row, col + 1);
+    if (grid == m_top)
+        e->setMaximumWidth(220);
     e->installEventFilter(this);
     return e;
 }
@@ -125,7 +128,7 @@ void ReportWindow::addThisMonthButton() {
     Button1 = new QPushButton(QStringLiteral("本月"), this);
     Button1->setObjectName(QStringLiteral("Button1"));
     connect(Button1, &QPushButton::clicked, this, [this] { guarded([this] { Button1Click(); }); });
-    m_top->addWidget(Button1, 0, 4);
+    m_top->addWidget(Button1, 0, 6);
 }
 
 QString ReportWindow::cellText(int row, const QString &field) const {
