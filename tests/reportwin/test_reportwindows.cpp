@@ -144,6 +144,7 @@ private slots:
     void closingWithThePickerOpenLeavesCallerCodeAtZero();
     void unknownCodesShowTheirMessage();
     void printedFormsHoldPeriodPartyAndClosingFigure();
+    void periodBoxesTakeDigitsAndMoveOnEnter();
 
 private:
     std::unique_ptr<TestHome> m_home;
@@ -448,6 +449,45 @@ void ReportWindows::printedFormsHoldPeriodPartyAndClosingFigure() {
             QVERIFY2(text.contains(e), qPrintable(QStringLiteral("%1: %2 not in\n%3").arg(k.key, e, text)));
     }
     QVERIFY2(m_dialogs.shown.isEmpty(), qPrintable(m_dialogs.shown.join('|')));
+}
+
+void ReportWindows::periodBoxesTakeDigitsAndMoveOnEnter() {
+    auto *w = open<Tfrcusttotal>("M59");
+    QVERIFY(w);
+    w->activateWindow();
+    QApplication::setActiveWindow(w);
+    w->MaskEdit1->setFocus();
+    w->MaskEdit1->clear();
+    QTest::keyClicks(w->MaskEdit1, QStringLiteral("2026x-03/0a1"));
+    QCOMPARE(w->MaskEdit1->text(), QStringLiteral("2026-0301"));
+    w->MaskEdit1->setText(periodText(kMarch.from));
+    QTest::keyClick(w->MaskEdit1, Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), w->MaskEdit2);
+    // the ledger goes on to the party code, not to the refresh
+    QTest::keyClick(w->MaskEdit2, Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), w->Edit9);
+    QCOMPARE(w->model()->rowCount(), 0);
+    // 本月
+    w->Button1Click();
+    QCOMPARE(w->MaskEdit1->text(), periodText(monthOf(QDate::currentDate()).from));
+    QCOMPARE(w->MaskEdit2->text(), periodText(monthOf(QDate::currentDate()).to));
+    // leaving a period box that holds no date says so and keeps the focus there
+    w->MaskEdit1->setText(QStringLiteral("2026-02-30"));
+    w->MaskEdit1->setFocus();
+    g_shown.clear(); // leaving the empty code box said its message
+    w->Edit9->setFocus(Qt::TabFocusReason);
+    QCOMPARE(g_shown, QStringList{QStringLiteral("2026-02-30是无效日期!")});
+    QCOMPARE(QApplication::focusWidget(), w->MaskEdit1);
+    w->close();
+    // the summaries refresh on Enter in the to box
+    g_shown.clear();
+    auto *s = open<Tfrouttotal>("M56");
+    QApplication::setActiveWindow(s);
+    s->Edit2->setText(QStringLiteral("C02"));
+    s->MaskEdit2->setFocus();
+    QTest::keyClick(s->MaskEdit2, Qt::Key_Return);
+    QCOMPARE(s->model()->rowCount(), 1);
+    s->close();
 }
 
 QTEST_MAIN(ReportWindows)

@@ -243,7 +243,7 @@ bool ReportWindow::eventFilter(QObject *o, QEvent *e) {
         guarded([this] { openPartyPicker(); });
         return true;
     }
-    if (box && e->type() == QEvent::FocusOut) {
+    if (box && e->type() == QEvent::FocusOut && !m_refocusing) {
         // only a move to another control of this window counts as leaving the box
         const Qt::FocusReason r = static_cast<QFocusEvent *>(e)->reason();
         if (r != Qt::ActiveWindowFocusReason && r != Qt::PopupFocusReason) {
@@ -252,7 +252,10 @@ bool ReportWindow::eventFilter(QObject *o, QEvent *e) {
             else if (m_checkPeriod && (box == MaskEdit1 || box == MaskEdit2) &&
                      !parseShortDate(box->text()).isValid()) {
                 warn(this, box->text() + QStringLiteral("是无效日期!"));
+                // the focus goes back as if it had never left: the box it went to is not left in turn
+                m_refocusing = true;
                 box->setFocus();
+                m_refocusing = false;
             }
         }
     }

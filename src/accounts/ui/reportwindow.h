@@ -113,6 +113,7 @@ private:
     QWidget *m_afterPeriod = nullptr;
     QHash<QLineEdit *, QWidget *> m_enter;
     bool m_checkPeriod = false;
+    bool m_refocusing = false;
     bool m_reconnect = true;
 };
 
