@@ -19,6 +19,7 @@
 #include "data/dm.h"
 #include "data/errors.h"
 #include "shell/ui/prompts.h"
+#include "catalogue/ui/provider.h"
 #include "partners/ui/bank.h"
 #include "partners/ui/customer.h"
 #include "report/export.h"
@@ -346,6 +347,22 @@ void ReportWindows::partyPickersWriteIntoTheirBoxesByCallerCode() {
         picker->pickClick();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCOMPARE(w->Edit3->text(), QStringLiteral("102"));
+        QCOMPARE(session().CallerCode, 0);
+        w->close();
+    }
+    // the supplier window writes into the supplier ledger's Edit9 and the purchase summary's Edit1
+    for (auto [key, box] : {std::pair{"M54", "Edit9"}, std::pair{"M51", "Edit1"}}) {
+        auto *w = open<ReportWindow>(key);
+        QVERIFY(w);
+        w->openPartyPicker();
+        auto *picker = w->findChild<TFrprovider *>();
+        QVERIFY(picker);
+        picker->dataset()->close();
+        picker->dataset()->setSql(QStringLiteral("SELECT * from provider"));
+        picker->dataset()->open();
+        picker->pickClick();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(w->findChild<QLineEdit *>(QString::fromLatin1(box))->text(), QStringLiteral("P01"));
         QCOMPARE(session().CallerCode, 0);
         w->close();
     }
