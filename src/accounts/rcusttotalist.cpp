@@ -18,12 +18,13 @@ StatementForm::StatementForm(Dataset *list, Dataset *company, const ReportParty 
                  {QStringLiteral("单据名称"), QStringLiteral("billname"), 26},
                  {QStringLiteral("摘     要"), QStringLiteral("summary"), 40},
                  {QStringLiteral("上期结转"), QStringLiteral("balance"), 24, FormCell::Money},
-                 {QStringLiteral("件数"), customer ? QStringLiteral("hjjs") : QStringLiteral("hjss"), 16, FormCell::Whole},
+                 {QStringLiteral("件数"), customer ? QStringLiteral("hjjs") : QStringLiteral("hjss"), 16,
+                  FormCell::Whole},
                  {QStringLiteral("数量"), QStringLiteral("hjsl"), 16, FormCell::Whole},
                  {QStringLiteral("金额"), QStringLiteral("amount"), 24, FormCell::Money},
                  {QStringLiteral("增减款项"), QStringLiteral("deduck"), 22, FormCell::Money},
-                 {customer ? QStringLiteral("收款金额") : QStringLiteral("付款金额"), QStringLiteral("pay"), 24,
-                  FormCell::Money},
+                 {customer ? QStringLiteral("收款金额") : QStringLiteral("付款金额"), QStringLiteral("pay"),
+                  24, FormCell::Money},
                  {QStringLiteral("累计结余"), QStringLiteral("rest"), 0, FormCell::Money}};
     s.sumCaption = QStringLiteral("总计：");
     s.sums = {{QStringLiteral("rest"), closingText(list)}};

@@ -20,7 +20,8 @@ void ReportForm::setText(const QString &object, const QString &t) {
 }
 
 void ReportForm::setPeriod(const QString &fromText, const QString &toText) {
-    setText(QStringLiteral("QRLabelPeriod"), QStringLiteral("汇总日期从") + fromText + QStringLiteral("到") + toText);
+    setText(QStringLiteral("QRLabelPeriod"),
+            QStringLiteral("汇总日期从") + fromText + QStringLiteral("到") + toText);
 }
 
 QString ReportForm::closingText(Dataset *list, const QString &field) {
@@ -60,12 +61,13 @@ void ReportForm::build(const Spec &s) {
     header.name = QStringLiteral("PageHeader1");
     header.kind = BandKind::PageHeader;
     double y = 0;
-    header.objects << formText(QStringLiteral("QRDBText20"), 0, y, W, 9, QStringLiteral("[ATcompany.\"name\"]"),
-                               HAlign::Center, 14, true);
+    header.objects << formText(QStringLiteral("QRDBText20"), 0, y, W, 9,
+                               QStringLiteral("[ATcompany.\"name\"]"), HAlign::Center, 14, true);
     y += 10;
     if (s.companyAddress) {
         header.objects << formText(QStringLiteral("QRDBText21"), 0, y, W, 6,
-                                   QStringLiteral("[ATcompany.\"addr\"]  [ATcompany.\"tel1\"]"), HAlign::Center);
+                                   QStringLiteral("[ATcompany.\"addr\"]  [ATcompany.\"tel1\"]"),
+                                   HAlign::Center);
         y += 7;
     }
     header.objects << formText(QStringLiteral("QRLabel1"), 0, y, W, 9, s.title, HAlign::Center, 14, true);
@@ -103,7 +105,8 @@ void ReportForm::build(const Spec &s) {
     summary.name = QStringLiteral("SummaryBand1");
     summary.kind = BandKind::Summary;
     summary.height = s.remarkCaption.isEmpty() ? 8 : 15;
-    summary.objects << formText(QStringLiteral("QRLabelSum"), 0, 1, 20, 6, s.sumCaption, HAlign::Left, 9, true);
+    summary.objects << formText(QStringLiteral("QRLabelSum"), 0, 1, 20, 6, s.sumCaption, HAlign::Left, 9,
+                                true);
     double x = 0;
     for (const FormColumn &c : s.columns) {
         const double w = c.width > 0 ? c.width : W - x;
@@ -118,8 +121,12 @@ void ReportForm::build(const Spec &s) {
             t = QStringLiteral("[FORMATDATETIME('yyyy-mm-dd',%1.\"%2\")]").arg(s.dataset, c.field);
             a = HAlign::Left;
             break;
-        case FormCell::Money: t = money(c.field); break;
-        case FormCell::Whole: t = whole(c.field); break;
+        case FormCell::Money:
+            t = money(c.field);
+            break;
+        case FormCell::Whole:
+            t = whole(c.field);
+            break;
         }
         colHeader.objects << boxed(
             formText(QStringLiteral("QRLabel_") + c.field, x, 0, w, 7, c.caption, HAlign::Center, 9, true));
@@ -139,7 +146,8 @@ void ReportForm::build(const Spec &s) {
     footer.name = QStringLiteral("PageFooter1");
     footer.kind = BandKind::PageFooter;
     footer.height = 8;
-    footer.objects << formText(QStringLiteral("QRLabel13"), W - 24, 1, 6, 6, QStringLiteral("第"), HAlign::Right);
+    footer.objects << formText(QStringLiteral("QRLabel13"), W - 24, 1, 6, 6, QStringLiteral("第"),
+                               HAlign::Right);
     footer.objects << formText(QStringLiteral("QRSysData2"), W - 18, 1, 12, 6, QStringLiteral("[PAGE#]"),
                                HAlign::Center);
     footer.objects << formText(QStringLiteral("QRLabel14"), W - 6, 1, 6, 6, QStringLiteral("页"));

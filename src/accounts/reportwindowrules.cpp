@@ -20,7 +20,9 @@ ReportPeriod periodFromTexts(const QString &fromText, const QString &toText) {
     return {dateOf(fromText), dateOf(toText)};
 }
 
-QString periodText(const QDate &d) { return d.isValid() ? dateToText(d) : QString(); }
+QString periodText(const QDate &d) {
+    return d.isValid() ? dateToText(d) : QString();
+}
 
 QString totalText(double v, int decimals) {
     if (!std::isfinite(v) || v == 0)

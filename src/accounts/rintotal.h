@@ -8,7 +8,8 @@ namespace mx::report {
 class GoodsSummaryForm : public ReportForm {
 protected:
     // list: the lines (AQoutdetail); totals: the sums row (AQtotallist).
-    GoodsSummaryForm(Dataset *list, Dataset *company, Dataset *totals, const QString &title, bool customerSide);
+    GoodsSummaryForm(Dataset *list, Dataset *company, Dataset *totals, const QString &title,
+                     bool customerSide);
 };
 
 class Tfrrintotal : public GoodsSummaryForm {

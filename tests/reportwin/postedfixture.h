@@ -69,12 +69,13 @@ public:
         for (const PostedLine &l : lines) {
             last = nextLineKey(m_c, k.lineTable);
             // the sample's code as picking it writes it
-            const QString sphh = m_c.scalar(QStringLiteral("select sphh from product where intno = :p"),
-                                            {{"p", l.spintno}})
-                                     .toString();
-            m_c.exec(QStringLiteral("insert into %1 (intno, mainintno, spintno, sphh, spmc, ss, sl_s, sl, dj_n, "
-                                    "dj_w, rebate, taxrate, deduck, pay) values (:k, :m, :sp, :hh, :mc, :ss, :sls, "
-                                    ":sl, :dn, :dw, 100, 0, :dd, :py)")
+            const QString sphh =
+                m_c.scalar(QStringLiteral("select sphh from product where intno = :p"), {{"p", l.spintno}})
+                    .toString();
+            m_c.exec(QStringLiteral(
+                         "insert into %1 (intno, mainintno, spintno, sphh, spmc, ss, sl_s, sl, dj_n, "
+                         "dj_w, rebate, taxrate, deduck, pay) values (:k, :m, :sp, :hh, :mc, :ss, :sls, "
+                         ":sl, :dn, :dw, 100, 0, :dd, :py)")
                          .arg(k.lineTable),
                      {{"k", last},
                       {"m", no},
@@ -112,20 +113,22 @@ public:
     }
 
     // A money document of one line (account, amount, deduction, rate), posted as asked.
-    QString money(DocKind kind, const QString &party, const QDate &date, const QString &account, double amount,
-                  double deduck = 0, double rate = 1, Fate fate = Fate::Posted) {
+    QString money(DocKind kind, const QString &party, const QDate &date, const QString &account,
+                  double amount, double deduck = 0, double rate = 1, Fate fate = Fate::Posted) {
         const QString no = createMoneyDocument(m_c, kind, m_s, date);
         lookupMoneyParty(m_c, kind, no, party);
         const QString table = docKind(kind).lineTable;
         const QString key =
-            m_c.scalar(QStringLiteral("select intno from %1 where mainintno = :p order by intno desc").arg(table),
-                       {{"p", no}})
+            m_c.scalar(
+                   QStringLiteral("select intno from %1 where mainintno = :p order by intno desc").arg(table),
+                   {{"p", no}})
                 .toString();
         const QString refusal = setLineAccount(m_c, kind, no, key, account);
         if (!refusal.isEmpty())
             throw std::runtime_error(refusal.toStdString());
-        m_c.exec(QStringLiteral("update %1 set amount = :a, deduck = :d, rebate = :r where intno = :k").arg(table),
-                 {{"a", amount}, {"d", deduck}, {"r", rate}, {"k", key}});
+        m_c.exec(
+            QStringLiteral("update %1 set amount = :a, deduck = :d, rebate = :r where intno = :k").arg(table),
+            {{"a", amount}, {"d", deduck}, {"r", rate}, {"k", key}});
         if (fate == Fate::Unposted)
             return no;
         MoneyBoxes b;
@@ -158,17 +161,21 @@ public:
         // after the period
         goods(DocKind::Sales, c1, {2026, 4, 1}, {{"0000000001", "茶杯", 0, 10, 1, 5, 0, 5}});
         // reversed and unposted: never shown
-        goods(DocKind::Sales, c1, {2026, 3, 10}, {{"0000000001", "茶杯", 9, 10, 90, 5, 9, 50}}, Fate::Reversed);
-        goods(DocKind::Sales, c1, {2026, 3, 10}, {{"0000000001", "茶杯", 9, 10, 90, 5, 9, 50}}, Fate::Unposted);
+        goods(DocKind::Sales, c1, {2026, 3, 10}, {{"0000000001", "茶杯", 9, 10, 90, 5, 9, 50}},
+              Fate::Reversed);
+        goods(DocKind::Sales, c1, {2026, 3, 10}, {{"0000000001", "茶杯", 9, 10, 90, 5, 9, 50}},
+              Fate::Unposted);
         goods(DocKind::Sales, QStringLiteral("C02"), {2026, 3, 12}, {{"0000000003", "托盘", 3, 1, 3, 8}});
         goods(DocKind::SalesReturn, c1, {2026, 3, 6}, {{"0000000001", "茶杯", 0, 10, 2, 5, 1, 4}});
-        goods(DocKind::Purchase, QStringLiteral("P01"), {2026, 3, 8}, {{"0000000001", "茶杯", 1, 10, 10, 3, 0, 10}});
+        goods(DocKind::Purchase, QStringLiteral("P01"), {2026, 3, 8},
+              {{"0000000001", "茶杯", 1, 10, 10, 3, 0, 10}});
         goods(DocKind::PurchaseReturn, QStringLiteral("P01"), {2026, 3, 9},
               {{"0000000001", "茶杯", 0, 10, 2, 3, 0, 6}});
         money(DocKind::Receipt, c1, {2026, 3, 7}, QStringLiteral("101"), 60);
         money(DocKind::Receipt, c1, {2026, 3, 7}, QStringLiteral("101"), 70, 0, 1, Fate::Unposted);
         money(DocKind::Payment, QStringLiteral("P01"), {2026, 3, 9}, QStringLiteral("101"), 15);
-        money(DocKind::Payment, QStringLiteral("P01"), {2026, 3, 9}, QStringLiteral("101"), 99, 0, 1, Fate::Reversed);
+        money(DocKind::Payment, QStringLiteral("P01"), {2026, 3, 9}, QStringLiteral("101"), 99, 0, 1,
+              Fate::Reversed);
         // a transfer from cash into the bank account 102
         money(DocKind::Transfer, QStringLiteral("102"), {2026, 3, 11}, QStringLiteral("101"), 100);
     }

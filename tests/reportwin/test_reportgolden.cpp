@@ -28,7 +28,8 @@ protected:
     void SetUp() override { book.standard(); }
 
     double stored(const QString &table, const QString &id) {
-        return c.scalar(QStringLiteral("select balance from %1 where id = :p").arg(table), {{"p", id}}).toDouble();
+        return c.scalar(QStringLiteral("select balance from %1 where id = :p").arg(table), {{"p", id}})
+            .toDouble();
     }
     static QStringList col(const QVector<QVariantMap> &rows, const char *name) {
         QStringList out;
@@ -126,7 +127,8 @@ TEST_F(Golden, NoRowsAndAReversedPeriodReadZero) {
     EXPECT_EQ(totalText(none.totals.hjsl, 0), "0");
     const SummaryResult reversed = refreshSummary(c, DocKind::Sales, {march.to, march.from}, {});
     EXPECT_EQ(readRows(c, reversed.lines).size(), 0);
-    for (double v : {reversed.totals.amount, reversed.totals.deduck, reversed.totals.pay, reversed.totals.rest})
+    for (double v :
+         {reversed.totals.amount, reversed.totals.deduck, reversed.totals.pay, reversed.totals.rest})
         EXPECT_EQ(totalText(v, 2), "0.00");
 }
 
@@ -135,9 +137,11 @@ TEST_F(Golden, ClosingBalancesEqualTheStoredBalances) {
     // the book moved every balance, so equality is no accident of untouched parties
     EXPECT_NE(c01, 100);
     EXPECT_NE(p01, 50);
-    const QVector<QVariantMap> custLedger = readRows(c, refreshLedger(c, PartySide::Customer, year, {"C01", "x"}).rows);
+    const QVector<QVariantMap> custLedger =
+        readRows(c, refreshLedger(c, PartySide::Customer, year, {"C01", "x"}).rows);
     EXPECT_DOUBLE_EQ(closingBalance(custLedger), c01);
-    const QVector<QVariantMap> provLedger = readRows(c, refreshLedger(c, PartySide::Supplier, year, {"P01", ""}).rows);
+    const QVector<QVariantMap> provLedger =
+        readRows(c, refreshLedger(c, PartySide::Supplier, year, {"P01", ""}).rows);
     EXPECT_DOUBLE_EQ(closingBalance(provLedger), p01);
     const QVector<QVariantMap> custStatement =
         readRows(c, refreshStatement(c, PartySide::Customer, year, {"C01", ""}).rows);
@@ -155,7 +159,8 @@ TEST_F(Golden, ClosingBalancesEqualTheStoredBalances) {
 
 TEST_F(Golden, OpeningRowCarriesTheBalanceBeforeThePeriod) {
     // 100 opening + the February sale (100 less 30 paid)
-    const QVector<QVariantMap> ledger = readRows(c, refreshLedger(c, PartySide::Customer, march, {"C01", ""}).rows);
+    const QVector<QVariantMap> ledger =
+        readRows(c, refreshLedger(c, PartySide::Customer, march, {"C01", ""}).rows);
     ASSERT_FALSE(ledger.isEmpty());
     EXPECT_EQ(ledger.first().value("spmc").toString(), "上期结余");
     EXPECT_DOUBLE_EQ(num(ledger.first().value("rest")), 170);
@@ -184,8 +189,8 @@ TEST(TotalText, FixedNotationAndZero) {
         int decimals;
         const char *text;
     };
-    const QList<Case> cases = {{0, 2, "0.00"},          {0, 0, "0"},           {-0.0001, 2, "0.00"},
-                               {1234.5, 2, "1234.50"},  {19, 0, "19"},         {9999999999.99, 2, "9999999999.99"},
+    const QList<Case> cases = {{0, 2, "0.00"},         {0, 0, "0"},   {-0.0001, 2, "0.00"},
+                               {1234.5, 2, "1234.50"}, {19, 0, "19"}, {9999999999.99, 2, "9999999999.99"},
                                {-12.345, 2, "-12.35"}};
     for (const Case &k : cases)
         EXPECT_EQ(totalText(k.v, k.decimals), k.text) << k.v;

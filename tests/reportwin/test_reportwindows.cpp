@@ -14,12 +14,11 @@
 #include "accounts/ui/outtotal.h"
 #include "accounts/ui/register.h"
 #include "admin/ui/admindialogs.h"
+#include "catalogue/ui/provider.h"
 #include "data/dataset.h"
 #include "data/datasetmodel.h"
 #include "data/dm.h"
 #include "data/errors.h"
-#include "shell/ui/prompts.h"
-#include "catalogue/ui/provider.h"
 #include "partners/ui/bank.h"
 #include "partners/ui/customer.h"
 #include "report/export.h"
@@ -27,6 +26,7 @@
 #include "shell/protocols.h"
 #include "shell/session.h"
 #include "shell/ui/commands.h"
+#include "shell/ui/prompts.h"
 #include "support/testhome.h"
 
 #include <QComboBox>
@@ -78,7 +78,8 @@ void setPeriod(ReportWindow *w, const ReportPeriod &p) {
 }
 
 double storedBalance(Connection &c, const QString &table, const QString &id) {
-    return c.scalar(QStringLiteral("select balance from %1 where id = :p").arg(table), {{"p", id}}).toDouble();
+    return c.scalar(QStringLiteral("select balance from %1 where id = :p").arg(table), {{"p", id}})
+        .toDouble();
 }
 
 // Compares the grid's rows with the fill's rows, field by field as numbers or trimmed texts.
@@ -92,7 +93,7 @@ void sameRows(ReportWindow *w, const QVector<QVariantMap> &expected, const QStri
                 f == QLatin1String("billdate"))
                 QCOMPARE(got.toDateTime().date(), want.toDateTime().date());
             else if (want.typeId() == QMetaType::Double || want.typeId() == QMetaType::Int ||
-                want.typeId() == QMetaType::LongLong)
+                     want.typeId() == QMetaType::LongLong)
                 QCOMPARE(num(got), num(want));
             else
                 QCOMPARE(got.toString().trimmed(), want.toString().trimmed());
@@ -102,7 +103,8 @@ void sameRows(ReportWindow *w, const QVector<QVariantMap> &expected, const QStri
 // Prints through the window's 打印 into a PDF and gives its text; empty with a skip note when
 // pdftotext is missing.
 // drawn: the texts as the engine drew them on the pages.
-QString printedText(ReportWindow *w, const QString &folder, const QString &name, bool *skipped, QString *drawn) {
+QString printedText(ReportWindow *w, const QString &folder, const QString &name, bool *skipped,
+                    QString *drawn) {
     const QString pdf = folder + QLatin1Char('/') + name + QStringLiteral(".pdf");
     QString error;
     ReportWindow::previewHook = [&](QWidget *, report::Report &r) {
@@ -191,9 +193,10 @@ void ReportWindows::cleanup() {
 
 void ReportWindows::everyMenuItemOpensItsWindowAndClosesBackToTheMenu() {
     const QList<std::pair<const char *, const char *>> items = {
-        {"M51", "进货汇总表"},     {"M52", "进货退货汇总表"}, {"M53", "付款汇总表"}, {"M54", "供应商汇总帐"},
-        {"M55", "厂家对帐表"},     {"M56", "销售汇总表"},     {"M57", "销售退货汇表"}, {"M58", "收款汇总表"},
-        {"M59", "客户汇总表"},     {"M5A", "客户对帐表"},     {"M5B", "银行转帐汇总表"}, {"M5C", "现金银行流水帐"}};
+        {"M51", "进货汇总表"},   {"M52", "进货退货汇总表"}, {"M53", "付款汇总表"},
+        {"M54", "供应商汇总帐"}, {"M55", "厂家对帐表"},     {"M56", "销售汇总表"},
+        {"M57", "销售退货汇表"}, {"M58", "收款汇总表"},     {"M59", "客户汇总表"},
+        {"M5A", "客户对帐表"},   {"M5B", "银行转帐汇总表"}, {"M5C", "现金银行流水帐"}};
     for (const auto &[key, caption] : items) {
         auto *w = open<ReportWindow>(key);
         QVERIFY2(w, key);
@@ -367,9 +370,10 @@ void ReportWindows::partyPickersWriteIntoTheirBoxesByCallerCode() {
         w->close();
     }
     // the ledger and statement codes
-    for (auto [key, code] : {std::pair{"M59", 11}, std::pair{"M54", 15}, std::pair{"M5A", 17}, std::pair{"M55", 18},
-                             std::pair{"M51", 20}, std::pair{"M52", 22}, std::pair{"M53", 24}, std::pair{"M57", 21},
-                             std::pair{"M58", 23}, std::pair{"M5B", 38}}) {
+    for (auto [key, code] :
+         {std::pair{"M59", 11}, std::pair{"M54", 15}, std::pair{"M5A", 17}, std::pair{"M55", 18},
+          std::pair{"M51", 20}, std::pair{"M52", 22}, std::pair{"M53", 24}, std::pair{"M57", 21},
+          std::pair{"M58", 23}, std::pair{"M5B", 38}}) {
         auto *w = open<ReportWindow>(key);
         QVERIFY2(w, key);
         w->openPartyPicker();
@@ -417,7 +421,8 @@ void ReportWindows::unknownCodesShowTheirMessage() {
 void ReportWindows::printedFormsHoldPeriodPartyAndClosingFigure() {
     QTemporaryDir out;
     bool skipped = false;
-    const QString march = QStringLiteral("汇总日期从%1到%2").arg(periodText(kMarch.from), periodText(kMarch.to));
+    const QString march =
+        QStringLiteral("汇总日期从%1到%2").arg(periodText(kMarch.from), periodText(kMarch.to));
     const QString year = QStringLiteral("汇总日期从%1到%2").arg(periodText(kYear.from), periodText(kYear.to));
     auto money = [](double v) { return QString::number(v, 'f', 2); };
     struct Case {

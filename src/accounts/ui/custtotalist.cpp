@@ -2,6 +2,7 @@
 
 namespace mx {
 
-Tfrcusttotalist::Tfrcusttotalist(Tfrdm &dm, QWidget *owner) : StatementWindow(dm, PartySide::Customer, owner) {}
+Tfrcusttotalist::Tfrcusttotalist(Tfrdm &dm, QWidget *owner)
+    : StatementWindow(dm, PartySide::Customer, owner) {}
 
 } // namespace mx

@@ -2,6 +2,7 @@
 
 namespace mx {
 
-Tfrinbacktotal::Tfrinbacktotal(Tfrdm &dm, QWidget *owner) : SummaryWindow(dm, DocKind::PurchaseReturn, owner) {}
+Tfrinbacktotal::Tfrinbacktotal(Tfrdm &dm, QWidget *owner)
+    : SummaryWindow(dm, DocKind::PurchaseReturn, owner) {}
 
 } // namespace mx

@@ -18,7 +18,9 @@
 namespace mx {
 
 namespace {
-bool customer(PartySide s) { return s == PartySide::Customer; }
+bool customer(PartySide s) {
+    return s == PartySide::Customer;
+}
 } // namespace
 
 LedgerWindow::LedgerWindow(Tfrdm &dm, PartySide side, QWidget *owner)
@@ -42,14 +44,34 @@ LedgerWindow::LedgerWindow(Tfrdm &dm, PartySide side, QWidget *owner)
     m_bottom->addWidget(new QLabel(QStringLiteral("备注"), this), 0, 0, Qt::AlignRight | Qt::AlignTop);
     m_bottom->addWidget(Memo1, 0, 1);
     if (c)
-        setColumns({{"billdate", "日期"},   {"billname", "单据名"}, {"sphh", "编号"},       {"spmc", "名称"},
-                    {"ss", "箱数"},         {"sl_s", "数量/箱"},    {"sl", "数量"},         {"dj_n", "单价"},
-                    {"dj_r", "折后价"},     {"dj_t", "税后价"},     {"amount", "金额"},     {"deduck", "增减款项"},
-                    {"pay", "收款金额"},    {"rest", "累计结余"},   {"remark", "备注"}});
+        setColumns({{"billdate", "日期"},
+                    {"billname", "单据名"},
+                    {"sphh", "编号"},
+                    {"spmc", "名称"},
+                    {"ss", "箱数"},
+                    {"sl_s", "数量/箱"},
+                    {"sl", "数量"},
+                    {"dj_n", "单价"},
+                    {"dj_r", "折后价"},
+                    {"dj_t", "税后价"},
+                    {"amount", "金额"},
+                    {"deduck", "增减款项"},
+                    {"pay", "收款金额"},
+                    {"rest", "累计结余"},
+                    {"remark", "备注"}});
     else
-        setColumns({{"billdate", "日期"}, {"billname", "单据类型"}, {"sphh", "编号"},     {"spmc", "名称"},
-                    {"ss", "箱数"},       {"sl_s", "数量/箱"},      {"sl", "数量"},       {"dj_w", "进货价"},
-                    {"rebate", "打折%"},  {"amount", "金额"},       {"deduck", "增减款项"}, {"pay", "付款金额"},
+        setColumns({{"billdate", "日期"},
+                    {"billname", "单据类型"},
+                    {"sphh", "编号"},
+                    {"spmc", "名称"},
+                    {"ss", "箱数"},
+                    {"sl_s", "数量/箱"},
+                    {"sl", "数量"},
+                    {"dj_w", "进货价"},
+                    {"rebate", "打折%"},
+                    {"amount", "金额"},
+                    {"deduck", "增减款项"},
+                    {"pay", "付款金额"},
                     {"rest", "累计结余"}});
     fitFrameToScreen(this);
 }
@@ -63,11 +85,13 @@ void LedgerWindow::showEvent(QShowEvent *e) {
 }
 
 // the ledger is built only when asked for
-void LedgerWindow::FormShow() { loadStoredPeriod(); }
+void LedgerWindow::FormShow() {
+    loadStoredPeriod();
+}
 
 void LedgerWindow::partyCodeLeft() {
-    const ReportParty p = findReportParty(conn(), customer(m_side) ? QStringLiteral("customer") : QStringLiteral("provider"),
-                                          Edit9->text());
+    const ReportParty p = findReportParty(
+        conn(), customer(m_side) ? QStringLiteral("customer") : QStringLiteral("provider"), Edit9->text());
     if (!p.found) {
         warn(this, ledgerNotFoundMessage(m_side));
         return;
@@ -101,7 +125,8 @@ void LedgerWindow::restoreDatasets() {
     m_dm.AQoutlist->setSql(QStringLiteral("SELECT * from outlist"));
     Dataset *party = customer(m_side) ? m_dm.Aqcustomer : m_dm.AQprovider;
     party->close();
-    party->setSql(customer(m_side) ? QStringLiteral("SELECT * from customer") : QStringLiteral("SELECT * from provider"));
+    party->setSql(customer(m_side) ? QStringLiteral("SELECT * from customer")
+                                   : QStringLiteral("SELECT * from provider"));
     m_dm.ATcusttotal1->close();
 }
 

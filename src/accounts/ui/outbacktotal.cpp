@@ -2,6 +2,7 @@
 
 namespace mx {
 
-Tfroutbacktotal::Tfroutbacktotal(Tfrdm &dm, QWidget *owner) : SummaryWindow(dm, DocKind::SalesReturn, owner) {}
+Tfroutbacktotal::Tfroutbacktotal(Tfrdm &dm, QWidget *owner)
+    : SummaryWindow(dm, DocKind::SalesReturn, owner) {}
 
 } // namespace mx

@@ -2,6 +2,7 @@
 
 namespace mx {
 
-Tfrprovtotalist::Tfrprovtotalist(Tfrdm &dm, QWidget *owner) : StatementWindow(dm, PartySide::Supplier, owner) {}
+Tfrprovtotalist::Tfrprovtotalist(Tfrdm &dm, QWidget *owner)
+    : StatementWindow(dm, PartySide::Supplier, owner) {}
 
 } // namespace mx

@@ -1,23 +1,23 @@
 #include "register.h"
 
 #include "admin/ui/admindialogs.h"
+#include "admin/ui/maintenance.h"
 #include "banktotal.h"
 #include "custtotal.h"
 #include "custtotalist.h"
+#include "data/dm.h"
 #include "gettotal.h"
 #include "inbacktotal.h"
 #include "intotal.h"
+#include "opening.h"
 #include "outbacktotal.h"
 #include "outtotal.h"
 #include "provtotal.h"
 #include "provtotalist.h"
 #include "puttotal.h"
-#include "trantotal.h"
-#include "admin/ui/maintenance.h"
-#include "data/dm.h"
-#include "opening.h"
 #include "shell/ui/commands.h"
 #include "stock.h"
+#include "trantotal.h"
 
 namespace mx {
 void registerAccountsCommands() {

@@ -92,9 +92,13 @@ ReportWindow::ReportWindow(Tfrdm &dm, QWidget *owner, const QString &objectName,
 
 ReportWindow::~ReportWindow() = default;
 
-Connection &ReportWindow::conn() { return m_dm.ADOCon; }
+Connection &ReportWindow::conn() {
+    return m_dm.ADOCon;
+}
 
-void ReportWindow::guarded(const std::function<void()> &f) { runGuarded(this, m_className, f); }
+void ReportWindow::guarded(const std::function<void()> &f) {
+    runGuarded(this, m_className, f);
+}
 
 QLineEdit *ReportWindow::addBox(QGridLayout *grid, int row, int col, const char *name, const QString &label,
                                 bool readOnly) {
@@ -139,14 +143,18 @@ QString ReportWindow::cellText(int row, const QString &field) const {
     return col < 0 || row >= m_rows->recordCount() ? QString() : m_rows->displayText(row, col);
 }
 
-ReportPeriod ReportWindow::period() const { return periodFromTexts(MaskEdit1->text(), MaskEdit2->text()); }
+ReportPeriod ReportWindow::period() const {
+    return periodFromTexts(MaskEdit1->text(), MaskEdit2->text());
+}
 
 void ReportWindow::showPeriod(const ReportPeriod &p) {
     MaskEdit1->setText(periodText(p.from));
     MaskEdit2->setText(periodText(p.to));
 }
 
-void ReportWindow::loadStoredPeriod() { showPeriod(storedReportPeriod(conn())); }
+void ReportWindow::loadStoredPeriod() {
+    showPeriod(storedReportPeriod(conn()));
+}
 
 void ReportWindow::showView(const ReportView &v) {
     m_rows->close();
@@ -157,11 +165,19 @@ void ReportWindow::showView(const ReportView &v) {
     m_rows->open();
 }
 
-void ReportWindow::refreshClick() { guarded([this] { doRefresh(); }); }
-void ReportWindow::reportClick() { guarded([this] { doPrint(); }); }
-void ReportWindow::cancelClick() { close(); }
+void ReportWindow::refreshClick() {
+    guarded([this] { doRefresh(); });
+}
+void ReportWindow::reportClick() {
+    guarded([this] { doPrint(); });
+}
+void ReportWindow::cancelClick() {
+    close();
+}
 
-void ReportWindow::Button1Click() { showPeriod(monthOf(QDate::currentDate())); }
+void ReportWindow::Button1Click() {
+    showPeriod(monthOf(QDate::currentDate()));
+}
 
 void ReportWindow::openPartyPicker() {
     if (!partyCode)

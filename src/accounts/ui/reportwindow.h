@@ -73,7 +73,8 @@ protected:
     virtual void restoreDatasets() {}
 
     // Pieces the windows lay out.
-    QLineEdit *addBox(QGridLayout *grid, int row, int col, const char *name, const QString &label, bool readOnly = false);
+    QLineEdit *addBox(QGridLayout *grid, int row, int col, const char *name, const QString &label,
+                      bool readOnly = false);
     void setColumns(const QList<Column> &cols);
     void setPartyBox(QLineEdit *box, PartyPicker picker, int callerCode);
     void addThisMonthButton();
@@ -102,7 +103,7 @@ protected:
     const char *m_className;
     Dataset *m_rows;
     DatasetModel *m_model;
-    QGridLayout *m_top;    // period and party boxes
+    QGridLayout *m_top; // period and party boxes
     QHBoxLayout *m_buttons;
     QGridLayout *m_bottom; // totals or memo
 

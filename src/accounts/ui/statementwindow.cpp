@@ -18,11 +18,14 @@
 namespace mx {
 
 namespace {
-bool customer(PartySide s) { return s == PartySide::Customer; }
+bool customer(PartySide s) {
+    return s == PartySide::Customer;
+}
 } // namespace
 
 StatementWindow::StatementWindow(Tfrdm &dm, PartySide side, QWidget *owner)
-    : ReportWindow(dm, owner, customer(side) ? QStringLiteral("frcusttotalist") : QStringLiteral("frprovtotalist"),
+    : ReportWindow(dm, owner,
+                   customer(side) ? QStringLiteral("frcusttotalist") : QStringLiteral("frprovtotalist"),
                    customer(side) ? QStringLiteral("客户对帐表") : QStringLiteral("厂家对帐表"),
                    customer(side) ? "Tfrcusttotalist" : "Tfrprovtotalist", dm.AQoutlist),
       m_side(side) {
@@ -64,11 +67,13 @@ void StatementWindow::showEvent(QShowEvent *e) {
 }
 
 // the statement is built only when asked for
-void StatementWindow::FormShow() { loadStoredPeriod(); }
+void StatementWindow::FormShow() {
+    loadStoredPeriod();
+}
 
 void StatementWindow::partyCodeLeft() {
-    const ReportParty p = findReportParty(conn(), customer(m_side) ? QStringLiteral("customer") : QStringLiteral("provider"),
-                                          Edit9->text());
+    const ReportParty p = findReportParty(
+        conn(), customer(m_side) ? QStringLiteral("customer") : QStringLiteral("provider"), Edit9->text());
     if (!p.found) {
         warn(this, statementNotFoundMessage(m_side));
         return;
@@ -78,7 +83,8 @@ void StatementWindow::partyCodeLeft() {
 }
 
 void StatementWindow::doRefresh() {
-    const StatementResult r = refreshStatement(conn(), m_side, period(), {Edit9->text(), Memo1->toPlainText()});
+    const StatementResult r =
+        refreshStatement(conn(), m_side, period(), {Edit9->text(), Memo1->toPlainText()});
     m_party = r.party;
     showView(r.rows);
 }
@@ -102,7 +108,8 @@ void StatementWindow::restoreDatasets() {
     m_dm.AQoutlist->setSql(QStringLiteral("SELECT * from outlist"));
     Dataset *party = customer(m_side) ? m_dm.Aqcustomer : m_dm.AQprovider;
     party->close();
-    party->setSql(customer(m_side) ? QStringLiteral("SELECT * from customer") : QStringLiteral("SELECT * from provider"));
+    party->setSql(customer(m_side) ? QStringLiteral("SELECT * from customer")
+                                   : QStringLiteral("SELECT * from provider"));
     m_dm.ATtotallist1->close();
 }
 

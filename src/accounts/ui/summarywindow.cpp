@@ -51,9 +51,9 @@ struct Member {
 const QMap<QString, QString> &labels() {
     static const QMap<QString, QString> m{
         {"billdate", "日期"}, {"customerid", "客户号"}, {"customername", "客户名"}, {"sphh", "货号"},
-        {"spmc", "品名"},     {"ss", "箱数"},           {"sl_s", "数量/箱"},     {"sl", "数量"},
-        {"dj_n", "单价"},     {"dj_r", "折后价"},       {"amount", "金额"},      {"deduck", "增减款项"},
-        {"pay", "付款金额"},  {"remark", "备注"},       {"rebate", "打折%"},     {"hbzl", "币种"},
+        {"spmc", "品名"},     {"ss", "箱数"},           {"sl_s", "数量/箱"},        {"sl", "数量"},
+        {"dj_n", "单价"},     {"dj_r", "折后价"},       {"amount", "金额"},         {"deduck", "增减款项"},
+        {"pay", "付款金额"},  {"remark", "备注"},       {"rebate", "打折%"},        {"hbzl", "币种"},
         {"spec", "规格"}};
     return m;
 }
@@ -68,61 +68,141 @@ const Member &memberOf(DocKind kind) {
     static const QList<TotalBox> money = {{"Edit9", "合计金额", "amount", 2, true},
                                           {"Edit10", "合计扣除", "deduck", 2, true},
                                           {"Edit11", "合计余额", "rest", 2, false}};
-    static const QList<std::pair<const char *, const char *>> goodsInCols = {
-        {"customername", "供应商名称"}, {"billdate", nullptr}, {"sphh", nullptr}, {"spmc", nullptr}, {"ss", nullptr},
-        {"sl_s", nullptr}, {"dj_r", "进货价"}, {"amount", nullptr}, {"deduck", nullptr}, {"pay", nullptr}};
+    static const QList<std::pair<const char *, const char *>> goodsInCols = {{"customername", "供应商名称"},
+                                                                             {"billdate", nullptr},
+                                                                             {"sphh", nullptr},
+                                                                             {"spmc", nullptr},
+                                                                             {"ss", nullptr},
+                                                                             {"sl_s", nullptr},
+                                                                             {"dj_r", "进货价"},
+                                                                             {"amount", nullptr},
+                                                                             {"deduck", nullptr},
+                                                                             {"pay", nullptr}};
     static const QMap<DocKind, Member> members{
         {DocKind::Purchase,
-         {"frintotal", "Tfrintotal", "进货汇总表", "供应商编号", "供应商名", PartyPicker::Provider, PurchaseSummary,
-          "SELECT * from inlist", false, goodsIn, goodsInCols}},
+         {"frintotal", "Tfrintotal", "进货汇总表", "供应商编号", "供应商名", PartyPicker::Provider,
+          PurchaseSummary, "SELECT * from inlist", false, goodsIn, goodsInCols}},
         {DocKind::PurchaseReturn,
-         {"frinbacktotal", "Tfrinbacktotal", "进货退货汇总表", "供应商编号", "供应商名", PartyPicker::Provider,
-          PurchaseReturnSummary, nullptr, false, goodsIn, goodsInCols}},
+         {"frinbacktotal", "Tfrinbacktotal", "进货退货汇总表", "供应商编号", "供应商名",
+          PartyPicker::Provider, PurchaseReturnSummary, nullptr, false, goodsIn, goodsInCols}},
         {DocKind::Payment,
-         {"frputtotal", "Tfrputtotal", "付款汇总表", "供应商编号", "供应商名", PartyPicker::Provider, PaymentSummary,
-          "SELECT * from putlist", true, money,
-          {{"customername", "供应商名"}, {"billdate", nullptr}, {"sphh", "银行编号"}, {"spmc", "银行名称"},
-           {"amount", nullptr}, {"deduck", nullptr}, {"remark", nullptr}}}},
+         {"frputtotal",
+          "Tfrputtotal",
+          "付款汇总表",
+          "供应商编号",
+          "供应商名",
+          PartyPicker::Provider,
+          PaymentSummary,
+          "SELECT * from putlist",
+          true,
+          money,
+          {{"customername", "供应商名"},
+           {"billdate", nullptr},
+           {"sphh", "银行编号"},
+           {"spmc", "银行名称"},
+           {"amount", nullptr},
+           {"deduck", nullptr},
+           {"remark", nullptr}}}},
         {DocKind::Sales,
-         {"frouttotal", "Tfrouttotal", "销售汇总表", "客户号", nullptr, PartyPicker::Customer, SalesSummary,
-          "SELECT * from outlist", true,
+         {"frouttotal",
+          "Tfrouttotal",
+          "销售汇总表",
+          "客户号",
+          nullptr,
+          PartyPicker::Customer,
+          SalesSummary,
+          "SELECT * from outlist",
+          true,
           {{"Edit11", "合计箱数", "hjss", 0, true},
            {"Edit1", "合计数量", "hjsl", 0, true},
            {"Edit9", "合计金额", "amount", 2, true},
            {"Edit10", "增减合计", "deduck", 2, true},
            {"Edit12", "合计收款", "pay", 2, true},
            {"Edit4", "合计毛利", "rest", 2, true}},
-          {{"customerid", nullptr}, {"customername", nullptr}, {"billdate", nullptr}, {"sphh", nullptr},
-           {"spmc", nullptr}, {"ss", nullptr}, {"sl_s", nullptr}, {"sl", nullptr}, {"dj_n", nullptr},
-           {"amount", nullptr}, {"deduck", nullptr}, {"pay", "收款金额"}, {"remark", nullptr}}}},
+          {{"customerid", nullptr},
+           {"customername", nullptr},
+           {"billdate", nullptr},
+           {"sphh", nullptr},
+           {"spmc", nullptr},
+           {"ss", nullptr},
+           {"sl_s", nullptr},
+           {"sl", nullptr},
+           {"dj_n", nullptr},
+           {"amount", nullptr},
+           {"deduck", nullptr},
+           {"pay", "收款金额"},
+           {"remark", nullptr}}}},
         {DocKind::SalesReturn,
-         {"froutbacktotal", "Tfroutbacktotal", "销售退货汇表", "客户号", nullptr, PartyPicker::Customer,
-          SalesReturnSummary, "SELECT * from outbacklist", true,
+         {"froutbacktotal",
+          "Tfroutbacktotal",
+          "销售退货汇表",
+          "客户号",
+          nullptr,
+          PartyPicker::Customer,
+          SalesReturnSummary,
+          "SELECT * from outbacklist",
+          true,
           {{"Edit10", "合计箱数", "hjss", 2, true},
            {"Edit11", "合计数量", "hjsl", 2, true},
            {"Edit9", "合计金额", "amount", 2, true}},
-          {{"customerid", nullptr}, {"customername", nullptr}, {"billdate", nullptr}, {"sphh", nullptr},
-           {"spmc", nullptr}, {"ss", nullptr}, {"sl", nullptr}, {"dj_n", nullptr}, {"amount", nullptr},
+          {{"customerid", nullptr},
+           {"customername", nullptr},
+           {"billdate", nullptr},
+           {"sphh", nullptr},
+           {"spmc", nullptr},
+           {"ss", nullptr},
+           {"sl", nullptr},
+           {"dj_n", nullptr},
+           {"amount", nullptr},
            {"remark", nullptr}}}},
         {DocKind::Receipt,
-         {"frgettotal", "Tfrgettotal", "收款汇总表", "客户编号", "客户名称", PartyPicker::Customer, ReceiptSummary,
-          "SELECT * from getlist", true, money,
-          {{"customername", nullptr}, {"billdate", nullptr}, {"sphh", "银行编号"}, {"spmc", "银行名称"},
-           {"amount", nullptr}, {"deduck", nullptr}, {"remark", nullptr}}}},
+         {"frgettotal",
+          "Tfrgettotal",
+          "收款汇总表",
+          "客户编号",
+          "客户名称",
+          PartyPicker::Customer,
+          ReceiptSummary,
+          "SELECT * from getlist",
+          true,
+          money,
+          {{"customername", nullptr},
+           {"billdate", nullptr},
+           {"sphh", "银行编号"},
+           {"spmc", "银行名称"},
+           {"amount", nullptr},
+           {"deduck", nullptr},
+           {"remark", nullptr}}}},
         {DocKind::Transfer,
-         {"frtrantotal", "Tfrtrantotal", "银行转帐汇总表", "转入银行号", "转入银行名称", PartyPicker::Bank,
-          TransferSummary, "SELECT * from tranlist", true,
+         {"frtrantotal",
+          "Tfrtrantotal",
+          "银行转帐汇总表",
+          "转入银行号",
+          "转入银行名称",
+          PartyPicker::Bank,
+          TransferSummary,
+          "SELECT * from tranlist",
+          true,
           {{"Edit9", "转出金额合计", "amount", 2, true},
            {"Edit11", "转入金额合计", "pay", 2, true},
            {"Edit10", "合计扣除", "deduck", 2, false}},
-          {{"customername", "转入银行名"}, {"billdate", nullptr}, {"sphh", "转出银行编号"}, {"spmc", "转出银行名称"},
-           {"spec", "转出币种"}, {"amount", "转出金额"}, {"rebate", "汇率"}, {"hbzl", "转入币种"},
-           {"pay", "转入金额"}, {"remark", nullptr}}}},
+          {{"customername", "转入银行名"},
+           {"billdate", nullptr},
+           {"sphh", "转出银行编号"},
+           {"spmc", "转出银行名称"},
+           {"spec", "转出币种"},
+           {"amount", "转出金额"},
+           {"rebate", "汇率"},
+           {"hbzl", "转入币种"},
+           {"pay", "转入金额"},
+           {"remark", nullptr}}}},
     };
     return members.find(kind).value();
 }
 
-bool salesSide(DocKind k) { return k == DocKind::Sales || k == DocKind::SalesReturn; }
+bool salesSide(DocKind k) {
+    return k == DocKind::Sales || k == DocKind::SalesReturn;
+}
 
 } // namespace
 
@@ -148,8 +228,9 @@ SummaryWindow::SummaryWindow(Tfrdm &dm, DocKind kind, QWidget *owner)
         m_buttons->insertWidget(1, groupButton);
         refresh->setText(QStringLiteral("流水帐"));
         StatusBar1 = new QStatusBar(this);
-        StatusBar1->showMessage(QStringLiteral("在客户号、货品号文本框输入客户号、货品号时，可按某客户或某货品进行汇总，"
-                                               "当客户号和货品号为空时，对全部流水进行汇总。"));
+        StatusBar1->showMessage(
+            QStringLiteral("在客户号、货品号文本框输入客户号、货品号时，可按某客户或某货品进行汇总，"
+                           "当客户号和货品号为空时，对全部流水进行汇总。"));
         static_cast<QVBoxLayout *>(layout())->addWidget(StatusBar1);
     } else {
         Edit1 = addBox(m_top, 1, 0, "Edit1", QString::fromUtf8(m.codeLabel));
@@ -216,8 +297,9 @@ SummaryCriteria SummaryWindow::criteria() const {
 }
 
 void SummaryWindow::showTotals(const SummaryTotals &t) {
-    const QMap<QString, double> v{{"hjss", t.hjss},     {"hjsl", t.hjsl}, {"hjjs", t.hjjs}, {"amount", t.amount},
-                                  {"deduck", t.deduck}, {"pay", t.pay},   {"rest", t.rest}};
+    const QMap<QString, double> v{{"hjss", t.hjss},     {"hjsl", t.hjsl},     {"hjjs", t.hjjs},
+                                  {"amount", t.amount}, {"deduck", t.deduck}, {"pay", t.pay},
+                                  {"rest", t.rest}};
     for (auto it = m_totals.cbegin(); it != m_totals.cend(); ++it)
         it.value()->setText(totalText(v.value(it.key()), m_decimals.value(it.key())));
     m_dm.AQtotallist->close();
@@ -259,14 +341,29 @@ void SummaryWindow::doPrint() {
     if (!company->isActive())
         company->open();
     switch (m_kind) {
-    case DocKind::Purchase: form = std::make_unique<report::Tfrrintotal>(list, company, totals); break;
-    case DocKind::PurchaseReturn: form = std::make_unique<report::Tfrrinbacktotal>(list, company, totals); break;
-    case DocKind::Sales: form = std::make_unique<report::Tfrrouttotal>(list, company, totals); break;
-    case DocKind::SalesReturn: form = std::make_unique<report::Tfrroutbacktotal>(list, company, totals); break;
-    case DocKind::Receipt: form = std::make_unique<report::Tfrrgettotal>(list, company, totals, true); break;
-    case DocKind::Payment: form = std::make_unique<report::Tfrrgettotal>(list, company, totals, false); break;
-    case DocKind::Transfer: form = std::make_unique<report::Tfrrtrantotal>(list, company, totals); break;
-    default: return;
+    case DocKind::Purchase:
+        form = std::make_unique<report::Tfrrintotal>(list, company, totals);
+        break;
+    case DocKind::PurchaseReturn:
+        form = std::make_unique<report::Tfrrinbacktotal>(list, company, totals);
+        break;
+    case DocKind::Sales:
+        form = std::make_unique<report::Tfrrouttotal>(list, company, totals);
+        break;
+    case DocKind::SalesReturn:
+        form = std::make_unique<report::Tfrroutbacktotal>(list, company, totals);
+        break;
+    case DocKind::Receipt:
+        form = std::make_unique<report::Tfrrgettotal>(list, company, totals, true);
+        break;
+    case DocKind::Payment:
+        form = std::make_unique<report::Tfrrgettotal>(list, company, totals, false);
+        break;
+    case DocKind::Transfer:
+        form = std::make_unique<report::Tfrrtrantotal>(list, company, totals);
+        break;
+    default:
+        return;
     }
     form->setPeriod(periodText(p.from), periodText(p.to));
     previewHook(this, form->Qreport);
