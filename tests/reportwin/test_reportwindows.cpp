@@ -148,6 +148,7 @@ private slots:
     void unknownCodesShowTheirMessage();
     void printedFormsHoldPeriodPartyAndClosingFigure();
     void periodBoxesTakeDigitsAndMoveOnEnter();
+    void anEmptyPeriodBoxStopsTheRefresh();
 
 private:
     std::unique_ptr<TestHome> m_home;
@@ -481,7 +482,7 @@ void ReportWindows::periodBoxesTakeDigitsAndMoveOnEnter() {
     w->MaskEdit1->setFocus();
     w->MaskEdit1->clear();
     QTest::keyClicks(w->MaskEdit1, QStringLiteral("2026x-03/0a1"));
-    QCOMPARE(w->MaskEdit1->text(), QStringLiteral("2026-0301"));
+    QCOMPARE(w->MaskEdit1->text(), QStringLiteral("2026-03-01"));
     w->MaskEdit1->setText(periodText(kMarch.from));
     QTest::keyClick(w->MaskEdit1, Qt::Key_Return);
     QCOMPARE(QApplication::focusWidget(), w->MaskEdit2);
@@ -510,6 +511,21 @@ void ReportWindows::periodBoxesTakeDigitsAndMoveOnEnter() {
     QTest::keyClick(s->MaskEdit2, Qt::Key_Return);
     QCOMPARE(s->model()->rowCount(), 1);
     s->close();
+}
+
+void ReportWindows::anEmptyPeriodBoxStopsTheRefresh() {
+    auto *w = open<Tfrouttotal>("M56");
+    QVERIFY(w);
+    QCOMPARE(w->model()->rowCount(), 4);
+    w->MaskEdit1->clear();
+    QCOMPARE(w->MaskEdit1->displayText(), QStringLiteral("    -  -  "));
+    w->refreshClick();
+    // the conversion error, and nothing else changes
+    QCOMPARE(g_shown.size(), 1);
+    QVERIFY2(g_shown.first().contains(QStringLiteral("不是有效的日期")), qPrintable(g_shown.first()));
+    QCOMPARE(w->model()->rowCount(), 4);
+    QCOMPARE(storedReportPeriod(conn()).from, kMarch.from);
+    w->close();
 }
 
 QTEST_MAIN(ReportWindows)

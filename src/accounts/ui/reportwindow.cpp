@@ -46,7 +46,12 @@ ReportWindow::ReportWindow(Tfrdm &dm, QWidget *owner, const QString &objectName,
     m_top = new QGridLayout;
     MaskEdit1 = addBox(m_top, 0, 0, "MaskEdit1", QStringLiteral("日期从"));
     MaskEdit2 = addBox(m_top, 0, 2, "MaskEdit2", QStringLiteral("到"));
+    // the mask of the options' date format: digits for its letters, its separators as they are
+    QString mask;
+    for (const QChar ch : shortDateFormat())
+        mask += ch.isLetter() ? QLatin1Char('9') : ch;
     for (QLineEdit *e : {MaskEdit1, MaskEdit2}) {
+        e->setInputMask(mask + QStringLiteral("; "));
         e->setToolTip(QStringLiteral("双击选取日期"));
         e->setMaximumWidth(110);
         attachDatePicker(e);
@@ -267,7 +272,7 @@ bool ReportWindow::eventFilter(QObject *o, QEvent *e) {
                 guarded([this] { partyCodeLeft(); });
             else if (m_checkPeriod && (box == MaskEdit1 || box == MaskEdit2) &&
                      !parseShortDate(box->text()).isValid()) {
-                warn(this, box->text() + QStringLiteral("是无效日期!"));
+                warn(this, box->displayText() + QStringLiteral("是无效日期!"));
                 // the focus goes back as if it had never left: the box it went to is not left in turn
                 m_refocusing = true;
                 box->setFocus();
