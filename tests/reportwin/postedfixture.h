@@ -116,7 +116,8 @@ public:
     QString money(DocKind kind, const QString &party, const QDate &date, const QString &account,
                   double amount, double deduck = 0, double rate = 1, Fate fate = Fate::Posted) {
         const QString no = createMoneyDocument(m_c, kind, m_s, date);
-        lookupMoneyParty(m_c, kind, no, party);
+        // the editor's name box, as the lookup fills it
+        const QString partyName = lookupMoneyParty(m_c, kind, no, party).name;
         const QString table = docKind(kind).lineTable;
         const QString key =
             m_c.scalar(
@@ -133,6 +134,7 @@ public:
             return no;
         MoneyBoxes b;
         b.partyCode = party;
+        b.partyName = partyName;
         b.billDate = date;
         b.currency = QStringLiteral("人民币");
         b.employee = QStringLiteral("王五");

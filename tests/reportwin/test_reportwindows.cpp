@@ -421,6 +421,8 @@ void ReportWindows::unknownCodesShowTheirMessage() {
 
 void ReportWindows::printedFormsHoldPeriodPartyAndClosingFigure() {
     QTemporaryDir out;
+    if (!qEnvironmentVariableIsEmpty("MARVIX_KEEP_PRINTS"))
+        out.setAutoRemove(false);
     bool skipped = false;
     const QString march =
         QStringLiteral("汇总日期从%1到%2").arg(periodText(kMarch.from), periodText(kMarch.to));
@@ -443,7 +445,7 @@ void ReportWindows::printedFormsHoldPeriodPartyAndClosingFigure() {
         {"M52", "Edit1", "", kMarch, {march, "进货退货统计单", "6.00"}},
         {"M58", "Edit1", "", kMarch, {march, "收款汇总单", "60.00"}},
         {"M53", "Edit1", "", kMarch, {march, "付款汇总单", "15.00"}},
-        {"M5B", "Edit1", "", kMarch, {march, "转帐汇总单", "100.00"}},
+        {"M5B", "Edit1", "", kMarch, {march, "转帐汇总单", "工行", "100.00"}},
         {"M59", "Edit9", "C01", kYear, {year, "客户汇总表", "甲公司", "021-1234", "月底对帐", money(c01)}},
         {"M54", "Edit9", "P01", kYear, {year, "供应商流水帐", "丙厂", "0571-88", money(p01)}},
         {"M5A", "Edit9", "C01", kMarch, {march, "客户对帐表", "甲公司", money(c01)}},
