@@ -149,6 +149,7 @@ private slots:
     void printedFormsHoldPeriodPartyAndClosingFigure();
     void periodBoxesTakeDigitsAndMoveOnEnter();
     void anEmptyPeriodBoxStopsTheRefresh();
+    void salesPrintShowsWhatTheWindowShows();
 
 private:
     std::unique_ptr<TestHome> m_home;
@@ -528,6 +529,33 @@ void ReportWindows::anEmptyPeriodBoxStopsTheRefresh() {
     QCOMPARE(w->model()->rowCount(), 4);
     QCOMPARE(storedReportPeriod(conn()).from, kMarch.from);
     w->close();
+}
+
+void ReportWindows::salesPrintShowsWhatTheWindowShows() {
+    auto *w = open<Tfrouttotal>("M56");
+    QVERIFY(w);
+    w->Button1Click();                        // one row per sample
+    w->Edit2->setText(QStringLiteral("C02")); // changed, not refreshed
+    QStringList codes;
+    ReportWindow::previewHook = [&](QWidget *, report::Report &r) {
+        r.prepare();
+        for (const QString &line : r.dumpText().split(QLatin1Char('\n')))
+            if (line.contains(QStringLiteral("\tQRDBText_sphh\t")))
+                codes << line.section(QLatin1Char('\t'), 3);
+    };
+    w->reportClick();
+    ReportWindow::previewHook = nullptr;
+    QCOMPARE(codes, (QStringList{"H1", "H2", "H3"}));
+    // the other summaries refresh first
+    w->close();
+    auto *r = open<ReportWindow>("M57");
+    setPeriod(r, {kMarch.to, kMarch.to});
+    int rows = -1;
+    ReportWindow::previewHook = [&](QWidget *, report::Report &) { rows = r->model()->rowCount(); };
+    r->reportClick();
+    ReportWindow::previewHook = nullptr;
+    QCOMPARE(rows, 0);
+    r->close();
 }
 
 QTEST_MAIN(ReportWindows)
