@@ -13,6 +13,7 @@
 #include "accounts/ui/custtotalist.h"
 #include "accounts/ui/outtotal.h"
 #include "accounts/ui/register.h"
+#include "accounts/ui/summarywindow.h"
 #include "admin/ui/admindialogs.h"
 #include "catalogue/ui/provider.h"
 #include "data/dataset.h"
@@ -150,6 +151,7 @@ private slots:
     void periodBoxesTakeDigitsAndMoveOnEnter();
     void anEmptyPeriodBoxStopsTheRefresh();
     void salesPrintShowsWhatTheWindowShows();
+    void everyWindowShowsWhatItsFillProduced();
 
 private:
     std::unique_ptr<TestHome> m_home;
@@ -556,6 +558,48 @@ void ReportWindows::salesPrintShowsWhatTheWindowShows() {
     ReportWindow::previewHook = nullptr;
     QCOMPARE(rows, 0);
     r->close();
+}
+
+void ReportWindows::everyWindowShowsWhatItsFillProduced() {
+    const QStringList lineFields{"billdate", "customername", "sphh", "spmc", "amount", "deduck", "pay"};
+    for (auto [key, kind] : {std::pair{"M51", DocKind::Purchase}, std::pair{"M52", DocKind::PurchaseReturn},
+                             std::pair{"M53", DocKind::Payment}, std::pair{"M56", DocKind::Sales},
+                             std::pair{"M57", DocKind::SalesReturn}, std::pair{"M58", DocKind::Receipt},
+                             std::pair{"M5B", DocKind::Transfer}}) {
+        auto *w = open<SummaryWindow>(key);
+        QVERIFY2(w, key);
+        setPeriod(w, kMarch);
+        w->refreshClick();
+        const SummaryResult r = refreshSummary(conn(), kind, kMarch, {});
+        sameRows(w, readRows(conn(), r.lines), lineFields);
+        QVERIFY2(w->model()->rowCount() > 0, key);
+        QCOMPARE(w->totalBox("amount")->text(), totalText(r.totals.amount, 2));
+        w->close();
+    }
+    const QStringList rowFields{"billdate", "billname", "amount", "deduck", "pay", "rest"};
+    {
+        auto *w = open<ReportWindow>("M54");
+        setPeriod(w, kYear);
+        w->findChild<QLineEdit *>("Edit9")->setText("P01");
+        w->refreshClick();
+        sameRows(w, readRows(conn(), refreshLedger(conn(), PartySide::Supplier, kYear, {"P01", ""}).rows),
+                 rowFields);
+        QCOMPARE(num(w->rows()->value(w->rows()->recordCount() - 1, w->rows()->fieldIndex("rest"))),
+                 storedBalance(conn(), "provider", "P01"));
+        w->close();
+    }
+    {
+        auto *w = open<ReportWindow>("M55");
+        setPeriod(w, kYear);
+        w->findChild<QLineEdit *>("Edit9")->setText("P01");
+        w->refreshClick();
+        sameRows(w, readRows(conn(), refreshStatement(conn(), PartySide::Supplier, kYear, {"P01", ""}).rows),
+                 rowFields);
+        QCOMPARE(num(w->rows()->value(w->rows()->recordCount() - 1, w->rows()->fieldIndex("rest"))),
+                 storedBalance(conn(), "provider", "P01"));
+        w->close();
+    }
+    QVERIFY2(g_shown.isEmpty(), qPrintable(g_shown.join('|')));
 }
 
 QTEST_MAIN(ReportWindows)
