@@ -273,7 +273,7 @@ void SummaryWindow::FormShow() {
         // the currency filter starts empty: all currencies
         ComboBox1->clear();
         ComboBox1->setCurrentText(QString());
-        QSqlQuery q = conn().exec(QStringLiteral("SELECT name from hbzl"));
+        QSqlQuery q = conn().exec(QStringLiteral("SELECT name from hbzl order by intno"));
         while (q.next())
             ComboBox1->addItem(q.value(0).toString().trimmed());
         ComboBox1->setCurrentIndex(-1);
