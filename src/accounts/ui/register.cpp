@@ -2,11 +2,23 @@
 
 #include "admin/ui/admindialogs.h"
 #include "admin/ui/maintenance.h"
+#include "banktotal.h"
+#include "custtotal.h"
+#include "custtotalist.h"
 #include "data/dm.h"
 #include "getlist.h"
+#include "gettotal.h"
+#include "inbacktotal.h"
+#include "intotal.h"
 #include "opening.h"
+#include "outbacktotal.h"
+#include "outtotal.h"
+#include "provtotal.h"
+#include "provtotalist.h"
+#include "puttotal.h"
 #include "shell/ui/commands.h"
 #include "stock.h"
+#include "trantotal.h"
 
 namespace mx {
 void registerAccountsCommands() {
@@ -37,5 +49,23 @@ void registerAccountsCommands() {
             runGuarded(mw, "Tfrmain", [mw, k] { createMoneyList(*frdm(), k, mw)->show(); });
         });
     }
+    // 内销业务汇总: the main window has disabled itself; each window enables it again when it closes
+    auto reportWindow = [](const char *key, auto make) {
+        CommandTable::instance().set(QString::fromLatin1(key), [make](QWidget *mw) {
+            runGuarded(mw, "Tfrmain", [mw, make] { make(mw)->show(); });
+        });
+    };
+    reportWindow("M51", [](QWidget *mw) { return new Tfrintotal(*frdm(), mw); });
+    reportWindow("M52", [](QWidget *mw) { return new Tfrinbacktotal(*frdm(), mw); });
+    reportWindow("M53", [](QWidget *mw) { return new Tfrputtotal(*frdm(), mw); });
+    reportWindow("M54", [](QWidget *mw) { return new Tfrprovtotal(*frdm(), mw); });
+    reportWindow("M55", [](QWidget *mw) { return new Tfrprovtotalist(*frdm(), mw); });
+    reportWindow("M56", [](QWidget *mw) { return new Tfrouttotal(*frdm(), mw); });
+    reportWindow("M57", [](QWidget *mw) { return new Tfroutbacktotal(*frdm(), mw); });
+    reportWindow("M58", [](QWidget *mw) { return new Tfrgettotal(*frdm(), mw); });
+    reportWindow("M59", [](QWidget *mw) { return new Tfrcusttotal(*frdm(), mw); });
+    reportWindow("M5A", [](QWidget *mw) { return new Tfrcusttotalist(*frdm(), mw); });
+    reportWindow("M5B", [](QWidget *mw) { return new Tfrtrantotal(*frdm(), mw); });
+    reportWindow("M5C", [](QWidget *mw) { return new Tfrbanktotal(*frdm(), mw); });
 }
 } // namespace mx

@@ -1,0 +1,7 @@
+#include "custtotal.h"
+
+namespace mx {
+
+Tfrcusttotal::Tfrcusttotal(Tfrdm &dm, QWidget *owner) : LedgerWindow(dm, PartySide::Customer, owner) {}
+
+} // namespace mx

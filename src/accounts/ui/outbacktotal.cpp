@@ -1,0 +1,8 @@
+#include "outbacktotal.h"
+
+namespace mx {
+
+Tfroutbacktotal::Tfroutbacktotal(Tfrdm &dm, QWidget *owner)
+    : SummaryWindow(dm, DocKind::SalesReturn, owner) {}
+
+} // namespace mx

@@ -1,0 +1,606 @@
+// The summary, ledger, statement and journal windows over documents posted through the posting
+// code: what each shows against what its fill produced, the pickers by caller code, closing, and
+// the fixed forms printed to PDF.
+#include "postedfixture.h"
+
+#include "accounts/journal.h"
+#include "accounts/ledgers.h"
+#include "accounts/reportwindowrules.h"
+#include "accounts/statements.h"
+#include "accounts/summaries.h"
+#include "accounts/ui/banktotal.h"
+#include "accounts/ui/custtotal.h"
+#include "accounts/ui/custtotalist.h"
+#include "accounts/ui/outtotal.h"
+#include "accounts/ui/register.h"
+#include "accounts/ui/summarywindow.h"
+#include "admin/ui/admindialogs.h"
+#include "catalogue/ui/provider.h"
+#include "data/dataset.h"
+#include "data/datasetmodel.h"
+#include "data/dm.h"
+#include "data/errors.h"
+#include "partners/ui/bank.h"
+#include "partners/ui/customer.h"
+#include "report/export.h"
+#include "report/report.h"
+#include "shell/protocols.h"
+#include "shell/session.h"
+#include "shell/ui/commands.h"
+#include "shell/ui/prompts.h"
+#include "support/testhome.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QProcess>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace mx;
+using namespace mx::test;
+
+namespace {
+
+const ReportPeriod kMarch{QDate(2026, 3, 1), QDate(2026, 3, 31)};
+const ReportPeriod kYear{QDate(2026, 1, 1), QDate(2026, 12, 31)};
+
+void screenshot(QWidget *w, const QString &name) {
+    const QString dir = qEnvironmentVariable("MARVIX_SCREENSHOTS");
+    if (dir.isEmpty())
+        return;
+    QDir().mkpath(dir);
+    w->resize(1200, 560);
+    QTest::qWait(50);
+    w->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
+// Messages and errors the windows show, caught instead of boxes.
+QStringList g_shown;
+struct CaughtDialogs : AdminDialogs {
+    QStringList &shown = g_shown;
+    void message(QWidget *, const QString &text) override { shown << text; }
+};
+struct CaughtPrompts : Prompts {
+    void message(QWidget *, Kind, const QString &, const QString &text) override { g_shown << text; }
+};
+void caughtError(const std::exception &e, const QString &sender) {
+    g_shown << sender + QStringLiteral(": ") + QString::fromUtf8(e.what());
+}
+
+void setPeriod(ReportWindow *w, const ReportPeriod &p) {
+    w->MaskEdit1->setText(periodText(p.from));
+    w->MaskEdit2->setText(periodText(p.to));
+}
+
+double storedBalance(Connection &c, const QString &table, const QString &id) {
+    return c.scalar(QStringLiteral("select balance from %1 where id = :p").arg(table), {{"p", id}})
+        .toDouble();
+}
+
+// Compares the grid's rows with the fill's rows, field by field as numbers or trimmed texts.
+void sameRows(ReportWindow *w, const QVector<QVariantMap> &expected, const QStringList &fields) {
+    QCOMPARE(w->model()->rowCount(), expected.size());
+    for (int r = 0; r < expected.size(); ++r)
+        for (const QString &f : fields) {
+            const QVariant got = w->rows()->value(r, w->rows()->fieldIndex(f));
+            const QVariant want = expected[r].value(f);
+            if (want.typeId() == QMetaType::QDateTime || want.typeId() == QMetaType::QDate ||
+                f == QLatin1String("billdate"))
+                QCOMPARE(got.toDateTime().date(), want.toDateTime().date());
+            else if (want.typeId() == QMetaType::Double || want.typeId() == QMetaType::Int ||
+                     want.typeId() == QMetaType::LongLong)
+                QCOMPARE(num(got), num(want));
+            else
+                QCOMPARE(got.toString().trimmed(), want.toString().trimmed());
+        }
+}
+
+// Prints through the window's 打印 into a PDF and gives its text; empty with a skip note when
+// pdftotext is missing.
+// drawn: the texts as the engine drew them on the pages.
+QString printedText(ReportWindow *w, const QString &folder, const QString &name, bool *skipped,
+                    QString *drawn) {
+    const QString pdf = folder + QLatin1Char('/') + name + QStringLiteral(".pdf");
+    QString error;
+    ReportWindow::previewHook = [&](QWidget *, report::Report &r) {
+        report::exportPdf(r, pdf, &error);
+        *drawn = r.dumpText();
+    };
+    w->reportClick();
+    ReportWindow::previewHook = nullptr;
+    if (!error.isEmpty() || !QFile::exists(pdf)) {
+        qWarning() << "no PDF" << error;
+        return {};
+    }
+    const QString tool = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (tool.isEmpty()) {
+        *skipped = true;
+        return {};
+    }
+    QProcess p;
+    p.start(tool, {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    p.waitForFinished(20000);
+    // the CJK font shares glyphs between a few characters and their radicals' or traditional forms,
+    // and the reader picks the other one; codes of a letter and digits come back as the letter alone
+    return QString::fromUtf8(p.readAllStandardOutput())
+        .normalized(QString::NormalizationForm_KC)
+        .replace(QChar(0x6236), QChar(0x6237));
+}
+
+} // namespace
+
+class ReportWindows : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void everyMenuItemOpensItsWindowAndClosesBackToTheMenu();
+    void salesSummaryShowsWhatItsFillProduced();
+    void summaryTotalsOverNoRowsReadZero();
+    void ledgerStatementAndJournalCloseOnTheStoredBalance();
+    void partyPickersWriteIntoTheirBoxesByCallerCode();
+    void closingWithThePickerOpenLeavesCallerCodeAtZero();
+    void unknownCodesShowTheirMessage();
+    void printedFormsHoldPeriodPartyAndClosingFigure();
+    void periodBoxesTakeDigitsAndMoveOnEnter();
+    void anEmptyPeriodBoxStopsTheRefresh();
+    void salesPrintShowsWhatTheWindowShows();
+    void everyWindowShowsWhatItsFillProduced();
+
+private:
+    std::unique_ptr<TestHome> m_home;
+    std::unique_ptr<QWidget> m_main;
+    CaughtDialogs m_dialogs;
+    CaughtPrompts m_prompts;
+    Tfrdm &dm() { return m_home->dm(); }
+    Connection &conn() { return m_home->dm().ADOCon; }
+    template <class W> W *open(const char *key) {
+        m_main->setEnabled(false); // as the menu does
+        CommandTable::instance().run(QString::fromLatin1(key), m_main.get());
+        W *found = nullptr;
+        for (QObject *o : m_main->children())
+            if (auto *w = qobject_cast<W *>(o); w && w->isVisible())
+                found = w;
+        return found;
+    }
+};
+
+void ReportWindows::init() {
+    m_home = std::make_unique<TestHome>();
+    m_home->dm();
+    PostedBook book(conn());
+    book.standard();
+    storeReportPeriod(conn(), kMarch);
+    m_main = std::make_unique<QWidget>();
+    m_main->show();
+    registerAccountsCommands();
+    m_dialogs.shown.clear();
+    AdminDialogs::install(&m_dialogs);
+    Prompts::install(&m_prompts);
+    setErrorHook(&caughtError);
+    session().CallerCode = 0;
+}
+
+void ReportWindows::cleanup() {
+    AdminDialogs::install(nullptr);
+    Prompts::install(nullptr);
+    setErrorHook(nullptr);
+    m_main.reset();
+    m_home.reset();
+}
+
+void ReportWindows::everyMenuItemOpensItsWindowAndClosesBackToTheMenu() {
+    const QList<std::pair<const char *, const char *>> items = {
+        {"M51", "进货汇总表"},   {"M52", "进货退货汇总表"}, {"M53", "付款汇总表"},
+        {"M54", "供应商汇总帐"}, {"M55", "厂家对帐表"},     {"M56", "销售汇总表"},
+        {"M57", "销售退货汇表"}, {"M58", "收款汇总表"},     {"M59", "客户汇总表"},
+        {"M5A", "客户对帐表"},   {"M5B", "银行转帐汇总表"}, {"M5C", "现金银行流水帐"}};
+    for (const auto &[key, caption] : items) {
+        auto *w = open<ReportWindow>(key);
+        QVERIFY2(w, key);
+        QCOMPARE(w->windowTitle(), QString::fromUtf8(caption));
+        // each opens on the stored period
+        QCOMPARE(w->MaskEdit1->text(), periodText(kMarch.from));
+        QCOMPARE(w->MaskEdit2->text(), periodText(kMarch.to));
+        session().CallerCode = 19;
+        QPointer<ReportWindow> p(w);
+        w->cancelClick();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!p);
+        QCOMPARE(session().CallerCode, 0);
+        QVERIFY(m_main->isEnabled());
+    }
+    QVERIFY2(m_dialogs.shown.isEmpty(), qPrintable(m_dialogs.shown.join('|')));
+}
+
+void ReportWindows::salesSummaryShowsWhatItsFillProduced() {
+    auto *w = open<Tfrouttotal>("M56");
+    QVERIFY(w);
+    // the currency box starts empty with the currencies listed
+    QCOMPARE(w->ComboBox1->currentText(), QString());
+    QCOMPARE(w->ComboBox1->count(), 2);
+    const SummaryResult r = refreshSummary(conn(), DocKind::Sales, kMarch, {});
+    w->refreshClick();
+    sameRows(w, readRows(conn(), r.lines), {"billdate", "customerid", "sphh", "sl", "amount", "pay"});
+    QCOMPARE(w->totalBox("amount")->text(), QStringLiteral("134.00"));
+    QCOMPARE(w->totalBox("hjsl")->text(), QStringLiteral("19"));
+    QCOMPARE(w->totalBox("hjss")->text(), QStringLiteral("6"));
+    QCOMPARE(w->totalBox("deduck")->text(), QStringLiteral("5.00"));
+    QCOMPARE(w->totalBox("pay")->text(), QStringLiteral("20.00"));
+    QCOMPARE(w->totalBox("rest")->text(), QStringLiteral("134.00"));
+    screenshot(w, QStringLiteral("summary"));
+    // 分类汇总: one row per sample
+    w->Button1Click();
+    QCOMPARE(w->model()->rowCount(), 3);
+    QCOMPARE(w->cellText(0, "sphh"), QStringLiteral("H1"));
+    // leaving the code box with a known customer sets the currency, and the next refresh sums it only
+    w->Edit2->setText(QStringLiteral("C02"));
+    w->partyCodeLeft();
+    QCOMPARE(w->ComboBox1->currentText(), QStringLiteral("美元"));
+    w->refreshClick();
+    QCOMPARE(w->model()->rowCount(), 1);
+    QCOMPARE(w->totalBox("amount")->text(), QStringLiteral("24.00"));
+    w->close();
+}
+
+void ReportWindows::summaryTotalsOverNoRowsReadZero() {
+    auto *w = open<Tfrouttotal>("M56");
+    QVERIFY(w);
+    // from later than to
+    setPeriod(w, {kMarch.to, kMarch.from});
+    w->refreshClick();
+    QCOMPARE(w->model()->rowCount(), 0);
+    for (const char *c : {"amount", "deduck", "pay", "rest"})
+        QCOMPARE(w->totalBox(c)->text(), QStringLiteral("0.00"));
+    for (const char *c : {"hjss", "hjsl"})
+        QCOMPARE(w->totalBox(c)->text(), QStringLiteral("0"));
+    // the period was stored as typed
+    QCOMPARE(storedReportPeriod(conn()).from, kMarch.to);
+    w->close();
+    QVERIFY(m_dialogs.shown.isEmpty());
+}
+
+void ReportWindows::ledgerStatementAndJournalCloseOnTheStoredBalance() {
+    {
+        auto *w = open<Tfrcusttotal>("M59");
+        QVERIFY(w);
+        QCOMPARE(w->model()->rowCount(), 0); // built only when asked
+        setPeriod(w, kYear);
+        w->Edit9->setText(QStringLiteral("C01"));
+        w->partyCodeLeft();
+        QCOMPARE(w->Edit10->text(), QStringLiteral("甲公司"));
+        QCOMPARE(w->Memo1->toPlainText(), QStringLiteral("月底对帐"));
+        w->refreshClick();
+        const QVector<QVariantMap> want =
+            readRows(conn(), refreshLedger(conn(), PartySide::Customer, kYear, {"C01", "月底对帐"}).rows);
+        w->refreshClick();
+        sameRows(w, want, {"billdate", "billname", "spmc", "amount", "deduck", "pay", "rest"});
+        QCOMPARE(num(w->rows()->value(w->rows()->recordCount() - 1, w->rows()->fieldIndex("rest"))),
+                 storedBalance(conn(), "customer", "C01"));
+        QCOMPARE(w->cellText(0, "spmc"), QStringLiteral("上期结余"));
+        screenshot(w, QStringLiteral("ledger"));
+        w->close();
+    }
+    {
+        auto *w = open<Tfrcusttotalist>("M5A");
+        QVERIFY(w);
+        setPeriod(w, kMarch);
+        w->Edit9->setText(QStringLiteral("C01"));
+        w->refreshClick();
+        const QVector<QVariantMap> want =
+            readRows(conn(), refreshStatement(conn(), PartySide::Customer, kMarch, {"C01", ""}).rows);
+        sameRows(w, want, {"billdate", "billname", "balance", "amount", "deduck", "pay", "rest"});
+        QCOMPARE(num(w->rows()->value(w->rows()->recordCount() - 1, w->rows()->fieldIndex("rest"))),
+                 storedBalance(conn(), "customer", "C01"));
+        // the memo is the party's statement remark
+        QCOMPARE(conn().scalar("select remark1 from customer where id = 'C01'").toString(), QString());
+        screenshot(w, QStringLiteral("statement"));
+        w->close();
+    }
+    {
+        auto *w = open<Tfrbanktotal>("M5C");
+        QVERIFY(w);
+        // opens on 101 and shows its journal at once
+        QCOMPARE(w->Edit3->text(), QStringLiteral("101"));
+        QCOMPARE(w->Edit4->text(), QStringLiteral("现金"));
+        QVERIFY(w->model()->rowCount() > 1);
+        setPeriod(w, kYear);
+        w->refreshClick();
+        const QVector<QVariantMap> want = readRows(conn(), refreshJournal(conn(), kYear, "101").rows);
+        sameRows(w, want, {"billdate", "billname", "customername", "amount", "pay", "rest"});
+        QCOMPARE(num(w->rows()->value(w->rows()->recordCount() - 1, w->rows()->fieldIndex("rest"))),
+                 storedBalance(conn(), "bank", "101"));
+        screenshot(w, QStringLiteral("journal"));
+        w->close();
+    }
+    QVERIFY2(m_dialogs.shown.isEmpty(), qPrintable(m_dialogs.shown.join('|')));
+}
+
+void ReportWindows::partyPickersWriteIntoTheirBoxesByCallerCode() {
+    {
+        auto *w = open<Tfrouttotal>("M56");
+        QVERIFY(w);
+        w->openPartyPicker();
+        QCOMPARE(session().CallerCode, int(CallerCodes::SalesSummary));
+        auto *picker = w->findChild<TFrcustomer *>();
+        QVERIFY(picker);
+        QVERIFY(picker->isVisible());
+        QVERIFY(w->isEnabled()); // the summary stays usable
+        // whatever group the window shows at first: every customer
+        dm().Aqcustomer->close();
+        dm().Aqcustomer->setSql(QStringLiteral("SELECT * from customer"));
+        dm().Aqcustomer->open();
+        QVERIFY(dm().Aqcustomer->locate("id", "C02"));
+        picker->pickClick();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(w->Edit2->text(), QStringLiteral("C02"));
+        QCOMPARE(session().CallerCode, 0);
+        w->close();
+    }
+    {
+        auto *w = open<Tfrbanktotal>("M5C");
+        QVERIFY(w);
+        w->openPartyPicker();
+        QCOMPARE(session().CallerCode, int(CallerCodes::CashBankJournal));
+        auto *picker = w->findChild<TFrbank *>();
+        QVERIFY(picker);
+        QVERIFY(dm().AQbank->locate("id", "102"));
+        picker->pickClick();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(w->Edit3->text(), QStringLiteral("102"));
+        QCOMPARE(session().CallerCode, 0);
+        w->close();
+    }
+    // the supplier window writes into the supplier ledger's Edit9 and the purchase summary's Edit1
+    for (auto [key, box] : {std::pair{"M54", "Edit9"}, std::pair{"M51", "Edit1"}}) {
+        auto *w = open<ReportWindow>(key);
+        QVERIFY(w);
+        w->openPartyPicker();
+        auto *picker = w->findChild<TFrprovider *>();
+        QVERIFY(picker);
+        picker->dataset()->close();
+        picker->dataset()->setSql(QStringLiteral("SELECT * from provider"));
+        picker->dataset()->open();
+        picker->pickClick();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(w->findChild<QLineEdit *>(QString::fromLatin1(box))->text(), QStringLiteral("P01"));
+        QCOMPARE(session().CallerCode, 0);
+        w->close();
+    }
+    // the ledger and statement codes
+    for (auto [key, code] :
+         {std::pair{"M59", 11}, std::pair{"M54", 15}, std::pair{"M5A", 17}, std::pair{"M55", 18},
+          std::pair{"M51", 20}, std::pair{"M52", 22}, std::pair{"M53", 24}, std::pair{"M57", 21},
+          std::pair{"M58", 23}, std::pair{"M5B", 38}}) {
+        auto *w = open<ReportWindow>(key);
+        QVERIFY2(w, key);
+        w->openPartyPicker();
+        QCOMPARE(session().CallerCode, code);
+        w->close();
+        QCOMPARE(session().CallerCode, 0);
+    }
+}
+
+void ReportWindows::closingWithThePickerOpenLeavesCallerCodeAtZero() {
+    auto *w = open<Tfrcusttotalist>("M5A");
+    QVERIFY(w);
+    w->openPartyPicker();
+    QPointer<TFrcustomer> picker = w->findChild<TFrcustomer *>();
+    QVERIFY(picker);
+    w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!picker);
+    QCOMPARE(session().CallerCode, 0);
+    QVERIFY(m_main->isEnabled());
+}
+
+void ReportWindows::unknownCodesShowTheirMessage() {
+    auto *w = open<Tfrbanktotal>("M5C");
+    QVERIFY(w);
+    const int rows = w->model()->rowCount();
+    w->Edit3->setText(QStringLiteral("999"));
+    w->refreshClick();
+    // once, and the grid keeps what it showed
+    QCOMPARE(m_dialogs.shown, QStringList{QStringLiteral("查无此银行编号！")});
+    QCOMPARE(w->model()->rowCount(), rows);
+    m_dialogs.shown.clear();
+    w->Edit3->setText(QString());
+    w->refreshClick();
+    QCOMPARE(m_dialogs.shown, QStringList{QStringLiteral("银行编号不能为空！")});
+    w->close();
+    m_dialogs.shown.clear();
+    auto *l = open<Tfrcusttotal>("M59");
+    l->Edit9->setText(QStringLiteral("C99"));
+    l->partyCodeLeft();
+    QCOMPARE(m_dialogs.shown, QStringList{QStringLiteral("查无此客户号！")});
+    l->close();
+}
+
+void ReportWindows::printedFormsHoldPeriodPartyAndClosingFigure() {
+    QTemporaryDir out;
+    if (!qEnvironmentVariableIsEmpty("MARVIX_KEEP_PRINTS"))
+        out.setAutoRemove(false);
+    bool skipped = false;
+    const QString march =
+        QStringLiteral("汇总日期从%1到%2").arg(periodText(kMarch.from), periodText(kMarch.to));
+    const QString year = QStringLiteral("汇总日期从%1到%2").arg(periodText(kYear.from), periodText(kYear.to));
+    auto money = [](double v) { return QString::number(v, 'f', 2); };
+    struct Case {
+        const char *key;
+        const char *setCode; // object name of the party box, or none
+        const char *code;
+        ReportPeriod period;
+        QStringList expected; // in the PDF's text
+    };
+    const double c01 = storedBalance(conn(), "customer", "C01");
+    const double p01 = storedBalance(conn(), "provider", "P01");
+    const double cash = storedBalance(conn(), "bank", "101");
+    const QList<Case> cases = {
+        {"M56", nullptr, nullptr, kMarch, {march, "销售统计单", "134.00", "20.00"}},
+        {"M57", nullptr, nullptr, kMarch, {march, "销售退货统计单", "10.00"}},
+        {"M51", "Edit1", "", kMarch, {march, "进货统计单", "30.00"}},
+        {"M52", "Edit1", "", kMarch, {march, "进货退货统计单", "6.00"}},
+        {"M58", "Edit1", "", kMarch, {march, "收款汇总单", "60.00"}},
+        {"M53", "Edit1", "", kMarch, {march, "付款汇总单", "15.00"}},
+        {"M5B", "Edit1", "", kMarch, {march, "转帐汇总单", "工行", "100.00"}},
+        {"M59", "Edit9", "C01", kYear, {year, "客户汇总表", "甲公司", "021-1234", "月底对帐", money(c01)}},
+        {"M54", "Edit9", "P01", kYear, {year, "供应商流水帐", "丙厂", "0571-88", money(p01)}},
+        {"M5A", "Edit9", "C01", kMarch, {march, "客户对帐表", "甲公司", money(c01)}},
+        {"M55", "Edit9", "P01", kYear, {year, "厂家对帐表", "丙厂", money(p01)}},
+        {"M5C", "Edit3", "101", kYear, {year, "现金流水帐", "现金", money(cash)}},
+    };
+    for (const Case &k : cases) {
+        auto *w = open<ReportWindow>(k.key);
+        QVERIFY2(w, k.key);
+        setPeriod(w, k.period);
+        if (k.setCode && *k.code) {
+            w->findChild<QLineEdit *>(QString::fromLatin1(k.setCode))->setText(QString::fromUtf8(k.code));
+            w->partyCodeLeft(); // fills the name and the memo
+        }
+        w->refreshClick();
+        QString drawn;
+        const QString text = printedText(w, out.path(), QString::fromLatin1(k.key), &skipped, &drawn);
+        w->close();
+        // the party's code as drawn on the page
+        if (k.code && *k.code)
+            QVERIFY2(drawn.contains(QLatin1Char('\t') + QString::fromUtf8(k.code) + QLatin1Char('\n')),
+                     qPrintable(drawn));
+        if (skipped)
+            QSKIP("pdftotext (poppler-utils) is not installed: the printed text cannot be read back");
+        for (const QString &e : k.expected)
+            QVERIFY2(text.contains(e), qPrintable(QStringLiteral("%1: %2 not in\n%3").arg(k.key, e, text)));
+    }
+    QVERIFY2(m_dialogs.shown.isEmpty(), qPrintable(m_dialogs.shown.join('|')));
+}
+
+void ReportWindows::periodBoxesTakeDigitsAndMoveOnEnter() {
+    auto *w = open<Tfrcusttotal>("M59");
+    QVERIFY(w);
+    w->activateWindow();
+    QApplication::setActiveWindow(w);
+    w->MaskEdit1->setFocus();
+    w->MaskEdit1->clear();
+    QTest::keyClicks(w->MaskEdit1, QStringLiteral("2026x-03/0a1"));
+    QCOMPARE(w->MaskEdit1->text(), QStringLiteral("2026-03-01"));
+    w->MaskEdit1->setText(periodText(kMarch.from));
+    QTest::keyClick(w->MaskEdit1, Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), w->MaskEdit2);
+    // the ledger goes on to the party code, not to the refresh
+    QTest::keyClick(w->MaskEdit2, Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), w->Edit9);
+    QCOMPARE(w->model()->rowCount(), 0);
+    // 本月
+    w->Button1Click();
+    QCOMPARE(w->MaskEdit1->text(), periodText(monthOf(QDate::currentDate()).from));
+    QCOMPARE(w->MaskEdit2->text(), periodText(monthOf(QDate::currentDate()).to));
+    // leaving a period box that holds no date says so and keeps the focus there
+    w->MaskEdit1->setText(QStringLiteral("2026-02-30"));
+    w->MaskEdit1->setFocus();
+    g_shown.clear(); // leaving the empty code box said its message
+    w->Edit9->setFocus(Qt::TabFocusReason);
+    QCOMPARE(g_shown, QStringList{QStringLiteral("2026-02-30是无效日期!")});
+    QCOMPARE(QApplication::focusWidget(), w->MaskEdit1);
+    w->close();
+    // the summaries refresh on Enter in the to box
+    g_shown.clear();
+    auto *s = open<Tfrouttotal>("M56");
+    QApplication::setActiveWindow(s);
+    s->Edit2->setText(QStringLiteral("C02"));
+    s->MaskEdit2->setFocus();
+    QTest::keyClick(s->MaskEdit2, Qt::Key_Return);
+    QCOMPARE(s->model()->rowCount(), 1);
+    s->close();
+}
+
+void ReportWindows::anEmptyPeriodBoxStopsTheRefresh() {
+    auto *w = open<Tfrouttotal>("M56");
+    QVERIFY(w);
+    QCOMPARE(w->model()->rowCount(), 4);
+    w->MaskEdit1->clear();
+    QCOMPARE(w->MaskEdit1->displayText(), QStringLiteral("    -  -  "));
+    w->refreshClick();
+    // the conversion error, and nothing else changes
+    QCOMPARE(g_shown.size(), 1);
+    QVERIFY2(g_shown.first().contains(QStringLiteral("不是有效的日期")), qPrintable(g_shown.first()));
+    QCOMPARE(w->model()->rowCount(), 4);
+    QCOMPARE(storedReportPeriod(conn()).from, kMarch.from);
+    w->close();
+}
+
+void ReportWindows::salesPrintShowsWhatTheWindowShows() {
+    auto *w = open<Tfrouttotal>("M56");
+    QVERIFY(w);
+    w->Button1Click();                        // one row per sample
+    w->Edit2->setText(QStringLiteral("C02")); // changed, not refreshed
+    QStringList codes;
+    ReportWindow::previewHook = [&](QWidget *, report::Report &r) {
+        r.prepare();
+        for (const QString &line : r.dumpText().split(QLatin1Char('\n')))
+            if (line.contains(QStringLiteral("\tQRDBText_sphh\t")))
+                codes << line.section(QLatin1Char('\t'), 3);
+    };
+    w->reportClick();
+    ReportWindow::previewHook = nullptr;
+    QCOMPARE(codes, (QStringList{"H1", "H2", "H3"}));
+    // the other summaries refresh first
+    w->close();
+    auto *r = open<ReportWindow>("M57");
+    setPeriod(r, {kMarch.to, kMarch.to});
+    int rows = -1;
+    ReportWindow::previewHook = [&](QWidget *, report::Report &) { rows = r->model()->rowCount(); };
+    r->reportClick();
+    ReportWindow::previewHook = nullptr;
+    QCOMPARE(rows, 0);
+    r->close();
+}
+
+void ReportWindows::everyWindowShowsWhatItsFillProduced() {
+    const QStringList lineFields{"billdate", "customername", "sphh", "spmc", "amount", "deduck", "pay"};
+    for (auto [key, kind] : {std::pair{"M51", DocKind::Purchase}, std::pair{"M52", DocKind::PurchaseReturn},
+                             std::pair{"M53", DocKind::Payment}, std::pair{"M56", DocKind::Sales},
+                             std::pair{"M57", DocKind::SalesReturn}, std::pair{"M58", DocKind::Receipt},
+                             std::pair{"M5B", DocKind::Transfer}}) {
+        auto *w = open<SummaryWindow>(key);
+        QVERIFY2(w, key);
+        setPeriod(w, kMarch);
+        w->refreshClick();
+        const SummaryResult r = refreshSummary(conn(), kind, kMarch, {});
+        sameRows(w, readRows(conn(), r.lines), lineFields);
+        QVERIFY2(w->model()->rowCount() > 0, key);
+        QCOMPARE(w->totalBox("amount")->text(), totalText(r.totals.amount, 2));
+        w->close();
+    }
+    const QStringList rowFields{"billdate", "billname", "amount", "deduck", "pay", "rest"};
+    {
+        auto *w = open<ReportWindow>("M54");
+        setPeriod(w, kYear);
+        w->findChild<QLineEdit *>("Edit9")->setText("P01");
+        w->refreshClick();
+        sameRows(w, readRows(conn(), refreshLedger(conn(), PartySide::Supplier, kYear, {"P01", ""}).rows),
+                 rowFields);
+        QCOMPARE(num(w->rows()->value(w->rows()->recordCount() - 1, w->rows()->fieldIndex("rest"))),
+                 storedBalance(conn(), "provider", "P01"));
+        w->close();
+    }
+    {
+        auto *w = open<ReportWindow>("M55");
+        setPeriod(w, kYear);
+        w->findChild<QLineEdit *>("Edit9")->setText("P01");
+        w->refreshClick();
+        sameRows(w, readRows(conn(), refreshStatement(conn(), PartySide::Supplier, kYear, {"P01", ""}).rows),
+                 rowFields);
+        QCOMPARE(num(w->rows()->value(w->rows()->recordCount() - 1, w->rows()->fieldIndex("rest"))),
+                 storedBalance(conn(), "provider", "P01"));
+        w->close();
+    }
+    QVERIFY2(g_shown.isEmpty(), qPrintable(g_shown.join('|')));
+}
+
+QTEST_MAIN(ReportWindows)
+#include "test_reportwindows.moc"
