@@ -31,6 +31,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -87,6 +88,12 @@ public:
         if (role == Qt::ForegroundRole && o == Qt::Horizontal && fieldAt(section) == QLatin1String("sl"))
             return QColor(Qt::red);
         return DatasetModel::headerData(section, o, role);
+    }
+    bool setData(const QModelIndex &index, const QVariant &value, int role) override {
+        // only the cells the rights leave open store what is typed
+        if (role == Qt::EditRole && !(flags(index) & Qt::ItemIsEditable))
+            return false;
+        return DatasetModel::setData(index, value, role);
     }
 };
 
@@ -251,8 +258,14 @@ void TFrkcsp::buildToolBar() {
     ComboBox2->setEditable(true);
     ComboBox2->setToolTip(QStringLiteral("先在主菜单中录入,以便选择"));
     ComboBox2->setFixedWidth(120);
-    ToolBar1->addWidget(Edit1);
-    ToolBar1->addWidget(ComboBox2)->setVisible(false);
+    // the search text and the category chooser share one place
+    auto *searchPlace = new QWidget(this);
+    auto *searchLay = new QHBoxLayout(searchPlace);
+    searchLay->setContentsMargins(0, 0, 0, 0);
+    searchLay->addWidget(Edit1);
+    searchLay->addWidget(ComboBox2);
+    ComboBox2->setVisible(false);
+    ToolBar1->addWidget(searchPlace);
     connect(ComboBox1, &QComboBox::currentTextChanged, this, [this] { ComboBox1Change(); });
     connect(Edit1, &QLineEdit::returnPressed, this, [this] { findClick(); });
     ToolButton11 = act("查找", nullptr, &TFrkcsp::findClick);
@@ -408,12 +421,8 @@ void TFrkcsp::ComboBox1Change() {
         Edit1->clear();
         ComboBox2->setCurrentText(QString());
         const bool category = c == kChoiceCategory;
-        for (QAction *a : ToolBar1->actions()) {
-            if (ToolBar1->widgetForAction(a) == ComboBox2)
-                a->setVisible(category);
-            if (ToolBar1->widgetForAction(a) == Edit1)
-                a->setVisible(!category);
-        }
+        ComboBox2->setVisible(category);
+        Edit1->setVisible(!category);
         if (category) {
             ComboBox2->setFocus();
             return;
