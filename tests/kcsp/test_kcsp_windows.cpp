@@ -167,6 +167,9 @@ private slots:
         QCOMPARE(w->windowTitle(), KcspMsg::Caption);
         QCOMPARE(dm.Aqkcsp->recordCount(), 6);
         QCOMPARE(w->countText(), S("查找到记录数:6"));
+        // the manufacturer's code shows as the text it is
+        auto *model = w->DBGrid1->model();
+        QCOMPARE(model->index(0, static_cast<DatasetModel *>(model)->columnOf(S("id"))).data().toString(), S("F01"));
         // without the domestic business no stock columns
         QVERIFY(!w->columnShown(S("ss")));
         QVERIFY(!w->columnShown(S("sl")));

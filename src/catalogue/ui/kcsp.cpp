@@ -82,6 +82,14 @@ public:
     QVariant data(const QModelIndex &index, int role) const override {
         if (role == Qt::ForegroundRole && fieldAt(index.column()) == QLatin1String("sl"))
             return QColor(Qt::red);
+        // the manufacturer's code is text; the list's field types follow the sample table, which
+        // has no column of that name
+        if (fieldAt(index.column()) == QLatin1String("id") && dataset()) {
+            if (role == Qt::DisplayRole || role == Qt::EditRole)
+                return dataset()->value(index.row(), dataset()->fieldIndex(QStringLiteral("id"))).toString();
+            if (role == Qt::TextAlignmentRole)
+                return int(Qt::AlignLeft | Qt::AlignVCenter);
+        }
         return DatasetModel::data(index, role);
     }
     QVariant headerData(int section, Qt::Orientation o, int role) const override {
