@@ -17,9 +17,9 @@
 #include "shell/ui/prompts.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
-#include <QComboBox>
 #include <QTableView>
 #include <QTemporaryDir>
 
@@ -33,7 +33,9 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-double msSince(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
+double msSince(Clock::time_point t0) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+}
 
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
@@ -62,8 +64,8 @@ double bareRead(const QString &path, const QString &sql, const QVariantMap &para
     for (auto it = params.cbegin(); it != params.cend(); ++it) {
         const QByteArray name = (QLatin1Char(':') + it.key()).toUtf8();
         const QByteArray v = it.value().toString().toUtf8();
-        sqlite3_bind_text(st, sqlite3_bind_parameter_index(st, name.constData()), v.constData(), int(v.size()),
-                          SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, sqlite3_bind_parameter_index(st, name.constData()), v.constData(),
+                          int(v.size()), SQLITE_TRANSIENT);
     }
     const int n = sqlite3_column_count(st);
     long long sink = 0;
@@ -188,11 +190,11 @@ int main(int argc, char **argv) {
             const double o = median(open), ob = median(openBare), f = median(find), fb = median(findBare);
             std::printf("%s\n", label);
             std::printf("  open the catalogue (first rows shown): %8.2f ms  (%d rows)\n", o, shown);
-            std::printf("  bare list statement, every row read:   %8.2f ms  (%d rows)  ratio %.2f\n", ob, bareRows,
-                        ob > 0 ? o / ob : 0);
+            std::printf("  bare list statement, every row read:   %8.2f ms  (%d rows)  ratio %.2f\n", ob,
+                        bareRows, ob > 0 ? o / ob : 0);
             std::printf("  search 货号 12 in the window:           %8.2f ms  (%d rows)\n", f, found);
-            std::printf("  bare search statement:                 %8.2f ms  (%d rows)  ratio %.2f\n", fb, foundBare,
-                        fb > 0 ? f / fb : 0);
+            std::printf("  bare search statement:                 %8.2f ms  (%d rows)  ratio %.2f\n", fb,
+                        foundBare, fb > 0 ? f / fb : 0);
         };
         run("with the schema's own indexes:");
         if (!settings.isPostgres()) {

@@ -51,7 +51,8 @@ LineFields pickedLineFields(int code, const Dataset &s) {
     using namespace CallerCodes;
     if (!pickerWritesLine(code))
         return {};
-    if (code == Sales || code == Purchase || code == DomesticOrder || code == SalesReturn || code == PurchaseReturn)
+    if (code == Sales || code == Purchase || code == DomesticOrder || code == SalesReturn ||
+        code == PurchaseReturn)
         return fill(s, {{"spintno", "intno"},
                         {"pvintno", nullptr},
                         {"pvid", "id"},
@@ -62,7 +63,7 @@ LineFields pickedLineFields(int code, const Dataset &s) {
                         {"dj_w", "dj_j"},
                         {"dj_n", "dj"}});
     if (code == Quotation)
-        return fill(s, {{"spintno", "intno"}, {"pvintno", nullptr}, {"pvid", "id"}, {"gsbh", nullptr},
+        return fill(s, {{"spintno", "intno"}, {"pvintno", nullptr}, {"pvid", "id"},     {"gsbh", nullptr},
                         {"sphh", nullptr},    {"spmc", nullptr},    {"spmc1", nullptr}, {"spbzxh", nullptr},
                         {"spbzxh1", nullptr}, {"units", nullptr},   {"l", nullptr},     {"w", nullptr},
                         {"h", nullptr},       {"l1", nullptr},      {"w1", nullptr},    {"h1", nullptr},

@@ -39,13 +39,13 @@ bool toggleFactoryPriceHidden(Connection &c);
 
 // What the operator may do in the catalogue: every flag true for the administrator.
 struct CatalogueRights {
-    bool exportAllowed = true;  // 导出: administrator only
-    bool add = true;            // product a
-    bool modify = true;         // product w: 明细, 改组名, 转移组, and the editable grid cells
-    bool remove = true;         // product d
-    bool print = true;          // product z and customer r
-    bool providerView = true;   // provider r: the manufacturer columns and the factory price
-    bool customerView = true;   // customer r: 售价
+    bool exportAllowed = true; // 导出: administrator only
+    bool add = true;           // product a
+    bool modify = true;        // product w: 明细, 改组名, 转移组, and the editable grid cells
+    bool remove = true;        // product d
+    bool print = true;         // product z and customer r
+    bool providerView = true;  // provider r: the manufacturer columns and the factory price
+    bool customerView = true;  // customer r: 售价
 };
 CatalogueRights catalogueRights(Connection &c, const QString &operatorNo);
 

@@ -72,7 +72,8 @@ void addTextRows(const SearchInput &in, const QList<TextRow> &rows, SearchBuild 
             continue;
         const QString p = QStringLiteral("p%1").arg(t.row);
         conds << QStringLiteral("and (%1 %2 :%3)")
-                     .arg(QString::fromLatin1(t.column), in.exact ? QStringLiteral("=") : QStringLiteral("like"), p);
+                     .arg(QString::fromLatin1(t.column),
+                          in.exact ? QStringLiteral("=") : QStringLiteral("like"), p);
         b.params.insert(p, in.exact ? row.text.trimmed() : likeOf(row.text));
     }
 }
@@ -87,7 +88,8 @@ QDateTime readSearchDate(const QString &text) {
     const QDate d = parseShortDate(t);
     if (d.isValid() && !t.contains(QLatin1Char(':')))
         return QDateTime(d, QTime(0, 0));
-    for (const char *f : {"yyyy-MM-dd hh:mm:ss", "yyyy-MM-dd hh:mm", "yyyy/MM/dd hh:mm:ss", "yyyy/MM/dd hh:mm"}) {
+    for (const char *f :
+         {"yyyy-MM-dd hh:mm:ss", "yyyy-MM-dd hh:mm", "yyyy/MM/dd hh:mm:ss", "yyyy/MM/dd hh:mm"}) {
         const QDateTime dt = QDateTime::fromString(t, QString::fromLatin1(f));
         if (dt.isValid())
             return dt;
@@ -96,21 +98,27 @@ QDateTime readSearchDate(const QString &text) {
 }
 
 QStringList catalogueFindChoices() {
-    return {QStringLiteral("公司编号"), QStringLiteral("货号"), QStringLiteral("品名"), QStringLiteral("厂号"),
-            QStringLiteral("厂名"), QStringLiteral("电话1"), QStringLiteral("手机1"), QStringLiteral("电话2"),
-            QStringLiteral("手机2"), QStringLiteral("联系人"), kChoiceCategory, kChoiceDate,
+    return {QStringLiteral("公司编号"), QStringLiteral("货号"),  QStringLiteral("品名"),
+            QStringLiteral("厂号"),     QStringLiteral("厂名"),  QStringLiteral("电话1"),
+            QStringLiteral("手机1"),    QStringLiteral("电话2"), QStringLiteral("手机2"),
+            QStringLiteral("联系人"),   kChoiceCategory,         kChoiceDate,
             QStringLiteral("条码")};
 }
 
 CatalogueFind catalogueFind(const QString &choice, const QString &text, const QString &category) {
-    static const QHash<QString, QString> columns{
-        {QStringLiteral("货号"), QStringLiteral("sphh")},       {QStringLiteral("类别"), QStringLiteral("SPLB")},
-        {QStringLiteral("联系人"), QStringLiteral("persondeal")}, {QStringLiteral("品名"), QStringLiteral("spmc")},
-        {QStringLiteral("公司编号"), QStringLiteral("gsbh")},   {QStringLiteral("厂号"), QStringLiteral("id")},
-        {QStringLiteral("厂名"), QStringLiteral("name")},       {QStringLiteral("电话1"), QStringLiteral("tel")},
-        {QStringLiteral("手机1"), QStringLiteral("movetel")},   {QStringLiteral("电话2"), QStringLiteral("tel2")},
-        {QStringLiteral("手机2"), QStringLiteral("movetel2")},  {QStringLiteral("条码"), QStringLiteral("barcode")},
-        {QStringLiteral("登录日期"), QStringLiteral("spdate")}};
+    static const QHash<QString, QString> columns{{QStringLiteral("货号"), QStringLiteral("sphh")},
+                                                 {QStringLiteral("类别"), QStringLiteral("SPLB")},
+                                                 {QStringLiteral("联系人"), QStringLiteral("persondeal")},
+                                                 {QStringLiteral("品名"), QStringLiteral("spmc")},
+                                                 {QStringLiteral("公司编号"), QStringLiteral("gsbh")},
+                                                 {QStringLiteral("厂号"), QStringLiteral("id")},
+                                                 {QStringLiteral("厂名"), QStringLiteral("name")},
+                                                 {QStringLiteral("电话1"), QStringLiteral("tel")},
+                                                 {QStringLiteral("手机1"), QStringLiteral("movetel")},
+                                                 {QStringLiteral("电话2"), QStringLiteral("tel2")},
+                                                 {QStringLiteral("手机2"), QStringLiteral("movetel2")},
+                                                 {QStringLiteral("条码"), QStringLiteral("barcode")},
+                                                 {QStringLiteral("登录日期"), QStringLiteral("spdate")}};
     CatalogueFind f;
     const QString c = choice.trimmed();
     if (c == kChoiceDate && !text.trimmed().isEmpty() && !readSearchDate(text).isValid()) {

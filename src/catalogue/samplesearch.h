@@ -68,7 +68,7 @@ struct SearchBuild {
     Outcome outcome = Run;
     int badRow = 0;
     QString message;
-    QString sql;           // the whole statement (the dialogs for one owner)
+    QString sql;            // the whole statement (the dialogs for one owner)
     QStringList conditions; // the condition lines (the catalogue's list)
     QVariantMap params;
 };

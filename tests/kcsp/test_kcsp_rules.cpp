@@ -129,12 +129,22 @@ TEST_F(Kcsp, MultiFieldSearchCases) {
         {"like 12", false, {row(2, "12")}, SearchBuild::Run, {S("A12"), S("120"), S("312B"), S("12")}},
         {"exact 12", true, {row(2, "12")}, SearchBuild::Run, {S("12")}},
         {"exact blank edit", true, {row(2, "")}, SearchBuild::Run, {}},
-        {"like blank edit", false, {row(2, "")}, SearchBuild::Run, {S("A12"), S("120"), S("312B"), S("12"), S("X9")}},
-        {"maker and price from", false, {row(4, "F0"), row(13, "10")}, SearchBuild::Run,
+        {"like blank edit",
+         false,
+         {row(2, "")},
+         SearchBuild::Run,
+         {S("A12"), S("120"), S("312B"), S("12"), S("X9")}},
+        {"maker and price from",
+         false,
+         {row(4, "F0"), row(13, "10")},
+         SearchBuild::Run,
          {S("120"), S("312B"), S("12"), S("X9")}},
         {"price range", false, {row(13, "10"), row(14, "15")}, SearchBuild::Run, {S("120"), S("312B")}},
-        {"same day both ends: midnight only", false, {row(11, "2024-03-01"), row(12, "2024-03-01")},
-         SearchBuild::Run, {S("A12")}},
+        {"same day both ends: midnight only",
+         false,
+         {row(11, "2024-03-01"), row(12, "2024-03-01")},
+         SearchBuild::Run,
+         {S("A12")}},
         {"bad date", false, {row(2, "12"), row(12, "2024-02-30")}, SearchBuild::BadDate, {}},
         {"bad price", false, {row(13, "十")}, SearchBuild::BadPrice, {}},
         {"empty price", false, {row(14, "")}, SearchBuild::BadPrice, {}},
@@ -189,8 +199,9 @@ TEST_F(Kcsp, OwnerSearchKeepsToTheOwner) {
 TEST_F(Kcsp, PickedColumnsByCallerCode) {
     Tfrdm &dm = home.dm();
     seed(dm.ADOCon);
-    dm.ADOCon.exec(S("update product set spmc1='Cup', units='只', l=1, w=2, h=3, l1=4, w1=5, h1=6, splbh='01' "
-                     "where intno='0000000001'"));
+    dm.ADOCon.exec(
+        S("update product set spmc1='Cup', units='只', l=1, w=2, h=3, l1=4, w1=5, h1=6, splbh='01' "
+          "where intno='0000000001'"));
     openCatalogueList(*dm.Aqkcsp);
     ASSERT_EQ(dm.Aqkcsp->value(S("gsbh")).toString(), S("G01"));
     auto names = [](const LineFields &f) {
@@ -201,10 +212,10 @@ TEST_F(Kcsp, PickedColumnsByCallerCode) {
     };
     const QStringList domestic{S("spintno"), S("pvintno"), S("pvid"), S("gsbh"), S("sphh"),
                                S("spmc"),    S("sl_s"),    S("dj_w"), S("dj_n"), S("ss")};
-    const QStringList exportCols{S("spintno"), S("pvintno"), S("pvid"), S("gsbh"), S("sphh"),   S("spmc"),
-                                 S("spmc1"),   S("spbzxh"),  S("spbzxh1"), S("units"), S("l"), S("w"),
-                                 S("h"),       S("sl_s"),    S("spds"), S("spnh"), S("spmz"), S("spzz"),
-                                 S("sptj"),    S("dj_j"),    S("dj"),   S("splbh"), S("ss")};
+    const QStringList exportCols{S("spintno"), S("pvintno"), S("pvid"),    S("gsbh"),  S("sphh"), S("spmc"),
+                                 S("spmc1"),   S("spbzxh"),  S("spbzxh1"), S("units"), S("l"),    S("w"),
+                                 S("h"),       S("sl_s"),    S("spds"),    S("spnh"),  S("spmz"), S("spzz"),
+                                 S("sptj"),    S("dj_j"),    S("dj"),      S("splbh"), S("ss")};
     QStringList quotation = exportCols;
     quotation.insert(quotation.indexOf(S("h")) + 1, S("l1"));
     quotation.insert(quotation.indexOf(S("l1")) + 1, S("w1"));
@@ -212,9 +223,9 @@ TEST_F(Kcsp, PickedColumnsByCallerCode) {
     const struct {
         int code;
         QStringList columns;
-    } cases[] = {{1, domestic},    {2, domestic}, {3, domestic},  {5, domestic}, {6, domestic},
-                 {51, exportCols}, {10, exportCols}, {53, quotation}, {55, {}},   {0, {}},
-                 {13, {}}};
+    } cases[] = {{1, domestic}, {2, domestic},    {3, domestic},    {5, domestic},
+                 {6, domestic}, {51, exportCols}, {10, exportCols}, {53, quotation},
+                 {55, {}},      {0, {}},          {13, {}}};
     for (const auto &k : cases) {
         SCOPED_TRACE(k.code);
         const LineFields f = pickedLineFields(k.code, *dm.Aqkcsp);
@@ -297,9 +308,10 @@ TEST_F(Kcsp, FactoryPriceFlagFlips) {
 TEST_F(Kcsp, RightsOfAnOperator) {
     Tfrdm &dm = home.dm();
     auto rights = [&](const char *table, bool r, bool a, bool w, bool d, bool z) {
-        dm.ADOCon.exec(S("insert into oprhto (opno, tablename, r, a, w, d, z, h) values ('001', :t, :r, :a, :w, "
-                         ":d, :z, true)"),
-                       {{"t", S(table)}, {"r", r}, {"a", a}, {"w", w}, {"d", d}, {"z", z}});
+        dm.ADOCon.exec(
+            S("insert into oprhto (opno, tablename, r, a, w, d, z, h) values ('001', :t, :r, :a, :w, "
+              ":d, :z, true)"),
+            {{"t", S(table)}, {"r", r}, {"a", a}, {"w", w}, {"d", d}, {"z", z}});
     };
     EXPECT_TRUE(catalogueRights(dm.ADOCon, kAdministratorNo).exportAllowed);
     CatalogueRights none = catalogueRights(dm.ADOCon, S("001"));

@@ -2,11 +2,11 @@
 #include "catalogue/cataloguelist.h"
 #include "catalogue/ui/find.h"
 #include "catalogue/ui/findc.h"
+#include "catalogue/ui/grouptreeview.h"
 #include "catalogue/ui/img.h"
 #include "catalogue/ui/img2.h"
 #include "catalogue/ui/kcsp.h"
 #include "catalogue/ui/kcspimage.h"
-#include "catalogue/ui/grouptreeview.h"
 #include "catalogue/ui/provider.h"
 #include "catalogue/ui/register.h"
 #include "data/dataset.h"
@@ -19,6 +19,7 @@
 #include "shell/dateformat.h"
 #include "shell/protocols.h"
 #include "shell/session.h"
+#include "shell/ui/commands.h"
 #include "shell/ui/prompts.h"
 #include "support/modal.h"
 #include "support/testhome.h"
@@ -66,7 +67,8 @@ void addSample(Connection &c, const char *intno, const char *gsbh, const char *s
                const char *pv, double djj, const char *splbh = "", const char *splb = "") {
     exec(c,
          S("insert into product (intno, pintno, orderid, gsbh, sphh, spmc, pvintno, dj_j, dj, sl_s, ss, sl, "
-           "spmz, spzz, l, w, h, splbh, splb, szbj, spdate) values (:a, '000001', '000001', :b, :c, :d, :e, :f, "
+           "spmz, spzz, l, w, h, splbh, splb, szbj, spdate) values (:a, '000001', '000001', :b, :c, :d, :e, "
+           ":f, "
            ":g, 24, 3, 72, 8.5, 7.25, 40, 30, 25, :h, :i, false, :j)"),
          {{"a", S(intno)},
           {"b", S(gsbh)},
@@ -95,7 +97,8 @@ void seed(Connection &c) {
 }
 
 // A real JPEG of a plain drawing, so that the windows show something a person can recognise.
-void writePicture(const QString &path, const QColor &colour, const QString &text, const char *format = "JPG") {
+void writePicture(const QString &path, const QColor &colour, const QString &text,
+                  const char *format = "JPG") {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QImage img(320, 240, QImage::Format_RGB32);
     img.fill(colour);
@@ -125,12 +128,14 @@ QStringList listed(Dataset *ds, const char *field = "sphh") {
 void saveShot(QWidget *w, const char *name) {
     const QByteArray dir = qgetenv("MX_SCREENSHOT_DIR");
     if (!dir.isEmpty())
-        w->grab().save(QString::fromLocal8Bit(dir) + QLatin1Char('/') + QString::fromLatin1(name) + S(".png"));
+        w->grab().save(QString::fromLocal8Bit(dir) + QLatin1Char('/') + QString::fromLatin1(name) +
+                       S(".png"));
 }
 
 void rightsRow(Connection &c, const char *table, bool r, bool a, bool w, bool d, bool z) {
     exec(c,
-         S("insert into oprhto (opno, tablename, r, a, w, d, z, h) values ('001', :t, :r, :a, :w, :d, :z, true)"),
+         S("insert into oprhto (opno, tablename, r, a, w, d, z, h) values ('001', :t, :r, :a, :w, :d, :z, "
+           "true)"),
          {{"t", S(table)}, {"r", r}, {"a", a}, {"w", w}, {"d", d}, {"z", z}});
 }
 
@@ -169,7 +174,8 @@ private slots:
         QCOMPARE(w->countText(), S("查找到记录数:6"));
         // the manufacturer's code shows as the text it is
         auto *model = w->DBGrid1->model();
-        QCOMPARE(model->index(0, static_cast<DatasetModel *>(model)->columnOf(S("id"))).data().toString(), S("F01"));
+        QCOMPARE(model->index(0, static_cast<DatasetModel *>(model)->columnOf(S("id"))).data().toString(),
+                 S("F01"));
         // without the domestic business no stock columns
         QVERIFY(!w->columnShown(S("ss")));
         QVERIFY(!w->columnShown(S("sl")));
@@ -212,6 +218,55 @@ private slots:
         QVERIFY(main.isEnabled());
         QVERIFY(!dm.Aqkcsp->isActive());
         QCOMPARE(session().CallerCode, 0);
+    }
+
+    void menuKeyOpensTheCatalogue() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        seed(dm.ADOCon);
+        registerCatalogueCommands();
+        QWidget main;
+        main.setEnabled(false); // as the main window leaves itself for the window it opens
+        QVERIFY(CommandTable::instance().run(S("M23"), &main));
+        QPointer<TFrkcsp> w = main.findChild<TFrkcsp *>();
+        QVERIFY(w);
+        QVERIFY(w->isVisible());
+        QCOMPARE(dm.Aqkcsp->recordCount(), 6);
+        // in menu mode the double click is 明细: without the sample editor nothing opens or changes
+        w->DBGrid1DblClick();
+        QVERIFY(w->isEnabled());
+        QVERIFY(w->isVisible());
+        w->close();
+        QTRY_VERIFY(!w);
+        QVERIFY(main.isEnabled());
+    }
+
+    void codeWithoutLineClosesWritingNothing() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        seed(dm.ADOCon);
+        QWidget customerWindow;
+        session().CallerCode = CallerCodes::CustomerImport; // 55
+        QPointer<TFrkcsp> w = new TFrkcsp(dm, &customerWindow);
+        w->show();
+        w->DBGrid1DblClick();
+        QCOMPARE(session().CallerCode, 0);
+        QTRY_VERIFY(!w);
+        QVERIFY(m_prompts.messages.isEmpty());
+    }
+
+    void anEditorGoingAwayEndsThePickerMode() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        seed(dm.ADOCon);
+        auto *editor = new QWidget;
+        session().CallerCode = CallerCodes::Sales;
+        auto *w = new TFrkcsp(dm, editor);
+        w->show();
+        QVERIFY(dm.Aqkcsp->isActive());
+        delete editor;
+        QCOMPARE(session().CallerCode, 0);
+        QVERIFY(!dm.Aqkcsp->isActive());
     }
 
     void providerViewRightHidesTheManufacturer() {
@@ -335,7 +390,8 @@ private slots:
         Tfrdm &dm = home.dm();
         seed(dm.ADOCon);
         exec(dm.ADOCon, S("insert into customer (intno, id, name) values ('000001', '1', '甲公司')"));
-        exec(dm.ADOCon, S("insert into bank (intno, id, name, balance) values ('0000000001', '101', '现金', 0)"));
+        exec(dm.ADOCon,
+             S("insert into bank (intno, id, name, balance) values ('0000000001', '101', '现金', 0)"));
         session().NewDocMode = S("F");
         session().CurrentBillType = docKind(k).billType;
         dm.AQoutlist->close();
@@ -344,11 +400,21 @@ private slots:
         QWidget main;
         DomesticListWindow *list = nullptr;
         switch (k) {
-        case DocKind::Sales: list = new Tfroutlist(dm, &main); break;
-        case DocKind::Purchase: list = new Tfrinlist(dm, &main); break;
-        case DocKind::DomesticOrder: list = new Tfrdhlist(dm, &main); break;
-        case DocKind::SalesReturn: list = new Tfroutbacklist(dm, &main); break;
-        default: list = new Tfrinbacklist(dm, &main); break;
+        case DocKind::Sales:
+            list = new Tfroutlist(dm, &main);
+            break;
+        case DocKind::Purchase:
+            list = new Tfrinlist(dm, &main);
+            break;
+        case DocKind::DomesticOrder:
+            list = new Tfrdhlist(dm, &main);
+            break;
+        case DocKind::SalesReturn:
+            list = new Tfroutbacklist(dm, &main);
+            break;
+        default:
+            list = new Tfrinbacklist(dm, &main);
+            break;
         }
         list->show();
         list->ToolButton5Click();
@@ -377,9 +443,10 @@ private slots:
         QVERIFY(w);
         QCOMPARE(m_prompts.messages.last(), kCarryOverLocked);
         QCOMPARE(lines->value(S("spmc")).toString(), kCarryOverName);
-        QCOMPARE(dm.ADOCon.scalar(S("select count(*) from %1 where gsbh='MX-000102'").arg(docKind(k).lineTable))
-                     .toInt(),
-                 0);
+        QCOMPARE(
+            dm.ADOCon.scalar(S("select count(*) from %1 where gsbh='MX-000102'").arg(docKind(k).lineTable))
+                .toInt(),
+            0);
 
         // the empty line gets the sample, and the picker closes
         QVERIFY(lines->locate(S("intno"), lineKey));
@@ -521,7 +588,8 @@ private slots:
         auto *w = new TFrkcsp(dm, &main);
         w->show();
         // a PNG under the ".jpg" name shows; a text file with that name does not
-        writePicture(QDir(pictureDir()).filePath(S("01/MX-000101.jpg")), QColor(200, 60, 60), S("A12"), "PNG");
+        writePicture(QDir(pictureDir()).filePath(S("01/MX-000101.jpg")), QColor(200, 60, 60), S("A12"),
+                     "PNG");
         QFile bad(QDir(pictureDir()).filePath(S("01/MX-000102.jpg")));
         QVERIFY(bad.open(QIODevice::WriteOnly));
         bad.write("not a picture");
@@ -592,11 +660,14 @@ private slots:
         test::TestHome home;
         Tfrdm &dm = home.dm();
         seed(dm.ADOCon);
-        exec(dm.ADOCon, S("update config set saleinbj=:a, prolevel=:b, picpath=''"), {{"a", true}, {"b", true}});
-        exec(dm.ADOCon, S("insert into producttv (intno, pintno, indexname, orderid) values ('000002', '000001', "
-                          "'玩具', '000001000002')"));
-        exec(dm.ADOCon, S("insert into producttv (intno, pintno, indexname, orderid) values ('000003', '000001', "
-                          "'餐具', '000001000003')"));
+        exec(dm.ADOCon, S("update config set saleinbj=:a, prolevel=:b, picpath=''"),
+             {{"a", true}, {"b", true}});
+        exec(dm.ADOCon,
+             S("insert into producttv (intno, pintno, indexname, orderid) values ('000002', '000001', "
+               "'玩具', '000001000002')"));
+        exec(dm.ADOCon,
+             S("insert into producttv (intno, pintno, indexname, orderid) values ('000003', '000001', "
+               "'餐具', '000001000003')"));
         const struct {
             const char *code, *cat, *label;
             QColor colour;
@@ -606,9 +677,10 @@ private slots:
                     {"MX-000104", "", "12", QColor(160, 90, 200)},
                     {"MX-000105", "02", "X9", QColor(220, 150, 30)}};
         for (const auto &p : pics)
-            writePicture(QDir(pictureDir()).filePath(p.cat[0] ? S(p.cat) + S("/") + S(p.code) + S(".jpg")
-                                                            : S(p.code) + S(".jpg")),
-                         p.colour, S(p.label));
+            writePicture(
+                QDir(pictureDir())
+                    .filePath(p.cat[0] ? S(p.cat) + S("/") + S(p.code) + S(".jpg") : S(p.code) + S(".jpg")),
+                p.colour, S(p.label));
         QWidget main;
         auto *w = new TFrkcsp(dm, &main);
         w->resize(1100, 520);

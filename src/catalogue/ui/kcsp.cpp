@@ -59,20 +59,47 @@ struct Col {
     int width; // 0: the field's own width
 };
 const Col kColumns[] = {
-    {"szbj", "选", 20},        {"gsbh", "公司编号", 84},   {"sphh", "货号", 75},       {"spmc", "品名", 117},
-    {"id", "厂家号", 0},       {"name", "厂家名", 58},     {"tel", "电话1", 68},       {"movetel", "手机1", 82},
-    {"tel2", "电话2", 66},     {"movetel2", "手机2", 81},  {"persondeal", "联系人", 40}, {"ss", "箱数", 28},
-    {"sl", "库存量", 50},      {"dj", "售价", 49},         {"dj_j", "厂价", 50},       {"spbzxh", "包装方式", 54},
-    {"splb", "产品类别", 53},  {"l", "长", 34},            {"w", "宽", 31},            {"h", "高", 29},
-    {"sptj", "体积", 60},      {"sl_s", "外箱装量", 50},   {"spds", "单位", 39},       {"spzs", "内盒装量", 51},
-    {"spnh", "内盒个数", 37},  {"spmz", "毛重", 56},       {"spzz", "净重", 55},       {"barcode", "条形码", 0},
-    {"spbs", "记录本数", 0},   {"spdate", "登录日期", 0},  {"spmc1", "英文品名", 116}, {"spbzxh1", "英文包装方式", 77},
-    {"splb1", "英文类别名", 71}, {"remark", "备注", 0},
+    {"szbj", "选", 20},
+    {"gsbh", "公司编号", 84},
+    {"sphh", "货号", 75},
+    {"spmc", "品名", 117},
+    {"id", "厂家号", 0},
+    {"name", "厂家名", 58},
+    {"tel", "电话1", 68},
+    {"movetel", "手机1", 82},
+    {"tel2", "电话2", 66},
+    {"movetel2", "手机2", 81},
+    {"persondeal", "联系人", 40},
+    {"ss", "箱数", 28},
+    {"sl", "库存量", 50},
+    {"dj", "售价", 49},
+    {"dj_j", "厂价", 50},
+    {"spbzxh", "包装方式", 54},
+    {"splb", "产品类别", 53},
+    {"l", "长", 34},
+    {"w", "宽", 31},
+    {"h", "高", 29},
+    {"sptj", "体积", 60},
+    {"sl_s", "外箱装量", 50},
+    {"spds", "单位", 39},
+    {"spzs", "内盒装量", 51},
+    {"spnh", "内盒个数", 37},
+    {"spmz", "毛重", 56},
+    {"spzz", "净重", 55},
+    {"barcode", "条形码", 0},
+    {"spbs", "记录本数", 0},
+    {"spdate", "登录日期", 0},
+    {"spmc1", "英文品名", 116},
+    {"spbzxh1", "英文包装方式", 77},
+    {"splb1", "英文类别名", 71},
+    {"remark", "备注", 0},
 };
 // the cells whose typed values are stored in the sample (with the product modify right)
-const QStringList kEditable{QStringLiteral("ss"), QStringLiteral("sl"), QStringLiteral("dj"), QStringLiteral("remark")};
-const QStringList kProviderColumns{QStringLiteral("id"),       QStringLiteral("name"),     QStringLiteral("tel"),
-                                   QStringLiteral("movetel"),  QStringLiteral("tel2"),     QStringLiteral("movetel2"),
+const QStringList kEditable{QStringLiteral("ss"), QStringLiteral("sl"), QStringLiteral("dj"),
+                            QStringLiteral("remark")};
+const QStringList kProviderColumns{QStringLiteral("id"),         QStringLiteral("name"),
+                                   QStringLiteral("tel"),        QStringLiteral("movetel"),
+                                   QStringLiteral("tel2"),       QStringLiteral("movetel2"),
                                    QStringLiteral("persondeal"), QStringLiteral("dj_j")};
 
 // The stock column in red, title included.
@@ -119,6 +146,7 @@ void setListFormats(Dataset *ds) {
 
 TFrkcsp::TFrkcsp(Tfrdm &dm, QWidget *owner) : QWidget(owner, Qt::Window), m_dm(dm), m_opener(owner) {
     setObjectName(QStringLiteral("Frkcsp"));
+    m_fromMenu = session().CallerCode == CallerCodes::Menu;
     setAttribute(Qt::WA_DeleteOnClose);
     if (owner)
         ownWindow(this, owner);
@@ -158,7 +186,8 @@ TFrkcsp::TFrkcsp(Tfrdm &dm, QWidget *owner) : QWidget(owner, Qt::Window), m_dm(d
     status->setSizeGripEnabled(false);
     StatusPanel0 = new QLabel(QStringLiteral("右击显示功能菜单，双击选择样品到已打开单据。"), status);
     StatusPanel0->setFixedWidth(260);
-    StatusPanel1 = new QLabel(QStringLiteral("第一列为设置要进行处理的样品，单击工具栏的‘清除标记’可全部清空。"), status);
+    StatusPanel1 = new QLabel(
+        QStringLiteral("第一列为设置要进行处理的样品，单击工具栏的‘清除标记’可全部清空。"), status);
     StatusPanel1->setMinimumWidth(398);
     StatusPanel2 = new QLabel(status);
     StatusPanel2->setObjectName(QStringLiteral("StatusPanel2"));
@@ -181,7 +210,14 @@ TFrkcsp::TFrkcsp(Tfrdm &dm, QWidget *owner) : QWidget(owner, Qt::Window), m_dm(d
     new GridWheelStep(DBGrid1, list());
 }
 
-TFrkcsp::~TFrkcsp() = default;
+TFrkcsp::~TFrkcsp() {
+    // an editor that goes away takes its picker with it, without a close: end the picker mode here
+    if (!m_closing) {
+        session().CallerCode = 0;
+        list()->cancel();
+        list()->close();
+    }
+}
 
 Dataset *TFrkcsp::list() const {
     return m_dm.Aqkcsp;
@@ -218,10 +254,11 @@ void TFrkcsp::buildMenu() {
     linkedItem(design, QStringLiteral("恢复客户报价单默认样式"));
     linkedItem(design, QStringLiteral("恢复内部报价单默认样式"));
     QMenu *io = MainMenu1->addMenu(QStringLiteral("导入/导出"));
-    for (const char *c : {"将选中样品导入报价单", "将选中样品导入订货单", "将选中样品导入出口单证", "将选中样品导入客户样品",
-                          "导出选中样品图片"})
+    for (const char *c : {"将选中样品导入报价单", "将选中样品导入订货单", "将选中样品导入出口单证",
+                          "将选中样品导入客户样品", "导出选中样品图片"})
         linkedItem(io, QString::fromUtf8(c));
-    linkedItem(io, QStringLiteral("批量导入图片到选中样品"))->setToolTip(QStringLiteral("先选中要导入图片的样品"));
+    linkedItem(io, QStringLiteral("批量导入图片到选中样品"))
+        ->setToolTip(QStringLiteral("先选中要导入图片的样品"));
     QMenu *extra = MainMenu1->addMenu(QStringLiteral("附加功能"));
     N_multiFind = extra->addAction(QStringLiteral("多功能查找"), this, [this] { superFindClick(); });
     for (const char *c : {"选择全部样品", "清除选择标记", "显示被选中样品"})
@@ -406,7 +443,8 @@ void TFrkcsp::FormShow() {
 
 void TFrkcsp::findClick() {
     guarded([this] {
-        const CatalogueFind f = catalogueFind(ComboBox1->currentText(), Edit1->text(), ComboBox2->currentText());
+        const CatalogueFind f =
+            catalogueFind(ComboBox1->currentText(), Edit1->text(), ComboBox2->currentText());
         if (f.outcome == CatalogueFind::BadDate) {
             inform(this, f.message);
             Edit1->setFocus();
@@ -436,7 +474,8 @@ void TFrkcsp::ComboBox1Change() {
             return;
         }
         if (c == kChoiceCode)
-            Edit1->setText(m_dm.ADOCon.scalar(QStringLiteral("select prechar from config")).toString().trimmed());
+            Edit1->setText(
+                m_dm.ADOCon.scalar(QStringLiteral("select prechar from config")).toString().trimmed());
         else if (c == kChoiceDate)
             Edit1->setText(dateToText(QDate::currentDate().addDays(-30)));
         Edit1->setFocus();
@@ -672,7 +711,8 @@ void TFrkcsp::closeEvent(QCloseEvent *e) {
     closePicture();
     if (m_find)
         m_find->deleteLater();
-    const bool menu = session().CallerCode == CallerCodes::Menu;
+    // opened from the menu, the main window waits for it, whatever code a later caller has set
+    const bool menu = session().CallerCode == CallerCodes::Menu || m_fromMenu;
     if (menu && m_opener)
         m_opener->setEnabled(true);
     session().CallerCode = 0;

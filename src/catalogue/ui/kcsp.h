@@ -41,25 +41,25 @@ public:
     Tfrdm &dm() const { return m_dm; }
 
     void FormShow();
-    void findClick();           // 查找 (also Enter in the search text)
-    void ComboBox1Change();     // the field chooser
-    void Edit1DblClick();       // the date picker for 登录日期
+    void findClick();       // 查找 (also Enter in the search text)
+    void ComboBox1Change(); // the field chooser
+    void Edit1DblClick();   // the date picker for 登录日期
     Q_INVOKABLE void tv_zbClick();
-    void addGroupClick();       // 新增组
-    void deleteGroupClick();    // 删除组
-    void renameGroupClick();    // 改组名
-    void moveGroupClick();      // 转移组
-    void addClick();            // 新增
-    void detailClick();         // 明细
-    void deleteClick();         // 删除
-    void superFindClick();      // 超级查找, 多功能查找
-    void exportClick();         // 导出
-    void CheckBox1Click();      // 分组表
-    void priceToggleClick();    // 进货价显示/隐藏
-    void browseClick();         // 浏览样品图像
+    void addGroupClick();    // 新增组
+    void deleteGroupClick(); // 删除组
+    void renameGroupClick(); // 改组名
+    void moveGroupClick();   // 转移组
+    void addClick();         // 新增
+    void detailClick();      // 明细
+    void deleteClick();      // 删除
+    void superFindClick();   // 超级查找, 多功能查找
+    void exportClick();      // 导出
+    void CheckBox1Click();   // 分组表
+    void priceToggleClick(); // 进货价显示/隐藏
+    void browseClick();      // 浏览样品图像
     void DBGrid1CellClick(const QModelIndex &index);
-    void DBGrid1DblClick();     // the picker's return
-    void backClick();           // 返回
+    void DBGrid1DblClick(); // the picker's return
+    void backClick();       // 返回
 
     void closePicture();
     Tfrimg *picture() const { return m_picture; }
@@ -108,6 +108,7 @@ private:
     CatalogueRights m_rights;
     bool m_shown = false;
     bool m_closing = false;
+    bool m_fromMenu = false;
 };
 
 } // namespace mx

@@ -58,7 +58,8 @@ public:
 
 class CardDelegate : public QStyledItemDelegate {
 public:
-    CardDelegate(Tfrkcspimage *browser, Dataset *ds) : QStyledItemDelegate(browser), m_browser(browser), m_ds(ds) {}
+    CardDelegate(Tfrkcspimage *browser, Dataset *ds)
+        : QStyledItemDelegate(browser), m_browser(browser), m_ds(ds) {}
     QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const override { return kCard; }
     void paint(QPainter *p, const QStyleOptionViewItem &opt, const QModelIndex &index) const override {
         const int row = index.row();
@@ -73,7 +74,8 @@ public:
         };
         const QStringList lines{QStringLiteral("编号 ") + v("gsbh"), QStringLiteral("品名 ") + v("spmc"),
                                 QStringLiteral("毛重 ") + v("spmz"), QStringLiteral("净重 ") + v("spzz"),
-                                QStringLiteral("规格 ") + v("l") + QLatin1Char('x') + v("w") + QLatin1Char('x') + v("h")};
+                                QStringLiteral("规格 ") + v("l") + QLatin1Char('x') + v("w") +
+                                    QLatin1Char('x') + v("h")};
         int y = r.top() + 6;
         const QFontMetrics fm(opt.font);
         for (const QString &l : lines) {
@@ -87,7 +89,7 @@ public:
         box.text = QStringLiteral("选取");
         box.state = QStyle::State_Enabled |
                     (m_ds->value(row, m_ds->fieldIndex(QStringLiteral("szbj"))).toBool() ? QStyle::State_On
-                                                                                        : QStyle::State_Off);
+                                                                                         : QStyle::State_Off);
         QApplication::style()->drawControl(QStyle::CE_CheckBox, &box, p);
         const QImage img = m_browser->cardPicture(row);
         if (!img.isNull())
@@ -190,8 +192,7 @@ QImage Tfrkcspimage::cardPicture(int row) {
     if (it != m_cache.cend())
         return it->isNull() ? m_placeholder : *it;
     // the category folder is made for the copy, so a first picture of a category arrives too
-    if (!m_host.isEmpty() &&
-        fetchHostPicture(m_local, m_host, splbh, gsbh, true) == HostPicture::CopyFailed)
+    if (!m_host.isEmpty() && fetchHostPicture(m_local, m_host, splbh, gsbh, true) == HostPicture::CopyFailed)
         noteOnce(CatalogueMsg::HostCopyFailed);
     const QImage img = readPicture(local);
     m_cache.insert(local, img);

@@ -86,8 +86,11 @@ bool FloatingPicture::pictureShown() const {
 
 void FloatingPicture::showEvent(QShowEvent *e) {
     QWidget::showEvent(e);
-    if (QWidget *mw = parentWidget() ? parentWidget()->window() : nullptr)
-        centreFrameOn(this, mw->parentWidget() ? mw->parentWidget()->window() : mw);
+    // over the middle of the main window: the window at the top of the chain of openers
+    QWidget *top = parentWidget() ? parentWidget()->window() : nullptr;
+    while (top && top->parentWidget())
+        top = top->parentWidget()->window();
+    centreFrameOn(this, top);
     reload();
 }
 

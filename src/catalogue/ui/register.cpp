@@ -13,6 +13,8 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
+#include <QTableView>
 
 namespace mx {
 
@@ -46,8 +48,18 @@ void linkProviderWindow() {
     };
     l.showPicture = [](TFrprovider *p) {
         auto *w = p->findChild<Tfrimg2 *>();
-        if (!w)
+        if (!w) {
             w = new Tfrimg2(p->dm().AQproduct, p);
+            QPointer<TFrprovider> guard(p);
+            w->onClosed = [guard] {
+                // back to the name column, unless the sample editor is the one at work
+                if (!guard || WindowRegistry::instance().isOpen(kManufacturerSampleEditorCommand))
+                    return;
+                QTableView *g = guard->DBGrid2;
+                g->setCurrentIndex(g->model()->index(qMax(0, g->currentIndex().row()), 3));
+                g->setFocus();
+            };
+        }
         w->show();
         w->reload();
     };
