@@ -236,6 +236,18 @@ private slots:
         w->DBGrid1DblClick();
         QVERIFY(w->isEnabled());
         QVERIFY(w->isVisible());
+        // Space in the check column marks the sample and stamps the time; Insert and Down on the
+        // last row add nothing
+        w->DBGrid1->setFocus();
+        w->DBGrid1->setCurrentIndex(w->DBGrid1->model()->index(0, 0));
+        QTest::keyClick(w->DBGrid1, Qt::Key_Space);
+        QCOMPARE(dm.ADOCon.scalar(S("select szbj from product where intno='0000000001'")).toBool(), true);
+        QVERIFY(!dm.ADOCon.scalar(S("select sptime from product where intno='0000000001'")).isNull());
+        w->DBGrid1->setCurrentIndex(w->DBGrid1->model()->index(5, 1));
+        QTest::keyClick(w->DBGrid1, Qt::Key_Down);
+        QTest::keyClick(w->DBGrid1, Qt::Key_Insert);
+        QCOMPARE(w->DBGrid1->model()->rowCount(), 6);
+        QCOMPARE(dm.ADOCon.scalar(S("select count(*) from product")).toInt(), 6);
         w->close();
         QTRY_VERIFY(!w);
         QVERIFY(main.isEnabled());

@@ -473,6 +473,9 @@ void TFrkcsp::ComboBox1Change() {
             ComboBox2->setFocus();
             return;
         }
+        // the names are typed in Chinese, the codes and numbers not
+        const bool chinese = c == QLatin1String("品名") || c == QLatin1String("厂名") || c == QLatin1String("联系人");
+        Edit1->setProperty("imeName", chinese ? session().ImeName : QString());
         if (c == kChoiceCode)
             Edit1->setText(
                 m_dm.ADOCon.scalar(QStringLiteral("select prechar from config")).toString().trimmed());
@@ -702,6 +705,12 @@ bool TFrkcsp::eventFilter(QObject *o, QEvent *e) {
             return true;
         if (k->key() == Qt::Key_Down && !listEmpty() && list()->recNo() >= list()->recordCount() - 1)
             return true;
+        // Space in the check column marks the sample, as a click there does
+        if (k->key() == Qt::Key_Space && !listEmpty() &&
+            m_model->fieldAt(DBGrid1->currentIndex().column()) == QLatin1String("szbj")) {
+            guarded([this] { toggleSelected(*list()); });
+            return true;
+        }
     }
     return QWidget::eventFilter(o, e);
 }
