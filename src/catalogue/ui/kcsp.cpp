@@ -158,7 +158,7 @@ TFrkcsp::TFrkcsp(Tfrdm &dm, QWidget *owner) : QWidget(owner, Qt::Window), m_dm(d
 
     tv_zb = new GroupTreeView(sampleGroupTree(), *dm.AQkcsptv, dm.ADOCon, this);
     tv_zb->ownerClassName = QStringLiteral("TFrkcsp");
-    tv_zb->setFixedWidth(149);
+    tv_zb->setMinimumWidth(120);
     connect(tv_zb, &GroupTreeView::groupClicked, this, [this](bool found) {
         guarded([this, found] {
             if (found)
@@ -181,6 +181,7 @@ TFrkcsp::TFrkcsp(Tfrdm &dm, QWidget *owner) : QWidget(owner, Qt::Window), m_dm(d
     split->addWidget(tv_zb);
     split->addWidget(DBGrid1);
     split->setStretchFactor(1, 1);
+    split->setSizes({149, 850});
 
     auto *status = new QStatusBar(this);
     status->setSizeGripEnabled(false);
@@ -310,6 +311,7 @@ void TFrkcsp::buildToolBar() {
     searchLay->addWidget(Edit1);
     searchLay->addWidget(ComboBox2);
     ComboBox2->setVisible(false);
+    searchPlace->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     ToolBar1->addWidget(searchPlace);
     connect(ComboBox1, &QComboBox::currentTextChanged, this, [this] { ComboBox1Change(); });
     connect(Edit1, &QLineEdit::returnPressed, this, [this] { findClick(); });
@@ -474,7 +476,8 @@ void TFrkcsp::ComboBox1Change() {
             return;
         }
         // the names are typed in Chinese, the codes and numbers not
-        const bool chinese = c == QLatin1String("品名") || c == QLatin1String("厂名") || c == QLatin1String("联系人");
+        const bool chinese =
+            c == QLatin1String("品名") || c == QLatin1String("厂名") || c == QLatin1String("联系人");
         Edit1->setProperty("imeName", chinese ? session().ImeName : QString());
         if (c == kChoiceCode)
             Edit1->setText(
