@@ -662,6 +662,20 @@ private slots:
         QVERIFY(QFile::exists(QDir(pictureDir()).filePath(S("02/MX-000103.jpg"))));
         QCoreApplication::processEvents();
         QCOMPARE(m_prompts.messages.size(), before);
+        // a copy that cannot be made (the category folder's name is taken by a file): one message
+        exec(dm.ADOCon, S("update product set splbh='09' where intno='0000000006'"));
+        dm.Aqkcsp->refresh();
+        QFile blocker(QDir(pictureDir()).filePath(S("09")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        writePicture(QDir(host).filePath(S("09/MX-000106.jpg")), QColor(90, 90, 90), S("Q7"));
+        QVERIFY(dm.Aqkcsp->locate(S("gsbh"), S("MX-000106")));
+        QVERIFY(b->cardPicture(dm.Aqkcsp->recNo()).isNull());
+        QVERIFY(b->cardPicture(dm.Aqkcsp->recNo()).isNull());
+        b->DBCtrlGrid1->viewport()->grab();
+        QTRY_COMPARE(m_prompts.messages.count(CatalogueMsg::HostCopyFailed), 1);
+        QCoreApplication::processEvents();
+        QCOMPARE(m_prompts.messages.count(CatalogueMsg::HostCopyFailed), 1);
         b->close();
         w->close();
     }
