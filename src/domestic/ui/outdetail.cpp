@@ -4,6 +4,7 @@
 #include "admin/rights.h"
 #include "admin/ui/admindialogs.h"
 #include "admin/ui/maintenance.h"
+#include "catalogue/ui/kcsp.h"
 #include "catalogue/ui/provider.h"
 #include "data/connection.h"
 #include "data/dataset.h"
@@ -938,7 +939,42 @@ void DomesticEditor::gridDblClick() {
     }
     if (m_lines->value(QStringLiteral("intno")).toString().isEmpty())
         return;
-    // the sample catalogue window is not part of this build yet: nothing opens
+    pickerOpening(session(), callerCodeOf(m_kind));
+    // the catalogue opens its list when shown; its double click writes through the picker interface
+    auto *w = new TFrkcsp(m_dm, this);
+    w->show();
+}
+
+int DomesticEditor::pickerCallerCode() const {
+    return callerCodeOf(m_kind);
+}
+
+bool DomesticEditor::pickerHasLine() const {
+    return m_lines->isActive() && !m_lines->isEmpty();
+}
+
+QString DomesticEditor::pickerLineKey() const {
+    return pickerHasLine() ? m_lines->value(QStringLiteral("intno")).toString() : QString();
+}
+
+QString DomesticEditor::pickerLineName() const {
+    return pickerHasLine() ? m_lines->value(QStringLiteral("spmc")).toString() : QString();
+}
+
+bool DomesticEditor::pickerLineWritable() const {
+    return EditMode != F;
+}
+
+void DomesticEditor::setPickerLineFields(const QVector<QPair<QString, QVariant>> &fields) {
+    m_lines->edit();
+    try {
+        for (const auto &f : fields)
+            m_lines->setValue(f.first, f.second);
+        m_lines->post();
+    } catch (...) {
+        m_lines->cancel();
+        throw;
+    }
 }
 
 void DomesticEditor::chargeLine(const QString &sign, const QString &name) {

@@ -4,6 +4,7 @@
 // The sales editor is the fullest member; the others differ by kind (party side, labels, fields).
 #include "domestic/billkinds.h"
 #include "domestic/recalc.h"
+#include "kit/ui/pickerline.h"
 
 #include <QSet>
 #include <QWidget>
@@ -26,7 +27,7 @@ class DatasetModel;
 class Tfrdm;
 struct OperatorPrompts;
 
-class DomesticEditor : public QWidget {
+class DomesticEditor : public QWidget, public PickerLineTarget {
     Q_OBJECT
 public:
     DomesticEditor(Tfrdm &dm, DocKind kind, QWidget *list);
@@ -67,6 +68,14 @@ public:
 
     // the grid's columns that recalculate when left, and the columns hidden without the amounts right
     QSet<int> recalcColumns() const;
+
+    // the sample picker writes the chosen sample into the current line through these
+    int pickerCallerCode() const override;
+    bool pickerHasLine() const override;
+    QString pickerLineKey() const override;
+    QString pickerLineName() const override;
+    bool pickerLineWritable() const override;
+    void setPickerLineFields(const QVector<QPair<QString, QVariant>> &fields) override;
 
     QToolBar *ToolBar1;
     QAction *ToolButton1, *ToolButton2, *ToolButton3, *ToolButton4, *ToolButton9, *ToolButton6, *ToolButton7,

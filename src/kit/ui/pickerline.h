@@ -1,0 +1,45 @@
+#pragma once
+// The line a picker writes into: an editor with a line grid (the domestic editors, the export
+// editors, the customer samples) implements this, and the sample picker writes the chosen row
+// through it. The picker checks again at write time, since the line may have changed (saved,
+// posted, moved to the carry-over line) while the picker was open.
+#include <QPair>
+#include <QString>
+#include <QVariant>
+#include <QVector>
+
+class QWidget;
+
+namespace mx {
+
+// The carry-over line of a domestic or money document, which no picker may change.
+inline const QString kCarryOverLineName = QStringLiteral("上期结转");
+
+class PickerLineTarget {
+public:
+    virtual ~PickerLineTarget() = default;
+    // The caller code the editor opens pickers with (1 sales, 2 purchase, 53 quotation ...).
+    virtual int pickerCallerCode() const = 0;
+    // Whether the editor has a current line, and its key and name (spmc) when it has.
+    virtual bool pickerHasLine() const = 0;
+    virtual QString pickerLineKey() const = 0;
+    virtual QString pickerLineName() const = 0;
+    // Whether the document may be changed now (not read-only, not posted).
+    virtual bool pickerLineWritable() const = 0;
+    // Puts the current line into edit state, sets the columns in this order and posts the line.
+    virtual void setPickerLineFields(const QVector<QPair<QString, QVariant>> &fields) = 0;
+};
+
+// The target of a picker opened by `opener`: the opener itself or the first window above it
+// that implements the interface; null when none does.
+PickerLineTarget *pickerLineTargetOf(QWidget *opener);
+
+enum class PickWrite {
+    Written,
+    NotWritable, // read-only document, or no current line with a key
+    CarryOver,   // the current line is the carry-over line
+};
+// Writes through the target after checking it again; nothing is written unless Written.
+PickWrite writePickedLine(PickerLineTarget &target, const QVector<QPair<QString, QVariant>> &fields);
+
+} // namespace mx

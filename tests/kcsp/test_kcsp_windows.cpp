@@ -1,0 +1,729 @@
+#include "catalogue/catalogueactions.h"
+#include "catalogue/cataloguelist.h"
+#include "catalogue/ui/find.h"
+#include "catalogue/ui/findc.h"
+#include "catalogue/ui/grouptreeview.h"
+#include "catalogue/ui/img.h"
+#include "catalogue/ui/img2.h"
+#include "catalogue/ui/kcsp.h"
+#include "catalogue/ui/kcspimage.h"
+#include "catalogue/ui/provider.h"
+#include "catalogue/ui/register.h"
+#include "data/dataset.h"
+#include "data/datasetmodel.h"
+#include "data/dm.h"
+#include "data/errors.h"
+#include "domestic/billkinds.h"
+#include "domestic/ui/outdetail.h"
+#include "domestic/ui/outlist.h"
+#include "shell/dateformat.h"
+#include "shell/protocols.h"
+#include "shell/session.h"
+#include "shell/ui/commands.h"
+#include "shell/ui/prompts.h"
+#include "support/modal.h"
+#include "support/testhome.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSqlQuery>
+#include <QTableView>
+#include <QtTest>
+
+using namespace mx;
+
+namespace {
+
+QString S(const char *s) {
+    return QString::fromUtf8(s);
+}
+
+QStringList g_errors;
+void captureError(const std::exception &e, const QString &) {
+    g_errors << QString::fromUtf8(e.what());
+}
+
+void exec(Connection &c, const QString &sql, const QVariantMap &p = {}) {
+    c.exec(sql, p);
+}
+
+void addProvider(Connection &c, const char *intno, const char *id, const char *name) {
+    exec(c, S("insert into provider (intno, id, name, tel, balance) values (:a, :b, :c, '8801', 0)"),
+         {{"a", S(intno)}, {"b", S(id)}, {"c", S(name)}});
+}
+
+void addSample(Connection &c, const char *intno, const char *gsbh, const char *sphh, const char *spmc,
+               const char *pv, double djj, const char *splbh = "", const char *splb = "") {
+    exec(c,
+         S("insert into product (intno, pintno, orderid, gsbh, sphh, spmc, pvintno, dj_j, dj, sl_s, ss, sl, "
+           "spmz, spzz, l, w, h, splbh, splb, szbj, spdate) values (:a, '000001', '000001', :b, :c, :d, :e, "
+           ":f, "
+           ":g, 24, 3, 72, 8.5, 7.25, 40, 30, 25, :h, :i, false, :j)"),
+         {{"a", S(intno)},
+          {"b", S(gsbh)},
+          {"c", S(sphh)},
+          {"d", S(spmc)},
+          {"e", S(pv)},
+          {"f", djj},
+          {"g", djj * 1.5},
+          {"h", S(splbh)},
+          {"i", S(splb)},
+          {"j", QDateTime(QDate(2024, 5, 1), QTime(0, 0))}});
+}
+
+void seed(Connection &c) {
+    addProvider(c, "000001", "F01", "宏达玩具厂");
+    addProvider(c, "000002", "F02", "新兴陶瓷厂");
+    addSample(c, "0000000001", "MX-000101", "A12", "卡通水杯", "000001", 5, "01", "杯");
+    addSample(c, "0000000002", "MX-000102", "120", "陶瓷餐盘", "000002", 10, "01", "盘");
+    addSample(c, "0000000003", "MX-000103", "312B", "储物罐", "000002", 15, "02", "罐");
+    addSample(c, "0000000004", "MX-000104", "12", "玻璃花瓶", "000001", 20, "", "瓶");
+    addSample(c, "0000000005", "MX-000105", "X9", "木制相框", "000001", 25, "02", "框");
+    addSample(c, "0000000006", "MX-000106", "Q7", "陶瓷茶杯", "000002", 6, "01", "杯");
+    exec(c, S("insert into ptype (intno, id, name) values ('0000000001', '01', '杯')"));
+    exec(c, S("insert into ptype (intno, id, name) values ('0000000002', '02', '盘')"));
+    exec(c, S("insert into subtype (intno, name) values ('0000000001', '小类甲')"));
+}
+
+// A real JPEG of a plain drawing, so that the windows show something a person can recognise.
+void writePicture(const QString &path, const QColor &colour, const QString &text,
+                  const char *format = "JPG") {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QImage img(320, 240, QImage::Format_RGB32);
+    img.fill(colour);
+    QPainter p(&img);
+    p.setPen(Qt::white);
+    p.setBrush(colour.darker(150));
+    p.drawEllipse(QRect(60, 30, 200, 180));
+    QFont f = p.font();
+    f.setPointSize(28);
+    p.setFont(f);
+    p.drawText(img.rect(), Qt::AlignCenter, text);
+    p.end();
+    QVERIFY(img.save(path, format));
+}
+
+QString pictureDir() {
+    return QDir(programFolder()).filePath(S("picture"));
+}
+
+QStringList listed(Dataset *ds, const char *field = "sphh") {
+    QStringList out;
+    for (int r = 0; r < ds->recordCount(); ++r)
+        out << ds->value(r, ds->fieldIndex(S(field))).toString();
+    return out;
+}
+
+void saveShot(QWidget *w, const char *name) {
+    const QByteArray dir = qgetenv("MX_SCREENSHOT_DIR");
+    if (!dir.isEmpty())
+        w->grab().save(QString::fromLocal8Bit(dir) + QLatin1Char('/') + QString::fromLatin1(name) +
+                       S(".png"));
+}
+
+void rightsRow(Connection &c, const char *table, bool r, bool a, bool w, bool d, bool z) {
+    exec(c,
+         S("insert into oprhto (opno, tablename, r, a, w, d, z, h) values ('001', :t, :r, :a, :w, :d, :z, "
+           "true)"),
+         {{"t", S(table)}, {"r", r}, {"a", a}, {"w", w}, {"d", d}, {"z", z}});
+}
+
+} // namespace
+
+class KcspWindows : public QObject {
+    Q_OBJECT
+    test::RecordingPrompts m_prompts;
+
+private slots:
+    void init() {
+        session().reset();
+        session().OperatorNo = kAdministratorNo;
+        m_prompts = test::RecordingPrompts();
+        Prompts::install(&m_prompts);
+        setShortDateFormat(S("yyyy-mm-dd"));
+        g_errors.clear();
+        setErrorHook(&captureError);
+    }
+    void cleanup() {
+        Prompts::install(nullptr);
+        session().reset();
+    }
+
+    void openedFromTheMenu() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        seed(dm.ADOCon);
+        exec(dm.ADOCon, S("update config set saleinbj=:a, prolevel=:b"), {{"a", false}, {"b", true}});
+        QWidget main;
+        main.setEnabled(false);
+        QPointer<TFrkcsp> w = new TFrkcsp(dm, &main);
+        w->show();
+        QCOMPARE(w->windowTitle(), KcspMsg::Caption);
+        QCOMPARE(dm.Aqkcsp->recordCount(), 6);
+        QCOMPARE(w->countText(), S("查找到记录数:6"));
+        // the manufacturer's code shows as the text it is
+        auto *model = w->DBGrid1->model();
+        QCOMPARE(model->index(0, static_cast<DatasetModel *>(model)->columnOf(S("id"))).data().toString(),
+                 S("F01"));
+        // without the domestic business no stock columns
+        QVERIFY(!w->columnShown(S("ss")));
+        QVERIFY(!w->columnShown(S("sl")));
+        QVERIFY(!w->N_stockCartons->isVisible());
+        QVERIFY(w->columnShown(S("dj_j")));
+        // group trees on: the tree and its check box show
+        QVERIFY(w->CheckBox1->isVisible());
+        QVERIFY(!w->CheckBox1->isChecked());
+        QVERIFY(w->tv_zb->isVisible());
+        // the category chooser lists the categories
+        QCOMPARE(w->ComboBox2->count(), 2);
+        QCOMPARE(w->ComboBox2->itemText(0), S("杯"));
+
+        // 货号 12 contains-search; a bad date stops before the list changes
+        w->ComboBox1->setCurrentText(S("货号"));
+        w->Edit1->setText(S("12"));
+        w->findClick();
+        QCOMPARE(listed(dm.Aqkcsp), (QStringList{S("A12"), S("120"), S("312B"), S("12")}));
+        w->ComboBox1->setCurrentText(S("登录日期"));
+        QCOMPARE(w->Edit1->text(), dateToText(QDate::currentDate().addDays(-30)));
+        w->Edit1->setText(S("2009-13-01"));
+        w->findClick();
+        QCOMPARE(m_prompts.messages.last(), S("2009-13-01是无效日期!"));
+        QCOMPARE(dm.Aqkcsp->recordCount(), 4);
+        // 公司编号 starts with the options' prefix
+        exec(dm.ADOCon, S("update config set prechar='MX-'"));
+        w->ComboBox1->setCurrentText(S("公司编号"));
+        QCOMPARE(w->Edit1->text(), S("MX-"));
+        // 类别 swaps the search text for the category chooser
+        w->ComboBox1->setCurrentText(S("类别"));
+        QVERIFY(w->ComboBox2->isVisibleTo(w));
+        QVERIFY(!w->Edit1->isVisibleTo(w));
+        w->ComboBox2->setCurrentText(S("杯"));
+        w->findClick();
+        QCOMPARE(listed(dm.Aqkcsp), (QStringList{S("A12"), S("Q7")}));
+
+        // closing: the main window back, the list closed
+        w->backClick();
+        QTRY_VERIFY(!w);
+        QVERIFY(main.isEnabled());
+        QVERIFY(!dm.Aqkcsp->isActive());
+        QCOMPARE(session().CallerCode, 0);
+    }
+
+    void menuKeyOpensTheCatalogue() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        seed(dm.ADOCon);
+        registerCatalogueCommands();
+        QWidget main;
+        main.setEnabled(false); // as the main window leaves itself for the window it opens
+        QVERIFY(CommandTable::instance().run(S("M23"), &main));
+        QPointer<TFrkcsp> w = main.findChild<TFrkcsp *>();
+        QVERIFY(w);
+        QVERIFY(w->isVisible());
+        QCOMPARE(dm.Aqkcsp->recordCount(), 6);
+        // in menu mode the double click is 明细: without the sample editor nothing opens or changes
+        w->DBGrid1DblClick();
+        QVERIFY(w->isEnabled());
+        QVERIFY(w->isVisible());
+        // Space in the check column marks the sample and stamps the time; Insert and Down on the
+        // last row add nothing
+        w->DBGrid1->setFocus();
+        w->DBGrid1->setCurrentIndex(w->DBGrid1->model()->index(0, 0));
+        QTest::keyClick(w->DBGrid1, Qt::Key_Space);
+        QCOMPARE(dm.ADOCon.scalar(S("select szbj from product where intno='0000000001'")).toBool(), true);
+        QVERIFY(!dm.ADOCon.scalar(S("select sptime from product where intno='0000000001'")).isNull());
+        w->DBGrid1->setCurrentIndex(w->DBGrid1->model()->index(5, 1));
+        QTest::keyClick(w->DBGrid1, Qt::Key_Down);
+        QTest::keyClick(w->DBGrid1, Qt::Key_Insert);
+        QCOMPARE(w->DBGrid1->model()->rowCount(), 6);
+        QCOMPARE(dm.ADOCon.scalar(S("select count(*) from product")).toInt(), 6);
+        w->close();
+        QTRY_VERIFY(!w);
+        QVERIFY(main.isEnabled());
+    }
+
+    void codeWithoutLineClosesWritingNothing() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        seed(dm.ADOCon);
+        QWidget customerWindow;
+        session().CallerCode = CallerCodes::CustomerImport; // 55
+        QPointer<TFrkcsp> w = new TFrkcsp(dm, &customerWindow);
+        w->show();
+        w->DBGrid1DblClick();
+        QCOMPARE(session().CallerCode, 0);
+        QTRY_VERIFY(!w);
+        QVERIFY(m_prompts.messages.isEmpty());
+    }
+
+    void anEditorGoingAwayEndsThePickerMode() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        seed(dm.ADOCon);
+        auto *editor = new QWidget;
+        session().CallerCode = CallerCodes::Sales;
+        auto *w = new TFrkcsp(dm, editor);
+        w->show();
+        QVERIFY(dm.Aqkcsp->isActive());
+        delete editor;
+        QCOMPARE(session().CallerCode, 0);
+        QVERIFY(!dm.Aqkcsp->isActive());
+    }
+
+    void providerViewRightHidesTheManufacturer() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        seed(dm.ADOCon);
+        exec(dm.ADOCon, S("update config set saleinbj=:a"), {{"a", true}});
+        exec(dm.ADOCon, S("update dateconfig set bz=:a"), {{"a", true}});
+        rightsRow(dm.ADOCon, "provider", false, true, true, true, true);
+        rightsRow(dm.ADOCon, "product", true, true, false, true, true);
+        session().OperatorNo = S("001");
+        QWidget main;
+        QPointer<TFrkcsp> w = new TFrkcsp(dm, &main);
+        w->show();
+        for (const char *f : {"id", "name", "tel", "movetel", "tel2", "movetel2", "persondeal", "dj_j"})
+            QVERIFY2(!w->columnShown(S(f)), f);
+        QVERIFY(w->columnShown(S("gsbh")));
+        QVERIFY(w->columnShown(S("dj")));
+        QVERIFY(!w->ToolButton13->isEnabled()); // 导出: administrator only
+        // the price flag does not show what the right hides
+        w->priceToggleClick();
+        QCOMPARE(dm.ADOCon.scalar(S("select bz from dateconfig")).toBool(), false);
+        QVERIFY(!w->columnShown(S("dj_j")));
+        QCOMPARE(w->N_priceToggle->text(), KcspMsg::HidePrice);
+        // without the modify right no typed cell is stored
+        auto *model = static_cast<DatasetModel *>(w->DBGrid1->model());
+        for (const char *f : {"ss", "sl", "dj", "remark"})
+            QVERIFY2(!(model->flags(model->index(0, model->columnOf(S(f)))) & Qt::ItemIsEditable), f);
+        QVERIFY(!model->setData(model->index(0, model->columnOf(S("dj"))), S("99")) ||
+                dm.ADOCon.scalar(S("select dj from product where intno='0000000001'")).toDouble() == 7.5);
+        QVERIFY(!w->ToolButton6->isEnabled());
+        w->close();
+    }
+
+    void administratorEditsCellsAndTogglesThePrice() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        seed(dm.ADOCon);
+        exec(dm.ADOCon, S("update config set saleinbj=:a"), {{"a", true}});
+        exec(dm.ADOCon, S("update dateconfig set bz=:a"), {{"a", false}});
+        QWidget main;
+        auto *w = new TFrkcsp(dm, &main);
+        w->show();
+        auto *model = static_cast<DatasetModel *>(w->DBGrid1->model());
+        for (const char *f : {"ss", "sl", "dj", "remark"})
+            QVERIFY2(model->flags(model->index(0, model->columnOf(S(f)))) & Qt::ItemIsEditable, f);
+        QVERIFY(!(model->flags(model->index(0, model->columnOf(S("spmc")))) & Qt::ItemIsEditable));
+        QVERIFY(model->setData(model->index(0, model->columnOf(S("ss"))), S("")));
+        QCOMPARE(dm.ADOCon.scalar(S("select ss from product where intno='0000000001'")).toDouble(), 0.0);
+        w->priceToggleClick();
+        QVERIFY(!w->columnShown(S("dj_j")));
+        QCOMPARE(w->N_priceToggle->text(), KcspMsg::ShowPrice);
+        w->priceToggleClick();
+        QVERIFY(w->columnShown(S("dj_j")));
+        w->close();
+    }
+
+    void deleteRefusals() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        seed(dm.ADOCon);
+        exec(dm.ADOCon, S("insert into cproduct (intno, spintno, gsbh, cuintno) values ('0000000001', "
+                          "'0000000001', 'MX-000101', '000001')"));
+        auto count = [&] { return dm.ADOCon.scalar(S("select count(*) from product")).toInt(); };
+        QWidget main;
+        auto *w = new TFrkcsp(dm, &main);
+        w->show();
+        // not the administrator
+        session().OperatorNo = S("001");
+        w->deleteClick();
+        QCOMPARE(m_prompts.messages.last(), KcspMsg::AdminOnly);
+        QCOMPARE(count(), 6);
+        session().OperatorNo = kAdministratorNo;
+        // a wrong password
+        QString warning;
+        test::typePassword(S("999"), &warning);
+        w->deleteClick();
+        QCOMPARE(warning, S("输入操作员密码错误,请重新操作！"));
+        QCOMPARE(count(), 6);
+        // the confirmation refused
+        m_prompts.answer = false;
+        test::typePassword(S("473"), &warning);
+        w->deleteClick();
+        QCOMPARE(m_prompts.questions.last(), KcspMsg::DeleteConfirm);
+        QCOMPARE(count(), 6);
+        // confirmed: the sample and its customer samples
+        m_prompts.answer = true;
+        test::typePassword(S("473"), &warning);
+        w->deleteClick();
+        QCOMPARE(count(), 5);
+        QCOMPARE(dm.ADOCon.scalar(S("select count(*) from cproduct")).toInt(), 0);
+        QCOMPARE(dm.Aqkcsp->recordCount(), 5);
+        // an operator without the delete right is stopped by the handler too
+        rightsRow(dm.ADOCon, "product", true, true, true, false, true);
+        session().OperatorNo = S("001");
+        auto *w2 = new TFrkcsp(dm, &main);
+        w2->show();
+        QVERIFY(!w2->ToolButton7->isEnabled());
+        const int before = m_prompts.messages.size();
+        w2->deleteClick();
+        QCOMPARE(m_prompts.messages.size(), before);
+        QCOMPARE(count(), 5);
+        w2->close();
+        w->close();
+    }
+
+    void pickerWritesIntoTheDomesticEditors_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("code");
+        QTest::newRow("sales") << int(DocKind::Sales) << 1;
+        QTest::newRow("purchase") << int(DocKind::Purchase) << 2;
+        QTest::newRow("domestic order") << int(DocKind::DomesticOrder) << 3;
+        QTest::newRow("sales return") << int(DocKind::SalesReturn) << 5;
+        QTest::newRow("purchase return") << int(DocKind::PurchaseReturn) << 6;
+    }
+    void pickerWritesIntoTheDomesticEditors() {
+        QFETCH(int, kind);
+        QFETCH(int, code);
+        const DocKind k = DocKind(kind);
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        seed(dm.ADOCon);
+        exec(dm.ADOCon, S("insert into customer (intno, id, name) values ('000001', '1', '甲公司')"));
+        exec(dm.ADOCon,
+             S("insert into bank (intno, id, name, balance) values ('0000000001', '101', '现金', 0)"));
+        session().NewDocMode = S("F");
+        session().CurrentBillType = docKind(k).billType;
+        dm.AQoutlist->close();
+        dm.AQoutlist->setSql(S("SELECT * from ") + docKind(k).headerTable);
+        dm.AQoutlist->open();
+        QWidget main;
+        DomesticListWindow *list = nullptr;
+        switch (k) {
+        case DocKind::Sales:
+            list = new Tfroutlist(dm, &main);
+            break;
+        case DocKind::Purchase:
+            list = new Tfrinlist(dm, &main);
+            break;
+        case DocKind::DomesticOrder:
+            list = new Tfrdhlist(dm, &main);
+            break;
+        case DocKind::SalesReturn:
+            list = new Tfroutbacklist(dm, &main);
+            break;
+        default:
+            list = new Tfrinbacklist(dm, &main);
+            break;
+        }
+        list->show();
+        list->ToolButton5Click();
+        auto *e = list->findChild<DomesticEditor *>();
+        QVERIFY(e);
+        Dataset *lines = e->lines();
+        QCOMPARE(lines->recordCount(), 2);
+
+        // the carry-over line: the editor refuses before anything opens
+        lines->first();
+        e->gridDblClick();
+        QVERIFY(!e->findChild<TFrkcsp *>());
+
+        lines->last();
+        const QString lineKey = lines->value(S("intno")).toString();
+        e->gridDblClick();
+        QPointer<TFrkcsp> w = e->findChild<TFrkcsp *>();
+        QVERIFY(w);
+        QCOMPARE(session().CallerCode, code);
+        QVERIFY(w->isVisible());
+        QVERIFY(dm.Aqkcsp->locate(S("gsbh"), S("MX-000102")));
+
+        // the editor's current line moved to the carry-over line meanwhile: refused at write time
+        lines->first();
+        w->DBGrid1DblClick();
+        QVERIFY(w);
+        QCOMPARE(m_prompts.messages.last(), kCarryOverLocked);
+        QCOMPARE(lines->value(S("spmc")).toString(), kCarryOverName);
+        QCOMPARE(
+            dm.ADOCon.scalar(S("select count(*) from %1 where gsbh='MX-000102'").arg(docKind(k).lineTable))
+                .toInt(),
+            0);
+
+        // the empty line gets the sample, and the picker closes
+        QVERIFY(lines->locate(S("intno"), lineKey));
+        w->DBGrid1DblClick();
+        QCOMPARE(session().CallerCode, 0);
+        QTRY_VERIFY(!w);
+        QSqlQuery q = dm.ADOCon.exec(
+            S("select spintno, pvintno, pvid, gsbh, sphh, spmc, sl_s, dj_w, dj_n, ss from %1 where intno=:p")
+                .arg(docKind(k).lineTable),
+            {{"p", lineKey}});
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toString(), S("0000000002"));
+        QCOMPARE(q.value(1).toString(), S("000002"));
+        QCOMPARE(q.value(2).toString(), S("F02"));
+        QCOMPARE(q.value(3).toString(), S("MX-000102"));
+        QCOMPARE(q.value(4).toString(), S("120"));
+        QCOMPARE(q.value(5).toString(), S("陶瓷餐盘"));
+        QCOMPARE(q.value(6).toDouble(), 24.0);
+        QCOMPARE(q.value(7).toDouble(), 10.0);
+        QCOMPARE(q.value(8).toDouble(), 15.0);
+        QCOMPARE(q.value(9).toDouble(), 1.0);
+        // the editor shows it
+        QCOMPARE(lines->value(S("gsbh")).toString(), S("MX-000102"));
+
+        // a read-only editor: the picker writes nothing
+        e->gridDblClick();
+        w = e->findChild<TFrkcsp *>();
+        QVERIFY(w);
+        e->EditMode = S("F");
+        dm.Aqkcsp->first();
+        w->DBGrid1DblClick();
+        QCOMPARE(lines->value(S("gsbh")).toString(), S("MX-000102"));
+        w->close();
+        e->EditMode = S("T");
+        e->quitClick();
+        list->close();
+    }
+
+    void productDataFromTheManufacturerWindow() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        seed(dm.ADOCon);
+        registerCatalogueCommands();
+        QWidget main;
+        dm.AQprovider->close();
+        dm.AQprovider->setSql(S("SELECT * from provider"));
+        dm.AQprovider->open();
+        auto *p = new TFrprovider(dm, &main);
+        p->show();
+        QVERIFY(dm.AQprovider->locate(S("id"), S("F02")));
+        p->N1Click();
+        auto *w = qobject_cast<TFrkcsp *>(WindowRegistry::instance().find(S("TFrkcsp")));
+        QVERIFY(w);
+        QCOMPARE(session().CallerCode, CallerCodes::Receipt);
+        QCOMPARE(w->ComboBox1->currentText(), S("厂号"));
+        QCOMPARE(w->Edit1->text(), S("F02"));
+        QCOMPARE(listed(dm.Aqkcsp, "id"), (QStringList{S("F02"), S("F02"), S("F02")}));
+        QCOMPARE(listed(dm.Aqkcsp), (QStringList{S("120"), S("312B"), S("Q7")}));
+        QVERIFY(p->isEnabled());
+        // 产品资料 again for another manufacturer uses the open catalogue
+        QVERIFY(dm.AQprovider->locate(S("id"), S("F01")));
+        p->N1Click();
+        QCOMPARE(WindowRegistry::instance().find(S("TFrkcsp")), w);
+        QCOMPARE(listed(dm.Aqkcsp), (QStringList{S("A12"), S("12"), S("X9")}));
+        w->close();
+        QCOMPARE(session().CallerCode, 0);
+        QVERIFY(p->isEnabled());
+
+        // 超级查找 fills this window's sample list with this manufacturer's samples
+        p->DBGrid1CellClick();
+        p->ToolButton23Click();
+        auto *f = p->findChild<Tfrfindc *>();
+        QVERIFY(f);
+        QVERIFY(f->isVisible());
+        // the category box offers the category names the samples keep
+        QCOMPARE(f->ComboBox2->count(), 2);
+        QCOMPARE(f->ComboBox2->itemText(1), S("盘"));
+        f->CheckBox[2]->setChecked(true);
+        f->Edit[2]->setText(S("12"));
+        f->Button1->click();
+        QCOMPARE(listed(dm.AQproduct), (QStringList{S("12"), S("A12")}));
+        QCOMPARE(p->countText(), S("样品记录数:2"));
+        // a bad price is caught before the list changes
+        f->CheckBox[13]->setChecked(true);
+        f->Edit[13]->setText(S("abc"));
+        f->Button1->click();
+        QVERIFY(!g_errors.isEmpty());
+        QCOMPARE(listed(dm.AQproduct), (QStringList{S("12"), S("A12")}));
+        f->close();
+        QVERIFY(!f->isVisible());
+        QCOMPARE(p->findChild<Tfrfindc *>(), f);
+
+        // the picture preview of the current sample of this window's list
+        writePicture(QDir(pictureDir()).filePath(S("MX-000104.jpg")), QColor(30, 110, 200), S("12"));
+        dm.AQproduct->first();
+        p->DBGrid2CellClick(p->DBGrid2->model()->index(0, 2));
+        auto *img = p->findChild<Tfrimg2 *>();
+        QVERIFY(img);
+        QVERIFY(img->pictureShown());
+        p->DBGrid2CellClick(p->DBGrid2->model()->index(0, 3));
+        QTRY_VERIFY(!p->findChild<Tfrimg2 *>());
+        p->close();
+    }
+
+    void multiFieldSearchFillsItsCatalogue() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        seed(dm.ADOCon);
+        QWidget main;
+        auto *w = new TFrkcsp(dm, &main);
+        w->show();
+        w->superFindClick();
+        Tfrfind *f = w->searchDialog();
+        QVERIFY(f);
+        QVERIFY(w->isEnabled());
+        f->CheckBox[2]->setChecked(true);
+        f->Edit[2]->setText(S("12"));
+        f->RadioButton2->setChecked(true);
+        f->Button1->click();
+        QCOMPARE(listed(dm.Aqkcsp), QStringList{S("12")});
+        f->RadioButton1->setChecked(true);
+        f->Button1->click();
+        QCOMPARE(listed(dm.Aqkcsp), (QStringList{S("A12"), S("120"), S("312B"), S("12")}));
+        // a bad date: message, focus, list unchanged
+        f->CheckBox[11]->setChecked(true);
+        f->Edit[11]->setText(S("2024-02-30"));
+        f->Button1->click();
+        QCOMPARE(m_prompts.messages.last(), S("2024-02-30是无效日期!"));
+        QCOMPARE(dm.Aqkcsp->recordCount(), 4);
+        QVERIFY(f->isVisible());
+        w->close();
+    }
+
+    void picturesAreRecognisedByContent() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        seed(dm.ADOCon);
+        QWidget main;
+        auto *w = new TFrkcsp(dm, &main);
+        w->show();
+        // a PNG under the ".jpg" name shows; a text file with that name does not
+        writePicture(QDir(pictureDir()).filePath(S("01/MX-000101.jpg")), QColor(200, 60, 60), S("A12"),
+                     "PNG");
+        QFile bad(QDir(pictureDir()).filePath(S("01/MX-000102.jpg")));
+        QVERIFY(bad.open(QIODevice::WriteOnly));
+        bad.write("not a picture");
+        bad.close();
+        const int sphh = static_cast<DatasetModel *>(w->DBGrid1->model())->columnOf(S("sphh"));
+        QVERIFY(dm.Aqkcsp->locate(S("gsbh"), S("MX-000101")));
+        w->DBGrid1CellClick(w->DBGrid1->model()->index(dm.Aqkcsp->recNo(), sphh));
+        QVERIFY(w->picture());
+        QVERIFY(w->picture()->pictureShown());
+        QVERIFY(dm.Aqkcsp->locate(S("gsbh"), S("MX-000102")));
+        w->DBGrid1CellClick(w->DBGrid1->model()->index(dm.Aqkcsp->recNo(), sphh));
+        QVERIFY(!w->picture()->pictureShown());
+        // another column closes it
+        w->DBGrid1CellClick(w->DBGrid1->model()->index(dm.Aqkcsp->recNo(), sphh + 1));
+        QTRY_VERIFY(!w->picture());
+        w->close();
+    }
+
+    void browserWarnsOnceAndCopiesFromTheHost() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        seed(dm.ADOCon);
+        exec(dm.ADOCon, S("update config set picpath=''"));
+        QWidget main;
+        auto *w = new TFrkcsp(dm, &main);
+        w->show();
+        writePicture(QDir(pictureDir()).filePath(S("01/MX-000101.jpg")), QColor(200, 60, 60), S("A12"));
+        w->browseClick();
+        auto *b = w->findChild<Tfrkcspimage *>();
+        QVERIFY(b);
+        QVERIFY(!w->isEnabled());
+        // painting many times: one message, after the paint
+        for (int i = 0; i < 3; ++i) {
+            b->DBCtrlGrid1->viewport()->grab();
+            QCoreApplication::processEvents();
+        }
+        QTRY_COMPARE(m_prompts.messages.count(S("没有设置主机图片位置,请到系统设置选项进行设置！")), 1);
+        // a card without a picture shows none, not the card painted before
+        QVERIFY(!b->cardPicture(0).isNull());
+        QVERIFY(b->cardPicture(1).isNull());
+        // 选取 marks without stamping the time
+        b->toggleCard(2);
+        QCOMPARE(dm.ADOCon.scalar(S("select szbj from product where intno='0000000003'")).toBool(), true);
+        QVERIFY(dm.ADOCon.scalar(S("select sptime from product where intno='0000000003'")).isNull());
+        b->close();
+        QVERIFY(w->isEnabled());
+        QTRY_VERIFY(!w->findChild<Tfrkcspimage *>());
+
+        // a host folder: the missing picture is copied, its category folder made
+        const QString host = QDir(programFolder()).filePath(S("host"));
+        writePicture(QDir(host).filePath(S("02/MX-000103.jpg")), QColor(40, 150, 80), S("312B"));
+        exec(dm.ADOCon, S("update config set picpath=:p"), {{"p", host}});
+        const int before = m_prompts.messages.size();
+        w->browseClick();
+        b = w->findChild<Tfrkcspimage *>();
+        QVERIFY(dm.Aqkcsp->locate(S("gsbh"), S("MX-000103")));
+        QVERIFY(!b->cardPicture(dm.Aqkcsp->recNo()).isNull());
+        QVERIFY(QFile::exists(QDir(pictureDir()).filePath(S("02/MX-000103.jpg"))));
+        QCoreApplication::processEvents();
+        QCOMPARE(m_prompts.messages.size(), before);
+        // a copy that cannot be made (the category folder's name is taken by a file): one message
+        exec(dm.ADOCon, S("update product set splbh='09' where intno='0000000006'"));
+        dm.Aqkcsp->refresh();
+        QFile blocker(QDir(pictureDir()).filePath(S("09")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        writePicture(QDir(host).filePath(S("09/MX-000106.jpg")), QColor(90, 90, 90), S("Q7"));
+        QVERIFY(dm.Aqkcsp->locate(S("gsbh"), S("MX-000106")));
+        QVERIFY(b->cardPicture(dm.Aqkcsp->recNo()).isNull());
+        QVERIFY(b->cardPicture(dm.Aqkcsp->recNo()).isNull());
+        b->DBCtrlGrid1->viewport()->grab();
+        QTRY_COMPARE(m_prompts.messages.count(CatalogueMsg::HostCopyFailed), 1);
+        QCoreApplication::processEvents();
+        QCOMPARE(m_prompts.messages.count(CatalogueMsg::HostCopyFailed), 1);
+        b->close();
+        w->close();
+    }
+
+    void screenshots() {
+        if (qgetenv("MX_SCREENSHOT_DIR").isEmpty())
+            QSKIP("MX_SCREENSHOT_DIR not set");
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        seed(dm.ADOCon);
+        exec(dm.ADOCon, S("update config set saleinbj=:a, prolevel=:b, picpath=''"),
+             {{"a", true}, {"b", true}});
+        exec(dm.ADOCon,
+             S("insert into producttv (intno, pintno, indexname, orderid) values ('000002', '000001', "
+               "'玩具', '000001000002')"));
+        exec(dm.ADOCon,
+             S("insert into producttv (intno, pintno, indexname, orderid) values ('000003', '000001', "
+               "'餐具', '000001000003')"));
+        const struct {
+            const char *code, *cat, *label;
+            QColor colour;
+        } pics[] = {{"MX-000101", "01", "A12", QColor(200, 60, 60)},
+                    {"MX-000102", "01", "120", QColor(30, 110, 200)},
+                    {"MX-000103", "02", "312B", QColor(40, 150, 80)},
+                    {"MX-000104", "", "12", QColor(160, 90, 200)},
+                    {"MX-000105", "02", "X9", QColor(220, 150, 30)}};
+        for (const auto &p : pics)
+            writePicture(
+                QDir(pictureDir())
+                    .filePath(p.cat[0] ? S(p.cat) + S("/") + S(p.code) + S(".jpg") : S(p.code) + S(".jpg")),
+                p.colour, S(p.label));
+        QWidget main;
+        auto *w = new TFrkcsp(dm, &main);
+        w->resize(1100, 520);
+        w->show();
+        w->tv_zb->expandAll();
+        QTest::qWait(50);
+        saveShot(w, "kcsp");
+        m_prompts.messages.clear();
+        w->browseClick();
+        auto *b = w->findChild<Tfrkcspimage *>();
+        b->show();
+        QTest::qWait(50);
+        saveShot(b, "kcspimage");
+        b->close();
+        w->close();
+    }
+};
+
+QTEST_MAIN(KcspWindows)
+#include "test_kcsp_windows.moc"
