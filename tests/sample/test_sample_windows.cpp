@@ -388,6 +388,66 @@ private slots:
         e->close();
     }
 
+    void recordMovesDropUnsavedChanges() {
+        test::TestHome home;
+        fill(home);
+        Tfrdm &dm = home.dm();
+        dm.ADOCon.exec(S("insert into product (intno, pvintno, gsbh, splbh, spmc, pintno, orderid, dj, sptj) values "
+                         "('0000000002', '000002', 'B7', '', '杯子', '000002', '000001000002', 2, 0)"));
+        QWidget catalogue;
+        QPointer<Tfrkcspdetail> e = openExisting(dm, catalogue);
+        QVERIFY(e);
+        e->Edit8->setText(S("没保存"));
+        e->BNext->click();
+        QCOMPARE(session().CurrentRowKey, S("0000000002"));
+        QCOMPARE(e->Edit2->text(), S("B7"));
+        QCOMPARE(e->Edit25->text(), S("102"));
+        QCOMPARE(e->Edit3->text(), S("金星塑胶厂"));
+        QVERIFY(!e->Image1->isVisible()); // no picture of its own
+        QVERIFY(e->Edit35->text().isEmpty()); // no volume, no loads
+        e->BFirst->click();
+        QCOMPARE(e->Edit8->text(), S("小车"));
+        QVERIFY(e->Image1->isVisible());
+        e->BLast->click();
+        QCOMPARE(e->Edit2->text(), S("B7"));
+        e->BPrior->click();
+        QCOMPARE(e->Edit2->text(), S("A12"));
+        QCOMPARE(dm.ADOCon.scalar(S("select spmc from product where intno='0000000001'")).toString(), S("小车"));
+        // Enter on the remark goes to 保存, Enter there saves
+        QVERIFY(QTest::qWaitForWindowExposed(e));
+        e->activateWindow();
+        QApplication::setActiveWindow(e);
+        e->CheckBox1->click();
+        e->Edit8->setText(S("存了"));
+        e->Edit20->setFocus();
+        QTest::keyClick(e->Edit20, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), e->Bpost);
+        QTest::keyClick(e->Bpost, Qt::Key_Return);
+        QCOMPARE(m_prompts.messages.last(), SampleSaveMsg::Saved);
+        QCOMPARE(dm.ADOCon.scalar(S("select spmc from product where intno='0000000001'")).toString(), S("存了"));
+        e->close();
+    }
+
+    void companyCodeFromManufacturerAndArticle() {
+        test::TestHome home;
+        fill(home);
+        Tfrdm &dm = home.dm();
+        dm.ADOCon.exec(S("update config set autobj=:p1"), {{S("p1"), true}});
+        QWidget catalogue;
+        QPointer<Tfrkcspdetail> e = openExisting(dm, catalogue);
+        QVERIFY(e);
+        // also on a shown sample without 修改
+        e->Edit7->setText(S(" A-7 "));
+        e->Edit7Exit();
+        QCOMPARE(e->Edit2->text(), S("MX-101-A-7"));
+        QCOMPARE(e->Edit19->text(), barcodeFromCode(S("MX-101-A-7")));
+        // without BarcodeFromCode the barcode stays
+        session().BarcodeFromCode = S("F");
+        e->Edit2->setText(S("XYZ"));
+        QCOMPARE(e->Edit19->text(), barcodeFromCode(S("MX-101-A-7")));
+        e->close();
+    }
+
     void rightsOnShownSamples() {
         test::TestHome home;
         fill(home);

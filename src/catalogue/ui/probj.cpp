@@ -28,6 +28,11 @@ TFrprobj::TFrprobj(Tfrdm &dm, QWidget *editor) : QDialog(editor), m_dm(dm), m_ed
     setModal(true);
     ownWindow(this, editor);
     resize(371, 290);
+    // centred on the main window, the top of the editor's owners
+    QWidget *top = editor;
+    while (top && top->parentWidget())
+        top = top->parentWidget();
+    centreFrameOn(this, top);
 
     auto edit = [this](const char *name) {
         auto *e = new QLineEdit(this);

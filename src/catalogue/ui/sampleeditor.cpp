@@ -34,6 +34,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QSqlQuery>
+#include <QShowEvent>
 #include <QSqlRecord>
 #include <QStatusBar>
 #include <QTimer>
@@ -924,6 +925,11 @@ void SampleEditor::lastClick() {
 }
 
 void SampleEditor::CheckBox1Click() {
+    if (CheckBox1->isChecked() && !session().isAdministrator() &&
+        !allowed(m_dm.ADOCon, kProduct, Right::Modify)) {
+        QSignalBlocker block(CheckBox1);
+        CheckBox1->setChecked(false);
+    }
     const bool on = CheckBox1->isChecked();
     for (QLineEdit *e : m_manufacturerEdits)
         e->setReadOnly(!on || m_contactLocked);
@@ -1256,8 +1262,10 @@ bool SampleEditor::eventFilter(QObject *watched, QEvent *event) {
         auto *k = static_cast<QKeyEvent *>(event);
         auto *w = qobject_cast<QWidget *>(watched == ComboBox3->lineEdit() ? ComboBox3 : watched);
         if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
-            if (w == Bpost)
-                return false;
+            if (w == Bpost) {
+                Bpost->click();
+                return true;
+            }
             if (QWidget *to = enterTarget(w)) {
                 to->setFocus(Qt::TabFocusReason);
                 return true;
@@ -1398,6 +1406,20 @@ void SampleEditor::BpostClick() {
         if (Bappend->isVisible() && Bappend->isEnabled())
             Bappend->setFocus();
     });
+}
+
+QWidget *SampleEditor::mainWindowOf(QWidget *w) {
+    while (w && w->parentWidget())
+        w = w->parentWidget();
+    return w;
+}
+
+void SampleEditor::showEvent(QShowEvent *e) {
+    QWidget::showEvent(e);
+    if (e->spontaneous() || m_placed)
+        return;
+    m_placed = true;
+    centreFrameOn(this, mainWindowOf(m_opener));
 }
 
 void SampleEditor::closeEvent(QCloseEvent *e) {

@@ -127,6 +127,11 @@ protected:
 
     bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *e) override;
+    void showEvent(QShowEvent *e) override;
+
+public:
+    // The main window: the top of the opener's chain of owners.
+    static QWidget *mainWindowOf(QWidget *w);
 
 private:
     void build();
@@ -159,6 +164,7 @@ private:
     QList<QLineEdit *> m_manufacturerEdits;
     QHash<QObject *, int> m_keyKinds; // key filters
     bool m_inExit = false;
+    bool m_placed = false;
     bool m_pricesLocked = false;   // 'product' z
     bool m_contactLocked = false;  // 'provider' w
     bool m_sellingHidden = false;  // 'customer' r
