@@ -428,6 +428,35 @@ private slots:
         e->close();
     }
 
+    void pictureBrowserViewsOnly() {
+        test::TestHome home;
+        fill(home);
+        Tfrdm &dm = home.dm();
+        dm.ADOCon.exec(S("insert into product (intno, pvintno, gsbh, pintno, orderid) values "
+                         "('0000000002', '000002', 'B7', '000002', '000001000002')"));
+        openCatalogueList(*dm.Aqkcsp);
+        session().NewRecordMode = S("F");
+        session().LookupAddMode = S("F");
+        session().CurrentRowKey = S("0000000001");
+        QWidget browser;
+        browser.setEnabled(false);
+        registerCatalogueCommands();
+        QVERIFY(CommandTable::instance().run(S("Tfrkcspdetail.view"), &browser));
+        QPointer<Tfrkcspdetail> e = qobject_cast<Tfrkcspdetail *>(WindowRegistry::instance().find(S("Tfrkcspdetail")));
+        QVERIFY(e);
+        for (int round = 0; round < 2; ++round) {
+            QVERIFY(!e->Bpost->isEnabled());
+            QVERIFY(!e->Bappend->isEnabled());
+            QVERIFY(!e->Button1->isEnabled());
+            QVERIFY(!e->Button2->isEnabled());
+            QVERIFY(e->BNext->isEnabled());
+            e->BNext->click(); // a record move shows the next sample, still to be looked at
+        }
+        QCOMPARE(e->Edit2->text(), S("B7"));
+        e->close();
+        QVERIFY(browser.isEnabled());
+    }
+
     void companyCodeFromManufacturerAndArticle() {
         test::TestHome home;
         fill(home);
@@ -464,6 +493,9 @@ private slots:
         QCOMPARE(e->Edit20->echoMode(), QLineEdit::Password);
         QCOMPARE(e->ComboBox3->currentText(), S("1.00"));
         QVERIFY(!e->ComboBox3->isEnabled());
+        // passing through the locked factory price leaves the selling price as stored
+        e->Edit17Exit();
+        QCOMPARE(e->Edit18->text(), S("5.50"));
         // the selling price is not for an operator who may not see customers
         QVERIFY(!e->Edit18->isVisible());
         QVERIFY(!e->Label18->isVisible());

@@ -26,8 +26,7 @@ Dataset *Tfrkcspdetail::list() const {
 }
 
 void Tfrkcspdetail::viewOnly() {
-    for (QPushButton *b : {Bpost, Bappend, Button1, Button2})
-        b->setEnabled(false);
+    setViewOnly();
 }
 
 void Tfrkcspdetail::loadManufacturer() {

@@ -629,6 +629,19 @@ void SampleEditor::applyRights() {
                        static_cast<QWidget *>(Button5), static_cast<QWidget *>(Bpost),
                        static_cast<QWidget *>(CheckBox1), static_cast<QWidget *>(Button2)})
         w->setEnabled(true);
+    applyOperatorRights();
+    if (m_viewOnly)
+        for (QPushButton *b : {Bpost, Bappend, Button1, Button2})
+            b->setEnabled(false);
+}
+
+void SampleEditor::setViewOnly() {
+    m_viewOnly = true;
+    for (QPushButton *b : {Bpost, Bappend, Button1, Button2})
+        b->setEnabled(false);
+}
+
+void SampleEditor::applyOperatorRights() {
     const Session &s = session();
     if (s.isAdministrator())
         return;
@@ -1146,6 +1159,9 @@ void SampleEditor::Esptj1Exit() {
 }
 
 void SampleEditor::Edit17Exit() {
+    // a price the operator may not change is not recomputed by passing through it
+    if (Edit17->isReadOnly())
+        return;
     guardedRun([this] {
         if (Edit17->text().isEmpty())
             Edit17->setText(QStringLiteral("0"));

@@ -77,6 +77,9 @@ public:
     // The box of the fit rule for a picture of w x h.
     static QSize fitSize(int w, int h);
 
+    // 保存, 添加, 新增 and 图片另存 off for good: a sample shown to be looked at
+    void setViewOnly();
+
     QString chosenPicture() const { return m_state.chosenPicture; }
     const SampleSaveState &saveState() const { return m_state; }
 
@@ -138,6 +141,7 @@ private:
     void readOptions();
     void fillLists();
     void applyRights();
+    void applyOperatorRights();
     void showPicture();
     void hidePicture();
     void loadPicture(const QString &file);
@@ -165,6 +169,7 @@ private:
     QHash<QObject *, int> m_keyKinds; // key filters
     bool m_inExit = false;
     bool m_placed = false;
+    bool m_viewOnly = false;
     bool m_pricesLocked = false;   // 'product' z
     bool m_contactLocked = false;  // 'provider' w
     bool m_sellingHidden = false;  // 'customer' r
