@@ -36,7 +36,7 @@ QString fobPrice(const FobInputs &in) {
     return fixedNumber(withMargin / in.rate, 3);
 }
 
-std::optional<QString> currencyRate(Connection &c, const QString &name) {
+std::optional<QString> fobCurrencyRate(Connection &c, const QString &name) {
     QSqlQuery q = c.exec(QStringLiteral("SELECT name, hbhl from hbzl WHERE (name=:p1)"),
                          {{QStringLiteral("p1"), name.trimmed()}});
     if (!q.next() || q.value(0).toString() != name.trimmed())

@@ -40,6 +40,6 @@ struct FobInputs {
 QString fobPrice(const FobInputs &in);
 
 // The rate of a currency by name, fixed with 2 decimals; nothing when no currency has that name.
-std::optional<QString> currencyRate(Connection &c, const QString &name);
+std::optional<QString> fobCurrencyRate(Connection &c, const QString &name);
 
 } // namespace mx

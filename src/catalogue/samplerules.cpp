@@ -3,6 +3,7 @@
 #include "data/connection.h"
 #include "data/errors.h"
 #include "data/format.h"
+#include "report/barcode.h"
 
 #include <QStringEncoder>
 #include <cmath>
@@ -47,16 +48,6 @@ QString companyCodeFrom(const QString &prechar, const QString &providerId, const
     return prechar.trimmed() + providerId.trimmed() + QLatin1Char('-') + articleNo.trimmed();
 }
 
-int ean13CheckDigit(const QString &twelveDigits) {
-    int sum = 0;
-    for (int i = 0; i < 12 && i < twelveDigits.size(); ++i) {
-        const int d = twelveDigits.at(i).digitValue();
-        sum += (i % 2 == 0) ? d : 3 * d; // places 1, 3 ... count once, 2, 4 ... three times
-    }
-    const int check = 10 - sum % 10;
-    return check == 10 ? 0 : check;
-}
-
 QString barcodeFromCode(const QString &companyCode) {
     // the code as the bytes of the Chinese ANSI code page: a Chinese character gives two digits
     QStringEncoder gbk("GBK");
@@ -70,7 +61,7 @@ QString barcodeFromCode(const QString &companyCode) {
         digits += QString::number(b).at(1); // the second decimal digit of the byte
     }
     digits = digits.leftJustified(12, QLatin1Char('0')).left(12);
-    return digits + QString::number(ean13CheckDigit(digits));
+    return digits + QString::number(report::ean13CheckDigit(digits));
 }
 
 bool isSafePictureName(const QString &code) {
@@ -110,7 +101,7 @@ QString piecesPerCarton(const QString &perInnerBox, const QString &innerBoxes) {
     return generalNumber(fieldNumber(perInnerBox) * fieldNumber(innerBoxes));
 }
 
-std::optional<CartonVolume> cartonVolume(const QString &l, const QString &w, const QString &h) {
+std::optional<CartonVolume> cartonVolumeBoxes(const QString &l, const QString &w, const QString &h) {
     // a text comparison: "0.0" is a dimension
     if (l == QLatin1String("0") || w == QLatin1String("0") || h == QLatin1String("0"))
         return std::nullopt;

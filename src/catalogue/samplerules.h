@@ -53,8 +53,6 @@ QString nextProviderKey(Connection &c);
 // The company code built from the manufacturer number and the article number.
 QString companyCodeFrom(const QString &prechar, const QString &providerId, const QString &articleNo);
 
-// The EAN-13 check digit of twelve digits.
-int ean13CheckDigit(const QString &twelveDigits);
 // The barcode that follows a company code: one digit per byte of the code in GBK, padded or cut to
 // twelve, and the check digit.
 QString barcodeFromCode(const QString &companyCode);
@@ -84,7 +82,7 @@ struct CartonVolume {
     QString cubicFeet;   // 材积, 3 decimals
 };
 // The volume of a carton from its three dimensions in cm; nothing when any text is exactly "0".
-std::optional<CartonVolume> cartonVolume(const QString &l, const QString &w, const QString &h);
+std::optional<CartonVolume> cartonVolumeBoxes(const QString &l, const QString &w, const QString &h);
 QString cubicFeetFromVolume(double cubicMetres, int decimals = 3);
 QString volumeFromCubicFeet(double cubicFeet);
 // The four container loads, or four empty texts when the volume is 0.

@@ -85,7 +85,7 @@ TEST(Fob, CurrencyRateByName) {
     TestHome home;
     Connection &c = home.dm().ADOCon;
     c.exec(S("insert into hbzl (intno, name, hbhl) values ('1', 'USD', 6.8), ('2', 'RMB', 1)"));
-    EXPECT_EQ(currencyRate(c, S("USD")), std::optional<QString>(S("6.80")));
-    EXPECT_EQ(currencyRate(c, S(" RMB ")), std::optional<QString>(S("1.00")));
-    EXPECT_EQ(currencyRate(c, S("EUR")), std::nullopt);
+    EXPECT_EQ(fobCurrencyRate(c, S("USD")), std::optional<QString>(S("6.80")));
+    EXPECT_EQ(fobCurrencyRate(c, S(" RMB ")), std::optional<QString>(S("1.00")));
+    EXPECT_EQ(fobCurrencyRate(c, S("EUR")), std::nullopt);
 }

@@ -1,5 +1,6 @@
 #include "catalogue/samplerules.h"
 #include "data/errors.h"
+#include "report/barcode.h"
 #include "support/testhome.h"
 
 #include <gtest/gtest.h>
@@ -71,7 +72,7 @@ TEST(SampleCodes, BarcodeFollowsTheCompanyCode) {
         int digit;
     } checks[] = {{"400638133393", 1}, {"590123412345", 7}, {"000000000000", 0}, {"978020137962", 4}};
     for (const Check &k : checks)
-        EXPECT_EQ(ean13CheckDigit(S(k.twelve)), k.digit) << k.twelve;
+        EXPECT_EQ(report::ean13CheckDigit(S(k.twelve)), k.digit) << k.twelve;
 }
 
 TEST(SampleCodes, CodesThatCannotNameAFile) {
@@ -109,7 +110,7 @@ TEST(SamplePacking, CartonVolumeFromDimensions) {
         {"100", "100", "100", true, "1.000", "35.320"},
     };
     for (const Case &k : cases) {
-        const auto v = cartonVolume(S(k.l), S(k.w), S(k.h));
+        const auto v = cartonVolumeBoxes(S(k.l), S(k.w), S(k.h));
         ASSERT_EQ(v.has_value(), k.computed) << k.l << k.w << k.h;
         if (v) {
             EXPECT_EQ(v->cubicMetres, S(k.m3));

@@ -137,7 +137,7 @@ void TFrprobj::FormShow() {
 
 void TFrprobj::cbhbzlChange() {
     runGuarded(this, "TFrprobj", [this] {
-        const auto rate = currencyRate(m_dm.ADOCon, cbhbzl->currentText());
+        const auto rate = fobCurrencyRate(m_dm.ADOCon, cbhbzl->currentText());
         if (!rate) {
             inform(this, FobMsg::NoCurrency);
             return;

@@ -1133,7 +1133,7 @@ void SampleEditor::cartonExit() {
         for (QLineEdit *e : {Edit10, Edit23, Edit24})
             if (e->text().isEmpty())
                 e->setText(QStringLiteral("0"));
-        if (const auto v = cartonVolume(Edit10->text(), Edit23->text(), Edit24->text())) {
+        if (const auto v = cartonVolumeBoxes(Edit10->text(), Edit23->text(), Edit24->text())) {
             Esptj->setText(v->cubicMetres);
             Esptj1->setText(v->cubicFeet);
             showLoads();
