@@ -27,13 +27,13 @@ inline const QString kStartContainer = QStringLiteral("40\"柜");
 std::optional<double> containerVolume(const QString &typeText);
 
 struct FobInputs {
-    double factoryPrice = 0;     // 出厂价格
-    double piecesPerCarton = 0;  // 外箱装量
-    double cartonVolume = 0;     // 外箱体积, m³
-    double containerVolume = 0;  // 每柜体积, m³
-    double containerCost = 0;    // 每柜费用
-    double margin = 0;           // 利润率, %
-    double rate = 1;             // 货币汇率
+    double factoryPrice = 0;    // 出厂价格
+    double piecesPerCarton = 0; // 外箱装量
+    double cartonVolume = 0;    // 外箱体积, m³
+    double containerVolume = 0; // 每柜体积, m³
+    double containerCost = 0;   // 每柜费用
+    double margin = 0;          // 利润率, %
+    double rate = 1;            // 货币汇率
 };
 // FOB价格 with 3 decimals. A carton volume or rate of 0 is refused (Refusal with the message);
 // no pieces per carton or container volume gives a division by zero (ZeroDivide).

@@ -51,8 +51,8 @@ QString companyCodeFrom(const QString &prechar, const QString &providerId, const
 QString barcodeFromCode(const QString &companyCode) {
     // the code as the bytes of the Chinese ANSI code page: a Chinese character gives two digits
     QStringEncoder gbk("GBK");
-    const QByteArray bytes = gbk.isValid() ? QByteArray(gbk.encode(companyCode.trimmed()))
-                                           : companyCode.trimmed().toLocal8Bit();
+    const QByteArray bytes =
+        gbk.isValid() ? QByteArray(gbk.encode(companyCode.trimmed())) : companyCode.trimmed().toLocal8Bit();
     QString digits;
     for (const char ch : bytes) {
         const int b = static_cast<unsigned char>(ch);

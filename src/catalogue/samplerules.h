@@ -27,7 +27,8 @@ inline const QString NotJpg = QStringLiteral("文件不是JPG格式图片,请转
 inline const QString InvalidDate = QStringLiteral("是无效日期!");
 inline const QString StatusCatalogue =
     QStringLiteral("新增样品时,若原已有厂家资料,则双击厂家号即可到厂家资料选取。");
-inline const QString StatusProvider = QStringLiteral("新增样品时,要先在厂家资料中单击选定样品相应厂家的所在行。");
+inline const QString StatusProvider =
+    QStringLiteral("新增样品时,要先在厂家资料中单击选定样品相应厂家的所在行。");
 inline const QString StatusPictures =
     QStringLiteral("主机图片存放位置在系统选项中设置,本机图片在本系统文件夹的picture下.");
 inline const QString DefaultGroup = QStringLiteral("样品资料库");
@@ -36,9 +37,9 @@ inline const QString DefaultGroup = QStringLiteral("样品资料库");
 // ---- new sample
 
 struct NewSampleCodes {
-    QString key;        // intno, 10 digits
-    QString code;       // prechar + 6 digits
-    QString recordNo;   // spbs, 8 digits
+    QString key;      // intno, 10 digits
+    QString code;     // prechar + 6 digits
+    QString recordNo; // spbs, 8 digits
 };
 // The codes of the n-th sample; a counter wider than a field loses its leading digits.
 NewSampleCodes sampleCodesFor(qlonglong n, const QString &prechar);

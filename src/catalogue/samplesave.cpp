@@ -31,8 +31,8 @@ QVariant dateValue(const QDate &d) {
 
 // One picture change planned before the rows are written and carried out after they are.
 struct PictureStep {
-    QString temp;   // a scaled copy waiting to replace target
-    QString from;   // a stored picture to move to target
+    QString temp; // a scaled copy waiting to replace target
+    QString from; // a stored picture to move to target
     QString target;
 };
 
@@ -45,7 +45,8 @@ void dropTemps(const QList<PictureStep> &steps) {
 } // namespace
 
 QString safePictureFile(const QString &folder, const QString &splbh, const QString &gsbh) {
-    if (folder.trimmed().isEmpty() || !isSafePictureName(gsbh.trimmed()) || !isSafePictureName(splbh.trimmed()))
+    if (folder.trimmed().isEmpty() || !isSafePictureName(gsbh.trimmed()) ||
+        !isSafePictureName(splbh.trimmed()))
         return {};
     const QString file = samplePictureFile(folder, splbh, gsbh);
     if (file.isEmpty())
@@ -108,10 +109,12 @@ SampleSaveResult saveSample(Connection &c, const SampleForm &f, SampleSaveState 
     };
     if (st.newRecord) {
         // 4. a new sample
-        if (c.exec(QStringLiteral("SELECT intno from product WHERE (gsbh=:p1)"), {{QStringLiteral("p1"), code}})
+        if (c.exec(QStringLiteral("SELECT intno from product WHERE (gsbh=:p1)"),
+                   {{QStringLiteral("p1"), code}})
                 .next())
             return refuse(SampleSaveMsg::CodeUsed, QStringLiteral("Edit2"));
-        if (articleTaken(QStringLiteral("SELECT intno from product WHERE (sphh=:p1) and (pvintno=:p2)"), {}) &&
+        if (articleTaken(QStringLiteral("SELECT intno from product WHERE (sphh=:p1) and (pvintno=:p2)"),
+                         {}) &&
             !ui.ask(SampleSaveMsg::Title, SampleSaveMsg::ArticleAsk)) {
             res.focus = QStringLiteral("Edit7");
             return res;
@@ -176,13 +179,17 @@ SampleSaveResult saveSample(Connection &c, const SampleForm &f, SampleSaveState 
         {QStringLiteral("pintno"), groupKey},
         {QStringLiteral("orderid"), groupPath},
     };
-    const QVariantMap contact{
-        {QStringLiteral("id"), f.id},           {QStringLiteral("name"), f.name},
-        {QStringLiteral("tel"), f.tel},         {QStringLiteral("movetel"), f.movetel},
-        {QStringLiteral("tel2"), f.tel2},       {QStringLiteral("movetel2"), f.movetel2},
-        {QStringLiteral("persondeal"), f.persondeal}, {QStringLiteral("fax"), f.fax},
-        {QStringLiteral("email"), f.email},     {QStringLiteral("addr"), f.addr},
-        {QStringLiteral("url"), f.url}};
+    const QVariantMap contact{{QStringLiteral("id"), f.id},
+                              {QStringLiteral("name"), f.name},
+                              {QStringLiteral("tel"), f.tel},
+                              {QStringLiteral("movetel"), f.movetel},
+                              {QStringLiteral("tel2"), f.tel2},
+                              {QStringLiteral("movetel2"), f.movetel2},
+                              {QStringLiteral("persondeal"), f.persondeal},
+                              {QStringLiteral("fax"), f.fax},
+                              {QStringLiteral("email"), f.email},
+                              {QStringLiteral("addr"), f.addr},
+                              {QStringLiteral("url"), f.url}};
 
     // 8. the pictures, prepared: a chosen picture is scaled beside its place, a stored one is
     // moved only once the rows are written
@@ -198,7 +205,8 @@ SampleSaveResult saveSample(Connection &c, const SampleForm &f, SampleSaveState 
                 pictureFailed = true;
                 continue;
             }
-            const QString temp = target + QStringLiteral(".%1.part").arg(QUuid::createUuid().toString(QUuid::Id128));
+            const QString temp =
+                target + QStringLiteral(".%1.part").arg(QUuid::createUuid().toString(QUuid::Id128));
             if (!JResize(st.chosenPicture, temp, width, height, quality)) {
                 QFile::remove(temp);
                 pictureFailed = true;
@@ -240,7 +248,8 @@ SampleSaveResult saveSample(Connection &c, const SampleForm &f, SampleSaveState 
                 QStringList names;
                 for (const QString &col : cols)
                     names << QLatin1Char(':') + col;
-                c.exec(QStringLiteral("insert into product (%1) values (%2)").arg(cols.join(','), names.join(',')),
+                c.exec(QStringLiteral("insert into product (%1) values (%2)")
+                           .arg(cols.join(','), names.join(',')),
                        p);
             } else {
                 rowKey = st.rowKey;
@@ -250,26 +259,28 @@ SampleSaveResult saveSample(Connection &c, const SampleForm &f, SampleSaveState 
                 p.insert(QStringLiteral("key"), rowKey);
                 c.exec(QStringLiteral("update product set %1 where intno=:key").arg(sets.join(',')), p);
                 // the customers' copies follow the sample
-                c.exec(QStringLiteral("update cproduct set pvintno=:p1,gsbh=:p2,splbh=:p3,splb=:p4,splb1=:p5,"
-                                      "pintno=:p6,orderid=:p7 ,sphh=:p8,spmc=:p9,dj_j=:p10 where spintno=:p0"),
-                       {{QStringLiteral("p0"), rowKey},
-                        {QStringLiteral("p1"), providerKey},
-                        {QStringLiteral("p2"), code},
-                        {QStringLiteral("p3"), f.splbh},
-                        {QStringLiteral("p4"), f.splb},
-                        {QStringLiteral("p5"), f.splb1},
-                        {QStringLiteral("p6"), groupKey},
-                        {QStringLiteral("p7"), groupPath},
-                        {QStringLiteral("p8"), article},
-                        {QStringLiteral("p9"), f.spmc},
-                        {QStringLiteral("p10"), values.value(QStringLiteral("dj_j"))}});
+                c.exec(
+                    QStringLiteral("update cproduct set pvintno=:p1,gsbh=:p2,splbh=:p3,splb=:p4,splb1=:p5,"
+                                   "pintno=:p6,orderid=:p7 ,sphh=:p8,spmc=:p9,dj_j=:p10 where spintno=:p0"),
+                    {{QStringLiteral("p0"), rowKey},
+                     {QStringLiteral("p1"), providerKey},
+                     {QStringLiteral("p2"), code},
+                     {QStringLiteral("p3"), f.splbh},
+                     {QStringLiteral("p4"), f.splb},
+                     {QStringLiteral("p5"), f.splb1},
+                     {QStringLiteral("p6"), groupKey},
+                     {QStringLiteral("p7"), groupPath},
+                     {QStringLiteral("p8"), article},
+                     {QStringLiteral("p9"), f.spmc},
+                     {QStringLiteral("p10"), values.value(QStringLiteral("dj_j"))}});
             }
             if (st.newProvider || st.mayWriteProvider) {
                 QVariantMap pv = contact;
                 pv.insert(QStringLiteral("key"), providerKey);
-                c.exec(QStringLiteral("update provider set id=:id,name=:name,tel=:tel,movetel=:movetel,tel2=:tel2,"
-                                      "movetel2=:movetel2,persondeal=:persondeal,fax=:fax,email=:email,"
-                                      "addr=:addr,url=:url where intno=:key"),
+                c.exec(QStringLiteral(
+                           "update provider set id=:id,name=:name,tel=:tel,movetel=:movetel,tel2=:tel2,"
+                           "movetel2=:movetel2,persondeal=:persondeal,fax=:fax,email=:email,"
+                           "addr=:addr,url=:url where intno=:key"),
                        pv);
             }
         });

@@ -18,8 +18,8 @@ inline const QString CodeUsed = QStringLiteral("该公司编号已存在,不能�
 inline const QString ArticleAsk = QStringLiteral("该厂家货号已存在,是否要保存?");
 inline const QString Title = QStringLiteral("提示！");
 inline const QString ProviderUsed = QStringLiteral("新增的厂家编号已存在,不能保存！");
-inline const QString PictureFailed =
-    QStringLiteral("保存图片失败，请检查选择图片、公司编号及系统设置中的图片\n保存位置是否正确,图片属性是否为非只读.");
+inline const QString PictureFailed = QStringLiteral(
+    "保存图片失败，请检查选择图片、公司编号及系统设置中的图片\n保存位置是否正确,图片属性是否为非只读.");
 inline const QString UnsafeName =
     QStringLiteral("公司编号和类别编号是图片文件名,不能含有 / \\ 或 .. ,请重新录入！");
 inline const QString Saved = QStringLiteral("数据保存完毕！ ");
@@ -44,9 +44,9 @@ struct SampleSaveState {
     QString providerKey;      // CurrentProviderKey
     QString loadedCode;       // the company code and category as the sample was shown
     QString loadedCategory;
-    QString chosenPicture;    // empty: none chosen
+    QString chosenPicture; // empty: none chosen
     QString localFolder;
-    QString hostFolder;       // empty: no host pass
+    QString hostFolder; // empty: no host pass
     QString width = QStringLiteral("400"), height = QStringLiteral("300"), quality = QStringLiteral("70");
     // the stored company code of the list's current row; empty when the list has none
     QString listRowCode;
@@ -69,7 +69,8 @@ struct SampleSaveUi {
 // Runs the save. On success the state is moved on: both modes false, the keys of the stored
 // sample and manufacturer, the codes as stored, no chosen picture. A database error leaves the
 // tables and the picture files as they were and is thrown.
-SampleSaveResult saveSample(Connection &c, const SampleForm &form, SampleSaveState &state, const SampleSaveUi &ui);
+SampleSaveResult saveSample(Connection &c, const SampleForm &form, SampleSaveState &state,
+                            const SampleSaveUi &ui);
 
 // The picture file of a sample in a folder, checked to stay inside it; empty when it cannot be one.
 QString safePictureFile(const QString &folder, const QString &splbh, const QString &gsbh);

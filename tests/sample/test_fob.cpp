@@ -29,11 +29,7 @@ TEST(Fob, WorkedExamples) {
         double container, rate;
         const char *price;
     } cases[] = {
-        {56, 1, "10.858"},
-        {56, 6.8, "1.597"},
-        {28, 1, "10.916"},
-        {68, 1, "10.848"},
-        {75, 1, "10.843"},
+        {56, 1, "10.858"}, {56, 6.8, "1.597"}, {28, 1, "10.916"}, {68, 1, "10.848"}, {75, 1, "10.843"},
     };
     for (const Case &k : cases)
         EXPECT_EQ(fobPrice(sample(k.container, k.rate)), S(k.price)) << k.container << " " << k.rate;
@@ -73,8 +69,8 @@ TEST(Fob, ContainerLabelsAndVolumesAgree) {
     struct Case {
         const char *text;
         std::optional<double> volume;
-    } cases[] = {{"20\"柜", 28}, {"40\"柜", 56}, {"40\"HQ", 68}, {"45\"柜", 75}, {"50\"柜", std::nullopt},
-                 {"", std::nullopt}};
+    } cases[] = {{"20\"柜", 28}, {"40\"柜", 56},           {"40\"HQ", 68},
+                 {"45\"柜", 75}, {"50\"柜", std::nullopt}, {"", std::nullopt}};
     for (const Case &k : cases)
         EXPECT_EQ(containerVolume(S(k.text)), k.volume) << k.text;
     ASSERT_EQ(containerTypes().size(), 4);

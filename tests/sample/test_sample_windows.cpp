@@ -1,6 +1,6 @@
 #include "catalogue/cataloguelist.h"
-#include "catalogue/samplesave.h"
 #include "catalogue/samplerules.h"
+#include "catalogue/samplesave.h"
 #include "catalogue/ui/kcspdetail.h"
 #include "catalogue/ui/probj.h"
 #include "catalogue/ui/productedit.h"
@@ -52,10 +52,12 @@ void fill(test::TestHome &home) {
     c.exec(S("insert into producttv (intno, pintno, indexname, orderid) values "
              "('000002', '000001', '样品资料库', '000001000002')"));
     c.exec(S("insert into provider (intno, id, name, tel, addr) values "
-             "('000001', '101', '华美玩具厂', '0754-1', '汕头'), ('000002', '102', '金星塑胶厂', '0754-2', '澄海')"));
-    c.exec(S("insert into product (intno, pvintno, gsbh, barcode, sphh, splbh, splb, spmc, pintno, orderid, dj_j, "
-             "dj, l, w, h, sptj, sl_s, ss) values ('0000000001', '000001', 'A12', '1234567890128', 'H1', '01', "
-             "'玩具', '小车', '000002', '000001000002', 5, 5.5, 60, 40, 50, 0.12, 24, 3)"));
+             "('000001', '101', '华美玩具厂', '0754-1', '汕头'), ('000002', '102', '金星塑胶厂', '0754-2', "
+             "'澄海')"));
+    c.exec(S(
+        "insert into product (intno, pvintno, gsbh, barcode, sphh, splbh, splb, spmc, pintno, orderid, dj_j, "
+        "dj, l, w, h, sptj, sl_s, ss) values ('0000000001', '000001', 'A12', '1234567890128', 'H1', '01', "
+        "'玩具', '小车', '000002', '000001000002', 5, 5.5, 60, 40, 50, 0.12, 24, 3)"));
     c.exec(S("insert into ptype (id, name, name1) values ('01', '玩具', 'TOYS')"));
     c.exec(S("insert into package (name, name1) values ('彩盒', 'COLOR BOX')"));
     c.exec(S("insert into units (name) values ('PCS')"));
@@ -63,11 +65,13 @@ void fill(test::TestHome &home) {
 }
 
 void denyRight(Connection &c, const char *table, const char *flag) {
-    c.exec(S("insert into oprhto (opno, tablename, z, r, w, d, a, h) values ('001', :p1, true, true, true, true, "
+    c.exec(S("insert into oprhto (opno, tablename, z, r, w, d, a, h) values ('001', :p1, true, true, true, "
+             "true, "
              "true, true)")
                .replace(S("true"), c.isPostgres() ? S("true") : S("1")),
            {{S("p1"), S(table)}});
-    c.exec(S("update oprhto set %1=:p2 where tablename=:p1").arg(S(flag)), {{S("p1"), S(table)}, {S("p2"), false}});
+    c.exec(S("update oprhto set %1=:p2 where tablename=:p1").arg(S(flag)),
+           {{S("p1"), S(table)}, {S("p2"), false}});
 }
 
 } // namespace
@@ -266,7 +270,8 @@ private slots:
         // the picker writes the chosen number, leaving the field loads the manufacturer
         e->pickProvider();
         QCOMPARE(session().CallerCode, int(CallerCodes::SampleEditor));
-        QPointer<TFrprovider> picker = qobject_cast<TFrprovider *>(WindowRegistry::instance().find(S("TFrprovider")));
+        QPointer<TFrprovider> picker =
+            qobject_cast<TFrprovider *>(WindowRegistry::instance().find(S("TFrprovider")));
         QVERIFY(picker);
         QVERIFY(dm.AQprovider->locate(S("id"), S("102")));
         picker->pickClick();
@@ -294,8 +299,9 @@ private slots:
         dm.ADOCon.exec(S("insert into provider (intno, id, name) values ('000003', '333', '别的厂')"));
         e->Bpost->click();
         QCOMPARE(m_prompts.messages.last(), SampleSaveMsg::Saved);
-        QCOMPARE(dm.ADOCon.scalar(S("select p.name from product s, provider p where s.pvintno=p.intno and "
-                                    "s.spmc='新样品'"))
+        QCOMPARE(dm.ADOCon
+                     .scalar(S("select p.name from product s, provider p where s.pvintno=p.intno and "
+                               "s.spmc='新样品'"))
                      .toString(),
                  S("新厂"));
         QCOMPARE(session().CurrentProviderKey, S("000004"));
@@ -392,8 +398,9 @@ private slots:
         test::TestHome home;
         fill(home);
         Tfrdm &dm = home.dm();
-        dm.ADOCon.exec(S("insert into product (intno, pvintno, gsbh, splbh, spmc, pintno, orderid, dj, sptj) values "
-                         "('0000000002', '000002', 'B7', '', '杯子', '000002', '000001000002', 2, 0)"));
+        dm.ADOCon.exec(
+            S("insert into product (intno, pvintno, gsbh, splbh, spmc, pintno, orderid, dj, sptj) values "
+              "('0000000002', '000002', 'B7', '', '杯子', '000002', '000001000002', 2, 0)"));
         QWidget catalogue;
         QPointer<Tfrkcspdetail> e = openExisting(dm, catalogue);
         QVERIFY(e);
@@ -403,7 +410,7 @@ private slots:
         QCOMPARE(e->Edit2->text(), S("B7"));
         QCOMPARE(e->Edit25->text(), S("102"));
         QCOMPARE(e->Edit3->text(), S("金星塑胶厂"));
-        QVERIFY(!e->Image1->isVisible()); // no picture of its own
+        QVERIFY(!e->Image1->isVisible());     // no picture of its own
         QVERIFY(e->Edit35->text().isEmpty()); // no volume, no loads
         e->BFirst->click();
         QCOMPARE(e->Edit8->text(), S("小车"));
@@ -412,7 +419,8 @@ private slots:
         QCOMPARE(e->Edit2->text(), S("B7"));
         e->BPrior->click();
         QCOMPARE(e->Edit2->text(), S("A12"));
-        QCOMPARE(dm.ADOCon.scalar(S("select spmc from product where intno='0000000001'")).toString(), S("小车"));
+        QCOMPARE(dm.ADOCon.scalar(S("select spmc from product where intno='0000000001'")).toString(),
+                 S("小车"));
         // Enter on the remark goes to 保存, Enter there saves
         QVERIFY(QTest::qWaitForWindowExposed(e));
         e->activateWindow();
@@ -424,7 +432,8 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), e->Bpost);
         QTest::keyClick(e->Bpost, Qt::Key_Return);
         QCOMPARE(m_prompts.messages.last(), SampleSaveMsg::Saved);
-        QCOMPARE(dm.ADOCon.scalar(S("select spmc from product where intno='0000000001'")).toString(), S("存了"));
+        QCOMPARE(dm.ADOCon.scalar(S("select spmc from product where intno='0000000001'")).toString(),
+                 S("存了"));
         e->close();
     }
 
@@ -442,7 +451,8 @@ private slots:
         browser.setEnabled(false);
         registerCatalogueCommands();
         QVERIFY(CommandTable::instance().run(S("Tfrkcspdetail.view"), &browser));
-        QPointer<Tfrkcspdetail> e = qobject_cast<Tfrkcspdetail *>(WindowRegistry::instance().find(S("Tfrkcspdetail")));
+        QPointer<Tfrkcspdetail> e =
+            qobject_cast<Tfrkcspdetail *>(WindowRegistry::instance().find(S("Tfrkcspdetail")));
         QVERIFY(e);
         for (int round = 0; round < 2; ++round) {
             QVERIFY(!e->Bpost->isEnabled());
@@ -507,9 +517,11 @@ private slots:
         e->Edit3->setText(S("改名"));
         e->Edit8->setText(S("大车"));
         e->Bpost->click();
-        QCOMPARE(dm.ADOCon.scalar(S("select spmc from product where intno='0000000001'")).toString(), S("大车"));
+        QCOMPARE(dm.ADOCon.scalar(S("select spmc from product where intno='0000000001'")).toString(),
+                 S("大车"));
         QCOMPARE(dm.ADOCon.scalar(S("select dj from product where intno='0000000001'")).toDouble(), 5.5);
-        QCOMPARE(dm.ADOCon.scalar(S("select name from provider where intno='000001'")).toString(), S("华美玩具厂"));
+        QCOMPARE(dm.ADOCon.scalar(S("select name from provider where intno='000001'")).toString(),
+                 S("华美玩具厂"));
         // 新增 unmasks the factory price
         e->Button1->click();
         QCOMPARE(e->Edit17->echoMode(), QLineEdit::Normal);
@@ -587,7 +599,8 @@ private slots:
         dm.AQprovider->open();
         registerCatalogueCommands();
         QVERIFY(CommandTable::instance().run(S("M22"), &main));
-        QPointer<TFrprovider> w = qobject_cast<TFrprovider *>(WindowRegistry::instance().find(S("TFrprovider")));
+        QPointer<TFrprovider> w =
+            qobject_cast<TFrprovider *>(WindowRegistry::instance().find(S("TFrprovider")));
         QVERIFY(w);
         QVERIFY(dm.AQprovider->locate(S("id"), S("101")));
         w->DBGrid1CellClick();
@@ -642,14 +655,24 @@ private slots:
         test::TestHome home;
         fill(home);
         Tfrdm &dm = home.dm();
-        dm.ADOCon.exec(S("update product set spmc1='TOY CAR', spbzxh='彩盒', spbzxh1='COLOR BOX', splb='玩具', "
-                         "splb1='TOYS', spnh=2, spzs=12, remark='样品' where intno='0000000001'"));
+        dm.ADOCon.exec(
+            S("update product set spmc1='TOY CAR', spbzxh='彩盒', spbzxh1='COLOR BOX', splb='玩具', "
+              "splb1='TOYS', spnh=2, spzs=12, remark='样品' where intno='0000000001'"));
         QWidget catalogue;
         QPointer<Tfrkcspdetail> e = openExisting(dm, catalogue);
         QVERIFY(e);
         QVERIFY(QTest::qWaitForWindowExposed(e));
         QTest::qWait(200);
         e->grab().save(dir + S("/kcspdetail.png"));
+        {
+            auto *f = new TFrprobj(dm, e);
+            f->show();
+            QVERIFY(QTest::qWaitForWindowExposed(f));
+            f->Button2->click();
+            QTest::qWait(100);
+            f->grab().save(dir + S("/probj.png"));
+            f->close();
+        }
         e->close();
         QWidget main;
         dm.AQprovider->open();

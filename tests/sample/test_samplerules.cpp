@@ -58,11 +58,11 @@ TEST(SampleCodes, BarcodeFollowsTheCompanyCode) {
     } cases[] = {
         {"abc", "7890000000000"},
         {"", "0000000000000"},
-        {"  abc  ", "7890000000000"},               // trimmed
+        {"  abc  ", "7890000000000"},       // trimmed
         {"K0d", "5800000000001"},           // K=75 -> 5, 0=48 -> 8, d=100 -> 0
         {"MX-000012-A-7", "7858888905558"}, // thirteen digits: the first twelve
-        {"中", "1000000000009"},             // two GBK bytes D6 D0: 214 -> 1, 208 -> 0
-        {"1\t1", "9900000000004"},         // a byte below 10 gives no digit
+        {"中", "1000000000009"},            // two GBK bytes D6 D0: 214 -> 1, 208 -> 0
+        {"1\t1", "9900000000004"},          // a byte below 10 gives no digit
     };
     for (const Case &k : cases)
         EXPECT_EQ(barcodeFromCode(S(k.code)), S(k.barcode)) << k.code;
@@ -79,9 +79,9 @@ TEST(SampleCodes, CodesThatCannotNameAFile) {
     struct Case {
         const char *code;
         bool safe;
-    } cases[] = {{"A12", true}, {"MX-000001", true}, {"中文", true}, {"", true},  {"a.b", true},
-                 {"a/b", false}, {"a\\b", false}, {"..", false}, {"a..b", false}, {".", false},
-                 {"c:", false},  {"a\tb", false}};
+    } cases[] = {{"A12", true},   {"MX-000001", true}, {"中文", true},  {"", true},
+                 {"a.b", true},   {"a/b", false},      {"a\\b", false}, {"..", false},
+                 {"a..b", false}, {".", false},        {"c:", false},   {"a\tb", false}};
     for (const Case &k : cases)
         EXPECT_EQ(isSafePictureName(S(k.code)), k.safe) << k.code;
 }
@@ -89,7 +89,8 @@ TEST(SampleCodes, CodesThatCannotNameAFile) {
 TEST(SamplePacking, PiecesPerCarton) {
     struct Case {
         const char *perBox, *boxes, *pieces;
-    } cases[] = {{"12", "10", "120"}, {"2.5", "4", "10"}, {"", "10", "0"}, {"3", "", "0"}, {"0.5", "3", "1.5"}};
+    } cases[] = {
+        {"12", "10", "120"}, {"2.5", "4", "10"}, {"", "10", "0"}, {"3", "", "0"}, {"0.5", "3", "1.5"}};
     for (const Case &k : cases)
         EXPECT_EQ(piecesPerCarton(S(k.perBox), S(k.boxes)), S(k.pieces)) << k.perBox << " x " << k.boxes;
     EXPECT_THROW(piecesPerCarton(S("1.2.3"), S("2")), ConvertError);
@@ -154,8 +155,8 @@ TEST(SamplePrices, SellingPriceFromFactoryPriceAndMarkUp) {
     struct Case {
         double factory, markUp;
         const char *price;
-    } cases[] = {{5, 10, "5.50"}, {10, 1.0, "10.10"}, {0, 8, "0.00"}, {3.333, 8, "3.60"}, {1.25, 0, "1.25"},
-                 {2.5, 60, "4.00"}};
+    } cases[] = {{5, 10, "5.50"},    {10, 1.0, "10.10"}, {0, 8, "0.00"},
+                 {3.333, 8, "3.60"}, {1.25, 0, "1.25"},  {2.5, 60, "4.00"}};
     for (const Case &k : cases)
         EXPECT_EQ(sellingPrice(k.factory, k.markUp), S(k.price)) << k.factory << " " << k.markUp;
     EXPECT_EQ(markUpItems().size(), 20);
@@ -167,7 +168,8 @@ TEST(SamplePrices, DecimalsOfTheStoredFormats) {
     struct Case {
         const char *format;
         int price, plain;
-    } cases[] = {{"0.00", 2, 2}, {"0,.00", 2, 3}, {"0.000", 3, 3}, {"0.", 0, 0}, {"", 0, 0}, {"0,.0000", 4, 5}};
+    } cases[] = {{"0.00", 2, 2}, {"0,.00", 2, 3}, {"0.000", 3, 3},
+                 {"0.", 0, 0},   {"", 0, 0},      {"0,.0000", 4, 5}};
     for (const Case &k : cases) {
         EXPECT_EQ(priceDecimals(S(k.format)), k.price) << k.format;
         EXPECT_EQ(plainDecimals(S(k.format)), k.plain) << k.format;
@@ -179,7 +181,7 @@ TEST(SamplePrices, FixedTextsRoundTenSignificantDigitsFirst) {
         double v;
         int decimals;
         const char *text;
-    } cases[] = {{8, 3, "8.000"}, {0.1 + 0.2, 2, "0.30"}, {1.005, 2, "1.01"}, {2.675, 2, "2.68"},
+    } cases[] = {{8, 3, "8.000"}, {0.1 + 0.2, 2, "0.30"},     {1.005, 2, "1.01"},  {2.675, 2, "2.68"},
                  {-1.5, 0, "-2"}, {12345.6789, 1, "12345.7"}, {0.0005, 3, "0.001"}};
     for (const Case &k : cases)
         EXPECT_EQ(fixedNumber(k.v, k.decimals), S(k.text)) << k.v;

@@ -1,5 +1,6 @@
 #include "catalogue/samplesave.h"
 #include "data/errors.h"
+#include "shell/sharedfuncs.h"
 #include "support/testhome.h"
 
 #include <QDir>
@@ -54,10 +55,13 @@ struct SaveFixture : ::testing::Test {
     void SetUp() override {
         c.exec(S("insert into producttv (intno, pintno, indexname, orderid) values "
                  "('000002', '000001', '样品资料库', '000001000002')"));
-        c.exec(S("insert into provider (intno, id, name, tel) values ('000001', '101', '华美玩具厂', '0754-1'), "
-                 "('000002', '102', '金星塑胶厂', '0754-2')"));
-        c.exec(S("insert into product (intno, pvintno, gsbh, sphh, splbh, spmc, pintno, orderid, dj_j, dj, ss) "
-                 "values ('0000000001', '000001', 'A12', 'H1', '01', '小车', '000002', '000001000002', 5, 5.5, 3)"));
+        c.exec(
+            S("insert into provider (intno, id, name, tel) values ('000001', '101', '华美玩具厂', '0754-1'), "
+              "('000002', '102', '金星塑胶厂', '0754-2')"));
+        c.exec(
+            S("insert into product (intno, pvintno, gsbh, sphh, splbh, spmc, pintno, orderid, dj_j, dj, ss) "
+              "values ('0000000001', '000001', 'A12', 'H1', '01', '小车', '000002', '000001000002', 5, 5.5, "
+              "3)"));
         st.localFolder = home.folder() + S("/picture");
         st.hostFolder = home.folder() + S("/host");
         QDir().mkpath(st.localFolder);
@@ -100,8 +104,9 @@ struct SaveFixture : ::testing::Test {
         f.spmc = S("新样品");
     }
     QString productValue(const QString &key, const char *column) {
-        return c.scalar(S("select %1 from product where intno=:p1").arg(QString::fromLatin1(column)),
-                        {{S("p1"), key}})
+        return c
+            .scalar(S("select %1 from product where intno=:p1").arg(QString::fromLatin1(column)),
+                    {{S("p1"), key}})
             .toString();
     }
     int products() { return c.scalar(S("select count(*) from product")).toInt(); }
@@ -171,6 +176,12 @@ TEST_F(SaveFixture, ChosenPictureIsStoredAtTheSetSize) {
         EXPECT_EQ(QImage(local("01/A12.jpg")).size(), k.stored);
         EXPECT_EQ(QImage(host("01/A12.jpg")).size(), k.stored);
         EXPECT_TRUE(st.chosenPicture.isEmpty());
+        // scaled by the shared picture function with the set quality: the same bytes
+        const QString reference = home.folder() + S("/reference.jpg");
+        ASSERT_TRUE(JResize(chosen, reference, k.stored.width(), k.stored.height(), 70));
+        EXPECT_EQ(filesBelow(st.localFolder).value(S("01/A12.jpg")),
+                  filesBelow(home.folder()).value(S("reference.jpg")));
+        QFile::remove(reference);
     }
     // nothing but the pictures was left behind
     EXPECT_EQ(filesBelow(st.localFolder).keys(), QStringList{S("01/A12.jpg")});
@@ -207,10 +218,9 @@ TEST_F(SaveFixture, CompanyCodesOfOtherSamplesAreRefused) {
         {false, "B7", false, ""},    // another sample's code
         {false, " B7 ", false, ""},  // the same, as typed with blanks
         {false, "A12", true, "A12"}, // its own code
-        {false, " A12", true, "A12"},
-        {true, "A12", false, ""},
+        {false, " A12", true, "A12"}, {true, "A12", false, ""},
         {true, " A12", false, ""}, // blanks do not make a new code
-        {true, "N5 ", true, "N5"},  // stored as it is compared: trimmed
+        {true, "N5 ", true, "N5"}, // stored as it is compared: trimmed
     };
     for (const Case &k : cases) {
         SCOPED_TRACE(k.code);
@@ -226,7 +236,9 @@ TEST_F(SaveFixture, CompanyCodesOfOtherSamplesAreRefused) {
         EXPECT_EQ(r.saved, k.saved);
         if (k.saved) {
             EXPECT_EQ(productValue(st.rowKey, "gsbh"), S(k.stored));
-            EXPECT_EQ(c.scalar(S("select count(*) from product where gsbh=:p1"), {{S("p1"), S(k.stored)}}).toInt(), 1);
+            EXPECT_EQ(
+                c.scalar(S("select count(*) from product where gsbh=:p1"), {{S("p1"), S(k.stored)}}).toInt(),
+                1);
         } else {
             EXPECT_EQ(r.refusal, SampleSaveMsg::CodeUsed);
             EXPECT_EQ(r.focus, S("Edit2"));
@@ -309,9 +321,10 @@ TEST_F(SaveFixture, NewManufacturerLinksTheSampleToItsRow) {
     EXPECT_EQ(st.providerKey, S("000004"));
     EXPECT_FALSE(st.newProvider);
     EXPECT_EQ(productValue(st.rowKey, "pvintno"), S("000004"));
-    QSqlQuery q = c.exec(S("select p.id, p.name, p.tel from product s, provider p where s.pvintno=p.intno and "
-                           "s.intno=:p1"),
-                         {{S("p1"), st.rowKey}});
+    QSqlQuery q =
+        c.exec(S("select p.id, p.name, p.tel from product s, provider p where s.pvintno=p.intno and "
+                 "s.intno=:p1"),
+               {{S("p1"), st.rowKey}});
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.value(0).toString(), S("000003"));
     EXPECT_EQ(q.value(1).toString(), S("新厂"));
@@ -345,8 +358,11 @@ TEST_F(SaveFixture, CodesThatLeaveThePictureFolderAreRefused) {
     writeJpeg(local("01/A12.jpg"), 40, 30);
     struct Case {
         const char *code, *category, *focus;
-    } cases[] = {{"../A12", "01", "Edit2"}, {"a/b", "01", "Edit2"}, {"x\\y", "01", "Edit2"},
-                 {"A12", "..", "Edit14"},   {"A12", "0/1", "Edit14"}};
+    } cases[] = {{"../A12", "01", "Edit2"},
+                 {"a/b", "01", "Edit2"},
+                 {"x\\y", "01", "Edit2"},
+                 {"A12", "..", "Edit14"},
+                 {"A12", "0/1", "Edit14"}};
     for (const Case &k : cases) {
         SCOPED_TRACE(k.code);
         SampleForm f = storedForm();

@@ -42,8 +42,9 @@ void Tfrkcspdetail::loadManufacturer() {
                       {QStringLiteral("email"), ds->value(QStringLiteral("email"))},
                       {QStringLiteral("addr"), ds->value(QStringLiteral("addr"))},
                       {QStringLiteral("url"), ds->value(QStringLiteral("url"))}});
-    Edit25->setText(
-        providerRow(QStringLiteral("intno"), ds->value(QStringLiteral("pvintno")).toString()).value("id").toString());
+    Edit25->setText(providerRow(QStringLiteral("intno"), ds->value(QStringLiteral("pvintno")).toString())
+                        .value("id")
+                        .toString());
 }
 
 void Tfrkcspdetail::startManufacturer() {
@@ -71,8 +72,8 @@ void Tfrkcspdetail::refreshList() {
 }
 
 QWidget *Tfrkcspdetail::windowToEnable() const {
-    if (auto *w = qobject_cast<QWidget *>(
-            WindowRegistry::instance().findFirst({QStringLiteral("Tfrkcspimage"), QStringLiteral("TFrkcsp")})))
+    if (auto *w = qobject_cast<QWidget *>(WindowRegistry::instance().findFirst(
+            {QStringLiteral("Tfrkcspimage"), QStringLiteral("TFrkcsp")})))
         return w;
     return opener();
 }

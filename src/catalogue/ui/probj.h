@@ -19,10 +19,10 @@ public:
     TFrprobj(Tfrdm &dm, QWidget *editor);
 
     void FormShow();
-    void Button2Click();    // 计算报价
-    void Button1Click();    // 确定
-    void cbhbzlChange();    // the currency chosen or typed
-    void CbhjtypeChange();  // the container type
+    void Button2Click();   // 计算报价
+    void Button1Click();   // 确定
+    void cbhbzlChange();   // the currency chosen or typed
+    void CbhjtypeChange(); // the container type
 
     QLineEdit *edj_j, *esl_s, *Esptj, *epctj, *epchy, *ehbhl, *espdjw;
     QComboBox *Cbhjtype, *cbsprate, *cbhbzl, *cbloadport;

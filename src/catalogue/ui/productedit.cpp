@@ -32,7 +32,8 @@ void Tfrproductedit::loadManufacturer() {
     Dataset *p = dm().AQprovider;
     QVariantMap row;
     if (p->isActive() && !p->isEmpty())
-        for (const char *f : {"name", "tel", "movetel", "tel2", "movetel2", "persondeal", "fax", "email", "addr", "url"})
+        for (const char *f :
+             {"name", "tel", "movetel", "tel2", "movetel2", "persondeal", "fax", "email", "addr", "url"})
             row.insert(QString::fromLatin1(f), p->value(QString::fromLatin1(f)));
     fillManufacturer(row);
     Edit25->setText(providerRow(QStringLiteral("intno"), list()->value(QStringLiteral("pvintno")).toString())
@@ -42,7 +43,8 @@ void Tfrproductedit::loadManufacturer() {
 
 void Tfrproductedit::startManufacturer() {
     Dataset *p = dm().AQprovider;
-    presetManufacturer(p->isActive() && !p->isEmpty() ? p->value(QStringLiteral("id")).toString() : QString());
+    presetManufacturer(p->isActive() && !p->isEmpty() ? p->value(QStringLiteral("id")).toString()
+                                                      : QString());
 }
 
 GroupTreeView *Tfrproductedit::groupTree() const {
@@ -51,7 +53,8 @@ GroupTreeView *Tfrproductedit::groupTree() const {
 
 void Tfrproductedit::refreshList() {
     Dataset *p = dm().AQprovider;
-    const QString providerKey = p->isActive() && !p->isEmpty() ? p->value(QStringLiteral("intno")).toString() : QString();
+    const QString providerKey =
+        p->isActive() && !p->isEmpty() ? p->value(QStringLiteral("intno")).toString() : QString();
     applyProviderQuery(*list(), providerSamples(providerKey));
     if (m_provider)
         m_provider->showSampleCount();

@@ -32,9 +32,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QSpinBox>
 #include <QSqlQuery>
-#include <QShowEvent>
 #include <QSqlRecord>
 #include <QStatusBar>
 #include <QTimer>
@@ -82,8 +82,8 @@ SampleEditor::SampleEditor(Tfrdm &dm, QWidget *opener, Kind kind, const QString 
     : QWidget(opener, Qt::Window), m_dm(dm), m_opener(opener), m_kind(kind), m_className(className) {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(SampleMsg::EditorTitle);
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
-                   Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
     // the field being typed into stands out
     setStyleSheet(QStringLiteral("QLineEdit:focus, QComboBox:focus { background-color: #00ffff; }"));
     build();
@@ -96,9 +96,10 @@ SampleEditor::SampleEditor(Tfrdm &dm, QWidget *opener, Kind kind, const QString 
                                             QStringLiteral("JPEG (*.jpg *.jpeg);;所有文件 (*.*)"));
     };
     savePictureFile = [](QWidget *parent) {
-        return QFileDialog::getSaveFileName(parent, QString(), QString(),
-                                            QStringLiteral("JPEG (*.jpg *.jpeg);;Bitmaps (*.bmp);;Icons (*.ico);;"
-                                                           "Metafiles (*.wmf *.emf)"));
+        return QFileDialog::getSaveFileName(
+            parent, QString(), QString(),
+            QStringLiteral("JPEG (*.jpg *.jpeg);;Bitmaps (*.bmp);;Icons (*.ico);;"
+                           "Metafiles (*.wmf *.emf)"));
     };
 }
 
@@ -167,8 +168,9 @@ void SampleEditor::build() {
     Edit32 = edit(GroupBox1, "Edit32");
     Edit34 = edit(GroupBox1, "Edit34");
     const QList<QPair<QString, QLineEdit *>> contacts{
-        {QStringLiteral("电话1"), Edit1},  {QStringLiteral("手机1"), Edit4},   {QStringLiteral("电话2"), Edit26},
-        {QStringLiteral("手机2"), Edit27}, {QStringLiteral("联系人"), Edit5}, {QStringLiteral("传 真"), Edit31},
+        {QStringLiteral("电话1"), Edit1},   {QStringLiteral("手机1"), Edit4},
+        {QStringLiteral("电话2"), Edit26},  {QStringLiteral("手机2"), Edit27},
+        {QStringLiteral("联系人"), Edit5},  {QStringLiteral("传 真"), Edit31},
         {QStringLiteral("E-mail"), Edit32}, {QStringLiteral("网址"), Edit34}};
     for (int i = 0; i < contacts.size(); ++i) {
         g1->addWidget(label(GroupBox1, contacts[i].first), 1 + i / 4, (i % 4) * 2);
@@ -274,9 +276,7 @@ void SampleEditor::build() {
     auto dateBox = [&](QLineEdit *e, QToolButton *b) {
         b->setText(QStringLiteral("…"));
         b->setFocusPolicy(Qt::NoFocus);
-        connect(b, &QToolButton::clicked, this, [this, e] {
-            guardedRun([e] { pickDateInto(e); });
-        });
+        connect(b, &QToolButton::clicked, this, [this, e] { guardedRun([e] { pickDateInto(e); }); });
         auto *h = new QHBoxLayout;
         h->setSpacing(0);
         h->addWidget(e);
@@ -336,7 +336,8 @@ void SampleEditor::build() {
     UpDown1->setValue(70);
     UpDown1->setFixedWidth(16);
     UpDown1->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
-    connect(UpDown1, &QSpinBox::valueChanged, this, [this](int v) { ecompress->setText(QString::number(v)); });
+    connect(UpDown1, &QSpinBox::valueChanged, this,
+            [this](int v) { ecompress->setText(QString::number(v)); });
     for (QLineEdit *e : {eWidth, eHeight, ecompress})
         e->setMaximumWidth(42);
     sl->addWidget(new QLabel(QStringLiteral("宽"), settings));
@@ -448,8 +449,9 @@ void SampleEditor::syncSessionOut() {
 void SampleEditor::maskField(QLineEdit *e, bool masked) {
     // a masked field shows "$" signs in its own background colour
     e->setEchoMode(masked ? QLineEdit::Password : QLineEdit::Normal);
-    e->setStyleSheet(masked ? QStringLiteral("QLineEdit { lineedit-password-character: 36; color: palette(base); }")
-                            : QString());
+    e->setStyleSheet(
+        masked ? QStringLiteral("QLineEdit { lineedit-password-character: 36; color: palette(base); }")
+               : QString());
 }
 
 void SampleEditor::setPriceText(QLineEdit *e, double v) {
@@ -487,8 +489,8 @@ void SampleEditor::fillManufacturer(const QVariantMap &row) {
 // ---------------------------------------------------------------- showing a sample
 
 void SampleEditor::readOptions() {
-    QSqlQuery q = m_dm.ADOCon.exec(QStringLiteral(
-        "select prechar, autobj, djbl, priceformat, qtypformat, weightformat, prolevel, picpath from config"));
+    QSqlQuery q = m_dm.ADOCon.exec(QStringLiteral("select prechar, autobj, djbl, priceformat, qtypformat, "
+                                                  "weightformat, prolevel, picpath from config"));
     if (!q.next())
         return;
     m_prechar = q.value(0).toString();
@@ -601,9 +603,9 @@ void SampleEditor::showSample() {
         m_state.loadedCategory = text("splbh");
         applyRights();
         showPicture();
-        const QVariant group = m_dm.ADOCon.scalar(
-            QStringLiteral("select distinct indexname from producttv where intno=:p1"),
-            {{QStringLiteral("p1"), text("pintno")}});
+        const QVariant group =
+            m_dm.ADOCon.scalar(QStringLiteral("select distinct indexname from producttv where intno=:p1"),
+                               {{QStringLiteral("p1"), text("pintno")}});
         if (group.isValid())
             ComboBox4->setEditText(group.toString().trimmed());
         Edit2->setFocus();
@@ -625,9 +627,9 @@ void SampleEditor::applyRights() {
     Label3->setVisible(true);
     ComboBox3->setEnabled(true);
     GroupBox1->setVisible(true);
-    for (QWidget *w : {static_cast<QWidget *>(Button1), static_cast<QWidget *>(Bappend),
-                       static_cast<QWidget *>(Button5), static_cast<QWidget *>(Bpost),
-                       static_cast<QWidget *>(CheckBox1), static_cast<QWidget *>(Button2)})
+    for (QWidget *w :
+         {static_cast<QWidget *>(Button1), static_cast<QWidget *>(Bappend), static_cast<QWidget *>(Button5),
+          static_cast<QWidget *>(Bpost), static_cast<QWidget *>(CheckBox1), static_cast<QWidget *>(Button2)})
         w->setEnabled(true);
     applyOperatorRights();
     if (m_viewOnly)
@@ -749,7 +751,8 @@ void SampleEditor::setBox(const QSize &size) {
 void SampleEditor::fitPicture() {
     if (!Image1->isVisibleTo(this) || m_picture.isNull())
         return;
-    setBox(CBox1->isChecked() ? fitSize(m_picture.width(), m_picture.height()) : QSize(kBoxWidth, kBoxHeight));
+    setBox(CBox1->isChecked() ? fitSize(m_picture.width(), m_picture.height())
+                              : QSize(kBoxWidth, kBoxHeight));
 }
 
 void SampleEditor::setPictureMode(bool zoomed) {
@@ -817,7 +820,8 @@ void SampleEditor::Button2Click() {
 void SampleEditor::Image1DblClick() {
     if (m_picture.isNull())
         return;
-    const QString picWindow = m_kind == Kind::Catalogue ? QStringLiteral("Tfrimg") : QStringLiteral("Tfrimg2");
+    const QString picWindow =
+        m_kind == Kind::Catalogue ? QStringLiteral("Tfrimg") : QStringLiteral("Tfrimg2");
     guardedRun([this, picWindow] {
         if (!WindowRegistry::instance().isOpen(picWindow))
             CommandTable::instance().run(picWindow, this);
@@ -854,8 +858,8 @@ void SampleEditor::Button1Click() {
         Edit20->clear();
         CBspds->setEditText(QStringLiteral("PCS"));
         cbunits->setEditText(QStringLiteral("PCS"));
-        for (QLineEdit *e : {Esptj, Edit10, Edit23, Edit24, Edit28, Edit29, Edit30, Edit11, Edit12, Edit13, Edit15,
-                             Edit16, Edit18})
+        for (QLineEdit *e : {Esptj, Edit10, Edit23, Edit24, Edit28, Edit29, Edit30, Edit11, Edit12, Edit13,
+                             Edit15, Edit16, Edit18})
             e->setText(QStringLiteral("0"));
         Edit14->setText(QStringLiteral("00"));
         MaskEdit1->setText(dateToText(QDate::currentDate()));
@@ -947,8 +951,9 @@ void SampleEditor::CheckBox1Click() {
     for (QLineEdit *e : m_manufacturerEdits)
         e->setReadOnly(!on || m_contactLocked);
     Edit25->setReadOnly(true);
-    for (QLineEdit *e : {Edit2, Edit6, Edit7, Edit8, Edit10, Edit11, Edit12, Edit13, Edit14, Edit15, Edit16, Edit19,
-                         Edit20, Edit21, Edit22, Edit23, Edit24, Edit28, Edit29, Edit30, Esptj, Esptj1})
+    for (QLineEdit *e :
+         {Edit2,  Edit6,  Edit7,  Edit8,  Edit10, Edit11, Edit12, Edit13, Edit14, Edit15, Edit16,
+          Edit19, Edit20, Edit21, Edit22, Edit23, Edit24, Edit28, Edit29, Edit30, Esptj,  Esptj1})
         e->setReadOnly(!on);
     Edit17->setReadOnly(!on || m_pricesLocked);
     Edit18->setReadOnly(!on || m_pricesLocked);
@@ -1028,7 +1033,8 @@ void SampleEditor::openPicker() {
         if (!CommandTable::instance().run(QStringLiteral("TFrprovider.picker"), this))
             return;
         // the chosen number arrives in Edit25; leaving the field loads the manufacturer
-        if (auto *picker = qobject_cast<QWidget *>(WindowRegistry::instance().find(QStringLiteral("TFrprovider"))))
+        if (auto *picker =
+                qobject_cast<QWidget *>(WindowRegistry::instance().find(QStringLiteral("TFrprovider"))))
             connect(picker, &QObject::destroyed, this, [this] { Edit25->setFocus(); });
     });
 }
@@ -1202,14 +1208,17 @@ QWidget *SampleEditor::enterTarget(QWidget *from) const {
         return nullptr;
     };
     static const QList<QPair<const char *, const char *>> plain{
-        {"Edit25", "Edit3"},    {"Edit3", "Edit33"},   {"Edit33", "Edit1"},    {"Edit1", "Edit4"},
-        {"Edit4", "Edit26"},    {"Edit26", "Edit27"},  {"Edit27", "Edit5"},    {"Edit5", "Edit31"},
-        {"Edit31", "Edit32"},   {"Edit32", "Edit34"},  {"Edit34", "Edit2"},    {"Edit2", "Edit19"},
-        {"Edit19", "Edit7"},    {"Edit7", "Edit6"},    {"Edit6", "Edit8"},     {"Edit8", "Edit22"},
-        {"ComboBox1", "CBspbzxh1"}, {"CBspbzxh1", "Edit11"}, {"Edit11", "Edit12"}, {"Edit12", "Edit13"},
-        {"CBspds", "Edit14"},   {"ComboBox2", "CBsplb1"}, {"CBsplb1", "Edit10"}, {"Edit10", "Edit23"},
-        {"Edit23", "Edit24"},   {"Edit24", "Edit28"},  {"Edit28", "Edit29"},   {"Edit29", "Edit30"},
-        {"Edit30", "Edit15"},   {"Edit15", "Edit16"},  {"MaskEdit1", "MaskEdit2"}, {"MaskEdit2", "Edit20"}};
+        {"Edit25", "Edit3"},        {"Edit3", "Edit33"},        {"Edit33", "Edit1"},
+        {"Edit1", "Edit4"},         {"Edit4", "Edit26"},        {"Edit26", "Edit27"},
+        {"Edit27", "Edit5"},        {"Edit5", "Edit31"},        {"Edit31", "Edit32"},
+        {"Edit32", "Edit34"},       {"Edit34", "Edit2"},        {"Edit2", "Edit19"},
+        {"Edit19", "Edit7"},        {"Edit7", "Edit6"},         {"Edit6", "Edit8"},
+        {"Edit8", "Edit22"},        {"ComboBox1", "CBspbzxh1"}, {"CBspbzxh1", "Edit11"},
+        {"Edit11", "Edit12"},       {"Edit12", "Edit13"},       {"CBspds", "Edit14"},
+        {"ComboBox2", "CBsplb1"},   {"CBsplb1", "Edit10"},      {"Edit10", "Edit23"},
+        {"Edit23", "Edit24"},       {"Edit24", "Edit28"},       {"Edit28", "Edit29"},
+        {"Edit29", "Edit30"},       {"Edit30", "Edit15"},       {"Edit15", "Edit16"},
+        {"MaskEdit1", "MaskEdit2"}, {"MaskEdit2", "Edit20"}};
     const QString name = from->objectName();
     for (const auto &p : plain)
         if (name == QLatin1String(p.first))
@@ -1296,7 +1305,8 @@ bool SampleEditor::eventFilter(QObject *watched, QEvent *event) {
     case QEvent::FocusOut: {
         const auto reason = static_cast<QFocusEvent *>(event)->reason();
         // leaving the field for another control, not the window losing the focus
-        if (m_inExit || reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason || !isVisible())
+        if (m_inExit || reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason ||
+            !isVisible())
             return false;
         m_inExit = true;
         exitOf(watched);
@@ -1395,8 +1405,8 @@ void SampleEditor::BpostClick() {
         m_state.height = eHeight->text();
         m_state.quality = ecompress->text();
         Dataset *ds = list();
-        m_state.listRowCode = ds && ds->isActive() && !ds->isEmpty() ? ds->value(QStringLiteral("gsbh")).toString()
-                                                                     : QString();
+        m_state.listRowCode =
+            ds && ds->isActive() && !ds->isEmpty() ? ds->value(QStringLiteral("gsbh")).toString() : QString();
         m_state.mayWriteProvider = admin || allowed(c, kProvider, Right::Modify);
         SampleSaveUi ui{[this](const QString &m) { inform(this, m); },
                         [this](const QString &title, const QString &q) {

@@ -63,11 +63,11 @@ public:
     void Edit17Exit();      // 出厂价
     void ComboBox3Change(); // 点率 changed by the user
     bool dateExit(QLineEdit *field);
-    void Button5Click();    // 选择图片
-    void Button2Click();    // 图片另存
+    void Button5Click();           // 选择图片
+    void Button2Click();           // 图片另存
     void zoomClick(double factor); // 放大 1.1, 缩小 0.9
-    void actualSizeClick(); // 实际大小
-    void restoreClick();    // 还原
+    void actualSizeClick();        // 实际大小
+    void restoreClick();           // 还原
     void fitPicture();
     void Image1DblClick();
     void openFob();
@@ -115,11 +115,11 @@ protected:
     SampleEditor(Tfrdm &dm, QWidget *opener, Kind kind, const QString &className);
 
     // the differences of the two editors
-    virtual void loadManufacturer() = 0;        // the manufacturer fields of an existing sample
-    virtual void startManufacturer() = 0;       // 新增: the manufacturer preset or a new one
+    virtual void loadManufacturer() = 0;          // the manufacturer fields of an existing sample
+    virtual void startManufacturer() = 0;         // 新增: the manufacturer preset or a new one
     virtual GroupTreeView *groupTree() const = 0; // the tree whose group a new sample takes
-    virtual void refreshList() = 0;             // the list after a save
-    virtual QWidget *windowToEnable() const = 0; // re-enabled on closing
+    virtual void refreshList() = 0;               // the list after a save
+    virtual QWidget *windowToEnable() const = 0;  // re-enabled on closing
 
     void presetManufacturer(const QString &id); // 新增 for a known manufacturer
     void beginNewManufacturer();                // 新增 for a manufacturer appended at the save
@@ -170,9 +170,9 @@ private:
     bool m_inExit = false;
     bool m_placed = false;
     bool m_viewOnly = false;
-    bool m_pricesLocked = false;   // 'product' z
-    bool m_contactLocked = false;  // 'provider' w
-    bool m_sellingHidden = false;  // 'customer' r
+    bool m_pricesLocked = false;  // 'product' z
+    bool m_contactLocked = false; // 'provider' w
+    bool m_sellingHidden = false; // 'customer' r
     // options
     QString m_prechar, m_priceFormat, m_qtyFormat, m_weightFormat;
     bool m_autobj = false, m_prolevel = false;
