@@ -571,6 +571,11 @@ private slots:
         f->cbhbzl->setCurrentText(S("USD"));
         f->cbhbzlChange();
         QCOMPARE(f->ehbhl->text(), S("6.80"));
+        m_prompts.messages.clear();
+        f->cbhbzl->setEditText(S("EUR"));
+        f->cbhbzlChange();
+        QCOMPARE(m_prompts.messages, QStringList{S("查无此货币名,请重新录入！")});
+        QCOMPARE(f->ehbhl->text(), S("6.80"));
         f->Cbhjtype->setCurrentText(S("40\"柜"));
         f->Button2->click();
         QCOMPARE(f->espdjw->text(), S("1.597"));

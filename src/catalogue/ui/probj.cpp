@@ -100,7 +100,13 @@ TFrprobj::TFrprobj(Tfrdm &dm, QWidget *editor) : QDialog(editor), m_dm(dm), m_ed
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
     connect(Cbhjtype, &QComboBox::currentTextChanged, this, [this] { CbhjtypeChange(); });
     connect(cbhbzl, &QComboBox::textActivated, this, [this] { cbhbzlChange(); });
-    connect(cbhbzl->lineEdit(), &QLineEdit::textEdited, this, [this] { cbhbzlChange(); });
+    // a typed name is looked up once it is complete, not at every key
+    connect(cbhbzl->lineEdit(), &QLineEdit::editingFinished, this, [this] {
+        if (cbhbzl->lineEdit()->isModified()) {
+            cbhbzl->lineEdit()->setModified(false);
+            cbhbzlChange();
+        }
+    });
     FormShow();
 }
 
