@@ -232,9 +232,14 @@ private slots:
         QVERIFY(w);
         QVERIFY(w->isVisible());
         QCOMPARE(dm.Aqkcsp->recordCount(), 6);
-        // in menu mode the double click is 明细: without the sample editor nothing opens or changes
+        // in menu mode the double click is 明细: the sample editor opens over the catalogue, and
+        // closing it gives the catalogue back
         w->DBGrid1DblClick();
-        QVERIFY(w->isEnabled());
+        QPointer<QWidget> editor = qobject_cast<QWidget *>(WindowRegistry::instance().find(S("Tfrkcspdetail")));
+        QVERIFY(editor);
+        QVERIFY(!w->isEnabled());
+        editor->close();
+        QTRY_VERIFY(w->isEnabled());
         QVERIFY(w->isVisible());
         // Space in the check column marks the sample and stamps the time; Insert and Down on the
         // last row add nothing

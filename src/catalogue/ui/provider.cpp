@@ -320,6 +320,10 @@ QString TFrprovider::countText() const {
     return StatusPanel1->text();
 }
 
+void TFrprovider::showSampleCount() {
+    setCount(ProviderMsg::SampleCount, dm().AQproduct);
+}
+
 void TFrprovider::setCount(const QString &label, Dataset *ds) {
     m_countLabel = label;
     m_countDs = ds;

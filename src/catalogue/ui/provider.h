@@ -67,6 +67,8 @@ public:
     QString currentProviderKey() const;
     // panel 1 of the status bar
     QString countText() const;
+    // "样品记录数:" with the rows of the samples list (after a sample editor's save)
+    void showSampleCount();
 
     QAction *ToolButton4, *ToolButton5, *ToolButton26, *ToolButton27;
     QMenu *PopupMenu1;

@@ -4,8 +4,11 @@
 #include "data/dataset.h"
 #include "data/dm.h"
 #include "findc.h"
+#include "img.h"
 #include "img2.h"
 #include "kcsp.h"
+#include "kcspdetail.h"
+#include "productedit.h"
 #include "provider.h"
 #include "shell/session.h"
 #include "shell/ui/commands.h"
@@ -90,5 +93,51 @@ void registerCatalogueCommands() {
         });
     });
     linkProviderWindow();
+
+    // The catalogue's sample editor for the window passed in: the opener has set NewRecordMode and
+    // LookupAddMode ("T" for a new sample, "F" with CurrentRowKey for the list's current row of
+    // Aqkcsp) and disabled itself; the editor enables it again on closing.
+    CommandTable::instance().set(QStringLiteral("Tfrkcspdetail"), [](QWidget *opener) {
+        runGuarded(opener, "Tfrkcspdetail", [opener] { (new Tfrkcspdetail(*frdm(), opener))->show(); });
+    });
+    // The same, to view a sample: 保存, 添加, 新增 and 图片另存 off (the picture browser).
+    CommandTable::instance().set(QStringLiteral("Tfrkcspdetail.view"), [](QWidget *opener) {
+        runGuarded(opener, "Tfrkcspdetail", [opener] {
+            auto *e = new Tfrkcspdetail(*frdm(), opener);
+            e->viewOnly();
+            e->show();
+        });
+    });
+    // The manufacturer window as the picker of a sample editor's 厂号 (CallerCode 12 set by the editor).
+    CommandTable::instance().set(QStringLiteral("TFrprovider.picker"), [](QWidget *editor) {
+        runGuarded(editor, "TFrprovider", [editor] {
+            Tfrdm &dm = *frdm();
+            dm.AQprovider->restoreDesignSql();
+            dm.AQprovider->open();
+            (new TFrprovider(dm, editor))->show();
+        });
+    });
+
+    // The floating pictures the sample editors open by double clicking their picture; tracked by
+    // name so the editor finds the one it opened.
+    t.set(QStringLiteral("Tfrimg"), [](QWidget *opener) {
+        runGuarded(opener, "Tfrimg", [opener] {
+            auto *w = new Tfrimg(*frdm(), opener);
+            WindowRegistry::instance().track(w, QStringLiteral("Tfrimg"));
+            w->show();
+        });
+    });
+    t.set(QStringLiteral("Tfrimg2"), [](QWidget *opener) {
+        runGuarded(opener, "Tfrimg2", [opener] {
+            auto *w = new Tfrimg2(frdm()->AQproduct, opener);
+            WindowRegistry::instance().track(w, QStringLiteral("Tfrimg2"));
+            w->show();
+        });
+    });
+    // 新增 and 明细 of the manufacturer window's samples tab, run by name through its link
+    CommandTable::instance().set(kManufacturerSampleEditorCommand, [](QWidget *opener) {
+        if (auto *w = qobject_cast<TFrprovider *>(opener))
+            runGuarded(opener, "Tfrproductedit", [w] { (new Tfrproductedit(w->dm(), w))->show(); });
+    });
 }
 } // namespace mx

@@ -1,0 +1,319 @@
+#include "samplesave.h"
+
+#include "catalogue/cataloguelist.h"
+#include "catalogue/samplerules.h"
+#include "data/connection.h"
+#include "data/errors.h"
+#include "shell/sharedfuncs.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlQuery>
+#include <QUuid>
+
+namespace mx {
+
+namespace {
+
+int wholeNumber(const QString &text) {
+    bool ok = false;
+    const int v = text.trimmed().toInt(&ok);
+    if (!ok)
+        throw ConvertError(QStringLiteral("'%1' is not a valid integer value").arg(text));
+    return v;
+}
+
+QVariant dateValue(const QDate &d) {
+    return d.isValid() ? QVariant(QDateTime(d, QTime(0, 0))) : QVariant();
+}
+
+// One picture change planned before the rows are written and carried out after they are.
+struct PictureStep {
+    QString temp; // a scaled copy waiting to replace target
+    QString from; // a stored picture to move to target
+    QString target;
+};
+
+void dropTemps(const QList<PictureStep> &steps) {
+    for (const PictureStep &s : steps)
+        if (!s.temp.isEmpty())
+            QFile::remove(s.temp);
+}
+
+} // namespace
+
+QString safePictureFile(const QString &folder, const QString &splbh, const QString &gsbh) {
+    if (folder.trimmed().isEmpty() || !isSafePictureName(gsbh.trimmed()) ||
+        !isSafePictureName(splbh.trimmed()))
+        return {};
+    const QString file = samplePictureFile(folder, splbh, gsbh);
+    if (file.isEmpty())
+        return {};
+    // whatever the names hold, the file stays below its folder
+    const QString root = QDir::cleanPath(QDir(folder).absolutePath());
+    const QString path = QDir::cleanPath(QFileInfo(file).absoluteFilePath());
+    if (!path.startsWith(root + QLatin1Char('/')))
+        return {};
+    return path;
+}
+
+SampleSaveResult saveSample(Connection &c, const SampleForm &f, SampleSaveState &st, const SampleSaveUi &ui) {
+    SampleSaveResult res;
+    auto refuse = [&res](const QString &message, const QString &focus) {
+        res.refusal = message;
+        res.focus = focus;
+        return res;
+    };
+    const QString code = f.gsbh.trimmed();
+    const QString article = f.sphh.trimmed();
+    const QString category = f.splbh.trimmed();
+
+    // 1. the size and quality of a stored picture
+    const int width = wholeNumber(st.width);
+    const int height = wholeNumber(st.height);
+    const int quality = wholeNumber(st.quality);
+
+    // 2. the group
+    QString groupKey, groupPath;
+    {
+        QSqlQuery q = c.exec(QStringLiteral("select distinct * from producttv where indexname=:Parms"),
+                             {{QStringLiteral("Parms"), f.group}});
+        if (!q.next())
+            return refuse(SampleSaveMsg::NoGroup, QStringLiteral("ComboBox4"));
+        groupKey = q.value(QStringLiteral("intno")).toString();
+        groupPath = q.value(QStringLiteral("orderid")).toString();
+    }
+
+    // the codes name the picture files
+    if (!isSafePictureName(code))
+        return refuse(SampleSaveMsg::UnsafeName, QStringLiteral("Edit2"));
+    if (!isSafePictureName(category))
+        return refuse(SampleSaveMsg::UnsafeName, QStringLiteral("Edit14"));
+
+    // 3. a read-only picture of the shown sample would block its replacement
+    if (!st.listRowCode.isEmpty()) {
+        const QString shown = safePictureFile(st.localFolder, f.splbh, st.listRowCode);
+        if (!shown.isEmpty() && QFileInfo::exists(shown) && !QFileInfo(shown).isWritable()) {
+            if (!QFile::setPermissions(shown, QFile::permissions(shown) | QFileDevice::WriteOwner |
+                                                  QFileDevice::WriteUser))
+                ui.notify(SampleSaveMsg::ReadOnlyPicture);
+        }
+    }
+
+    auto articleTaken = [&](const QString &sql, QVariantMap p) {
+        p.insert(QStringLiteral("p1"), article);
+        p.insert(QStringLiteral("p2"), st.providerKey);
+        return c.exec(sql, p).next();
+    };
+    if (st.newRecord) {
+        // 4. a new sample
+        if (c.exec(QStringLiteral("SELECT intno from product WHERE (gsbh=:p1)"),
+                   {{QStringLiteral("p1"), code}})
+                .next())
+            return refuse(SampleSaveMsg::CodeUsed, QStringLiteral("Edit2"));
+        if (articleTaken(QStringLiteral("SELECT intno from product WHERE (sphh=:p1) and (pvintno=:p2)"),
+                         {}) &&
+            !ui.ask(SampleSaveMsg::Title, SampleSaveMsg::ArticleAsk)) {
+            res.focus = QStringLiteral("Edit7");
+            return res;
+        }
+    }
+    if (st.newProvider) {
+        // 5. a new manufacturer's number
+        QSqlQuery q =
+            c.exec(QStringLiteral("SELECT id from provider where id=:p1"), {{QStringLiteral("p1"), f.id}});
+        if (q.next() && q.value(0).toString() == f.id)
+            return refuse(SampleSaveMsg::ProviderUsed, QString());
+    }
+    if (!st.newRecord) {
+        // 6. an existing sample: the codes of the others
+        if (c.exec(QStringLiteral("SELECT intno from product WHERE (gsbh=:p1) and intno<>:p2"),
+                   {{QStringLiteral("p1"), code}, {QStringLiteral("p2"), st.rowKey}})
+                .next())
+            return refuse(SampleSaveMsg::CodeUsed, QStringLiteral("Edit2"));
+        if (articleTaken(QStringLiteral("SELECT intno from product WHERE (sphh=:p1) and (pvintno=:p2) and "
+                                        "intno<>:p3"),
+                         {{QStringLiteral("p3"), st.rowKey}}) &&
+            !ui.ask(SampleSaveMsg::Title, SampleSaveMsg::ArticleAsk)) {
+            res.focus = QStringLiteral("Edit7");
+            return res;
+        }
+    }
+
+    // the numbers of the row, converted before anything is written
+    const double sptj = volumeAtSave(f.l, f.w, f.h, f.sptj);
+    QVariantMap values{
+        {QStringLiteral("gsbh"), code},
+        {QStringLiteral("barcode"), f.barcode},
+        {QStringLiteral("spbs"), f.spbs},
+        {QStringLiteral("sphh"), article},
+        {QStringLiteral("spmc"), f.spmc},
+        {QStringLiteral("spmc1"), f.spmc1},
+        {QStringLiteral("units"), f.units},
+        {QStringLiteral("spbzxh"), f.spbzxh},
+        {QStringLiteral("spbzxh1"), f.spbzxh1},
+        {QStringLiteral("splbh"), f.splbh},
+        {QStringLiteral("splb"), f.splb},
+        {QStringLiteral("splb1"), f.splb1},
+        {QStringLiteral("l"), fieldNumber(f.l)},
+        {QStringLiteral("w"), fieldNumber(f.w)},
+        {QStringLiteral("h"), fieldNumber(f.h)},
+        {QStringLiteral("sptj"), sptj},
+        {QStringLiteral("spds"), f.spds},
+        {QStringLiteral("spzs"), fieldNumber(f.spzs)},
+        {QStringLiteral("spnh"), fieldNumber(f.spnh)},
+        {QStringLiteral("sl_s"), fieldNumber(f.sl_s)},
+        {QStringLiteral("spmz"), fieldNumber(f.spmz)},
+        {QStringLiteral("spzz"), fieldNumber(f.spzz)},
+        {QStringLiteral("dj_j"), fieldNumber(f.dj_j)},
+        {QStringLiteral("dj"), fieldNumber(f.dj)},
+        {QStringLiteral("remark"), f.remark},
+        {QStringLiteral("l1"), fieldNumber(f.l1)},
+        {QStringLiteral("w1"), fieldNumber(f.w1)},
+        {QStringLiteral("h1"), fieldNumber(f.h1)},
+        {QStringLiteral("spdate"), dateValue(f.spdate)},
+        {QStringLiteral("xgdate"), dateValue(f.xgdate)},
+        {QStringLiteral("opname"), f.opname},
+        {QStringLiteral("pintno"), groupKey},
+        {QStringLiteral("orderid"), groupPath},
+    };
+    const QVariantMap contact{{QStringLiteral("id"), f.id},
+                              {QStringLiteral("name"), f.name},
+                              {QStringLiteral("tel"), f.tel},
+                              {QStringLiteral("movetel"), f.movetel},
+                              {QStringLiteral("tel2"), f.tel2},
+                              {QStringLiteral("movetel2"), f.movetel2},
+                              {QStringLiteral("persondeal"), f.persondeal},
+                              {QStringLiteral("fax"), f.fax},
+                              {QStringLiteral("email"), f.email},
+                              {QStringLiteral("addr"), f.addr},
+                              {QStringLiteral("url"), f.url}};
+
+    // 8. the pictures, prepared: a chosen picture is scaled beside its place, a stored one is
+    // moved only once the rows are written
+    QList<PictureStep> steps;
+    bool pictureFailed = false;
+    const bool moved = f.splbh != st.loadedCategory || f.gsbh != st.loadedCode;
+    for (const QString &folder : {st.localFolder, st.hostFolder}) {
+        if (folder.trimmed().isEmpty())
+            continue;
+        const QString target = safePictureFile(folder, category, code);
+        if (!st.chosenPicture.isEmpty()) {
+            if (target.isEmpty() || !QDir().mkpath(QFileInfo(target).absolutePath())) {
+                pictureFailed = true;
+                continue;
+            }
+            const QString temp =
+                target + QStringLiteral(".%1.part").arg(QUuid::createUuid().toString(QUuid::Id128));
+            if (!JResize(st.chosenPicture, temp, width, height, quality)) {
+                QFile::remove(temp);
+                pictureFailed = true;
+                continue;
+            }
+            steps.push_back({temp, {}, target});
+        } else if (moved) {
+            const QString from = safePictureFile(folder, st.loadedCategory, st.loadedCode);
+            if (from.isEmpty() || !QFileInfo::exists(from) || from == target)
+                continue;
+            if (target.isEmpty() || !QDir().mkpath(QFileInfo(target).absolutePath())) {
+                pictureFailed = true;
+                continue;
+            }
+            steps.push_back({{}, from, target});
+        }
+    }
+
+    // 7, 9, 10. the rows, all or none
+    QString rowKey = st.rowKey;
+    QString providerKey = st.providerKey;
+    try {
+        c.runTransaction([&] {
+            providerKey = st.providerKey;
+            if (st.newProvider) {
+                // the manufacturer first, so that the sample takes the key it is stored under
+                providerKey = nextProviderKey(c);
+                c.exec(QStringLiteral("insert into provider (intno) values (:p1)"),
+                       {{QStringLiteral("p1"), providerKey}});
+            }
+            QVariantMap p = values;
+            p.insert(QStringLiteral("pvintno"), providerKey);
+            QStringList cols = p.keys();
+            if (st.newRecord) {
+                rowKey = sampleCodesFor(nextSampleNumber(c), QString()).key;
+                p.insert(QStringLiteral("intno"), rowKey);
+                p.insert(QStringLiteral("ss"), 0.0);
+                cols = p.keys();
+                QStringList names;
+                for (const QString &col : cols)
+                    names << QLatin1Char(':') + col;
+                c.exec(QStringLiteral("insert into product (%1) values (%2)")
+                           .arg(cols.join(','), names.join(',')),
+                       p);
+            } else {
+                rowKey = st.rowKey;
+                QStringList sets;
+                for (const QString &col : cols)
+                    sets << col + QStringLiteral("=:") + col;
+                p.insert(QStringLiteral("key"), rowKey);
+                c.exec(QStringLiteral("update product set %1 where intno=:key").arg(sets.join(',')), p);
+                // the customers' copies follow the sample
+                c.exec(
+                    QStringLiteral("update cproduct set pvintno=:p1,gsbh=:p2,splbh=:p3,splb=:p4,splb1=:p5,"
+                                   "pintno=:p6,orderid=:p7 ,sphh=:p8,spmc=:p9,dj_j=:p10 where spintno=:p0"),
+                    {{QStringLiteral("p0"), rowKey},
+                     {QStringLiteral("p1"), providerKey},
+                     {QStringLiteral("p2"), code},
+                     {QStringLiteral("p3"), f.splbh},
+                     {QStringLiteral("p4"), f.splb},
+                     {QStringLiteral("p5"), f.splb1},
+                     {QStringLiteral("p6"), groupKey},
+                     {QStringLiteral("p7"), groupPath},
+                     {QStringLiteral("p8"), article},
+                     {QStringLiteral("p9"), f.spmc},
+                     {QStringLiteral("p10"), values.value(QStringLiteral("dj_j"))}});
+            }
+            if (st.newProvider || st.mayWriteProvider) {
+                QVariantMap pv = contact;
+                pv.insert(QStringLiteral("key"), providerKey);
+                c.exec(QStringLiteral(
+                           "update provider set id=:id,name=:name,tel=:tel,movetel=:movetel,tel2=:tel2,"
+                           "movetel2=:movetel2,persondeal=:persondeal,fax=:fax,email=:email,"
+                           "addr=:addr,url=:url where intno=:key"),
+                       pv);
+            }
+        });
+    } catch (...) {
+        dropTemps(steps);
+        throw;
+    }
+
+    // the rows are stored: the files follow
+    for (const PictureStep &s : steps) {
+        if (!s.temp.isEmpty()) {
+            if (QFileInfo::exists(s.target))
+                QFile::remove(s.target);
+            if (!QFile::rename(s.temp, s.target)) {
+                QFile::remove(s.temp);
+                pictureFailed = true;
+            }
+        } else if (!QFile::rename(s.from, s.target)) {
+            pictureFailed = true;
+        }
+    }
+    if (pictureFailed)
+        ui.notify(SampleSaveMsg::PictureFailed);
+
+    st.loadedCode = code;
+    st.loadedCategory = f.splbh;
+    st.rowKey = rowKey;
+    st.providerKey = providerKey;
+    st.newRecord = false;
+    st.newProvider = false;
+    st.chosenPicture.clear();
+    res.saved = true;
+    return res;
+}
+
+} // namespace mx

@@ -1,0 +1,81 @@
+#include "kcspdetail.h"
+
+#include "catalogue/samplerules.h"
+#include "data/dataset.h"
+#include "data/dm.h"
+#include "grouptreeview.h"
+#include "shell/protocols.h"
+#include "shell/session.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace mx {
+
+Tfrkcspdetail::Tfrkcspdetail(Tfrdm &dm, QWidget *opener)
+    : SampleEditor(dm, opener, Kind::Catalogue, QStringLiteral("Tfrkcspdetail")) {
+    setObjectName(QStringLiteral("frkcspdetail"));
+    StatusPanel1->setText(SampleMsg::StatusCatalogue);
+    Edit18->setToolTip(QStringLiteral("双击计算FOB销售价"));
+    showSample();
+}
+
+Dataset *Tfrkcspdetail::list() const {
+    return dm().Aqkcsp;
+}
+
+void Tfrkcspdetail::viewOnly() {
+    setViewOnly();
+}
+
+void Tfrkcspdetail::loadManufacturer() {
+    Dataset *ds = list();
+    fillManufacturer({{QStringLiteral("id"), QString()},
+                      {QStringLiteral("name"), ds->value(QStringLiteral("name"))},
+                      {QStringLiteral("tel"), ds->value(QStringLiteral("tel"))},
+                      {QStringLiteral("movetel"), ds->value(QStringLiteral("movetel"))},
+                      {QStringLiteral("tel2"), ds->value(QStringLiteral("tel2"))},
+                      {QStringLiteral("movetel2"), ds->value(QStringLiteral("movetel2"))},
+                      {QStringLiteral("persondeal"), ds->value(QStringLiteral("persondeal"))},
+                      {QStringLiteral("fax"), ds->value(QStringLiteral("fax"))},
+                      {QStringLiteral("email"), ds->value(QStringLiteral("email"))},
+                      {QStringLiteral("addr"), ds->value(QStringLiteral("addr"))},
+                      {QStringLiteral("url"), ds->value(QStringLiteral("url"))}});
+    Edit25->setText(providerRow(QStringLiteral("intno"), ds->value(QStringLiteral("pvintno")).toString())
+                        .value("id")
+                        .toString());
+}
+
+void Tfrkcspdetail::startManufacturer() {
+    Session &s = session();
+    if (s.CallerCode == CallerCodes::Receipt) {
+        // the catalogue works for the manufacturer chosen in the manufacturer window
+        presetManufacturer(dm().AQprovider->isActive() && !dm().AQprovider->isEmpty()
+                               ? dm().AQprovider->value(QStringLiteral("id")).toString()
+                               : QString());
+        return;
+    }
+    beginNewManufacturer();
+}
+
+GroupTreeView *Tfrkcspdetail::groupTree() const {
+    auto *w = qobject_cast<QWidget *>(WindowRegistry::instance().find(QStringLiteral("TFrkcsp")));
+    return w ? w->findChild<GroupTreeView *>() : nullptr;
+}
+
+void Tfrkcspdetail::refreshList() {
+    Dataset *ds = list();
+    ds->close();
+    ds->open();
+    ds->locate(QStringLiteral("intno"), session().CurrentRowKey);
+}
+
+QWidget *Tfrkcspdetail::windowToEnable() const {
+    if (auto *w = qobject_cast<QWidget *>(WindowRegistry::instance().findFirst(
+            {QStringLiteral("Tfrkcspimage"), QStringLiteral("TFrkcsp")})))
+        return w;
+    return opener();
+}
+
+} // namespace mx

@@ -1,0 +1,26 @@
+#pragma once
+#include "sampleeditor.h"
+
+namespace mx {
+
+// The catalogue's sample editor, on the catalogue list Aqkcsp. Opened by the catalogue window
+// (新增, 明细) and, to view, by the picture browser; it can start a new manufacturer and opens the
+// FOB calculator.
+class Tfrkcspdetail : public SampleEditor {
+    Q_OBJECT
+public:
+    // The opener has set NewRecordMode, LookupAddMode and CurrentRowKey and disabled itself.
+    Tfrkcspdetail(Tfrdm &dm, QWidget *opener);
+    Dataset *list() const override;
+    // 保存, 添加, 新增 and 图片另存 off: the picture browser's view of a sample
+    void viewOnly();
+
+protected:
+    void loadManufacturer() override;
+    void startManufacturer() override;
+    GroupTreeView *groupTree() const override;
+    void refreshList() override;
+    QWidget *windowToEnable() const override;
+};
+
+} // namespace mx

@@ -1,0 +1,68 @@
+#include "productedit.h"
+
+#include "catalogue/provider.h"
+#include "catalogue/samplerules.h"
+#include "data/dataset.h"
+#include "data/dm.h"
+#include "provider.h"
+#include "shell/session.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QToolButton>
+
+namespace mx {
+
+Tfrproductedit::Tfrproductedit(Tfrdm &dm, TFrprovider *providerWindow)
+    : SampleEditor(dm, providerWindow, Kind::Provider, QStringLiteral("Tfrproductedit")),
+      m_provider(providerWindow) {
+    setObjectName(QStringLiteral("frproductedit"));
+    StatusPanel1->setText(SampleMsg::StatusProvider);
+    ComboBox3->setToolTip(QStringLiteral("选项"));
+    SpeedButton1->hide(); // the manufacturer is the one chosen in the manufacturer window
+    showSample();
+}
+
+Dataset *Tfrproductedit::list() const {
+    return dm().AQproduct;
+}
+
+void Tfrproductedit::loadManufacturer() {
+    Dataset *p = dm().AQprovider;
+    QVariantMap row;
+    if (p->isActive() && !p->isEmpty())
+        for (const char *f :
+             {"name", "tel", "movetel", "tel2", "movetel2", "persondeal", "fax", "email", "addr", "url"})
+            row.insert(QString::fromLatin1(f), p->value(QString::fromLatin1(f)));
+    fillManufacturer(row);
+    Edit25->setText(providerRow(QStringLiteral("intno"), list()->value(QStringLiteral("pvintno")).toString())
+                        .value(QStringLiteral("id"))
+                        .toString());
+}
+
+void Tfrproductedit::startManufacturer() {
+    Dataset *p = dm().AQprovider;
+    presetManufacturer(p->isActive() && !p->isEmpty() ? p->value(QStringLiteral("id")).toString()
+                                                      : QString());
+}
+
+GroupTreeView *Tfrproductedit::groupTree() const {
+    return m_provider ? m_provider->tv_zb : nullptr;
+}
+
+void Tfrproductedit::refreshList() {
+    Dataset *p = dm().AQprovider;
+    const QString providerKey =
+        p->isActive() && !p->isEmpty() ? p->value(QStringLiteral("intno")).toString() : QString();
+    applyProviderQuery(*list(), providerSamples(providerKey));
+    if (m_provider)
+        m_provider->showSampleCount();
+    list()->locate(QStringLiteral("intno"), session().CurrentRowKey);
+}
+
+QWidget *Tfrproductedit::windowToEnable() const {
+    return m_provider ? static_cast<QWidget *>(m_provider) : opener();
+}
+
+} // namespace mx

@@ -1,0 +1,28 @@
+#pragma once
+#include "sampleeditor.h"
+
+namespace mx {
+
+class TFrprovider;
+
+// The manufacturer's sample editor, on the manufacturer window's sample list AQproduct, always
+// for the manufacturer chosen in that window.
+class Tfrproductedit : public SampleEditor {
+    Q_OBJECT
+public:
+    // The manufacturer window has set NewRecordMode, LookupAddMode and CurrentRowKey and disabled itself.
+    Tfrproductedit(Tfrdm &dm, TFrprovider *providerWindow);
+    Dataset *list() const override;
+
+protected:
+    void loadManufacturer() override;
+    void startManufacturer() override;
+    GroupTreeView *groupTree() const override;
+    void refreshList() override;
+    QWidget *windowToEnable() const override;
+
+private:
+    QPointer<TFrprovider> m_provider;
+};
+
+} // namespace mx

@@ -1,0 +1,701 @@
+#include "catalogue/cataloguelist.h"
+#include "catalogue/samplerules.h"
+#include "catalogue/samplesave.h"
+#include "catalogue/ui/kcspdetail.h"
+#include "catalogue/ui/probj.h"
+#include "catalogue/ui/productedit.h"
+#include "catalogue/ui/provider.h"
+#include "catalogue/ui/register.h"
+#include "data/dm.h"
+#include "shell/protocols.h"
+#include "shell/session.h"
+#include "shell/ui/commands.h"
+#include "support/modal.h"
+#include "support/testhome.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace mx;
+
+namespace {
+
+QString S(const char *s) {
+    return QString::fromUtf8(s);
+}
+
+void writeJpeg(const QString &path, int w, int h) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QImage img(w, h, QImage::Format_RGB32);
+    img.fill(QColor(200, 60, 40));
+    for (int y = h / 4; y < 3 * h / 4; ++y)
+        for (int x = w / 4; x < 3 * w / 4; ++x)
+            img.setPixelColor(x, y, QColor(40, 90, 200));
+    QVERIFY(img.save(path, "JPG"));
+}
+
+// Two manufacturers, one sample with a picture in category 01, the default group.
+void fill(test::TestHome &home) {
+    Connection &c = home.dm().ADOCon;
+    c.exec(S("update config set picpath=:p1, prechar='MX-', priceformat='0.00', qtypformat='0.000', "
+             "weightformat='0.00', prolevel=:p2, autobj=:p2, djbl=10"),
+           {{S("p1"), home.folder() + S("/host/")}, {S("p2"), false}});
+    c.exec(S("insert into producttv (intno, pintno, indexname, orderid) values "
+             "('000002', '000001', '样品资料库', '000001000002')"));
+    c.exec(S("insert into provider (intno, id, name, tel, addr) values "
+             "('000001', '101', '华美玩具厂', '0754-1', '汕头'), ('000002', '102', '金星塑胶厂', '0754-2', "
+             "'澄海')"));
+    c.exec(S(
+        "insert into product (intno, pvintno, gsbh, barcode, sphh, splbh, splb, spmc, pintno, orderid, dj_j, "
+        "dj, l, w, h, sptj, sl_s, ss) values ('0000000001', '000001', 'A12', '1234567890128', 'H1', '01', "
+        "'玩具', '小车', '000002', '000001000002', 5, 5.5, 60, 40, 50, 0.12, 24, 3)"));
+    c.exec(S("insert into ptype (id, name, name1) values ('01', '玩具', 'TOYS')"));
+    c.exec(S("insert into package (name, name1) values ('彩盒', 'COLOR BOX')"));
+    c.exec(S("insert into units (name) values ('PCS')"));
+    writeJpeg(home.folder() + S("/picture/01/A12.jpg"), 800, 400);
+}
+
+void denyRight(Connection &c, const char *table, const char *flag) {
+    c.exec(S("insert into oprhto (opno, tablename, z, r, w, d, a, h) values ('001', :p1, true, true, true, "
+             "true, "
+             "true, true)")
+               .replace(S("true"), c.isPostgres() ? S("true") : S("1")),
+           {{S("p1"), S(table)}});
+    c.exec(S("update oprhto set %1=:p2 where tablename=:p1").arg(S(flag)),
+           {{S("p1"), S(table)}, {S("p2"), false}});
+}
+
+} // namespace
+
+class SampleWindows : public QObject {
+    Q_OBJECT
+    test::RecordingPrompts m_prompts;
+
+    Tfrkcspdetail *openExisting(Tfrdm &dm, QWidget &catalogue, const QString &key = S("0000000001")) {
+        openCatalogueList(*dm.Aqkcsp);
+        dm.Aqkcsp->locate(S("intno"), key);
+        session().NewRecordMode = S("F");
+        session().LookupAddMode = S("F");
+        session().CurrentRowKey = key;
+        catalogue.setEnabled(false);
+        registerCatalogueCommands();
+        if (!CommandTable::instance().run(S("Tfrkcspdetail"), &catalogue))
+            return nullptr;
+        return qobject_cast<Tfrkcspdetail *>(WindowRegistry::instance().find(S("Tfrkcspdetail")));
+    }
+    Tfrkcspdetail *openNew(Tfrdm &dm, QWidget &catalogue) {
+        openCatalogueList(*dm.Aqkcsp);
+        session().NewRecordMode = S("T");
+        session().LookupAddMode = S("T");
+        registerCatalogueCommands();
+        CommandTable::instance().run(S("Tfrkcspdetail"), &catalogue);
+        return qobject_cast<Tfrkcspdetail *>(WindowRegistry::instance().find(S("Tfrkcspdetail")));
+    }
+
+private slots:
+    void init() {
+        session().reset();
+        session().OperatorNo = kAdministratorNo;
+        session().rmxm = S("张三");
+        session().BarcodeFromCode = S("T");
+        m_prompts = test::RecordingPrompts();
+        Prompts::install(&m_prompts);
+    }
+    void cleanup() {
+        Prompts::install(nullptr);
+        session().reset();
+    }
+
+    void showsAStoredSampleWithItsPicture() {
+        test::TestHome home;
+        fill(home);
+        Tfrdm &dm = home.dm();
+        QWidget catalogue;
+        QPointer<Tfrkcspdetail> e = openExisting(dm, catalogue);
+        QVERIFY(e);
+        QVERIFY(e->isVisible());
+        QCOMPARE(e->size(), QSize(800, 580));
+        QCOMPARE(e->windowTitle(), SampleMsg::EditorTitle);
+        QVERIFY(m_prompts.messages.isEmpty());
+        QCOMPARE(e->Edit25->text(), S("101"));
+        QCOMPARE(e->Edit3->text(), S("华美玩具厂"));
+        QCOMPARE(e->Edit33->text(), S("汕头"));
+        QCOMPARE(e->Edit2->text(), S("A12"));
+        QCOMPARE(e->Edit19->text(), S("1234567890128")); // the stored barcode, not the rebuilt one
+        QCOMPARE(e->Edit17->text(), S("5.00"));
+        QCOMPARE(e->Edit18->text(), S("5.50"));
+        QCOMPARE(e->Esptj->text(), S("0.120"));
+        QCOMPARE(e->Esptj1->text(), S("4.238"));
+        QCOMPARE((QStringList{e->Edit35->text(), e->Edit36->text(), e->Edit37->text(), e->Edit38->text()}),
+                 (QStringList{S("5600"), S("11200"), S("13600"), S("15000")}));
+        QCOMPARE(e->ComboBox4->currentText(), S("样品资料库"));
+        QVERIFY(!e->ComboBox4->isVisible());
+        QCOMPARE(e->ComboBox3->currentText(), S("10.000"));
+        // 800 x 400 fitted into the box
+        QVERIFY(e->Image1->isVisible());
+        QCOMPARE(e->Image1->size(), QSize(354, 177));
+        QCOMPARE(e->Image1->pos(), QPoint(433, 170));
+        // an existing sample stays read-only until 修改
+        QVERIFY(!e->CheckBox1->isChecked());
+        QVERIFY(e->Edit2->isReadOnly());
+        QVERIFY(!e->ComboBox1->isEnabled());
+        e->CheckBox1->click();
+        QVERIFY(!e->Edit2->isReadOnly());
+        QVERIFY(e->ComboBox1->isEnabled());
+        QVERIFY(e->Edit25->isReadOnly());
+        // closing enables the opener
+        QVERIFY(!catalogue.isEnabled());
+        e->close();
+        QVERIFY(catalogue.isEnabled());
+    }
+
+    void fitSizesAndZoom() {
+        QCOMPARE(SampleEditor::fitSize(800, 400), QSize(354, 177));
+        QCOMPARE(SampleEditor::fitSize(300, 400), QSize(199, 265));
+        QCOMPARE(SampleEditor::pictureWindowSize(800, 400), QSize(800, 400));
+        QCOMPARE(SampleEditor::pictureWindowSize(300, 400), QSize(450, 600));
+
+        test::TestHome home;
+        fill(home);
+        Tfrdm &dm = home.dm();
+        QWidget catalogue;
+        QPointer<Tfrkcspdetail> e = openExisting(dm, catalogue);
+        QVERIFY(e);
+        // a chosen 300 x 400 picture
+        const QString tall = home.folder() + S("/camera/TALL.JPG");
+        writeJpeg(tall, 300, 400);
+        e->openPictureFile = [tall](QWidget *) { return tall; };
+        e->Button5->click();
+        QCOMPARE(e->chosenPicture(), tall);
+        QCOMPARE(e->Image1->size(), QSize(199, 265));
+        // stretched into the whole box without the fit
+        e->CBox1->click();
+        QCOMPARE(e->Image1->size(), QSize(354, 265));
+        e->ToolZoomIn->trigger();
+        QCOMPARE(e->Image1->size(), QSize(389, 292));
+        QCOMPARE(e->Image1->pos(), QPoint(2, 170));
+        QVERIFY(!e->GroupBox2->isVisible());
+        QVERIFY(!e->Bpost->isVisible());
+        e->ToolZoomIn->trigger();
+        QCOMPARE(e->Image1->size(), QSize(428, 321));
+        QCOMPARE(e->eWidth->text(), S("428"));
+        QCOMPARE(e->eHeight->text(), S("321"));
+        e->ToolRestore->trigger();
+        QCOMPARE(e->Image1->size(), QSize(354, 265));
+        QCOMPARE(e->Image1->pos(), QPoint(433, 170));
+        QVERIFY(e->GroupBox2->isVisible());
+        QCOMPARE(e->eWidth->text(), S("428")); // not reset
+
+        // a file that is no JPG is refused and never reaches the save
+        const QString bmp = home.folder() + S("/x.bmp");
+        e->openPictureFile = [bmp](QWidget *) { return bmp; };
+        m_prompts.messages.clear();
+        e->Button5->click();
+        QCOMPARE(m_prompts.messages, QStringList{S("x.bmp") + SampleMsg::NotJpg});
+        QCOMPARE(e->chosenPicture(), tall);
+        e->openPictureFile = [](QWidget *) { return QString(); };
+        e->Button5->click();
+        QCOMPARE(m_prompts.messages.last(), SampleMsg::NotJpg);
+
+        // 图片另存 writes the picture shown
+        const QString copy = home.folder() + S("/saved.jpg");
+        e->savePictureFile = [copy](QWidget *) { return copy; };
+        e->Button2->click();
+        QCOMPARE(QImage(copy).size(), QSize(300, 400));
+        e->close();
+    }
+
+    void appendKeepsThePriceAndEmptiesTheBarcode() {
+        test::TestHome home;
+        fill(home);
+        Tfrdm &dm = home.dm();
+        QWidget catalogue;
+        QPointer<Tfrkcspdetail> e = openExisting(dm, catalogue);
+        QVERIFY(e);
+        e->Bappend->click();
+        QCOMPARE(session().NewRecordMode, S("T"));
+        QCOMPARE(session().LookupAddMode, S("F"));
+        QCOMPARE(e->Edit2->text(), S("MX-000002"));
+        QCOMPARE(e->Edit6->text(), S("00000002"));
+        QVERIFY(e->Edit19->text().isEmpty());
+        QCOMPARE(e->Edit17->text(), S("0.00"));
+        QCOMPARE(e->Edit18->text(), S("5.50"));
+        QCOMPARE(e->Edit8->text(), S("小车"));
+        QCOMPARE(e->Edit21->text(), S("张三"));
+        QVERIFY(!e->Image1->isVisible());
+        QVERIFY(e->CheckBox1->isChecked());
+        // the barcode follows the next change of the code
+        e->Edit2->setText(S("abc"));
+        QCOMPARE(e->Edit19->text(), S("7890000000000"));
+
+        // saved as a new sample of the same manufacturer, the copy's picture untouched
+        e->Bpost->click();
+        QCOMPARE(m_prompts.messages.last(), SampleSaveMsg::Saved);
+        QCOMPARE(dm.ADOCon.scalar(S("select count(*) from product")).toInt(), 2);
+        QCOMPARE(dm.ADOCon.scalar(S("select pvintno from product where gsbh='abc'")).toString(), S("000001"));
+        QCOMPARE(dm.ADOCon.scalar(S("select dj from product where gsbh='abc'")).toDouble(), 5.5);
+        QVERIFY(QFileInfo::exists(home.folder() + S("/picture/01/A12.jpg")));
+        QCOMPARE(dm.Aqkcsp->value(S("gsbh")).toString(), S("abc")); // the list moved to it
+        QCOMPARE(session().NewRecordMode, S("F"));
+        e->close();
+    }
+
+    void newSampleWithANewManufacturerAndTheSecondPick() {
+        test::TestHome home;
+        fill(home);
+        Tfrdm &dm = home.dm();
+        QWidget catalogue;
+        QPointer<Tfrkcspdetail> e = openNew(dm, catalogue);
+        QVERIFY(e);
+        // the next manufacturer key is proposed as its number
+        QCOMPARE(e->Edit25->text(), S("000003"));
+        QCOMPARE(session().CurrentProviderKey, S("000003"));
+        QVERIFY(e->Edit3->text().isEmpty());
+        QCOMPARE(e->Edit2->text(), S("MX-000002"));
+        QCOMPARE(e->Edit14->text(), S("00"));
+        QCOMPARE(e->Edit17->text(), S("0.00"));
+        QCOMPARE(e->Edit18->text(), S("0"));
+        e->Edit25Exit(); // no manufacturer of that number
+        QCOMPARE(session().LookupAddMode, S("T"));
+
+        // the picker writes the chosen number, leaving the field loads the manufacturer
+        e->pickProvider();
+        QCOMPARE(session().CallerCode, int(CallerCodes::SampleEditor));
+        QPointer<TFrprovider> picker =
+            qobject_cast<TFrprovider *>(WindowRegistry::instance().find(S("TFrprovider")));
+        QVERIFY(picker);
+        QVERIFY(dm.AQprovider->locate(S("id"), S("102")));
+        picker->pickClick();
+        QTRY_VERIFY(!picker);
+        QCOMPARE(e->Edit25->text(), S("102"));
+        e->Edit25Exit();
+        QCOMPARE(session().LookupAddMode, S("F"));
+        QCOMPARE(session().CurrentProviderKey, S("000002"));
+        QCOMPARE(e->Edit3->text(), S("金星塑胶厂"));
+        // a second pick is refused
+        m_prompts.messages.clear();
+        e->pickProvider();
+        QCOMPARE(m_prompts.messages, QStringList{SampleMsg::NotNewNoPick});
+        QVERIFY(!WindowRegistry::instance().isOpen(S("TFrprovider")));
+        e->close();
+
+        // a new manufacturer typed in is stored with the sample, linked under its own key
+        m_prompts.messages.clear();
+        e = openNew(dm, catalogue);
+        QVERIFY(e);
+        e->Edit3->setText(S("新厂"));
+        e->Edit1->setText(S("020-8"));
+        e->Edit8->setText(S("新样品"));
+        // another PC appends a manufacturer meanwhile
+        dm.ADOCon.exec(S("insert into provider (intno, id, name) values ('000003', '333', '别的厂')"));
+        e->Bpost->click();
+        QCOMPARE(m_prompts.messages.last(), SampleSaveMsg::Saved);
+        QCOMPARE(dm.ADOCon
+                     .scalar(S("select p.name from product s, provider p where s.pvintno=p.intno and "
+                               "s.spmc='新样品'"))
+                     .toString(),
+                 S("新厂"));
+        QCOMPARE(session().CurrentProviderKey, S("000004"));
+        e->close();
+    }
+
+    void keysEnterAndLookups() {
+        test::TestHome home;
+        fill(home);
+        Tfrdm &dm = home.dm();
+        QWidget catalogue;
+        QPointer<Tfrkcspdetail> e = openNew(dm, catalogue);
+        QVERIFY(e);
+        QVERIFY(QTest::qWaitForWindowExposed(e));
+        e->activateWindow();
+        // numeric, digit and phone fields drop other keys
+        e->Edit11->clear();
+        e->Edit11->setFocus();
+        QTest::keyClicks(e->Edit11, S("a1.5x"));
+        QCOMPARE(e->Edit11->text(), S("1.5"));
+        e->Edit12->clear();
+        QTest::keyClicks(e->Edit12, S("1.2"));
+        QCOMPARE(e->Edit12->text(), S("12"));
+        QTest::keyClicks(e->Edit1, S("0754-a1"));
+        QCOMPARE(e->Edit1->text(), S("0754-1"));
+        // Enter follows the chain, Down and Up the form
+        e->Edit22->setFocus();
+        QTest::keyClick(e->Edit22, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), e->ComboBox1);
+        e->Edit13->setFocus();
+        QTest::keyClick(e->Edit13, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), e->CBspds);
+        e->Edit2->setFocus();
+        QTest::keyClick(e->Edit2, Qt::Key_Down);
+        QCOMPARE(QApplication::focusWidget(), e->Edit19);
+        QTest::keyClick(e->Edit19, Qt::Key_Up);
+        QCOMPARE(QApplication::focusWidget(), e->Edit2);
+        // the field with the focus is aqua
+        auto inside = [](QLineEdit *f) {
+            const QImage img = f->grab().toImage();
+            return QColor(img.pixel(img.width() - 5, img.height() / 2));
+        };
+        QCOMPARE(inside(e->Edit2), QColor(0, 255, 255));
+        QVERIFY(inside(e->Edit19) != QColor(0, 255, 255));
+
+        // leaving 内盒个数 computes the pieces, leaving a carton side the volume and the loads
+        e->Edit11->setText(S("12"));
+        e->Edit12->setText(S("2"));
+        e->Edit12->setFocus();
+        e->Edit10->setFocus();
+        QCOMPARE(e->Edit13->text(), S("24"));
+        e->Edit10->setText(S("60"));
+        e->Edit23->setText(S("40"));
+        e->Edit24->setText(S("50"));
+        e->Edit24->setFocus();
+        e->Edit28->setFocus();
+        QCOMPARE(e->Esptj->text(), S("0.120"));
+        QCOMPARE(e->Edit38->text(), S("15000"));
+        // the selling price follows the factory price with the mark-up
+        e->ComboBox3->setEditText(S("10"));
+        e->Edit17->setText(S("5"));
+        e->Edit17Exit();
+        QCOMPARE(e->Edit18->text(), S("5.50"));
+        e->ComboBox3->setEditText(QString());
+        e->ComboBox3Change();
+        QCOMPARE(e->ComboBox3->currentText(), S("1.0"));
+        QCOMPARE(e->Edit18->text(), S("5.05"));
+
+        // lookups warn when a field is left, and fill their partners
+        m_prompts.messages.clear();
+        e->Edit14->setText(S("99"));
+        e->Edit14->setFocus();
+        e->Edit10->setFocus();
+        QCOMPARE(m_prompts.messages, QStringList{SampleMsg::NoCategoryNo});
+        QCOMPARE(e->Edit14->text(), S("99")); // the value stays
+        e->Edit14->setText(S("01"));
+        e->Edit14Exit();
+        QCOMPARE(e->ComboBox2->currentText(), S("玩具"));
+        QCOMPARE(e->CBsplb1->currentText(), S("TOYS"));
+        e->ComboBox1->setEditText(S("彩盒"));
+        e->ComboBox1Exit();
+        QCOMPARE(e->CBspbzxh1->currentText(), S("COLOR BOX"));
+        e->ComboBox1->setEditText(S("木箱"));
+        e->ComboBox1Exit();
+        QCOMPARE(m_prompts.messages.last(), SampleMsg::NoPackage);
+        // a date that is none
+        e->MaskEdit1->setText(S("2026/13/40"));
+        QVERIFY(!e->dateExit(e->MaskEdit1));
+        QCOMPARE(m_prompts.messages.last(), S("2026/13/40") + SampleMsg::InvalidDate);
+        e->close();
+    }
+
+    void recordMovesDropUnsavedChanges() {
+        test::TestHome home;
+        fill(home);
+        Tfrdm &dm = home.dm();
+        dm.ADOCon.exec(
+            S("insert into product (intno, pvintno, gsbh, splbh, spmc, pintno, orderid, dj, sptj) values "
+              "('0000000002', '000002', 'B7', '', '杯子', '000002', '000001000002', 2, 0)"));
+        QWidget catalogue;
+        QPointer<Tfrkcspdetail> e = openExisting(dm, catalogue);
+        QVERIFY(e);
+        e->Edit8->setText(S("没保存"));
+        e->BNext->click();
+        QCOMPARE(session().CurrentRowKey, S("0000000002"));
+        QCOMPARE(e->Edit2->text(), S("B7"));
+        QCOMPARE(e->Edit25->text(), S("102"));
+        QCOMPARE(e->Edit3->text(), S("金星塑胶厂"));
+        QVERIFY(!e->Image1->isVisible());     // no picture of its own
+        QVERIFY(e->Edit35->text().isEmpty()); // no volume, no loads
+        e->BFirst->click();
+        QCOMPARE(e->Edit8->text(), S("小车"));
+        QVERIFY(e->Image1->isVisible());
+        e->BLast->click();
+        QCOMPARE(e->Edit2->text(), S("B7"));
+        e->BPrior->click();
+        QCOMPARE(e->Edit2->text(), S("A12"));
+        QCOMPARE(dm.ADOCon.scalar(S("select spmc from product where intno='0000000001'")).toString(),
+                 S("小车"));
+        // Enter on the remark goes to 保存, Enter there saves
+        QVERIFY(QTest::qWaitForWindowExposed(e));
+        e->activateWindow();
+        QApplication::setActiveWindow(e);
+        e->CheckBox1->click();
+        e->Edit8->setText(S("存了"));
+        e->Edit20->setFocus();
+        QTest::keyClick(e->Edit20, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), e->Bpost);
+        QTest::keyClick(e->Bpost, Qt::Key_Return);
+        QCOMPARE(m_prompts.messages.last(), SampleSaveMsg::Saved);
+        QCOMPARE(dm.ADOCon.scalar(S("select spmc from product where intno='0000000001'")).toString(),
+                 S("存了"));
+        e->close();
+    }
+
+    void pictureBrowserViewsOnly() {
+        test::TestHome home;
+        fill(home);
+        Tfrdm &dm = home.dm();
+        dm.ADOCon.exec(S("insert into product (intno, pvintno, gsbh, pintno, orderid) values "
+                         "('0000000002', '000002', 'B7', '000002', '000001000002')"));
+        openCatalogueList(*dm.Aqkcsp);
+        session().NewRecordMode = S("F");
+        session().LookupAddMode = S("F");
+        session().CurrentRowKey = S("0000000001");
+        QWidget browser;
+        browser.setEnabled(false);
+        registerCatalogueCommands();
+        QVERIFY(CommandTable::instance().run(S("Tfrkcspdetail.view"), &browser));
+        QPointer<Tfrkcspdetail> e =
+            qobject_cast<Tfrkcspdetail *>(WindowRegistry::instance().find(S("Tfrkcspdetail")));
+        QVERIFY(e);
+        for (int round = 0; round < 2; ++round) {
+            QVERIFY(!e->Bpost->isEnabled());
+            QVERIFY(!e->Bappend->isEnabled());
+            QVERIFY(!e->Button1->isEnabled());
+            QVERIFY(!e->Button2->isEnabled());
+            QVERIFY(e->BNext->isEnabled());
+            e->BNext->click(); // a record move shows the next sample, still to be looked at
+        }
+        QCOMPARE(e->Edit2->text(), S("B7"));
+        e->close();
+        QVERIFY(browser.isEnabled());
+    }
+
+    void companyCodeFromManufacturerAndArticle() {
+        test::TestHome home;
+        fill(home);
+        Tfrdm &dm = home.dm();
+        dm.ADOCon.exec(S("update config set autobj=:p1"), {{S("p1"), true}});
+        QWidget catalogue;
+        QPointer<Tfrkcspdetail> e = openExisting(dm, catalogue);
+        QVERIFY(e);
+        // also on a shown sample without 修改
+        e->Edit7->setText(S(" A-7 "));
+        e->Edit7Exit();
+        QCOMPARE(e->Edit2->text(), S("MX-101-A-7"));
+        QCOMPARE(e->Edit19->text(), barcodeFromCode(S("MX-101-A-7")));
+        // without BarcodeFromCode the barcode stays
+        session().BarcodeFromCode = S("F");
+        e->Edit2->setText(S("XYZ"));
+        QCOMPARE(e->Edit19->text(), barcodeFromCode(S("MX-101-A-7")));
+        e->close();
+    }
+
+    void rightsOnShownSamples() {
+        test::TestHome home;
+        fill(home);
+        Tfrdm &dm = home.dm();
+        denyRight(dm.ADOCon, "product", "z");
+        denyRight(dm.ADOCon, "customer", "r");
+        denyRight(dm.ADOCon, "provider", "w");
+        session().OperatorNo = S("001");
+        QWidget catalogue;
+        QPointer<Tfrkcspdetail> e = openExisting(dm, catalogue);
+        QVERIFY(e);
+        QCOMPARE(e->Edit17->echoMode(), QLineEdit::Password);
+        QVERIFY(e->Edit17->isReadOnly());
+        QCOMPARE(e->Edit20->echoMode(), QLineEdit::Password);
+        QCOMPARE(e->ComboBox3->currentText(), S("1.00"));
+        QVERIFY(!e->ComboBox3->isEnabled());
+        // passing through the locked factory price leaves the selling price as stored
+        e->Edit17Exit();
+        QCOMPARE(e->Edit18->text(), S("5.50"));
+        // the selling price is not for an operator who may not see customers
+        QVERIFY(!e->Edit18->isVisible());
+        QVERIFY(!e->Label18->isVisible());
+        // contact data stay read-only under 修改 and are not written
+        e->CheckBox1->click();
+        QVERIFY(e->Edit3->isReadOnly());
+        QVERIFY(e->Edit17->isReadOnly());
+        QVERIFY(!e->ComboBox3->isEnabled());
+        e->Edit3->setText(S("改名"));
+        e->Edit8->setText(S("大车"));
+        e->Bpost->click();
+        QCOMPARE(dm.ADOCon.scalar(S("select spmc from product where intno='0000000001'")).toString(),
+                 S("大车"));
+        QCOMPARE(dm.ADOCon.scalar(S("select dj from product where intno='0000000001'")).toDouble(), 5.5);
+        QCOMPARE(dm.ADOCon.scalar(S("select name from provider where intno='000001'")).toString(),
+                 S("华美玩具厂"));
+        // 新增 unmasks the factory price
+        e->Button1->click();
+        QCOMPARE(e->Edit17->echoMode(), QLineEdit::Normal);
+        QCOMPARE(e->Edit17->text(), S("0.00"));
+        QVERIFY(!e->Edit17->isReadOnly());
+        e->close();
+
+        // without the manufacturer view right the block is hidden and nothing can be saved
+        dm.ADOCon.exec(S("update oprhto set r=:p1 where tablename='provider'"), {{S("p1"), false}});
+        e = openExisting(dm, catalogue);
+        QVERIFY(e);
+        QVERIFY(!e->GroupBox1->isVisible());
+        QVERIFY(!e->Edit17->isVisible());
+        QVERIFY(!e->Bpost->isEnabled());
+        QVERIFY(!e->Button1->isEnabled());
+        QVERIFY(!e->Button2->isEnabled());
+        e->close();
+    }
+
+    void fobCalculator() {
+        test::TestHome home;
+        fill(home);
+        Tfrdm &dm = home.dm();
+        dm.ADOCon.exec(S("insert into hbzl (intno, name, hbhl) values ('1', 'USD', 6.8), ('2', 'RMB', 1)"));
+        dm.ADOCon.exec(S("insert into pcyh (loadport) values ('深圳'), ('上海')"));
+        QWidget catalogue;
+        QPointer<Tfrkcspdetail> e = openExisting(dm, catalogue);
+        QVERIFY(e);
+        e->Edit17->setText(S("10"));
+        QPointer<TFrprobj> f = new TFrprobj(dm, e);
+        QCOMPARE(f->windowTitle(), S("报价计算"));
+        QCOMPARE(f->edj_j->text(), S("10"));
+        QCOMPARE(f->esl_s->text(), S("24"));
+        QCOMPARE(f->Esptj->text(), S("0.120"));
+        QCOMPARE(f->espdjw->text(), S("5.50"));
+        // the container shown is the one whose volume is used
+        QCOMPARE(f->Cbhjtype->currentText(), S("40\"柜"));
+        QCOMPARE(f->epctj->text(), S("56"));
+        QCOMPARE(f->cbhbzl->currentText(), S("RMB"));
+        QCOMPARE(f->cbloadport->count(), 2);
+        f->Button2->click();
+        QCOMPARE(f->espdjw->text(), S("10.858"));
+        f->Cbhjtype->setCurrentText(S("20\"柜"));
+        QCOMPARE(f->epctj->text(), S("28"));
+        f->Button2->click();
+        QCOMPARE(f->espdjw->text(), S("10.916"));
+        f->cbhbzl->setCurrentText(S("USD"));
+        f->cbhbzlChange();
+        QCOMPARE(f->ehbhl->text(), S("6.80"));
+        m_prompts.messages.clear();
+        f->cbhbzl->setEditText(S("EUR"));
+        f->cbhbzlChange();
+        QCOMPARE(m_prompts.messages, QStringList{S("查无此货币名,请重新录入！")});
+        QCOMPARE(f->ehbhl->text(), S("6.80"));
+        f->Cbhjtype->setCurrentText(S("40\"柜"));
+        f->Button2->click();
+        QCOMPARE(f->espdjw->text(), S("1.597"));
+        f->Button1->click();
+        QCOMPARE(e->Edit18->text(), S("1.597"));
+        QTRY_VERIFY(!f);
+
+        // 确定 without computing writes the editor's price back unchanged; a zero volume is refused
+        e->Edit18->setText(S("7.25"));
+        e->Esptj->setText(S("0"));
+        f = new TFrprobj(dm, e);
+        m_prompts.messages.clear();
+        f->Button2->click();
+        QCOMPARE(m_prompts.messages, QStringList{S("外箱体积和货币汇率不能为0!")});
+        QCOMPARE(f->espdjw->text(), S("7.25"));
+        f->Button1->click();
+        QCOMPARE(e->Edit18->text(), S("7.25"));
+        e->close();
+    }
+
+    void manufacturerWindowOpensItsEditor() {
+        test::TestHome home;
+        fill(home);
+        Tfrdm &dm = home.dm();
+        QWidget main;
+        dm.AQprovider->open();
+        registerCatalogueCommands();
+        QVERIFY(CommandTable::instance().run(S("M22"), &main));
+        QPointer<TFrprovider> w =
+            qobject_cast<TFrprovider *>(WindowRegistry::instance().find(S("TFrprovider")));
+        QVERIFY(w);
+        QVERIFY(dm.AQprovider->locate(S("id"), S("101")));
+        w->DBGrid1CellClick();
+        QCOMPARE(dm.AQproduct->recordCount(), 1);
+        // 明细
+        w->ToolButton17->trigger();
+        QPointer<Tfrproductedit> e =
+            qobject_cast<Tfrproductedit *>(WindowRegistry::instance().find(S("Tfrproductedit")));
+        QVERIFY(e);
+        QVERIFY(!w->isEnabled());
+        QCOMPARE(e->Edit25->text(), S("101"));
+        QCOMPARE(e->Edit3->text(), S("华美玩具厂"));
+        QCOMPARE(e->Edit2->text(), S("A12"));
+        QCOMPARE(e->StatusPanel1->text(), SampleMsg::StatusProvider);
+        QVERIFY(!e->SpeedButton1->isVisible());
+        // no picker here
+        m_prompts.messages.clear();
+        e->pickProvider();
+        QVERIFY(m_prompts.messages.isEmpty());
+        QVERIFY(!WindowRegistry::instance().isOpen(S("TFrprovider")) ||
+                WindowRegistry::instance().find(S("TFrprovider")) == w);
+        e->close();
+        QVERIFY(w->isEnabled());
+
+        // 新增: always this manufacturer
+        w->ToolButton16->trigger();
+        e = qobject_cast<Tfrproductedit *>(WindowRegistry::instance().find(S("Tfrproductedit")));
+        QVERIFY(e);
+        QCOMPARE(e->Edit25->text(), S("101"));
+        QCOMPARE(session().LookupAddMode, S("F"));
+        QCOMPARE(session().CurrentProviderKey, S("000001"));
+        QCOMPARE(e->Edit2->text(), S("MX-000002"));
+        e->Edit8->setText(S("第二样"));
+        e->Bpost->click();
+        QCOMPARE(m_prompts.messages.last(), SampleSaveMsg::Saved);
+        QCOMPARE(dm.AQproduct->recordCount(), 2);
+        QCOMPARE(w->countText(), S("样品记录数:2"));
+        QCOMPARE(dm.AQproduct->value(S("spmc")).toString(), S("第二样"));
+        // a second save edits the same sample
+        e->Edit8->setText(S("第二样改"));
+        e->Bpost->click();
+        QCOMPARE(dm.ADOCon.scalar(S("select count(*) from product")).toInt(), 2);
+        e->close();
+        w->close();
+    }
+
+    void screenshots() {
+        // MX_SHOTS=<folder>: both editors with a picture, grabbed for a look
+        const QString dir = qEnvironmentVariable("MX_SHOTS");
+        if (dir.isEmpty())
+            QSKIP("MX_SHOTS not set");
+        test::TestHome home;
+        fill(home);
+        Tfrdm &dm = home.dm();
+        dm.ADOCon.exec(
+            S("update product set spmc1='TOY CAR', spbzxh='彩盒', spbzxh1='COLOR BOX', splb='玩具', "
+              "splb1='TOYS', spnh=2, spzs=12, remark='样品' where intno='0000000001'"));
+        QWidget catalogue;
+        QPointer<Tfrkcspdetail> e = openExisting(dm, catalogue);
+        QVERIFY(e);
+        QVERIFY(QTest::qWaitForWindowExposed(e));
+        QTest::qWait(200);
+        e->grab().save(dir + S("/kcspdetail.png"));
+        {
+            auto *f = new TFrprobj(dm, e);
+            f->show();
+            QVERIFY(QTest::qWaitForWindowExposed(f));
+            f->Button2->click();
+            QTest::qWait(100);
+            f->grab().save(dir + S("/probj.png"));
+            f->close();
+        }
+        e->close();
+        QWidget main;
+        dm.AQprovider->open();
+        QVERIFY(CommandTable::instance().run(S("M22"), &main));
+        auto *w = qobject_cast<TFrprovider *>(WindowRegistry::instance().find(S("TFrprovider")));
+        QVERIFY(dm.AQprovider->locate(S("id"), S("101")));
+        w->DBGrid1CellClick();
+        w->ToolButton17->trigger();
+        auto *p = qobject_cast<Tfrproductedit *>(WindowRegistry::instance().find(S("Tfrproductedit")));
+        QVERIFY(p);
+        QVERIFY(QTest::qWaitForWindowExposed(p));
+        p->CheckBox1->click();
+        QTest::qWait(200);
+        p->grab().save(dir + S("/productedit.png"));
+        p->close();
+        w->close();
+    }
+};
+
+QTEST_MAIN(SampleWindows)
+#include "test_sample_windows.moc"
