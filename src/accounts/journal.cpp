@@ -16,95 +16,132 @@ JournalResult refreshJournal(Connection &c, const ReportPeriod &period, const QS
         throw Refusal(QStringLiteral("查无此银行编号！"));
 
     const QString posted = QString::fromLatin1(kPostedNotReversed);
-    const QString goodsCols = QStringLiteral("sphh,spmc,ss,js,sl_s,sl_j,sl,dj_n,amount,deduck,pay,rest,billdate,"
-                                             "billtype,billname,djh,customername,bankid");
-    const QString moneyCols = QStringLiteral("sphh,spmc,ss,js,sl_s,sl_j,sl,dj_n,amount,deduck,pay,rest,billdate,"
-                                             "billtype,billname,djh,customername");
+    // every part gives the columns of the goods lines, in this order
+    const QString goodsCols =
+        QStringLiteral("sphh,spmc,ss,js,sl_s,sl_j,sl,dj_n,amount,deduck,pay,billdate,billtype,"
+                       "billname,djh,customername,bankid");
+    const QString moneyCols =
+        QStringLiteral("sphh,spmc,ss,js,sl_s,sl_j,sl,dj_n,amount,deduck,pay,billdate,billtype,"
+                       "billname,djh,customername,null");
+    // effect: what the part's row moved the account by at posting
     struct Source {
-        QString columns, select, table, where;
+        UnionPart part;
+        QString effect;
     };
-    const QString goodsWhere = posted + QStringLiteral(" and pay <> 0 and trim(bankid) = :p1");
-    const QString moneyWhere = posted + QStringLiteral(" and spmc <> :p2 and trim(sphh) = :p1");
-    const QString salesSelect = goodsCols;
+    const QString goodsWhere = posted + QStringLiteral(" and pay <> 0 and bankid = :p1");
+    const QString moneyWhere =
+        posted + QStringLiteral(" and (spmc <> :carry or spmc is null) and sphh = :p1");
     // the purchase price goes into dj_n
     const QString purchaseSelect = QString(goodsCols).replace(QStringLiteral("dj_n"), QStringLiteral("dj_w"));
+    const QString pay = zeroIfNull(QStringLiteral("pay"));
+    const QString amount = zeroIfNull(QStringLiteral("amount"));
+    const QString deduck = zeroIfNull(QStringLiteral("deduck"));
+    // a purchase return moves no money, whatever payment its lines carry, and is not listed
     const QList<Source> sources = {
-        {goodsCols, salesSelect, QStringLiteral("outdetail"), goodsWhere},
-        {goodsCols, salesSelect, QStringLiteral("outbackdetail"), goodsWhere},
-        {goodsCols, purchaseSelect, QStringLiteral("indetail"), goodsWhere},
-        {goodsCols, purchaseSelect, QStringLiteral("inbackdetail"), goodsWhere},
-        {moneyCols, moneyCols, QStringLiteral("getdetail"), moneyWhere},
-        {moneyCols, moneyCols, QStringLiteral("putdetail"), moneyWhere},
+        {{goodsCols, QStringLiteral("outdetail"), goodsWhere}, pay},
+        {{goodsCols, QStringLiteral("outbackdetail"), goodsWhere}, pay},
+        {{purchaseSelect, QStringLiteral("indetail"), goodsWhere}, QStringLiteral("0 - ") + pay},
+        {{moneyCols, QStringLiteral("getdetail"), moneyWhere}, amount},
+        {{moneyCols, QStringLiteral("putdetail"), moneyWhere}, QStringLiteral("0 - ") + amount},
         // transfers out of the account
-        {moneyCols,
-         QStringLiteral("sphh,spmc,ss,js,sl_s,sl_j,sl,dj_n,amount,deduck,0,0,billdate,billtype,billname,djh,"
-                        "customername"),
-         QStringLiteral("trandetail"), moneyWhere},
-        // transfers into the account: the receiving account is the row's account
-        {goodsCols,
-         QStringLiteral("customerid,customername,ss,js,sl_s,sl_j,sl,dj_n,0,0,pay,0,billdate,'ZZ',billname,djh,spmc,"
-                        "customerid"),
-         QStringLiteral("trandetail"), posted + QStringLiteral(" and pay <> 0 and trim(customerid) = :p1")},
+        {{QStringLiteral("sphh,spmc,ss,js,sl_s,sl_j,sl,dj_n,amount,deduck,0,billdate,billtype,billname,djh,"
+                         "customername,null"),
+          QStringLiteral("trandetail"), moneyWhere},
+         QStringLiteral("0 - ") + amount},
+        // transfers into the account: the receiving account is the row's account and the sending
+        // account the counterparty; it receives the money less the transfer's deduction
+        {{QStringLiteral(
+              "customerid,customername,ss,js,sl_s,sl_j,sl,dj_n,0,deduck,pay,billdate,'ZZ',billname,djh,"
+              "spmc,customerid"),
+          QStringLiteral("trandetail"),
+          posted + QStringLiteral(" and (pay <> 0 or deduck <> 0) and customerid = :p1")},
+         QStringLiteral("%1 - %2").arg(pay, deduck)},
     };
-    const QStringList copyCols = QStringLiteral("billdate,billname,djh,sphh,spmc,amount,deduck,pay,rest,dj_n,ss,"
-                                                "sl_s,js,sl_j,customername,remark,billtype,bankid")
-                                     .split(QLatin1Char(','));
-    const QString sales = docKind(DocKind::Sales).billType;
-    const QString salesReturn = docKind(DocKind::SalesReturn).billType;
-    const QString purchase = docKind(DocKind::Purchase).billType;
-    const QString purchaseReturn = docKind(DocKind::PurchaseReturn).billType;
-    const QString payment = docKind(DocKind::Payment).billType;
-    const QString transferOut = docKind(DocKind::Transfer).billType;
+    const QString inPeriod = QStringLiteral(" and billdate >= :p2 and billdate <= :p3");
+    // the balance before the period, from the account's opening balance and what posting moved (a
+    // posted document always carries its date)
+    QStringList before;
+    QList<UnionPart> parts;
+    for (const Source &s : sources) {
+        before << QStringLiteral("select sum(%1) as e from %2 where %3 and billdate < :p2")
+                      .arg(s.effect, s.part.table, s.part.where);
+        parts << UnionPart{s.part.select, s.part.table, s.part.where + inPeriod};
+    }
+    QVariantMap params{{QStringLiteral("p1"), accountCode.trimmed()},
+                       {QStringLiteral("p2"), period.from},
+                       {QStringLiteral("p3"), period.to},
+                       {QStringLiteral("carry"), kCarryOverName}};
+    bindPostedFlags(params);
+
+    auto types = [](std::initializer_list<DocKind> kinds) {
+        QStringList t;
+        for (DocKind k : kinds)
+            t << literal(docKind(k).billType);
+        return QStringLiteral("billtype in (%1)").arg(t.join(QStringLiteral(", ")));
+    };
+    const QString goods =
+        types({DocKind::Sales, DocKind::SalesReturn, DocKind::Purchase, DocKind::PurchaseReturn});
+    const QString received = types({DocKind::Sales, DocKind::SalesReturn});
+    const QString paidOut = types({DocKind::Payment, DocKind::Transfer});
+    const QString spent = types({DocKind::Purchase, DocKind::PurchaseReturn});
+    const QString receipt = types({DocKind::Receipt});
+    const QString in = QStringLiteral("billtype = %1").arg(literal(kTransferInType));
+    // the classification: money received shows under amount, money paid out under pay; a receipt's
+    // own pay column is not money moved
+    const QString amountExpr =
+        QStringLiteral("case when %1 then %3 when %2 then %3 - %5 when %6 then 0 when %7 then 0 else %4 end")
+            .arg(received, in, pay, amount, deduck, paidOut, spent);
+    const QString payExpr =
+        QStringLiteral("case when %1 then 0 when %2 then 0 when %3 then %5 when %4 then 0 "
+                       "else %6 end")
+            .arg(received, in, paidOut, receipt, amount, pay);
+    // the period's movements in the order of date, type and code; those after it are not shown
+    RunningRows rows;
+    rows.target = QStringLiteral("custtotal1");
+    rows.from = unionOf(parts);
+    rows.columns = QStringLiteral("billdate,billname,djh,sphh,spmc,amount,deduck,pay,dj_n,ss,sl_s,js,sl_j,"
+                                  "customername,remark,billtype,bankid")
+                       .split(QLatin1Char(','));
+    rows.order = QStringLiteral("billdate, coalesce(billtype, ''), coalesce(sphh, ''), src, intno");
+    rows.exprs.insert(QStringLiteral("sphh"),
+                      QStringLiteral("case when %1 then bankid else sphh end").arg(goods));
+    rows.exprs.insert(QStringLiteral("spmc"),
+                      QStringLiteral("case when %1 then '' else spmc end").arg(goods));
+    rows.exprs.insert(QStringLiteral("amount"), amountExpr);
+    rows.exprs.insert(QStringLiteral("pay"), payExpr);
+    rows.exprs.insert(QStringLiteral("remark"), QStringLiteral("null"));
+    rows.effect = QStringLiteral("(%1) - (%2)").arg(amountExpr, payExpr);
+    rows.firstKey = 2;
 
     useOwnWorkTables(c);
     c.runTransaction([&] {
-        double running = r.account.rest;
+        const double opening =
+            r.account.rest +
+            num(c.scalar(
+                QStringLiteral("select sum(e) from (%1) x").arg(before.join(QStringLiteral(" union all "))),
+                params));
         c.exec(QStringLiteral("delete from custtotal"));
         c.exec(QStringLiteral("delete from custtotal1"));
-        c.exec(QStringLiteral("insert into custtotal (sphh,spmc,billdate,ss,js,sl_s,sl_j,sl,dj_n,amount,deduck,pay,"
-                              "rest,billtype,billname,djh,customername,bankid) values ('', :p2, :p1, "
-                              "0,0,0,0,0,0,0,0,0,0,'','','','','')"),
-               {{QStringLiteral("p1"), period.from}, {QStringLiteral("p2"), kCarryOverName}});
-        QVariantMap params{{QStringLiteral("p1"), accountCode.trimmed()},
-                           {QStringLiteral("p2"), kCarryOverName}};
-        bindPostedFlags(params);
-        for (const Source &s : sources)
-            c.exec(QStringLiteral("insert into custtotal (%1) select %2 from %3 where %4")
-                       .arg(s.columns, s.select, s.table, s.where),
-                   params);
-
-        copyWorkRows(
-            c,
-            QStringLiteral("select * from custtotal order by billdate, coalesce(billtype, ''), coalesce(sphh, ''), "
-                           "mxkey"),
-            {}, QStringLiteral("custtotal1"), copyCols, [&](QVariantMap &row) {
-                const QString type = row.value(QStringLiteral("billtype")).toString();
-                auto v = [&](const char *col) { return row.value(QLatin1String(col)).toDouble(); };
-                if (type == sales || type == salesReturn) {
-                    row[QStringLiteral("sphh")] = row.value(QStringLiteral("bankid"));
-                    row[QStringLiteral("spmc")] = QString();
-                    row[QStringLiteral("amount")] = v("pay");
-                    row[QStringLiteral("pay")] = 0.0;
-                } else if (type == kTransferInType) {
-                    row[QStringLiteral("amount")] = v("pay");
-                    row[QStringLiteral("pay")] = 0.0;
-                } else if (type == transferOut || type == payment) {
-                    row[QStringLiteral("pay")] = v("amount");
-                    row[QStringLiteral("amount")] = 0.0;
-                } else if (type == purchase || type == purchaseReturn) {
-                    row[QStringLiteral("sphh")] = row.value(QStringLiteral("bankid"));
-                    row[QStringLiteral("spmc")] = QString();
-                    row[QStringLiteral("amount")] = 0.0;
-                }
-                const double rest = row.value(QStringLiteral("spmc")).toString() == kCarryOverName
-                                        ? running
-                                        : running + v("amount") - v("pay");
-                row[QStringLiteral("rest")] = rest;
-                running = rest;
-            });
+        // the opening row, at the balance before the period
+        const QString empty = QStringLiteral("");
+        QVariantMap first{{QStringLiteral("mxkey"), 1},
+                          {QStringLiteral("billdate"), period.from},
+                          {QStringLiteral("spmc"), kCarryOverName},
+                          {QStringLiteral("rest"), opening},
+                          {QStringLiteral("billname"), empty},
+                          {QStringLiteral("djh"), empty},
+                          {QStringLiteral("sphh"), empty},
+                          {QStringLiteral("customername"), empty},
+                          {QStringLiteral("billtype"), empty},
+                          {QStringLiteral("bankid"), empty}};
+        for (const char *col : {"amount", "deduck", "pay", "dj_n", "ss", "sl_s", "js", "sl_j"})
+            first.insert(QLatin1String(col), 0.0);
+        insertWorkRow(c, QStringLiteral("custtotal1"), first);
+        fillRunningRows(c, rows, opening, params);
     });
 
-    r.rows.sql = QStringLiteral("select * from custtotal1 where billdate >= :p1 and billdate <= :p2 order by mxkey");
+    r.rows.sql =
+        QStringLiteral("select * from custtotal1 where billdate >= :p1 and billdate <= :p2 order by mxkey");
     r.rows.params = {{QStringLiteral("p1"), period.from}, {QStringLiteral("p2"), period.to}};
     return r;
 }

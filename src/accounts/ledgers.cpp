@@ -2,6 +2,7 @@
 
 #include "data/connection.h"
 #include "data/errors.h"
+#include "data/schema.h"
 
 namespace mx {
 
@@ -9,12 +10,15 @@ namespace {
 
 const QString kOpeningRow = QStringLiteral("上期结余");
 
-QStringList split(const char *list) { return QString::fromLatin1(list).split(QLatin1Char(',')); }
+QStringList split(const char *list) {
+    return QString::fromLatin1(list).split(QLatin1Char(','));
+}
 
 } // namespace
 
 QString ledgerNotFoundMessage(PartySide side) {
-    return side == PartySide::Supplier ? QStringLiteral("查无此供应商号！") : QStringLiteral("查无此客户号！");
+    return side == PartySide::Supplier ? QStringLiteral("查无此供应商号！")
+                                       : QStringLiteral("查无此客户号！");
 }
 
 LedgerResult refreshLedger(Connection &c, PartySide side, const ReportPeriod &period,
@@ -30,29 +34,85 @@ LedgerResult refreshLedger(Connection &c, PartySide side, const ReportPeriod &pe
     if (!r.party.found && !supplier)
         throw Refusal(ledgerNotFoundMessage(side));
 
-    const QList<DocKind> kinds = supplier
-                                     ? QList<DocKind>{DocKind::Purchase, DocKind::PurchaseReturn, DocKind::Payment}
-                                     : QList<DocKind>{DocKind::Sales, DocKind::SalesReturn, DocKind::Receipt};
+    const QList<DocKind> kinds =
+        supplier ? QList<DocKind>{DocKind::Purchase, DocKind::PurchaseReturn, DocKind::Payment}
+                 : QList<DocKind>{DocKind::Sales, DocKind::SalesReturn, DocKind::Receipt};
     const QString moneyType = docKind(kinds[2]).billType; // moved from amount to pay
-    const QString addType = docKind(kinds[0]).billType;   // adds its amount to the balance
-    const QString openingCols = QStringLiteral(
-        "sphh,spmc,remark,ss,sl_s,sl,dj_n,dj_r,dj_t,rebate,taxrate,amount,deduck,pay,rest,billdate,billtype,"
-        "billname,djh,customerid,customername");
+    // the columns the line tables give; the supplier ledger shows the purchase price and no remark
     const QString lineCols =
-        supplier ? QStringLiteral("sphh,spmc,ss,sl_s,sl,dj_w,dj_r,dj_t,rebate,taxrate,amount,deduck,pay,rest,"
-                                  "billdate,billtype,billname,djh,customerid,customername")
-                 : openingCols;
+        supplier
+            ? QStringLiteral("sphh,spmc,ss,sl_s,sl,dj_w,dj_r,dj_t,rebate,taxrate,amount,deduck,pay,billdate,"
+                             "billtype,billname,djh")
+            : QStringLiteral("sphh,spmc,remark,ss,sl_s,sl,dj_n,dj_r,dj_t,rebate,taxrate,amount,deduck,pay,"
+                             "billdate,billtype,billname,djh");
     QStringList copyCols =
-        split("billdate,billname,djh,sphh,spmc,amount,deduck,pay,rest,dj_n,dj_r,dj_t,rebate,taxrate,sl,ss,sl_s,"
-              "remark,billtype,sl_j,js");
+        split("billdate,billname,djh,sphh,spmc,amount,deduck,pay,dj_n,dj_r,dj_t,rebate,taxrate,"
+              "sl,ss,sl_s,remark,billtype,sl_j,js");
     if (supplier) {
         copyCols.replaceInStrings(QStringLiteral("dj_n"), QStringLiteral("dj_w"));
         copyCols << QStringLiteral("units");
     }
 
+    const QString posted = QString::fromLatin1(kPostedNotReversed);
+    // the carry-over lines of the documents move nothing
+    const QString carry = QStringLiteral("case when spmc = :carry then 0 else %1 end");
+    // the balance before the period, from the party's opening balance and what posting moved (a
+    // posted document always carries its date)
+    QStringList before;
+    QList<UnionPart> parts;
+    for (DocKind k : kinds) {
+        before << QStringLiteral(
+                      "select sum(%1) as e from %2 where %3 and customerid = :p1 and billdate < :p2")
+                      .arg(carry.arg(partyEffect(k)), docKind(k).lineTable, posted);
+        parts << UnionPart{
+            lineCols, docKind(k).lineTable,
+            posted + QStringLiteral(" and customerid = :p1 and billdate >= :p2 and billdate <= :p3")};
+    }
+    QVariantMap params{{QStringLiteral("p1"), criteria.partyCode.trimmed()},
+                       {QStringLiteral("p2"), period.from},
+                       {QStringLiteral("p3"), period.to},
+                       {QStringLiteral("carry"), kCarryOverName}};
+    bindPostedFlags(params);
+
+    // the period's lines in the order of date, type and code; the lines after it are not shown
+    RunningRows rows;
+    rows.target = QStringLiteral("custtotal1");
+    rows.from = unionOf(parts);
+    rows.columns = copyCols;
+    rows.order = QStringLiteral("billdate, coalesce(billtype, ''), coalesce(sphh, ''), src, intno");
+    rows.effect = carry.arg(partyEffectByType(kinds));
+    rows.firstKey = 2;
+    // the money document shows its amount as paid
+    const QString isMoney = QStringLiteral("billtype = %1").arg(literal(moneyType));
+    rows.exprs.insert(
+        QStringLiteral("pay"),
+        QStringLiteral("case when %1 then coalesce(amount, 0) else coalesce(pay, 0) end").arg(isMoney));
+    rows.exprs.insert(QStringLiteral("amount"),
+                      QStringLiteral("case when %1 then 0 else coalesce(amount, 0) end").arg(isMoney));
+    rows.exprs.insert(QStringLiteral("sl_j"), QStringLiteral("0"));
+    rows.exprs.insert(QStringLiteral("js"), QStringLiteral("0"));
+    if (supplier) {
+        // returned quantities are printed among the returned sums
+        const QString isReturn =
+            QStringLiteral("billtype = %1").arg(literal(docKind(DocKind::PurchaseReturn).billType));
+        rows.exprs.insert(QStringLiteral("sl_j"),
+                          QStringLiteral("case when %1 then coalesce(sl, 0) else 0 end").arg(isReturn));
+        rows.exprs.insert(QStringLiteral("js"),
+                          QStringLiteral("case when %1 then coalesce(ss, 0) else 0 end").arg(isReturn));
+        rows.exprs.insert(QStringLiteral("sl"),
+                          QStringLiteral("case when %1 then 0 else coalesce(sl, 0) end").arg(isReturn));
+        rows.exprs.insert(QStringLiteral("ss"),
+                          QStringLiteral("case when %1 then 0 else coalesce(ss, 0) end").arg(isReturn));
+        rows.exprs.insert(QStringLiteral("remark"), QStringLiteral("null"));
+        rows.exprs.insert(QStringLiteral("units"), QStringLiteral("null"));
+    }
+
     useOwnWorkTables(c);
     c.runTransaction([&] {
-        double running = r.party.found ? r.party.rest : 0.0;
+        double opening = r.party.found ? r.party.rest : 0.0;
+        opening += num(c.scalar(
+            QStringLiteral("select sum(e) from (%1) x").arg(before.join(QStringLiteral(" union all "))),
+            params));
         if (r.party.found) {
             const QString table = supplier ? QStringLiteral("provider") : QStringLiteral("customer");
             c.exec(QStringLiteral("update %1 set remark1 = :p1 where intno = :p2").arg(table),
@@ -60,49 +120,25 @@ LedgerResult refreshLedger(Connection &c, PartySide side, const ReportPeriod &pe
         }
         c.exec(QStringLiteral("delete from custtotal"));
         c.exec(QStringLiteral("delete from custtotal1"));
-        c.exec(QStringLiteral("insert into custtotal (%1) values ('', :p2, '', 0,0,0,0,0,0,0,0,0,0,0,0, :p1, "
-                              "'', '', '', '', '')")
-                   .arg(openingCols),
-               {{QStringLiteral("p1"), period.from}, {QStringLiteral("p2"), kOpeningRow}});
-        QVariantMap params{{QStringLiteral("p1"), criteria.partyCode.trimmed()}};
-        bindPostedFlags(params);
-        for (DocKind k : kinds)
-            c.exec(QStringLiteral("insert into custtotal (%1) select %1 from %2 where %3 and trim(customerid) = :p1")
-                       .arg(lineCols, docKind(k).lineTable, QString::fromLatin1(kPostedNotReversed)),
-                   params);
-
-        copyWorkRows(
-            c,
-            QStringLiteral("select * from custtotal order by billdate, coalesce(billtype, ''), coalesce(sphh, ''), "
-                           "mxkey"),
-            {}, QStringLiteral("custtotal1"), copyCols, [&](QVariantMap &row) {
-                const QString type = row.value(QStringLiteral("billtype")).toString();
-                auto v = [&](const char *col) { return row.value(QLatin1String(col)).toDouble(); };
-                if (type == moneyType) {
-                    row[QStringLiteral("pay")] = v("amount");
-                    row[QStringLiteral("amount")] = 0.0;
-                }
-                if (supplier && type == docKind(DocKind::PurchaseReturn).billType) {
-                    // returned quantities are printed among the returned sums
-                    row[QStringLiteral("sl_j")] = v("sl");
-                    row[QStringLiteral("js")] = v("ss");
-                    row[QStringLiteral("sl")] = 0.0;
-                    row[QStringLiteral("ss")] = 0.0;
-                }
-                double rest;
-                if (row.value(QStringLiteral("spmc")).toString() == kCarryOverName)
-                    rest = running;
-                else if (type == addType)
-                    rest = running + v("amount") + v("deduck") - v("pay");
-                else
-                    rest = running - v("amount") + v("deduck") - v("pay");
-                row[QStringLiteral("rest")] = rest;
-                running = rest;
-            });
+        // the opening row, at the balance before the period
+        QVariantMap first{{QStringLiteral("mxkey"), 1},
+                          {QStringLiteral("billdate"), period.from},
+                          {QStringLiteral("spmc"), kOpeningRow},
+                          {QStringLiteral("rest"), opening}};
+        for (const QString &col : copyCols) {
+            if (first.contains(col) || col == QLatin1String("units"))
+                continue;
+            const ColumnDef *def = findColumn(QStringLiteral("custtotal1"), col);
+            first.insert(col,
+                         def && qstrcmp(def->kind, "f") == 0 ? QVariant(0.0) : QVariant(QStringLiteral("")));
+        }
+        insertWorkRow(c, QStringLiteral("custtotal1"), first);
+        fillRunningRows(c, rows, opening, params);
     });
 
-    r.rows.sql = QStringLiteral("select * from custtotal1 where spmc <> :p3 and billdate >= :p1 and billdate <= :p2 "
-                                "order by mxkey");
+    r.rows.sql =
+        QStringLiteral("select * from custtotal1 where spmc <> :p3 and billdate >= :p1 and billdate <= :p2 "
+                       "order by mxkey");
     r.rows.params = {{QStringLiteral("p1"), period.from},
                      {QStringLiteral("p2"), period.to},
                      {QStringLiteral("p3"), kCarryOverName}};

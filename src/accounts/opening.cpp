@@ -4,6 +4,8 @@
 #include "data/dataset.h"
 #include "data/errors.h"
 
+#include <QRegularExpression>
+#include <QSqlQuery>
 #include <cmath>
 
 namespace mx {
@@ -131,19 +133,55 @@ std::optional<double> openingCartons(double quantity, double perCarton) {
     return std::round(quantity / perCarton);
 }
 
-bool removeKeylessRow(Dataset &ds) {
+bool isKeylessRow(const Dataset &ds) {
     if (!ds.isActive() || ds.isEmpty())
         return false;
     const QVariant key = ds.value(QStringLiteral("intno"));
-    if (!key.isNull() && !key.toString().isEmpty())
-        return false;
-    // a row without key cannot be told from another keyless row: they all go
+    return key.isNull() || key.toString().isEmpty();
+}
+
+void deleteKeylessRow(Dataset &ds) {
+    if (!isKeylessRow(ds))
+        return;
     const QString table = ds.updateTable();
-    if (table.isEmpty())
-        return false;
-    ds.connection()->exec(QStringLiteral("delete from %1 where intno is null or intno=''").arg(table));
+    if (table.isEmpty() || !isPlainIdentifier(table))
+        throw DatabaseError(QStringLiteral("%1: no table to delete the row from").arg(ds.name()));
+    // no key: the row is told by its values, every column the engines compare alike (a date's
+    // text differs between them, so dates that hold a value stay out of the test)
+    QStringList where;
+    QVariantMap p;
+    const QStringList fields = ds.fieldNames();
+    for (int col = 0; col < fields.size(); ++col) {
+        const QString &f = fields.at(col);
+        if (!isPlainIdentifier(f))
+            continue;
+        const QVariant v = ds.value(f);
+        const QMetaType::Type t = ds.fieldType(col);
+        if (v.isNull()) {
+            where << QStringLiteral("%1 is null").arg(f);
+        } else if (f.compare(QLatin1String("intno"), Qt::CaseInsensitive) == 0) {
+            where << QStringLiteral("(intno is null or intno='')");
+        } else if (t != QMetaType::QDate && t != QMetaType::QDateTime && t != QMetaType::QTime) {
+            const QString ph = QStringLiteral("v%1").arg(col);
+            where << QStringLiteral("%1=:%2").arg(f, ph);
+            p.insert(ph, v);
+        }
+    }
+    Connection &c = *ds.connection();
+    c.runTransaction([&] {
+        QSqlQuery q = c.exec(
+            QStringLiteral("delete from %1 where %2").arg(table, where.join(QStringLiteral(" and "))), p);
+        if (q.numRowsAffected() != 1)
+            throw DatabaseError(
+                QStringLiteral("Row cannot be located for updating. Some values may have been "
+                               "changed since it was last read."));
+    });
     ds.refresh();
-    return true;
+}
+
+bool isOpeningValueText(const QString &text) {
+    static const QRegularExpression shape(QStringLiteral("^-?[0-9]*\\.?[0-9]*$"));
+    return shape.match(text).hasMatch();
 }
 
 void saveOpeningRow(Dataset &ds, const QList<QPair<QString, QString>> &texts, const QStringList &numericColumns) {

@@ -45,8 +45,15 @@ double openingQuantity(double cartons, double perCarton);
 // Quantity typed: the cartons rounded; none when the carton holds 0 (the cartons stay).
 std::optional<double> openingCartons(double quantity, double perCarton);
 
-// The grid's Up/Down on a row without key removes that row; true when one was removed.
-bool removeKeylessRow(Dataset &ds);
+// Whether the current row has no key (intno null or empty).
+bool isKeylessRow(const Dataset &ds);
+// Deletes the current keyless row alone, found by its values; a row alike in every value to another
+// cannot be told apart and throws DatabaseError with nothing deleted. A keyed row is left alone.
+void deleteKeylessRow(Dataset &ds);
+
+// An opening value as typed: digits, one leading "-" and one "." (also the partial texts on the
+// way to a number, such as "-" or "12.").
+bool isOpeningValueText(const QString &text);
 
 // The boxes saved by a dialog, as column -> typed text; numbers are converted from the text and a
 // text that is no number throws (the row is left in edit state until the next save).

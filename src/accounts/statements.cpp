@@ -6,7 +6,8 @@
 namespace mx {
 
 QString statementNotFoundMessage(PartySide side) {
-    return side == PartySide::Supplier ? QStringLiteral("查无此供应商号！") : QStringLiteral("查无此客户号！");
+    return side == PartySide::Supplier ? QStringLiteral("查无此供应商号！")
+                                       : QStringLiteral("查无此客户号！");
 }
 
 StatementResult refreshStatement(Connection &c, PartySide side, const ReportPeriod &period,
@@ -22,51 +23,88 @@ StatementResult refreshStatement(Connection &c, PartySide side, const ReportPeri
     if (!r.party.found)
         throw Refusal(statementNotFoundMessage(side));
 
-    const QList<DocKind> kinds = supplier
-                                     ? QList<DocKind>{DocKind::Purchase, DocKind::PurchaseReturn, DocKind::Payment}
-                                     : QList<DocKind>{DocKind::Sales, DocKind::SalesReturn, DocKind::Receipt};
+    const QList<DocKind> kinds =
+        supplier ? QList<DocKind>{DocKind::Purchase, DocKind::PurchaseReturn, DocKind::Payment}
+                 : QList<DocKind>{DocKind::Sales, DocKind::SalesReturn, DocKind::Receipt};
     const QString moneyType = docKind(kinds[2]).billType;
-    const QString addType = docKind(kinds[0]).billType;
-    const QString cols = QStringLiteral("summary,hjss,hjjs,hjsl,amount,deduck,pay,rest,balance,billdate,billtype,"
-                                        "billname,djh,customerid,customername");
-    const QStringList copyCols = QStringLiteral("billdate,djh,customerid,customername,balance,amount,deduck,pay,"
-                                                "rest,hjsl,hjjs,hjss,summary,billtype,billname")
-                                     .split(QLatin1Char(','));
+    const QString cols =
+        QStringLiteral("summary,hjss,hjjs,hjsl,amount,deduck,pay,billdate,billtype,billname,djh,"
+                       "customerid,customername");
+    const QStringList copyCols =
+        QStringLiteral(
+            "billdate,djh,customerid,customername,amount,deduck,pay,hjsl,hjjs,hjss,summary,billtype,billname")
+            .split(QLatin1Char(','));
+
+    const QString posted = QString::fromLatin1(kPostedNotReversed);
+    // the balance before the period, from the party's opening balance and what posting moved (a
+    // posted document always carries its date)
+    QStringList before;
+    QList<UnionPart> parts;
+    for (DocKind k : kinds) {
+        before << QStringLiteral(
+                      "select sum(%1) as e from %2 where %3 and customerid = :p1 and billdate < :p2")
+                      .arg(partyEffect(k), docKind(k).headerTable, posted);
+        parts << UnionPart{
+            cols, docKind(k).headerTable,
+            posted + QStringLiteral(" and customerid = :p1 and billdate >= :p2 and billdate <= :p3")};
+    }
+    QVariantMap params{{QStringLiteral("p1"), criteria.partyCode.trimmed()},
+                       {QStringLiteral("p2"), period.from},
+                       {QStringLiteral("p3"), period.to}};
+    bindPostedFlags(params);
+
+    // the period's documents in the order of date and type; the documents after it are not shown
+    RunningRows rows;
+    rows.target = QStringLiteral("totallist1");
+    rows.from = unionOf(parts);
+    rows.columns = copyCols;
+    rows.balanceColumn = QStringLiteral("balance");
+    rows.order = QStringLiteral("billdate, coalesce(billtype, ''), src, intno");
+    rows.effect = partyEffectByType(kinds);
+    rows.firstKey = 2;
+    // the money document shows its amount as paid
+    const QString isMoney = QStringLiteral("billtype = %1").arg(literal(moneyType));
+    rows.exprs.insert(
+        QStringLiteral("pay"),
+        QStringLiteral("case when %1 then coalesce(amount, 0) else coalesce(pay, 0) end").arg(isMoney));
+    rows.exprs.insert(QStringLiteral("amount"),
+                      QStringLiteral("case when %1 then 0 else coalesce(amount, 0) end").arg(isMoney));
 
     useOwnWorkTables(c);
     c.runTransaction([&] {
-        double running = r.party.rest;
+        const double opening =
+            r.party.rest +
+            num(c.scalar(
+                QStringLiteral("select sum(e) from (%1) x").arg(before.join(QStringLiteral(" union all "))),
+                params));
         c.exec(QStringLiteral("update %1 set remark1 = :p1 where intno = :p2").arg(table),
                {{QStringLiteral("p1"), criteria.memo}, {QStringLiteral("p2"), r.party.intno}});
         c.exec(QStringLiteral("delete from totallist"));
         c.exec(QStringLiteral("delete from totallist1"));
-        c.exec(QStringLiteral("insert into totallist (%1) values ('', 0,0,0,0,0,0,0,0, :p1, '', :p2, '', '', '')")
-                   .arg(cols),
-               {{QStringLiteral("p1"), period.from}, {QStringLiteral("p2"), QStringLiteral("上期结余")}});
-        QVariantMap params{{QStringLiteral("p1"), criteria.partyCode.trimmed()}};
-        bindPostedFlags(params);
-        for (DocKind k : kinds)
-            c.exec(QStringLiteral("insert into totallist (%1) select %1 from %2 where %3 and trim(customerid) = :p1")
-                       .arg(cols, docKind(k).headerTable, QString::fromLatin1(kPostedNotReversed)),
-                   params);
-
-        copyWorkRows(c, QStringLiteral("select * from totallist order by billdate, coalesce(billtype, ''), mxkey"), {},
-                     QStringLiteral("totallist1"), copyCols, [&](QVariantMap &row) {
-                         const QString type = row.value(QStringLiteral("billtype")).toString();
-                         auto v = [&](const char *col) { return row.value(QLatin1String(col)).toDouble(); };
-                         if (type == moneyType) {
-                             row[QStringLiteral("pay")] = v("amount");
-                             row[QStringLiteral("amount")] = 0.0;
-                         }
-                         row[QStringLiteral("balance")] = running;
-                         const double rest = type == addType ? running + v("amount") + v("deduck") - v("pay")
-                                                             : running - v("amount") + v("deduck") - v("pay");
-                         row[QStringLiteral("rest")] = rest;
-                         running = rest;
-                     });
+        // the opening row, at the balance before the period
+        const QString empty = QStringLiteral("");
+        insertWorkRow(c, QStringLiteral("totallist1"),
+                      {{QStringLiteral("mxkey"), 1},
+                       {QStringLiteral("billdate"), period.from},
+                       {QStringLiteral("djh"), empty},
+                       {QStringLiteral("customerid"), empty},
+                       {QStringLiteral("customername"), empty},
+                       {QStringLiteral("balance"), opening},
+                       {QStringLiteral("amount"), 0.0},
+                       {QStringLiteral("deduck"), 0.0},
+                       {QStringLiteral("pay"), 0.0},
+                       {QStringLiteral("rest"), opening},
+                       {QStringLiteral("hjsl"), 0.0},
+                       {QStringLiteral("hjjs"), 0.0},
+                       {QStringLiteral("hjss"), 0.0},
+                       {QStringLiteral("summary"), empty},
+                       {QStringLiteral("billtype"), empty},
+                       {QStringLiteral("billname"), QStringLiteral("上期结余")}});
+        fillRunningRows(c, rows, opening, params);
     });
 
-    r.rows.sql = QStringLiteral("select * from totallist1 where billdate >= :p1 and billdate <= :p2 order by mxkey");
+    r.rows.sql =
+        QStringLiteral("select * from totallist1 where billdate >= :p1 and billdate <= :p2 order by mxkey");
     r.rows.params = {{QStringLiteral("p1"), period.from}, {QStringLiteral("p2"), period.to}};
     return r;
 }

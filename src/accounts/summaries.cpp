@@ -29,7 +29,8 @@ SummaryDesign design(DocKind kind) {
     const QString moneyCols = QStringLiteral("hjss, hjjs, amount, deduck, pay, rest");
     const QString moneySums = QStringLiteral("sum(ss), sum(js), sum(amount), sum(deduck), sum(pay), sum(rest)");
     const QString name = QStringLiteral("trim(customername)");
-    const QString code = QStringLiteral("trim(customerid)");
+    // codes are stored trimmed and the typed code is trimmed before it is bound
+    const QString code = QStringLiteral("customerid");
     switch (kind) {
     case DocKind::Purchase:
         return {goodsCols, goodsSums, Filter::PartyName, name, Filter::PartyName, name, false};

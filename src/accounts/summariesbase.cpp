@@ -109,30 +109,98 @@ ReportParty findReportParty(Connection &c, const QString &table, const QString &
 
 namespace mx {
 
-void copyWorkRows(Connection &c, const QString &selectSql, const QVariantMap &params, const QString &target,
-                  const QStringList &columns, const std::function<void(QVariantMap &row)> &step) {
-    QStringList numeric;
-    for (const QString &col : columns) {
-        const ColumnDef *def = findColumn(target, col);
-        if (def && qstrcmp(def->kind, "f") == 0)
-            numeric << col;
+QString zeroIfNull(const QString &column) {
+    return QStringLiteral("coalesce(%1, 0)").arg(column);
+}
+
+QString literal(const QString &text) {
+    return QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), QStringLiteral("''")) +
+           QLatin1Char('\'');
+}
+
+QString partyEffect(DocKind kind) {
+    const QString a = zeroIfNull(QStringLiteral("amount"));
+    const QString d = zeroIfNull(QStringLiteral("deduck"));
+    const QString p = zeroIfNull(QStringLiteral("pay"));
+    switch (kind) {
+    case DocKind::Sales:
+    case DocKind::Purchase:
+        return QStringLiteral("(%1 + %2 - %3)").arg(a, d, p);
+    case DocKind::SalesReturn:
+        return QStringLiteral("(0 - %1 - %2 - %3)").arg(a, d, p);
+    case DocKind::PurchaseReturn:
+        return QStringLiteral("(0 - %1)").arg(a);
+    case DocKind::Receipt:
+    case DocKind::Payment:
+        return QStringLiteral("(0 - %1 - %2)").arg(a, d);
+    default:
+        break;
     }
-    QStringList holders;
-    for (int i = 0; i < columns.size(); ++i)
-        holders << QStringLiteral(":c%1").arg(i);
-    const QString insert =
-        QStringLiteral("insert into %1 (%2) values (%3)").arg(target, columns.join(QStringLiteral(", ")),
-                                                            holders.join(QStringLiteral(", ")));
-    const QVector<QVariantMap> rows = readRows(c, {selectSql, params});
-    for (QVariantMap row : rows) {
-        for (const QString &col : numeric)
-            row[col] = num(row.value(col));
-        step(row);
-        QVariantMap values;
-        for (int i = 0; i < columns.size(); ++i)
-            values.insert(QStringLiteral("c%1").arg(i), row.value(columns[i]));
-        c.exec(insert, values);
+    return QStringLiteral("0");
+}
+
+QString partyEffectByType(const QList<DocKind> &kinds) {
+    QString s = QStringLiteral("case");
+    for (DocKind k : kinds)
+        s += QStringLiteral(" when billtype = %1 then %2").arg(literal(docKind(k).billType), partyEffect(k));
+    return s + QStringLiteral(" else 0 end");
+}
+
+QString unionOf(const QList<UnionPart> &parts) {
+    QStringList selects;
+    for (int i = 0; i < parts.size(); ++i)
+        selects << QStringLiteral("select %1, %2 as src, intno from %3 where %4")
+                       .arg(parts[i].select)
+                       .arg(i + 1)
+                       .arg(parts[i].table, parts[i].where);
+    return QStringLiteral("(%1) w").arg(selects.join(QStringLiteral(" union all ")));
+}
+
+void insertWorkRow(Connection &c, const QString &table, const QVariantMap &values) {
+    QStringList cols, holders;
+    QVariantMap params;
+    int i = 0;
+    for (auto it = values.cbegin(); it != values.cend(); ++it, ++i) {
+        cols << it.key();
+        holders << QStringLiteral(":v%1").arg(i);
+        params.insert(QStringLiteral("v%1").arg(i), it.value());
     }
+    c.exec(QStringLiteral("insert into %1 (%2) values (%3)")
+               .arg(table, cols.join(QStringLiteral(", ")), holders.join(QStringLiteral(", "))),
+           params);
+}
+
+void fillRunningRows(Connection &c, const RunningRows &r, double opening, const QVariantMap &params) {
+    QStringList cols{QStringLiteral("mxkey")};
+    QStringList select{
+        QStringLiteral("%1 + row_number() over (order by %2)").arg(r.firstKey - 1).arg(r.order)};
+    for (const QString &col : r.columns) {
+        cols << col;
+        if (r.exprs.contains(col)) {
+            select << r.exprs.value(col);
+        } else {
+            const ColumnDef *def = findColumn(r.target, col);
+            select << (def && qstrcmp(def->kind, "f") == 0 ? zeroIfNull(col) : col);
+        }
+    }
+    const QString start = QStringLiteral("cast(:mxopen as double precision)");
+    cols << QStringLiteral("rest");
+    select << QStringLiteral(
+                  "%1 + sum(%2) over (order by %3 rows between unbounded preceding and current row)")
+                  .arg(start, r.effect, r.order);
+    if (!r.balanceColumn.isEmpty()) {
+        cols << r.balanceColumn;
+        select << QStringLiteral(
+                      "%1 + coalesce(sum(%2) over (order by %3 rows between unbounded preceding and 1 "
+                      "preceding), 0)")
+                      .arg(start, r.effect, r.order);
+    }
+    QVariantMap p = params;
+    p.insert(QStringLiteral("mxopen"), opening);
+    c.exec(QStringLiteral("insert into %1 (%2) select %3 from %4 order by %5")
+               .arg(r.target, cols.join(QStringLiteral(", ")), select.join(QStringLiteral(", ")), r.from,
+                    r.order),
+           p);
 }
 
 } // namespace mx

@@ -1,5 +1,8 @@
 #pragma once
+#include "domestic/billkinds.h"
+
 #include <QDate>
+#include <QMap>
 #include <QString>
 #include <QVariantMap>
 #include <QVector>
@@ -59,13 +62,44 @@ ReportParty findReportParty(Connection &c, const QString &table, const QString &
 
 } // namespace mx
 
-#include <functional>
-
 namespace mx {
 
-// Copies the rows of a query into a work table, one by one in the query's order, taking the named
-// columns (an empty number as 0) and letting step change each row before it is written.
-void copyWorkRows(Connection &c, const QString &selectSql, const QVariantMap &params, const QString &target,
-                  const QStringList &columns, const std::function<void(QVariantMap &row)> &step);
+// The work rows of a report with a running balance, filled in one INSERT … SELECT: the rows of
+// `from` in the report's order, each column copied (an empty number as 0) or made by its own
+// expression, rest the balance after the row and, when asked, balanceColumn the balance before it.
+// The row keys follow the order from firstKey on, so the view reads the rows by mxkey.
+struct RunningRows {
+    QString target;
+    QString from;                 // a table, or a subquery with its alias
+    QStringList columns;          // target columns besides rest and balanceColumn
+    QMap<QString, QString> exprs; // column -> expression over the row of `from`
+    QString order;                // the report's order, ties broken
+    QString effect;               // what the row adds to the balance
+    QString balanceColumn;        // empty: none
+    int firstKey = 1;
+};
+void fillRunningRows(Connection &c, const RunningRows &r, double opening, const QVariantMap &params);
+
+// Several tables' rows as one FROM item "w": each part's select list over its table where its
+// condition holds; `src` numbers the parts and `intno` is each row's own key, to break ties in
+// the order.
+struct UnionPart {
+    QString select, table, where;
+};
+QString unionOf(const QList<UnionPart> &parts);
+// Writes one row of a work table (the opening row) from column -> value.
+void insertWorkRow(Connection &c, const QString &table, const QVariantMap &values);
+
+// An empty number as 0, in SQL.
+QString zeroIfNull(const QString &column);
+// A code-made text as an SQL literal (never for a value typed by an operator).
+QString literal(const QString &text);
+
+// How posting moved the party's balance by a document or line of the kind, from its amount, deduck
+// and pay: purchase returns move by their amount alone, receipts and payments lower the balance by
+// their deduction as well as their amount.
+QString partyEffect(DocKind kind);
+// The same by billtype over rows of several kinds; rows of no listed kind move nothing.
+QString partyEffectByType(const QList<DocKind> &kinds);
 
 } // namespace mx

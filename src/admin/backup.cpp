@@ -3,6 +3,7 @@
 #include "data/errors.h"
 #include "data/pgtools.h"
 #include "data/schema.h"
+#include "shell/startup.h"
 
 #include <QDir>
 #include <QFile>
@@ -115,6 +116,28 @@ bool pgDumpTo(const DbSettings &settings, const QString &file, QString *error) {
     return r.ok;
 }
 
+// Copies the bytes of src into a new file dst that only its owner may read from the first byte
+// on: a copy of the data is as private as the database itself.
+bool copyOwnerOnly(const QString &src, const QString &dst) {
+    QFile in(src);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    QFile out(dst);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        return false;
+    QByteArray buf(1 << 16, Qt::Uninitialized);
+    for (;;) {
+        const qint64 n = in.read(buf.data(), buf.size());
+        if (n < 0)
+            return false;
+        if (n == 0)
+            break;
+        if (out.write(buf.constData(), n) != n)
+            return false;
+    }
+    return out.flush();
+}
+
 using SkipFn = std::function<bool(const QString &name)>;
 
 bool doCopyDir(const QString &source, const QString &dest, const SkipFn &skip) {
@@ -138,7 +161,7 @@ bool doCopyDir(const QString &source, const QString &dest, const SkipFn &skip) {
         } else {
             if (skip && skip(e.fileName()))
                 continue;
-            copyFileReplacing(e.absoluteFilePath(), target); // a file that cannot be copied is skipped
+            copyFileReplacing(e.absoluteFilePath(), target, true); // a file that cannot be copied is skipped
         }
     }
     return true;
@@ -146,11 +169,11 @@ bool doCopyDir(const QString &source, const QString &dest, const SkipFn &skip) {
 
 } // namespace
 
-bool copyFileReplacing(const QString &sourcePath, const QString &destPath) {
+bool copyFileReplacing(const QString &sourcePath, const QString &destPath, bool ownerOnly) {
     if (!QFileInfo(sourcePath).isFile())
         return false;
     const QString tmp = siblingTempName(destPath);
-    if (!QFile::copy(sourcePath, tmp)) {
+    if (!(ownerOnly ? copyOwnerOnly(sourcePath, tmp) : QFile::copy(sourcePath, tmp))) {
         removeIfThere(tmp);
         return false;
     }
@@ -193,6 +216,12 @@ bool copySqliteDatabase(const QString &sourcePath, const QString &destPath, QStr
         if (!src.open(sourcePath, SQLITE_OPEN_READWRITE, &err) &&
             !src.open(sourcePath, SQLITE_OPEN_READONLY, &err))
             return fail(err);
+        // the copy is made owner-only before the first byte of data goes in
+        {
+            QFile made(tmp);
+            if (!made.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+                return fail(made.errorString());
+        }
         if (!dst.open(tmp, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, &err)) {
             cleanTmp();
             return fail(err);
@@ -232,6 +261,22 @@ bool copySqliteDatabase(const QString &sourcePath, const QString &destPath, QStr
     return true;
 }
 
+QString sqliteDamage(const QString &path) {
+    Sqlite db;
+    QString err;
+    // read-write without create, as the backup opens it: a live WAL database needs its index
+    if (!db.open(path, SQLITE_OPEN_READWRITE, &err) && !db.open(path, SQLITE_OPEN_READONLY, &err))
+        return err;
+    bool ok = false;
+    const QString check = db.scalar("PRAGMA quick_check(1)", &ok, &err);
+    if (!ok) {
+        // a file held by another program is not damaged: the copy itself reports that failure
+        const int code = sqlite3_errcode(db.handle()) & 0xff;
+        return code == SQLITE_BUSY || code == SQLITE_LOCKED ? QString() : err;
+    }
+    return check == QLatin1String("ok") ? QString() : check;
+}
+
 QString checkRestorableDatabase(const QString &path) {
     if (!QFileInfo(path).isFile())
         return QStringLiteral("所选位置没有数据备份文件");
@@ -263,7 +308,7 @@ QString checkRestorableDatabase(const QString &path) {
     if (version < 1)
         return QStringLiteral("所选文件不是本系统的数据库");
     if (version > kSchemaVersion)
-        return QStringLiteral("所选数据库来自较新版本的程序");
+        return newerDatabaseText();
     return {};
 }
 
@@ -278,6 +323,15 @@ MaintenanceResult backupDatabase(const Connection &c, const QString &folder) {
     const DbSettings &s = c.settings();
     const QString target = folder + QLatin1Char('/') + backupFileName(s);
     QString err;
+    if (!s.isPostgres() && QFileInfo(s.path).isFile()) {
+        // a damaged database must not replace a sound older copy
+        const QString damage = sqliteDamage(s.path);
+        if (!damage.isEmpty()) {
+            r.message = backuptext::DatabaseDamaged;
+            r.detail = damage;
+            return r;
+        }
+    }
     if (!QDir().mkpath(folder))
         err = QStringLiteral("无法建立文件夹 %1").arg(QDir::toNativeSeparators(folder));
     else if (s.isPostgres())
@@ -505,6 +559,15 @@ ExitBackupResult exitBackup() {
 ExitBackupResult exitBackup(const DbSettings &settings, const QString &folder, const QDate &today) {
     ExitBackupResult r;
     QString err;
+    if (!settings.isPostgres() && QFileInfo(settings.path).isFile()) {
+        // checked before the compaction rewrites it and before any copy replaces a sound one
+        const QString damage = sqliteDamage(settings.path);
+        if (!damage.isEmpty()) {
+            r.messages << backuptext::DatabaseDamaged;
+            r.detail = damage;
+            return r;
+        }
+    }
     if (settings.isPostgres()) {
         r.compacted = true; // the server keeps its own files
     } else {

@@ -25,6 +25,7 @@ struct ExitBackupResult {
     bool ok = false;      // every copy made
     bool compacted = false;
     QStringList messages; // to show, in order
+    QString detail;       // why the database was found damaged, for the error log
 };
 ExitBackupResult exitBackup();
 ExitBackupResult exitBackup(const DbSettings &settings, const QString &programFolder, const QDate &today);
@@ -53,6 +54,10 @@ MaintenanceResult backupDatabase(const Connection &c, const QString &folder);
 // The connection is open again afterwards in every case.
 MaintenanceResult restoreDatabase(Connection &c, const QString &folder);
 
+// SQLite's quick check of a database file: "" when sound, else what it found (or why the file
+// could not be read). The backups run it first: a damaged database never replaces a copy.
+QString sqliteDamage(const QString &path);
+
 // Why a file cannot be restored ("" when it can): missing, not SQLite, damaged, not ours, newer.
 QString checkRestorableDatabase(const QString &path);
 
@@ -61,11 +66,13 @@ QString checkRestorableDatabase(const QString &path);
 bool copySqliteDatabase(const QString &sourcePath, const QString &destPath, QString *error = nullptr);
 
 // Copies one file through a temporary name, so an older dest stays until the copy is whole.
-bool copyFileReplacing(const QString &sourcePath, const QString &destPath);
+// ownerOnly: the copy is readable by its owner only (the backup copies), else it keeps the
+// source's permissions (the program file).
+bool copyFileReplacing(const QString &sourcePath, const QString &destPath, bool ownerOnly = false);
 
 // The recursive folder copy: false at once when source is empty, false when source holds
-// nothing; creates dest and every missing folder, replaces files of the same name, skips a file
-// that cannot be copied. A source folder that cannot be read throws FOpenError. Works with
+// nothing; creates dest and every missing folder, replaces files of the same name (with
+// owner-only copies), skips a file that cannot be copied. A source folder that cannot be read throws FOpenError. Works with
 // absolute paths: the process's current folder is never changed.
 bool CopyDir(const QString &source, const QString &dest);
 
@@ -94,6 +101,7 @@ inline const QString RestoreDone = QStringLiteral("数据恢复完毕！ ");
 inline const QString RestoreFailed = QStringLiteral("恢复失败,请检查本系统的数据备份是否存在！ ");
 inline const QString CompactFailed = QStringLiteral("压缩数据库失败\r原因：可能此数据库正在被其他程序打开。");
 inline const QString CompactDone = QStringLiteral("数据的压缩整理完毕！");
+inline const QString DatabaseDamaged = QStringLiteral("数据库已损坏,没有进行备份,原有的数据备份保持不变！ ");
 } // namespace backuptext
 
 } // namespace mx

@@ -16,13 +16,15 @@ QString counterStartFor(const QDate &day) {
            QStringLiteral("%1").arg(day.month(), 2, 10, QLatin1Char('0')) + QStringLiteral("000001");
 }
 
+// Only the document counters (named after their header tables, "...list") restart with the month;
+// the key counters of line tables keep counting forward.
 int resetAllCounters(Connection &c, const QDate &today) {
-    QSqlQuery q = c.exec(QStringLiteral("update nextno set intno=:p1 "), {{QStringLiteral("p1"), counterStartFor(today)}});
+    QSqlQuery q = c.exec(QStringLiteral("update nextno set intno=:p1 where tablename like '%list'"), {{QStringLiteral("p1"), counterStartFor(today)}});
     return q.numRowsAffected();
 }
 
 int resetCountersKeepingExportOrders(Connection &c, const QDate &today) {
-    QSqlQuery q = c.exec(QStringLiteral("update nextno set intno=:p1 where (tablename<>'planlist')"),
+    QSqlQuery q = c.exec(QStringLiteral("update nextno set intno=:p1 where (tablename<>'planlist') and tablename like '%list'"),
                          {{QStringLiteral("p1"), counterStartFor(today)}});
     return q.numRowsAffected();
 }

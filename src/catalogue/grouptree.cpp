@@ -10,20 +10,29 @@
 namespace mx {
 
 const GroupTreeDef &sampleGroupTree() {
-    static const GroupTreeDef d{QStringLiteral("producttv"), QStringLiteral("product"),
-                                GroupMsg::SamplesInGroup, GroupMsg::RootMoveSamples};
+    static const GroupTreeDef d{QStringLiteral("producttv"),
+                                QStringLiteral("product"),
+                                GroupMsg::SamplesInGroup,
+                                GroupMsg::RootMoveSamples,
+                                {QStringLiteral("product"), QStringLiteral("cproduct")}};
     return d;
 }
 
 const GroupTreeDef &customerGroupTree() {
-    static const GroupTreeDef d{QStringLiteral("customertv"), QStringLiteral("customer"),
-                                GroupMsg::CustomersInGroup, GroupMsg::RootMoveCustomers};
+    static const GroupTreeDef d{QStringLiteral("customertv"),
+                                QStringLiteral("customer"),
+                                GroupMsg::CustomersInGroup,
+                                GroupMsg::RootMoveCustomers,
+                                {QStringLiteral("customer")}};
     return d;
 }
 
 const GroupTreeDef &customerSampleGroupTree() {
-    static const GroupTreeDef d{QStringLiteral("producttv"), QStringLiteral("cproduct"),
-                                GroupMsg::SamplesInGroup, GroupMsg::RootMoveSamples};
+    static const GroupTreeDef d{QStringLiteral("producttv"),
+                                QStringLiteral("cproduct"),
+                                GroupMsg::SamplesInGroup,
+                                GroupMsg::RootMoveSamples,
+                                {QStringLiteral("cproduct"), QStringLiteral("product")}};
     return d;
 }
 
@@ -111,6 +120,8 @@ GroupTree::GroupTree(const GroupTreeDef &def, Dataset &groups, Connection &c, Se
     : m_def(def), m_groups(groups), m_c(c), m_s(s) {
     checkedTable(def.groupTable);
     checkedTable(def.memberTable);
+    for (const QString &t : def.blockingMembers)
+        checkedTable(t);
 }
 
 QVector<GroupRow> GroupTree::load() {
@@ -221,17 +232,45 @@ void GroupTree::checkMayMove() const {
         throw Refusal(m_def.rootMoveRefusal);
 }
 
-void GroupTree::checkMayDelete(const QString &selectedNodeText, bool selectedIsRoot, bool memberListHasRow) {
+void GroupTree::checkMayDelete(const QString &selectedNodeText, bool selectedIsRoot,
+                               const QList<int> &subtreeKeys) {
     checkAdministrator();
     if (groupRowMissing())
         throw Refusal(GroupMsg::GoneNoDelete);
     if (m_s.GroupJustAdded == QLatin1String("T"))
         throw Refusal(GroupMsg::JustAdded);
     CurrentGroupName = selectedNodeText;
-    if (CurrentGroupKey == kRootGroupKey || selectedIsRoot)
+    if (CurrentGroupKey == kRootGroupKey || selectedIsRoot || subtreeKeys.contains(1))
         throw Refusal(GroupMsg::RootDelete);
-    if (memberListHasRow)
+    // the groups that would go, not the list beside the tree: a find or another manufacturer's
+    // view can show an empty list over a group that still holds rows
+    if (subtreeHasMembers(subtreeKeys))
         throw Refusal(m_def.notEmptyRefusal);
+}
+
+bool GroupTree::subtreeHasMembers(const QList<int> &keys) const {
+    for (const int key : keys) {
+        const QString k = groupKeyText(key);
+        // members filed by key, and by path under the group as the database holds it (subgroups
+        // another PC added that this tree does not show)
+        const QString path =
+            m_c.scalar(QStringLiteral("select orderid from %1 where intno=:k").arg(m_def.groupTable),
+                       {{QStringLiteral("k"), k}})
+                .toString()
+                .trimmed();
+        for (const QString &t : m_def.blockingMembers) {
+            QVariantMap p{{QStringLiteral("k"), k}};
+            QString sql = QStringLiteral("select count(*) from %1 where pintno=:k").arg(t);
+            if (!path.isEmpty()) {
+                sql += QStringLiteral(" or substr(orderid,1,:n)=:p");
+                p.insert(QStringLiteral("n"), static_cast<int>(path.size()));
+                p.insert(QStringLiteral("p"), path);
+            }
+            if (m_c.scalar(sql, p).toInt() > 0)
+                return true;
+        }
+    }
+    return false;
 }
 
 QString GroupTree::deleteConfirmText() const {
@@ -240,10 +279,11 @@ QString GroupTree::deleteConfirmText() const {
 
 void GroupTree::deleteGroups(const QList<int> &keys) {
     m_c.runTransaction([&] {
+        if (subtreeHasMembers(keys))
+            throw Refusal(m_def.notEmptyRefusal);
         for (const int key : keys) {
             const QVariantMap p{{QStringLiteral("Parms"), groupKeyText(key)}};
             m_c.exec(QStringLiteral("delete from %1 where intno=:Parms").arg(m_def.groupTable), p);
-            m_c.exec(QStringLiteral("delete from %1 where pintno=:Parms").arg(m_def.memberTable), p);
         }
     });
 }

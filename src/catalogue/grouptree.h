@@ -1,6 +1,7 @@
 #pragma once
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 #include <QVector>
 
@@ -14,8 +15,11 @@ struct Session;
 struct GroupTreeDef {
     QString groupTable;      // producttv or customertv
     QString memberTable;     // product, customer or cproduct
-    QString notEmptyRefusal; // 删除组 while the member list has a row
+    QString notEmptyRefusal; // 删除组 while a member lies in the group's subtree
     QString rootMoveRefusal; // 转移组 on the root
+    // Tables whose rows keep a group from being deleted: the sample groups are shared by the
+    // samples and the customer samples, so either kind keeps them.
+    QStringList blockingMembers;
 };
 // Sample groups of the catalogue and the manufacturer window.
 const GroupTreeDef &sampleGroupTree();
@@ -114,9 +118,14 @@ public:
     void checkMayMove() const;
 
     // 删除组: the refusals in their order. CurrentGroupName becomes the selected node's text.
-    void checkMayDelete(const QString &selectedNodeText, bool selectedIsRoot, bool memberListHasRow);
+    // subtreeKeys: the keys of the selected node and of every group under it, the groups that would
+    // go; the database is asked whether any member (whoever's, whatever a list shows) lies in them.
+    void checkMayDelete(const QString &selectedNodeText, bool selectedIsRoot, const QList<int> &subtreeKeys);
     QString deleteConfirmText() const;
-    // Deletes the groups with these keys, in this order, and every member row of each, in one transaction.
+    // Whether a row of a blocking member table is filed under one of these groups or their subgroups.
+    bool subtreeHasMembers(const QList<int> &keys) const;
+    // Deletes the groups with these keys, in this order, in one transaction; refused when a member
+    // has come into them meanwhile.
     void deleteGroups(const QList<int> &keys);
 
     QString CurrentGroupKey;

@@ -75,8 +75,13 @@ ProviderSaveCheck checkProviderSave(Connection &c, bool adding, const QString &c
                    .next()) {
         return ProviderSaveCheck::CodeUsedEditing;
     }
-    // a name may be shared after the question; the edited row finds itself while its name is unchanged
-    if (c.exec(kSelect + QStringLiteral(" where name=:p1"), {{QStringLiteral("p1"), name}}).next())
+    // a name may be shared after the question; the edited row's own name is no duplicate
+    const bool used =
+        adding ? c.exec(kSelect + QStringLiteral(" where name=:p1"), {{QStringLiteral("p1"), name}}).next()
+               : c.exec(kSelect + QStringLiteral(" where name=:p1 and intno<>:p2"),
+                        {{QStringLiteral("p1"), name}, {QStringLiteral("p2"), currentKey}})
+                     .next();
+    if (used)
         return ProviderSaveCheck::NameUsedAsk;
     return ProviderSaveCheck::Ok;
 }

@@ -49,7 +49,7 @@ enum class ProviderSaveCheck {
     EmptyCode,       // "厂家号不能为空,请输入厂家号！"
     CodeUsedAdding,  // "新增的厂家编号已存在,不能保存！"
     CodeUsedEditing, // "该厂家编号已存在,不能再录入！ "
-    NameUsedAsk,     // adding or editing: the OK/Cancel question (an edited row finds itself)
+    NameUsedAsk,     // adding or editing: the OK/Cancel question (another row has the name)
 };
 ProviderSaveCheck checkProviderSave(Connection &c, bool adding, const QString &code, const QString &name,
                                     const QString &currentKey);

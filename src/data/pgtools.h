@@ -18,9 +18,12 @@
 //   PgToolResult r = pgRestore(settings, folder + "/mxdb.db");  // checked first; all or nothing
 //   vacuumAnalyze(conn);                                         // compaction after the purge
 //
-// A restore first checks that the file is a custom-format archive of this program's database
-// (it holds the tables config, nextno and opcrl); then, in one transaction, drops every table of
-// the database and loads the archive. When anything fails the database keeps its old content.
+// A backup holds the tables of this program's schema only. A restore first checks that the file
+// is a custom-format archive of this program's database (it holds the tables config, nextno and
+// opcrl, and nothing but our tables with their counters, keys and indexes: no functions,
+// extensions, large objects or other tables), reads through the SQL it would run, then, in one
+// transaction, drops our tables (others are left alone) and loads the archive. When anything
+// fails the database keeps its old content.
 
 namespace mx {
 
@@ -40,14 +43,15 @@ struct PgToolResult {
 // /usr/lib/postgresql/<version>/bin; empty when not installed.
 QString findPgTool(const QString &name);
 
-// The pg_dump run that writes a custom-format archive of the database to file.
+// The pg_dump run that writes a custom-format archive of our tables to file.
 PgToolCommand pgDumpCommand(const DbSettings &s, const QString &file);
 
 // Writes a custom-format archive to file, replacing a file of that name only once the new
 // archive is complete and readable. The file is kept to its owner.
 PgToolResult pgBackup(const DbSettings &s, const QString &file);
 
-// Checks that file is a readable custom-format archive of this program's database.
+// Checks that file is a readable custom-format archive of this program's database holding
+// nothing else.
 PgToolResult pgCheckBackup(const QString &file);
 
 // Replaces the database's content by the archive in file, after checking it.

@@ -3,6 +3,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QVector>
 
 namespace mx {
 
@@ -40,19 +41,31 @@ struct ExportBoxes {
     QString bgport;       // 发运港 (quotation)
 };
 
+// One line's figures as the recalculation computes them.
+struct ExportLineFigures {
+    QString key;
+    double sl = 0, amount = 0, sptj = 0;
+    double css = 0, csl = 0; // orders: the stock cartons and quantity
+};
+
 struct ExportRecalcResult {
     bool ran = false;        // false: a read-only quotation, nothing done
+    bool written = false;    // false: computed for display only (a read-only order), or refused
     bool refused = false;    // the order's customer code names no customer: nothing written
     QString customerMessage; // "查无此客户号！" when the code names no customer
+    QString customerKey;     // the key of the customer the lookup found (none when it found none)
     ExportBoxes boxes;       // the boxes after the lookup
     double amount = 0, hjss = 0, hjsl = 0, hjtj = 0, hjmz = 0, hjzz = 0;
     QString summary;
+    QVector<ExportLineFigures> lines; // in the order the editor shows them
     double netAmount = 0; // shipping document: amount less commission and deposit
     bool wordsWritten = false;
 };
 
 // 刷新: customer lookup, every line's quantity, amount (and for orders and shipping documents the
-// carton volume), the totals and summary into the header, in one transaction.
+// carton volume), the totals and summary into the header, in one transaction. editable is the
+// editor's EditMode: a read-only quotation is left alone, a read-only order is computed for
+// display only (nothing written, no lookup, no date converted).
 ExportRecalcResult recalcExportDoc(Connection &c, ExportKind kind, const QString &docNo, const ExportBoxes &boxes,
                                    bool editable);
 
@@ -71,12 +84,13 @@ struct ExportActionResult {
 };
 
 // 过帐: questions and refusals, a recalculation (kept even when the customer check refuses), then
-// in one transaction the header and lines marked posted, for shipping documents the order lines and
-// the samples' stock, and the customer's samples the customer has none of.
+// in one transaction the header and lines marked posted under the customer the check found, for
+// shipping documents the order lines and the samples' stock, and the customer's samples the
+// customer has none of. Lines without a name are removed by the posting and count for nothing.
 ExportActionResult postExportDoc(Connection &c, ExportKind kind, const QString &docNo, const ExportBoxes &boxes,
                                  bool editable, const Session &s, const OperatorPrompts &prompts);
 
-// 冲数 of a shipping document.
+// 冲数 of a posted shipping document.
 ExportActionResult reverseShippingDoc(Connection &c, const QString &docNo, const QString &customerCode,
                                       const OperatorPrompts &prompts);
 

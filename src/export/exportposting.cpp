@@ -1,19 +1,25 @@
 #include "exportdocs.h"
+#include "preparedsql.h"
 
 #include "admin/period.h"
 #include "data/connection.h"
 #include "data/errors.h"
+#include "data/numbering.h"
 #include "domestic/docnumber.h"
 #include "shell/session.h"
 
+#include <QSet>
 #include <QSqlQuery>
 #include <QVector>
+#include <map>
 
 namespace mx {
 
 namespace {
 
-bool ask(const OperatorPrompts &p, const QString &question) { return !p.confirm || p.confirm(question); }
+bool ask(const OperatorPrompts &p, const QString &question) {
+    return !p.confirm || p.confirm(question);
+}
 
 ExportActionResult outcome(ExportOutcome o, const QString &message = {}) {
     ExportActionResult r;
@@ -30,171 +36,277 @@ bool customerKeyExists(Connection &c, const QString &code) {
 }
 
 bool headerFlag(Connection &c, const QString &table, const QString &column, const QString &docNo) {
-    return c.scalar(QStringLiteral("select %1 from %2 where intno = :p1").arg(column, table),
-                    {{QStringLiteral("p1"), docNo}})
+    return c
+        .scalar(QStringLiteral("select %1 from %2 where intno = :p1").arg(column, table),
+                {{QStringLiteral("p1"), docNo}})
         .toBool();
 }
 
 // The line columns a customer-sample row copies; the quotation's lines also carry the sample's size.
 QStringList historyLineColumns(ExportKind kind) {
-    QStringList cols = {"spintno", "pvintno", "pvid", "gsbh", "sphh", "spmc",  "spmc1", "units",
-                        "spbzxh",  "spbzxh1", "l",    "w",    "h",    "sl_s",  "spds",  "spnh",
+    QStringList cols = {"spintno", "pvintno", "pvid", "gsbh", "sphh", "spmc", "spmc1", "units",
+                        "spbzxh",  "spbzxh1", "l",    "w",    "h",    "sl_s", "spds",  "spnh",
                         "dj",      "dj_j",    "spmz", "spzz", "sptj", "splbh"};
     if (kind == ExportKind::Quotation)
-        cols << "l1" << "w1" << "h1";
+        cols << "l1"
+             << "w1"
+             << "h1";
     return cols;
 }
 
 QStringList historySampleColumns(ExportKind kind) {
-    QStringList cols = {"pintno", "orderid", "barcode", "splb", "splb1", "spbs",
+    QStringList cols = {"pintno", "orderid", "barcode", "splb",   "splb1", "spbs",
                         "spzs",   "spdate",  "xgdate",  "opname", "remark"};
     if (kind != ExportKind::Quotation)
-        cols << "l1" << "w1" << "h1";
+        cols << "l1"
+             << "w1"
+             << "h1";
     return cols;
+}
+
+QString counterKey(qint64 n) {
+    return QStringLiteral("%1").arg(n, 10, 10, QLatin1Char('0'));
+}
+
+// A line as the posting reads it, once: what the history row copies, and what the shipment moves.
+struct PostLine {
+    bool nameless = false; // the posting deletes it, so it counts for nothing
+    QString planintno, spintno;
+    double ss = 0, sl = 0;
+    QVariantList history; // the values of historyLineColumns
+};
+
+QVector<PostLine> postingLines(Connection &c, ExportKind kind, const QString &docNo) {
+    const ExportKindInfo &k = exportKind(kind);
+    const QStringList historyCols = historyLineColumns(kind);
+    const bool shipping = kind == ExportKind::Shipping;
+    QSqlQuery q = c.exec(QStringLiteral("select spmc, %1, ss, sl, %2 from %3 where mainintno = :p1")
+                                 .arg(shipping ? QStringLiteral("planintno") : QStringLiteral("''"),
+                                      historyCols.join(QLatin1Char(',')), k.lineTable) +
+                             // the order the editor shows, so the history keys follow it
+                             (kind == ExportKind::Order ? QStringLiteral(" order by pvid, gsbh, intno")
+                                                        : QStringLiteral(" order by gsbh, intno")),
+                         {{QStringLiteral("p1"), docNo}});
+    QVector<PostLine> lines;
+    while (q.next()) {
+        PostLine l;
+        // only an empty name is deleted; a line whose name was never set stays and counts
+        l.nameless = !q.value(0).isNull() && q.value(0).toString().isEmpty();
+        l.planintno = q.value(1).toString();
+        l.ss = q.value(2).toDouble();
+        l.sl = q.value(3).toDouble();
+        for (int i = 0; i < historyCols.size(); ++i)
+            l.history << q.value(4 + i);
+        l.spintno = l.history.value(0).toString();
+        lines << l;
+    }
+    return lines;
+}
+
+// The statements a posting or reversal runs once per row, prepared once. They live outside the
+// transaction: a statement of an aborted PostgreSQL transaction can be freed only after the rollback.
+struct PostingStatements {
+    PostingStatements(Connection &c, ExportKind kind)
+        : existingHistory(c,
+                          QStringLiteral("select intno from cproduct where cuintno = :p1 and spintno = :p2")),
+          sample(c, QStringLiteral("select %1 from product where intno = :p1")
+                        .arg(historySampleColumns(kind).join(QLatin1Char(',')))),
+          insertHistory(c, insertHistorySql(kind)),
+          postOrderLine(
+              c, QStringLiteral("update plandetail set sl_out = coalesce(sl_out,0) + :d, "
+                                "djh = case when coalesce(sl_out,0) + :d >= sl then :done else djh end "
+                                "where intno = :k")),
+          reverseOrderLine(
+              c, QStringLiteral("update plandetail set css = coalesce(css,0) + :ss, "
+                                "csl = coalesce(csl,0) + :sl, sl_out = coalesce(sl_out,0) - :sl, "
+                                "cancel = case when coalesce(csl,0) + :sl > 0 then :f else cancel end, "
+                                "djh = case when coalesce(csl,0) + :sl > 0 then ' ' else djh end "
+                                "where intno = :k")),
+          stock(c, QStringLiteral(
+                       "update product set sl_out_m = coalesce(sl_out_m,0) + :d, "
+                       "sl_out_y = coalesce(sl_out_y,0) + :d, sl = coalesce(sl,0) - :d where intno = :k")) {}
+
+    static QStringList historyColumns(ExportKind kind) {
+        QStringList cols = {"intno", "cuintno", "hbzl", "sprate"};
+        cols << historyLineColumns(kind) << historySampleColumns(kind);
+        return cols;
+    }
+    static QString insertHistorySql(ExportKind kind) {
+        const QStringList cols = historyColumns(kind);
+        QStringList marks;
+        for (int i = 0; i < cols.size(); ++i)
+            marks << QStringLiteral(":v%1").arg(i);
+        return QStringLiteral("insert into cproduct (%1) values (%2)")
+            .arg(cols.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+    }
+
+    PreparedSql existingHistory, sample, insertHistory, postOrderLine, reverseOrderLine, stock;
+};
+
+// The first of count consecutive keys of new customer-sample rows, from the same forward-only
+// counter the domestic postings draw from, so the two never hand out one key twice.
+qint64 firstHistoryKey(Connection &c, int count) {
+    if (count == 0)
+        return 0;
+    return drawKeys(c, QStringLiteral("cproduct"), count);
 }
 
 // Adds the document's samples the customer has no row for to the customer's samples; an existing
 // row keeps its prices.
-void addCustomerSamples(Connection &c, ExportKind kind, const QString &docNo) {
-    const ExportKindInfo &k = exportKind(kind);
-    QSqlQuery h = c.exec(QStringLiteral("select customerintno, hbzl, hbhl from %1 where intno = :p1").arg(k.headerTable),
-                         {{QStringLiteral("p1"), docNo}});
-    if (!h.next())
-        return;
-    const QString customerKey = h.value(0).toString();
-    const QVariant hbzl = h.value(1), hbhl = h.value(2);
-
-    const QStringList lineCols = historyLineColumns(kind);
-    QSqlQuery lq = c.exec(QStringLiteral("select %1 from %2 where mainintno = :p1 and spintno is not null and "
-                                         "spintno <> ''")
-                                  .arg(lineCols.join(QLatin1Char(',')), k.lineTable) +
-                              (kind == ExportKind::Order ? QStringLiteral(" order by pvid, gsbh, intno")
-                                                         : QStringLiteral(" order by gsbh, intno")),
-                          {{QStringLiteral("p1"), docNo}});
-    QVector<QVariantList> lines;
-    while (lq.next()) {
-        QVariantList v;
-        for (int i = 0; i < lineCols.size(); ++i)
-            v << lq.value(i);
-        lines << v;
-    }
-    if (c.isPostgres())
-        c.exec(QStringLiteral("select pg_advisory_xact_lock(hashtext('cproduct'))"));
-    const QStringList sampleCols = historySampleColumns(kind);
-    for (const QVariantList &v : lines) {
-        const QString spintno = v[0].toString();
-        if (c.scalar(QStringLiteral("select intno from cproduct where cuintno = :p1 and spintno = :p2"),
-                     {{QStringLiteral("p1"), customerKey}, {QStringLiteral("p2"), spintno}})
-                .isValid())
+void addCustomerSamples(Connection &c, ExportKind kind, PostingStatements &st, const QString &customerKey,
+                        const QVariant &hbzl, const QVariant &hbhl, const QVector<PostLine> &lines) {
+    QVector<const PostLine *> adding;
+    QSet<QString> seen;
+    for (const PostLine &l : lines) {
+        if (l.nameless || l.spintno.isEmpty() || seen.contains(l.spintno))
             continue;
-        const QVariant last = c.scalar(
-            QStringLiteral("select intno from cproduct where intno is not null and intno <> '' order by intno desc"));
-        const qint64 n = last.isValid() ? last.toString().trimmed().toLongLong() : 0;
-
-        QStringList cols = {"intno", "cuintno", "hbzl", "sprate"};
-        QVariantList values = {QStringLiteral("%1").arg(n + 1, 10, 10, QLatin1Char('0')), customerKey, hbzl, hbhl};
-        cols << lineCols;
-        values << v;
-        QSqlQuery sample = c.exec(QStringLiteral("select %1 from product where intno = :p1")
-                                      .arg(sampleCols.join(QLatin1Char(','))),
-                                  {{QStringLiteral("p1"), spintno}});
-        if (sample.next()) {
-            for (int i = 0; i < sampleCols.size(); ++i) {
-                cols << sampleCols[i];
-                values << sample.value(i);
-            }
-        }
-        QStringList marks;
+        seen.insert(l.spintno);
+        if (!st.existingHistory.exists(
+                {{QStringLiteral("p1"), customerKey}, {QStringLiteral("p2"), l.spintno}}))
+            adding << &l;
+    }
+    const int columns = PostingStatements::historyColumns(kind).size();
+    const int sampleColumns = historySampleColumns(kind).size();
+    qint64 key = firstHistoryKey(c, int(adding.size()));
+    for (const PostLine *l : adding) {
+        QVariantList values = {counterKey(key++), customerKey, hbzl, hbhl};
+        values << l->history;
+        QSqlQuery &sq = st.sample.run({{QStringLiteral("p1"), l->spintno}});
+        const bool found = sq.next();
+        for (int i = 0; i < sampleColumns; ++i)
+            values << (found ? sq.value(i) : QVariant());
+        sq.finish();
         QVariantMap params;
-        for (int i = 0; i < cols.size(); ++i) {
-            const QString name = QStringLiteral("v%1").arg(i);
-            marks << QLatin1Char(':') + name;
-            params.insert(name, c.toDb(values[i]));
-        }
-        c.exec(QStringLiteral("insert into cproduct (%1) values (%2)")
-                   .arg(cols.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
-               params);
+        for (int i = 0; i < columns; ++i)
+            params.insert(QStringLiteral("v%1").arg(i), c.toDb(values[i]));
+        st.insertHistory.run(params);
     }
 }
 
-struct ShipLine {
-    QString planintno, spintno;
-    double ss = 0, sl = 0;
+// What a shipping document moves, summed per order line and per sample and taken in key order,
+// so that two PCs posting at once lock the rows in the same order.
+struct Shipment {
+    std::map<QString, std::pair<double, double>> orderLines; // planintno -> cartons, quantity
+    std::map<QString, double> samples;                       // spintno -> quantity
 };
 
-QVector<ShipLine> shippingLines(Connection &c, const QString &docNo) {
-    QSqlQuery q = c.exec(
-        QStringLiteral("select planintno, spintno, ss, sl from outwdetail where mainintno = :p1 order by gsbh, intno"),
-        {{QStringLiteral("p1"), docNo}});
-    QVector<ShipLine> lines;
-    while (q.next())
-        lines << ShipLine{q.value(0).toString(), q.value(1).toString(), q.value(2).toDouble(), q.value(3).toDouble()};
-    return lines;
+Shipment shipment(const QVector<PostLine> &lines) {
+    Shipment m;
+    for (const PostLine &l : lines) {
+        if (l.nameless)
+            continue;
+        if (!l.planintno.isEmpty()) {
+            auto &o = m.orderLines[l.planintno];
+            o.first += l.ss;
+            o.second += l.sl;
+        }
+        if (!l.spintno.isEmpty())
+            m.samples[l.spintno] += l.sl;
+    }
+    return m;
 }
 
-// The shipped quantity of a posted line on its order line and on its sample: sign +1 posts, -1 takes back.
-void applyShipment(Connection &c, const ShipLine &l, int sign) {
-    if (!l.planintno.isEmpty())
-        c.addTo(QStringLiteral("plandetail"), QStringLiteral("sl_out"), sign * l.sl, QStringLiteral("intno"),
-                l.planintno);
-    if (sign > 0 && !l.planintno.isEmpty())
-        c.exec(QStringLiteral("update plandetail set djh = :p2 where intno = :p1 and sl_out >= sl"),
-               {{QStringLiteral("p1"), l.planintno}, {QStringLiteral("p2"), QStringLiteral("已完成发货")}});
-    if (l.spintno.isEmpty())
-        return;
-    c.addTo(QStringLiteral("product"), QStringLiteral("sl_out_m"), sign * l.sl, QStringLiteral("intno"), l.spintno);
-    c.addTo(QStringLiteral("product"), QStringLiteral("sl_out_y"), sign * l.sl, QStringLiteral("intno"), l.spintno);
-    c.addTo(QStringLiteral("product"), QStringLiteral("sl"), -sign * l.sl, QStringLiteral("intno"), l.spintno);
+// The shipped quantities on the samples: sign +1 posts, -1 takes back; one UPDATE per sample.
+void moveStock(PostingStatements &st, const Shipment &m, int sign) {
+    for (const auto &[key, quantity] : m.samples)
+        st.stock.run({{QStringLiteral("d"), sign * quantity}, {QStringLiteral("k"), key}});
 }
+
+QString postedMessage(ExportKind kind) {
+    return kind == ExportKind::Quotation ? QStringLiteral("该单据已保存过,不能再保存！")
+                                         : QStringLiteral("该单据已过帐,不能再过帐！");
+}
+
+const QString kReversedNoPosting = QStringLiteral("该单据已冲数,不能过帐！");
+const QString kReversedAgain = QStringLiteral("该单据已冲数,不能再冲数！");
+const QString kNotPosted = QStringLiteral("该单据未过帐,不能冲数！");
 
 } // namespace
 
-ExportActionResult postExportDoc(Connection &c, ExportKind kind, const QString &docNo, const ExportBoxes &boxes,
-                                 bool editable, const Session &s, const OperatorPrompts &prompts) {
+ExportActionResult postExportDoc(Connection &c, ExportKind kind, const QString &docNo,
+                                 const ExportBoxes &boxes, bool editable, const Session &s,
+                                 const OperatorPrompts &prompts) {
     const ExportKindInfo &k = exportKind(kind);
     const bool quotation = kind == ExportKind::Quotation;
     if (!ask(prompts, QStringLiteral("单据一经过帐,则不能修改,确实要过帐吗?")))
         return outcome(ExportOutcome::Cancelled);
     if (headerFlag(c, k.headerTable, QStringLiteral("pass"), docNo))
-        return outcome(ExportOutcome::Refused, quotation ? QStringLiteral("该单据已保存过,不能再保存！")
-                                                         : QStringLiteral("该单据已过帐,不能再过帐！"));
+        return outcome(ExportOutcome::Refused, postedMessage(kind));
+    // a document reversed before it was posted has nothing a posting could later take back
+    if (headerFlag(c, k.headerTable, QStringLiteral("cancel"), docNo))
+        return outcome(ExportOutcome::Refused, kReversedNoPosting);
     if (boxes.customerId.isEmpty())
         return outcome(ExportOutcome::Refused, quotation ? QStringLiteral("没有选取客户,不能保存到历史报价！")
                                                          : QStringLiteral("没有选取客户,不能过帐！"));
     const ExportRecalcResult rc = recalcExportDoc(c, kind, docNo, boxes, editable);
     if (rc.refused)
         return outcome(ExportOutcome::Refused, rc.customerMessage);
-    if (!customerKeyExists(c, boxes.customerId))
+    // the customer is the one the check finds by key; the lookup by code may have found nobody (the
+    // header then holds no key or an earlier customer's), but a code that is another customer's
+    // code names no one customer
+    if (!customerKeyExists(c, boxes.customerId) ||
+        (!rc.customerKey.isEmpty() && rc.customerKey != boxes.customerId))
         return outcome(ExportOutcome::Refused, quotation ? QStringLiteral("查无此客户号,不能保存！")
                                                          : QStringLiteral("查无此客户号,不能过帐！"));
+    const QString customerKey = boxes.customerId;
 
-    bool postedMeanwhile = false;
+    PostingStatements st(c, kind);
+    QString refusal;
     c.runTransaction([&] {
-        const QVariantMap p{{QStringLiteral("p1"), docNo}, {QStringLiteral("op"), s.OperatorNo},
-                            {QStringLiteral("t"), true}, {QStringLiteral("f"), false}};
-        // marks the header only while it is unposted, so two PCs cannot post it twice
-        postedMeanwhile = c.exec(QStringLiteral("update %1 set pass = :t, opno2 = :op where intno = :p1 and "
-                                                "(pass is null or pass = :f)")
-                                     .arg(k.headerTable),
-                                 p)
-                              .numRowsAffected() == 0;
-        if (postedMeanwhile)
+        refusal.clear();
+        const QVariantMap p{{QStringLiteral("p1"), docNo},
+                            {QStringLiteral("op"), s.OperatorNo},
+                            {QStringLiteral("cu"), customerKey},
+                            {QStringLiteral("t"), true},
+                            {QStringLiteral("f"), false}};
+        // marks the header only while it is unposted and not reversed, so two PCs cannot post it twice
+        const bool claimed =
+            c.exec(QStringLiteral("update %1 set pass = :t, opno2 = :op, customerintno = :cu "
+                                  "where intno = :p1 and (pass is null or pass = :f) and "
+                                  "(cancel is null or cancel = :f)")
+                       .arg(k.headerTable),
+                   p)
+                .numRowsAffected() == 1;
+        if (!claimed) {
+            refusal = headerFlag(c, k.headerTable, QStringLiteral("pass"), docNo) ? postedMessage(kind)
+                                                                                  : kReversedNoPosting;
             return;
+        }
+        // the nameless lines are left alone until the delete at the end, so a posting holds none of
+        // them while it waits for an order line or a sample that another posting holds
+        const QString named = QStringLiteral(" where mainintno = :p1 and (spmc is null or spmc <> '')");
         if (quotation)
-            c.exec(QStringLiteral("update bjdetail set pass = :t, djh = (select djh from bjlist where intno = :p1) "
-                                  "where mainintno = :p1"),
+            c.exec(QStringLiteral("update bjdetail set pass = :t, customerintno = :cu, "
+                                  "djh = (select djh from bjlist where intno = :p1)") +
+                       named,
                    p);
         else
-            c.exec(QStringLiteral("update %1 set pass = :t where mainintno = :p1").arg(k.lineTable), p);
-        if (kind == ExportKind::Shipping)
-            for (const ShipLine &l : shippingLines(c, docNo))
-                applyShipment(c, l, +1);
-        addCustomerSamples(c, kind, docNo);
+            c.exec(QStringLiteral("update %1 set pass = :t, customerintno = :cu").arg(k.lineTable) + named,
+                   p);
+        const QVector<PostLine> lines = postingLines(c, kind, docNo);
+        if (kind == ExportKind::Shipping) {
+            const Shipment m = shipment(lines);
+            for (const auto &[key, moved] : m.orderLines)
+                st.postOrderLine.run({{QStringLiteral("d"), moved.second},
+                                      {QStringLiteral("done"), QStringLiteral("已完成发货")},
+                                      {QStringLiteral("k"), key}});
+            moveStock(st, m, +1);
+        }
+        QVariant hbzl, hbhl;
+        {
+            // read and let go, so that no open statement outlives a failure below
+            QSqlQuery h =
+                c.exec(QStringLiteral("select hbzl, hbhl from %1 where intno = :p1").arg(k.headerTable), p);
+            if (h.next()) {
+                hbzl = h.value(0);
+                hbhl = h.value(1);
+            }
+        }
+        addCustomerSamples(c, kind, st, customerKey, hbzl, hbhl, lines);
         c.exec(QStringLiteral("delete from %1 where spmc = ''").arg(k.lineTable));
     });
-    if (postedMeanwhile)
-        return outcome(ExportOutcome::Refused, quotation ? QStringLiteral("该单据已保存过,不能再保存！")
-                                                         : QStringLiteral("该单据已过帐,不能再过帐！"));
+    if (!refusal.isEmpty())
+        return outcome(ExportOutcome::Refused, refusal);
     return outcome(ExportOutcome::Done);
 }
 
@@ -203,35 +315,41 @@ ExportActionResult reverseShippingDoc(Connection &c, const QString &docNo, const
     if (!ask(prompts, QStringLiteral("确实要冲数该单据吗?")))
         return outcome(ExportOutcome::Cancelled);
     if (headerFlag(c, QStringLiteral("outwlist"), QStringLiteral("cancel"), docNo))
-        return outcome(ExportOutcome::Refused, QStringLiteral("该单据已冲数,不能再冲数！"));
+        return outcome(ExportOutcome::Refused, kReversedAgain);
+    // an unposted document shipped nothing: there is nothing to give back to its order lines
+    if (!headerFlag(c, QStringLiteral("outwlist"), QStringLiteral("pass"), docNo))
+        return outcome(ExportOutcome::Refused, kNotPosted);
     if (!customerKeyExists(c, customerCode))
         return outcome(ExportOutcome::Refused, QStringLiteral("查无此客户号,不能冲数！"));
 
-    bool reversedMeanwhile = false;
+    PostingStatements st(c, ExportKind::Shipping);
+    QString refusal;
     c.runTransaction([&] {
-        const QVariantMap p{{QStringLiteral("p1"), docNo}, {QStringLiteral("t"), true}, {QStringLiteral("f"), false}};
-        reversedMeanwhile = c.exec(QStringLiteral("update outwlist set cancel = :t where intno = :p1 and "
-                                                  "(cancel is null or cancel = :f)"),
-                                   p)
-                                .numRowsAffected() == 0;
-        if (reversedMeanwhile)
+        refusal.clear();
+        const QVariantMap p{
+            {QStringLiteral("p1"), docNo}, {QStringLiteral("t"), true}, {QStringLiteral("f"), false}};
+        const bool claimed = c.exec(QStringLiteral("update outwlist set cancel = :t where intno = :p1 and "
+                                                   "pass = :t and (cancel is null or cancel = :f)"),
+                                    p)
+                                 .numRowsAffected() == 1;
+        if (!claimed) {
+            refusal = headerFlag(c, QStringLiteral("outwlist"), QStringLiteral("cancel"), docNo)
+                          ? kReversedAgain
+                          : kNotPosted;
             return;
-        // only a posted document has shipped quantities to take back
-        const bool posted = headerFlag(c, QStringLiteral("outwlist"), QStringLiteral("pass"), docNo);
-        c.exec(QStringLiteral("update outwdetail set cancel = :t where mainintno = :p1"), p);
-        for (const ShipLine &l : shippingLines(c, docNo)) {
-            if (posted)
-                applyShipment(c, l, -1);
-            if (l.planintno.isEmpty())
-                continue;
-            c.addTo(QStringLiteral("plandetail"), QStringLiteral("css"), l.ss, QStringLiteral("intno"), l.planintno);
-            c.addTo(QStringLiteral("plandetail"), QStringLiteral("csl"), l.sl, QStringLiteral("intno"), l.planintno);
-            c.exec(QStringLiteral("update plandetail set cancel = :f, djh = ' ' where intno = :p1 and csl > 0"),
-                   {{QStringLiteral("p1"), l.planintno}, {QStringLiteral("f"), false}});
         }
+        c.exec(QStringLiteral("update outwdetail set cancel = :t where mainintno = :p1"), p);
+        // the posting removed the nameless lines, so every line left was shipped
+        const Shipment m = shipment(postingLines(c, ExportKind::Shipping, docNo));
+        for (const auto &[key, moved] : m.orderLines)
+            st.reverseOrderLine.run({{QStringLiteral("ss"), moved.first},
+                                     {QStringLiteral("sl"), moved.second},
+                                     {QStringLiteral("f"), false},
+                                     {QStringLiteral("k"), key}});
+        moveStock(st, m, -1);
     });
-    if (reversedMeanwhile)
-        return outcome(ExportOutcome::Refused, QStringLiteral("该单据已冲数,不能再冲数！"));
+    if (!refusal.isEmpty())
+        return outcome(ExportOutcome::Refused, refusal);
     return outcome(ExportOutcome::Done);
 }
 
@@ -242,8 +360,9 @@ ExportActionResult voidExportDoc(Connection &c, ExportKind kind, const QString &
         !headerFlag(c, k.headerTable, QStringLiteral("cancel"), docNo))
         return outcome(ExportOutcome::Refused, QStringLiteral("单据必须先冲数才能废弃！"));
     if (kind != ExportKind::Quotation) {
-        const QString prompt = kind == ExportKind::Order ? QStringLiteral("请输入操作员密码:          ")
-                                                         : QStringLiteral("为避免误操作,请输入操作员密码:          ");
+        const QString prompt = kind == ExportKind::Order
+                                   ? QStringLiteral("请输入操作员密码:          ")
+                                   : QStringLiteral("为避免误操作,请输入操作员密码:          ");
         const QString typed = prompts.password ? prompts.password(prompt) : QString();
         if (!verifyOperatorPassword(c, s.OperatorNo, typed.trimmed()))
             return outcome(ExportOutcome::WrongPassword, QStringLiteral("输入操作员密码错误,请重新操作！"));
@@ -255,7 +374,7 @@ ExportActionResult voidExportDoc(Connection &c, ExportKind kind, const QString &
         c.exec(QStringLiteral("delete from %1 where intno = :p1").arg(k.headerTable), p);
         c.exec(QStringLiteral("delete from %1 where mainintno = :p1").arg(k.lineTable), p);
         if (kind == ExportKind::Order && s.NewDocMode == QLatin1String("T"))
-            giveBackDocNumber(c, NumberKind::ExportOrder);
+            giveBackDocNumber(c, NumberKind::ExportOrder, docNo, QDate::currentDate());
     });
     return outcome(ExportOutcome::Done);
 }

@@ -1,4 +1,5 @@
 #include "exportdocs.h"
+#include "preparedsql.h"
 
 #include "data/connection.h"
 #include "data/errors.h"
@@ -90,6 +91,46 @@ QDate requireDate(const QDate &d) {
 
 bool isDozen(const QString &spds) { return spds.trimmed() == QLatin1String("DOZ"); }
 
+// The figures of every line and the totals, from the lines as stored; writes nothing.
+void computeFigures(Connection &c, ExportKind kind, const QString &docNo, ExportRecalcResult &r) {
+    const QVector<Line> lines = readLines(c, kind, docNo);
+    QStringList articles;
+    r.lines.clear();
+    r.amount = r.hjss = r.hjsl = r.hjtj = r.hjmz = r.hjzz = 0;
+    const bool perCarton = kind != ExportKind::Quotation;
+    for (Line l : lines) {
+        if (!perCarton || (l.ss != 0 && l.sl_s != 0))
+            l.sl = isDozen(l.spds) ? l.ss * l.sl_s * 12 : l.ss * l.sl_s;
+        const double amount = l.sl * l.dj;
+        if (perCarton && l.l != 0 && l.w != 0 && l.h != 0)
+            l.sptj = cartonVolume(l.l, l.w, l.h);
+        r.amount += amount;
+        r.hjss += l.ss;
+        r.hjsl += l.ss * l.sl_s;
+        // the quotation adds the per-carton figures once per line
+        const double times = perCarton ? l.ss : 1.0;
+        r.hjtj += times * l.sptj;
+        r.hjmz += times * l.spmz;
+        r.hjzz += times * l.spzz;
+        ExportLineFigures f;
+        f.key = l.key;
+        f.sl = l.sl;
+        f.amount = amount;
+        f.sptj = l.sptj;
+        f.css = l.ss;
+        f.csl = l.sl;
+        r.lines << f;
+        articles << l.sphh;
+    }
+    r.summary = exportSummary(exportKind(kind).summaryPrefix, articles);
+}
+
+// The words of a number, or none when it is outside what the words can say.
+QString wordsInRange(const QString &number, bool withOnly) {
+    const double v = number.toDouble();
+    return v >= 0.01 && v <= 99999999.99 ? DigitToEn(number, withOnly) : QString();
+}
+
 } // namespace
 
 ExportRecalcResult recalcExportDoc(Connection &c, ExportKind kind, const QString &docNo, const ExportBoxes &boxes,
@@ -98,14 +139,29 @@ ExportRecalcResult recalcExportDoc(Connection &c, ExportKind kind, const QString
     r.boxes = boxes;
     if (kind == ExportKind::Quotation && !editable)
         return r;
+    if (kind == ExportKind::Order && !editable) {
+        // a read-only order is shown with its figures, never written
+        r.ran = true;
+        computeFigures(c, kind, docNo, r);
+        return r;
+    }
     const ExportKindInfo &k = exportKind(kind);
+
+    QString lineSql = QStringLiteral("update %1 set sl = :sl, amount = :am, sptj = :tj, customerintno = :ci, "
+                                     "customerid = :cd, customername = :cn, billdate = :bd, billname = :bn, "
+                                     "billtype = :bt")
+                          .arg(k.lineTable);
+    if (kind == ExportKind::Order)
+        lineSql += QStringLiteral(", css = :css, csl = :csl");
+    PreparedSql lineUpdate(c, lineSql + QStringLiteral(" where intno = :k"));
 
     c.runTransaction([&] {
         r.ran = true;
+        r.written = false;
         r.refused = false;
         r.customerMessage.clear();
+        r.customerKey.clear();
         r.boxes = boxes;
-        r.amount = r.hjss = r.hjsl = r.hjtj = r.hjmz = r.hjzz = 0;
         r.netAmount = 0;
         r.wordsWritten = false;
 
@@ -115,6 +171,7 @@ ExportRecalcResult recalcExportDoc(Connection &c, ExportKind kind, const QString
                 QStringLiteral("select intno, id, name, persondeal, tel, fax, addr from customer where id = :p1"),
                 {{QStringLiteral("p1"), boxes.customerId}});
             if (q.next() && q.value(1).toString() == boxes.customerId) {
+                r.customerKey = q.value(0).toString();
                 r.boxes.customerName = q.value(2).toString();
                 r.boxes.personDeal = q.value(3).toString();
                 c.exec(QStringLiteral("update %1 set customerintno = :p2, customerid = :p3, customername = :p4, "
@@ -137,57 +194,32 @@ ExportRecalcResult recalcExportDoc(Connection &c, ExportKind kind, const QString
             }
         }
 
-        QSqlQuery hq = c.exec(
-            QStringLiteral("select customerintno, customerid, customername from %1 where intno = :p1").arg(k.headerTable),
-            {{QStringLiteral("p1"), docNo}});
         QVariant cuIntno, cuId, cuName;
-        if (hq.next()) {
-            cuIntno = hq.value(0);
-            cuId = hq.value(1);
-            cuName = hq.value(2);
-        }
-
-        const QVector<Line> lines = readLines(c, kind, docNo);
-        QStringList articles;
-        for (Line l : lines) {
-            const bool perCarton = kind != ExportKind::Quotation;
-            if (!perCarton || (l.ss != 0 && l.sl_s != 0))
-                l.sl = isDozen(l.spds) ? l.ss * l.sl_s * 12 : l.ss * l.sl_s;
-            const double amount = l.sl * l.dj;
-            if (perCarton && l.l != 0 && l.w != 0 && l.h != 0)
-                l.sptj = cartonVolume(l.l, l.w, l.h);
-            r.amount += amount;
-            r.hjss += l.ss;
-            r.hjsl += l.ss * l.sl_s;
-            // the quotation adds the per-carton figures once per line
-            const double times = perCarton ? l.ss : 1.0;
-            r.hjtj += times * l.sptj;
-            r.hjmz += times * l.spmz;
-            r.hjzz += times * l.spzz;
-
-            QString sql = QStringLiteral("update %1 set sl = :sl, amount = :am, sptj = :tj, customerintno = :ci, "
-                                         "customerid = :cd, customername = :cn, billdate = :bd, billname = :bn, "
-                                         "billtype = :bt")
-                              .arg(k.lineTable);
-            QVariantMap p{{QStringLiteral("sl"), l.sl},
-                          {QStringLiteral("am"), amount},
-                          {QStringLiteral("tj"), l.sptj},
-                          {QStringLiteral("ci"), cuIntno},
-                          {QStringLiteral("cd"), cuId},
-                          {QStringLiteral("cn"), cuName},
-                          {QStringLiteral("bd"), c.toDb(requireDate(boxes.billDate))},
-                          {QStringLiteral("bn"), k.billName},
-                          {QStringLiteral("bt"), k.billType},
-                          {QStringLiteral("k"), l.key}};
-            if (kind == ExportKind::Order) {
-                sql += QStringLiteral(", css = :css, csl = :csl");
-                p.insert(QStringLiteral("css"), l.ss);
-                p.insert(QStringLiteral("csl"), l.sl);
+        {
+            QSqlQuery hq = c.exec(
+                QStringLiteral("select customerintno, customerid, customername from %1 where intno = :p1").arg(k.headerTable),
+                {{QStringLiteral("p1"), docNo}});
+            if (hq.next()) {
+                cuIntno = hq.value(0);
+                cuId = hq.value(1);
+                cuName = hq.value(2);
             }
-            c.exec(sql + QStringLiteral(" where intno = :k"), p);
-            articles << l.sphh;
         }
-        r.summary = exportSummary(k.summaryPrefix, articles);
+
+        computeFigures(c, kind, docNo, r);
+        const QVariant billDate = c.toDb(requireDate(boxes.billDate));
+        for (const ExportLineFigures &f : r.lines) {
+            QVariantMap p{{QStringLiteral("sl"), f.sl},       {QStringLiteral("am"), f.amount},
+                          {QStringLiteral("tj"), f.sptj},     {QStringLiteral("ci"), cuIntno},
+                          {QStringLiteral("cd"), cuId},       {QStringLiteral("cn"), cuName},
+                          {QStringLiteral("bd"), billDate},   {QStringLiteral("bn"), k.billName},
+                          {QStringLiteral("bt"), k.billType}, {QStringLiteral("k"), f.key}};
+            if (kind == ExportKind::Order) {
+                p.insert(QStringLiteral("css"), f.css);
+                p.insert(QStringLiteral("csl"), f.csl);
+            }
+            lineUpdate.run(p);
+        }
 
         QVariantMap hp{{QStringLiteral("p1"), docNo},
                        {QStringLiteral("am"), r.amount},
@@ -199,16 +231,17 @@ ExportRecalcResult recalcExportDoc(Connection &c, ExportKind kind, const QString
                        {QStringLiteral("cd"), r.boxes.customerId},
                        {QStringLiteral("cn"), r.boxes.customerName},
                        {QStringLiteral("pd"), r.boxes.personDeal},
-                       {QStringLiteral("bd"), c.toDb(requireDate(boxes.billDate))},
+                       {QStringLiteral("bd"), billDate},
                        // the column holds 80 characters; a longer summary is cut
                        {QStringLiteral("su"), r.summary.left(80)},
                        {QStringLiteral("em"), boxes.employee},
                        {QStringLiteral("hz"), boxes.hbzl},
                        {QStringLiteral("hl"), boxes.hbhl}};
-        QString sql = QStringLiteral("update %1 set amount = :am, hjss = :ss, hjsl = :sl, hjtj = :tj, hjmz = :mz, "
-                                     "hjzz = :zz, customerid = :cd, customername = :cn, persondeal = :pd, "
-                                     "billdate = :bd, summary = :su, employee = :em, hbzl = :hz, hbhl = :hl")
-                          .arg(k.headerTable);
+        QString sql =
+            QStringLiteral("update %1 set amount = :am, hjss = :ss, hjsl = :sl, hjtj = :tj, hjmz = :mz, "
+                           "hjzz = :zz, customerid = :cd, customername = :cn, persondeal = :pd, "
+                           "billdate = :bd, summary = :su, employee = :em, hbzl = :hz, hbhl = :hl")
+                .arg(k.headerTable);
         if (kind == ExportKind::Order) {
             sql += QStringLiteral(", outdate = :od, djh = :dj");
             hp.insert(QStringLiteral("od"), c.toDb(requireDate(boxes.outDate)));
@@ -223,6 +256,7 @@ ExportRecalcResult recalcExportDoc(Connection &c, ExportKind kind, const QString
             hp.insert(QStringLiteral("bg"), boxes.bgport);
         }
         c.exec(sql + QStringLiteral(" where intno = :p1"), hp);
+        r.written = true;
 
         if (kind != ExportKind::Shipping)
             return;
@@ -235,9 +269,12 @@ ExportRecalcResult recalcExportDoc(Connection &c, ExportKind kind, const QString
         }
         if (r.netAmount >= 0.01 && r.netAmount <= 1e8 - 0.01) {
             const QString amountWords = DigitToEn(QString::number(r.netAmount, 'f', 2), true);
-            const QString quantityWords = DigitToEn(QString::number(r.hjsl, 'f', 0), false);
+            // a total quantity the words cannot say (0 when every quantity was typed) leaves its
+            // words empty rather than stopping the recalculation
+            const QString quantityWords = wordsInRange(QString::number(r.hjsl, 'f', 0), false);
             c.exec(QStringLiteral("update config set endigitje = :p1, endigitsl = :p2"),
-                   {{QStringLiteral("p1"), amountWords.left(120)}, {QStringLiteral("p2"), quantityWords.left(100)}});
+                   {{QStringLiteral("p1"), amountWords.left(120)},
+                    {QStringLiteral("p2"), quantityWords.left(100)}});
             r.wordsWritten = true;
         }
     });

@@ -2,6 +2,7 @@
 
 #include "data/connection.h"
 #include "data/errors.h"
+#include "shell/dateformat.h"
 
 #include <QSqlQuery>
 
@@ -32,7 +33,26 @@ QList<double *> numbers(ShippingTermsValues &t) {
     return {&t.hbhl, &t.yjl, &t.preamount, &t.bgh, &t.tch, &t.hyh, &t.zjh, &t.orch, &t.fetchh, &t.cofoh, &t.bsh};
 }
 
+template <typename T> QVariant dateValue(Connection &c, const std::optional<T> &d) {
+    return d ? c.toDb(*d) : QVariant();
+}
+
+template <typename T> std::optional<T> storedDate(const QVariant &v) {
+    if (v.isNull())
+        return std::nullopt;
+    if constexpr (std::is_same_v<T, QDate>)
+        return v.toDate();
+    else
+        return v.toDateTime();
+}
+
 } // namespace
+
+std::optional<QDate> dateBox(const QString &text) {
+    if (isEmptyDateText(text))
+        return std::nullopt;
+    return parseShortDate(text);
+}
 
 ShippingTermsValues readShippingTerms(Connection &c, const QString &docNo) {
     ShippingTermsValues t;
@@ -46,21 +66,22 @@ ShippingTermsValues readShippingTerms(Connection &c, const QString &docNo) {
         *s = q.value(i++).toString();
     for (double *d : numbers(t))
         *d = q.value(i++).toDouble();
-    t.billdate = q.value(i++).toDate();
-    t.outdate = q.value(i++).toDate();
-    t.inviddate = q.value(i).toDateTime();
+    t.billdate = storedDate<QDate>(q.value(i++));
+    t.outdate = storedDate<QDate>(q.value(i++));
+    t.inviddate = storedDate<QDateTime>(q.value(i));
     return t;
 }
 
 void saveShippingTerms(Connection &c, const QString &docNo, const ShippingTermsValues &values) {
-    if (!values.billdate.isValid() || !values.outdate.isValid() || !values.inviddate.isValid())
+    if ((values.billdate && !values.billdate->isValid()) || (values.outdate && !values.outdate->isValid()) ||
+        (values.inviddate && !values.inviddate->isValid()))
         throw ConvertError(QStringLiteral("'' is not a valid date"));
     ShippingTermsValues t = values;
     QStringList sets;
     QVariantMap p{{QStringLiteral("p1"), docNo},
-                  {QStringLiteral("bd"), c.toDb(t.billdate)},
-                  {QStringLiteral("od"), c.toDb(t.outdate)},
-                  {QStringLiteral("vd"), c.toDb(t.inviddate)}};
+                  {QStringLiteral("bd"), dateValue(c, t.billdate)},
+                  {QStringLiteral("od"), dateValue(c, t.outdate)},
+                  {QStringLiteral("vd"), dateValue(c, t.inviddate)}};
     const QList<QString *> tx = texts(t);
     for (int i = 0; i < tx.size(); ++i) {
         sets << QStringLiteral("%1 = :t%2").arg(textColumns()[i]).arg(i);
@@ -71,13 +92,16 @@ void saveShippingTerms(Connection &c, const QString &docNo, const ShippingTermsV
         sets << QStringLiteral("%1 = :n%2").arg(numberColumns()[i]).arg(i);
         p.insert(QStringLiteral("n%1").arg(i), *nx[i]);
     }
-    sets << QStringLiteral("billdate = :bd") << QStringLiteral("outdate = :od") << QStringLiteral("inviddate = :vd");
-    c.exec(QStringLiteral("update outwlist set %1 where intno = :p1").arg(sets.join(QStringLiteral(", "))), p);
+    sets << QStringLiteral("billdate = :bd") << QStringLiteral("outdate = :od")
+         << QStringLiteral("inviddate = :vd");
+    c.exec(QStringLiteral("update outwlist set %1 where intno = :p1").arg(sets.join(QStringLiteral(", "))),
+           p);
 }
 
 std::optional<double> currencyRate(Connection &c, const QString &name) {
     const QString trimmed = name.trimmed();
-    QSqlQuery q = c.exec(QStringLiteral("select name, hbhl from hbzl where name = :p1"), {{QStringLiteral("p1"), trimmed}});
+    QSqlQuery q = c.exec(QStringLiteral("select name, hbhl from hbzl where name = :p1"),
+                         {{QStringLiteral("p1"), trimmed}});
     // the name found must equal the box's text as typed
     if (q.next() && q.value(0).toString() == name)
         return q.value(1).toDouble();

@@ -4,9 +4,12 @@
 #include "catalogue/grouptree.h"
 #include "data/connection.h"
 #include "data/dataset.h"
+#include "data/errors.h"
 #include "shell/protocols.h"
+#include "shell/sharedfuncs.h"
 
 #include <QDate>
+#include <QRegularExpression>
 #include <QSqlQuery>
 
 namespace mx {
@@ -115,7 +118,13 @@ QString writeCustomer(Connection &c, bool adding, const QString &key, const QVar
             c.exec(QStringLiteral("insert into customer (intno,%1) values (:k,%2)").arg(cols.join(','), holders.join(',')), p);
         } else {
             p.insert(QStringLiteral("k"), key);
-            c.exec(QStringLiteral("update customer set %1 where intno=:k").arg(sets.join(',')), p);
+            // a save that wrote no row is no save (an empty list, or a row deleted on another PC)
+            QSqlQuery u =
+                c.exec(QStringLiteral("update customer set %1 where intno=:k").arg(sets.join(',')), p);
+            if (key.isEmpty() || u.numRowsAffected() < 1)
+                throw DatabaseError(
+                    QStringLiteral("Row cannot be located for updating. Some values may have been "
+                                   "changed since it was last read."));
         }
     });
     return out;
@@ -145,6 +154,22 @@ QList<QPair<QString, QString>> customerPickWrites(int callerCode, const Dataset 
     default: break;
     }
     return out;
+}
+
+QUrl customerMailLink(const QString &address) {
+    const QString a = address.trimmed();
+    if (a.isEmpty() || !IsEMail(a))
+        return {};
+    // one address of letters, digits and the usual marks: nothing that a mail client reads as a
+    // header, a second recipient or an escape
+    static const QRegularExpression plain(QStringLiteral("^[\\w.+-]+@[\\w-]+(\\.[\\w-]+)+$"),
+                                          QRegularExpression::UseUnicodePropertiesOption);
+    if (!plain.match(a).hasMatch())
+        return {};
+    QUrl url;
+    url.setScheme(QStringLiteral("mailto"));
+    url.setPath(a, QUrl::DecodedMode);
+    return url;
 }
 
 namespace {

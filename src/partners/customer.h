@@ -6,6 +6,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QUrl>
 #include <QVariantMap>
 
 namespace mx {
@@ -47,7 +48,7 @@ bool currencyRate(Connection &c, const QString &name, double *rate);
 
 // The editor's save after its checks: the columns it writes (never oprht, the balances or the
 // unused columns), the group's key and path. Adding takes the next key (returned); editing
-// updates the row `key`.
+// updates the row `key`, and throws DatabaseError when no row has that key.
 QString writeCustomer(Connection &c, bool adding, const QString &key, const QVariantMap &fields, const GroupRow &group);
 // Columns the editor writes from its fields.
 const QStringList &customerEditorColumns();
@@ -55,6 +56,11 @@ const QStringList &customerEditorColumns();
 // What 选中 writes into the caller for a caller code: control name -> text, from the current row
 // of the customer list. Empty for code 12 and unknown codes.
 QList<QPair<QString, QString>> customerPickWrites(int callerCode, const Dataset &customers);
+
+// The mail link of a customer's address: "mailto:" and the trimmed address when it is one plain
+// address; an empty link for anything else (no address, a query part such as "?attach=", several
+// addresses, blanks), which the mail client must never see.
+QUrl customerMailLink(const QString &address);
 
 // ---- contact log
 

@@ -111,8 +111,10 @@ SaveCheck checkSave(Connection &c, const MasterKind &kind, bool adding, const QS
                {{QStringLiteral("p1"), code}, {QStringLiteral("p2"), currentKey}})
             .next())
         return SaveCheck::CodeUsed;
-    // the edited row itself is found while its name is unchanged
-    if (c.exec(base + QStringLiteral(" where name=:p1"), {{QStringLiteral("p1"), name}}).next())
+    // the edited row's own name is no duplicate
+    if (c.exec(base + QStringLiteral(" where name=:p1 and intno<>:p2"),
+               {{QStringLiteral("p1"), name}, {QStringLiteral("p2"), currentKey}})
+            .next())
         return SaveCheck::NameUsedAsk;
     return SaveCheck::Ok;
 }
@@ -140,6 +142,15 @@ QString writeMasterRow(Connection &c, Dataset &ds, const MasterKind &kind, bool 
     } catch (...) {
         ds.cancel();
         throw;
+    }
+    // no save without a row: the edited row may have been deleted on another PC
+    if (c.scalar(QStringLiteral("select count(*) from %1 where intno=:k").arg(kind.table),
+                 {{QStringLiteral("k"), key}})
+            .toInt() < 1) {
+        ds.refresh();
+        throw DatabaseError(
+            QStringLiteral("Row cannot be located for updating. Some values may have been changed "
+                           "since it was last read."));
     }
     return key;
 }
@@ -280,8 +291,11 @@ void writeBankIntoLine(Dataset &line, const Dataset &bank) {
     }
 }
 
-QString bankStatementTitle(const QDate &today) {
-    return QStringLiteral("%1年%2月现金银行月结表").arg(today.year()).arg(today.month());
+QString bankStatementTitle(const QDate &today, bool month) {
+    return QStringLiteral("%1年%2月现金银行%3")
+        .arg(today.year())
+        .arg(today.month())
+        .arg(month ? QStringLiteral("月结表") : QStringLiteral("年结表"));
 }
 
 void prepareBankMonthStatement(Connection &c, Dataset &bank) {

@@ -65,13 +65,14 @@ enum class SaveCheck {
     EmptyCode,   // "编号不能为空!"
     CodeUsed,    // "该编号已存在,不能再录入！ "
     NameUsed,    // adding: "该名称已存在,不能再录入！ "
-    NameUsedAsk, // editing: the OK/Cancel question (the row itself counts)
+    NameUsedAsk, // editing: the OK/Cancel question (another row has the name)
 };
 SaveCheck checkSave(Connection &c, const MasterKind &kind, bool adding, const QString &code, const QString &name,
                     const QString &currentKey);
 
 // Writes a row from the dialog: adding re-queries the whole table, appends the row under a new key
-// (returned, and the new row stays current); editing posts the current row (returns its key).
+// (returned, and the new row stays current); editing posts the current row (returns its key) and
+// throws DatabaseError when the row is no longer there.
 // The balance columns are never in `values`.
 QString writeMasterRow(Connection &c, Dataset &ds, const MasterKind &kind, bool adding, const QVariantMap &values);
 
@@ -114,8 +115,8 @@ void writeBankIntoLine(Dataset &line, const Dataset &bank);
 
 // ---- cash/bank statements
 
-// "2009年3月现金银行月结表" (both statements carry it).
-QString bankStatementTitle(const QDate &today);
+// "2009年3月现金银行月结表" / "2009年3月现金银行年结表".
+QString bankStatementTitle(const QDate &today, bool month);
 // rest0 := balance - amount + deduck + pay on every account, then the dataset lists the accounts
 // with something in the month, by code.
 void prepareBankMonthStatement(Connection &c, Dataset &bank);

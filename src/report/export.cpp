@@ -4,6 +4,7 @@
 #include "report/fonts.h"
 #include "report/jpeg.h"
 #include "report/report.h"
+#include "report/reportfiles.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -13,6 +14,7 @@
 #include <QPdfWriter>
 #include <QSaveFile>
 #include <QSet>
+#include <QUrl>
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -35,6 +37,16 @@ void setError(QString *error, const QString &text)
         *error = text;
 }
 
+// An export never lands on the database, its side files or its backups.
+bool mayWrite(const QString &path, QString *error)
+{
+    const QString refusal = protectedPathRefusal(path);
+    if (refusal.isEmpty())
+        return true;
+    setError(error, refusal);
+    return false;
+}
+
 QString cssColor(const QColor &c)
 {
     if (c.alpha() == 255)
@@ -43,6 +55,20 @@ QString cssColor(const QColor &c)
 }
 
 QString mm(double v) { return QString::number(v, 'f', 2) + QLatin1String("mm"); }
+
+// A text inside a quoted CSS string: everything but letters, digits and blanks goes as a CSS
+// escape, so neither the string nor the attribute around it can be closed from inside.
+QString cssString(const QString &s)
+{
+    QString out;
+    for (const QChar ch : s) {
+        if (ch.isLetterOrNumber() || ch == QLatin1Char(' '))
+            out += ch;
+        else
+            out += QStringLiteral("\\%1 ").arg(ch.unicode(), 0, 16);
+    }
+    return out;
+}
 
 // A barcode as a picture, for the formats that cannot draw bars.
 QImage barcodeImage(const PageItem &it, double dpi)
@@ -68,6 +94,9 @@ QStringList exportImages(Report &report, const QString &path, const char *format
     }
     QStringList files;
     const int n = report.pageCount();
+    for (int i = 0; i < n; ++i)
+        if (!mayWrite(pageFilePath(path, i), error))
+            return {};
     for (int i = 0; i < n; ++i) {
         const QString file = pageFilePath(path, i);
         const QImage img = report.renderPage(i, dpi);
@@ -104,6 +133,8 @@ bool exportPdf(Report &report, const QString &path, QString *error)
         setError(error, QStringLiteral("报表没有页"));
         return false;
     }
+    if (!mayWrite(path, error))
+        return false;
     const QSizeF size = report.pageSize();
     QPdfWriter writer(path);
     writer.setCreator(QStringLiteral("Marvix"));
@@ -148,11 +179,16 @@ QStringList exportHtml(Report &report, const QString &path, QString *error)
     }
     const int n = report.pageCount();
     QStringList pages;
-    for (int i = 0; i < n; ++i)
+    for (int i = 0; i < n; ++i) {
         pages << pageFilePath(path, i);
+        if (!mayWrite(pages.last(), error))
+            return {};
+    }
     const QSizeF size = report.pageSize();
     const QString title = report.title().toHtmlEscaped();
-    auto link = [&](int page) { return QFileInfo(pages[qBound(0, page, n - 1)]).fileName().toHtmlEscaped(); };
+    auto link = [&](int page) {
+        return QString::fromLatin1(QUrl::toPercentEncoding(QFileInfo(pages[qBound(0, page, n - 1)]).fileName())).toHtmlEscaped();
+    };
     const QString stem = QFileInfo(path).completeBaseName();
     const QDir dir = QFileInfo(path).absoluteDir();
     int pictureNo = 0;
@@ -165,9 +201,7 @@ QStringList exportHtml(Report &report, const QString &path, QString *error)
                                "padding:0 0.5mm}.t span{width:100%}.p{position:absolute}</style></head>\n<body>\n");
         html += QStringLiteral("<div class=\"nav\"><a href=\"%1\">第一页</a><a href=\"%2\">上一页</a>"
                                "<a href=\"%3\">下一页</a><a href=\"%4\">最后页</a> %5/%6</div>\n")
-                    .arg(link(0), link(i - 1), link(i + 1), link(n - 1))
-                    .arg(i + 1)
-                    .arg(n);
+                    .arg(link(0), link(i - 1), link(i + 1), link(n - 1), QString::number(i + 1), QString::number(n));
         html += QStringLiteral("<div class=\"page\" style=\"width:%1;height:%2\">\n").arg(mm(size.width()), mm(size.height()));
         QString shapes;
         for (const PageItem &it : report.pageItems(i)) {
@@ -193,7 +227,7 @@ QStringList exportHtml(Report &report, const QString &path, QString *error)
                 const char *ai = s.vAlign == VAlign::Top ? "flex-start" : (s.vAlign == VAlign::Bottom ? "flex-end" : "center");
                 const char *ta = s.hAlign == HAlign::Left ? "left" : (s.hAlign == HAlign::Right ? "right" : "center");
                 QString font = QStringLiteral("font-family:'%1',serif;font-size:%2pt;color:%3;")
-                                   .arg(mapFontFamily(s.font.family))
+                                   .arg(cssString(mapFontFamily(s.font.family)))
                                    .arg(s.font.pointSize)
                                    .arg(cssColor(s.font.color));
                 if (s.font.bold)
@@ -204,9 +238,10 @@ QStringList exportHtml(Report &report, const QString &path, QString *error)
                     font += QLatin1String("text-decoration:underline;");
                 QString text = it.text.toHtmlEscaped();
                 text.replace(QLatin1Char('\n'), QLatin1String("<br>"));
-                html += QStringLiteral("<div class=\"t\" style=\"%1align-items:%2;%3%4\"><span style=\"text-align:%5\">%6</span></div>\n")
-                            .arg(box, QLatin1String(ai), font,
-                                 s.wordWrap ? QString() : QStringLiteral("white-space:pre;"), QLatin1String(ta), text);
+                const QString style = box + QStringLiteral("align-items:") + QLatin1String(ai) + QLatin1Char(';') + font
+                                      + (s.wordWrap ? QString() : QStringLiteral("white-space:pre;"));
+                html += QStringLiteral("<div class=\"t\" style=\"%1\"><span style=\"text-align:%2\">%3</span></div>\n")
+                            .arg(style.toHtmlEscaped(), QLatin1String(ta), text);
                 break;
             }
             case ObjectKind::Picture:
@@ -218,6 +253,8 @@ QStringList exportHtml(Report &report, const QString &path, QString *error)
                     break;
                 }
                 const QString name = QStringLiteral("%1_p%2.jpg").arg(stem).arg(++pictureNo);
+                if (!mayWrite(dir.filePath(name), error))
+                    return {};
                 if (!writeJpeg(dir.filePath(name), img, 90)) {
                     setError(error, QStringLiteral("无法写入文件: %1").arg(dir.filePath(name)));
                     return {};
@@ -228,7 +265,8 @@ QStringList exportHtml(Report &report, const QString &path, QString *error)
                 else if (s.pictureScale == PictureScale::Center)
                     fit = "none";
                 html += QStringLiteral("<img class=\"p\" src=\"%1\" alt=\"\" style=\"%2box-sizing:border-box;object-fit:%3\">\n")
-                            .arg(name.toHtmlEscaped(), box, QLatin1String(fit));
+                            .arg(QString::fromLatin1(QUrl::toPercentEncoding(name)).toHtmlEscaped(), box.toHtmlEscaped(),
+                                 QLatin1String(fit));
                 break;
             }
             case ObjectKind::Line:
@@ -396,6 +434,8 @@ bool exportXlsx(Report &report, const QString &path, QString *error)
         setError(error, QStringLiteral("报表没有页"));
         return false;
     }
+    if (!mayWrite(path, error))
+        return false;
     const SheetColumns columns(std::as_const(report).layout());
 
     lxw_workbook_options options{};

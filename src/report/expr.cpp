@@ -145,39 +145,67 @@ private:
         auto e = node(Expr::Binary);
         e->m_name = op;
         e->m_args = {std::move(l), std::move(r)};
+        e->m_ops = {op};
+        return e;
+    }
+
+    // Nesting (brackets, signs, not, function arguments) is limited, so that a layout cannot
+    // exhaust the stack of the parser, of the evaluation or of the tree's destruction.
+    bool enter()
+    {
+        if (++m_depth > kMaxExprDepth) {
+            m_error = QStringLiteral("表达式嵌套过深(最多%1层)").arg(kMaxExprDepth);
+            return false;
+        }
+        return true;
+    }
+    struct Nest {
+        Parser &p;
+        bool ok;
+        explicit Nest(Parser &p) : p(p), ok(p.enter()) {}
+        ~Nest() { --p.m_depth; }
+    };
+
+    // A run of operators of one level (a + b - c + ...) is read in a loop into one node whose
+    // operands are applied left to right: a sum of many terms is a wide node, never a deep one.
+    template <typename Next, typename IsOp>
+    ExprPtr chain(Next next, IsOp isChainOp)
+    {
+        ExprPtr first = (this->*next)();
+        if (!first || !isChainOp())
+            return first;
+        std::vector<ExprPtr> args{first};
+        QStringList ops;
+        while (isChainOp()) {
+            const QString o = m_tok.type == Token::Ident ? m_tok.text.toLower() : m_tok.text;
+            if (!advance())
+                return nullptr;
+            ExprPtr r = (this->*next)();
+            if (!r)
+                return nullptr;
+            args.push_back(std::move(r));
+            ops << o;
+        }
+        auto e = node(Expr::Binary);
+        e->m_name = ops.first();
+        e->m_ops = ops;
+        e->m_args = std::move(args);
         return e;
     }
 
     ExprPtr orExpr()
     {
-        ExprPtr l = andExpr();
-        while (l && isWord("or")) {
-            if (!advance())
-                return nullptr;
-            ExprPtr r = andExpr();
-            if (!r)
-                return nullptr;
-            l = binary(QStringLiteral("or"), l, r);
-        }
-        return l;
+        return chain(&Parser::andExpr, [this] { return isWord("or"); });
     }
     ExprPtr andExpr()
     {
-        ExprPtr l = notExpr();
-        while (l && isWord("and")) {
-            if (!advance())
-                return nullptr;
-            ExprPtr r = notExpr();
-            if (!r)
-                return nullptr;
-            l = binary(QStringLiteral("and"), l, r);
-        }
-        return l;
+        return chain(&Parser::notExpr, [this] { return isWord("and"); });
     }
     ExprPtr notExpr()
     {
         if (isWord("not")) {
-            if (!advance())
+            Nest nest(*this);
+            if (!nest.ok || !advance())
                 return nullptr;
             ExprPtr a = notExpr();
             if (!a)
@@ -207,47 +235,40 @@ private:
     }
     ExprPtr addExpr()
     {
-        ExprPtr l = mulExpr();
-        while (l && (isOp("+") || isOp("-"))) {
-            const QString o = m_tok.text;
-            if (!advance())
-                return nullptr;
-            ExprPtr r = mulExpr();
-            if (!r)
-                return nullptr;
-            l = binary(o, l, r);
-        }
-        return l;
+        return chain(&Parser::mulExpr, [this] { return isOp("+") || isOp("-"); });
     }
     ExprPtr mulExpr()
     {
-        ExprPtr l = unary();
-        while (l && (isOp("*") || isOp("/"))) {
-            const QString o = m_tok.text;
-            if (!advance())
-                return nullptr;
-            ExprPtr r = unary();
-            if (!r)
-                return nullptr;
-            l = binary(o, l, r);
-        }
-        return l;
+        return chain(&Parser::unary, [this] { return isOp("*") || isOp("/"); });
     }
     ExprPtr unary()
     {
-        if (isOp("-") || isOp("+")) {
-            const QString o = m_tok.text;
-            if (!advance())
+        // the signs are read in a loop; each still counts as one level of nesting
+        QStringList signs;
+        int entered = 0;
+        while (isOp("-") || isOp("+")) {
+            if (!enter()) {
+                m_depth -= entered + 1;
                 return nullptr;
-            ExprPtr a = unary();
-            if (!a)
+            }
+            ++entered;
+            signs << m_tok.text;
+            if (!advance()) {
+                m_depth -= entered;
                 return nullptr;
-            auto e = node(Expr::Unary);
-            e->m_name = o;
-            e->m_args = {a};
-            return e;
+            }
         }
-        return primary();
+        ExprPtr a = primary();
+        m_depth -= entered;
+        if (!a)
+            return nullptr;
+        for (auto it = signs.crbegin(); it != signs.crend(); ++it) {
+            auto e = node(Expr::Unary);
+            e->m_name = *it;
+            e->m_args = {a};
+            a = e;
+        }
+        return a;
     }
     ExprPtr primary()
     {
@@ -271,7 +292,8 @@ private:
             return identifier();
         case Token::Op:
             if (isOp("(")) {
-                if (!advance())
+                Nest nest(*this);
+                if (!nest.ok || !advance())
                     return nullptr;
                 ExprPtr e = orExpr();
                 if (!e)
@@ -296,7 +318,8 @@ private:
         if (!advance())
             return nullptr;
         if (isOp("(")) {
-            if (!advance())
+            Nest nest(*this);
+            if (!nest.ok || !advance())
                 return nullptr;
             std::vector<ExprPtr> args;
             if (!isOp(")")) {
@@ -378,6 +401,7 @@ private:
     Lexer m_lex;
     Token m_tok;
     QString m_error;
+    int m_depth = 0;
 };
 
 QString text(const QVariant &v) { return defaultText(v); }
@@ -393,6 +417,39 @@ int compare(const QVariant &a, const QVariant &b)
         return x < y ? -1 : (x > y ? 1 : 0);
     }
     return text(a).compare(text(b));
+}
+
+QVariant applyBinary(const QString &name, const QVariant &a, const QVariant &b)
+{
+    const QChar op = name[0];
+    if (name.size() == 1 && QStringLiteral("+-*/").contains(op)) {
+        const bool numA = isNumeric(a) || a.isNull(), numB = isNumeric(b) || b.isNull();
+        if (op == QLatin1Char('+') && !(numA && numB))
+            return text(a) + text(b);
+        const double x = toNumber(a), y = toNumber(b);
+        switch (op.unicode()) {
+        case '+':
+            return x + y;
+        case '-':
+            return x - y;
+        case '*':
+            return x * y;
+        default:
+            return y == 0 ? 0.0 : x / y; // a print shows 0 rather than failing on an empty divisor
+        }
+    }
+    const int c = compare(a, b);
+    if (name == QLatin1String("="))
+        return c == 0;
+    if (name == QLatin1String("<>"))
+        return c != 0;
+    if (name == QLatin1String("<"))
+        return c < 0;
+    if (name == QLatin1String(">"))
+        return c > 0;
+    if (name == QLatin1String("<="))
+        return c <= 0;
+    return c >= 0;
 }
 
 } // namespace
@@ -457,45 +514,23 @@ QVariant Expr::eval(const EvalEnv &env) const
         return m_name == QLatin1String("-") ? -toNumber(a) : toNumber(a);
     }
     case Binary: {
-        const QVariant a = m_args[0]->eval(env);
-        if (m_name == QLatin1String("and") || m_name == QLatin1String("or")) {
-            const bool x = toNumber(a) != 0;
-            if (m_name == QLatin1String("and") && !x)
-                return false;
-            if (m_name == QLatin1String("or") && x)
-                return true;
-            return toNumber(m_args[1]->eval(env)) != 0;
-        }
-        const QVariant b = m_args[1]->eval(env);
-        const QChar op = m_name[0];
-        if (m_name.size() == 1 && QStringLiteral("+-*/").contains(op)) {
-            const bool numA = isNumeric(a) || a.isNull(), numB = isNumeric(b) || b.isNull();
-            if (op == QLatin1Char('+') && !(numA && numB))
-                return text(a) + text(b);
-            const double x = toNumber(a), y = toNumber(b);
-            switch (op.unicode()) {
-            case '+':
-                return x + y;
-            case '-':
-                return x - y;
-            case '*':
-                return x * y;
-            default:
-                return y == 0 ? 0.0 : x / y; // a print shows 0 rather than failing on an empty divisor
+        QVariant acc = m_args[0]->eval(env);
+        const int n = int(m_args.size());
+        for (int i = 1; i < n; ++i) {
+            const QString &op = i - 1 < m_ops.size() ? m_ops[i - 1] : m_name;
+            if (op == QLatin1String("and") || op == QLatin1String("or")) {
+                const bool x = toNumber(acc) != 0;
+                if (op == QLatin1String("and") && !x)
+                    acc = false;
+                else if (op == QLatin1String("or") && x)
+                    acc = true;
+                else
+                    acc = toNumber(m_args[i]->eval(env)) != 0;
+                continue;
             }
+            acc = applyBinary(op, acc, m_args[i]->eval(env));
         }
-        const int c = compare(a, b);
-        if (m_name == QLatin1String("="))
-            return c == 0;
-        if (m_name == QLatin1String("<>"))
-            return c != 0;
-        if (m_name == QLatin1String("<"))
-            return c < 0;
-        if (m_name == QLatin1String(">"))
-            return c > 0;
-        if (m_name == QLatin1String("<="))
-            return c <= 0;
-        return c >= 0;
+        return acc;
     }
     case Call: {
         auto arg = [&](int i) { return m_args[i]->eval(env); };

@@ -26,6 +26,9 @@ class DataSource;
 
 enum class Aggregate { Sum, Count, Avg, Min, Max };
 
+// The deepest nesting of brackets, signs, "not" and function calls an expression may have.
+inline constexpr int kMaxExprDepth = 100;
+
 class Expr;
 using ExprPtr = std::shared_ptr<const Expr>;
 
@@ -63,7 +66,10 @@ public:
     Kind m_kind = Literal;
     QVariant m_value;
     QString m_dataset;
-    QString m_name; // field, variable, function or operator
+    QString m_name; // field, variable, function or operator (a Binary's first operator)
+    // Binary: a run of one level's operators, m_ops[i] joining m_args[i] and m_args[i + 1],
+    // applied left to right.
+    QStringList m_ops;
     Aggregate m_agg = Aggregate::Sum;
     std::vector<ExprPtr> m_args;
     // A field's resolved source and index, cached per source pointer.

@@ -1,10 +1,13 @@
 #include "report/layout.h"
 
+#include "report/reportfiles.h"
+
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSaveFile>
 #include <QSet>
+#include <cmath>
 
 namespace mx::report {
 
@@ -198,6 +201,11 @@ QJsonObject objectJson(const ReportObject &ob)
     return o;
 }
 
+bool withinLength(double v, double least = -kMaxLayoutLength)
+{
+    return std::isfinite(v) && v >= least && v <= kMaxLayoutLength;
+}
+
 bool objectFrom(const QJsonObject &o, ReportObject *ob, QString *error)
 {
     if (!enumFrom(o, "kind", &ob->kind, error, ObjectKind::Text))
@@ -207,14 +215,27 @@ bool objectFrom(const QJsonObject &o, ReportObject *ob, QString *error)
         *error = QStringLiteral("对象%1的位置不正确").arg(ob->name);
         return false;
     }
+    const QRectF &r = ob->rect;
+    if (!withinLength(r.x()) || !withinLength(r.y()) || !withinLength(r.width()) || !withinLength(r.height())) {
+        *error = QStringLiteral("对象%1的位置或大小超出范围(最大%2毫米)").arg(ob->name).arg(kMaxLayoutLength);
+        return false;
+    }
     ob->visible = o.value("visible").toBool(true);
     ob->stretch = o.value("stretch").toBool();
     ob->text = o.value("text").toString();
     ob->font = fontFrom(o.value("font").toObject());
+    if (!(ob->font.pointSize > 0 && ob->font.pointSize <= kMaxFontSize)) {
+        *error = QStringLiteral("对象%1的字号超出范围(最大%2)").arg(ob->name).arg(kMaxFontSize);
+        return false;
+    }
     ob->wordWrap = o.value("wordWrap").toBool();
     ob->format = o.value("format").toString();
     ob->picture = o.value("picture").toString();
     ob->lineWidth = o.value("lineWidth").toDouble(ob->lineWidth);
+    if (!withinLength(ob->lineWidth, 0)) {
+        *error = QStringLiteral("对象%1的线宽超出范围(最大%2毫米)").arg(ob->name).arg(kMaxLayoutLength);
+        return false;
+    }
     ob->lineColor = colorFrom(o, "lineColor", Qt::black);
     ob->showText = o.value("showText").toBool(true);
     ob->frame = frameFrom(o.value("frame").toObject());
@@ -353,6 +374,12 @@ bool Layout::fromJson(const QJsonObject &json, Layout *out, QString *error)
     const QJsonArray m = p.value("margins").toArray();
     if (m.size() == 4)
         l.page.margins = QMarginsF(m[0].toDouble(), m[1].toDouble(), m[2].toDouble(), m[3].toDouble());
+    if (!withinLength(l.page.size.width(), 0) || !withinLength(l.page.size.height(), 0)
+        || !withinLength(l.page.margins.left(), 0) || !withinLength(l.page.margins.top(), 0)
+        || !withinLength(l.page.margins.right(), 0) || !withinLength(l.page.margins.bottom(), 0)) {
+        *error = QStringLiteral("纸张大小或页边距超出范围(最大%1毫米)").arg(kMaxLayoutLength);
+        return false;
+    }
     if (l.page.size.width() < 10 || l.page.size.height() < 10 || l.page.contentWidth() <= 0
         || l.page.height() - l.page.margins.top() - l.page.margins.bottom() <= 0) {
         *error = QStringLiteral("纸张大小或页边距不正确");
@@ -374,6 +401,10 @@ bool Layout::fromJson(const QJsonObject &json, Layout *out, QString *error)
         b.height = bo.value("height").toDouble(b.height);
         if (b.height < 0) {
             *error = QStringLiteral("栏目%1的高度不正确").arg(b.name);
+            return false;
+        }
+        if (!withinLength(b.height, 0)) {
+            *error = QStringLiteral("栏目%1的高度超出范围(最大%2毫米)").arg(b.name).arg(kMaxLayoutLength);
             return false;
         }
         b.stretch = bo.value("stretch").toBool();
@@ -424,6 +455,11 @@ bool Layout::load(const QString &path, Layout *out, QString *error)
 
 bool Layout::save(const QString &path, QString *error) const
 {
+    if (const QString refusal = protectedPathRefusal(path); !refusal.isEmpty()) {
+        if (error)
+            *error = refusal;
+        return false;
+    }
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly)) {
         if (error)

@@ -30,6 +30,11 @@
 namespace mx::report {
 
 inline constexpr int kLayoutVersion = 1;
+// The largest page, band or object a layout may ask for, in mm: a page beyond it would make
+// images of many gigabytes on export.
+inline constexpr double kMaxLayoutLength = 2000;
+// The largest font size, in points.
+inline constexpr double kMaxFontSize = 1000;
 
 enum class BandKind {
     ReportTitle,

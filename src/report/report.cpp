@@ -5,8 +5,11 @@
 #include "report/expr.h"
 #include "report/fonts.h"
 
+#include <QBuffer>
+#include <QCache>
 #include <QDir>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QPainter>
 #include <QPen>
 #include <QSet>
@@ -19,6 +22,7 @@ namespace mx::report {
 namespace {
 
 constexpr double kPadX = 0.5; // mm between a text and its frame
+constexpr int kPictureCacheKb = int(kPictureCacheBytes / 1024);
 constexpr double kEps = 0.01;
 
 struct BandInstance {
@@ -73,7 +77,7 @@ struct Report::Private {
 
     mutable QStringList warnings;
     mutable QSet<QString> warned;
-    mutable QHash<QString, QImage> pictures;
+    mutable QCache<QString, QImage> pictures{kPictureCacheKb}; // cost: KB
     // Aggregates already summed from a first row: a running total down a data band continues
     // from the row before instead of starting again.
     struct Running {
@@ -97,7 +101,7 @@ struct Report::Private {
     double measure(const BandInstance &inst, int page) const;
     QString evalText(const QVector<TextPart> &parts, const EvalEnv &env, const QString &format, QVariant *value) const;
     QVector<PageItem> items(int page) const;
-    QImage loadPicture(const CompiledObject &co, const ReportObject &o, const EvalEnv &env) const;
+    QImage loadPicture(const CompiledObject &co, const ReportObject &o, const QSizeF &drawn, const EvalEnv &env) const;
 };
 
 namespace {
@@ -579,7 +583,44 @@ void Report::Private::paginate()
     endPage();
 }
 
-QImage Report::Private::loadPicture(const CompiledObject &co, const ReportObject &o, const EvalEnv &env) const
+namespace {
+
+// Reads a picture at no more pixels than its drawn size (mm) needs at the print resolution; the
+// physical size it states is kept, so a centred picture is drawn as large as before.
+QImage readPicture(QImageReader &reader, const QSizeF &drawn, PictureScale scale)
+{
+    const QSize full = reader.size();
+    const QSizeF need(std::fabs(drawn.width()) * kPictureDpi / 25.4, std::fabs(drawn.height()) * kPictureDpi / 25.4);
+    double f = 1;
+    if (full.isValid() && !full.isEmpty() && scale != PictureScale::Center) {
+        const double fx = need.width() / full.width(), fy = need.height() / full.height();
+        f = qMin(1.0, scale == PictureScale::Fit ? qMin(fx, fy) : qMax(fx, fy));
+        if (f < 1)
+            reader.setScaledSize(QSize(qMax(1, int(std::ceil(full.width() * f))), qMax(1, int(std::ceil(full.height() * f)))));
+    }
+    QImage img = reader.read();
+    if (img.isNull())
+        return img;
+    const double dpmX = img.dotsPerMeterX() > 0 ? img.dotsPerMeterX() : 96 / 0.0254;
+    const double dpmY = img.dotsPerMeterY() > 0 ? img.dotsPerMeterY() : 96 / 0.0254;
+    if (scale == PictureScale::Center) {
+        // drawn at its own size: more pixels per mm than the print resolution are not needed
+        f = qMin(1.0, kPictureDpi / 0.0254 / qMax(dpmX, dpmY));
+        if (f < 1)
+            img = img.scaled(qMax(1, int(std::ceil(img.width() * f))), qMax(1, int(std::ceil(img.height() * f))),
+                             Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
+    if (f < 1) {
+        img.setDotsPerMeterX(qMax(1, int(std::lround(dpmX * f))));
+        img.setDotsPerMeterY(qMax(1, int(std::lround(dpmY * f))));
+    }
+    return img;
+}
+
+} // namespace
+
+QImage Report::Private::loadPicture(const CompiledObject &co, const ReportObject &o, const QSizeF &drawn,
+                                    const EvalEnv &env) const
 {
     QString path;
     if (o.pictureSource == PictureSource::File) {
@@ -589,9 +630,11 @@ QImage Report::Private::loadPicture(const CompiledObject &co, const ReportObject
         if (co.picture.size() == 1 && co.picture[0].expr) {
             const QVariant v = co.picture[0].expr->eval(env);
             if (v.typeId() == QMetaType::QByteArray) {
-                QImage img;
-                img.loadFromData(v.toByteArray());
-                return img;
+                QByteArray bytes = v.toByteArray();
+                QBuffer buffer(&bytes);
+                buffer.open(QIODevice::ReadOnly);
+                QImageReader reader(&buffer);
+                return readPicture(reader, drawn, o.pictureScale);
             }
             if (o.pictureSource == PictureSource::BlobField)
                 return {};
@@ -600,15 +643,21 @@ QImage Report::Private::loadPicture(const CompiledObject &co, const ReportObject
     }
     if (path.isEmpty())
         return {};
-    auto it = pictures.constFind(path);
-    if (it != pictures.cend())
-        return *it;
+    const QString key = QStringLiteral("%1|%2|%3x%4")
+                            .arg(path)
+                            .arg(int(o.pictureScale))
+                            .arg(qRound(drawn.width() * 10))
+                            .arg(qRound(drawn.height() * 10));
+    if (const QImage *cached = pictures.object(key))
+        return *cached;
     QImage img;
-    if (QFileInfo::exists(path) && !img.load(path))
-        warn(QStringLiteral("无法读取图片: %1").arg(path));
-    if (pictures.size() > 64) // a catalogue of pictures must not pile up in memory
-        pictures.clear();
-    pictures.insert(path, img);
+    if (QFileInfo::exists(path)) {
+        QImageReader reader(path);
+        img = readPicture(reader, drawn, o.pictureScale);
+        if (img.isNull())
+            warn(QStringLiteral("无法读取图片: %1").arg(path));
+    }
+    pictures.insert(key, new QImage(img), int(img.sizeInBytes() / 1024) + 1);
     return img;
 }
 
@@ -663,7 +712,7 @@ QVector<PageItem> Report::Private::items(int page) const
                 break;
             }
             case ObjectKind::Picture:
-                it.image = loadPicture(cb.objects[i], o, env);
+                it.image = loadPicture(cb.objects[i], o, it.rect.size(), env);
                 break;
             default:
                 break;
@@ -742,6 +791,7 @@ bool Report::isPrepared() const { return d->prepared; }
 int Report::pageCount() const { return d->pages.size(); }
 QSizeF Report::pageSize() const { return QSizeF(d->layout.page.width(), d->layout.page.height()); }
 QVector<PageItem> Report::pageItems(int page) const { return d->items(page); }
+qint64 Report::cachedPictureBytes() const { return qint64(d->pictures.totalCost()) * 1024; }
 
 void Report::paintPage(int page, QPainter &painter, double dotsPerMm) const
 {

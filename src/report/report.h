@@ -22,6 +22,12 @@ class QPainter;
 
 namespace mx::report {
 
+// Pictures are read at this resolution of their drawn size: enough for print, and a page of
+// camera pictures stays small.
+inline constexpr double kPictureDpi = 300;
+// The most the pictures kept between pages may take.
+inline constexpr qint64 kPictureCacheBytes = 64LL * 1024 * 1024;
+
 // One drawn element of a prepared page; geometry in mm from the page's top-left corner.
 struct PageItem {
     ObjectKind kind = ObjectKind::Text;
@@ -87,6 +93,9 @@ public:
     // "page<TAB>band<TAB>object<TAB>text" (pages from 1).
     QString dumpText() const;
     QVector<FindMatch> find(const QString &text, Qt::CaseSensitivity cs = Qt::CaseInsensitive) const;
+
+    // What the pictures kept between pages take now (at most kPictureCacheBytes).
+    qint64 cachedPictureBytes() const;
 
     // Problems met while preparing or drawing (unknown datasets, expression errors, pictures).
     QStringList warnings() const;

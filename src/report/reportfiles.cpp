@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 namespace mx {
 
@@ -93,6 +94,71 @@ QString factoryReportFilePath(const QString &reportfile) {
 
 bool reportFileExists(const QString &reportfile) {
     return existsInside(reportFolder(), reportFilePath(reportfile));
+}
+
+QString writableReportFilePath(const QString &reportfile) {
+    const QString path = reportFilePath(reportfile);
+    if (path.isEmpty())
+        return {};
+    const QFileInfo fi(path);
+    // an existing entry (a dangling link too) must pass the same inside-the-folder test as loading
+    if ((fi.exists() || fi.isSymLink()) && !existsInside(reportFolder(), path))
+        return {};
+    return path;
+}
+
+namespace {
+
+// Where a path really leads: the file's own real path when it exists, else its folder's real
+// path and its name; a dangling link by its target.
+QString realPath(const QString &path) {
+    QFileInfo fi(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
+    for (int hops = 0; fi.isSymLink() && hops < 32; ++hops) {
+        const QString target = fi.symLinkTarget();
+        if (target.isEmpty())
+            break;
+        fi = QFileInfo(QDir::cleanPath(target));
+    }
+    if (fi.exists())
+        return fi.canonicalFilePath();
+    const QString dir = QFileInfo(fi.absolutePath()).canonicalFilePath();
+    return (dir.isEmpty() ? fi.absolutePath() : dir) + QLatin1Char('/') + fi.fileName();
+}
+
+bool isInside(const QString &path, const QString &folder) {
+    return !folder.isEmpty() && path.startsWith(folder + QLatin1Char('/'));
+}
+
+} // namespace
+
+QString protectedPathRefusal(const QString &path) {
+    if (path.trimmed().isEmpty())
+        return {};
+    const QString home = programFolder();
+    const QString real = realPath(path);
+    const DbSettings settings = loadDbSettings(home);
+    const QString db = realPath(settings.path);
+    const QString dbName = QFileInfo(db).fileName();
+    const QString dbFolder = QFileInfo(db).absolutePath();
+    const QString refusal = QStringLiteral("不能写入数据库或其备份所在的位置: %1").arg(QDir::toNativeSeparators(path));
+    const QString realHome = realPath(home);
+    // the database's own folder, unless the settings put the database in the program folder itself
+    const bool ownFolder = dbFolder != realHome && !isInside(realHome, dbFolder);
+    if (real == db || (ownFolder && (isInside(real, dbFolder) || real == dbFolder)))
+        return refusal;
+    // copies of the database wherever they are (backup folders, the year's copies, a dump)
+    const QString name = QFileInfo(real).fileName();
+    if ((!dbName.isEmpty() && name.startsWith(dbName, Qt::CaseInsensitive))
+        || name.startsWith(QLatin1String("mxdb.dump"), Qt::CaseInsensitive))
+        return refusal;
+    if (isInside(real, realHome)) {
+        const QString first = real.mid(realHome.size() + 1).section(QLatin1Char('/'), 0, 0);
+        // the backup folders: "bak", "BAK" and "BAK0" ... "BAK6"
+        static const QRegularExpression backupFolder(QStringLiteral("^bak\\d?$"), QRegularExpression::CaseInsensitiveOption);
+        if (backupFolder.match(first).hasMatch())
+            return refusal;
+    }
+    return {};
 }
 
 RestoreResult restoreFactoryLayout(const QString &reportfile) {

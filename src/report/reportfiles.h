@@ -27,6 +27,17 @@ QString factoryReportFilePath(const QString &reportfile);
 // folder does not count).
 bool reportFileExists(const QString &reportfile);
 
+// Why nothing of a print (a layout, an export page or picture) may be written to path, or ""
+// when it may: the database file, the files SQLite and the restore keep beside it (-wal, -shm,
+// -journal, .restore ...), anything else in the database's folder, and the backup copies (the
+// "BAK*" folders, and any file named like the database under the program folder). A path through
+// a symbolic link is judged by where it leads.
+QString protectedPathRefusal(const QString &path);
+
+// The layout file in use for a bare name that may be written: inside the report folder, and not
+// a symbolic link leading out of it. Empty when refused.
+QString writableReportFilePath(const QString &reportfile);
+
 enum class RestoreResult {
     Restored,
     Refused,       // the name is not a bare file name

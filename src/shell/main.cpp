@@ -8,6 +8,8 @@
 #include "data/dm.h"
 #include "data/errors.h"
 #include "report/reportfiles.h"
+#include "report/ui/preview.h"
+#include "shell/session.h"
 #include "shell/startup.h"
 #include "shell/ui/application.h"
 #include "shell/ui/main.h"
@@ -42,6 +44,8 @@ int main(int argc, char **argv) {
     mx::Tfrdm dm;
     mx::Tfrmain frmain(dm);
     mx::installErrorWindow();
+    // saving a layout from a preview is the administrator's
+    mx::report::ReportPreview::setMaySaveLayouts([] { return mx::session().isAdministrator(); });
     mx::frpickdate();
     mx::registerAdminCommands();
     mx::registerCatalogueCommands();

@@ -2,10 +2,18 @@
 
 #include "data/connection.h"
 #include "data/dm.h"
+#include "data/errors.h"
+#include "data/schema.h"
+#include "errorkinds.h"
 
 #include <QDir>
+#include <QFile>
 #include <QLockFile>
+#include <QRegularExpression>
 #include <QSqlQuery>
+
+#include <filesystem>
+#include <system_error>
 
 namespace mx {
 
@@ -28,6 +36,123 @@ bool SingleInstanceGuard::acquire() {
     const bool heldByOther = m_lock->error() == QLockFile::LockFailedError;
     m_lock.reset();
     return !heldByOther;
+}
+
+// ---- opening the database at start
+
+namespace {
+
+const QStringList &sideSuffixes() {
+    static const QStringList s{QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")};
+    return s;
+}
+
+bool renameOver(const QString &from, const QString &to) {
+    std::error_code ec;
+    std::filesystem::rename(std::filesystem::path(QFile::encodeName(from).toStdString()),
+                            std::filesystem::path(QFile::encodeName(to).toStdString()), ec);
+    return !ec;
+}
+
+// A database file with its side files, moved as one.
+bool moveFamily(const QString &from, const QString &to) {
+    bool ok = !QFileInfo::exists(from) || renameOver(from, to);
+    for (const QString &sfx : sideSuffixes())
+        if (QFileInfo::exists(from + sfx))
+            ok = renameOver(from + sfx, to + sfx) && ok;
+    return ok;
+}
+
+} // namespace
+
+QString newerDatabaseText() { return QStringLiteral("所选数据库来自较新版本的程序"); }
+
+QString recoverInterruptedRestore(const QString &live) {
+    const QString aside = live + QStringLiteral(".before-restore");
+    const QString staged = live + QStringLiteral(".restore");
+    if (QFileInfo::exists(live))
+        return {}; // a leftover beside a working file is cleared by the next restore
+    if (QFileInfo::exists(aside)) {
+        // the restore never reported success: the data it moved aside comes back
+        if (!moveFamily(aside, live))
+            throw DatabaseError(QStringLiteral("上次的数据恢复没有完成,无法把原数据库 %1 放回 %2,请手工处理后再启动。")
+                                    .arg(QDir::toNativeSeparators(aside), QDir::toNativeSeparators(live)));
+        QFile::remove(staged);
+        return QStringLiteral("上次的数据恢复没有完成,已还原为恢复前的数据库。");
+    }
+    if (QFileInfo::exists(staged)) {
+        // only a whole copy ever gets this name; nothing was moved aside, so it becomes the database
+        if (!renameOver(staged, live))
+            throw DatabaseError(QStringLiteral("上次的数据恢复没有完成,无法把 %1 放回 %2,请手工处理后再启动。")
+                                    .arg(QDir::toNativeSeparators(staged), QDir::toNativeSeparators(live)));
+        return QStringLiteral("上次的数据恢复没有完成,已完成恢复。");
+    }
+    return {};
+}
+
+QString missingDatabaseEvidence(const QString &live, const QString &programFolder) {
+    if (QFileInfo::exists(live))
+        return {};
+    const QFileInfo fi(live);
+    const QString name = fi.fileName();
+    QStringList found;
+    const QDir dir = fi.absoluteDir();
+    for (const QString &f : dir.entryList(QDir::Files | QDir::Hidden | QDir::System))
+        if (f.startsWith(name) && f != name)
+            found << dir.filePath(f);
+    const QDir home(programFolder);
+    // the backup folders: "bak", "BAK" and "BAK0" ... "BAK6"
+    static const QRegularExpression backupFolder(QStringLiteral("^bak\\d?$"), QRegularExpression::CaseInsensitiveOption);
+    for (const QString &d : home.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        if (backupFolder.match(d).hasMatch() && QFileInfo::exists(home.filePath(d + QLatin1Char('/') + name)))
+            found << home.filePath(d + QLatin1Char('/') + name);
+    if (found.isEmpty())
+        return {};
+    QStringList shown;
+    for (const QString &f : found)
+        shown << QDir::toNativeSeparators(f);
+    return QStringLiteral("找不到数据库文件 %1,但留有它的其他文件或备份(%2)。为免丢失数据,程序不会新建空数据库;"
+                          "请从数据备份恢复该文件后再启动。")
+        .arg(QDir::toNativeSeparators(live), shown.join(QStringLiteral(", ")));
+}
+
+bool connectionSettingsExposed(const QString &programFolder) {
+    const QString ini = programFolder + QStringLiteral("/works/connection.ini");
+    if (!QFileInfo::exists(ini))
+        return false;
+    return QFile::permissions(ini) & (QFileDevice::ReadGroup | QFileDevice::ReadOther);
+}
+
+void openDatabaseAtStart(Tfrdm &dm, const DbSettings &settings) {
+    QStringList notes;
+    if (!settings.isPostgres()) {
+        const QString done = recoverInterruptedRestore(settings.path);
+        if (!done.isEmpty())
+            notes << done;
+        const QString evidence = missingDatabaseEvidence(settings.path, programFolder());
+        if (!evidence.isEmpty())
+            throw DatabaseError(evidence);
+    }
+    Connection &c = dm.ADOCon;
+    c.open(settings);
+    try {
+        // a newer program's layout is left exactly as it is
+        if (schemaVersion(c) > kSchemaVersion)
+            throw DatabaseError(newerDatabaseText());
+        ensureSchema(c);
+    } catch (...) {
+        c.close();
+        throw;
+    }
+    if (connectionSettingsExposed(programFolder()))
+        notes << QStringLiteral("连接设置文件 works/connection.ini 可被其他用户读取,其中的数据库密码可能泄露,请只让本用户读取该文件。");
+    for (const QString &n : notes) {
+        try {
+            appendErrorLog(c, {QStringLiteral("提示"), kNoCaption, QStringLiteral("Tfrdm"), QDateTime::currentDateTime(), n});
+        } catch (const Exception &) {
+            // the log is a courtesy; the start goes on
+        }
+    }
 }
 
 bool isYearEndReminderDay(const QDate &today) { return today.month() == 12 && today.day() > 25; }

@@ -10,6 +10,33 @@ namespace mx {
 
 class Connection;
 class Tfrdm;
+struct DbSettings;
+
+// Opening the database at start, instead of connecting blindly:
+//  - SQLite: a restore cut short between moving the working file aside and putting the copy in
+//    its place is finished or undone first (the file kept aside comes back); where the working
+//    file is missing but its folder shows that one existed (its side files, a restore's files,
+//    a copy in a "BAK*" backup folder), the start stops with a message instead of making a new,
+//    empty database;
+//  - a database of a newer program version is refused with newerDatabaseText();
+//  - the schema is brought up to date (a new database is created where none ever was);
+//  - what was repaired, and a works/connection.ini that others may read, go into the error log.
+// Throws DatabaseError with the message to show; the connection is closed then.
+void openDatabaseAtStart(Tfrdm &dm, const DbSettings &settings);
+
+// The refusal of a database written by a newer version of the program, at start and on restore.
+QString newerDatabaseText();
+
+// SQLite: puts an interrupted restore right (see openDatabaseAtStart). Returns what was done for
+// the error log ("" when there was nothing to do); throws DatabaseError where it cannot.
+QString recoverInterruptedRestore(const QString &databasePath);
+
+// Why no new database may be made at databasePath ("" when it may): the file is missing but
+// something beside it, or a backup copy, shows that it existed.
+QString missingDatabaseEvidence(const QString &databasePath, const QString &programFolder);
+
+// True when works/connection.ini under the program folder may be read by others than its owner.
+bool connectionSettingsExposed(const QString &programFolder);
 
 // One running copy per program folder: a lock file named after "marvixe" in the program folder,
 // held for the whole run. A copy that died leaves a stale lock, which the next start takes over.

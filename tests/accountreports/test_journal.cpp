@@ -11,20 +11,20 @@ TEST_F(Journal, EveryMovementOfTheAccount) {
     const JournalResult r = refreshJournal(c, march, "101");
     EXPECT_EQ(r.account.name, "现金");
     const auto list = rows(r.rows);
-    // ordered by date, then type code; a transfer to itself appears out and in
-    EXPECT_EQ(column(list, "billtype"),
-              QStringList({"", "01", "05", "13", "02", "06", "14", "28", "ZZ", "28", "ZZ"}));
-    EXPECT_EQ(numbers(list, "amount"), QList<double>({0, 20, 4, 60, 0, 0, 0, 0, 50, 0, 5}));
-    EXPECT_EQ(numbers(list, "pay"), QList<double>({0, 0, 0, 0, 10, 6, 15, 100, 0, 5, 0}));
-    EXPECT_EQ(numbers(list, "rest"), QList<double>({1030, 1050, 1054, 1114, 1104, 1098, 1083, 983, 1033, 1028, 1033}));
+    // ordered by date, then type code; a transfer to itself appears out and in; the purchase
+    // return's payment moved no money and is not listed
+    EXPECT_EQ(column(list, "billtype"), QStringList({"", "01", "05", "13", "02", "14", "28", "ZZ", "28", "ZZ"}));
+    EXPECT_EQ(numbers(list, "amount"), QList<double>({0, 20, 4, 60, 0, 0, 0, 50, 0, 5}));
+    EXPECT_EQ(numbers(list, "pay"), QList<double>({0, 0, 0, 0, 10, 15, 100, 0, 5, 0}));
+    EXPECT_EQ(numbers(list, "rest"), QList<double>({1030, 1050, 1054, 1114, 1104, 1089, 989, 1039, 1034, 1039}));
     // goods documents show the account code and no account name; money documents keep the name
-    EXPECT_EQ(column(list, "sphh"), QStringList({"", "101", "101", "101", "101", "101", "101", "101", "101", "101", "101"}));
-    EXPECT_EQ(column(list, "spmc"), QStringList({"上期结转", "", "", "现金", "", "", "现金", "现金", "现金", "现金", "现金"}));
+    EXPECT_EQ(column(list, "sphh"), QStringList({"", "101", "101", "101", "101", "101", "101", "101", "101", "101"}));
+    EXPECT_EQ(column(list, "spmc"), QStringList({"上期结转", "", "", "现金", "", "现金", "现金", "现金", "现金", "现金"}));
     // the transfer in names the sending account as the counterparty
-    EXPECT_EQ(list[8].value("customername").toString(), "工行");
+    EXPECT_EQ(list[7].value("customername").toString(), "工行");
     EXPECT_EQ(list[0].value("billdate").toDateTime().date(), march.from);
-    // April's sale is counted in the work table but not shown
-    EXPECT_DOUBLE_EQ(c.scalar("select rest from custtotal1 order by mxkey desc").toDouble(), 1038);
+    // the work table holds the period: April's sale is not in it
+    EXPECT_DOUBLE_EQ(c.scalar("select rest from custtotal1 order by mxkey desc").toDouble(), 1039);
 }
 
 TEST_F(Journal, TransferInIsInTheReceivingCurrency) {
@@ -41,7 +41,7 @@ TEST_F(Journal, AccountWithoutMovementsAndPeriodBounds) {
     EXPECT_DOUBLE_EQ(num(none[0].value("rest")), 9);
 
     const auto later = rows(refreshJournal(c, {QDate(2026, 3, 13), QDate(2026, 3, 31)}, "101").rows);
-    EXPECT_EQ(numbers(later, "rest"), QList<double>({983 + 50, 1028, 1033}));
+    EXPECT_EQ(numbers(later, "rest"), QList<double>({989 + 50, 1034, 1039}));
 }
 
 TEST_F(Journal, EmptyOrUnknownAccountStopsBeforeTheWorkTables) {
@@ -58,14 +58,14 @@ TEST_F(Journal, EmptyOrUnknownAccountStopsBeforeTheWorkTables) {
             EXPECT_EQ(e.message(), QString::fromUtf8(k.message));
         }
     }
-    EXPECT_EQ(rows({"select * from custtotal1", {}}).size(), 13);
+    EXPECT_EQ(rows({"select * from custtotal1", {}}).size(), 10);
 }
 
 TEST_F(Journal, OtherConnectionsKeepTheirRows) {
     auto other = home.openSecondConnection();
     refreshLedger(*other, PartySide::Customer, march, {"C01", ""});
     refreshJournal(c, march, "103");
-    EXPECT_EQ(other->scalar("select count(*) from custtotal1").toInt(), 14);
+    EXPECT_EQ(other->scalar("select count(*) from custtotal1").toInt(), 10);
     EXPECT_EQ(c.scalar("select count(*) from custtotal1").toInt(), 1);
 }
 

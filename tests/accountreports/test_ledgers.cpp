@@ -14,15 +14,16 @@ TEST_F(Ledgers, CustomerLedgerRunsOverAllDatesAndShowsThePeriod) {
     // order of date and type; carry-over lines, April and reversed or unposted documents left out
     EXPECT_EQ(column(list, "spmc"), QStringList({"上期结余", "茶杯", "茶壶", "茶杯", "现金", "茶杯"}));
     EXPECT_EQ(column(list, "billtype"), QStringList({"", "01", "01", "05", "13", "01"}));
-    EXPECT_EQ(numbers(list, "rest"), QList<double>({170, 220, 245, 232, 172, 192}));
-    // a receipt shows its amount as received money; a return lowers the balance and its deduck raises it
+    EXPECT_EQ(numbers(list, "rest"), QList<double>({170, 220, 245, 230, 170, 190}));
+    // a receipt shows its amount as received money; a return lowers the balance by its amount, its
+    // deduction and its payment
     EXPECT_EQ(numbers(list, "amount"), QList<double>({0, 50, 40, 10, 0, 20}));
     EXPECT_EQ(numbers(list, "pay"), QList<double>({0, 0, 20, 4, 60, 0}));
     EXPECT_EQ(list[0].value("billdate").toDateTime().date(), march.from);
 
-    // the work table holds every date, April too, with the carry-over rows at the running balance
-    EXPECT_DOUBLE_EQ(c.scalar("select rest from custtotal1 order by mxkey desc").toDouble(), 192);
-    EXPECT_EQ(c.scalar("select count(*) from custtotal1").toInt(), 14);
+    // the work table holds the period, with the carry-over rows at the running balance
+    EXPECT_DOUBLE_EQ(c.scalar("select rest from custtotal1 order by mxkey desc").toDouble(), 190);
+    EXPECT_EQ(c.scalar("select count(*) from custtotal1").toInt(), 10);
     EXPECT_EQ(c.scalar("select count(*) from custtotal1 where rest = 12345").toInt(), 0);
 
     EXPECT_EQ(c.scalar("select remark1 from customer where id = 'C01'").toString(), "对帐备注");
@@ -32,11 +33,11 @@ TEST_F(Ledgers, PeriodBounds) {
     // a period that starts after April's sale folds everything into the opening row
     const auto later = rows(refreshLedger(c, PartySide::Customer, {QDate(2026, 5, 1), QDate(2026, 5, 31)}, {"C01", ""}).rows);
     ASSERT_EQ(later.size(), 1);
-    EXPECT_DOUBLE_EQ(num(later[0].value("rest")), 192);
+    EXPECT_DOUBLE_EQ(num(later[0].value("rest")), 190);
     // the to date is included
     const auto lastDay =
         rows(refreshLedger(c, PartySide::Customer, {QDate(2026, 3, 31), QDate(2026, 3, 31)}, {"C01", ""}).rows);
-    EXPECT_EQ(numbers(lastDay, "rest"), QList<double>({172, 192}));
+    EXPECT_EQ(numbers(lastDay, "rest"), QList<double>({170, 190}));
     // an empty memo empties the remark
     EXPECT_EQ(c.scalar("select remark1 from customer where id = 'C01'").toString(), "");
 }
@@ -71,7 +72,7 @@ TEST_F(Ledgers, SupplierLedger) {
     const LedgerResult r = refreshLedger(c, PartySide::Supplier, march, {"P01", "供应商备注"});
     const auto list = rows(r.rows);
     EXPECT_EQ(column(list, "billtype"), QStringList({"", "02", "06", "14"}));
-    EXPECT_EQ(numbers(list, "rest"), QList<double>({50, 70, 58, 43}));
+    EXPECT_EQ(numbers(list, "rest"), QList<double>({50, 70, 64, 49}));
     EXPECT_EQ(numbers(list, "dj_w"), QList<double>({0, 3, 3, 0}));
     // a purchase return shows no quantity; it moves to the returned columns
     EXPECT_EQ(numbers(list, "sl"), QList<double>({0, 10, 0, 0}));
@@ -102,7 +103,7 @@ TEST_F(Ledgers, EachConnectionKeepsItsOwnWorkRows) {
     auto other = home.openSecondConnection();
     refreshLedger(c, PartySide::Customer, march, {"C01", ""});
     refreshLedger(*other, PartySide::Supplier, march, {"P01", ""});
-    EXPECT_EQ(c.scalar("select count(*) from custtotal1").toInt(), 14);
+    EXPECT_EQ(c.scalar("select count(*) from custtotal1").toInt(), 10);
     EXPECT_EQ(other->scalar("select count(*) from custtotal1").toInt(), 7);
     const auto mine = rows(refreshLedger(c, PartySide::Customer, march, {"C01", ""}).rows);
     EXPECT_EQ(mine.size(), 6);

@@ -11,23 +11,23 @@ TEST_F(Statements, CustomerStatementByDocuments) {
     const auto list = rows(r.rows);
     EXPECT_EQ(column(list, "billname"), QStringList({"上期结余", "销售单", "销售退货单", "收款单", "销售单"}));
     EXPECT_EQ(column(list, "summary"), QStringList({"", "S2", "R1", "G1", "S3"}));
-    EXPECT_EQ(numbers(list, "balance"), QList<double>({170, 170, 245, 232, 172}));
-    EXPECT_EQ(numbers(list, "rest"), QList<double>({170, 245, 232, 172, 192}));
+    EXPECT_EQ(numbers(list, "balance"), QList<double>({170, 170, 245, 230, 170}));
+    EXPECT_EQ(numbers(list, "rest"), QList<double>({170, 245, 230, 170, 190}));
     // a receipt shows 0 as its amount and its amount as paid
     EXPECT_EQ(numbers(list, "amount"), QList<double>({0, 90, 10, 0, 20}));
     EXPECT_EQ(numbers(list, "pay"), QList<double>({0, 20, 4, 60, 0}));
     EXPECT_EQ(numbers(list, "deduck"), QList<double>({0, 5, 1, 0, 0}));
     EXPECT_EQ(numbers(list, "hjsl"), QList<double>({0, 12, 2, 0, 4}));
     EXPECT_EQ(c.scalar("select remark1 from customer where id = 'C01'").toString(), "月结");
-    // April's sale is counted but not shown
-    EXPECT_EQ(c.scalar("select count(*) from totallist1").toInt(), 7);
+    // the work table holds the period's documents
+    EXPECT_EQ(c.scalar("select count(*) from totallist1").toInt(), 5);
 }
 
 TEST_F(Statements, SupplierStatement) {
     const auto list = rows(refreshStatement(c, PartySide::Supplier, march, {"P01", ""}).rows);
     EXPECT_EQ(column(list, "billtype"), QStringList({"", "02", "06", "14"}));
-    EXPECT_EQ(numbers(list, "balance"), QList<double>({50, 50, 70, 58}));
-    EXPECT_EQ(numbers(list, "rest"), QList<double>({50, 70, 58, 43}));
+    EXPECT_EQ(numbers(list, "balance"), QList<double>({50, 50, 70, 64}));
+    EXPECT_EQ(numbers(list, "rest"), QList<double>({50, 70, 64, 49}));
     EXPECT_EQ(numbers(list, "pay"), QList<double>({0, 10, 6, 15}));
 }
 
@@ -39,7 +39,7 @@ TEST_F(Statements, PartyWithoutDocumentsAndPeriodBounds) {
 
     const auto lastDay =
         rows(refreshStatement(c, PartySide::Customer, {QDate(2026, 3, 31), QDate(2026, 3, 31)}, {"C01", ""}).rows);
-    EXPECT_EQ(numbers(lastDay, "rest"), QList<double>({172, 192}));
+    EXPECT_EQ(numbers(lastDay, "rest"), QList<double>({170, 190}));
 }
 
 TEST_F(Statements, UnknownPartyStopsBeforeTheWorkTables) {
@@ -60,7 +60,7 @@ TEST_F(Statements, UnknownPartyStopsBeforeTheWorkTables) {
             EXPECT_EQ(e.message(), QString::fromUtf8(k.message));
         }
     }
-    EXPECT_EQ(c.scalar("select count(*) from totallist1").toInt(), 7);
+    EXPECT_EQ(c.scalar("select count(*) from totallist1").toInt(), 5);
     EXPECT_EQ(c.scalar("select count(*) from customer where remark1 = 'memo'").toInt(), 0);
 }
 

@@ -210,8 +210,6 @@ private slots:
         addSample(c, "0000000001", "S1", "000001", "000005", "000001000002000004000005");
         addSample(c, "0000000002", "S2", "000001", "000006", "000001000006");
         GroupTreeView tree(sampleGroupTree(), *dm.AQkcsptv, c);
-        bool listHasRow = false;
-        tree.memberListHasRow = [&] { return listHasRow; };
         tree.LoadGroupTree();
         tree.expandAll();
         tree.show();
@@ -220,13 +218,16 @@ private slots:
         tree.deleteGroupClick();
         QCOMPARE(prompts.messages, QStringList{GroupMsg::RootDelete});
 
+        // S1 lies deep under A: the group stays, whatever list a window shows
         clickNode(&tree, root->child(0));
-        listHasRow = true;
         prompts.messages.clear();
         tree.deleteGroupClick();
         QCOMPARE(prompts.messages, QStringList{GroupMsg::SamplesInGroup});
+        QCOMPARE(countRows(c, QStringLiteral("select count(*) from producttv")), 6);
 
-        listHasRow = false;
+        c.exec(
+            QStringLiteral("update product set pintno='000001', orderid='000001' where intno='0000000001'"));
+        clickNode(&tree, root->child(0));
         prompts.ok = false; // 取消
         prompts.messages.clear();
         tree.deleteGroupClick();
@@ -237,7 +238,7 @@ private slots:
         QSignalSpy clicked(&tree, &GroupTreeView::groupClicked);
         tree.deleteGroupClick();
         QCOMPARE(countRows(c, QStringLiteral("select count(*) from producttv")), 2);
-        QCOMPARE(countRows(c, QStringLiteral("select count(*) from product")), 1);
+        QCOMPARE(countRows(c, QStringLiteral("select count(*) from product")), 2);
         QCOMPARE(childNames(root), QStringList{QStringLiteral("B")});
         // the node selected after the deletion is clicked
         QCOMPARE(clicked.count(), 1);

@@ -5,6 +5,7 @@
 #include "shell/session.h"
 #include "support/testhome.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace mx;
@@ -99,7 +100,7 @@ TEST_F(Trees, AGroupRenamedElsewhereMakesEveryCommandRefuse) {
     EXPECT_EQ(refusalOf([&] { tree.checkMayAdd(); }), GroupMsg::GoneNoAdd);
     EXPECT_EQ(refusalOf([&] { tree.checkMayRename(); }), GroupMsg::GoneNoRename);
     EXPECT_EQ(refusalOf([&] { tree.checkMayMove(); }), GroupMsg::GoneNoMove);
-    EXPECT_EQ(refusalOf([&] { tree.checkMayDelete(QStringLiteral("玩具"), false, false); }),
+    EXPECT_EQ(refusalOf([&] { tree.checkMayDelete(QStringLiteral("玩具"), false, {2}); }),
               GroupMsg::GoneNoDelete);
     // a node whose name exists makes them work again
     EXPECT_TRUE(tree.click(QStringLiteral("文具")));
@@ -112,8 +113,7 @@ TEST_F(Trees, OnlyTheAdministratorChangesGroups) {
     EXPECT_EQ(refusalOf([&] { tree.checkMayAdd(); }), GroupMsg::AdminOnly);
     EXPECT_EQ(refusalOf([&] { tree.checkMayRename(); }), GroupMsg::AdminOnly);
     EXPECT_EQ(refusalOf([&] { tree.checkMayMove(); }), GroupMsg::AdminOnly);
-    EXPECT_EQ(refusalOf([&] { tree.checkMayDelete(QStringLiteral("x"), false, false); }),
-              GroupMsg::AdminOnly);
+    EXPECT_EQ(refusalOf([&] { tree.checkMayDelete(QStringLiteral("x"), false, {2}); }), GroupMsg::AdminOnly);
 }
 
 TEST_F(Trees, AddWritesTheNextKeyUnderTheCurrentGroup) {
@@ -202,34 +202,125 @@ TEST_F(Trees, DeleteRefusalsInTheirOrder) {
     addGroupRow(c, "producttv", "000002", "000001", "A", "000001000002");
     tree.load();
     // the root, by the current key or by the selected node
-    EXPECT_EQ(refusalOf([&] { tree.checkMayDelete(QStringLiteral("x"), false, false); }),
-              GroupMsg::RootDelete);
+    EXPECT_EQ(refusalOf([&] { tree.checkMayDelete(QStringLiteral("x"), false, {2}); }), GroupMsg::RootDelete);
     ASSERT_TRUE(tree.click(QStringLiteral("A")));
-    EXPECT_EQ(refusalOf([&] { tree.checkMayDelete(QStringLiteral("root"), true, false); }),
+    EXPECT_EQ(refusalOf([&] { tree.checkMayDelete(QStringLiteral("root"), true, {1}); }),
               GroupMsg::RootDelete);
-    EXPECT_EQ(refusalOf([&] { tree.checkMayDelete(QStringLiteral("A"), false, true); }),
-              GroupMsg::SamplesInGroup);
-    EXPECT_EQ(refusalOf([&] { tree.checkMayDelete(QStringLiteral("A"), false, false); }), QString());
+    EXPECT_EQ(refusalOf([&] { tree.checkMayDelete(QStringLiteral("A"), false, {2}); }), QString());
     EXPECT_EQ(tree.deleteConfirmText(), QStringLiteral("确实要将\"A\"节点下的所有信息都删除吗?"));
 
     // after any group was added, no group can be deleted until a tree is loaded again
     tree.addGroup(QStringLiteral("新"));
     ASSERT_TRUE(tree.click(QStringLiteral("A")));
-    EXPECT_EQ(refusalOf([&] { tree.checkMayDelete(QStringLiteral("A"), false, false); }),
-              GroupMsg::JustAdded);
+    EXPECT_EQ(refusalOf([&] { tree.checkMayDelete(QStringLiteral("A"), false, {2}); }), GroupMsg::JustAdded);
     tree.load();
     ASSERT_TRUE(tree.click(QStringLiteral("A")));
-    EXPECT_EQ(refusalOf([&] { tree.checkMayDelete(QStringLiteral("A"), false, false); }), QString());
-
-    GroupTree customers(customerGroupTree(), *dm.Aqcustomertv, c, s);
-    addGroupRow(c, "customertv", "000002", "000001", "K", "000001000002");
-    customers.load();
-    ASSERT_TRUE(customers.click(QStringLiteral("K")));
-    EXPECT_EQ(refusalOf([&] { customers.checkMayDelete(QStringLiteral("K"), false, true); }),
-              GroupMsg::CustomersInGroup);
+    EXPECT_EQ(refusalOf([&] { tree.checkMayDelete(QStringLiteral("A"), false, {2}); }), QString());
 }
 
-TEST_F(Trees, DeletingFiveGroupsTakesTheirMembers) {
+// Whatever list stands beside the tree, a group goes only when no row of any owner is filed in it or
+// under it: samples of any manufacturer, customer samples, customers.
+TEST_F(Trees, DeleteAsksTheDatabaseWhetherTheSubtreeHoldsMembers) {
+    // G(2) > G3(3) > G9(9, a subgroup only the database knows); H(7) beside G
+    addGroupRow(c, "producttv", "000002", "000001", "G", "000001000002");
+    addGroupRow(c, "producttv", "000003", "000002", "G3", "000001000002000003");
+    addGroupRow(c, "producttv", "000007", "000001", "H", "000001000007");
+    addGroupRow(c, "customertv", "000002", "000001", "K", "000001000002");
+    addGroupRow(c, "customertv", "000003", "000002", "K3", "000001000002000003");
+    GroupTree customerSamples(customerSampleGroupTree(), *dm.AQkcsptv, c, s);
+    GroupTree customers(customerGroupTree(), *dm.Aqcustomertv, c, s);
+    struct Case {
+        const char *what;
+        std::function<void()> fill;
+        GroupTree *tree;
+        const char *group;
+        QList<int> keys;
+        QString want;
+    };
+    const QString samples = GroupMsg::SamplesInGroup, none;
+    const Case cases[] = {
+        {"empty groups", [] {}, &tree, "G", {3, 2}, none},
+        {"a sample of another maker in a subgroup",
+         [&] { addSample(c, "0000000001", "S", "000009", "000003", "000001000002000003"); },
+         &tree,
+         "G",
+         {3, 2},
+         samples},
+        {"a sample filed by path only, under a subgroup the tree lacks",
+         [&] { addSample(c, "0000000001", "S", "000009", "000009", "000001000002000003000009"); },
+         &tree,
+         "G",
+         {3, 2},
+         samples},
+        {"a sample filed by key only",
+         [&] { addSample(c, "0000000001", "S", "000009", "000003", ""); },
+         &tree,
+         "G",
+         {3, 2},
+         samples},
+        {"a sample beside the group",
+         [&] { addSample(c, "0000000001", "S", "000009", "000007", "000001000007"); },
+         &tree,
+         "G",
+         {3, 2},
+         none},
+        {"a customer sample keeps the shared group from the catalogue",
+         [&] { addSample(c, "0000000001", "S", "000009", "000003", "000001000002000003", "cproduct"); },
+         &tree,
+         "G",
+         {3, 2},
+         samples},
+        {"a customer sample, from the customer window's sample page",
+         [&] { addSample(c, "0000000001", "S", "000009", "000002", "000001000002", "cproduct"); },
+         &customerSamples,
+         "G",
+         {3, 2},
+         samples},
+        {"a catalogue sample, from the customer window's sample page",
+         [&] { addSample(c, "0000000001", "S", "000009", "000002", "000001000002"); },
+         &customerSamples,
+         "G",
+         {3, 2},
+         samples},
+        {"a customer in a subgroup",
+         [&] {
+             c.exec(QStringLiteral("insert into customer (intno, id, pintno, orderid) values "
+                                   "('000001','C1','000003','000001000002000003')"));
+         },
+         &customers,
+         "K",
+         {3, 2},
+         GroupMsg::CustomersInGroup},
+        {"a customer in the root only",
+         [&] {
+             c.exec(QStringLiteral("insert into customer (intno, id, pintno, orderid) values "
+                                   "('000001','C1','000001','000001')"));
+         },
+         &customers,
+         "K",
+         {3, 2},
+         none},
+    };
+    for (const Case &t : cases) {
+        for (const char *table : {"product", "cproduct", "customer"})
+            c.exec(QStringLiteral("delete from %1").arg(QString::fromLatin1(table)));
+        t.fill();
+        t.tree->load();
+        ASSERT_TRUE(t.tree->click(QString::fromUtf8(t.group))) << t.what;
+        EXPECT_EQ(refusalOf([&] { t.tree->checkMayDelete(QString::fromUtf8(t.group), false, t.keys); }),
+                  t.want)
+            << t.what;
+        // the deletion itself refuses too, and then leaves every group in place
+        if (t.want.isEmpty())
+            continue;
+        const QString count = QStringLiteral("select count(*) from %1").arg(t.tree->def().groupTable);
+        const int before = countRows(c, count);
+        EXPECT_EQ(refusalOf([&] { t.tree->deleteGroups(t.keys); }), t.want) << t.what;
+        EXPECT_EQ(countRows(c, count), before) << t.what;
+    }
+}
+
+TEST_F(Trees, DeletingFiveEmptyGroupsLeavesTheOthers) {
     // G(2) with children 3, 4, 5; 4 has child 6; 7 is a sibling of G
     addGroupRow(c, "producttv", "000002", "000001", "G", "000001000002");
     addGroupRow(c, "producttv", "000003", "000002", "G3", "000001000002000003");
@@ -237,19 +328,15 @@ TEST_F(Trees, DeletingFiveGroupsTakesTheirMembers) {
     addGroupRow(c, "producttv", "000006", "000004", "G6", "000001000002000004000006");
     addGroupRow(c, "producttv", "000005", "000002", "G5", "000001000002000005");
     addGroupRow(c, "producttv", "000007", "000001", "H", "000001000007");
-    int n = 0;
-    for (const char *g : {"000002", "000003", "000004", "000005", "000006", "000007", "000001"})
-        addSample(c, groupKeyText(++n).rightJustified(10, QLatin1Char('0')), QStringLiteral("S%1").arg(n),
-                  "000001", QString::fromLatin1(g), QStringLiteral("x"));
+    addSample(c, "0000000001", "S1", "000001", "000007", "000001000007");
+    addSample(c, "0000000002", "S2", "000001", "000001", "000001");
     tree.load();
     tree.deleteGroups({6, 5, 4, 3, 2});
     EXPECT_EQ(groups(), 2);
     EXPECT_EQ(countRows(c, QStringLiteral("select count(*) from product")), 2);
-    EXPECT_EQ(
-        countRows(c, QStringLiteral("select count(*) from product where pintno in ('000007','000001')")), 2);
 }
 
-TEST_F(Trees, TheCustomerTreeDeletesCustomers) {
+TEST_F(Trees, TheCustomerTreeKeepsAGroupWithCustomers) {
     addGroupRow(c, "customertv", "000002", "000001", "K", "000001000002");
     c.exec(QStringLiteral(
         "insert into customer (intno, id, pintno, orderid) values ('000001','C1','000002','000001000002')"));
@@ -257,9 +344,13 @@ TEST_F(Trees, TheCustomerTreeDeletesCustomers) {
         "insert into customer (intno, id, pintno, orderid) values ('000002','C2','000001','000001')"));
     GroupTree customers(customerGroupTree(), *dm.Aqcustomertv, c, s);
     customers.load();
+    EXPECT_EQ(refusalOf([&] { customers.deleteGroups({2}); }), GroupMsg::CustomersInGroup);
+    EXPECT_EQ(countRows(c, QStringLiteral("select count(*) from customertv")), 2);
+    EXPECT_EQ(countRows(c, QStringLiteral("select count(*) from customer")), 2);
+    c.exec(QStringLiteral("update customer set pintno='000001', orderid='000001' where intno='000001'"));
     customers.deleteGroups({2});
     EXPECT_EQ(countRows(c, QStringLiteral("select count(*) from customertv")), 1);
-    EXPECT_EQ(countRows(c, QStringLiteral("select count(*) from customer")), 1);
+    EXPECT_EQ(countRows(c, QStringLiteral("select count(*) from customer")), 2);
     // the sample tree is untouched
     EXPECT_EQ(groups(), 1);
 }

@@ -1,6 +1,7 @@
 #include "catalogue/grouptree.h"
 #include "data/dataset.h"
 #include "data/dm.h"
+#include "data/errors.h"
 #include "partners/customer.h"
 #include "shell/protocols.h"
 #include "shell/session.h"
@@ -148,6 +149,49 @@ TEST(Customers, WriteAddsUnderNextKeyAndNeverTouchesOperatorsOrBalances) {
     EXPECT_EQ(e.value(S("oprht")).toString(), S("473、7"));
     EXPECT_DOUBLE_EQ(e.value(S("balance")).toDouble(), 12.5);
     EXPECT_EQ(e.value(S("orderid")).toString(), S("000001"));
+}
+
+TEST(Customers, AnEditThatFindsNoRowIsNoSave) {
+    Fixture f;
+    GroupRow root;
+    ASSERT_TRUE(findGroupByName(f.c, S("customertv"), S("全部客户"), &root));
+    const int before = f.c.scalar(S("select count(*) from customer")).toInt();
+    // no current row (an empty list) and a row another PC deleted: nothing is written, and it says so
+    for (const char *key : {"", "999999"}) {
+        EXPECT_THROW(writeCustomer(f.c, false, S(key), {{S("name"), S("无此行")}}, root), DatabaseError)
+            << key;
+        EXPECT_EQ(f.c.scalar(S("select count(*) from customer where name='无此行'")).toInt(), 0) << key;
+    }
+    EXPECT_EQ(f.c.scalar(S("select count(*) from customer")).toInt(), before);
+}
+
+TEST(Customers, MailLinkOnlyForOnePlainAddress) {
+    const struct {
+        const char *typed;
+        const char *link; // "" : no link
+    } cases[] = {
+        {"li@example.com", "mailto:li@example.com"},
+        {"  li.ming+sales@mail.example.com.cn ", "mailto:li.ming+sales@mail.example.com.cn"},
+        {"", ""},
+        {"li@example", ""},
+        {"li@example.com?attach=/etc/passwd", ""},
+        {"li@example.com?subject=x&body=y", ""},
+        {"li@example.com%3Fattach=c:/a.txt", ""},
+        {"li@example.com#frag", ""},
+        {"li@example.com,wang@example.com", ""},
+        {"li@example.com;wang@example.com", ""},
+        {"li ming@example.com", ""},
+        {"li@exa mple.com", ""},
+        {"li@example.com\nbcc:x@example.com", ""},
+        {"<li@example.com>", ""},
+        {"li@@example.com", ""},
+    };
+    for (const auto &t : cases) {
+        const QUrl u = customerMailLink(S(t.typed));
+        EXPECT_EQ(u.toString(QUrl::FullyEncoded), S(t.link)) << t.typed;
+        if (u.isValid())
+            EXPECT_FALSE(u.hasQuery()) << t.typed;
+    }
 }
 
 TEST(Customers, CurrencyRateByExactName) {

@@ -1,8 +1,9 @@
 #include "admin/ui/admindialogs.h"
+#include "catalogue/ui/grouptreeview.h"
 #include "data/dm.h"
 #include "data/errors.h"
-#include "catalogue/ui/grouptreeview.h"
 #include "partners/customer.h"
+#include "partners/ui/attachpage.h"
 #include "partners/ui/customer.h"
 #include "partners/ui/customeredit.h"
 #include "partners/ui/customerjsb.h"
@@ -300,6 +301,72 @@ private slots:
         d->customerSave();
         QCOMPARE(count(c, S("select count(*) from customer")), 4);
         QCOMPARE(c.scalar(S("select name from customer where intno='000004'")).toString(), S("丁公司二"));
+        // its own unchanged name is no duplicate: no question
+        m_prompts.questions.clear();
+        d->customerSave();
+        QVERIFY(m_prompts.questions.isEmpty());
+        QCOMPARE(m_prompts.messages.takeLast(), S("数据保存完毕！ "));
+        d->close();
+        w->close();
+    }
+
+    void editorOnAnEmptyListSavesNothing() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        Connection &c = dm.ADOCon;
+        fill(c);
+        QWidget main;
+        auto *w = new TFrcustomer(dm, &main);
+        w->show();
+        w->ComboBox1->setCurrentText(S("客户名"));
+        w->Edit1->setText(S("没有这个"));
+        w->customerFind();
+        QVERIFY(dm.Aqcustomer->isEmpty());
+        w->ToolButton1->trigger();
+        auto *d = qobject_cast<Tfrcustomeredit *>(w->editDialog());
+        QVERIFY(d);
+        // moving through the empty list, then typing and saving: there is no row to write
+        d->BitBtn1->click();
+        QCOMPARE(session().NewRecordMode, S("F"));
+        d->CheckBox1->setChecked(true);
+        d->Edit2->setText(S("777"));
+        d->Edit3->setText(S("无行"));
+        d->MaskEdit1->setText(S("2026-01-02"));
+        d->Edit14->setText(S("0"));
+        m_prompts.messages.clear();
+        d->customerSave();
+        QVERIFY(!m_prompts.messages.contains(S("数据保存完毕！ ")));
+        QCOMPARE(g_errors.size(), 1);
+        QCOMPARE(count(c, S("select count(*) from customer")), 3);
+        QCOMPARE(count(c, S("select count(*) from customer where id='777' or name='无行'")), 0);
+        d->close();
+        w->close();
+    }
+
+    void mailGoesOnlyToACheckedAddress() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        fill(dm.ADOCon);
+        QWidget main;
+        auto *w = new TFrcustomer(dm, &main);
+        w->show();
+        QVERIFY(dm.Aqcustomer->locate(S("intno"), S("000003")));
+        w->editClick();
+        auto *d = qobject_cast<Tfrcustomeredit *>(w->editDialog());
+        QVERIFY(d);
+        QList<QUrl> opened;
+        Tfrcustomeredit::setMailOpener([&](const QUrl &u) { opened << u; });
+        d->Edit6->setText(S("li@example.com?attach=/etc/passwd"));
+        d->Button3->click();
+        QCOMPARE(m_prompts.messages.takeLast(), S("Email格式无效!"));
+        QTest::mouseDClick(d->Edit6, Qt::LeftButton);
+        QCOMPARE(m_prompts.messages.takeLast(), S("Email格式无效!"));
+        QVERIFY(opened.isEmpty());
+        d->Edit6->setText(S(" li@example.com "));
+        d->Button3->click();
+        QTest::mouseDClick(d->Edit6, Qt::LeftButton);
+        Tfrcustomeredit::setMailOpener(nullptr);
+        QCOMPARE(opened, (QList<QUrl>{QUrl(S("mailto:li@example.com")), QUrl(S("mailto:li@example.com"))}));
         d->close();
         w->close();
     }
@@ -356,8 +423,93 @@ void CustomerWindows::rightsLockTheCommandsAndMaskTheBalance() {
     QVERIFY(d);
     QVERIFY(!d->Button2->isEnabled());
     QCOMPARE(d->Edit13->text(), S("$$$$"));
+    d->newClick(); // 新增 refuses by itself too
+    QCOMPARE(session().NewRecordMode, S("F"));
     d->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!w->editDialog());
+
+    // every way into a command the buttons refuse refuses in its handler too
+    c.exec(S("insert into relationjs (pvintno, title, awake) values ('000003', '一条', :f)"),
+           {{S("f"), false}});
+    c.exec(S("insert into relationda (pvintno, name) values ('000003', 'x.txt')"));
+    w->deleteClick(); // no password box: the handler stops before it
+    w->addCustomerClick();
+    w->addGroupClick();
+    w->deleteGroupClick();
+    QVERIFY(!w->editDialog());
+    QVERIFY(m_prompts.messages.isEmpty() && m_prompts.questions.isEmpty());
+    QCOMPARE(count(c, S("select count(*) from customer")), 3);
+    QCOMPARE(count(c, S("select count(*) from customertv")), 2);
+
+    QVERIFY(dm.Aqcustomer->locate(S("intno"), S("000003")));
+    w->PageControl1->setCurrentIndex(4);
+    CustomerContactPage *contacts = w->TabSheet5;
+    QVERIFY(!contacts->ToolButton1->isEnabled() && !contacts->ToolButton3->isEnabled());
+    QVERIFY(contacts->ToolButton2->isEnabled() && contacts->N1->isEnabled());
+    contacts->addClick();
+    QVERIFY(!contacts->editor());
+    contacts->deleteClick();
+    QCOMPARE(count(c, S("select count(*) from relationjs")), 1);
+    contacts->editClick(); // changing is allowed, adding is not
+    TFrjsb *e = contacts->editor();
+    QVERIFY(e);
+    QVERIFY(!e->Button1->isEnabled());
+    QVERIFY(e->Button2->isEnabled());
+    e->addClick();
+    QCOMPARE(session().NewRecordMode, S("F"));
+    QCOMPARE(e->Edit1->text(), S("一条"));
+    e->close();
+
+    w->PageControl1->setCurrentIndex(5);
+    CustomerAttachPage *files = w->TabSheet6;
+    QVERIFY(!files->ToolButton1->isEnabled() && !files->ToolButton3->isEnabled());
+    bool chosen = false;
+    CustomerAttachPage::setFileChooser([&](QWidget *) {
+        chosen = true;
+        return QString();
+    });
+    files->addClick();
+    CustomerAttachPage::setFileChooser(nullptr);
+    QVERIFY(!chosen);
+    files->deleteClick();
+    QCOMPARE(count(c, S("select count(*) from relationda")), 1);
+    QVERIFY(m_prompts.messages.isEmpty() && m_prompts.questions.isEmpty());
     w->close();
+
+    // without the modify right: no editor by 修改, 选中, a double click; no contact change; no save
+    c.exec(S("update oprhto set a=:t, w=:f, d=:t where opno='7'"), {{S("t"), true}, {S("f"), false}});
+    auto *v = new TFrcustomer(dm, &main);
+    v->show();
+    QVERIFY(!v->ToolButton2->isEnabled());
+    QVERIFY(dm.Aqcustomer->locate(S("intno"), S("000003")));
+    v->editClick();
+    v->pickClick();
+    const QModelIndex cell = v->DBGrid1->model()->index(dm.Aqcustomer->recNo(), 1);
+    QTest::mouseDClick(v->DBGrid1->viewport(), Qt::LeftButton, {}, v->DBGrid1->visualRect(cell).center());
+    QVERIFY(!v->editDialog());
+    v->renameGroupClick();
+    v->moveGroupClick();
+    QVERIFY(m_prompts.messages.isEmpty());
+    QVERIFY(v->isEnabled());
+    v->PageControl1->setCurrentIndex(4);
+    QVERIFY(!v->TabSheet5->ToolButton2->isEnabled() && !v->TabSheet5->N1->isEnabled());
+    v->TabSheet5->editClick();
+    QVERIFY(!v->TabSheet5->editor());
+    v->TabSheet5->cancelReminderClick();
+    v->TabSheet5->addReminderClick();
+    QVERIFY(m_prompts.messages.isEmpty());
+    // a new customer may be opened, but 保存 needs the modify right
+    v->addCustomerClick();
+    auto *nd = qobject_cast<Tfrcustomeredit *>(v->editDialog());
+    QVERIFY(nd);
+    QVERIFY(!nd->Button1->isEnabled());
+    nd->Edit2->setText(S("555"));
+    nd->Edit3->setText(S("不该存"));
+    nd->customerSave();
+    QCOMPARE(count(c, S("select count(*) from customer")), 3);
+    nd->close();
+    v->close();
 }
 
 void CustomerWindows::contactLogPageAndEditor() {
@@ -444,22 +596,45 @@ void CustomerWindows::groupDeletionNeedsAnEmptyList() {
     Tfrdm &dm = home.dm();
     Connection &c = dm.ADOCon;
     fill(c);
+    c.exec(S("insert into customertv (intno, pintno, indexname, orderid) values "
+             "('000003','000001','华南','000001000003')"));
+    c.exec(S("insert into cproduct (intno, cuintno) values ('1', '000002')"));
+    c.exec(S("insert into relationjs (pvintno, title) values ('000002', 't')"));
     QWidget main;
     auto *w = new TFrcustomer(dm, &main);
     w->show();
+    w->tv_zb->expandAll();
     clickGroup(w, S("华东"));
     w->ToolButton10->trigger();
     QCOMPARE(m_prompts.messages.takeLast(), S("该分组中存在客户资料,不能删除该分组!"));
-    QCOMPARE(count(c, S("select count(*) from customertv")), 2);
-    // a find that empties the list lets the group go, with its customers
+    QCOMPARE(count(c, S("select count(*) from customertv")), 3);
+    // a find that empties the list leaves the group's customers in it: still refused
     w->ComboBox1->setCurrentText(S("客户名"));
     w->Edit1->setText(S("没有这个"));
     w->customerFind();
     QCOMPARE(dm.Aqcustomer->recordCount(), 0);
     w->tv_zb->setCurrentItem(w->tv_zb->findNode(S("华东")));
     w->ToolButton10->trigger();
-    QCOMPARE(count(c, S("select count(*) from customertv")), 1);
-    QCOMPARE(count(c, S("select count(*) from customer")), 1);
+    QCOMPARE(m_prompts.messages.takeLast(), S("该分组中存在客户资料,不能删除该分组!"));
+    // the arrow keys move the selection from the empty 华南 that was clicked to 华东
+    clickGroup(w, S("华南"));
+    QCOMPARE(dm.Aqcustomer->recordCount(), 0);
+    w->tv_zb->setFocus();
+    QTest::keyClick(w->tv_zb, Qt::Key_Up);
+    QCOMPARE(w->tv_zb->currentItem()->text(0), S("华东"));
+    w->ToolButton10->trigger();
+    QCOMPARE(m_prompts.messages.takeLast(), S("该分组中存在客户资料,不能删除该分组!"));
+    QVERIFY(m_prompts.questions.isEmpty());
+    QCOMPARE(count(c, S("select count(*) from customertv")), 3);
+    QCOMPARE(count(c, S("select count(*) from customer")), 3);
+    QCOMPARE(count(c, S("select count(*) from cproduct")), 1);
+    QCOMPARE(count(c, S("select count(*) from relationjs")), 1);
+    // an empty group goes after the question
+    clickGroup(w, S("华南"));
+    w->ToolButton10->trigger();
+    QCOMPARE(m_prompts.questions, QStringList{S("确实要将\"华南\"节点下的所有信息都删除吗?")});
+    QCOMPARE(count(c, S("select count(*) from customertv")), 2);
+    QCOMPARE(count(c, S("select count(*) from customer")), 3);
     w->close();
 }
 

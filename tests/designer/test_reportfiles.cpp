@@ -142,3 +142,42 @@ TEST(ReportFiles, ShippedLayoutsCoverTheSeededRows) {
     }
     EXPECT_GT(rows, 0);
 }
+
+// Nothing of a print may be written over the database, its side files or its backups, however
+// the path is spelled; everything else may.
+TEST(ReportFiles, TheDatabaseAndItsBackupsAreNeverWrittenByAPrint) {
+    test::TestHome home;
+    const QString h = home.folder();
+    QDir(h).mkpath(QStringLiteral("report"));
+    QDir(h).mkpath(QStringLiteral("BAK2"));
+    QDir(h).mkpath(QStringLiteral("backgrounds"));
+    ASSERT_TRUE(QFile::link(home.settings().path, h + QStringLiteral("/report/db.rmf")));
+    ASSERT_TRUE(QFile::link(h + QStringLiteral("/works"), h + QStringLiteral("/worklink")));
+    struct Case {
+        const char *path; // under the program folder
+        bool refused;
+    } cases[] = {
+        {"/works/mxdb.db", true},
+        {"/works/mxdb.db-wal", true},
+        {"/works/mxdb.db-shm", true},
+        {"/works/mxdb.db-journal", true},
+        {"/works/mxdb.db.before-restore", true},
+        {"/works/connection.ini", true},
+        {"/report/../works/mxdb.db", true},
+        {"/report/db.rmf", true},       // a link to the database
+        {"/worklink/page.html", true},  // through a linked folder
+        {"/BAK/mxdb.db", true},
+        {"/BAK2/page.pdf", true},
+        {"/bak/list.xlsx", true},
+        {"/2024/works/mxdb.db", true},  // the year's copy
+        {"/elsewhere/mxdb.dump", true},
+        {"/report/plandetail.rmf", false},
+        {"/out.pdf", false},
+        {"/backgrounds/page.jpg", false},
+        {"/exports/mxdb-list.xlsx", false},
+    };
+    for (const Case &c : cases) {
+        const QString path = h + QLatin1String(c.path);
+        EXPECT_EQ(!protectedPathRefusal(path).isEmpty(), c.refused) << c.path;
+    }
+}

@@ -119,6 +119,7 @@ private slots:
     void addAppendsAnEmptyRowThatStays();
     void deleteAsksAndKeepsTheFile();
     void designOpensTheDesignerOnTheRowsFile();
+    void designRefusesALinkLeadingOutOfTheFolder();
 };
 
 void ReportListTest::listsTheRowsOfTheCurrentBillType_data() {
@@ -395,6 +396,33 @@ void ReportListTest::designOpensTheDesignerOnTheRowsFile() {
     f.w->BitBtnDesign->click();
     QCOMPARE(openedOn, f.inUse(QStringLiteral("new.rmf")));
     QVERIFY(QFile::exists(f.inUse(QStringLiteral("new.rmf"))));
+}
+
+// A layout name that is a symbolic link out of the report folder: the designer would write
+// through it, so 设计 refuses it as loading does; a dangling link as well.
+void ReportListTest::designRefusesALinkLeadingOutOfTheFolder() {
+    ListFixture f(QStringLiteral("53"));
+    const QString outside = f.home.folder() + QStringLiteral("/outside.rmf");
+    writeFile(outside, QByteArray("keep"));
+    QVERIFY(QFile::link(outside, f.inUse(QStringLiteral("x.rmf"))));
+    QVERIFY(QFile::link(f.home.folder() + QStringLiteral("/works/gone.rmf"), f.inUse(QStringLiteral("dangling.rmf"))));
+    f.addRow(QStringLiteral("链接"), QStringLiteral("x.rmf"));
+    f.addRow(QStringLiteral("断链"), QStringLiteral("dangling.rmf"));
+    f.open();
+    for (const QString &file : {QStringLiteral("x.rmf"), QStringLiteral("dangling.rmf")}) {
+        f.told.clear();
+        f.designed.clear();
+        QVERIFY(f.choose(file));
+        f.w->BitBtnDesign->click();
+        QVERIFY2(f.designed.isEmpty(), qPrintable(file));
+        QCOMPARE(f.told, QStringList{QStringLiteral("报表文件不存在,请先建立报表文件.")});
+    }
+    // with the real designer nothing is written through the link either
+    f.w->design = [](QWidget *parent, const QString &path) { designReportFile(path, parent); };
+    QVERIFY(f.choose(QStringLiteral("x.rmf")));
+    f.w->BitBtnDesign->click();
+    QCOMPARE(readFile(outside), QByteArray("keep"));
+    QVERIFY(!QFile::exists(f.home.folder() + QStringLiteral("/works/gone.rmf")));
 }
 
 QTEST_MAIN(ReportListTest)

@@ -114,6 +114,71 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusalCase{"ShippingCodeNotKey", ExportKind::Shipping, false, "C02", "查无此客户号,不能过帐！"}),
     [](const ::testing::TestParamInfo<RefusalCase> &i) { return std::string(i.param.name); });
 
+// The code box holds customer 000002's key, not its code "C02": the lookup by code finds nobody,
+// the posting's check by key finds 000002, and the history goes to 000002.
+struct HistoryCustomerCase {
+    const char *name;
+    ExportKind kind;
+    const char *earlierKey; // the header's customer key before the posting
+};
+
+class ExportHistoryCustomer : public ExportFixture,
+                              public ::testing::WithParamInterface<HistoryCustomerCase> {};
+
+TEST_P(ExportHistoryCustomer, FiledUnderTheCheckedCustomer) {
+    const HistoryCustomerCase &t = GetParam();
+    const QString no = header(t.kind, "2601000001", "000002");
+    const QString key = line(t.kind, no, sample("0000000001", 1, 2, 9));
+    if (*t.earlierKey)
+        c.exec(QStringLiteral("update %1 set customerintno = :k").arg(exportKind(t.kind).headerTable),
+               {{"k", QString::fromUtf8(t.earlierKey)}});
+    const ExportActionResult r = postExportDoc(c, t.kind, no, boxes("000002"), true, s, yes);
+    ASSERT_TRUE(r.done()) << r.message.toStdString();
+    EXPECT_EQ(count("select count(*) from cproduct"), 1);
+    EXPECT_EQ(c.scalar("select cuintno from cproduct").toString(), QStringLiteral("000002"));
+    EXPECT_EQ(text(exportKind(t.kind).headerTable, "customerintno", no), QStringLiteral("000002"));
+    EXPECT_EQ(text(exportKind(t.kind).lineTable, "customerintno", key), QStringLiteral("000002"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ExportHistoryCustomer,
+    ::testing::Values(HistoryCustomerCase{"QuotationNoKey", ExportKind::Quotation, ""},
+                      HistoryCustomerCase{"QuotationEarlierCustomer", ExportKind::Quotation, "000001"},
+                      HistoryCustomerCase{"ShippingNoKey", ExportKind::Shipping, ""},
+                      HistoryCustomerCase{"ShippingEarlierCustomer", ExportKind::Shipping, "000001"}),
+    [](const ::testing::TestParamInfo<HistoryCustomerCase> &i) { return std::string(i.param.name); });
+
+// A code that is one customer's code and another customer's key names no one customer: the
+// posting is refused rather than filing the history under the other customer.
+struct TwoCustomersCase {
+    const char *name;
+    ExportKind kind;
+    const char *message;
+};
+
+class ExportTwoCustomers : public ExportFixture, public ::testing::WithParamInterface<TwoCustomersCase> {};
+
+TEST_P(ExportTwoCustomers, PostingRefused) {
+    const TwoCustomersCase &t = GetParam();
+    c.exec("insert into customer (intno, id, name) values ('000003', '000002', 'Cat')");
+    const QString no = header(t.kind, "2601000001", "000002");
+    line(t.kind, no, sample("0000000001", 1, 2, 9));
+    recalcExportDoc(c, t.kind, no, boxes("000002"), true);
+    EXPECT_EQ(text(exportKind(t.kind).headerTable, "customerintno", no), QStringLiteral("000003"));
+    const QStringList before = snapshot();
+    const ExportActionResult r = postExportDoc(c, t.kind, no, boxes("000002"), true, s, yes);
+    EXPECT_EQ(r.outcome, ExportOutcome::Refused);
+    EXPECT_EQ(r.message, QString::fromUtf8(t.message));
+    EXPECT_EQ(snapshot(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ExportTwoCustomers,
+    ::testing::Values(TwoCustomersCase{"Quotation", ExportKind::Quotation, "查无此客户号,不能保存！"},
+                      TwoCustomersCase{"Order", ExportKind::Order, "查无此客户号,不能过帐！"},
+                      TwoCustomersCase{"Shipping", ExportKind::Shipping, "查无此客户号,不能过帐！"}),
+    [](const ::testing::TestParamInfo<TwoCustomersCase> &i) { return std::string(i.param.name); });
+
 TEST_F(ExportPosting, CancelStopsBeforeAnything) {
     const QString no = header(ExportKind::Order, "2601020001");
     line(ExportKind::Order, no, sample("0000000001", 1, 2, 9));
@@ -197,14 +262,83 @@ TEST_F(ShippingFlow, LinesWithoutOrderLinkChangeNoOrder) {
     EXPECT_DOUBLE_EQ(num("product", "sl", "0000000002"), -10); // no stock test
 }
 
-TEST_F(ShippingFlow, ReversingAnUnpostedDocumentOnlyRaisesOrderStock) {
+TEST_F(ShippingFlow, ReversingAnUnpostedDocumentIsRefused) {
+    // nothing was shipped, so there is nothing to give back to the order line
     const QString no = shipping("2601000001", 3);
     recalcExportDoc(c, ExportKind::Shipping, no, boxes(), true);
+    const QStringList before = snapshot();
+    const ExportActionResult r = reverseShippingDoc(c, no, "000001", yes);
+    EXPECT_EQ(r.outcome, ExportOutcome::Refused);
+    EXPECT_EQ(r.message, QStringLiteral("该单据未过帐,不能冲数！"));
+    EXPECT_EQ(snapshot(), before);
+    // it can still be posted and then reversed
+    ASSERT_TRUE(postExportDoc(c, ExportKind::Shipping, no, boxes(), true, s, yes).done());
     ASSERT_TRUE(reverseShippingDoc(c, no, "000001", yes).done());
     EXPECT_DOUBLE_EQ(num("plandetail", "css", planLine), 13);
     EXPECT_DOUBLE_EQ(num("plandetail", "csl", planLine), 130);
     EXPECT_DOUBLE_EQ(num("plandetail", "sl_out", planLine), 0);
     EXPECT_DOUBLE_EQ(num("product", "sl", "0000000001"), 500);
+}
+
+TEST_F(ShippingFlow, ReversedUnpostedDocumentCannotBePosted) {
+    // a document reversed before it was posted, as older versions allowed
+    const QString no = shipping("2601000001", 3);
+    recalcExportDoc(c, ExportKind::Shipping, no, boxes(), true);
+    c.exec("update outwlist set cancel = :t", {{"t", true}});
+    c.exec("update outwdetail set cancel = :t", {{"t", true}});
+    const QStringList before = snapshot();
+    const ExportActionResult r = postExportDoc(c, ExportKind::Shipping, no, boxes(), true, s, yes);
+    EXPECT_EQ(r.outcome, ExportOutcome::Refused);
+    EXPECT_EQ(r.message, QStringLiteral("该单据已冲数,不能过帐！"));
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_DOUBLE_EQ(num("plandetail", "sl_out", planLine), 0);
+    EXPECT_DOUBLE_EQ(num("product", "sl", "0000000001"), 500);
+    // voiding it is still possible and changes no stock
+    ASSERT_TRUE(voidExportDoc(c, ExportKind::Shipping, no, s, yes).done());
+    EXPECT_DOUBLE_EQ(num("product", "sl", "0000000001"), 500);
+}
+
+TEST_F(ShippingFlow, NamelessLineIsNotCountedOutOfStock) {
+    const QString no = header(ExportKind::Shipping, "2601000001");
+    line(ExportKind::Shipping, no, sample("0000000001", 2, 10, 1, planLine));
+    ExLine nameless = sample("0000000002", 3, 1, 1, planLine);
+    nameless.spmc = "";
+    line(ExportKind::Shipping, no, nameless);
+    ASSERT_TRUE(postExportDoc(c, ExportKind::Shipping, no, boxes(), true, s, yes).done());
+    EXPECT_EQ(count("select count(*) from outwdetail where mainintno = :p", {{"p", no}}), 1);
+    EXPECT_DOUBLE_EQ(num("product", "sl", "0000000001"), 480);
+    EXPECT_DOUBLE_EQ(num("product", "sl", "0000000002"), 10);
+    EXPECT_DOUBLE_EQ(num("product", "sl_out_m", "0000000002"), 0);
+    EXPECT_DOUBLE_EQ(num("plandetail", "sl_out", planLine), 20);
+    // no history row for the line that the posting removed
+    EXPECT_EQ(count("select count(*) from cproduct where spintno = '0000000002'"), 0);
+    ASSERT_TRUE(reverseShippingDoc(c, no, "000001", yes).done());
+    EXPECT_DOUBLE_EQ(num("product", "sl", "0000000001"), 500);
+    EXPECT_DOUBLE_EQ(num("product", "sl", "0000000002"), 10);
+    EXPECT_DOUBLE_EQ(num("plandetail", "sl_out", planLine), 0);
+}
+
+TEST_F(ShippingFlow, TwoLinesOfOneSampleAndOrderLine) {
+    // both lines count; the sample and the order line each change once by the sum
+    const QString no = header(ExportKind::Shipping, "2601000001");
+    line(ExportKind::Shipping, no, sample("0000000001", 2, 10, 1, planLine));
+    line(ExportKind::Shipping, no, sample("0000000001", 8, 10, 1, planLine));
+    line(ExportKind::Shipping, no, sample("0000000002", 1, 4, 1));
+    ASSERT_TRUE(postExportDoc(c, ExportKind::Shipping, no, boxes(), true, s, yes).done());
+    EXPECT_DOUBLE_EQ(num("product", "sl", "0000000001"), 400);
+    EXPECT_DOUBLE_EQ(num("product", "sl_out_y", "0000000001"), 100);
+    EXPECT_DOUBLE_EQ(num("product", "sl", "0000000002"), 6);
+    EXPECT_DOUBLE_EQ(num("plandetail", "sl_out", planLine), 100);
+    EXPECT_EQ(text("plandetail", "djh", planLine), QStringLiteral("已完成发货"));
+    EXPECT_EQ(count("select count(*) from cproduct"), 2);
+    ASSERT_TRUE(reverseShippingDoc(c, no, "000001", yes).done());
+    EXPECT_DOUBLE_EQ(num("product", "sl", "0000000001"), 500);
+    EXPECT_DOUBLE_EQ(num("product", "sl_out_m", "0000000001"), 0);
+    EXPECT_DOUBLE_EQ(num("product", "sl", "0000000002"), 10);
+    EXPECT_DOUBLE_EQ(num("plandetail", "sl_out", planLine), 0);
+    EXPECT_DOUBLE_EQ(num("plandetail", "css", planLine), 20);
+    EXPECT_DOUBLE_EQ(num("plandetail", "csl", planLine), 200);
+    EXPECT_EQ(text("plandetail", "djh", planLine), QStringLiteral(" "));
 }
 
 TEST_F(ShippingFlow, ReversalRefusesCodeThatIsNoKey) {
@@ -268,6 +402,20 @@ TEST_F(ExportPosting, VoidingANewOrderGivesItsNumberBack) {
     s.NewDocMode = "F";
     ASSERT_TRUE(voidExportDoc(c, ExportKind::Order, first, s, yes).done());
     EXPECT_NE(copyExportDoc(c, ExportKind::Order, "none", boxes(), today), first);
+}
+
+// another PC's order numbered in between: the voided number is not handed out again, and the
+// next draw still opens a new order
+TEST_F(ExportPosting, VoidingANewOrderAfterAnotherKeepsTheCounter) {
+    const QDate today = QDate::currentDate();
+    const QString first = copyExportDoc(c, ExportKind::Order, "none", boxes(), today);
+    const QString second = copyExportDoc(c, ExportKind::Order, "none", boxes(), today);
+    s.NewDocMode = "T";
+    ASSERT_TRUE(voidExportDoc(c, ExportKind::Order, first, s, yes).done());
+    const QString third = copyExportDoc(c, ExportKind::Order, "none", boxes(), today);
+    EXPECT_NE(third, first);
+    EXPECT_NE(third, second);
+    EXPECT_FALSE(third.isEmpty());
 }
 
 TEST_F(ExportPosting, VoidingCancelledChangesNothing) {

@@ -154,15 +154,47 @@ TEST_F(ExportRecalc, OrderWithoutDeliveryDateChangesNothing) {
     EXPECT_EQ(snapshot(), before); // the lines written before the failure are rolled back too
 }
 
-TEST_F(ExportRecalc, OrderRecalcResetsStockColumnsAlsoWhenPosted) {
+TEST_F(ExportRecalc, EditableOrderRecalcResetsStockColumns) {
     const QString no = header(ExportKind::Order, "2601020001");
     const QString key = line(ExportKind::Order, no, mk(4, 5, 0, 1, "PCS", 0, 0, 0, 0, 0));
-    c.exec("update plandetail set css = 9, csl = 99, pass = :t", {{"t", true}});
-    recalcExportDoc(c, ExportKind::Order, no, boxes(), false);
+    c.exec("update plandetail set css = 9, csl = 99");
+    const ExportRecalcResult r = recalcExportDoc(c, ExportKind::Order, no, boxes(), true);
+    EXPECT_TRUE(r.written);
     EXPECT_DOUBLE_EQ(num("plandetail", "css", key), 4);
     EXPECT_DOUBLE_EQ(num("plandetail", "csl", key), 20);
     EXPECT_EQ(text("planlist", "djh", no), QStringLiteral("HT-1"));
     EXPECT_EQ(val("planlist", "outdate", no).toDate(), QDate(2026, 2, 3));
+}
+
+TEST_F(ExportRecalc, ReadOnlyOrderIsComputedForDisplayOnly) {
+    // a posted order, or one opened from the customer window
+    const QString no = header(ExportKind::Order, "2601020001");
+    ExLine a = mk(4, 5, 0, 2, "PCS", 50, 40, 30, 0, 1.5);
+    a.sphh = "A";
+    const QString key = line(ExportKind::Order, no, a);
+    c.exec("update plandetail set css = 9, csl = 99, pass = :t", {{"t", true}});
+    c.exec("update planlist set pass = :t", {{"t", true}});
+    ExportBoxes b = boxes("c02"); // not even a customer: a read-only editor looks nobody up
+    b.outDate = QDate();          // nor converts the delivery date
+    const QStringList before = snapshot();
+    const ExportRecalcResult r = recalcExportDoc(c, ExportKind::Order, no, b, false);
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_TRUE(r.ran);
+    EXPECT_FALSE(r.written);
+    EXPECT_FALSE(r.refused);
+    EXPECT_DOUBLE_EQ(r.amount, 40);
+    EXPECT_DOUBLE_EQ(r.hjss, 4);
+    EXPECT_DOUBLE_EQ(r.hjsl, 20);
+    EXPECT_DOUBLE_EQ(r.hjmz, 6);
+    EXPECT_NEAR(r.hjtj, 4 * 2.1192, 1e-9);
+    EXPECT_EQ(r.summary, QStringLiteral("订货货号:A"));
+    ASSERT_EQ(r.lines.size(), 1);
+    EXPECT_EQ(r.lines[0].key, key);
+    EXPECT_DOUBLE_EQ(r.lines[0].sl, 20);
+    EXPECT_DOUBLE_EQ(r.lines[0].amount, 40);
+    EXPECT_DOUBLE_EQ(r.lines[0].css, 4);
+    EXPECT_DOUBLE_EQ(r.lines[0].csl, 20);
+    EXPECT_NEAR(r.lines[0].sptj, 2.1192, 1e-9);
 }
 
 // Net amount = amount - commission - deposit; the words change only for a net amount in range.
@@ -208,12 +240,38 @@ TEST_F(ExportRecalc, ShippingWordsOfNetAmountWithCents) {
     EXPECT_EQ(c.scalar("select endigitje from config").toString(), DigitToEn("1234.50", true));
 }
 
-TEST_F(ExportRecalc, ShippingQuantityOutOfRangeChangesNothing) {
+// A total quantity the words cannot say leaves the quantity words empty; the rest of the
+// recalculation, the amount words included, stands, and the document can be posted.
+struct QuantityWordsCase {
+    const char *name;
+    ExLine in;
+    const char *netText;
+};
+
+class ExportQuantityWords : public ExportFixture, public ::testing::WithParamInterface<QuantityWordsCase> {};
+
+TEST_P(ExportQuantityWords, LeftEmpty) {
+    const QuantityWordsCase &t = GetParam();
+    c.exec("update config set endigitje = 'OLD', endigitsl = 'OLDQ'");
     const QString no = header(ExportKind::Shipping, "2601000001");
-    line(ExportKind::Shipping, no, mk(0, 12, 5, 10, "PCS", 0, 0, 0, 0, 0)); // typed quantity: total 0
-    const QStringList before = snapshot();
-    EXPECT_ANY_THROW(recalcExportDoc(c, ExportKind::Shipping, no, boxes(), true));
-    EXPECT_EQ(snapshot(), before);
+    const QString key = line(ExportKind::Shipping, no, t.in);
+    const ExportRecalcResult r = recalcExportDoc(c, ExportKind::Shipping, no, boxes(), true);
+    EXPECT_TRUE(r.wordsWritten);
+    EXPECT_EQ(c.scalar("select endigitje from config").toString(),
+              DigitToEn(QString::fromLatin1(t.netText), true));
+    EXPECT_EQ(c.scalar("select endigitsl from config").toString(), QString());
+    EXPECT_DOUBLE_EQ(num("outwlist", "amount", no), QString::fromLatin1(t.netText).toDouble());
+    EXPECT_EQ(text("outwdetail", "billtype", key), QStringLiteral("51"));
+    const ExportActionResult p = postExportDoc(c, ExportKind::Shipping, no, boxes(), true, s, yes);
+    EXPECT_TRUE(p.done()) << p.message.toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ExportQuantityWords,
+    ::testing::Values(QuantityWordsCase{"TypedQuantityTotalZero", mk(0, 12, 5, 10, "PCS", 0, 0, 0, 0, 0),
+                                        "50.00"},
+                      QuantityWordsCase{"BelowOnePiece", mk(1, 0.4, 0, 100, "PCS", 0, 0, 0, 0, 0), "40.00"},
+                      QuantityWordsCase{"AboveTheWords", mk(2, 1e8, 0, 1e-7, "PCS", 0, 0, 0, 0, 0), "20.00"}),
+    [](const ::testing::TestParamInfo<QuantityWordsCase> &i) { return std::string(i.param.name); });
 
 } // namespace

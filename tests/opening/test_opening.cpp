@@ -150,16 +150,51 @@ TEST_F(Fixture, SaveWritesTheBoxesIntoTheCurrentRow) {
     EXPECT_DOUBLE_EQ(c.scalar(S("select rest from bank where intno='1'")).toDouble(), -4);
 }
 
-TEST_F(Fixture, KeylessRowIsRemovedOnGridMove) {
+TEST_F(Fixture, AKeylessRowIsDeletedAloneByItsValues) {
     addParty(S("customer"), S("1"), S("0001"), S("A"));
-    addParty(S("customer"), S(""), S("0002"), S("B"));
+    addParty(S("customer"), S(""), S("0003"), S("C"), S("5550"), 0, 7.5);
+    // the embedded engine also keeps rows whose key is NULL
+    const bool nullKeys = !c.isPostgres();
+    if (nullKeys)
+        for (const char *id : {"0002", "0004"})
+            c.exec(S("insert into customer (id, name) values (:i, 'B')"), {{S("i"), S(id)}});
     Dataset &ds = *dm.Aqcustomer;
     applyOpeningQuery(ds, partyOpeningQuery(S("customer"), S("编号"), QString()));
-    ASSERT_EQ(ds.recordCount(), 2);
     ds.first();
-    EXPECT_FALSE(removeKeylessRow(ds));
-    ds.next();
-    EXPECT_TRUE(removeKeylessRow(ds));
-    EXPECT_EQ(ds.recordCount(), 1);
-    EXPECT_EQ(c.scalar(S("select count(*) from customer")).toInt(), 1);
+    EXPECT_FALSE(isKeylessRow(ds));
+    // only the row under the cursor goes, not every keyless row of the table
+    ASSERT_TRUE(ds.locate(S("id"), S("0003")));
+    EXPECT_TRUE(isKeylessRow(ds));
+    deleteKeylessRow(ds);
+    EXPECT_EQ(c.scalar(S("select count(*) from customer where id='0003'")).toInt(), 0);
+    EXPECT_EQ(c.scalar(S("select count(*) from customer")).toInt(), nullKeys ? 3 : 1);
+    EXPECT_EQ(ds.recordCount(), nullKeys ? 3 : 1);
+    // a keyed row is never deleted this way
+    ASSERT_TRUE(ds.locate(S("id"), S("0001")));
+    deleteKeylessRow(ds);
+    EXPECT_EQ(c.scalar(S("select count(*) from customer where id='0001'")).toInt(), 1);
+    if (!nullKeys)
+        return;
+    ASSERT_TRUE(ds.locate(S("id"), S("0004")));
+    EXPECT_TRUE(isKeylessRow(ds));
+    deleteKeylessRow(ds);
+    EXPECT_EQ(c.scalar(S("select count(*) from customer where id in ('0002','0004')")).toInt(), 1);
+    // two rows alike in every value cannot be told apart: nothing goes
+    c.exec(S("insert into customer (id, name) values ('0002', 'B')"));
+    applyOpeningQuery(ds, partyOpeningQuery(S("customer"), S("编号"), QString()));
+    ASSERT_TRUE(ds.locate(S("id"), S("0002")));
+    EXPECT_THROW(deleteKeylessRow(ds), DatabaseError);
+    EXPECT_EQ(c.scalar(S("select count(*) from customer where id='0002'")).toInt(), 2);
+}
+
+// The opening values take one leading minus and one decimal point, nothing else.
+TEST(OpeningValues, SignedDecimalText) {
+    const struct {
+        const char *text;
+        bool ok;
+    } cases[] = {{"", true},      {"-", true},   {"12", true},   {"-12.5", true}, {".5", true},
+                 {"-.5", true},   {"12.", true}, {"--1", false}, {"1-2", false},  {"1.2.3", false},
+                 {"1..2", false}, {"+1", false}, {"1e5", false}, {" 1", false},   {"1,5", false}};
+    for (const auto &t : cases)
+        EXPECT_EQ(isOpeningValueText(QString::fromLatin1(t.text)), t.ok) << t.text;
 }

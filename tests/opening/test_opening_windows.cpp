@@ -5,13 +5,16 @@
 #include "data/errors.h"
 #include "report/report.h"
 #include "shell/ui/commands.h"
+#include "support/modal.h"
 #include "support/testhome.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableView>
 #include <QtTest>
 #include <memory>
@@ -31,6 +34,7 @@ class OpeningWindows : public QObject {
     Q_OBJECT
     std::unique_ptr<test::TestHome> home;
     std::unique_ptr<QWidget> mainWindow;
+    test::RecordingPrompts m_prompts;
 
     Connection &c() { return home->dm().ADOCon; }
     void addProduct(const QString &key, const QString &sphh, const QString &pv, double perCarton) {
@@ -62,8 +66,11 @@ private slots:
         mainWindow = std::make_unique<QWidget>();
         g_errors.clear();
         setErrorHook(&recordError);
+        m_prompts = test::RecordingPrompts();
+        Prompts::install(&m_prompts);
     }
     void cleanup() {
+        Prompts::install(nullptr);
         mainWindow.reset();
         home.reset();
     }
@@ -180,15 +187,18 @@ private slots:
         auto *d = qobject_cast<Tfrbankedit_b *>(w->editDialog());
         QVERIFY(d);
         QVERIFY(!w->isEnabled());
-        d->Edit1->setText(S("0000000009"));
+        // the code is the account editor's business: shown, never typed or saved here
+        QVERIFY(d->Edit1->isReadOnly());
+        QTest::keyClicks(d->Edit1, S("9"));
+        QCOMPARE(d->Edit1->text(), S("0000000002"));
         d->Edit2->setText(S("零用金"));
         d->Edit3->setText(S("62-1"));
         QApplication::setActiveWindow(d);
         QVERIFY(QTest::qWaitForWindowActive(d));
         QCOMPARE(QApplication::focusWidget(), d->Edit4); // the opening box
         d->Edit4->clear();
-        QTest::keyClicks(d->Edit4, S("-12.5")); // no sign for an account
-        QCOMPARE(d->Edit4->text(), S("12.5"));
+        QTest::keyClicks(d->Edit4, S("--1-2..5")); // one leading sign, one point
+        QCOMPARE(d->Edit4->text(), S("-12.5"));
         QTest::keyClick(d->Edit4, Qt::Key_Up);
         QCOMPARE(QApplication::focusWidget(), d->Edit3);
         QTest::keyClick(d->Edit3, Qt::Key_Down);
@@ -196,17 +206,17 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), d->Button1);
         enter(d->Button1);
         QCOMPARE(QApplication::focusWidget(), d->Button4);
-        QCOMPARE(value(S("select id from bank where intno='2'")), S("0000000009"));
+        QCOMPARE(value(S("select id from bank where intno='2'")), S("0000000002"));
         QCOMPARE(value(S("select name from bank where intno='2'")), S("零用金"));
         QCOMPARE(value(S("select accno from bank where intno='2'")), S("62-1"));
-        QCOMPARE(value(S("select rest from bank where intno='2'")).toDouble(), 12.5);
+        QCOMPARE(value(S("select rest from bank where intno='2'")).toDouble(), -12.5);
         d->close();
         QApplication::processEvents();
         QVERIFY(w->isEnabled());
         w->close();
     }
 
-    void supplierValueTakesSignNotDecimals() {
+    void supplierValueTakesSignAndDecimals() {
         addParty(S("provider"), S("1"), S("0001"), 0, 0);
         auto *w = open<TFrprovider_b>(home->dm().AQprovider);
         w->findClick();
@@ -217,15 +227,15 @@ private slots:
         d->Edit4->clear();
         d->Edit4->setFocus();
         QTest::keyClicks(d->Edit4, S("-30.5"));
-        QCOMPARE(d->Edit4->text(), S("-305"));
+        QCOMPARE(d->Edit4->text(), S("-30.5"));
         // a lone "-" is no number: the error window tells, nothing is written
         d->Edit4->setText(S("-"));
         d->Button1->click();
         QCOMPARE(g_errors.size(), 1);
         QCOMPARE(value(S("select rest from provider where intno='1'")).toDouble(), 0.0);
-        d->Edit4->setText(S("-30"));
+        d->Edit4->setText(S("-30.5"));
         d->Button1->click();
-        QCOMPARE(value(S("select rest from provider where intno='1'")).toDouble(), -30.0);
+        QCOMPARE(value(S("select rest from provider where intno='1'")).toDouble(), -30.5);
         d->close();
         w->close();
     }
@@ -239,32 +249,79 @@ private slots:
         QCOMPARE(w->dataset()->recordCount(), 3);
         int rows = -1;
         w->preview = [&rows, w](report::Report &, QWidget *) { rows = w->dataset()->recordCount(); };
+        QVERIFY(w->dataset()->locate(S("id"), S("0003")));
         w->ToolButton5->trigger();
         QCOMPARE(rows, 2);
-        QCOMPARE(w->dataset()->recordCount(), 2);
+        // the print leaves the list as it was, on the same row
+        QCOMPARE(w->dataset()->recordCount(), 3);
+        QCOMPARE(w->dataset()->value(S("id")).toString(), S("0003"));
+        w->ComboBox1->setCurrentText(S("编号"));
+        w->Edit1->setText(S("1"));
+        w->findClick();
+        QCOMPARE(w->dataset()->recordCount(), 1);
+        w->ToolButton5->trigger();
+        QCOMPARE(rows, 2);
+        QCOMPARE(w->dataset()->recordCount(), 1);
+        QCOMPARE(w->dataset()->value(S("id")).toString(), S("0001"));
 
-        // the customer's opening value takes no sign
+        // the customer's opening value takes one sign and one point
         w->ToolButton1->trigger();
         auto *d = qobject_cast<Tfrcustomeredit_b *>(w->editDialog());
         QVERIFY(d);
         d->Edit4->clear();
         d->Edit4->setFocus();
-        QTest::keyClicks(d->Edit4, S("-7.25"));
-        QCOMPARE(d->Edit4->text(), S("7.25"));
+        QTest::keyClicks(d->Edit4, S("-7.2.5-"));
+        QCOMPARE(d->Edit4->text(), S("-7.25"));
         d->close();
         w->close();
     }
 
-    void gridMoveRemovesKeylessRow() {
+    void gridMoveRemovesTheKeylessRowAfterTheQuestion() {
         addParty(S("customer"), S("1"), S("0001"), 0, 0);
         addParty(S("customer"), S(""), S("0002"), 0, 0);
+        c().exec(S("insert into customer (id, name) values ('0003', 'x')")); // a NULL key
         auto *w = open<TFrcustomer_b>(home->dm().Aqcustomer);
         w->findClick();
         w->dataset()->last();
         QApplication::processEvents();
+        m_prompts.answer = false;
         QTest::keyClick(w->DBGrid1, Qt::Key_Up);
-        QCOMPARE(w->dataset()->recordCount(), 1);
-        QCOMPARE(value(S("select count(*) from customer")).toInt(), 1);
+        QCOMPARE(m_prompts.questions, QStringList{S("确实要删除记录吗?")});
+        QCOMPARE(value(S("select count(*) from customer")).toInt(), 3);
+        w->dataset()->last();
+        m_prompts.answer = true;
+        QTest::keyClick(w->DBGrid1, Qt::Key_Up);
+        QCOMPARE(w->dataset()->recordCount(), 2);
+        QCOMPARE(value(S("select count(*) from customer")).toInt(), 2);
+        QCOMPARE(value(S("select count(*) from customer where id='0002'")).toInt(), 1);
+        w->close();
+    }
+
+    void dialogOpensCentredAndOwnedByItsWindow() {
+        addParty(S("customer"), S("1"), S("0001"), 0, 0);
+        mainWindow->setGeometry(40, 420, 360, 260);
+        mainWindow->show();
+        QVERIFY(QTest::qWaitForWindowExposed(mainWindow.get()));
+        auto *w = open<TFrcustomer_b>(home->dm().Aqcustomer);
+        w->findClick();
+        QTest::qWait(20);
+        const QRect avail = w->screen()->availableGeometry();
+        QVERIFY(avail.contains(w->frameGeometry()));
+        w->ToolButton1->trigger();
+        auto *d = qobject_cast<Tfrcustomeredit_b *>(w->editDialog());
+        QVERIFY(d);
+        QTest::qWait(20);
+        QCOMPARE(d->parentWidget(), static_cast<QWidget *>(w));
+        QVERIFY(d->isWindow());
+        QVERIFY(!(d->windowFlags() & Qt::WindowStaysOnTopHint));
+        const QRect f = d->frameGeometry();
+        QVERIFY(avail.contains(f));
+        const QPoint c = mainWindow->frameGeometry().center();
+        const QPoint want(std::clamp(c.x() - f.width() / 2, avail.left(), avail.right() + 1 - f.width()),
+                          std::clamp(c.y() - f.height() / 2, avail.top(), avail.bottom() + 1 - f.height()));
+        QVERIFY((f.topLeft() - want).manhattanLength() <= 2);
+        d->grab().save(QDir::temp().filePath(S("opening_customer_dialog.png")));
+        d->close();
         w->close();
     }
 

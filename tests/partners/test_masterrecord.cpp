@@ -88,8 +88,10 @@ TEST(MasterRecord, SaveChecks) {
         // editing: the row's own code is fine, another row's code is not
         {false, "0000000001", "新名", "0000000001", SaveCheck::Ok},
         {false, "0000000002", "新名", "0000000001", SaveCheck::CodeUsed},
-        // the unchanged name finds the row itself: asked every time
-        {false, "0000000001", "现金", "0000000001", SaveCheck::NameUsedAsk},
+        // the unchanged name is the row's own: no question
+        {false, "0000000001", "现金", "0000000001", SaveCheck::Ok},
+        // another row's name is asked about
+        {false, "0000000001", "工行", "0000000001", SaveCheck::NameUsedAsk},
     };
     for (const Case &t : cases)
         EXPECT_EQ(checkSave(c, k, t.adding, S(t.code), S(t.name), S(t.key)), t.want) << t.code << " " << t.name;
@@ -115,6 +117,14 @@ TEST(MasterRecord, AddingDropsTheFilterAndEditingKeepsTheRow) {
     writeMasterRow(c, ds, employeeKind(), false, {{S("id"), S("000003")}, {S("name"), S("王五二")}});
     EXPECT_EQ(c.scalar(S("select count(*) from employee")).toInt(), 3);
     EXPECT_EQ(c.scalar(S("select name from employee where intno='0000000003'")).toString(), S("王五二"));
+
+    // a row deleted on another PC meanwhile: no row written, and no save reported
+    c.exec(S("delete from employee where intno='0000000003'"));
+    EXPECT_THROW(
+        writeMasterRow(c, ds, employeeKind(), false, {{S("id"), S("000003")}, {S("name"), S("王五三")}}),
+        DatabaseError);
+    EXPECT_EQ(c.scalar(S("select count(*) from employee")).toInt(), 2);
+    EXPECT_EQ(c.scalar(S("select count(*) from employee where name='王五三'")).toInt(), 0);
 }
 
 TEST(MasterRecord, FindMatches) {
@@ -232,7 +242,8 @@ TEST(MasterRecord, MonthStatement) {
     EXPECT_DOUBLE_EQ(c.scalar(S("select rest0 from bank where id='C'")).toDouble(), 82.0);
     prepareBankYearStatement(*dm.AQbank);
     EXPECT_EQ(dm.AQbank->recordCount(), 3);
-    EXPECT_EQ(bankStatementTitle(QDate(2009, 3, 15)), S("2009年3月现金银行月结表"));
+    EXPECT_EQ(bankStatementTitle(QDate(2009, 3, 15), true), S("2009年3月现金银行月结表"));
+    EXPECT_EQ(bankStatementTitle(QDate(2012, 11, 30), false), S("2012年11月现金银行年结表"));
 }
 
 TEST(MasterRecord, ColumnWidths) {

@@ -12,6 +12,7 @@
 #include "shell/ui/prompts.h"
 #include "support/testhome.h"
 
+#include "support/modal.h"
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -21,10 +22,10 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableView>
 #include <QTimer>
 #include <QtTest>
-#include "support/modal.h"
 
 using namespace mx;
 
@@ -100,6 +101,8 @@ private slots:
         } keys[] = {{"M21", "TFrbank", dm.AQbank}, {"M25", "TFremployee", dm.AQemployee}, {"M26", "TFrfreight", dm.Aqfreight}};
         for (const auto &k : keys) {
             QWidget main;
+            main.setGeometry(300, 380, 420, 300);
+            main.show();
             main.setEnabled(false);
             k.ds->open();
             QVERIFY(CommandTable::instance().run(QString::fromLatin1(k.key), &main));
@@ -107,6 +110,15 @@ private slots:
             QVERIFY2(w, k.key);
             QCOMPARE(w->parentWidget(), &main);
             QVERIFY(w->isVisible() && w->isEnabled());
+            // centred on the main window as far as the screen allows, the whole frame on it
+            QTest::qWait(20);
+            const QRect avail = w->screen()->availableGeometry(), f = w->frameGeometry();
+            QVERIFY2(avail.contains(f), k.key);
+            const QPoint want(std::clamp(main.frameGeometry().center().x() - f.width() / 2, avail.left(),
+                                         avail.right() + 1 - f.width()),
+                              std::clamp(main.frameGeometry().center().y() - f.height() / 2, avail.top(),
+                                         avail.bottom() + 1 - f.height()));
+            QVERIFY2((f.topLeft() - want).manhattanLength() <= 2, k.key);
             // leaving the find edit on close does not open the list again
             w->Edit1->setText(S("1"));
             w->close();
@@ -154,13 +166,12 @@ private slots:
         QCOMPARE(session().CurrentRowKey, S("0000000001"));
         saveShot(d, S("partners_employee_edit.png"));
 
-        // a second 保存 edits the row: the unchanged name is asked about every time
+        // a second 保存 edits the row: its own unchanged name is no duplicate
         m_prompts.answer = false;
-        d->saveClick();
-        QCOMPARE(m_prompts.questions, QStringList{S("该名称已存在,是否要保存这次修改?")});
-        m_prompts.answer = true;
         d->Edit4->setText(S("139"));
         d->saveClick();
+        QVERIFY(m_prompts.questions.isEmpty());
+        m_prompts.answer = true;
         QCOMPARE(count(dm.ADOCon, S("select count(*) from employee")), 1);
         QCOMPARE(dm.ADOCon.scalar(S("select movetel from employee")).toString(), S("139"));
 
@@ -404,6 +415,15 @@ private slots:
         QVERIFY(!w->ToolButton5->isEnabled());
         for (int col = 0; col < 13; ++col)
             QCOMPARE(w->DBGrid1->isColumnHidden(col), col >= 2 && col <= 9);
+        // the handlers follow the same rights as their buttons
+        bool previewed = false;
+        w->preview = [&](report::Report &, QWidget *) { previewed = true; };
+        w->monthClick();
+        w->yearClick();
+        QVERIFY(!previewed);
+        QCOMPARE(c.scalar(S("select rest0 from bank where id='03'")).toDouble(), 0.0);
+        w->addClick();
+        QVERIFY(!w->editDialog());
         w->close();
 
         session().OperatorNo = kAdministratorNo;
@@ -440,7 +460,7 @@ private slots:
         w->yearClick();
         QVERIFY(text.contains(S("空帐户")));
         QVERIFY(text.contains(S("9.00")));
-        QVERIFY(text.contains(S("2009年3月现金银行月结表")));
+        QVERIFY(text.contains(S("2009年3月现金银行年结表")));
 
         // picker into the current line of a receipt
         Dataset &line = *dm.AQoutdetail;

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace mx;
 using namespace mx::test;
@@ -27,6 +28,28 @@ void writeFile(const QString &path, const QByteArray &data) {
 QByteArray readFile(const QString &path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Damages the working SQLite file: a table of its own gets a page of garbage; the file still
+// opens and the other tables still read. The connection is closed afterwards.
+void damageDatabase(Connection &c) {
+    c.exec("create table junk (id integer primary key, body text)");
+    for (int i = 0; i < 200; ++i)
+        c.exec("insert into junk (body) values (:p1)", {{QStringLiteral("p1"), QString(200, QLatin1Char('a' + i % 26))}});
+    const int root = c.scalar("select rootpage from sqlite_master where name = 'junk'").toInt();
+    const int pageSize = c.scalar("pragma page_size").toInt();
+    const QString path = c.settings().path;
+    c.close(); // the write-ahead log goes into the file
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.seek(qint64(root - 1) * pageSize));
+    f.write(QByteArray(pageSize, char(0xA5)));
+}
+
+bool ownerOnly(const QString &path) {
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther |
+                                            QFileDevice::WriteOther | QFileDevice::ExeGroup | QFileDevice::ExeOther;
+    return QFileInfo::exists(path) && !(QFile::permissions(path) & others);
 }
 
 void addCustomer(Connection &c, const QString &intno) {
@@ -357,4 +380,81 @@ TEST(Compaction, FailedPurgeChangesNothing) {
     EXPECT_EQ(num(c, "select count(*) from bjdetail"), 1);
     EXPECT_EQ(num(c, "select count(*) from customer"), 1);
     c.exec("alter table employee_gone rename to employee");
+}
+
+// A damaged working database never replaces the older copies: the manual backup, the exit
+// backup and the annual backup keep them and say that the database is damaged.
+TEST(Backup, ADamagedDatabaseNeverReplacesACopy) {
+    if (testEngineIsPostgres())
+        GTEST_SKIP() << "sqlite only";
+    TestHome home;
+    Tfrdm &dm = home.dm();
+    Connection &c = dm.ADOCon;
+    fillPeriodFixture(c);
+    const DbSettings s = c.settings();
+    const QString bak = home.folder() + QStringLiteral("/bak");
+    ASSERT_TRUE(backupDatabase(c, bak).ok);
+    const QString copy = bak + QStringLiteral("/mxdb.db");
+    const QByteArray good = readFile(copy);
+    for (const char *dir : {"/BAK", "/BAK3", "/2024/works"})
+        writeFile(home.folder() + QLatin1String(dir) + QStringLiteral("/mxdb.db"), good);
+
+    damageDatabase(c);
+    ASSERT_FALSE(sqliteDamage(s.path).isEmpty());
+    c.open(s);
+    const MaintenanceResult r = backupDatabase(c, bak);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.message, QStringLiteral("数据库已损坏,没有进行备份,原有的数据备份保持不变！ "));
+    EXPECT_FALSE(r.detail.isEmpty());
+    EXPECT_EQ(readFile(copy), good);
+
+    const MaintenanceResult annual = backupDatabaseToWorks(c, home.folder() + QStringLiteral("/2024"));
+    EXPECT_FALSE(annual.ok);
+    EXPECT_EQ(readFile(home.folder() + QStringLiteral("/2024/works/mxdb.db")), good);
+
+    dm.disconnectAll();
+    const QByteArray damaged = readFile(s.path);
+    const ExitBackupResult e = exitBackup(s, home.folder(), QDate(2024, 6, 5));
+    EXPECT_FALSE(e.ok);
+    EXPECT_EQ(e.messages, QStringList{QStringLiteral("数据库已损坏,没有进行备份,原有的数据备份保持不变！ ")});
+    EXPECT_EQ(readFile(home.folder() + QStringLiteral("/BAK/mxdb.db")), good);
+    EXPECT_EQ(readFile(home.folder() + QStringLiteral("/BAK3/mxdb.db")), good);
+    EXPECT_EQ(readFile(s.path), damaged); // not rewritten by the compaction either
+    // a sound database is backed up as before
+    EXPECT_EQ(sqliteDamage(copy), QString());
+}
+
+// Every copy of the data is its owner's alone, whatever the process's umask, and so is the
+// working file after a restore.
+TEST(Backup, CopiesAndTheRestoredFileAreOwnerOnly) {
+    const mode_t oldMask = ::umask(022);
+    TestHome home;
+    Tfrdm &dm = home.dm();
+    Connection &c = dm.ADOCon;
+    fillPeriodFixture(c);
+    const DbSettings s = c.settings();
+    const QString name = QLatin1Char('/') + backupFileName(s);
+    writeFile(home.folder() + QStringLiteral("/works/notes/readme.txt"), "r");
+
+    const QString bak = home.folder() + QStringLiteral("/bak");
+    ASSERT_TRUE(backupDatabase(c, bak).ok);
+    EXPECT_TRUE(ownerOnly(bak + name));
+    ASSERT_TRUE(backupDatabaseToWorks(c, home.folder() + QStringLiteral("/2024")).ok);
+    EXPECT_TRUE(ownerOnly(home.folder() + QStringLiteral("/2024/works") + name));
+
+    if (!s.isPostgres()) {
+        addCustomer(c, QStringLiteral("000002"));
+        ASSERT_TRUE(restoreDatabase(c, bak).ok);
+        EXPECT_TRUE(ownerOnly(s.path));
+    }
+
+    dm.disconnectAll();
+    const ExitBackupResult e = exitBackup(s, home.folder(), QDate(2024, 6, 5));
+    EXPECT_TRUE(e.ok);
+    for (const char *dir : {"/BAK", "/BAK3"}) {
+        const QString f = home.folder() + QLatin1String(dir);
+        EXPECT_TRUE(ownerOnly(f + name)) << dir;
+        EXPECT_TRUE(ownerOnly(f + QStringLiteral("/notes/readme.txt"))) << dir;
+    }
+    ::umask(oldMask);
 }

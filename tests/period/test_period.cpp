@@ -63,11 +63,14 @@ TEST(Counters, ResetsEveryRowOrAllButExportOrders) {
     TestHome home;
     Connection &c = home.dm().ADOCon;
     fillPeriodFixture(c);
+    // a line table's key counter keeps counting forward through month end
+    c.exec("insert into nextno (tablename, intno) values ('outdetail', '0000000500')");
     EXPECT_EQ(resetCountersKeepingExportOrders(c, QDate(2011, 6, 1)), 9);
     EXPECT_EQ(text(c, "select intno from nextno where tablename='planlist'"), kOldCounter);
     EXPECT_EQ(num(c, "select count(*) from nextno where intno='1106000001'"), 9);
     EXPECT_EQ(resetAllCounters(c, QDate(2011, 7, 1)), 10);
     EXPECT_EQ(num(c, "select count(*) from nextno where intno='1107000001'"), 10);
+    EXPECT_EQ(text(c, "select intno from nextno where tablename='outdetail'"), QStringLiteral("0000000500"));
 }
 
 // The effects table of the three period functions, column by column.

@@ -84,6 +84,7 @@ TEST_F(PgBackup, BackupThenRestoreBringsTheOldContentBack) {
     c.exec(QStringLiteral("update product set sl = 99"));
     c.exec(QStringLiteral("insert into product (intno, spmc) values ('0000000002', 'new')"));
     c.exec(QStringLiteral("create table stray (x integer)"));
+    c.exec(QStringLiteral("insert into stray (x) values (7)"));
     c.close(); // as the window does around the restore
     r = pgRestore(home->settings(), file);
     ASSERT_TRUE(r.ok) << r.detail.toStdString();
@@ -91,7 +92,8 @@ TEST_F(PgBackup, BackupThenRestoreBringsTheOldContentBack) {
     EXPECT_EQ(text(c, QStringLiteral("select count(*) from product")), QStringLiteral("1"));
     EXPECT_EQ(text(c, QStringLiteral("select spmc from product")), QStringLiteral("青花瓷瓶"));
     EXPECT_EQ(c.scalar(QStringLiteral("select sl from product")).toDouble(), 5);
-    EXPECT_FALSE(c.tableExists(QStringLiteral("stray")));
+    // a table that is not ours is neither dropped nor emptied
+    EXPECT_EQ(text(c, QStringLiteral("select x from stray")), QStringLiteral("7"));
     // the restored layout is whole: counters, the administrator, every later upgrade step
     EXPECT_EQ(text(c, QStringLiteral("select count(*) from nextno")), QStringLiteral("10"));
     EXPECT_EQ(text(c, QStringLiteral("select xm from opcrl where bh = '473'")), QStringLiteral("系统管理员"));
@@ -170,4 +172,81 @@ TEST_F(PgBackup, RestoreRefusesWhatIsNotOurBackupAndChangesNothing) {
     c.open(home->settings());
     EXPECT_EQ(text(c, QStringLiteral("select spmc from product")), QStringLiteral("kept"));
     EXPECT_EQ(text(c, QStringLiteral("select count(*) from nextno")), QStringLiteral("10"));
+}
+
+namespace {
+
+// A pg_dump run over the whole database, not just our tables: what an archive from elsewhere holds.
+bool dumpWholeDatabase(const DbSettings &s, const QString &file, QString *error) {
+    PgToolCommand cmd = pgDumpCommand(s, file);
+    QStringList args;
+    for (const QString &a : cmd.arguments)
+        if (!a.startsWith(QStringLiteral("--table=")))
+            args << a;
+    QProcess p;
+    p.setProcessEnvironment(cmd.environment);
+    p.start(cmd.program, args);
+    if (!p.waitForFinished(60000) || p.exitCode() != 0) {
+        *error = QString::fromLocal8Bit(p.readAllStandardError());
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+// An archive that holds more than our tables, or whose SQL would compute anything, is refused
+// before the database is touched; a backup of ours leaves out what is not ours.
+TEST_F(PgBackup, RestoreRunsOnlyTheTablesOfOurSchema) {
+    Connection &c = conn();
+    c.exec(QStringLiteral("insert into product (intno, spmc) values ('0000000001', 'kept')"));
+    const struct {
+        const char *what;
+        const char *add;
+        const char *undo;
+    } cases[] = {
+        {"a function", "create function evil() returns integer language sql as 'select 1'", "drop function evil()"},
+        {"a large object", "select lo_create(424242)", "select lo_unlink(424242)"},
+        {"another table", "create table notes (body text)", "drop table notes"},
+        {"a view", "create view pv as select intno from product", "drop view pv"},
+        {"a computed column", "alter table product add column shout text generated always as (upper(spmc)) stored",
+         "alter table product drop column shout"},
+        {"a check calling a function", "alter table customer add constraint c_len check (length(coalesce(name, '')) < 500)",
+         "alter table customer drop constraint c_len"},
+    };
+    const QString dir = home->folder() + QStringLiteral("/other");
+    QDir().mkpath(dir);
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.what);
+        c.exec(QString::fromLatin1(k.add));
+        const QString whole = dir + QStringLiteral("/whole.dump");
+        QFile::remove(whole);
+        QString error;
+        ASSERT_TRUE(dumpWholeDatabase(home->settings(), whole, &error)) << error.toStdString();
+        c.exec(QString::fromLatin1(k.undo));
+        c.exec(QStringLiteral("update product set spmc = 'after'"));
+        c.close();
+        const PgToolResult r = pgRestore(home->settings(), whole);
+        EXPECT_FALSE(r.ok);
+        EXPECT_FALSE(r.detail.isEmpty());
+        c.open(home->settings());
+        EXPECT_EQ(text(c, QStringLiteral("select spmc from product")), QStringLiteral("after"));
+        EXPECT_EQ(text(c, QStringLiteral("select count(*) from pg_proc where proname = 'evil'")), QStringLiteral("0"));
+        EXPECT_FALSE(c.tableExists(QStringLiteral("notes")));
+        c.exec(QStringLiteral("update product set spmc = 'kept'"));
+    }
+    // our own backup of the same database leaves the foreign objects out and restores
+    c.exec(QStringLiteral("create function evil() returns integer language sql as 'select 1'"));
+    c.exec(QStringLiteral("create table notes (body text)"));
+    c.exec(QStringLiteral("insert into notes values ('mine')"));
+    ASSERT_TRUE(pgBackup(home->settings(), file).ok);
+    EXPECT_TRUE(pgCheckBackup(file).ok);
+    c.exec(QStringLiteral("update product set spmc = 'changed'"));
+    c.close();
+    const PgToolResult r = pgRestore(home->settings(), file);
+    ASSERT_TRUE(r.ok) << r.detail.toStdString();
+    c.open(home->settings());
+    EXPECT_EQ(text(c, QStringLiteral("select spmc from product")), QStringLiteral("kept"));
+    EXPECT_EQ(text(c, QStringLiteral("select body from notes")), QStringLiteral("mine"));
+    c.exec(QStringLiteral("drop function evil()"));
 }

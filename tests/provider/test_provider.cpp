@@ -110,7 +110,8 @@ TEST(ProviderRules, SaveChecksInOrder) {
         {true, "300", "丙厂", "", ProviderSaveCheck::Ok},
         {false, "", "甲厂", "000001", ProviderSaveCheck::EmptyCode},
         {false, "200", "甲厂", "000001", ProviderSaveCheck::CodeUsedEditing},
-        {false, "100", "甲厂", "000001", ProviderSaveCheck::NameUsedAsk}, // finds itself by its name
+        {false, "100", "甲厂", "000001", ProviderSaveCheck::Ok},          // its own name is no duplicate
+        {false, "100", "乙厂", "000001", ProviderSaveCheck::NameUsedAsk}, // another row's name is
         {false, "100", "新名", "000001", ProviderSaveCheck::Ok},
     };
     for (const auto &k : cases)

@@ -13,6 +13,7 @@
 #include "shell/ui/prompts.h"
 #include "support/testhome.h"
 
+#include "support/modal.h"
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -25,11 +26,11 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableView>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QtTest>
-#include "support/modal.h"
 
 using namespace mx;
 
@@ -158,6 +159,54 @@ private slots:
     void cleanup() {
         Prompts::install(nullptr);
         session().reset();
+    }
+
+    void countFollowsTheListAndWindowsOpenCentred() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        QWidget main;
+        main.setGeometry(60, 40, 500, 360);
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        QPointer<TFrprovider> w = openFromMenu(dm, main);
+        QVERIFY(w);
+        QCOMPARE(w->countText(), S("厂家记录数:0"));
+        QTest::qWait(20);
+        // the whole frame on the screen, its centre on the main window's
+        const QRect avail = w->screen()->availableGeometry();
+        QVERIFY2(avail.contains(w->frameGeometry()), qPrintable(S("%1,%2 %3x%4")
+                                                                    .arg(w->frameGeometry().x())
+                                                                    .arg(w->frameGeometry().y())
+                                                                    .arg(w->frameGeometry().width())
+                                                                    .arg(w->frameGeometry().height())));
+        const QRect f = w->frameGeometry();
+        const QPoint mc = main.frameGeometry().center();
+        const QPoint want(std::clamp(mc.x() - f.width() / 2, avail.left(), avail.right() + 1 - f.width()),
+                          std::clamp(mc.y() - f.height() / 2, avail.top(), avail.bottom() + 1 - f.height()));
+        QVERIFY((f.topLeft() - want).manhattanLength() <= 2);
+
+        // a manufacturer added by the editor is counted at once
+        w->ToolButton1->trigger();
+        auto *d = qobject_cast<Tfrprovideredit *>(w->editDialog());
+        QVERIFY(d);
+        // owned by the list window, so it stays above it, and centred on the main window
+        QCOMPARE(d->parentWidget(), w.data());
+        QVERIFY(d->isWindow());
+        QVERIFY(!(d->windowFlags() & Qt::WindowStaysOnTopHint));
+        QTest::qWait(20); // the real frame is known once shown
+        QVERIFY(avail.contains(d->frameGeometry()));
+        QVERIFY((main.frameGeometry().center() - d->frameGeometry().center()).manhattanLength() <= 2);
+        d->Edit3->setText(S("新厂"));
+        d->Button1->click();
+        QCOMPARE(w->countText(), S("厂家记录数:1"));
+        d->close();
+        // and a deleted one goes from the count
+        QString warning;
+        typePassword(S("473"), &warning);
+        w->deleteClick();
+        QCOMPARE(count(dm.ADOCon, S("select count(*) from provider")), 0);
+        QCOMPARE(w->countText(), S("厂家记录数:0"));
+        w->close();
     }
 
     void menuOpensListsAndSamples() {
@@ -460,11 +509,13 @@ private slots:
         QCOMPARE(dm.ADOCon.scalar(S("select tel2 from provider where id='777'")).toString(), S("ext 12"));
         QCOMPARE(session().CurrentRowKey, S("000124"));
 
-        // a second 保存 edits the row; its unchanged name is asked about, OK saves
+        // a second 保存 edits the row; its own unchanged name asks nothing
         m_prompts.messages.clear();
+        m_prompts.answer = false;
         d->Edit8->setText(S("张三"));
         d->Button1->click();
-        QCOMPARE(m_prompts.questions, QStringList{S("该名称已存在,是否要保存这次修改?")});
+        QVERIFY(m_prompts.questions.isEmpty());
+        m_prompts.answer = true;
         QCOMPARE(count(dm.ADOCon, S("select count(*) from provider")), 2);
         QCOMPARE(dm.ADOCon.scalar(S("select persondeal from provider where id='777'")).toString(), S("张三"));
 
@@ -526,21 +577,44 @@ private slots:
         QVERIFY(!w->ToolButton27->isEnabled());
         QVERIFY(w->ToolButton5->isEnabled());
         QVERIFY(dm.AQprovider->locate(S("id"), S("101")));
-        w->pickClick(); // 选中 opens the dialog as 修改 even so
+        // 选中, a double click and 修改 itself follow the modify right of 修改
+        w->pickClick();
+        w->editClick();
+        const QModelIndex cell = w->DBGrid1->model()->index(dm.AQprovider->recNo(), 1);
+        QTest::mouseDClick(w->DBGrid1->viewport(), Qt::LeftButton, {}, w->DBGrid1->visualRect(cell).center());
+        QVERIFY(!w->editDialog());
+        QVERIFY(w->isEnabled());
+        // the statements follow the amounts right
+        bool previewed = false;
+        w->preview = [&](report::Report &, QWidget *) { previewed = true; };
+        w->ToolButton26Click();
+        w->ToolButton27Click();
+        QVERIFY(!previewed);
+        QCOMPARE(dm.ADOCon.scalar(S("select rest0 from provider where id='101'")).toDouble(), 0.0);
+        // the delete asks nothing without the delete right
+        w->deleteClick();
+        QVERIFY(m_prompts.questions.isEmpty());
+        QCOMPARE(count(dm.ADOCon, S("select count(*) from provider")), 3);
+
+        // adding is allowed; the dialog shows the balance masked, and 保存 needs the modify right
+        w->addClick();
         auto *d = qobject_cast<Tfrprovideredit *>(w->editDialog());
         QVERIFY(d);
-        QCOMPARE(d->Edit13->text(), S("250.00"));
         QCOMPARE(d->Edit13->echoMode(), QLineEdit::Password);
         QVERIFY(!d->Button1->isEnabled());
         QVERIFY(!d->CheckBox1->isEnabled());
         QVERIFY(d->Button2->isEnabled());
-        d->BitBtn4->click(); // browsing still works
-        QCOMPARE(d->Edit2->text(), S("102"));
+        d->Edit3->setText(S("不该存"));
+        d->Button1Click();
+        QCOMPARE(count(dm.ADOCon, S("select count(*) from provider")), 3);
+        d->BitBtn1->click(); // browsing still works
+        QCOMPARE(d->Edit2->text(), S("101"));
+        QCOMPARE(d->Edit13->text(), S("250.00"));
         d->close();
         w->close();
     }
 
-    void groupDeleteWithAnEmptyListTakesOtherMakersSamples() {
+    void groupDeleteIsRefusedWhileAnyMakerHasSamplesInIt() {
         test::TestHome home;
         Tfrdm &dm = home.dm();
         fill(dm.ADOCon);
@@ -548,17 +622,27 @@ private slots:
         QWidget main;
         QPointer<TFrprovider> w = openFromMenu(dm, main);
         QVERIFY(w);
-        // 宏达工艺厂 has no sample in 玩具: the group may go, with the samples of the others in it
+        // 宏达工艺厂 has no sample in 玩具, the others have: the group stays with their samples
         QVERIFY(dm.AQprovider->locate(S("id"), S("103")));
         w->DBGrid1CellClick();
         w->tv_zb->setCurrentItem(w->tv_zb->findNode(S("玩具")));
         w->tv_zbClick();
         QVERIFY(dm.AQproduct->isEmpty());
         w->ToolButton12->trigger();
+        QVERIFY(m_prompts.questions.isEmpty());
+        QCOMPARE(m_prompts.messages, QStringList{S("该分组中存在商品资料,不能删除该分组!")});
+        QCOMPARE(count(dm.ADOCon, S("select count(*) from producttv")), 3);
+        QCOMPARE(count(dm.ADOCon, S("select count(*) from product")), 4);
+
+        // once every maker's samples are out of it, it goes
+        dm.ADOCon.exec(S("update product set pintno='000001', orderid='000001'"));
+        w->tv_zb->setCurrentItem(w->tv_zb->findNode(S("玩具")));
+        w->tv_zbClick();
+        m_prompts.messages.clear();
+        w->ToolButton12->trigger();
         QCOMPARE(m_prompts.questions.size(), 1);
         QCOMPARE(count(dm.ADOCon, S("select count(*) from producttv")), 1);
-        QCOMPARE(column(*dm.AQproduct, "gsbh"), QStringList());           // the root, for this maker
-        QCOMPARE(count(dm.ADOCon, S("select count(*) from product")), 1); // HM-002 in the root stays
+        QCOMPARE(count(dm.ADOCon, S("select count(*) from product")), 4);
 
         w->close();
     }

@@ -11,6 +11,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 using namespace mx;
@@ -161,6 +162,43 @@ TEST(ReportExports, HtmlPagesAreLinkedInOrder)
     const QString img = QRegularExpression(QStringLiteral("<img class=\"p\" src=\"([^\"]+)\"")).match(last).captured(1);
     ASSERT_TRUE(img.endsWith(QStringLiteral(".jpg")));
     EXPECT_FALSE(QImage(dir.filePath(img)).isNull());
+}
+
+// Font family, texts and file names are the layout's and the data's: none may end the attribute
+// or the element it is written into.
+TEST(ReportExports, HtmlEscapesEveryTextItWrites)
+{
+    QTemporaryDir dir;
+    Layout l = listLayout();
+    const QString evil = QStringLiteral("x'\";}</style><script>alert(1)</script>");
+    for (ReportObject &o : l.bands[0].objects)
+        o.font.family = evil;
+    l.bands[0].objects[0].text = QStringLiteral("<b>\"&'</b>");
+    Report report;
+    report.setLayout(l);
+    report.data().bind(QStringLiteral("RMDBDataSet1"), listRows(3));
+    report.prepare();
+    QString error;
+    const QStringList pages = exportHtml(report, dir.filePath(QStringLiteral("a\"b<c>#.html")), &error);
+    ASSERT_EQ(pages.size(), 1) << error.toStdString();
+    const QString html = readText(pages[0]);
+    EXPECT_FALSE(html.contains(QStringLiteral("<script"))) << html.toStdString();
+    EXPECT_EQ(html.count(QStringLiteral("</style>")), 1) << html.toStdString();
+    EXPECT_FALSE(html.contains(QStringLiteral("<b>")));
+    EXPECT_TRUE(html.contains(QStringLiteral("&lt;b&gt;&quot;&amp;'&lt;/b&gt;")));
+    // every style attribute is closed by its own quote: no quote or angle bracket inside
+    const QRegularExpression style(QStringLiteral("style=\"([^\"]*)\""));
+    for (auto it = style.globalMatch(html); it.hasNext();) {
+        const QString value = it.next().captured(1);
+        EXPECT_FALSE(value.contains(QLatin1Char('<')) || value.contains(QLatin1Char('>'))) << value.toStdString();
+        EXPECT_FALSE(value.contains(QLatin1Char('\''))
+                     && value.contains(QStringLiteral("font-family:'x'"))) << value.toStdString();
+    }
+    // the links name the page files so that a browser finds them
+    const QRegularExpression href(QStringLiteral("<a href=\"([^\"]+)\">"));
+    const QString target = href.match(html).captured(1);
+    EXPECT_FALSE(target.contains(QLatin1Char('"')) || target.contains(QLatin1Char('<')));
+    EXPECT_EQ(QUrl::fromPercentEncoding(target.toLatin1()), QFileInfo(pages[0]).fileName());
 }
 
 TEST(ReportExports, ImagesHaveThePageSize)

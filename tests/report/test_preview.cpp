@@ -2,10 +2,12 @@
 
 #include "domestic/rroutdetail.h"
 #include "report/ui/preview.h"
+#include "support/testhome.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QMenu>
 #include <QPrinter>
@@ -124,12 +126,108 @@ private slots:
         QCOMPARE(w.pageCount(), 2);
         QCOMPARE(r.fileName(), dir.filePath(QStringLiteral("other.rmf")));
 
-        // a name typed without an extension is saved as a layout file
-        w.askFileName = [&](QWidget *, const QString &, const QString &, bool) { return dir.filePath(QStringLiteral("copy")); };
+        // a name typed without an extension is saved as a layout file, in the report folder
+        test::TestHome home;
+        ReportPreview::setMaySaveLayouts([] { return true; });
+        w.askFileName = [&](QWidget *, const QString &, const QString &, bool) {
+            return home.folder() + QStringLiteral("/report/copy");
+        };
         w.actSave->trigger();
         Layout copy;
-        QVERIFY(Layout::load(dir.filePath(QStringLiteral("copy.rmf")), &copy));
+        QVERIFY(Layout::load(home.folder() + QStringLiteral("/report/copy.rmf"), &copy));
         QCOMPARE(copy, r.layout());
+        ReportPreview::setMaySaveLayouts({});
+    }
+
+    // Saving is the administrator's, by a bare name into the report folder; neither a save nor
+    // an export may land on the database, its side files or its backups.
+    void savesOnlyIntoTheReportFolderAndNeverOverTheDatabase()
+    {
+        test::TestHome home;
+        Connection &c = home.dm().ADOCon;
+        c.exec(QStringLiteral("update config set prechar = :p1"), {{QStringLiteral("p1"), QStringLiteral("keep")}});
+        Report r;
+        fill(r);
+        ReportPreview w(r);
+        QStringList told;
+        w.inform = [&](QWidget *, const QString &t) { told << t; };
+        QString answer;
+        int asked = 0;
+        w.askFileName = [&](QWidget *, const QString &, const QString &, bool) {
+            ++asked;
+            return answer;
+        };
+        const QString folder = home.folder();
+        QDir(folder).mkpath(QStringLiteral("report"));
+        QDir(folder).mkpath(QStringLiteral("BAK3"));
+        const QString db = home.settings().path;
+        auto dbSize = [&] { return QFileInfo(db).size(); };
+        const qint64 before = home.isPostgres() ? 0 : dbSize();
+
+        // an operator who is not the administrator: refused before any file is asked for
+        answer = folder + QStringLiteral("/report/plandetail.rmf");
+        w.actSave->trigger();
+        QCOMPARE(told.value(0), QStringLiteral("该用户无权使用此功能！"));
+        QCOMPARE(asked, 0);
+        QVERIFY(!QFileInfo::exists(answer));
+        QVERIFY(!w.saveLayout(QStringLiteral("plandetail.rmf")));
+
+        ReportPreview::setMaySaveLayouts([] { return true; });
+        struct Case {
+            const char *what;
+            QString answer;
+        } refused[] = {
+            {"the database", db},
+            {"a folder outside report", folder + QStringLiteral("/other.rmf")},
+            {"up and out", folder + QStringLiteral("/report/../works/mxdb.db")},
+            {"a backup copy", folder + QStringLiteral("/BAK3/mxdb.db")},
+        };
+        for (const Case &cs : refused) {
+            told.clear();
+            answer = cs.answer;
+            w.actSave->trigger();
+            QVERIFY2(!told.isEmpty(), cs.what);
+            QVERIFY2(!QFileInfo::exists(folder + QStringLiteral("/other.rmf")), cs.what);
+            QVERIFY2(!QFileInfo::exists(folder + QStringLiteral("/BAK3/mxdb.db")), cs.what);
+        }
+        // a link in the report folder that leads to the database
+        QVERIFY(QFile::link(db, folder + QStringLiteral("/report/evil.rmf")));
+        told.clear();
+        QVERIFY(!w.saveLayout(QStringLiteral("evil.rmf")));
+        QVERIFY(!told.isEmpty());
+        // the engine itself refuses the database however it is reached
+        QString error;
+        QVERIFY(!r.saveToFile(db, &error));
+        QVERIFY(!r.layout().save(db + QStringLiteral("-wal"), &error));
+        QVERIFY(!error.isEmpty());
+
+        // the exports
+        const QList<QAction *> menu = w.actExport->menu()->actions();
+        const QStringList targets{db, db + QStringLiteral("-wal"), db + QStringLiteral("-shm"), db + QStringLiteral("-journal"),
+                                  folder + QStringLiteral("/BAK3/page.pdf"), folder + QStringLiteral("/works/x.html")};
+        for (const QString &t : targets) {
+            for (QAction *a : menu) {
+                told.clear();
+                answer = t;
+                a->trigger();
+                QVERIFY2(!told.isEmpty(), qPrintable(a->text() + QLatin1Char(' ') + t));
+            }
+        }
+        QVERIFY(!QFileInfo::exists(db + QStringLiteral("-journal")));
+        QVERIFY(!QFileInfo::exists(folder + QStringLiteral("/BAK3/page.pdf")));
+        QVERIFY(!QFileInfo::exists(folder + QStringLiteral("/works/x.html")));
+        if (!home.isPostgres())
+            QCOMPARE(dbSize(), before);
+        QCOMPARE(c.scalar(QStringLiteral("select prechar from config")).toString(), QStringLiteral("keep"));
+
+        // the administrator's save by a bare name, and over a layout of the folder
+        told.clear();
+        QVERIFY(w.saveLayout(QStringLiteral("plandetail")));
+        QVERIFY(QFileInfo::exists(folder + QStringLiteral("/report/plandetail.rmf")));
+        answer = folder + QStringLiteral("/report/plandetail.rmf");
+        w.actSave->trigger();
+        QVERIFY(told.isEmpty());
+        ReportPreview::setMaySaveLayouts({});
     }
 
     void exportsAndOpensTheWorkbook()
@@ -232,6 +330,15 @@ private slots:
         w.actPageSetup->trigger();
         QCOMPARE(told, QStringLiteral("纸张大小或页边距不正确"));
         QCOMPARE(r.layout().page.margins, QMarginsF(10, 10, 10, 10));
+        // a custom paper of 20 m is refused as well
+        w.askPageSetup = [](QWidget *, QPrinter &printer) {
+            printer.setPageSize(QPageSize(QSizeF(20000, 20000), QPageSize::Millimeter, QString(), QPageSize::ExactMatch));
+            return true;
+        };
+        told.clear();
+        w.actPageSetup->trigger();
+        QCOMPARE(told, QStringLiteral("纸张大小或页边距超出范围(最大2000毫米)"));
+        QVERIFY(r.layout().page.width() <= kMaxLayoutLength && r.layout().page.height() <= kMaxLayoutLength);
     }
 
     void fixedFormPreviewIsModalMaximisedAndFitsThePage()

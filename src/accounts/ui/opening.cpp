@@ -7,8 +7,10 @@
 #include "data/dataset.h"
 #include "data/datasetmodel.h"
 #include "data/dm.h"
+#include "partners/ui/placement.h"
 #include "report/ui/preview.h"
 #include "shell/session.h"
+#include "shell/ui/prompts.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -21,6 +23,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QShowEvent>
 #include <QTableView>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -34,6 +38,8 @@ QString S(const char *s) { return QString::fromUtf8(s); }
 
 const QStringList kPartyItems{S("编号"), S("名称"), S("电话"), S("传真"), S("手机"), S("联系人")};
 const QString kDigits = QStringLiteral("0123456789");
+// an opening value: digits, a leading sign and a point
+const QString kSigned = QStringLiteral("0123456789-.");
 
 QString wholeText(const QVariant &v) { return QString::number(std::round(v.toDouble()), 'f', 0); }
 
@@ -96,6 +102,14 @@ OpeningListWindow::OpeningListWindow(Tfrdm &dm, Dataset *ds, const QString &clas
 
 OpeningListWindow::~OpeningListWindow() { delete m_dialog; }
 
+void OpeningListWindow::showEvent(QShowEvent *e) {
+    QWidget::showEvent(e);
+    if (m_placed || e->spontaneous())
+        return;
+    m_placed = true;
+    placeCentred(this, m_owner ? ownerMainWindow(m_owner) : nullptr);
+}
+
 void OpeningListWindow::guarded(const std::function<void()> &f) {
     runGuarded(this, m_className.toLatin1().constData(), f);
 }
@@ -135,6 +149,8 @@ void OpeningListWindow::editClick() {
         m_dialog = createEditor();
         m_dialog->setWindowModality(Qt::ApplicationModal);
         m_dialog->formShow();
+        // centred on the main window, owned by this window and above it
+        placeCentred(m_dialog, m_owner ? ownerMainWindow(m_owner) : nullptr);
         m_dialog->show();
         m_dialog->raise();
         m_dialog->activateWindow();
@@ -149,7 +165,38 @@ void OpeningListWindow::dialogClosed() {
 }
 
 void OpeningListWindow::printClick() {
-    guarded([this] { print(); });
+    guarded([this] {
+        // the print selects its own rows; the list comes back as it was, on the same row
+        const QString sql = m_ds->sql();
+        const bool wasOpen = m_ds->isActive();
+        QVariantMap params;
+        for (const char *name : {"p1", "p2"})
+            if (const QVariant v = m_ds->param(QString::fromLatin1(name)); v.isValid())
+                params.insert(QString::fromLatin1(name), v);
+        const QVariant key = wasOpen && !m_ds->isEmpty() ? m_ds->value(QStringLiteral("intno")) : QVariant();
+        const int row = m_ds->recNo();
+        auto restore = [&] {
+            if (m_ds->sql() == sql && m_ds->isActive() == wasOpen)
+                return;
+            m_ds->close();
+            m_ds->clearParams();
+            m_ds->setSql(sql);
+            for (auto it = params.cbegin(); it != params.cend(); ++it)
+                m_ds->setParam(it.key(), it.value());
+            if (!wasOpen)
+                return;
+            m_ds->open();
+            if (!(key.isValid() && !key.isNull() && m_ds->locate(QStringLiteral("intno"), key)) && row >= 0)
+                m_ds->moveTo(std::min(row, m_ds->recordCount() - 1));
+        };
+        try {
+            print();
+        } catch (...) {
+            restore();
+            throw;
+        }
+        restore();
+    });
 }
 
 void OpeningListWindow::backClick() { close(); }
@@ -157,9 +204,15 @@ void OpeningListWindow::backClick() { close(); }
 bool OpeningListWindow::eventFilter(QObject *o, QEvent *e) {
     if (o == DBGrid1 && e->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(e)->key();
-        if (key == Qt::Key_Up || key == Qt::Key_Down) {
+        if ((key == Qt::Key_Up || key == Qt::Key_Down) && isKeylessRow(*m_ds)) {
+            // a row without key is removed, alone and only after the question of every master delete
             bool removed = false;
-            guarded([this, &removed] { removed = removeKeylessRow(*m_ds); });
+            guarded([this, &removed] {
+                if (!Prompts::current().confirm(this, S("提示！"), S("确实要删除记录吗?")))
+                    return;
+                deleteKeylessRow(*m_ds);
+                removed = true;
+            });
             if (removed)
                 return true;
         }
@@ -303,7 +356,7 @@ void TFrprovider_b::print() {
 // ---- the dialog
 
 OpeningEditDialog::OpeningEditDialog(OpeningListWindow *list, const QString &title)
-    : QWidget(list, Qt::Window | Qt::WindowStaysOnTopHint), m_list(list) {
+    : QWidget(list, Qt::Dialog), m_list(list) {
     setWindowTitle(title);
     setAttribute(Qt::WA_DeleteOnClose);
     m_grid = new QGridLayout;
@@ -331,6 +384,12 @@ QLineEdit *OpeningEditDialog::addBox(const QString &objectName, const QString &l
     e->setObjectName(objectName);
     e->setReadOnly(readOnly);
     e->installEventFilter(this);
+    // numbers: one leading sign and one point at most, whatever keys the box takes
+    if (numeric && accepted.contains(u'.'))
+        e->setValidator(
+            new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?[0-9]*\\.?[0-9]*")), e));
+    else if (numeric)
+        e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?[0-9]*")), e));
     const int row = m_grid->rowCount();
     m_grid->addWidget(new QLabel(label, this), row, 0, Qt::AlignRight);
     m_grid->addWidget(e, row, 1);
@@ -519,10 +578,12 @@ void Tfrproductedit_b::edit5Exit() {
 
 Tfrbankedit_b::Tfrbankedit_b(OpeningListWindow *list) : OpeningEditDialog(list, S("修改现金银行期初值")) {
     setObjectName(QStringLiteral("frbankedit_b"));
-    Edit1 = addBox(QStringLiteral("Edit1"), S("编号"), QStringLiteral("id"), false, kDigits, false);
+    // the code is kept by the account editor with its checks; here it is only shown
+    Edit1 =
+        addBox(QStringLiteral("Edit1"), S("编号"), QStringLiteral("id"), true, kDigits, false, false, false);
     Edit2 = addBox(QStringLiteral("Edit2"), S("名称"), QStringLiteral("name"), false, {}, false);
     Edit3 = addBox(QStringLiteral("Edit3"), S("帐号"), QStringLiteral("accno"), false, kDigits + u'-', false);
-    Edit4 = addBox(QStringLiteral("Edit4"), S("期初值"), QStringLiteral("rest"), false, kDigits + u'.', true);
+    Edit4 = addBox(QStringLiteral("Edit4"), S("期初值"), QStringLiteral("rest"), false, kSigned, true);
     setEnterTo(Edit1, Edit2);
     setEnterTo(Edit2, Edit3);
     setEnterTo(Edit3, Edit4);
@@ -536,7 +597,7 @@ Tfrcustomeredit_b::Tfrcustomeredit_b(OpeningListWindow *list) : OpeningEditDialo
     Edit1 = addBox(QStringLiteral("Edit1"), S("编号"), QStringLiteral("id"), true, kDigits, false);
     Edit2 = addBox(QStringLiteral("Edit2"), S("名称"), QStringLiteral("name"), true, {}, false);
     Edit3 = addBox(QStringLiteral("Edit3"), S("电话"), QStringLiteral("tel"), true, kDigits + u'-', false);
-    Edit4 = addBox(QStringLiteral("Edit4"), S("期初值"), QStringLiteral("rest"), false, kDigits + u'.', true);
+    Edit4 = addBox(QStringLiteral("Edit4"), S("期初值"), QStringLiteral("rest"), false, kSigned, true);
     setEnterTo(Edit1, Edit2);
     setEnterTo(Edit2, Edit3);
     setEnterTo(Edit3, Edit4);
@@ -550,7 +611,7 @@ Tfrprovideredit_b::Tfrprovideredit_b(OpeningListWindow *list) : OpeningEditDialo
     Edit1 = addBox(QStringLiteral("Edit1"), S("编号"), QStringLiteral("id"), true, kDigits, false);
     Edit2 = addBox(QStringLiteral("Edit2"), S("名称"), QStringLiteral("name"), true, {}, false);
     Edit3 = addBox(QStringLiteral("Edit3"), S("电话"), QStringLiteral("tel"), true, kDigits + u'-', false);
-    Edit4 = addBox(QStringLiteral("Edit4"), S("期初值"), QStringLiteral("rest"), false, kDigits + u'-', true);
+    Edit4 = addBox(QStringLiteral("Edit4"), S("期初值"), QStringLiteral("rest"), false, kSigned, true);
     setEnterTo(Edit1, Edit2);
     setEnterTo(Edit2, Edit3);
     setEnterTo(Edit3, Edit4);

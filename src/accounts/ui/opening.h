@@ -65,6 +65,7 @@ protected:
     void guarded(const std::function<void()> &f);
     bool eventFilter(QObject *o, QEvent *e) override;
     void closeEvent(QCloseEvent *e) override;
+    void showEvent(QShowEvent *e) override;
 
     DatasetModel *m_model;
 
@@ -75,6 +76,7 @@ private:
     QPointer<QWidget> m_owner;
     QPointer<OpeningEditDialog> m_dialog;
     bool m_closing = false;
+    bool m_placed = false;
 };
 
 // "产品资料_期初建帐"

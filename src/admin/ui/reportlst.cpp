@@ -177,7 +177,8 @@ void TFrreportlst::designClick() {
     if (refuseNonAdministrator())
         return;
     const QString file = currentReportFile();
-    const QString path = reportFilePath(file);
+    // the designer writes where it opened: a link leading out of the folder is refused as on loading
+    const QString path = writableReportFilePath(file);
     if (path.isEmpty()) {
         inform(this, Texts::Missing);
         return;

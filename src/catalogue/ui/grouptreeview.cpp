@@ -175,11 +175,26 @@ bool GroupTreeView::moveGroupClick() {
     return ok;
 }
 
+namespace {
+
+// Children first, from the last to the first, each with its own subtree; then the node itself.
+void collectKeys(const QTreeWidgetItem *node, QList<int> &keys) {
+    for (int i = node->childCount() - 1; i >= 0; --i)
+        collectKeys(node->child(i), keys);
+    keys << groupNodeData(node).Key;
+}
+
+} // namespace
+
 void GroupTreeView::deleteGroupClick() {
     guarded([this] {
         QTreeWidgetItem *sel = currentItem();
+        // the node that goes is the selected one, whichever group was clicked last
+        QList<int> keys;
+        if (sel)
+            collectKeys(sel, keys);
         m_rules->checkMayDelete(sel ? sel->text(0) : m_rules->CurrentGroupName, !sel || isRootNode(sel),
-                                memberListHasRow ? memberListHasRow() : false);
+                                keys);
         if (!Prompts::current().confirm(window(), GroupMsg::ConfirmTitle, m_rules->deleteConfirmText()))
             return;
         QTreeWidgetItem *parent = sel->parent();
@@ -198,17 +213,6 @@ void GroupTreeView::deleteGroupClick() {
         }
     });
 }
-
-namespace {
-
-// Children first, from the last to the first, each with its own subtree; then the node itself.
-void collectKeys(const QTreeWidgetItem *node, QList<int> &keys) {
-    for (int i = node->childCount() - 1; i >= 0; --i)
-        collectKeys(node->child(i), keys);
-    keys << groupNodeData(node).Key;
-}
-
-} // namespace
 
 QTreeWidgetItem *GroupTreeView::DeleteGroupNode(QTreeWidgetItem *node) {
     if (!node)

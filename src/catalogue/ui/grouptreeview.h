@@ -28,8 +28,7 @@ void fillGroupTree(QTreeWidget *tree, const QVector<GroupRow> &rows);
 
 // A group tree of a window (tv_zb): the sample groups of the catalogue and the manufacturer window,
 // the customer groups and the customer window's sample groups. It runs the group commands with
-// their refusals and messages; the window requeries its member list on groupClicked and tells the
-// tree whether that list has a row (memberListHasRow) for 删除组.
+// their refusals and messages; the window requeries its member list on groupClicked.
 class GroupTreeView : public QTreeWidget {
     Q_OBJECT
 public:
@@ -57,8 +56,6 @@ public:
     bool isRootNode(const QTreeWidgetItem *item) const;
     QTreeWidgetItem *findNode(const QString &name) const;
 
-    // Whether the window's member list has a row, as it stands (删除组 refuses then).
-    std::function<bool()> memberListHasRow;
     // The class name the error window is given.
     QString ownerClassName = QStringLiteral("TTreeView");
 

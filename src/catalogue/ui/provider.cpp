@@ -4,6 +4,7 @@
 #include "admin/ui/admindialogs.h"
 #include "catalogue/provider.h"
 #include "catalogue/providerprint.h"
+#include "data/dataset.h"
 #include "data/datasetmodel.h"
 #include "data/dm.h"
 #include "data/errors.h"
@@ -91,6 +92,7 @@ TFrprovider::TFrprovider(Tfrdm &dm, QWidget *owner)
     : MasterListWindow(dm, dm.AQprovider, providerKind(), QStringLiteral("TFrprovider"), owner) {
     setObjectName(QStringLiteral("Frprovider"));
     setWindowTitle(QStringLiteral("厂家资料"));
+    setRightsKey(kRightsKey);
     resize(1000, 640);
     setGridColumns({{QStringLiteral("id"), QStringLiteral("厂家编号")},
                     {QStringLiteral("name"), QStringLiteral("厂家名称")},
@@ -161,6 +163,18 @@ TFrprovider::TFrprovider(Tfrdm &dm, QWidget *owner)
     split->setStretchFactor(1, 3);
     lay->insertWidget(1, split, 1);
 
+    for (Dataset *ds : {dataset(), dm.AQproduct}) {
+        auto follow = [this, ds] {
+            if (ds == m_countDs)
+                refreshCount();
+        };
+        connect(ds, &Dataset::reset, this, follow);
+        connect(ds, &Dataset::rowInserted, this, follow);
+        connect(ds, &Dataset::rowRemoved, this, follow);
+        connect(ds, &Dataset::opened, this, follow);
+        connect(ds, &Dataset::closed, this, follow);
+    }
+
     // FormCreate: the sample group tree, the wheel of both grids
     tv_zb->LoadGroupTree();
     new GridWheelStep(DBGrid1, dataset());
@@ -224,7 +238,6 @@ void TFrprovider::buildSamplesTab() {
 
     tv_zb = new GroupTreeView(sampleGroupTree(), *d.AQkcsptv, d.ADOCon, page);
     tv_zb->ownerClassName = QStringLiteral("TFrprovider");
-    tv_zb->memberListHasRow = [this] { return !sampleListEmpty(); };
     tv_zb->setMinimumWidth(160);
     connect(tv_zb, &GroupTreeView::groupClicked, this, [this](bool found) {
         guarded([this, found] {
@@ -308,7 +321,16 @@ QString TFrprovider::countText() const {
 }
 
 void TFrprovider::setCount(const QString &label, Dataset *ds) {
-    StatusPanel1->setText(label + QString::number(ds->isActive() ? ds->recordCount() : 0));
+    m_countLabel = label;
+    m_countDs = ds;
+    refreshCount();
+}
+
+void TFrprovider::refreshCount() {
+    // the count follows its list: rows added by the editor, deleted, or a list opened anew
+    if (m_countDs)
+        StatusPanel1->setText(m_countLabel +
+                              QString::number(m_countDs->isActive() ? m_countDs->recordCount() : 0));
 }
 
 void TFrprovider::closePicture() {
@@ -440,6 +462,8 @@ void TFrprovider::ToolButton5Click() {
 
 void TFrprovider::showStatement(bool month) {
     guarded([this, month] {
+        if (!hasRight(Right::Amounts))
+            return;
         if (month)
             prepareProviderMonthStatement(dm().ADOCon, *dataset());
         else
@@ -483,6 +507,7 @@ void TFrprovider::ToolButton14Click() {
         return;
     setEnabled(false);
     auto *d = new Tfrtvkcsp(dm(), this);
+    placeDialog(d);
     d->show();
 }
 
@@ -592,6 +617,7 @@ void TFrprovider::DBGrid2DblClick() {
 Tfrprovideredit::Tfrprovideredit(MasterListWindow *list)
     : MasterEditDialog(list, QStringLiteral("厂家资料录入修改"), true) {
     setObjectName(QStringLiteral("frprovideredit"));
+    setRightsKey(kRightsKey);
     Edit2 = addEdit(QStringLiteral("Edit2"), QStringLiteral("厂号"), QStringLiteral("id"), Keys::Digits);
     Edit3 = addEdit(QStringLiteral("Edit3"), QStringLiteral("厂名"), QStringLiteral("name"), Keys::Any);
     Edit1 = addEdit(QStringLiteral("Edit1"), QStringLiteral("电话1"), QStringLiteral("tel"), Keys::Phone);
@@ -670,6 +696,8 @@ void Tfrprovideredit::Edit2Exit() {
 
 void Tfrprovideredit::Button1Click() {
     runGuarded(this, "Tfrprovideredit", [this] {
+        if (!hasRight(Right::Modify))
+            return;
         Session &s = session();
         Connection &c = list()->dm().ADOCon;
         const bool adding = s.NewRecordMode == T;

@@ -100,6 +100,9 @@ private:
     void applyRights();
     void showStatement(bool month);
     void setCount(const QString &label, Dataset *ds);
+    void refreshCount();
+    QString m_countLabel;
+    Dataset *m_countDs = nullptr;
     void closePicture();
     bool providerListEmpty() const;
     bool sampleListEmpty() const;

@@ -1109,7 +1109,7 @@ void DomesticEditor::closeEvent(QCloseEvent *e) {
             reloadHeader();
         m_lines->close();
         m_dm.AQcom->close();
-        deleteEmptyLines(m_dm.ADOCon, m_kind);
+        deleteEmptyLines(m_dm.ADOCon, m_kind, m_docNo);
     });
     e->accept();
 }

@@ -1,8 +1,9 @@
 #include "attachpage.h"
 
+#include "admin/rights.h"
 #include "admin/ui/admindialogs.h"
-#include "customer.h"
 #include "catalogue/ui/grouptreeview.h"
+#include "customer.h"
 #include "data/datasetmodel.h"
 #include "data/dm.h"
 #include "data/errors.h"
@@ -95,6 +96,11 @@ CustomerAttachPage::CustomerAttachPage(TFrcustomer *customers) : QWidget(custome
     lay->addWidget(DBGrid1, 1);
 }
 
+void CustomerAttachPage::applyRights() {
+    ToolButton1->setEnabled(m_customers->hasRight(Right::Add));
+    ToolButton3->setEnabled(m_customers->hasRight(Right::Delete));
+}
+
 bool CustomerAttachPage::customerListEmpty() const {
     Dataset *customers = m_customers->dataset();
     return !customers->isActive() || customers->isEmpty();
@@ -148,7 +154,7 @@ bool CustomerAttachPage::eventFilter(QObject *watched, QEvent *event) {
 
 void CustomerAttachPage::addClick() {
     runGuarded(m_customers, kClass, [this] {
-        if (customerListEmpty())
+        if (customerListEmpty() || !m_customers->hasRight(Right::Add))
             return;
         const QString chosen = chooser() ? chooser()(this) : QFileDialog::getOpenFileName(this);
         AttachOwner owner;
@@ -186,7 +192,7 @@ void CustomerAttachPage::openClick() {
 void CustomerAttachPage::deleteClick() {
     runGuarded(m_customers, kClass, [this] {
         Dataset *ds = m_customers->dm().aqrelationda;
-        if (!ds->isActive() || ds->isEmpty())
+        if (!ds->isActive() || ds->isEmpty() || !m_customers->hasRight(Right::Delete))
             return;
         if (!Prompts::current().confirm(this, AttachMsg::DeleteTitle, AttachMsg::DeleteAsk))
             return;

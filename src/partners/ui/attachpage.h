@@ -28,6 +28,8 @@ public:
     void findClick();   // 查找, every change of the search text
     void searchItemChosen();
     void pickSearchDate();
+    // The customer rights: 新增 a, 删除 d.
+    void applyRights();
 
     // The open-file dialog, replaceable so that tests can answer it: the chosen file, empty on cancel.
     static void setFileChooser(std::function<QString(QWidget *)> chooser);

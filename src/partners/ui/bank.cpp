@@ -26,6 +26,7 @@ TFrbank::TFrbank(Tfrdm &dm, QWidget *owner)
     : MasterListWindow(dm, dm.AQbank, bankKind(), QStringLiteral("TFrbank"), owner) {
     setObjectName(QStringLiteral("Frbank"));
     setWindowTitle(QStringLiteral("现金银行帐"));
+    setRightsKey(kRightsKey);
     resize(980, 480);
     setGridColumns({{QStringLiteral("id"), QStringLiteral("编号")},
                     {QStringLiteral("name"), QStringLiteral("名称")},
@@ -93,6 +94,8 @@ void TFrbank::pickIntoLine() { writeBankIntoLine(*dm().AQoutdetail, *dataset());
 
 void TFrbank::showStatement(bool month) {
     guarded([this, month] {
+        if (!hasRight(Right::Amounts))
+            return;
         if (month)
             prepareBankMonthStatement(dm().ADOCon, *dataset());
         else
@@ -100,7 +103,7 @@ void TFrbank::showStatement(bool month) {
         if (!dm().ATcompany->isActive())
             dm().ATcompany->open();
         Tfrrbank form(dm());
-        form.setTitleLabel(bankStatementTitle(today()));
+        form.setTitleLabel(bankStatementTitle(today(), month));
         if (month)
             form.bindMonth();
         preview(form.Qreport, this);

@@ -9,6 +9,7 @@
 #include "catalogue/ui/grouptreeview.h"
 #include "customeredit.h"
 #include "customerjsb.h"
+#include "data/dataset.h"
 #include "data/datasetmodel.h"
 #include "data/dm.h"
 #include "data/errors.h"
@@ -39,6 +40,7 @@ TFrcustomer::TFrcustomer(Tfrdm &dm, QWidget *owner)
     : MasterListWindow(dm, dm.Aqcustomer, customerKind(), QStringLiteral("TFrcustomer"), owner) {
     setObjectName(QStringLiteral("Frcustomer"));
     setWindowTitle(QStringLiteral("客户资料"));
+    setRightsKey(QStringLiteral("customer"));
     resize(900, 640);
 
     // the tool bar in its order: group commands, customer commands, find, print, statements, 返回
@@ -111,12 +113,11 @@ TFrcustomer::TFrcustomer(Tfrdm &dm, QWidget *owner)
     tv_zb = new GroupTreeView(customerGroupTree(), *dm.Aqcustomertv, dm.ADOCon, this);
     tv_zb->setObjectName(QStringLiteral("tv_zb"));
     tv_zb->ownerClassName = className();
-    tv_zb->memberListHasRow = [this] { return dataset()->isActive() && !dataset()->isEmpty(); };
     tv_zb->setMinimumWidth(120);
     connect(tv_zb, &GroupTreeView::groupClicked, this, [this](bool found) { groupClicked(found); });
-    connect(ToolButton9, &QAction::triggered, tv_zb, [this] { tv_zb->addGroupClick(); });
-    connect(ToolButton10, &QAction::triggered, tv_zb, [this] { tv_zb->deleteGroupClick(); });
-    connect(ToolButton11, &QAction::triggered, tv_zb, [this] { tv_zb->renameGroupClick(); });
+    connect(ToolButton9, &QAction::triggered, tv_zb, [this] { addGroupClick(); });
+    connect(ToolButton10, &QAction::triggered, tv_zb, [this] { deleteGroupClick(); });
+    connect(ToolButton11, &QAction::triggered, tv_zb, [this] { renameGroupClick(); });
     connect(ToolButton12, &QAction::triggered, this, [this] { moveGroupClick(); });
 
     PageControl1 = new QTabWidget(this);
@@ -151,6 +152,12 @@ TFrcustomer::TFrcustomer(Tfrdm &dm, QWidget *owner)
     StatusPanel1 = new QLabel(this);
     StatusBar1->addWidget(StatusPanel0);
     StatusBar1->addWidget(StatusPanel1, 1);
+
+    // the count follows the list, whatever changed it
+    connect(dataset(), &Dataset::reset, this, [this] { showCount(); });
+    connect(dataset(), &Dataset::rowInserted, this, [this] { showCount(); });
+    connect(dataset(), &Dataset::rowRemoved, this, [this] { showCount(); });
+    connect(dataset(), &Dataset::closed, this, [this] { showCount(); });
 
     guarded([this] {
         session().GroupJustAdded = QStringLiteral("F");
@@ -205,6 +212,8 @@ void TFrcustomer::applyRights() {
         ToolButton3->setEnabled(false);
         ToolButton10->setEnabled(false);
     }
+    TabSheet5->applyRights();
+    TabSheet6->applyRights();
 }
 
 void TFrcustomer::setGroupsVisible(bool on) {
@@ -246,6 +255,8 @@ void TFrcustomer::customerFind() {
 }
 
 void TFrcustomer::addCustomerClick() {
+    if (!hasRight(Right::Add))
+        return;
     guarded([this] {
         if (m_groupsShown) {
             if (tv_zb->rules().groupRowMissing())
@@ -319,11 +330,28 @@ void TFrcustomer::pageChanged() {
         dm().aqrelationda->close();
 }
 
+// The group commands follow the customer rights as their buttons do.
+void TFrcustomer::addGroupClick() {
+    if (hasRight(Right::Add))
+        tv_zb->addGroupClick();
+}
+
+void TFrcustomer::deleteGroupClick() {
+    if (hasRight(Right::Delete))
+        tv_zb->deleteGroupClick();
+}
+
+void TFrcustomer::renameGroupClick() {
+    if (hasRight(Right::Modify))
+        tv_zb->renameGroupClick();
+}
+
 void TFrcustomer::moveGroupClick() {
-    if (!tv_zb->moveGroupClick())
+    if (!hasRight(Right::Modify) || !tv_zb->moveGroupClick())
         return;
     setEnabled(false);
     auto *d = new Tfrtvcom(dm(), this);
+    placeDialog(d);
     d->show();
 }
 

@@ -35,6 +35,9 @@ public:
     // " 新增 "
     void addCustomerClick();
     void printClick();
+    void addGroupClick();    // 新增组
+    void deleteGroupClick(); // 删除组
+    void renameGroupClick(); // 改组名
     // 转移组: after the refusals the customer group move dialog, with this window disabled.
     void moveGroupClick();
     // After the editor saved: the saved customer's group is shown and the saved customer made current.

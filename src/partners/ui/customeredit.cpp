@@ -61,6 +61,7 @@ QString dateText(const QDate &d) { return d.toString(QStringLiteral("yyyy-MM-dd"
 Tfrcustomeredit::Tfrcustomeredit(TFrcustomer *list)
     : MasterEditDialog(list, QStringLiteral("客户资料录入修改"), true), m_customers(list) {
     setObjectName(QStringLiteral("frcustomeredit"));
+    setRightsKey(QStringLiteral("customer"));
     resize(629, 439);
     Edit2 = addEdit(QStringLiteral("Edit2"), QStringLiteral("编号"), QStringLiteral("id"), Keys::Digits);
     Edit3 = addEdit(QStringLiteral("Edit3"), QStringLiteral("名称"), QStringLiteral("name"), Keys::Any);
@@ -133,15 +134,14 @@ Tfrcustomeredit::Tfrcustomeredit(TFrcustomer *list)
     connect(CheckBox1, &QCheckBox::toggled, this, [this] { lockExtras(); });
     // 新增 inside the editor puts the next customer into the default group
     connect(Button2, &QPushButton::clicked, this, [this] {
-        if (m_customers->groupsShown())
+        if (m_customers->groupsShown() && hasRight(Right::Add))
             ComboBox2->setCurrentText(CustomerMsg::DefaultGroup);
     });
     connect(ComboBox1, &QComboBox::textActivated, this, [this] { currencyChanged(); });
     connect(ComboBox1->lineEdit(), &QLineEdit::textEdited, this, [this] { currencyChanged(); });
     connect(Edit6, &QLineEdit::editingFinished, this, [this] { emailExit(); });
-    connect(Button3, &QPushButton::clicked, this, [this] {
-        QDesktopServices::openUrl(QUrl(QStringLiteral("mailto:") + Edit6->text()));
-    });
+    connect(Button3, &QPushButton::clicked, this, [this] { mailClick(); });
+    Edit6->installEventFilter(this);
     connect(MaskEdit1, &QLineEdit::editingFinished, this, [this] { dateExit(); });
     connect(DateButton, &QToolButton::clicked, this, [this] { pickDate(); });
     connect(Edit14, &QLineEdit::editingFinished, this, [this] {
@@ -152,7 +152,35 @@ Tfrcustomeredit::Tfrcustomeredit(TFrcustomer *list)
               ComboBox3, ComboBox1, Edit14, Button1});
 }
 
+namespace {
+std::function<void(const QUrl &)> &mailOpener() {
+    static std::function<void(const QUrl &)> f;
+    return f;
+}
+} // namespace
+
+void Tfrcustomeredit::setMailOpener(std::function<void(const QUrl &)> opener) {
+    mailOpener() = std::move(opener);
+}
+
+void Tfrcustomeredit::mailClick() {
+    // the link is built from a checked address only: never a query part or a second recipient
+    const QUrl link = customerMailLink(Edit6->text());
+    if (link.isEmpty()) {
+        inform(this, CustomerMsg::BadEmail);
+        return;
+    }
+    if (mailOpener())
+        mailOpener()(link);
+    else
+        QDesktopServices::openUrl(link);
+}
+
 bool Tfrcustomeredit::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == Edit6 && event->type() == QEvent::MouseButtonDblClick) {
+        mailClick();
+        return true;
+    }
     if (watched == MaskEdit1 && event->type() == QEvent::MouseButtonDblClick && !MaskEdit1->isReadOnly()) {
         pickDate();
         return true;
@@ -269,6 +297,8 @@ void Tfrcustomeredit::pickDate() {
 
 void Tfrcustomeredit::customerSave() {
     runGuarded(this, "Tfrcustomeredit", [this] {
+        if (!hasRight(Right::Modify))
+            return;
         Session &s = session();
         Connection &c = m_customers->dm().ADOCon;
         const bool groups = m_customers->groupsShown();

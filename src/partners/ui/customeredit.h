@@ -1,6 +1,9 @@
 #pragma once
 #include "masterlist.h"
 
+#include <QUrl>
+#include <functional>
+
 class QComboBox;
 class QLabel;
 class QPlainTextEdit;
@@ -28,6 +31,13 @@ public:
     void currencyChanged(); // 币种 typed or chosen
     void emailExit();       // leaving E-mail
     bool dateExit();        // leaving 登录日期: false when refused
+    void mailClick();       // 发E-mail, a double click in E-mail
+
+    // Hands a mail link to the system (tests replace it).
+    static void setMailOpener(std::function<void(const QUrl &)> opener);
+
+    // opens centred on the desktop
+    bool centredOnScreen() const override { return true; }
 
 protected:
     void prepare() override;

@@ -1,5 +1,6 @@
 #include "customerjsb.h"
 
+#include "admin/rights.h"
 #include "admin/ui/admindialogs.h"
 #include "catalogue/ui/grouptreeview.h"
 #include "customer.h"
@@ -125,6 +126,15 @@ CustomerContactPage::CustomerContactPage(TFrcustomer *customers) : QWidget(custo
 
 TFrjsb *CustomerContactPage::editor() const { return qobject_cast<TFrjsb *>(m_editor); }
 
+void CustomerContactPage::applyRights() {
+    ToolButton1->setEnabled(m_customers->hasRight(Right::Add));
+    const bool w = m_customers->hasRight(Right::Modify);
+    ToolButton2->setEnabled(w);
+    N1->setEnabled(w);
+    N2->setEnabled(w);
+    ToolButton3->setEnabled(m_customers->hasRight(Right::Delete));
+}
+
 QVariant CustomerContactPage::currentKey() const {
     Dataset *ds = m_customers->dm().aqrelationjs;
     return ds->isActive() && !ds->isEmpty() ? ds->value(QStringLiteral("intid")) : QVariant();
@@ -161,6 +171,8 @@ void CustomerContactPage::openEditor(bool adding) {
     Dataset *customers = m_customers->dataset();
     if (!customers->isActive() || customers->isEmpty())
         return;
+    if (!m_customers->hasRight(adding ? Right::Add : Right::Modify))
+        return;
     Dataset *ds = m_customers->dm().aqrelationjs;
     if (!adding && (!ds->isActive() || ds->isEmpty()))
         return;
@@ -171,6 +183,7 @@ void CustomerContactPage::openEditor(bool adding) {
     m_editor = e;
     e->setWindowTitle(customers->value(QStringLiteral("name")).toString().trimmed() + ContactMsg::Caption);
     e->formShow();
+    m_customers->placeDialog(e);
     e->show();
 }
 
@@ -185,7 +198,7 @@ void CustomerContactPage::editClick() {
 void CustomerContactPage::deleteClick() {
     runGuarded(m_customers, "TFrcustomer", [this] {
         const QVariant key = currentKey();
-        if (!key.isValid())
+        if (!key.isValid() || !m_customers->hasRight(Right::Delete))
             return;
         if (!Prompts::current().confirm(this, QStringLiteral("提示！"), ContactMsg::DeleteAsk))
             return;
@@ -197,7 +210,7 @@ void CustomerContactPage::deleteClick() {
 void CustomerContactPage::addReminderClick() {
     runGuarded(m_customers, "TFrcustomer", [this] {
         const QVariant key = currentKey();
-        if (!key.isValid())
+        if (!key.isValid() || !m_customers->hasRight(Right::Modify))
             return;
         Connection &c = m_customers->dm().ADOCon;
         if (c.scalar(QStringLiteral("select awake from relationjs where intid=:k"), {{QStringLiteral("k"), key}}).toBool())
@@ -212,7 +225,7 @@ void CustomerContactPage::addReminderClick() {
 void CustomerContactPage::cancelReminderClick() {
     runGuarded(m_customers, "TFrcustomer", [this] {
         const QVariant key = currentKey();
-        if (!key.isValid())
+        if (!key.isValid() || !m_customers->hasRight(Right::Modify))
             return;
         cancelReminder(m_customers->dm().ADOCon, key);
         m_customers->dm().aqrelationjs->refresh();
@@ -294,16 +307,24 @@ TFrjsb::TFrjsb(TFrcustomer *customers, CustomerContactPage *page)
     resize(560, 460);
 }
 
+void TFrjsb::applyRights() {
+    // a new entry needs the add right, a change of one the modify right
+    Button1->setEnabled(m_customers->hasRight(Right::Add));
+    Button2->setEnabled(m_customers->hasRight(session().NewRecordMode == T ? Right::Add : Right::Modify));
+}
+
 void TFrjsb::formShow() {
     runGuarded(this, "TFrjsb", [this] {
         Dataset *customers = m_customers->dataset();
         if (customers->isActive() && !customers->isEmpty())
             Edit2->setText(customers->value(QStringLiteral("id")).toString());
         if (session().NewRecordMode != F) {
-            addClick();
-            return;
+            session().NewRecordMode = T;
+            clearForNew();
+        } else {
+            showCurrent();
         }
-        showCurrent();
+        applyRights();
     });
 }
 
@@ -327,7 +348,14 @@ void TFrjsb::showCurrent() {
 }
 
 void TFrjsb::addClick() {
+    if (!m_customers->hasRight(Right::Add))
+        return;
     session().NewRecordMode = T;
+    clearForNew();
+    applyRights();
+}
+
+void TFrjsb::clearForNew() {
     Edit1->clear();
     Memo1->clear();
     Memo2->clear();
@@ -353,6 +381,8 @@ void TFrjsb::saveClick() {
         Dataset *customers = m_customers->dataset();
         Dataset *ds = m_customers->dm().aqrelationjs;
         if (!customers->isActive() || customers->isEmpty())
+            return;
+        if (!m_customers->hasRight(session().NewRecordMode == T ? Right::Add : Right::Modify))
             return;
         ContactEntry e;
         // a contact date that is none stops the save before anything is written
@@ -381,6 +411,7 @@ void TFrjsb::saveClick() {
             m_page->requery();
         ds->locate(QStringLiteral("intid"), saved);
         session().NewRecordMode = F;
+        applyRights();
     });
 }
 
@@ -392,6 +423,7 @@ void TFrjsb::move(bool forward) {
         forward ? ds->next() : ds->prior();
         session().NewRecordMode = F;
         showCurrent();
+        applyRights();
     });
 }
 

@@ -33,6 +33,8 @@ public:
     void addReminderClick();
     void cancelReminderClick();
     TFrjsb *editor() const;
+    // The customer rights: 新增 a, 修改 and the reminders w, 删除 d.
+    void applyRights();
 
     QToolBar *ToolBar1;
     QAction *ToolButton1, *ToolButton2, *ToolButton3, *ToolButton6, *ToolButton15;
@@ -77,6 +79,8 @@ protected:
 private:
     void showCurrent();
     void move(bool forward);
+    void applyRights();
+    void clearForNew();
     TFrcustomer *m_customers;
     CustomerContactPage *m_page;
 };

@@ -1,4 +1,5 @@
 #include "masterlist.h"
+#include "placement.h"
 
 #include "admin/ui/admindialogs.h"
 #include "data/datasetmodel.h"
@@ -21,6 +22,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QShowEvent>
 #include <QStatusBar>
 #include <QTableView>
 #include <QToolBar>
@@ -113,7 +115,20 @@ QString MasterListWindow::fallbackColumn() const {
     return fallbackColumns().contains(field, Qt::CaseInsensitive) ? field : QString();
 }
 
-void MasterListWindow::showEvent(QShowEvent *e) { QWidget::showEvent(e); }
+void MasterListWindow::showEvent(QShowEvent *e) {
+    QWidget::showEvent(e);
+    if (m_placed || e->spontaneous())
+        return;
+    m_placed = true;
+    // centred on the main window, the whole frame on the screen
+    QWidget *main = m_owner ? ownerMainWindow(m_owner) : nullptr;
+    placeCentred(this, main);
+}
+
+void MasterListWindow::placeDialog(QWidget *dialog, bool onScreen) {
+    // owned by this window (its transient parent), so it stays above it; centred as the Part says
+    placeCentred(dialog, onScreen ? nullptr : ownerMainWindow(this));
+}
 
 void MasterListWindow::closeEvent(QCloseEvent *e) {
     m_closing = true; // the find edit losing focus must not reopen the dataset
@@ -130,6 +145,7 @@ void MasterListWindow::openEditor() {
     delete m_dialog;
     m_dialog = createEditor();
     m_dialog->formShow();
+    placeDialog(m_dialog, m_dialog->centredOnScreen());
     m_dialog->show();
     m_dialog->raise();
     m_dialog->activateWindow();
@@ -140,8 +156,14 @@ void MasterListWindow::dialogClosed() {
     show();
 }
 
+bool MasterListWindow::hasRight(Right flag) const {
+    return m_rightsKey.isEmpty() || allowed(m_dm.ADOCon, session().OperatorNo, m_rightsKey, flag);
+}
+
 void MasterListWindow::addClick() {
     guarded([this] {
+        if (!hasRight(Right::Add))
+            return;
         session().NewRecordMode = T;
         openEditor();
     });
@@ -149,7 +171,7 @@ void MasterListWindow::addClick() {
 
 void MasterListWindow::editClick() {
     guarded([this] {
-        if (!m_ds->isActive() || m_ds->isEmpty())
+        if (!m_ds->isActive() || m_ds->isEmpty() || !hasRight(Right::Modify))
             return;
         session().NewRecordMode = F;
         session().CurrentRowKey = m_ds->value(QStringLiteral("intno")).toString();
@@ -159,6 +181,8 @@ void MasterListWindow::editClick() {
 
 void MasterListWindow::deleteClick() {
     guarded([this] {
+        if (!hasRight(Right::Delete))
+            return;
         if (!askOperatorPassword(this, kPasswordPromptDelete, kPasswordWrongShort))
             return;
         if (!m_ds->isActive())
@@ -271,6 +295,10 @@ MasterEditDialog::MasterEditDialog(MasterListWindow *list, const QString &title,
 }
 
 MasterEditDialog::~MasterEditDialog() = default;
+
+bool MasterEditDialog::hasRight(Right flag) const {
+    return m_rightsKey.isEmpty() || allowed(m_list->dm().ADOCon, session().OperatorNo, m_rightsKey, flag);
+}
 
 QLineEdit *MasterEditDialog::addEdit(const QString &objectName, const QString &label, const QString &column, Keys keys) {
     auto *e = new QLineEdit(this);
@@ -393,6 +421,8 @@ void MasterEditDialog::formShow() {
 
 void MasterEditDialog::newClick() {
     runGuarded(this, "MasterEditDialog", [this] {
+        if (!hasRight(Right::Add))
+            return;
         session().NewRecordMode = T;
         clearFields(CheckBox2->isChecked());
         if (m_code)
@@ -412,6 +442,8 @@ QVariantMap MasterEditDialog::values() const {
 
 void MasterEditDialog::saveClick() {
     runGuarded(this, "MasterEditDialog", [this] {
+        if (!hasRight(Right::Modify))
+            return;
         Session &s = session();
         const MasterKind &k = m_list->kind();
         Connection &c = m_list->dm().ADOCon;

@@ -2,6 +2,7 @@
 // The master list window and its edit dialog: one design for every master table. Opened from the
 // menu (CallerCode 0) the list maintains the table; opened by a document or summary with a caller
 // code it is a picker whose 选中 writes the chosen row into the caller and closes.
+#include "admin/rights.h"
 #include "partners/masterrecord.h"
 
 #include <QList>
@@ -60,8 +61,16 @@ public:
 
     // Sets the dataset's current row and the grid's current cell (tests and the dialog's navigation).
     void setCurrentColumn(int column);
+    // Places a dialog this window opens: centred on the main window, or on the screen.
+    void placeDialog(QWidget *dialog, bool onScreen = false);
+
+    // The table-rights key the window follows ("" : none). Every way into a command (button, pop-up
+    // item, key, double click) ends in a handler that tests the right itself.
+    QString rightsKey() const { return m_rightsKey; }
+    bool hasRight(Right flag) const;
 
 protected:
+    void setRightsKey(const QString &key) { m_rightsKey = key; }
     void setGridColumns(const QList<GridColumn> &columns);
     void setFindOptions(const QStringList &items, const QString &current);
     // The column an empty option searches: the selected grid column itself.
@@ -89,9 +98,11 @@ private:
     Dataset *m_ds;
     const MasterKind &m_kind;
     QString m_className;
+    QString m_rightsKey;
     QPointer<QWidget> m_owner;
     QPointer<MasterEditDialog> m_dialog;
     bool m_closing = false;
+    bool m_placed = false;
     friend class MasterEditDialog;
 };
 
@@ -120,8 +131,13 @@ public:
     QPushButton *BitBtn1, *BitBtn2, *BitBtn3, *BitBtn4;
     QLineEdit *codeEdit() const { return m_code; }
     QLineEdit *nameEdit() const { return m_name; }
+    // The dialog's own rights (provider and customer dialogs): 新增 needs a, 保存 needs w.
+    bool hasRight(Right flag) const;
+    // Centred on the screen rather than on the main window.
+    virtual bool centredOnScreen() const { return false; }
 
 protected:
+    void setRightsKey(const QString &key) { m_rightsKey = key; }
     // A labelled edit for a column (empty column: shown only). The first "id" edit is the code,
     // the first "name" edit the name.
     QLineEdit *addEdit(const QString &objectName, const QString &label, const QString &column, Keys keys);
@@ -149,6 +165,7 @@ private:
     QVariantMap values() const;
 
     MasterListWindow *m_list;
+    QString m_rightsKey;
     QGridLayout *m_grid;
     int m_rows = 0;
     QList<FieldDef> m_fields;

@@ -1,10 +1,12 @@
 #include "report/ui/preview.h"
 
 #include "report/export.h"
+#include "report/reportfiles.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -28,6 +30,17 @@
 #include <cmath>
 
 namespace mx::report {
+
+namespace {
+// who may save layouts: set by the shell
+std::function<bool()> &maySaveTest()
+{
+    static std::function<bool()> test;
+    return test;
+}
+const QString kNoRight = QStringLiteral("该用户无权使用此功能！");
+const QString kOnlyReportFolder = QStringLiteral("报表格式只能以文件名保存在报表文件夹(report)中");
+} // namespace
 
 // The page drawn at the preview's zoom, with the found text marked.
 class PreviewPage : public QWidget {
@@ -147,7 +160,9 @@ ReportPreview::ReportPreview(Report &report, QWidget *parent) : QDialog(parent),
         return QInputDialog::getText(p, caption, QStringLiteral("查找内容:"));
     };
     askFileName = [](QWidget *p, const QString &caption, const QString &filter, bool save) {
-        return save ? QFileDialog::getSaveFileName(p, caption, QString(), filter)
+        // layouts are saved in the report folder only
+        const QString dir = save && filter.contains(QLatin1String("*.rmf")) ? reportFolder() : QString();
+        return save ? QFileDialog::getSaveFileName(p, caption, dir, filter)
                     : QFileDialog::getOpenFileName(p, caption, QString(), filter);
     };
     inform = [](QWidget *p, const QString &text) { QMessageBox::information(p, QStringLiteral("提示"), text); };
@@ -217,6 +232,10 @@ ReportPreview::ReportPreview(Report &report, QWidget *parent) : QDialog(parent),
             loadLayout(f);
     });
     actSave = bar->addAction(QStringLiteral("保存"), this, [this] {
+        if (!maySaveLayouts()) {
+            inform(this, kNoRight);
+            return;
+        }
         QString f = askFileName(this, QStringLiteral("保存报表"), QStringLiteral("报表文件 (*.rmf)"), true).trimmed();
         if (f.isEmpty())
             return;
@@ -408,10 +427,42 @@ bool ReportPreview::loadLayout(const QString &path)
     return true;
 }
 
-bool ReportPreview::saveLayout(const QString &path)
+void ReportPreview::setMaySaveLayouts(std::function<bool()> test) { maySaveTest() = std::move(test); }
+
+bool ReportPreview::maySaveLayouts()
 {
+    const auto &test = maySaveTest();
+    return test && test();
+}
+
+bool ReportPreview::saveLayout(const QString &file)
+{
+    if (!maySaveLayouts()) {
+        inform(this, kNoRight);
+        return false;
+    }
+    const QString f = file.trimmed();
+    QString name = f;
+    if (f.contains(QLatin1Char('/')) || f.contains(QLatin1Char('\\'))) {
+        const QFileInfo fi(f);
+        auto real = [](const QString &dir) {
+            const QString c = QFileInfo(dir).canonicalFilePath();
+            return c.isEmpty() ? QDir::cleanPath(QFileInfo(dir).absoluteFilePath()) : c;
+        };
+        if (real(fi.absolutePath()) != real(reportFolder())) {
+            inform(this, kOnlyReportFolder);
+            return false;
+        }
+        name = fi.fileName();
+    }
+    const QString target = writableReportFilePath(name);
+    if (target.isEmpty()) {
+        inform(this, kOnlyReportFolder);
+        return false;
+    }
+    QDir().mkpath(reportFolder());
     QString error;
-    if (!m_report.saveToFile(path, &error)) {
+    if (!m_report.saveToFile(target, &error)) {
         inform(this, error);
         return false;
     }
@@ -480,6 +531,10 @@ void ReportPreview::pageSetup()
     applyPageLayout(printer.pageLayout(), &ps);
     if (ps.contentWidth() <= 0 || ps.height() - ps.margins.top() - ps.margins.bottom() <= 0) {
         inform(this, QStringLiteral("纸张大小或页边距不正确"));
+        return;
+    }
+    if (ps.width() > kMaxLayoutLength || ps.height() > kMaxLayoutLength) {
+        inform(this, QStringLiteral("纸张大小或页边距超出范围(最大%1毫米)").arg(kMaxLayoutLength));
         return;
     }
     m_report.layout().page = ps;

@@ -39,12 +39,19 @@ public:
     // Actions (the tool bar's buttons).
     bool findText(const QString &text); // goes to the next match after the current one
     bool loadLayout(const QString &path);
-    bool saveLayout(const QString &path);
+    // Saves the layout into the report folder under a bare file name (a path is accepted only
+    // when it names that folder). Only where maySaveLayouts() says so.
+    bool saveLayout(const QString &file);
     enum class ExportKind { Xlsx, Html, Jpeg, Bmp, Pdf };
     // Writes the export; the workbook is opened afterwards through the desktop.
     bool exportTo(ExportKind kind, const QString &path);
     void pageSetup();
     void print();
+
+    // Saving layouts is for the administrator; the preview cannot see the session, so the shell
+    // sets the test once at start. Unset, no one may save.
+    static void setMaySaveLayouts(std::function<bool()> test);
+    static bool maySaveLayouts();
 
     // Dialog hooks (tests replace them).
     std::function<QString(QWidget *parent, const QString &caption)> askText;

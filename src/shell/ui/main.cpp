@@ -371,7 +371,7 @@ bool Tfrmain::FormShow() {
 
     try {
         if (!m_dm.ADOCon.isOpen())
-            m_dm.connectDatabase(loadDbSettings(programFolder()));
+            openDatabaseAtStart(m_dm, loadDbSettings(programFolder()));
     } catch (const std::exception &e) {
         reportError(e, QStringLiteral("Tfrmain"));
         endProgram();
