@@ -1,6 +1,7 @@
 #include "data/dataset.h"
 #include "data/datasetmodel.h"
 #include "data/dm.h"
+#include "data/errors.h"
 #include "export/ui/bjdetail.h"
 #include "export/ui/bjlist.h"
 #include "export/ui/exportrows.h"
@@ -766,6 +767,88 @@ private slots:
         QCOMPARE(colour(s, 0), QColor(Qt::blue));
         QCOMPARE(colour(s, 1), QColor(Qt::red));
         s->close();
+        closeLater();
+    }
+
+    // the catalogue is opened by its class name with the editor's caller code, and fills the line
+    // through the line interface
+    void catalogueOpensByCallerCode() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        Connection &c = dm.ADOCon;
+        seed(c);
+        QWidget main;
+        int seenCode = -1;
+        QWidget *seenOpener = nullptr;
+        CommandTable::instance().set(S("TFrkcsp"), [&](QWidget *opener) {
+            seenCode = session().CallerCode;
+            seenOpener = opener;
+            auto *e = qobject_cast<ExportEditor *>(opener);
+            if (e && e->lineWritable())
+                e->setCurrentLineFields(sampleLineFields(e->dm().ADOCon, e->kind(), S("G2")));
+            session().CallerCode = 0;
+        });
+        for (ExportKind k : {ExportKind::Quotation, ExportKind::Order, ExportKind::Shipping}) {
+            prepareList(dm, k);
+            ExportListWindow *l = createExportList(dm, k, &main);
+            l->show();
+            l->ToolButton5->trigger();
+            ExportEditor *e = editorOf(l);
+            e->gridDblClick();
+            QCOMPARE(seenCode, exportWindow(k).callerCode);
+            QCOMPARE(seenOpener, static_cast<QWidget *>(e));
+            QCOMPARE(e->lines()->value(S("gsbh")).toString(), S("G2"));
+            QCOMPARE(e->lines()->value(S("ss")).toDouble(), 1.0);
+            // an unknown column is refused, nothing written
+            QVERIFY_THROWS_EXCEPTION(Refusal, e->setCurrentLineFields({{S("pass"), true}}));
+            e->deleteLineClick();
+            seenCode = -1;
+            m_prompts.messages.clear();
+            e->gridDblClick();
+            QCOMPARE(seenCode, -1);
+            QCOMPARE(m_prompts.messages, QStringList{S("明细表中的没有记录,请先按新增！")});
+            e->quitAction->trigger();
+            closeLater();
+            l->close();
+            closeLater();
+        }
+        CommandTable::instance().set(S("TFrkcsp"), [](QWidget *) { session().CallerCode = 0; });
+    }
+
+    // date fields checked when left; 转抄 shows the copy, unposted and editable
+    void dateCheckAndCopy() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        Connection &c = dm.ADOCon;
+        seed(c);
+        setHeader(c, S("bjlist"), S("2601000001"), S("000001"), true);
+        c.exec(S("insert into bjdetail (intno, mainintno, spmc, gsbh, spintno, ss, sl_s, dj) values "
+                 "('0000000901', '2601000001', '杯', 'G1', '0000000001', 3, 10, 2)"));
+        QWidget main;
+        prepareList(dm, ExportKind::Quotation);
+        auto *l = new Tfrbjlist(dm, &main);
+        l->show();
+        ExportEditor *e = openFromList(l, S("2601000001"));
+        QCOMPARE(e->EditMode, S("F"));
+        QVERIFY(e->voidAction->isVisible());
+        e->copyAction->trigger();
+        const QString no = e->docNo();
+        QVERIFY(no != S("2601000001"));
+        QCOMPARE(e->Edit1->text(), no);
+        QCOMPARE(e->windowTitle(), S("报价明细单"));
+        QCOMPARE(e->EditMode, S("T"));
+        QCOMPARE(e->lines()->recordCount(), 1);
+        QCOMPARE(e->lines()->value(S("ss")).toDouble(), 1.0);
+        QCOMPARE(e->lines()->value(S("sl")).toDouble(), 10.0);
+        QVERIFY(!one(c, S("select pass from bjlist where intno = :p1"), {{"p1", no}}).toBool());
+        e->dateEdit->setText(S("2026-13-45"));
+        QVERIFY(!e->checkDateField(e->dateEdit));
+        QCOMPARE(m_prompts.messages.last(), S("2026-13-45是无效日期!"));
+        e->dateEdit->setText(dateToText(QDate::currentDate()));
+        QVERIFY(e->checkDateField(e->dateEdit));
+        e->quitAction->trigger();
+        closeLater();
+        l->close();
         closeLater();
     }
 

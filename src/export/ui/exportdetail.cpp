@@ -368,6 +368,8 @@ void ExportEditor::buildGrid() {
             return QColor(192, 220, 192);
         return {};
     };
+    // the carton volume with three decimals
+    m_lines->setDisplayFormat(QStringLiteral("sptj"), QStringLiteral("0.000"));
     DBGrid1->setSelectionBehavior(QAbstractItemView::SelectItems);
     DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
     DBGrid1->verticalHeader()->setDefaultSectionSize(22);
