@@ -52,15 +52,18 @@ void seed(Connection &c) {
              "('000002', 'C02', 'Bee', 'Ann', 'EUR', 7.25)"));
     c.exec(S("insert into provider (intno, id, name) values ('000001', 'P01', '丙厂')"));
     c.exec(S("insert into hbzl (name, hbhl) values ('USD', 6.5)"));
-    c.exec(S("insert into product (intno, gsbh, barcode, sphh, spmc, pvintno, sl_s, sl, dj, dj_j, spds, sptj) "
-             "values ('0000000001', 'G1', '690', 'H1', '茶杯', '000001', 10, 500, 5, 3, 'PCS', 0.1)"));
-    c.exec(S("insert into product (intno, gsbh, barcode, sphh, spmc, pvintno, sl_s, sl, dj, dj_j, spds, sptj) "
-             "values ('0000000002', 'G2', '691', 'H2', '茶壶', '000001', 20, 300, 20, 12, 'PCS', 0.2)"));
+    c.exec(
+        S("insert into product (intno, gsbh, barcode, sphh, spmc, pvintno, sl_s, sl, dj, dj_j, spds, sptj) "
+          "values ('0000000001', 'G1', '690', 'H1', '茶杯', '000001', 10, 500, 5, 3, 'PCS', 0.1)"));
+    c.exec(
+        S("insert into product (intno, gsbh, barcode, sphh, spmc, pvintno, sl_s, sl, dj, dj_j, spds, sptj) "
+          "values ('0000000002', 'G2', '691', 'H2', '茶壶', '000001', 20, 300, 20, 12, 'PCS', 0.2)"));
 }
 
 // What the main menu does before it shows a list.
 void prepareList(Tfrdm &dm, ExportKind kind) {
-    Dataset *ds = kind == ExportKind::Quotation ? dm.AQbjlist : (kind == ExportKind::Order ? dm.AQplanlist : dm.AQoutwlist);
+    Dataset *ds = kind == ExportKind::Quotation ? dm.AQbjlist
+                                                : (kind == ExportKind::Order ? dm.AQplanlist : dm.AQoutwlist);
     session().NewDocMode = S("F");
     session().CurrentBillType = exportKind(kind).billType;
     ds->close();
@@ -89,14 +92,21 @@ void closeLater() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-void setHeader(Connection &c, const QString &table, const QString &no, const QString &customer, bool pass = false,
-               bool cancel = false, bool awake = false) {
-    QString sql = S("insert into %1 (intno, billdate, customerid, customername, summary, pass, cancel%2) values "
-                    "(:a, :b, :c, :d, :e, :f, :g%3)")
-                      .arg(table, table == QLatin1String("planlist") ? S(", awake") : QString(),
-                           table == QLatin1String("planlist") ? S(", :h") : QString());
-    c.exec(sql, {{"a", no}, {"b", c.toDb(QDate(2026, 1, 5))}, {"c", customer}, {"d", S("名") + customer},
-                 {"e", S("货号:") + customer}, {"f", pass}, {"g", cancel}, {"h", awake}});
+void setHeader(Connection &c, const QString &table, const QString &no, const QString &customer,
+               bool pass = false, bool cancel = false, bool awake = false) {
+    QString sql =
+        S("insert into %1 (intno, billdate, customerid, customername, summary, pass, cancel%2) values "
+          "(:a, :b, :c, :d, :e, :f, :g%3)")
+            .arg(table, table == QLatin1String("planlist") ? S(", awake") : QString(),
+                 table == QLatin1String("planlist") ? S(", :h") : QString());
+    c.exec(sql, {{"a", no},
+                 {"b", c.toDb(QDate(2026, 1, 5))},
+                 {"c", customer},
+                 {"d", S("名") + customer},
+                 {"e", S("货号:") + customer},
+                 {"f", pass},
+                 {"g", cancel},
+                 {"h", awake}});
 }
 
 } // namespace
@@ -147,7 +157,10 @@ private slots:
         q->addLineClick();
         q->setCurrentLineFields(sampleLineFields(c, ExportKind::Quotation, S("G2")));
         q->refreshClick();
-        QCOMPARE(one(c, S("select count(*) from bjdetail where mainintno = :p1 and spmc <> ''"), {{"p1", qno}}).toInt(), 2);
+        QCOMPARE(
+            one(c, S("select count(*) from bjdetail where mainintno = :p1 and spmc <> ''"), {{"p1", qno}})
+                .toInt(),
+            2);
         QPointer<ExportEditor> qp = q;
         q->postClick();
         closeLater();
@@ -166,7 +179,8 @@ private slots:
         q->convertAction->trigger();
         QCOMPARE(m_prompts.messages.last(), S("该报价单已转抄到订货单,请到订货单查询打开新单."));
         const QString ono = one(c, S("select intno from planlist")).toString();
-        QCOMPARE(one(c, S("select count(*) from plandetail where mainintno = :p1"), {{"p1", ono}}).toInt(), 2);
+        QCOMPARE(one(c, S("select count(*) from plandetail where mainintno = :p1"), {{"p1", ono}}).toInt(),
+                 2);
         q->quitAction->trigger();
         closeLater();
         ql->close();
@@ -190,7 +204,8 @@ private slots:
         QVERIFY(op.isNull());
         QVERIFY(one(c, S("select pass from planlist where intno = :p1"), {{"p1", ono}}).toBool());
         const QString cupLine = one(c, S("select intno from plandetail where gsbh = 'G1'")).toString();
-        QCOMPARE(one(c, S("select sl from plandetail where intno = :p1"), {{"p1", cupLine}}).toDouble(), 100.0);
+        QCOMPARE(one(c, S("select sl from plandetail where intno = :p1"), {{"p1", cupLine}}).toDouble(),
+                 100.0);
 
         // 转抄出货 twice: 60 and then 40 against the cup line of 100
         QString shipped;
@@ -206,7 +221,8 @@ private slots:
             prepareList(dm, ExportKind::Order);
             ol = new Tfrplanlist(dm, &main);
             ol->show();
-            QCOMPARE(one(c, S("select count(*) from outwdetail where mainintno = :p1 and planintno <> ''"), {{"p1", sno}})
+            QCOMPARE(one(c, S("select count(*) from outwdetail where mainintno = :p1 and planintno <> ''"),
+                         {{"p1", sno}})
                          .toInt(),
                      2);
             prepareList(dm, ExportKind::Shipping);
@@ -239,14 +255,18 @@ private slots:
         ship(6);
         if (QTest::currentTestFailed())
             return;
-        QCOMPARE(one(c, S("select sl_out from plandetail where intno = :p1"), {{"p1", cupLine}}).toDouble(), 60.0);
-        QVERIFY(one(c, S("select djh from plandetail where intno = :p1"), {{"p1", cupLine}}).toString() != S("已完成发货"));
+        QCOMPARE(one(c, S("select sl_out from plandetail where intno = :p1"), {{"p1", cupLine}}).toDouble(),
+                 60.0);
+        QVERIFY(one(c, S("select djh from plandetail where intno = :p1"), {{"p1", cupLine}}).toString() !=
+                S("已完成发货"));
         ship(4);
         if (QTest::currentTestFailed())
             return;
         const QString second = shipped;
-        QCOMPARE(one(c, S("select sl_out from plandetail where intno = :p1"), {{"p1", cupLine}}).toDouble(), 100.0);
-        QCOMPARE(one(c, S("select djh from plandetail where intno = :p1"), {{"p1", cupLine}}).toString(), S("已完成发货"));
+        QCOMPARE(one(c, S("select sl_out from plandetail where intno = :p1"), {{"p1", cupLine}}).toDouble(),
+                 100.0);
+        QCOMPARE(one(c, S("select djh from plandetail where intno = :p1"), {{"p1", cupLine}}).toString(),
+                 S("已完成发货"));
         QCOMPARE(one(c, S("select sl from product where intno = '0000000001'")).toDouble(), 400.0);
 
         // 冲数 of the second document: the order line and the stock as after the first
@@ -260,8 +280,11 @@ private slots:
         closeLater();
         QVERIFY(sp.isNull());
         QVERIFY(one(c, S("select cancel from outwlist where intno = :p1"), {{"p1", second}}).toBool());
-        QCOMPARE(one(c, S("select sl_out from plandetail where intno = :p1"), {{"p1", cupLine}}).toDouble(), 60.0);
-        QCOMPARE(one(c, S("select djh from plandetail where intno = :p1"), {{"p1", cupLine}}).toString().trimmed(), QString());
+        QCOMPARE(one(c, S("select sl_out from plandetail where intno = :p1"), {{"p1", cupLine}}).toDouble(),
+                 60.0);
+        QCOMPARE(
+            one(c, S("select djh from plandetail where intno = :p1"), {{"p1", cupLine}}).toString().trimmed(),
+            QString());
         QCOMPARE(one(c, S("select sl from product where intno = '0000000001'")).toDouble(), 440.0);
         // posting a reversed document is refused
         s = openFromList(sl, second);
@@ -278,7 +301,8 @@ private slots:
         const struct {
             ExportKind kind;
             const char *caption;
-        } cases[] = {{ExportKind::Quotation, "报价明细单"}, {ExportKind::Order, "订货明细单"},
+        } cases[] = {{ExportKind::Quotation, "报价明细单"},
+                     {ExportKind::Order, "订货明细单"},
                      {ExportKind::Shipping, "出口单证明细单"}};
         for (const auto &k : cases) {
             test::TestHome home;
@@ -300,8 +324,11 @@ private slots:
             if (k.kind == ExportKind::Order)
                 QCOMPARE(no.mid(4, 2), today.toString(S("dd")));
             const QString header = exportKind(k.kind).headerTable, lines = exportKind(k.kind).lineTable;
-            QCOMPARE(one(c, S("select count(*) from %1 where intno = :p1").arg(header), {{"p1", no}}).toInt(), 1);
-            QCOMPARE(one(c, S("select count(*) from %1 where mainintno = :p1").arg(lines), {{"p1", no}}).toInt(), 1);
+            QCOMPARE(one(c, S("select count(*) from %1 where intno = :p1").arg(header), {{"p1", no}}).toInt(),
+                     1);
+            QCOMPARE(
+                one(c, S("select count(*) from %1 where mainintno = :p1").arg(lines), {{"p1", no}}).toInt(),
+                1);
             QCOMPARE(e->lines()->recordCount(), 1);
             QCOMPARE(e->Edit2->text(), S("1"));
             QCOMPARE(e->Edit1->text(), no);
@@ -326,9 +353,11 @@ private slots:
         Connection &c = dm.ADOCon;
         seed(c);
         registerExportCommands();
-        for (const auto &[table, bill] : {std::pair{"bjlist", "53"}, std::pair{"planlist", "10"}, std::pair{"outwlist", "51"}}) {
+        for (const auto &[table, bill] :
+             {std::pair{"bjlist", "53"}, std::pair{"planlist", "10"}, std::pair{"outwlist", "51"}}) {
             setHeader(c, S(table), S("2601000001"), S("000001"));
-            c.exec(S("insert into %1 (intno, mainintno, spmc, gsbh, ss, sl_s, dj) values ('0000000901', '2601000001', "
+            c.exec(S("insert into %1 (intno, mainintno, spmc, gsbh, ss, sl_s, dj) values ('0000000901', "
+                     "'2601000001', "
                      "'杯', 'G1', 1, 10, 2)")
                        .arg(exportKind(exportKindOfBillType(S(bill))).lineTable));
             QWidget customerWindow;
@@ -362,7 +391,8 @@ private slots:
         Connection &c = dm.ADOCon;
         seed(c);
         setHeader(c, S("bjlist"), S("2601000001"), S("000001"));
-        c.exec(S("insert into bjdetail (intno, mainintno, spmc, gsbh, ss, sl_s, dj) values ('0000000901', '2601000001', "
+        c.exec(S("insert into bjdetail (intno, mainintno, spmc, gsbh, ss, sl_s, dj) values ('0000000901', "
+                 "'2601000001', "
                  "'杯', 'G1', 1, 10, 2)"));
         session().OperatorNo = S("007");
         QWidget main;
@@ -383,7 +413,8 @@ private slots:
             l->close();
             closeLater();
         }
-        c.exec(S("insert into oprhto (opno, tablename, w, d) values ('007', 'bjdetail', :f, :f)"), {{"f", false}});
+        c.exec(S("insert into oprhto (opno, tablename, w, d) values ('007', 'bjdetail', :f, :f)"),
+               {{"f", false}});
         c.exec(S("insert into oprhto (opno, tablename, r) values ('007', 'customer', :f)"), {{"f", false}});
         {
             auto [l, e] = open();
@@ -454,7 +485,8 @@ private slots:
         const struct {
             ExportKind kind;
             bool headerKept;
-        } cases[] = {{ExportKind::Quotation, false}, {ExportKind::Order, true}, {ExportKind::Shipping, false}};
+        } cases[] = {
+            {ExportKind::Quotation, false}, {ExportKind::Order, true}, {ExportKind::Shipping, false}};
         for (const auto &k : cases) {
             test::TestHome home;
             Tfrdm &dm = home.dm();
@@ -476,7 +508,9 @@ private slots:
             e->quitAction->trigger();
             closeLater();
             QVERIFY(ep.isNull());
-            QCOMPARE(one(c, S("select count(*) from %1 where intno = :p1").arg(exportKind(k.kind).headerTable), {{"p1", no}})
+            QCOMPARE(one(c,
+                         S("select count(*) from %1 where intno = :p1").arg(exportKind(k.kind).headerTable),
+                         {{"p1", no}})
                          .toInt(),
                      k.headerKept ? 1 : 0);
             if (k.headerKept)
@@ -495,10 +529,13 @@ private slots:
         setHeader(c, S("bjlist"), S("2601000001"), S("000001"));
         setHeader(c, S("bjlist"), S("2601000002"), S("000001"));
         setHeader(c, S("bjlist"), S("2601000003"), S("000001"), true);
-        for (const auto &[key, doc] : {std::pair{"0000000901", "2601000001"}, std::pair{"0000000902", "2601000002"},
-                                       std::pair{"0000000903", "2601000003"}})
-            c.exec(S("insert into bjdetail (intno, mainintno, spmc) values (:k, :m, '')"), {{"k", S(key)}, {"m", S(doc)}});
-        c.exec(S("insert into bjdetail (intno, mainintno, spmc, gsbh) values ('0000000904', '2601000001', '杯', 'G1')"));
+        for (const auto &[key, doc] :
+             {std::pair{"0000000901", "2601000001"}, std::pair{"0000000902", "2601000002"},
+              std::pair{"0000000903", "2601000003"}})
+            c.exec(S("insert into bjdetail (intno, mainintno, spmc) values (:k, :m, '')"),
+                   {{"k", S(key)}, {"m", S(doc)}});
+        c.exec(S("insert into bjdetail (intno, mainintno, spmc, gsbh) values ('0000000904', '2601000001', "
+                 "'杯', 'G1')"));
         QWidget main;
         prepareList(dm, ExportKind::Quotation);
         auto *l = new Tfrbjlist(dm, &main);
@@ -580,8 +617,9 @@ private slots:
         QCOMPARE(m_prompts.messages.last(), S("报价明细表没有记录或历史报价没有数据！"));
         QCOMPARE(e->PageControl1->currentWidget(), e->firstPage);
         QVERIFY(e->lines()->value(S("spmc")).toString().isEmpty());
-        c.exec(S("insert into cproduct (intno, cuintno, spintno, gsbh, sphh, spmc, dj, dj_j, sl_s, hbzl) values "
-                 "('0000000001', '000001', '0000000002', 'G2', 'H2', '茶壶', 18.5, 12, 20, 'USD')"));
+        c.exec(
+            S("insert into cproduct (intno, cuintno, spintno, gsbh, sphh, spmc, dj, dj_j, sl_s, hbzl) values "
+              "('0000000001', '000001', '0000000002', 'G2', 'H2', '茶壶', 18.5, 12, 20, 'USD')"));
         e->PageControl1->setCurrentWidget(e->historyPage);
         QCOMPARE(dm.Aqcproduct->recordCount(), 1);
         e->historyPage->pickClick();
@@ -640,7 +678,8 @@ private slots:
         setHeader(c, S("bjlist"), S("2345678901"), S("B200"));
         setHeader(c, S("planlist"), S("0000000123"), S("A100"));
         setHeader(c, S("planlist"), S("2601050001"), S("B200"));
-        c.exec(S("insert into plandetail (intno, mainintno, mark) values ('0000000001', '2601050001', 'MK-RED')"));
+        c.exec(S(
+            "insert into plandetail (intno, mainintno, mark) values ('0000000001', '2601050001', 'MK-RED')"));
         QWidget main;
         prepareList(dm, ExportKind::Quotation);
         auto *l = new Tfrbjlist(dm, &main);

@@ -59,11 +59,11 @@ TEST(QuotePricing, ZeroDivisorsRefused) {
     const struct {
         const char *P, *Q, *V, *R, *T;
     } cases[] = {
-        {"10", "0", "0.1", "7.6", "56"},  // no packing
-        {"10", "24", "0", "7.6", "56"},   // no volume
-        {"10", "24", "0.1", "0", "56"},   // no rate
-        {"10", "24", "0.1", "7.6", "0"},  // a container that holds no carton
-        {"10", "24", "100", "7.6", "1"},  // N rounds to 0.0
+        {"10", "0", "0.1", "7.6", "56"}, // no packing
+        {"10", "24", "0", "7.6", "56"},  // no volume
+        {"10", "24", "0.1", "0", "56"},  // no rate
+        {"10", "24", "0.1", "7.6", "0"}, // a container that holds no carton
+        {"10", "24", "100", "7.6", "1"}, // N rounds to 0.0
     };
     for (int i = 0; i < int(std::size(cases)); ++i) {
         QuotePricingInput in = design(cases[i].P, cases[i].Q, cases[i].V, cases[i].R);

@@ -3,6 +3,7 @@
 #include "admin/rights.h"
 #include "admin/ui/admindialogs.h"
 #include "admin/ui/maintenance.h"
+#include "bjdetail.h"
 #include "data/connection.h"
 #include "data/dataset.h"
 #include "data/datasetmodel.h"
@@ -10,12 +11,11 @@
 #include "data/errors.h"
 #include "export/shippingterms.h"
 #include "exportrows.h"
-#include "bjdetail.h"
-#include "plandetail.h"
-#include "outwdetail.h"
 #include "historypage.h"
+#include "outwdetail.h"
 #include "partners/ui/customer.h"
 #include "partners/ui/employee.h"
+#include "plandetail.h"
 #include "pricepage.h"
 #include "shell/dateformat.h"
 #include "shell/protocols.h"
@@ -76,30 +76,61 @@ struct GridCol {
 };
 
 const QList<GridCol> &gridColumns(ExportKind k) {
-    static const QList<GridCol> q = {
-        {"gsbh", "公司编号", false}, {"sphh", "货号", false},   {"spmc", "品名", false},     {"spbzxh", "包装方式", false},
-        {"units", "单位", false},    {"l", "长", false},        {"w", "宽", false},          {"h", "高", false},
-        {"spnh", "内盒", false},     {"sl_s", "每箱装量", false}, {"spds", "PCS/DOZ", false}, {"spmz", "毛重", false},
-        {"spzz", "净重", false},     {"sptj", "体积", false},   {"dj_j", "厂价", false},     {"dj", "单价", true},
-        {"spmc1", "英文名", false},  {"spbzxh1", "英文包装方式", false}};
-    static const QList<GridCol> o = {
-        {"pvid", "厂家编号", false},  {"sphh", "客货号", true},     {"gsbh", "公司编号", false},
-        {"spmc", "品名", false},      {"spbzxh", "包装方式", false}, {"units", "单位", true},
-        {"l", "长", false},           {"w", "宽", false},           {"h", "高", false},
-        {"sl_s", "装箱量", true},     {"spds", "PCS/DOZ", false},   {"spnh", "内盒", false},
-        {"ss", "箱数", true},         {"sl", "数量", true},         {"spmz", "毛重", false},
-        {"spzz", "净重", false},      {"sptj", "体积", false},      {"dj", "销售价", true},
-        {"amount", "金额", false},    {"dj_j", "厂价", true},       {"spmc1", "英文名", false},
-        {"spbzxh1", "英文包装方式", false}, {"sl_out", "发货量", true}, {"djh", "发货情况", true}};
-    static const QList<GridCol> s = {
-        {"djh", "箱号", true},        {"gsbh", "公司编号", false},  {"sphh", "货号", false},
-        {"spmc", "品名", false},      {"spbzxh", "包装方式", false}, {"units", "单位", true},
-        {"l", "长", false},           {"w", "宽", false},           {"h", "高", false},
-        {"sl_s", "数量/箱", true},    {"spds", "PCS/DOZ", false},   {"spnh", "内盒", false},
-        {"ss", "箱数", true},         {"sl", "数量", true},         {"spmz", "毛重", false},
-        {"spzz", "净重", false},      {"sptj", "体积", false},      {"dj", "销售价", true},
-        {"amount", "金额", false},    {"dj_j", "厂价", false},      {"spmc1", "英文名", false},
-        {"spbzxh1", "英文包装方式", false}};
+    static const QList<GridCol> q = {{"gsbh", "公司编号", false}, {"sphh", "货号", false},
+                                     {"spmc", "品名", false},     {"spbzxh", "包装方式", false},
+                                     {"units", "单位", false},    {"l", "长", false},
+                                     {"w", "宽", false},          {"h", "高", false},
+                                     {"spnh", "内盒", false},     {"sl_s", "每箱装量", false},
+                                     {"spds", "PCS/DOZ", false},  {"spmz", "毛重", false},
+                                     {"spzz", "净重", false},     {"sptj", "体积", false},
+                                     {"dj_j", "厂价", false},     {"dj", "单价", true},
+                                     {"spmc1", "英文名", false},  {"spbzxh1", "英文包装方式", false}};
+    static const QList<GridCol> o = {{"pvid", "厂家编号", false},
+                                     {"sphh", "客货号", true},
+                                     {"gsbh", "公司编号", false},
+                                     {"spmc", "品名", false},
+                                     {"spbzxh", "包装方式", false},
+                                     {"units", "单位", true},
+                                     {"l", "长", false},
+                                     {"w", "宽", false},
+                                     {"h", "高", false},
+                                     {"sl_s", "装箱量", true},
+                                     {"spds", "PCS/DOZ", false},
+                                     {"spnh", "内盒", false},
+                                     {"ss", "箱数", true},
+                                     {"sl", "数量", true},
+                                     {"spmz", "毛重", false},
+                                     {"spzz", "净重", false},
+                                     {"sptj", "体积", false},
+                                     {"dj", "销售价", true},
+                                     {"amount", "金额", false},
+                                     {"dj_j", "厂价", true},
+                                     {"spmc1", "英文名", false},
+                                     {"spbzxh1", "英文包装方式", false},
+                                     {"sl_out", "发货量", true},
+                                     {"djh", "发货情况", true}};
+    static const QList<GridCol> s = {{"djh", "箱号", true},
+                                     {"gsbh", "公司编号", false},
+                                     {"sphh", "货号", false},
+                                     {"spmc", "品名", false},
+                                     {"spbzxh", "包装方式", false},
+                                     {"units", "单位", true},
+                                     {"l", "长", false},
+                                     {"w", "宽", false},
+                                     {"h", "高", false},
+                                     {"sl_s", "数量/箱", true},
+                                     {"spds", "PCS/DOZ", false},
+                                     {"spnh", "内盒", false},
+                                     {"ss", "箱数", true},
+                                     {"sl", "数量", true},
+                                     {"spmz", "毛重", false},
+                                     {"spzz", "净重", false},
+                                     {"sptj", "体积", false},
+                                     {"dj", "销售价", true},
+                                     {"amount", "金额", false},
+                                     {"dj_j", "厂价", false},
+                                     {"spmc1", "英文名", false},
+                                     {"spbzxh1", "英文包装方式", false}};
     return k == ExportKind::Quotation ? q : (k == ExportKind::Order ? o : s);
 }
 } // namespace
@@ -108,12 +139,14 @@ ExportEditor::ExportEditor(Tfrdm &dm, ExportKind kind, QWidget *opener, bool fro
     : QWidget(opener, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_dm(dm), m_kind(kind),
       m_header(kind == ExportKind::Quotation ? dm.AQbjlist
                                              : (kind == ExportKind::Order ? dm.AQplanlist : dm.AQoutwlist)),
-      m_lines(kind == ExportKind::Quotation ? dm.AQbjdetail
-                                            : (kind == ExportKind::Order ? dm.Aqplandetail : dm.AQoutwdetail)),
+      m_lines(kind == ExportKind::Quotation
+                  ? dm.AQbjdetail
+                  : (kind == ExportKind::Order ? dm.Aqplandetail : dm.AQoutwdetail)),
       m_opener(opener), m_fromList(fromList) {
     setAttribute(Qt::WA_DeleteOnClose);
     const ExportWindowInfo &info = exportWindow(kind);
-    const bool q = kind == ExportKind::Quotation, o = kind == ExportKind::Order, s = kind == ExportKind::Shipping;
+    const bool q = kind == ExportKind::Quotation, o = kind == ExportKind::Order,
+               s = kind == ExportKind::Shipping;
     setObjectName(info.editorClass.mid(1));
     setWindowTitle(info.editorCaption);
     resize(900, 600);
@@ -131,7 +164,8 @@ ExportEditor::ExportEditor(Tfrdm &dm, ExportKind kind, QWidget *opener, bool fro
     addAction = add(QStringLiteral("添加&A"), {}, &ExportEditor::addLineClick);
     deleteAction = add(QStringLiteral("删除&D"), {}, &ExportEditor::deleteLineClick);
     refreshAction = add(QStringLiteral("刷新&R"), QStringLiteral("刷新"), &ExportEditor::refreshClick);
-    postAction = add(QStringLiteral("过帐&O"), q ? QStringLiteral("保存历史报价") : QString(), &ExportEditor::postClick);
+    postAction = add(QStringLiteral("过帐&O"), q ? QStringLiteral("保存历史报价") : QString(),
+                     &ExportEditor::postClick);
     if (s)
         reverseAction = add(QStringLiteral("冲数"), {}, &ExportEditor::reverseClick);
     voidAction = add(QStringLiteral("作废&C"), QStringLiteral("抹帐"), &ExportEditor::voidClick);
@@ -143,11 +177,13 @@ ExportEditor::ExportEditor(Tfrdm &dm, ExportKind kind, QWidget *opener, bool fro
     } else {
         printAction = add(QStringLiteral("打印"), {}, nullptr);
     }
-    copyAction = add(QStringLiteral("转抄"),
-                     q ? QStringLiteral("转抄生成新报价单") : (s ? QStringLiteral("转抄生成新出货单") : QString()),
-                     &ExportEditor::copyClick);
+    copyAction =
+        add(QStringLiteral("转抄"),
+            q ? QStringLiteral("转抄生成新报价单") : (s ? QStringLiteral("转抄生成新出货单") : QString()),
+            &ExportEditor::copyClick);
     if (q)
-        convertAction = add(QStringLiteral("转抄订单"), QStringLiteral("转抄生成新订货单"), &ExportEditor::convertClick);
+        convertAction =
+            add(QStringLiteral("转抄订单"), QStringLiteral("转抄生成新订货单"), &ExportEditor::convertClick);
     if (o)
         convertAction = add(QStringLiteral("转抄出货"), {}, &ExportEditor::convertClick);
     quitAction = add(QStringLiteral("退回&Q"), {}, &ExportEditor::quitClick);
@@ -161,10 +197,14 @@ ExportEditor::ExportEditor(Tfrdm &dm, ExportKind kind, QWidget *opener, bool fro
     head->setHorizontalSpacing(6);
     head->setVerticalSpacing(3);
     m_headGrid = head;
-    Edit1 = addField(QStringLiteral("Edit1"), q ? QStringLiteral("报价单号") : (o ? QStringLiteral("订货单号") : QStringLiteral("出口单号")), 0, 0);
+    Edit1 = addField(
+        QStringLiteral("Edit1"),
+        q ? QStringLiteral("报价单号") : (o ? QStringLiteral("订货单号") : QStringLiteral("出口单号")), 0, 0);
     Edit1->setReadOnly(true);
     dateEdit = addField(o ? QStringLiteral("Edit5") : QStringLiteral("Edit6"),
-                        q ? QStringLiteral("报价日期") : (o ? QStringLiteral("订货日期") : QStringLiteral("货票日期")), 0, 1, !s);
+                        q ? QStringLiteral("报价日期")
+                          : (o ? QStringLiteral("订货日期") : QStringLiteral("货票日期")),
+                        0, 1, !s);
     if (o) {
         outDateEdit = addField(QStringLiteral("MaskEdit1"), QStringLiteral("交货日期"), 0, 2, true);
         outDateEdit->setInputMask(QStringLiteral("0000-99-90; "));
@@ -174,13 +214,15 @@ ExportEditor::ExportEditor(Tfrdm &dm, ExportKind kind, QWidget *opener, bool fro
     Edit3 = addField(QStringLiteral("Edit3"), QStringLiteral("客户名"), 1, 1);
     Edit4 = addField(QStringLiteral("Edit4"), QStringLiteral("联系人"), 1, 2);
     Edit16 = addField(QStringLiteral("Edit16"), QStringLiteral("负责人"), 1, 3, true);
-    const QString currencyName = q ? QStringLiteral("Edit17") : (o ? QStringLiteral("Edit11") : QStringLiteral("Edit18"));
+    const QString currencyName =
+        q ? QStringLiteral("Edit17") : (o ? QStringLiteral("Edit11") : QStringLiteral("Edit18"));
     const QString rateName = o ? QStringLiteral("Edit19") : QStringLiteral("Edit10");
     currencyEdit = addField(currencyName, QStringLiteral("币种"), o ? 2 : 0, o ? 0 : 2);
     rateEdit = addField(rateName, QStringLiteral("汇率"), o ? 2 : 0, o ? 1 : 3);
     currencyEdit->setText(QStringLiteral("RMB"));
     rateEdit->setText(QStringLiteral("1.0"));
-    rateEdit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.]*")), rateEdit));
+    rateEdit->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.]*")), rateEdit));
     if (q) {
         tradeEdit = addField(QStringLiteral("Edit38"), QStringLiteral("报价方式"), 2, 0);
         portEdit = addField(QStringLiteral("Edit39"), QStringLiteral("发运港"), 2, 1);
@@ -249,7 +291,8 @@ ExportEditor::ExportEditor(Tfrdm &dm, ExportKind kind, QWidget *opener, bool fro
     first->addWidget(headBox);
     first->addWidget(DBGrid1, 1);
     first->addWidget(footBox);
-    PageControl1->addTab(firstPage, q ? QStringLiteral("报价单") : (o ? QStringLiteral("订货明细单") : QStringLiteral("出口货品明细")));
+    PageControl1->addTab(firstPage, q ? QStringLiteral("报价单")
+                                      : (o ? QStringLiteral("订货明细单") : QStringLiteral("出口货品明细")));
     if (q) {
         pricePage = new QuotePricePage(this);
         PageControl1->addTab(pricePage, QStringLiteral("见客报价"));
@@ -277,7 +320,8 @@ ExportEditor::ExportEditor(Tfrdm &dm, ExportKind kind, QWidget *opener, bool fro
     StatusBar1 = new QStatusBar(this);
     StatusBar1->setSizeGripEnabled(false);
     const QString add1 = QStringLiteral("单击“新增或删除”按钮,则可在明细表中增加或删除商品。");
-    const QString left = s ? QStringLiteral("单击“新增或删除”按钮,则可在明细表中增加或删除商品,右击表格显示功能菜单。") : add1;
+    const QString left =
+        s ? QStringLiteral("单击“新增或删除”按钮,则可在明细表中增加或删除商品,右击表格显示功能菜单。") : add1;
     const QString right = q ? QStringLiteral("右击表格显示功能菜单，可到历史报价选取。")
                             : (o ? QStringLiteral("右击表格显示功能菜单，用报价单号可将报价单传到订货单。")
                                  : QStringLiteral("用订单号或到订货明细单可将订单传到出货单。"));
@@ -434,7 +478,9 @@ void ExportEditor::applyRights() {
     const QString key = exportWindow(m_kind).editorRights;
     auto isFalse = [&c, &s](const QString &table, Right r) { return !allowed(c, s.OperatorNo, table, r); };
     const bool q = m_kind == ExportKind::Quotation, o = m_kind == ExportKind::Order;
-    auto hideColumn = [this](const char *f) { DBGrid1->setColumnHidden(m_model->columnOf(QString::fromLatin1(f)), true); };
+    auto hideColumn = [this](const char *f) {
+        DBGrid1->setColumnHidden(m_model->columnOf(QString::fromLatin1(f)), true);
+    };
     auto removePage = [this](QWidget *page) {
         if (page && PageControl1->indexOf(page) >= 0)
             PageControl1->removeTab(PageControl1->indexOf(page));
@@ -533,7 +579,8 @@ void ExportEditor::locateHeader() {
         m_header->open();
         return;
     }
-    if (m_header->value(QStringLiteral("intno")).toString() != m_docNo && !m_header->locate(QStringLiteral("intno"), m_docNo))
+    if (m_header->value(QStringLiteral("intno")).toString() != m_docNo &&
+        !m_header->locate(QStringLiteral("intno"), m_docNo))
         m_header->refreshRow(m_docNo);
 }
 
@@ -591,7 +638,8 @@ void ExportEditor::fillFromHeader() {
                    v("hjmz").toDouble(), v("hjzz").toDouble());
 }
 
-void ExportEditor::showTotals(double amount, double hjss, double hjsl, double hjtj, double hjmz, double hjzz) {
+void ExportEditor::showTotals(double amount, double hjss, double hjsl, double hjtj, double hjmz,
+                              double hjzz) {
     amountBox->setText(fixed(amount, 2));
     zzBox->setText(fixed(hjzz, 2));
     mzBox->setText(fixed(hjmz, 2));
@@ -828,7 +876,8 @@ void ExportEditor::Edit12Enter() {
     const int row = qMax(0, m_lines->recNo());
     m_recalcBusy = true;
     DBGrid1->setCurrentIndex(m_model->index(
-        row, m_model->columnOf(m_kind == ExportKind::Quotation ? QStringLiteral("dj") : QStringLiteral("ss"))));
+        row,
+        m_model->columnOf(m_kind == ExportKind::Quotation ? QStringLiteral("dj") : QStringLiteral("ss"))));
     m_recalcBusy = false;
     DBGrid1->setFocus();
 }
@@ -907,10 +956,12 @@ void ExportEditor::openHistoryBrowser() {
 QMenu *ExportEditor::makePopup() {
     auto *m = new QMenu(this);
     if (m_kind == ExportKind::Quotation)
-        m->addAction(QStringLiteral("到历史报价选取"), this, [this] { guarded([this] { openHistoryBrowser(); }); })
-            ->setEnabled(m_mayCustomers);
-    m->addAction(QStringLiteral("到客户留底样品选取"), this, [this] { guarded([this] { openKeptSamplePicker(); }); })
-        ->setEnabled(EditMode != F);
+        m->addAction(QStringLiteral("到历史报价选取"), this, [this] {
+             guarded([this] { openHistoryBrowser(); });
+         })->setEnabled(m_mayCustomers);
+    m->addAction(QStringLiteral("到客户留底样品选取"), this, [this] {
+         guarded([this] { openKeptSamplePicker(); });
+     })->setEnabled(EditMode != F);
     return m;
 }
 

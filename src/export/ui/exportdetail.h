@@ -6,8 +6,8 @@
 #include "export/exportdocs.h"
 
 #include <QHash>
-#include <QSet>
 #include <QPointer>
+#include <QSet>
 #include <QVariantMap>
 #include <QWidget>
 #include <functional>
@@ -92,8 +92,9 @@ public:
     QLineEdit *netBox = nullptr; // shipping document: Edit7
     QLabel *amountLabel = nullptr;
     QToolBar *ToolBar1;
-    QAction *addAction, *deleteAction, *refreshAction, *postAction, *reverseAction = nullptr, *voidAction,
-        *printAction = nullptr, *copyAction, *convertAction = nullptr, *quitAction;
+    QAction *addAction, *deleteAction, *refreshAction, *postAction,
+        *reverseAction = nullptr, *voidAction, *printAction = nullptr, *copyAction, *convertAction = nullptr,
+        *quitAction;
     QAction *customerOrderAction = nullptr, *factoryOrderAction = nullptr, *orderSheetAction = nullptr;
     QTabWidget *PageControl1;
     QWidget *firstPage;

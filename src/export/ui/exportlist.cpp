@@ -46,7 +46,8 @@ ExportListWindow::ExportListWindow(Tfrdm &dm, ExportKind kind, QWidget *owner)
     : QWidget(owner, Qt::Window | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
                          Qt::WindowCloseButtonHint),
       m_dm(dm), m_kind(kind),
-      m_ds(kind == ExportKind::Quotation ? dm.AQbjlist : (kind == ExportKind::Order ? dm.AQplanlist : dm.AQoutwlist)),
+      m_ds(kind == ExportKind::Quotation ? dm.AQbjlist
+                                         : (kind == ExportKind::Order ? dm.AQplanlist : dm.AQoutwlist)),
       m_owner(owner) {
     setAttribute(Qt::WA_DeleteOnClose);
     const ExportWindowInfo &info = exportWindow(kind);
@@ -82,9 +83,12 @@ ExportListWindow::ExportListWindow(Tfrdm &dm, ExportKind kind, QWidget *owner)
     for (int i = 0; i < 4; ++i)
         ToolBar1->addAction(QString())->setEnabled(false);
     ToolBar1->addSeparator();
-    findbill = ToolBar1->addAction(QStringLiteral("查找单据"), this, [this] { guarded([this] { findbillClick(); }); });
-    ToolButton5 = ToolBar1->addAction(QStringLiteral("新开单"), this, [this] { guarded([this] { ToolButton5Click(); }); });
-    detail = ToolBar1->addAction(QStringLiteral("明细单"), this, [this] { guarded([this] { detailClick(); }); });
+    findbill = ToolBar1->addAction(QStringLiteral("查找单据"), this,
+                                   [this] { guarded([this] { findbillClick(); }); });
+    ToolButton5 = ToolBar1->addAction(QStringLiteral("新开单"), this,
+                                      [this] { guarded([this] { ToolButton5Click(); }); });
+    detail =
+        ToolBar1->addAction(QStringLiteral("明细单"), this, [this] { guarded([this] { detailClick(); }); });
     quit = ToolBar1->addAction(QStringLiteral("返回"), this, [this] { quit1Click(); });
     quit->setToolTip(QStringLiteral("退回"));
     connect(ComboBox1, &QComboBox::activated, this, [this] { ComboBox1Select(); });
@@ -96,7 +100,9 @@ ExportListWindow::ExportListWindow(Tfrdm &dm, ExportKind kind, QWidget *owner)
     m_model = new DatasetModel(m_ds, this);
     m_model->setReadOnly(true);
     QList<DatasetModel::Column> cols;
-    auto col = [&cols](const char *f, const char *t) { cols.append({QString::fromLatin1(f), QString::fromUtf8(t), true}); };
+    auto col = [&cols](const char *f, const char *t) {
+        cols.append({QString::fromLatin1(f), QString::fromUtf8(t), true});
+    };
     if (order) {
         col("intno", "订货单号");
         col("billdate", "订货日期");
@@ -292,8 +298,8 @@ bool ExportListWindow::eventFilter(QObject *o, QEvent *e) {
                 DBGrid1->setFocus(Qt::TabFocusReason);
                 return true;
             }
-        } else if (e->type() == QEvent::FocusOut && m_kind != ExportKind::Order && !m_closing && isVisible() &&
-                   isEnabled()) {
+        } else if (e->type() == QEvent::FocusOut && m_kind != ExportKind::Order && !m_closing &&
+                   isVisible() && isEnabled()) {
             const Qt::FocusReason why = static_cast<QFocusEvent *>(e)->reason();
             if (why != Qt::ActiveWindowFocusReason && why != Qt::PopupFocusReason)
                 guarded([this] { findbillClick(); });
@@ -318,7 +324,8 @@ void ExportListWindow::detailClick() {
         inform(this, kNoDocumentToOpen);
         return;
     }
-    openListedDocument(session(), exportKind(m_kind).billType, m_ds->value(QStringLiteral("intno")).toString());
+    openListedDocument(session(), exportKind(m_kind).billType,
+                       m_ds->value(QStringLiteral("intno")).toString());
     setEnabled(false);
     try {
         openEditor();
@@ -347,9 +354,11 @@ void ExportListWindow::ToolButton5Click() {
 
 QMenu *ExportListWindow::makePopup() {
     auto *m = new QMenu(this);
-    QAction *n1 = m->addAction(QStringLiteral("加入提醒订货单"), this, [this] { guarded([this] { N1Click(); }); });
+    QAction *n1 =
+        m->addAction(QStringLiteral("加入提醒订货单"), this, [this] { guarded([this] { N1Click(); }); });
     n1->setObjectName(QStringLiteral("N1"));
-    QAction *n2 = m->addAction(QStringLiteral("取消提醒订货单"), this, [this] { guarded([this] { N2Click(); }); });
+    QAction *n2 =
+        m->addAction(QStringLiteral("取消提醒订货单"), this, [this] { guarded([this] { N2Click(); }); });
     n2->setObjectName(QStringLiteral("N2"));
     return m;
 }

@@ -9,17 +9,26 @@
 namespace mx {
 
 const ExportWindowInfo &exportWindow(ExportKind kind) {
-    static const ExportWindowInfo q{QStringLiteral("Tfrbjdetail"), QStringLiteral("报价明细单"),
-                                    QStringLiteral("Tfrbjlist"),   QStringLiteral("查询报价单"),
-                                    QStringLiteral("bjdetail"),    QStringLiteral("bjlist"),
+    static const ExportWindowInfo q{QStringLiteral("Tfrbjdetail"),
+                                    QStringLiteral("报价明细单"),
+                                    QStringLiteral("Tfrbjlist"),
+                                    QStringLiteral("查询报价单"),
+                                    QStringLiteral("bjdetail"),
+                                    QStringLiteral("bjlist"),
                                     53};
-    static const ExportWindowInfo o{QStringLiteral("Tfrplandetail"), QStringLiteral("订货明细单"),
-                                    QStringLiteral("Tfrplanlist"),   QStringLiteral("查询订货单"),
-                                    QStringLiteral("plandetail"),    QStringLiteral("planlist"),
+    static const ExportWindowInfo o{QStringLiteral("Tfrplandetail"),
+                                    QStringLiteral("订货明细单"),
+                                    QStringLiteral("Tfrplanlist"),
+                                    QStringLiteral("查询订货单"),
+                                    QStringLiteral("plandetail"),
+                                    QStringLiteral("planlist"),
                                     10};
-    static const ExportWindowInfo s{QStringLiteral("Tfroutwdetail"), QStringLiteral("出口单证明细单"),
-                                    QStringLiteral("Tfroutwlist"),   QStringLiteral("查询出口单证"),
-                                    QStringLiteral("outwdetail"),    QStringLiteral("outwlist"),
+    static const ExportWindowInfo s{QStringLiteral("Tfroutwdetail"),
+                                    QStringLiteral("出口单证明细单"),
+                                    QStringLiteral("Tfroutwlist"),
+                                    QStringLiteral("查询出口单证"),
+                                    QStringLiteral("outwdetail"),
+                                    QStringLiteral("outwlist"),
                                     51};
     switch (kind) {
     case ExportKind::Quotation:
@@ -47,7 +56,9 @@ QString createExportDocument(Connection &c, ExportKind kind, const QDate &today)
         no = takeDocNumber(c, k.numberKind, today);
         c.exec(QStringLiteral("insert into %1 (intno, pass, cancel, billdate) values (:p1, :p2, :p2, :p3)")
                    .arg(k.headerTable),
-               {{QStringLiteral("p1"), no}, {QStringLiteral("p2"), false}, {QStringLiteral("p3"), c.toDb(today)}});
+               {{QStringLiteral("p1"), no},
+                {QStringLiteral("p2"), false},
+                {QStringLiteral("p3"), c.toDb(today)}});
     });
     return no;
 }
@@ -78,10 +89,12 @@ int deleteEmptyExportLines(Connection &c, ExportKind kind, const QString &docNo)
     return deleted;
 }
 
-ExportCustomer lookupExportCustomer(Connection &c, ExportKind kind, const QString &docNo, const QString &code) {
+ExportCustomer lookupExportCustomer(Connection &c, ExportKind kind, const QString &docNo,
+                                    const QString &code) {
     ExportCustomer r;
-    QSqlQuery q = c.exec(QStringLiteral("select intno, id, name, persondeal, tel, fax, addr from customer where id = :p1"),
-                         {{QStringLiteral("p1"), code}});
+    QSqlQuery q = c.exec(
+        QStringLiteral("select intno, id, name, persondeal, tel, fax, addr from customer where id = :p1"),
+        {{QStringLiteral("p1"), code}});
     while (q.next()) {
         if (q.value(1).toString() != code)
             continue;
@@ -108,11 +121,13 @@ ExportCustomer lookupExportCustomer(Connection &c, ExportKind kind, const QStrin
 
 namespace {
 QStringList sampleColumns(ExportKind kind) {
-    QStringList cols = {"pvintno", "gsbh", "sphh",   "spmc", "spmc1", "units", "spbzxh", "spbzxh1",
-                        "l",       "w",    "h",      "sl_s", "spds",  "spnh",  "spmz",   "spzz",
-                        "sptj",    "dj_j", "dj",     "splbh"};
+    QStringList cols = {"pvintno", "gsbh", "sphh", "spmc", "spmc1", "units", "spbzxh",
+                        "spbzxh1", "l",    "w",    "h",    "sl_s",  "spds",  "spnh",
+                        "spmz",    "spzz", "sptj", "dj_j", "dj",    "splbh"};
     if (kind == ExportKind::Quotation)
-        cols << "l1" << "w1" << "h1";
+        cols << "l1"
+             << "w1"
+             << "h1";
     return cols;
 }
 } // namespace
@@ -148,10 +163,10 @@ QVariantMap sampleLineFields(Connection &c, ExportKind kind, const QString &code
 }
 
 const QStringList &pickableLineColumns(ExportKind kind) {
-    static const QStringList common = {"spintno", "pvintno", "pvid", "gsbh",  "sphh", "spmc", "spmc1",
-                                       "units",   "spbzxh",  "spbzxh1", "l",  "w",    "h",    "sl_s",
-                                       "spds",    "spnh",    "spmz", "spzz",  "sptj", "dj_j", "dj",
-                                       "splbh",   "ss",      "sl",   "djh"};
+    static const QStringList common = {"spintno", "pvintno", "pvid",    "gsbh", "sphh", "spmc", "spmc1",
+                                       "units",   "spbzxh",  "spbzxh1", "l",    "w",    "h",    "sl_s",
+                                       "spds",    "spnh",    "spmz",    "spzz", "sptj", "dj_j", "dj",
+                                       "splbh",   "ss",      "sl",      "djh"};
     static const QStringList quotation = common + QStringList{"l1", "w1", "h1"};
     return kind == ExportKind::Quotation ? quotation : common;
 }
@@ -160,10 +175,14 @@ void saveExportHeader(Connection &c, ExportKind kind, const QString &docNo, cons
     QString sql = QStringLiteral("update %1 set customerid = :cd, customername = :cn, persondeal = :pd, "
                                  "billdate = :bd, remark = :rm, employee = :em, hbzl = :hz, hbhl = :hl")
                       .arg(exportKind(kind).headerTable);
-    QVariantMap p{{QStringLiteral("p1"), docNo},           {QStringLiteral("cd"), b.customerId},
-                  {QStringLiteral("cn"), b.customerName},  {QStringLiteral("pd"), b.personDeal},
-                  {QStringLiteral("bd"), c.toDb(b.billDate)}, {QStringLiteral("rm"), b.remark},
-                  {QStringLiteral("em"), b.employee},      {QStringLiteral("hz"), b.hbzl},
+    QVariantMap p{{QStringLiteral("p1"), docNo},
+                  {QStringLiteral("cd"), b.customerId},
+                  {QStringLiteral("cn"), b.customerName},
+                  {QStringLiteral("pd"), b.personDeal},
+                  {QStringLiteral("bd"), c.toDb(b.billDate)},
+                  {QStringLiteral("rm"), b.remark},
+                  {QStringLiteral("em"), b.employee},
+                  {QStringLiteral("hz"), b.hbzl},
                   {QStringLiteral("hl"), b.hbhl}};
     if (kind == ExportKind::Quotation) {
         sql += QStringLiteral(", trademeans = :tm, bgport = :bg");
@@ -192,8 +211,10 @@ void setOrderReminder(Connection &c, const QString &docNo, bool awake, double te
 }
 
 int exportLineCount(Connection &c, ExportKind kind, const QString &docNo) {
-    return c.scalar(QStringLiteral("select count(*) from %1 where mainintno = :p1").arg(exportKind(kind).lineTable),
-                    {{QStringLiteral("p1"), docNo}})
+    return c
+        .scalar(
+            QStringLiteral("select count(*) from %1 where mainintno = :p1").arg(exportKind(kind).lineTable),
+            {{QStringLiteral("p1"), docNo}})
         .toInt();
 }
 

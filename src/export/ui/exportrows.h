@@ -15,9 +15,9 @@ class Connection;
 
 // The editor window class, the list window class, the rights keys and the picker code of a kind.
 struct ExportWindowInfo {
-    QString editorClass;  // Tfrbjdetail ...
+    QString editorClass; // Tfrbjdetail ...
     QString editorCaption;
-    QString listClass;    // Tfrbjlist ...
+    QString listClass; // Tfrbjlist ...
     QString listCaption;
     QString editorRights; // bjdetail ...
     QString listRights;   // bjlist ...
@@ -41,7 +41,8 @@ struct ExportCustomer {
     bool found = false;
     QString intno, id, name, persondeal;
 };
-ExportCustomer lookupExportCustomer(Connection &c, ExportKind kind, const QString &docNo, const QString &code);
+ExportCustomer lookupExportCustomer(Connection &c, ExportKind kind, const QString &docNo,
+                                    const QString &code);
 
 // The sample a line takes by company code, else by barcode (the code read back must equal the text):
 // the line columns it fills, ss := 1 included; empty when no sample has the text.

@@ -24,12 +24,25 @@ CustomerHistoryPage::CustomerHistoryPage(ExportEditor *editor) : QWidget(editor)
     DBGrid2->setToolTip(QStringLiteral("双击某行则选取相应历史报价到明细单。"));
     m_model = new DatasetModel(editor->dm().Aqcproduct, this);
     m_model->setReadOnly(true);
-    const QList<QPair<const char *, const char *>> cols = {
-        {"spdate", "报价日期"}, {"gsbh", "公司编号"},   {"sphh", "货号"},       {"spmc", "品名"},
-        {"spbzxh", "包装方式"}, {"dj_j", "出厂价"},     {"dj", "单价"},         {"hbzl", "货币种类"},
-        {"sprate", "汇率"},     {"l", "长"},            {"w", "宽"},            {"h", "高"},
-        {"sl_s", "数量/箱"},    {"spnh", "内盒个数"},   {"spmz", "毛重"},       {"spzz", "净重"},
-        {"sptj", "材积"},       {"spmc1", "英文名称"},  {"spbzxh1", "英文包装方式"}};
+    const QList<QPair<const char *, const char *>> cols = {{"spdate", "报价日期"},
+                                                           {"gsbh", "公司编号"},
+                                                           {"sphh", "货号"},
+                                                           {"spmc", "品名"},
+                                                           {"spbzxh", "包装方式"},
+                                                           {"dj_j", "出厂价"},
+                                                           {"dj", "单价"},
+                                                           {"hbzl", "货币种类"},
+                                                           {"sprate", "汇率"},
+                                                           {"l", "长"},
+                                                           {"w", "宽"},
+                                                           {"h", "高"},
+                                                           {"sl_s", "数量/箱"},
+                                                           {"spnh", "内盒个数"},
+                                                           {"spmz", "毛重"},
+                                                           {"spzz", "净重"},
+                                                           {"sptj", "材积"},
+                                                           {"spmc1", "英文名称"},
+                                                           {"spbzxh1", "英文包装方式"}};
     QList<DatasetModel::Column> mc;
     for (const auto &[f, t] : cols)
         mc.append({QString::fromLatin1(f), QString::fromUtf8(t), true});
@@ -60,8 +73,9 @@ void CustomerHistoryPage::showPage() {
     h->clearParams();
     h->addSql(QStringLiteral("SELECT * from cproduct WHERE (cuintno=:intno)"));
     // the customer as the header holds it; a document without a customer yet shows nothing
-    const QString customerKey =
-        m_editor->header()->isActive() ? m_editor->header()->value(QStringLiteral("customerintno")).toString() : QString();
+    const QString customerKey = m_editor->header()->isActive()
+                                    ? m_editor->header()->value(QStringLiteral("customerintno")).toString()
+                                    : QString();
     h->setParam(QStringLiteral("intno"), customerKey);
     const QString sample = lines->value(QStringLiteral("spintno")).toString();
     if (!sample.isEmpty()) {
@@ -81,11 +95,13 @@ void CustomerHistoryPage::pickClick() {
     if (!lines->isActive() || lines->isEmpty() || !h->isActive() || h->isEmpty()) {
         inform(m_editor, kNoHistory);
     } else if (m_editor->lineWritable()) {
-        QStringList cols = {"spintno", "pvid",   "gsbh", "sphh", "spmc", "spmc1", "units", "spbzxh",
-                            "spbzxh1", "l",      "w",    "h",    "sl_s", "spds",  "spnh",  "spmz",
-                            "spzz",    "sptj",   "dj_j", "dj",   "splbh"};
+        QStringList cols = {"spintno", "pvid",    "gsbh", "sphh", "spmc", "spmc1", "units",
+                            "spbzxh",  "spbzxh1", "l",    "w",    "h",    "sl_s",  "spds",
+                            "spnh",    "spmz",    "spzz", "sptj", "dj_j", "dj",    "splbh"};
         if (m_editor->kind() == ExportKind::Quotation)
-            cols << "l1" << "w1" << "h1";
+            cols << "l1"
+                 << "w1"
+                 << "h1";
         QVariantMap f;
         for (const QString &c : cols)
             f.insert(c, h->value(c));

@@ -7,7 +7,8 @@ namespace mx {
 class Tfroutwdetail : public ExportEditor {
     Q_OBJECT
 public:
-    Tfroutwdetail(Tfrdm &dm, QWidget *opener, bool fromList) : ExportEditor(dm, ExportKind::Shipping, opener, fromList) {}
+    Tfroutwdetail(Tfrdm &dm, QWidget *opener, bool fromList)
+        : ExportEditor(dm, ExportKind::Shipping, opener, fromList) {}
 };
 
 } // namespace mx

@@ -4,8 +4,8 @@
 #include "data/connection.h"
 #include "data/dataset.h"
 #include "data/dm.h"
-#include "exportdetail.h"
 #include "export/shippingterms.h"
+#include "exportdetail.h"
 #include "shell/ui/prompts.h"
 
 #include <QComboBox>
@@ -65,11 +65,11 @@ QuotePricePage::QuotePricePage(ExportEditor *editor) : QWidget(editor), m_editor
         cbsprate->addItem(QString::number(i));
     cbsprate->setCurrentText(QStringLiteral("8"));
     const QList<QPair<QString, QWidget *>> setupRows = {
-        {QStringLiteral("货币种类"), cbhbzl},   {QStringLiteral("货币汇率"), ehbhl},
-        {QStringLiteral("计量单位"), etjunit},  {QStringLiteral("货柜类型"), Cbhjtype},
-        {QStringLiteral("每柜体积"), epctj},    {QStringLiteral("每柜运费"), epcyh},
-        {QStringLiteral("报关费用"), epcbgh},   {QStringLiteral("保险费用"), epcbsh},
-        {QStringLiteral("其它费用"), epcqth},   {QStringLiteral("每柜费用合计"), epchyhj},
+        {QStringLiteral("货币种类"), cbhbzl},      {QStringLiteral("货币汇率"), ehbhl},
+        {QStringLiteral("计量单位"), etjunit},     {QStringLiteral("货柜类型"), Cbhjtype},
+        {QStringLiteral("每柜体积"), epctj},       {QStringLiteral("每柜运费"), epcyh},
+        {QStringLiteral("报关费用"), epcbgh},      {QStringLiteral("保险费用"), epcbsh},
+        {QStringLiteral("其它费用"), epcqth},      {QStringLiteral("每柜费用合计"), epchyhj},
         {QStringLiteral("销售点率 (%)"), cbsprate}};
     for (int i = 0; i < setupRows.size(); ++i) {
         g1->addWidget(new QLabel(setupRows[i].first, this), i, 0);
@@ -108,10 +108,14 @@ QuotePricePage::QuotePricePage(ExportEditor *editor) : QWidget(editor), m_editor
     };
     pair(1, QStringLiteral("每个费用"), Esphyr, QStringLiteral("Esphyr"), esphyw, QStringLiteral("esphyw"));
     pair(2, QStringLiteral("成本价"), espcbjr, QStringLiteral("espcbjr"), espcbjw, QStringLiteral("espcbjw"));
-    pair(3, QStringLiteral("订货报价"), espdjr, QStringLiteral("espdjr"), espdjw, QStringLiteral("espdjw"), true);
-    pair(4, QStringLiteral("每箱成本价"), epcscbjr, QStringLiteral("epcscbjr"), epcscbjw, QStringLiteral("epcscbjw"));
-    pair(5, QStringLiteral("每柜成本价"), epccbjr, QStringLiteral("epccbjr"), epccbjw, QStringLiteral("epccbjw"));
-    pair(6, QStringLiteral("每柜订货价"), epcdjr, QStringLiteral("epcdjr"), epcdjw, QStringLiteral("epcdjw"), true);
+    pair(3, QStringLiteral("订货报价"), espdjr, QStringLiteral("espdjr"), espdjw, QStringLiteral("espdjw"),
+         true);
+    pair(4, QStringLiteral("每箱成本价"), epcscbjr, QStringLiteral("epcscbjr"), epcscbjw,
+         QStringLiteral("epcscbjw"));
+    pair(5, QStringLiteral("每柜成本价"), epccbjr, QStringLiteral("epccbjr"), epccbjw,
+         QStringLiteral("epccbjw"));
+    pair(6, QStringLiteral("每柜订货价"), epcdjr, QStringLiteral("epcdjr"), epcdjw, QStringLiteral("epcdjw"),
+         true);
     epcss = line(QStringLiteral("epcss"), QStringLiteral("0"), true);
     g3->addWidget(new QLabel(QStringLiteral("每柜大约箱数"), this), 7, 0);
     g3->addWidget(epcss, 7, 1);
@@ -162,10 +166,12 @@ QuotePricePage::QuotePricePage(ExportEditor *editor) : QWidget(editor), m_editor
     }
     for (QComboBox *c : {cbsprate, cbyjl})
         c->lineEdit()->setValidator(numbers);
-    KeyChain::installArrows(this, {cbhbzl, ehbhl, etjunit, Cbhjtype, epctj, epcyh, epcbgh, epcbsh, epcqth, cbsprate});
+    KeyChain::installArrows(
+        this, {cbhbzl, ehbhl, etjunit, Cbhjtype, epctj, epcyh, epcbgh, epcbsh, epcqth, cbsprate});
 
     auto guarded = [this](const std::function<void()> &f) { runGuarded(m_editor, "Tfrbjdetail", f); };
-    connect(calcButton, &QPushButton::clicked, this, [this, guarded] { guarded([this] { calculateClick(); }); });
+    connect(calcButton, &QPushButton::clicked, this,
+            [this, guarded] { guarded([this] { calculateClick(); }); });
     connect(pickButton, &QPushButton::clicked, this, [this, guarded] { guarded([this] { pickClick(); }); });
     for (QComboBox *c : {cbsprate, cbyjl})
         connect(c, &QComboBox::currentTextChanged, this, [this, guarded] {
@@ -251,7 +257,8 @@ void QuotePricePage::pickClick() {
     Dataset *lines = m_editor->lines();
     if (!lines->isActive() || lines->isEmpty() || posted() || !m_editor->lineWritable())
         return;
-    if (!Prompts::current().confirm(m_editor, QStringLiteral("提示?"), QStringLiteral("是否将计算报价替换该产品单价?")))
+    if (!Prompts::current().confirm(m_editor, QStringLiteral("提示?"),
+                                    QStringLiteral("是否将计算报价替换该产品单价?")))
         return;
     bool ok = false;
     const double price = espdjw->text().toDouble(&ok);

@@ -15,7 +15,8 @@ double num(const QString &text) {
 QString shown(double v, int decimals) {
     // -0.000 reads as 0.000
     QString s = QString::number(v, 'f', decimals);
-    if (s.startsWith(QLatin1Char('-')) && QString(s).remove(QLatin1Char('-')).remove(QLatin1Char('0')).remove(QLatin1Char('.')).isEmpty())
+    if (s.startsWith(QLatin1Char('-')) &&
+        QString(s).remove(QLatin1Char('-')).remove(QLatin1Char('0')).remove(QLatin1Char('.')).isEmpty())
         s.remove(0, 1);
     return s;
 }

@@ -27,18 +27,18 @@ struct Box {
     char kind; // t text, n number, d date (picker), r read-only, c list
 };
 const Box kBoxes[] = {
-    {"出口单号", "Eintno", 'r'},    {"货票日期", "Ebilldate", 'd'},  {"发票号码", "Ehph", 't'},
-    {"报价方式", "Cbtrademeans", 'c'}, {"结汇方式", "Cbpaymeans", 'c'}, {"合同编号", "Econtract", 't'},
-    {"有效日期", "Einviddate", 'd'}, {"交货日期", "Eoutdate", 'D'},  {"佣金率(%)", "Eyjl", 'n'},
-    {"预付订金", "Epreamount", 'n'}, {"货柜类型", "Cbhjtype", 'c'},  {"货柜号码", "Ehjh", 't'},
-    {"车牌号码", "Ecph", 't'},       {"提单号", "Ecusttake", 't'},   {"目的港", "Edestport", 't'},
-    {"封条编号", "Ehth", 't'},       {"铅封号码", "Eyhh", 't'},       {"装运港", "Eloadport", 't'},
-    {"船  名", "Ebgport", 't'},      {"拖车行", "Etcport", 't'},     {"信用证号", "Ezsh", 't'},
-    {"客户号", "Ecustomerid", 'r'},  {"客户名", "Ecustomername", 'r'}, {"联系人", "Epersondeal", 'r'},
-    {"报关费用", "Ebgh", 'n'},       {"拖车费用", "Etch", 'n'},      {"海运费用", "Ehyh", 'n'},
-    {"装柜费用", "Ezjh", 'n'},       {"ORC费用", "Eorch", 'n'},      {"提单费用", "Efetchh", 'n'},
-    {"CO或FO费用", "Ecofoh", 'n'},   {"保险费用", "Ebsh", 'n'},      {"货币种类", "Cbhbzl", 'c'},
-    {"货币汇率", "Ehbhl", 'n'},      {"备注", "Eremark", 't'},       {"负责人", "Eemployee", 'r'}};
+    {"出口单号", "Eintno", 'r'},       {"货票日期", "Ebilldate", 'd'},   {"发票号码", "Ehph", 't'},
+    {"报价方式", "Cbtrademeans", 'c'}, {"结汇方式", "Cbpaymeans", 'c'},  {"合同编号", "Econtract", 't'},
+    {"有效日期", "Einviddate", 'd'},   {"交货日期", "Eoutdate", 'D'},    {"佣金率(%)", "Eyjl", 'n'},
+    {"预付订金", "Epreamount", 'n'},   {"货柜类型", "Cbhjtype", 'c'},    {"货柜号码", "Ehjh", 't'},
+    {"车牌号码", "Ecph", 't'},         {"提单号", "Ecusttake", 't'},     {"目的港", "Edestport", 't'},
+    {"封条编号", "Ehth", 't'},         {"铅封号码", "Eyhh", 't'},        {"装运港", "Eloadport", 't'},
+    {"船  名", "Ebgport", 't'},        {"拖车行", "Etcport", 't'},       {"信用证号", "Ezsh", 't'},
+    {"客户号", "Ecustomerid", 'r'},    {"客户名", "Ecustomername", 'r'}, {"联系人", "Epersondeal", 'r'},
+    {"报关费用", "Ebgh", 'n'},         {"拖车费用", "Etch", 'n'},        {"海运费用", "Ehyh", 'n'},
+    {"装柜费用", "Ezjh", 'n'},         {"ORC费用", "Eorch", 'n'},        {"提单费用", "Efetchh", 'n'},
+    {"CO或FO费用", "Ecofoh", 'n'},     {"保险费用", "Ebsh", 'n'},        {"货币种类", "Cbhbzl", 'c'},
+    {"货币汇率", "Ehbhl", 'n'},        {"备注", "Eremark", 't'},         {"负责人", "Eemployee", 'r'}};
 
 QString fixed(double v) {
     return QString::number(v, 'f', 2);
@@ -86,7 +86,8 @@ ShippingTermsPage::ShippingTermsPage(ExportEditor *editor) : QWidget(editor), m_
     Cbhjtype = findChild<QComboBox *>(QStringLiteral("Cbhjtype"));
     Cbhbzl = findChild<QComboBox *>(QStringLiteral("Cbhbzl"));
     Cbtrademeans->addItems({QStringLiteral("F.O.B"), QStringLiteral("C.I.F"), QStringLiteral("C&F")});
-    Cbpaymeans->addItems({QStringLiteral("L/C"), QStringLiteral("D/P"), QStringLiteral("T/T"), QStringLiteral("OTHER")});
+    Cbpaymeans->addItems(
+        {QStringLiteral("L/C"), QStringLiteral("D/P"), QStringLiteral("T/T"), QStringLiteral("OTHER")});
     Cbhbzl->lineEdit()->setValidator(nullptr);
     Button1 = new QPushButton(QStringLiteral("确定"), this);
     Button1->setObjectName(QStringLiteral("Button1"));
@@ -242,7 +243,8 @@ bool ShippingTermsPage::eventFilter(QObject *o, QEvent *e) {
             le->setText(QStringLiteral("0"));
     } else if (e->type() == QEvent::MouseButtonDblClick) {
         auto *le = qobject_cast<QLineEdit *>(o);
-        if (le && (le->objectName() == QLatin1String("Ebilldate") || le->objectName() == QLatin1String("Eoutdate") ||
+        if (le && (le->objectName() == QLatin1String("Ebilldate") ||
+                   le->objectName() == QLatin1String("Eoutdate") ||
                    le->objectName() == QLatin1String("Einviddate"))) {
             runGuarded(m_editor, "Tfroutwdetail", [le] {
                 const bool ro = le->isReadOnly();
