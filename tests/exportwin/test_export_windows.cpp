@@ -891,6 +891,106 @@ private slots:
         closeLater();
     }
 
+    // the order editor without the customer view right: pages gone, prices and amounts hidden
+    void orderRights() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        Connection &c = dm.ADOCon;
+        seed(c);
+        setHeader(c, S("planlist"), S("2601050001"), S("000001"));
+        c.exec(S("update planlist set outdate = billdate"));
+        c.exec(S("insert into plandetail (intno, mainintno, spmc, gsbh, ss, sl_s, dj) values ('0000000901', "
+                 "'2601050001', '杯', 'G1', 1, 10, 2)"));
+        c.exec(S("insert into oprhto (opno, tablename, r) values ('007', 'customer', :f)"), {{"f", false}});
+        c.exec(S("insert into oprhto (opno, tablename, r) values ('007', 'provider', :f)"), {{"f", false}});
+        c.exec(S("insert into oprhto (opno, tablename, h) values ('007', 'plandetail', :f)"), {{"f", false}});
+        session().OperatorNo = S("007");
+        QWidget main;
+        prepareList(dm, ExportKind::Order);
+        auto *l = new Tfrplanlist(dm, &main);
+        l->show();
+        ExportEditor *e = openFromList(l, S("2601050001"));
+        QVERIFY(e);
+        QVERIFY(e->isVisible());
+        QCOMPARE(e->PageControl1->indexOf(e->historyPage), -1);
+        QVERIFY(e->DBGrid1->isColumnHidden(e->lineModel()->columnOf(S("dj"))));
+        QVERIFY(e->DBGrid1->isColumnHidden(e->lineModel()->columnOf(S("amount"))));
+        QVERIFY(e->DBGrid1->isColumnHidden(e->lineModel()->columnOf(S("dj_j"))));
+        QVERIFY(e->amountBox->isHidden());
+        QVERIFY(!e->factoryOrderAction->isEnabled());
+        QVERIFY(!e->customerOrderAction->isEnabled());
+        // no post right: the handler does nothing either
+        QVERIFY(!e->postAction->isEnabled());
+        e->postClick();
+        QVERIFY(m_prompts.questions.isEmpty());
+        QVERIFY(!one(c, S("select pass from planlist")).toBool());
+        e->quitAction->trigger();
+        closeLater();
+        l->close();
+        closeLater();
+    }
+
+    // 冲数 of a new shipping document is refused; 作废 of a posted one asks for reversal first
+    void shippingReversalAndVoidGuards() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        Connection &c = dm.ADOCon;
+        seed(c);
+        QWidget main;
+        prepareList(dm, ExportKind::Shipping);
+        auto *l = new Tfroutwlist(dm, &main);
+        l->show();
+        l->ToolButton5->trigger();
+        ExportEditor *e = editorOf(l);
+        QVERIFY(e->reverseAction->isVisible());
+        QVERIFY(e->postAction->isVisible());
+        QPointer<ExportEditor> ep = e;
+        e->reverseClick();
+        QCOMPARE(m_prompts.messages.last(), S("该单据未过帐,不能冲数！"));
+        QVERIFY(!ep.isNull());
+        const QString no = e->docNo();
+        e->quitAction->trigger();
+        closeLater();
+        c.exec(S("update outwlist set pass = :t where intno = :p1"), {{"t", true}, {"p1", no}});
+        e = openFromList(l, no);
+        QVERIFY(e);
+        QVERIFY(e->voidAction->isVisible());
+        e->voidClick();
+        QCOMPARE(m_prompts.messages.last(), S("单据必须先冲数才能废弃！"));
+        QCOMPARE(one(c, S("select count(*) from outwlist where intno = :p1"), {{"p1", no}}).toInt(), 1);
+        e->quitAction->trigger();
+        closeLater();
+        l->close();
+        closeLater();
+    }
+
+    // Enter in the search box: the quotation list searches, the order list only moves to the grid
+    void searchBoxEnter() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        Connection &c = dm.ADOCon;
+        setHeader(c, S("bjlist"), S("0000000123"), S("A100"));
+        setHeader(c, S("bjlist"), S("0000000124"), S("B200"));
+        setHeader(c, S("planlist"), S("0000000123"), S("A100"));
+        setHeader(c, S("planlist"), S("0000000124"), S("B200"));
+        QWidget main;
+        for (ExportKind k : {ExportKind::Quotation, ExportKind::Order}) {
+            prepareList(dm, k);
+            ExportListWindow *l = createExportList(dm, k, &main);
+            l->show();
+            l->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(l));
+            l->ComboBox1->setCurrentText(S("客户号"));
+            l->Edit12->setFocus();
+            l->Edit12->setText(S("B2"));
+            QTest::keyClick(l->Edit12, Qt::Key_Return);
+            QApplication::processEvents();
+            QCOMPARE(l->dataset()->recordCount(), k == ExportKind::Quotation ? 1 : 2);
+            l->close();
+            closeLater();
+        }
+    }
+
     // screenshots for a look under X (MX_SHOT_DIR set)
     void screenshots() {
         const QString dir = qEnvironmentVariable("MX_SHOT_DIR");

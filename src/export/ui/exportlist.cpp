@@ -343,8 +343,6 @@ void ExportListWindow::ToolButton5Click() {
     setEnabled(false);
     openNewDocument(session(), exportKind(m_kind).billType);
     try {
-        if (!m_ds->isActive())
-            m_ds->open();
         openEditor();
     } catch (...) {
         setEnabled(true);
