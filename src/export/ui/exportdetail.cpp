@@ -1155,11 +1155,11 @@ void ExportEditor::closeEvent(QCloseEvent *e) {
     Session &s = session();
     if (m_kind == ExportKind::Order)
         s.CurrentDocNo.clear();
-    if (QObject *o = editorOpener(exportWindow(m_kind).listClass))
-        if (auto *w = qobject_cast<QWidget *>(o))
-            w->setEnabled(true);
+    // the window that opened it: the list, or the customer window of the history pages
     if (m_opener)
         m_opener->setEnabled(true);
+    else if (auto *w = qobject_cast<QWidget *>(editorOpener(exportWindow(m_kind).listClass)))
+        w->setEnabled(true);
     guarded([this, &s] {
         if (s.NewDocMode == T && m_header->isActive())
             m_header->refreshRow(m_docNo);
