@@ -620,13 +620,24 @@ private slots:
         c.exec(
             S("insert into cproduct (intno, cuintno, spintno, gsbh, sphh, spmc, dj, dj_j, sl_s, hbzl) values "
               "('0000000001', '000001', '0000000002', 'G2', 'H2', '茶壶', 18.5, 12, 20, 'USD')"));
+        c.exec(S("insert into cproduct (intno, cuintno, spintno, gsbh, dj) values ('0000000002', '000001', "
+                 "'0000000001', 'G1', 4)"));
+        c.exec(S("insert into cproduct (intno, cuintno, spintno, gsbh, dj) values ('0000000003', '000002', "
+                 "'0000000002', 'G2', 1)"));
+        // a line without a sample: every row of the document's customer
         e->PageControl1->setCurrentWidget(e->historyPage);
-        QCOMPARE(dm.Aqcproduct->recordCount(), 1);
+        QCOMPARE(dm.Aqcproduct->recordCount(), 2);
+        dm.Aqcproduct->locate(S("spintno"), S("0000000002"));
         e->historyPage->pickClick();
         QCOMPARE(e->lines()->value(S("dj")).toDouble(), 18.5);
         QCOMPARE(e->lines()->value(S("ss")).toDouble(), 1.0);
         QCOMPARE(e->lines()->value(S("gsbh")).toString(), S("G2"));
         QVERIFY(!dm.Aqcproduct->isActive());
+        // a line with a sample: that sample's row only
+        e->PageControl1->setCurrentWidget(e->historyPage);
+        QCOMPARE(dm.Aqcproduct->recordCount(), 1);
+        QCOMPARE(dm.Aqcproduct->value(S("dj")).toDouble(), 18.5);
+        e->showFirstPage();
         e->quitAction->trigger();
         closeLater();
         l->close();
@@ -989,6 +1000,33 @@ private slots:
             l->close();
             closeLater();
         }
+    }
+
+    // Enter moves through the header fields as the keyboard map says
+    void editorEnterChain() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        seed(dm.ADOCon);
+        QWidget main;
+        prepareList(dm, ExportKind::Quotation);
+        auto *l = new Tfrbjlist(dm, &main);
+        l->show();
+        l->ToolButton5->trigger();
+        ExportEditor *e = editorOf(l);
+        e->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(e));
+        const QList<QPair<QLineEdit *, QLineEdit *>> moves = {
+            {e->Edit1, e->Edit2}, {e->Edit3, e->Edit4},     {e->Edit4, e->dateEdit}, {e->dateEdit, e->Edit9},
+            {e->Edit9, e->Edit1}, {e->tradeEdit, e->Edit2}, {e->portEdit, e->Edit2}};
+        for (const auto &[from, to] : moves) {
+            from->setFocus();
+            QTest::keyClick(from, Qt::Key_Return);
+            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(to));
+        }
+        e->quitAction->trigger();
+        closeLater();
+        l->close();
+        closeLater();
     }
 
     // screenshots for a look under X (MX_SHOT_DIR set)
