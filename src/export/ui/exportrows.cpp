@@ -1,0 +1,221 @@
+#include "exportrows.h"
+
+#include "data/connection.h"
+#include "domestic/billkinds.h"
+#include "domestic/docnumber.h"
+
+#include <QSqlQuery>
+
+namespace mx {
+
+const ExportWindowInfo &exportWindow(ExportKind kind) {
+    static const ExportWindowInfo q{QStringLiteral("Tfrbjdetail"),
+                                    QStringLiteral("报价明细单"),
+                                    QStringLiteral("Tfrbjlist"),
+                                    QStringLiteral("查询报价单"),
+                                    QStringLiteral("bjdetail"),
+                                    QStringLiteral("bjlist"),
+                                    53};
+    static const ExportWindowInfo o{QStringLiteral("Tfrplandetail"),
+                                    QStringLiteral("订货明细单"),
+                                    QStringLiteral("Tfrplanlist"),
+                                    QStringLiteral("查询订货单"),
+                                    QStringLiteral("plandetail"),
+                                    QStringLiteral("planlist"),
+                                    10};
+    static const ExportWindowInfo s{QStringLiteral("Tfroutwdetail"),
+                                    QStringLiteral("出口单证明细单"),
+                                    QStringLiteral("Tfroutwlist"),
+                                    QStringLiteral("查询出口单证"),
+                                    QStringLiteral("outwdetail"),
+                                    QStringLiteral("outwlist"),
+                                    51};
+    switch (kind) {
+    case ExportKind::Quotation:
+        return q;
+    case ExportKind::Order:
+        return o;
+    case ExportKind::Shipping:
+        break;
+    }
+    return s;
+}
+
+ExportKind exportKindOfBillType(const QString &billType) {
+    if (billType == QLatin1String("10"))
+        return ExportKind::Order;
+    if (billType == QLatin1String("51"))
+        return ExportKind::Shipping;
+    return ExportKind::Quotation;
+}
+
+QString createExportDocument(Connection &c, ExportKind kind, const QDate &today) {
+    const ExportKindInfo &k = exportKind(kind);
+    QString no;
+    c.runTransaction([&] {
+        no = takeDocNumber(c, k.numberKind, today);
+        c.exec(QStringLiteral("insert into %1 (intno, pass, cancel, billdate) values (:p1, :p2, :p2, :p3)")
+                   .arg(k.headerTable),
+               {{QStringLiteral("p1"), no},
+                {QStringLiteral("p2"), false},
+                {QStringLiteral("p3"), c.toDb(today)}});
+    });
+    return no;
+}
+
+QString addExportLine(Connection &c, ExportKind kind, const QString &docNo) {
+    const QString table = exportKind(kind).lineTable;
+    QString key;
+    c.runTransaction([&] {
+        key = nextLineKey(c, table);
+        c.exec(QStringLiteral("insert into %1 (intno, mainintno) values (:p1, :p2)").arg(table),
+               {{QStringLiteral("p1"), key}, {QStringLiteral("p2"), docNo}});
+    });
+    return key;
+}
+
+int deleteEmptyExportLines(Connection &c, ExportKind kind, const QString &docNo) {
+    const ExportKindInfo &k = exportKind(kind);
+    int deleted = 0;
+    c.runTransaction([&] {
+        deleted = c.exec(QStringLiteral("delete from %1 where mainintno = :p1 and "
+                                        "(spmc = '' or intno = '' or spmc is null or intno is null) and "
+                                        "exists (select 1 from %2 where intno = :p1 and "
+                                        "(pass is null or pass = :p2))")
+                             .arg(k.lineTable, k.headerTable),
+                         {{QStringLiteral("p1"), docNo}, {QStringLiteral("p2"), false}})
+                      .numRowsAffected();
+    });
+    return deleted;
+}
+
+ExportCustomer lookupExportCustomer(Connection &c, ExportKind kind, const QString &docNo,
+                                    const QString &code) {
+    ExportCustomer r;
+    QSqlQuery q = c.exec(
+        QStringLiteral("select intno, id, name, persondeal, tel, fax, addr from customer where id = :p1"),
+        {{QStringLiteral("p1"), code}});
+    while (q.next()) {
+        if (q.value(1).toString() != code)
+            continue;
+        r.found = true;
+        r.intno = q.value(0).toString();
+        r.id = q.value(1).toString();
+        r.name = q.value(2).toString();
+        r.persondeal = q.value(3).toString();
+        c.exec(QStringLiteral("update %1 set customerintno = :p2, customerid = :p3, customername = :p4, "
+                              "persondeal = :p5, tel = :p6, fax = :p7, addr = :p8 where intno = :p1")
+                   .arg(exportKind(kind).headerTable),
+               {{QStringLiteral("p1"), docNo},
+                {QStringLiteral("p2"), q.value(0)},
+                {QStringLiteral("p3"), q.value(1)},
+                {QStringLiteral("p4"), q.value(2)},
+                {QStringLiteral("p5"), q.value(3)},
+                {QStringLiteral("p6"), q.value(4)},
+                {QStringLiteral("p7"), q.value(5)},
+                {QStringLiteral("p8"), q.value(6)}});
+        break;
+    }
+    return r;
+}
+
+namespace {
+QStringList sampleColumns(ExportKind kind) {
+    QStringList cols = {"pvintno", "gsbh", "sphh", "spmc", "spmc1", "units", "spbzxh",
+                        "spbzxh1", "l",    "w",    "h",    "sl_s",  "spds",  "spnh",
+                        "spmz",    "spzz", "sptj", "dj_j", "dj",    "splbh"};
+    if (kind == ExportKind::Quotation)
+        cols << "l1"
+             << "w1"
+             << "h1";
+    return cols;
+}
+} // namespace
+
+QVariantMap sampleLineFields(Connection &c, ExportKind kind, const QString &code) {
+    const QStringList cols = sampleColumns(kind);
+    QVariantMap out;
+    for (const char *by : {"gsbh", "barcode"}) {
+        const QString column = QString::fromLatin1(by);
+        QSqlQuery q = c.exec(QStringLiteral("select intno, %1, %2 from product where %2 = :p1")
+                                 .arg(cols.join(QLatin1Char(',')), column),
+                             {{QStringLiteral("p1"), code}});
+        while (q.next()) {
+            if (q.value(cols.size() + 1).toString() != code)
+                continue;
+            out.insert(QStringLiteral("spintno"), q.value(0));
+            for (int i = 0; i < cols.size(); ++i)
+                out.insert(cols[i], q.value(i + 1));
+            break;
+        }
+        if (!out.isEmpty())
+            break;
+    }
+    if (out.isEmpty())
+        return out;
+    // the manufacturer's code, when the manufacturer is still there
+    const QVariant pvid = c.scalar(QStringLiteral("select id from provider where intno = :p1"),
+                                   {{QStringLiteral("p1"), out.value(QStringLiteral("pvintno"))}});
+    if (pvid.isValid())
+        out.insert(QStringLiteral("pvid"), pvid);
+    out.insert(QStringLiteral("ss"), 1);
+    return out;
+}
+
+const QStringList &pickableLineColumns(ExportKind kind) {
+    static const QStringList common = {"spintno", "pvintno", "pvid",    "gsbh", "sphh", "spmc", "spmc1",
+                                       "units",   "spbzxh",  "spbzxh1", "l",    "w",    "h",    "sl_s",
+                                       "spds",    "spnh",    "spmz",    "spzz", "sptj", "dj_j", "dj",
+                                       "splbh",   "ss",      "sl",      "djh"};
+    static const QStringList quotation = common + QStringList{"l1", "w1", "h1"};
+    return kind == ExportKind::Quotation ? quotation : common;
+}
+
+void saveExportHeader(Connection &c, ExportKind kind, const QString &docNo, const ExportBoxes &b) {
+    QString sql = QStringLiteral("update %1 set customerid = :cd, customername = :cn, persondeal = :pd, "
+                                 "billdate = :bd, remark = :rm, employee = :em, hbzl = :hz, hbhl = :hl")
+                      .arg(exportKind(kind).headerTable);
+    QVariantMap p{{QStringLiteral("p1"), docNo},
+                  {QStringLiteral("cd"), b.customerId},
+                  {QStringLiteral("cn"), b.customerName},
+                  {QStringLiteral("pd"), b.personDeal},
+                  {QStringLiteral("bd"), c.toDb(b.billDate)},
+                  {QStringLiteral("rm"), b.remark},
+                  {QStringLiteral("em"), b.employee},
+                  {QStringLiteral("hz"), b.hbzl},
+                  {QStringLiteral("hl"), b.hbhl}};
+    if (kind == ExportKind::Quotation) {
+        sql += QStringLiteral(", trademeans = :tm, bgport = :bg");
+        p.insert(QStringLiteral("tm"), b.trademeans);
+        p.insert(QStringLiteral("bg"), b.bgport);
+    } else if (kind == ExportKind::Order) {
+        sql += QStringLiteral(", outdate = :od, djh = :dj");
+        p.insert(QStringLiteral("od"), b.outDate.isValid() ? c.toDb(b.outDate) : QVariant());
+        p.insert(QStringLiteral("dj"), b.djh);
+    }
+    c.exec(sql + QStringLiteral(" where intno = :p1"), p);
+}
+
+void deleteExportHeader(Connection &c, ExportKind kind, const QString &docNo) {
+    c.exec(QStringLiteral("delete from %1 where intno = :p1").arg(exportKind(kind).headerTable),
+           {{QStringLiteral("p1"), docNo}});
+}
+
+void setOrderReminder(Connection &c, const QString &docNo, bool awake, double terms) {
+    if (awake)
+        c.exec(QStringLiteral("update planlist set awake = :p2, terms = :p3 where intno = :p1"),
+               {{QStringLiteral("p1"), docNo}, {QStringLiteral("p2"), true}, {QStringLiteral("p3"), terms}});
+    else
+        c.exec(QStringLiteral("update planlist set awake = :p2 where intno = :p1"),
+               {{QStringLiteral("p1"), docNo}, {QStringLiteral("p2"), false}});
+}
+
+int exportLineCount(Connection &c, ExportKind kind, const QString &docNo) {
+    return c
+        .scalar(
+            QStringLiteral("select count(*) from %1 where mainintno = :p1").arg(exportKind(kind).lineTable),
+            {{QStringLiteral("p1"), docNo}})
+        .toInt();
+}
+
+} // namespace mx

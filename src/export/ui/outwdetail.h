@@ -1,0 +1,14 @@
+#pragma once
+// "出口单证明细单": the export editor of its kind.
+#include "exportdetail.h"
+
+namespace mx {
+
+class Tfroutwdetail : public ExportEditor {
+    Q_OBJECT
+public:
+    Tfroutwdetail(Tfrdm &dm, QWidget *opener, bool fromList)
+        : ExportEditor(dm, ExportKind::Shipping, opener, fromList) {}
+};
+
+} // namespace mx

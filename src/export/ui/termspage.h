@@ -1,0 +1,44 @@
+#pragma once
+// The shipping document's page 出口单证条款: the trade, freight and payment terms of the header;
+// 确定 saves them, 取消 goes back to the lines.
+#include <QHash>
+#include <QWidget>
+
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+
+namespace mx {
+
+class ExportEditor;
+struct ShippingTermsValues;
+
+class ShippingTermsPage : public QWidget {
+    Q_OBJECT
+public:
+    explicit ShippingTermsPage(ExportEditor *editor);
+
+    void TabSheet2Show(); // the header's terms into the boxes
+    void Button1Click();  // 确定
+    void Button2Click();  // 取消
+    void CbhbzlChange();
+    ShippingTermsValues values() const;
+
+    // the boxes by name (Eintno ... Eemployee, Cbtrademeans, Cbpaymeans, Cbhjtype, Cbhbzl)
+    QLineEdit *box(const QString &name) const { return m_boxes.value(name); }
+    QComboBox *Cbtrademeans, *Cbpaymeans, *Cbhjtype, *Cbhbzl;
+    QPushButton *Button1, *Button2;
+    // the number of boxes on the page
+    int boxCount() const { return m_order.size(); }
+
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override;
+
+private:
+    ExportEditor *m_editor;
+    QHash<QString, QLineEdit *> m_boxes;
+    QList<QWidget *> m_order;
+    bool m_filling = false;
+};
+
+} // namespace mx
