@@ -18,6 +18,8 @@
 #include "shell/protocols.h"
 #include "shell/session.h"
 #include "shell/ui/commands.h"
+#include "catalogue/ui/kcsp.h"
+#include "catalogue/ui/register.h"
 #include "support/modal.h"
 #include "support/testhome.h"
 
@@ -857,6 +859,43 @@ private slots:
             e->gridDblClick();
             QCOMPARE(seenCode, -1);
             QCOMPARE(m_prompts.messages, QStringList{S("明细表中的没有记录,请先按新增！")});
+            e->quitAction->trigger();
+            closeLater();
+            l->close();
+            closeLater();
+        }
+        CommandTable::instance().set(S("TFrkcsp"), [](QWidget *) { session().CallerCode = 0; });
+    }
+
+    // the real catalogue as the picker: its double click writes the chosen sample into the
+    // editor's current line through the picker line
+    void catalogueWritesTheCurrentLine() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        seed(dm.ADOCon);
+        registerCatalogueCommands();
+        QWidget main;
+        for (ExportKind k : {ExportKind::Quotation, ExportKind::Order, ExportKind::Shipping}) {
+            prepareList(dm, k);
+            ExportListWindow *l = createExportList(dm, k, &main);
+            l->show();
+            l->ToolButton5->trigger();
+            ExportEditor *e = editorOf(l);
+            e->gridDblClick();
+            QPointer<TFrkcsp> picker = e->findChild<TFrkcsp *>();
+            QVERIFY(picker);
+            QCOMPARE(session().CallerCode, exportWindow(k).callerCode);
+            QVERIFY(picker->list()->locate(S("gsbh"), S("G2")));
+            picker->DBGrid1DblClick();
+            QTRY_VERIFY(!picker);
+            QCOMPARE(e->lines()->value(S("gsbh")).toString(), S("G2"));
+            QCOMPARE(e->lines()->value(S("spmc")).toString(), S("茶壶"));
+            QCOMPARE(e->lines()->value(S("ss")).toDouble(), 1.0);
+            const QString key = e->lines()->value(S("intno")).toString();
+            QCOMPARE(one(dm.ADOCon, S("select gsbh from %1 where intno = :p1").arg(exportKind(k).lineTable),
+                         {{"p1", key}})
+                         .toString(),
+                     S("G2"));
             e->quitAction->trigger();
             closeLater();
             l->close();

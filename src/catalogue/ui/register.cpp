@@ -118,6 +118,11 @@ void registerCatalogueCommands() {
         });
     });
 
+    // The catalogue as the sample picker of an editor that implements the picker line (the export
+    // editors open it by name; the editor has set CallerCode and disabled nothing yet)
+    t.set(QStringLiteral("TFrkcsp"), [](QWidget *opener) {
+        runGuarded(opener, "TFrkcsp", [opener] { (new TFrkcsp(*frdm(), opener))->show(); });
+    });
     // The floating pictures the sample editors open by double clicking their picture; tracked by
     // name so the editor finds the one it opened.
     t.set(QStringLiteral("Tfrimg"), [](QWidget *opener) {

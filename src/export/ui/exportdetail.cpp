@@ -467,6 +467,25 @@ void ExportEditor::setCurrentLineFields(const QVariantMap &fields) {
     m_lines->post();
 }
 
+int ExportEditor::pickerCallerCode() const {
+    return exportWindow(m_kind).callerCode;
+}
+
+bool ExportEditor::pickerHasLine() const {
+    return m_lines->isActive() && !m_lines->isEmpty();
+}
+
+QString ExportEditor::pickerLineName() const {
+    return pickerHasLine() ? m_lines->value(QStringLiteral("spmc")).toString() : QString();
+}
+
+void ExportEditor::setPickerLineFields(const QVector<QPair<QString, QVariant>> &fields) {
+    QVariantMap named;
+    for (const auto &[name, value] : fields)
+        named.insert(name, value);
+    setCurrentLineFields(named);
+}
+
 // ---------------------------------------------------------------- opening
 
 void ExportEditor::applyRights() {

@@ -3,6 +3,7 @@
 // Opened by the kind's list (editable unless posted or without the modify right) or by the customer
 // window's history pages (read-only). The catalogue and kept-sample pickers write into the current
 // line through currentLineKey / lineWritable / setCurrentLineFields.
+#include "kit/ui/pickerline.h"
 #include "export/exportdocs.h"
 
 #include <QHash>
@@ -32,7 +33,7 @@ class ShippingTermsPage;
 class Tfrdm;
 struct OperatorPrompts;
 
-class ExportEditor : public QWidget {
+class ExportEditor : public QWidget, public PickerLineTarget {
     Q_OBJECT
 public:
     // opener: the kind's list window (editable document) or the customer window (read-only).
@@ -55,6 +56,13 @@ public:
     bool lineWritable() const;
     // Sets the named columns of the current line and posts it; unknown names are refused.
     void setCurrentLineFields(const QVariantMap &fields);
+    // the same for the sample picker of the catalogue
+    int pickerCallerCode() const override;
+    bool pickerHasLine() const override;
+    QString pickerLineKey() const override { return currentLineKey(); }
+    QString pickerLineName() const override;
+    bool pickerLineWritable() const override { return lineWritable(); }
+    void setPickerLineFields(const QVector<QPair<QString, QVariant>> &fields) override;
 
     // ---- handlers
     void FormShow();
