@@ -301,7 +301,10 @@ private:
             lines = std::make_unique<Dataset>(&c, QStringLiteral("AQoutdetail"));
             QElapsedTimer t;
             t.start();
-            for (int doc = 1; t.elapsed() < o.m_o.seconds * 1000; ++doc) {
+            // the PCs count their documents from different places, so that the office as a whole
+            // reverses and voids at an even pace from the start rather than all at once
+            const int stagger = o.m_o.voidEvery > 0 ? n * o.m_o.voidEvery / std::max(1, o.m_o.clients) : 0;
+            for (int doc = 1 + stagger; t.elapsed() < o.m_o.seconds * 1000; ++doc) {
                 const bool voiding = o.m_o.voidEvery > 0 && doc % o.m_o.voidEvery == 0;
                 const bool reversing = !voiding && o.m_o.reverseEvery > 0 && doc % o.m_o.reverseEvery == 0;
                 r.docs.push_back({});
