@@ -1,6 +1,6 @@
 // Benchmark of the Dataset layer on a generated database:
 //   1. open a 100,000-row sample query and walk every field of every row, against the same SELECT
-//      stepped with the plain sqlite3 C API in the same run (target: within 3x);
+//      stepped with the plain sqlite3 C API in the same run (target: within 1.5x);
 //   2. 10,000 single-row edit/post round trips (target: median under 1 ms);
 //   3. open the catalogue join (Aqkcsp) into a DatasetModel and ask every cell's display text.
 //
@@ -263,7 +263,7 @@ int main(int argc, char **argv) {
         if (!settings.isPostgres()) {
             std::printf("   sqlite3 C API %7lld rows x %d fields  %.3f s\n", static_cast<long long>(bestRaw.rows),
                         bestRaw.fields, bestRaw.total());
-            std::printf("   ratio Dataset / sqlite3: %.2f (target <= 3)\n", bestDs.total() / bestRaw.total());
+            std::printf("   ratio Dataset / sqlite3: %.2f (target <= 1.5)\n", bestDs.total() / bestRaw.total());
         }
 
         // 2. edit/post round trips on the open sample dataset

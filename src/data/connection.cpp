@@ -1,6 +1,7 @@
 #include "connection.h"
 
 #include "errors.h"
+#include "format.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -144,8 +145,11 @@ void Connection::open(const DbSettings &settings) {
     m_depth = 0;
 }
 
+void Connection::clearStatements() const { m_prepared.clear(); }
+
 void Connection::close() {
     releaseFailed();
+    clearStatements();
     if (!QSqlDatabase::contains(m_name))
         return;
     {
@@ -166,6 +170,9 @@ void Connection::reconnect() {
 QVariant Connection::toDb(const QVariant &v) const {
     if (v.isNull())
         return v;
+    // an infinite or undefined number never reaches a balance or a price
+    if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float)
+        checkFinite(v.toDouble());
     if (v.typeId() == QMetaType::QDateTime)
         return v.toDateTime().toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     if (v.typeId() == QMetaType::QDate)
@@ -212,7 +219,53 @@ void Connection::fail(QSqlQuery &q, const QString &sql) const {
 
 void Connection::releaseFailed() const { m_failed.clear(); }
 
+// A write statement with placeholders, worth keeping prepared.
+static bool isReusableWrite(const QString &sql) {
+    static const QRegularExpression re(QStringLiteral("^\\s*(insert|update|delete)\\b"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    return re.match(sql).hasMatch() && hasPlaceholder(sql);
+}
+
+static QStringList placeholdersOf(const QString &sql) {
+    static const QRegularExpression re(QStringLiteral("(?<![:\\w]):([A-Za-z_][A-Za-z0-9_]*)"));
+    QStringList out;
+    for (auto it = re.globalMatch(sql); it.hasNext();) {
+        const QString name = it.next().captured(1);
+        if (!out.contains(name))
+            out << name;
+    }
+    return out;
+}
+
 QSqlQuery Connection::exec(const QString &sql, const QVariantMap &params) const {
+    if (isReusableWrite(sql)) {
+        auto it = m_prepared.find(sql);
+        if (it == m_prepared.end()) {
+            if (m_prepared.size() >= 256)
+                m_prepared.clear();
+            Prepared p{QSqlQuery(db()), placeholdersOf(sql)};
+            p.query.setForwardOnly(true);
+            if (!p.query.prepare(sql))
+                fail(p.query, sql);
+            it = m_prepared.emplace(sql, std::move(p)).first;
+        }
+        // the caller's copy shares the kept statement (its rows affected, its insert id)
+        QT_WARNING_PUSH
+        QT_WARNING_DISABLE_DEPRECATED
+        QSqlQuery q = it->second.query;
+        QT_WARNING_POP
+        // every placeholder bound each time, so no value of an earlier run stays behind
+        for (const QString &name : std::as_const(it->second.placeholders))
+            q.bindValue(QLatin1Char(':') + name, toDb(params.value(name)));
+        if (!q.exec()) {
+            m_prepared.erase(it);
+            fail(q, sql);
+        }
+        QT_WARNING_PUSH
+        QT_WARNING_DISABLE_DEPRECATED
+        return q;
+        QT_WARNING_POP
+    }
     QSqlQuery q(db());
     q.setForwardOnly(true);
     if (isPostgres() && (!isPreparable(sql) || (params.isEmpty() && !hasPlaceholder(sql)))) {
@@ -313,6 +366,26 @@ void Connection::addTo(const QString &table, const QString &column, double delta
         throw DatabaseError(QStringLiteral("invalid identifier"));
     exec(QStringLiteral("update %1 set %2 = coalesce(%2,0) + :d where %3 = :k").arg(table, column, keyColumn),
          {{QStringLiteral("d"), delta}, {QStringLiteral("k"), key}});
+}
+
+int Connection::addTo(const QString &table, const QString &keyColumn, const QVariant &key,
+                      const std::vector<std::pair<QString, double>> &deltas) const {
+    if (!isPlainIdentifier(table) || !isPlainIdentifier(keyColumn))
+        throw DatabaseError(QStringLiteral("invalid identifier"));
+    if (deltas.empty())
+        return 0;
+    QStringList sets;
+    QVariantMap params{{QStringLiteral("k"), key}};
+    for (size_t i = 0; i < deltas.size(); ++i) {
+        const QString &col = deltas[i].first;
+        if (!isPlainIdentifier(col))
+            throw DatabaseError(QStringLiteral("invalid identifier"));
+        sets << QStringLiteral("%1 = coalesce(%1,0) + :d%2").arg(col).arg(i);
+        params.insert(QStringLiteral("d%1").arg(i), deltas[i].second);
+    }
+    QSqlQuery q = exec(QStringLiteral("update %1 set %2 where %3 = :k").arg(table, sets.join(QStringLiteral(", ")), keyColumn),
+                       params);
+    return q.numRowsAffected();
 }
 
 bool Connection::tableExists(const QString &table) const {

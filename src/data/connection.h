@@ -4,7 +4,10 @@
 #include <QString>
 #include <QVariant>
 #include <QVariantMap>
+#include <QHash>
 #include <functional>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace mx {
@@ -69,6 +72,10 @@ public:
     // Adds delta to a numeric column with one UPDATE, so two PCs cannot lose each other's change.
     void addTo(const QString &table, const QString &column, double delta, const QString &keyColumn,
                const QVariant &key) const;
+    // Adds each delta to its column of one row in ONE UPDATE (set a = a + :d0, b = b + :d1 ...);
+    // returns the rows changed (0 when no row has that key).
+    int addTo(const QString &table, const QString &keyColumn, const QVariant &key,
+              const std::vector<std::pair<QString, double>> &deltas) const;
 
     // Dates go to both engines as local wall-clock text "yyyy-MM-dd HH:mm:ss": sortable on SQLite,
     // and on PostgreSQL read as a TIMESTAMP without any shift by the server's time zone.
@@ -81,6 +88,17 @@ public:
 private:
     [[noreturn]] void fail(QSqlQuery &q, const QString &sql) const;
     void releaseFailed() const;
+    void clearStatements() const;
+
+    // Prepared writes (INSERT, UPDATE, DELETE) kept by their text and run again with new values.
+    // Reads are never kept: a finished read holds no lock another PC's write must wait for.
+    struct Prepared {
+        QSqlQuery query;
+        QStringList placeholders;
+        Prepared(QSqlQuery q, QStringList p) : query(std::move(q)), placeholders(std::move(p)) {}
+        Prepared(Prepared &&) = default;
+        Prepared &operator=(Prepared &&) = default;
+    };
 
     QString m_name;
     DbSettings m_settings;
@@ -88,6 +106,10 @@ private:
     // Statements that failed inside a PostgreSQL transaction: their server-side statement can be
     // freed only once the aborted transaction has ended.
     mutable std::vector<QSqlQuery> m_failed;
+    struct TextHash {
+        size_t operator()(const QString &s) const { return qHash(s); }
+    };
+    mutable std::unordered_map<QString, Prepared, TextHash> m_prepared;
 };
 
 // Commits when commit() is called, rolls back when it goes out of scope without.

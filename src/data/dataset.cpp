@@ -63,6 +63,7 @@ QMetaType::Type Field::type() const { return m_ds->fieldType(m_index); }
 Dataset::Dataset(Connection *conn, QString name, QString designSql, QObject *parent)
     : QObject(parent), m_conn(conn), m_name(std::move(name)), m_designSql(std::move(designSql)) {
     setObjectName(m_name);
+    m_rows = std::make_unique<RowStore>();
     if (!m_designSql.isEmpty())
         m_sql = m_designSql.split(QLatin1Char('\n'));
 }
@@ -137,6 +138,217 @@ static QMetaType::Type typeFromKind(const QString &kind, QMetaType::Type fallbac
         return QMetaType::Int;
     return fallback;
 }
+
+
+const char *const kRowChangedByOthers = "该记录已被其他用户删除或修改,请刷新后重试!";
+
+// The rows of a dataset, one typed vector per column: numbers, flags and dates unboxed, texts as
+// shared strings. A value that does not fit its column's kind turns that column into plain
+// variants, so every value comes back exactly as it was stored.
+class RowStore {
+public:
+    enum class Kind : quint8 { Var, Num, Flag, Text, Stamp };
+    struct Col {
+        Kind kind = Kind::Var;
+        QMetaType::Type type = QMetaType::QString;
+        std::vector<double> num;
+        std::vector<quint8> flag;
+        std::vector<QString> text;
+        std::vector<QDateTime> stamp;
+        std::vector<QVariant> var;
+        std::vector<quint8> null; // for every kind but Var
+        // the last text read, to share equal strings down the column
+        std::string lastRaw;
+        QString lastText;
+        bool hasLast = false;
+
+        QVariant get(size_t r) const {
+            switch (kind) {
+            case Kind::Num:
+                return null[r] ? QVariant(QMetaType(type)) : QVariant(num[r]);
+            case Kind::Flag:
+                return null[r] ? QVariant(QMetaType(type)) : QVariant(bool(flag[r]));
+            case Kind::Text:
+                return null[r] ? QVariant(QMetaType(type)) : QVariant(text[r]);
+            case Kind::Stamp:
+                return null[r] ? QVariant(QMetaType(type)) : QVariant(stamp[r]);
+            default:
+                return var[r];
+            }
+        }
+        // whether v can be kept in this column's kind
+        bool fits(const QVariant &v) const {
+            if (kind == Kind::Var)
+                return true;
+            if (v.isNull())
+                return true;
+            switch (kind) {
+            case Kind::Num:
+                return v.typeId() == QMetaType::Double;
+            case Kind::Flag:
+                return v.typeId() == QMetaType::Bool;
+            case Kind::Text:
+                return v.typeId() == QMetaType::QString;
+            case Kind::Stamp:
+                return v.typeId() == QMetaType::QDateTime;
+            default:
+                return true;
+            }
+        }
+        void toVar() {
+            if (kind == Kind::Var)
+                return;
+            std::vector<QVariant> all;
+            all.reserve(null.size());
+            for (size_t r = 0; r < null.size(); ++r)
+                all.push_back(get(r));
+            num = {};
+            flag = {};
+            text = {};
+            stamp = {};
+            null = {};
+            var = std::move(all);
+            kind = Kind::Var;
+        }
+        void pushNull() {
+            switch (kind) {
+            case Kind::Num: num.push_back(0); break;
+            case Kind::Flag: flag.push_back(0); break;
+            case Kind::Text: text.emplace_back(); break;
+            case Kind::Stamp: stamp.emplace_back(); break;
+            default: var.push_back(QVariant(QMetaType(type))); return;
+            }
+            null.push_back(1);
+        }
+        void pushNum(double d) { num.push_back(d); null.push_back(0); }
+        void pushFlag(bool b) { flag.push_back(b); null.push_back(0); }
+        void pushText(QString t) { text.push_back(std::move(t)); null.push_back(0); }
+        void pushStamp(const QDateTime &dt) { stamp.push_back(dt); null.push_back(0); }
+        void push(const QVariant &v) {
+            if (!fits(v))
+                toVar();
+            if (kind == Kind::Var) {
+                var.push_back(v);
+                return;
+            }
+            if (v.isNull()) {
+                pushNull();
+                return;
+            }
+            switch (kind) {
+            case Kind::Num: pushNum(*static_cast<const double *>(v.constData())); break;
+            case Kind::Flag: pushFlag(*static_cast<const bool *>(v.constData())); break;
+            case Kind::Text: pushText(*static_cast<const QString *>(v.constData())); break;
+            case Kind::Stamp: pushStamp(*static_cast<const QDateTime *>(v.constData())); break;
+            default: break;
+            }
+        }
+        void set(size_t r, const QVariant &v) {
+            if (!fits(v))
+                toVar();
+            if (kind == Kind::Var) {
+                var[r] = v;
+                return;
+            }
+            null[r] = v.isNull();
+            switch (kind) {
+            case Kind::Num: num[r] = v.isNull() ? 0 : *static_cast<const double *>(v.constData()); break;
+            case Kind::Flag: flag[r] = v.isNull() ? 0 : *static_cast<const bool *>(v.constData()); break;
+            case Kind::Text: text[r] = v.isNull() ? QString() : *static_cast<const QString *>(v.constData()); break;
+            case Kind::Stamp: stamp[r] = v.isNull() ? QDateTime() : *static_cast<const QDateTime *>(v.constData()); break;
+            default: break;
+            }
+        }
+        template <class V> static void eraseAt(V &v, size_t r) {
+            if (r < v.size())
+                v.erase(v.begin() + qsizetype(r));
+        }
+        void erase(size_t r) {
+            eraseAt(num, r);
+            eraseAt(flag, r);
+            eraseAt(text, r);
+            eraseAt(stamp, r);
+            eraseAt(var, r);
+            eraseAt(null, r);
+        }
+        template <class V> static void moveFrom(V &to, V &from) {
+            if (to.empty()) {
+                to = std::move(from);
+                return;
+            }
+            to.insert(to.end(), std::make_move_iterator(from.begin()), std::make_move_iterator(from.end()));
+        }
+        void appendFrom(Col &o) {
+            if (o.kind != kind) {
+                toVar();
+                o.toVar();
+            }
+            moveFrom(num, o.num);
+            moveFrom(flag, o.flag);
+            moveFrom(text, o.text);
+            moveFrom(stamp, o.stamp);
+            moveFrom(var, o.var);
+            moveFrom(null, o.null);
+        }
+    };
+
+    void define(const QVector<QMetaType::Type> &types) {
+        cols.clear();
+        cols.resize(size_t(types.size()));
+        for (int i = 0; i < types.size(); ++i) {
+            Col &c = cols[size_t(i)];
+            c.type = types[i];
+            switch (types[i]) {
+            case QMetaType::Double: c.kind = Kind::Num; break;
+            case QMetaType::Bool: c.kind = Kind::Flag; break;
+            case QMetaType::QString: c.kind = Kind::Text; break;
+            case QMetaType::QDateTime: c.kind = Kind::Stamp; break;
+            default: c.kind = Kind::Var;
+            }
+        }
+        rows = 0;
+    }
+    void clear() {
+        cols.clear();
+        rows = 0;
+    }
+    QVariant get(int r, int c) const { return cols[size_t(c)].get(size_t(r)); }
+    void set(int r, int c, const QVariant &v) { cols[size_t(c)].set(size_t(r), v); }
+    QVector<QVariant> row(int r) const {
+        QVector<QVariant> out(int(cols.size()));
+        for (size_t c = 0; c < cols.size(); ++c)
+            out[int(c)] = cols[c].get(size_t(r));
+        return out;
+    }
+    void setRow(int r, const QVector<QVariant> &values) {
+        for (size_t c = 0; c < cols.size() && int(c) < values.size(); ++c)
+            cols[c].set(size_t(r), values[int(c)]);
+    }
+    void pushRow(const QVector<QVariant> &values) {
+        for (size_t c = 0; c < cols.size(); ++c)
+            cols[c].push(values.value(int(c)));
+        ++rows;
+    }
+    void pushNullRow() {
+        for (Col &c : cols)
+            c.pushNull();
+        ++rows;
+    }
+    void erase(int r) {
+        for (Col &c : cols)
+            c.erase(size_t(r));
+        --rows;
+    }
+    void appendFrom(RowStore &o) {
+        for (size_t c = 0; c < cols.size() && c < o.cols.size(); ++c)
+            cols[c].appendFrom(o.cols[c]);
+        rows += o.rows;
+        o.clear();
+    }
+
+    std::vector<Col> cols;
+    int rows = 0;
+};
 
 // The engine's column type as Qt's SQLite driver names it.
 static QMetaType::Type sqliteDeclaredType(const char *decl, int storageClass) {
@@ -284,9 +496,9 @@ void Dataset::addField(const QString &fname, QMetaType::Type driverType) {
     m_types << t;
 }
 
-// SQLite rows are read straight from the engine: the generic driver copies every value twice
-// and converts text to UTF-16 inside the engine first.
-void Dataset::readSqlite(sqlite3 *h, const QString &text) {
+// SQLite rows are read straight from the engine into the typed columns: the generic driver
+// copies every value twice and converts text to UTF-16 inside the engine first.
+void Dataset::readSqlite(sqlite3 *h, const QString &text, RowStore &into, bool defineFields) {
     const QByteArray utf8 = text.toUtf8();
     sqlite3_stmt *st = nullptr;
     auto fail = [&](const QString &what) {
@@ -294,7 +506,7 @@ void Dataset::readSqlite(sqlite3 *h, const QString &text) {
         const QString code = QString::number(sqlite3_extended_errcode(h));
         if (st)
             sqlite3_finalize(st);
-        m_rows.clear();
+        into.clear();
         throw DatabaseError(QStringLiteral("%1: %2 %3\n%4").arg(m_name, what, msg, text), code);
     };
     if (sqlite3_prepare_v2(h, utf8.constData(), int(utf8.size()), &st, nullptr) != SQLITE_OK || !st)
@@ -302,8 +514,8 @@ void Dataset::readSqlite(sqlite3 *h, const QString &text) {
     const int np = sqlite3_bind_parameter_count(st);
     for (int p = 1; p <= np; ++p) {
         const char *pn = sqlite3_bind_parameter_name(st, p);
-        const auto it = pn && *pn ? m_params.constFind(QString::fromUtf8(pn + 1)) : m_params.cend();
-        const QVariant v = it == m_params.cend() ? QVariant() : m_conn->toDb(*it);
+        const auto it = pn && *pn ? m_openParams.constFind(QString::fromUtf8(pn + 1)) : m_openParams.cend();
+        const QVariant v = it == m_openParams.cend() ? QVariant() : m_conn->toDb(*it);
         int rc;
         if (v.isNull()) {
             rc = sqlite3_bind_null(st, p);
@@ -344,61 +556,205 @@ void Dataset::readSqlite(sqlite3 *h, const QString &text) {
     if (rc != SQLITE_ROW && rc != SQLITE_DONE)
         fail(QStringLiteral("Unable to fetch row"));
     const int n = sqlite3_column_count(st);
-    for (int i = 0; i < n; ++i) {
-        QString fname = QString::fromUtf8(sqlite3_column_name(st, i));
-        fname.remove(QLatin1Char('"'));
-        addField(fname, sqliteDeclaredType(sqlite3_column_decltype(st, i),
-                                           rc == SQLITE_ROW ? sqlite3_column_type(st, i) : SQLITE_TEXT));
-    }
-    // A text equal to the one above it in its column shares that string: codes, units, categories
-    // and operator names repeat down a column, and each new string is an allocation.
-    struct LastText {
-        std::string raw;
-        QVariant value;
-    };
-    std::vector<LastText> last(n);
-    while (rc == SQLITE_ROW) {
-        QVector<QVariant> row(n);
+    if (defineFields) {
         for (int i = 0; i < n; ++i) {
-            if (m_types[i] == QMetaType::QString && sqlite3_column_type(st, i) == SQLITE_TEXT) {
-                const char *p = reinterpret_cast<const char *>(sqlite3_column_text(st, i));
-                const size_t len = size_t(sqlite3_column_bytes(st, i));
-                LastText &l = last[i];
-                if (!l.value.isValid() || l.raw.size() != len || std::memcmp(l.raw.data(), p, len) != 0) {
-                    l.raw.assign(p, len);
-                    l.value = QVariant(QString::fromUtf8(p, qsizetype(len)));
+            QString fname = QString::fromUtf8(sqlite3_column_name(st, i));
+            fname.remove(QLatin1Char('"'));
+            addField(fname, sqliteDeclaredType(sqlite3_column_decltype(st, i),
+                                               rc == SQLITE_ROW ? sqlite3_column_type(st, i) : SQLITE_TEXT));
+        }
+    } else if (n != m_types.size()) {
+        fail(QStringLiteral("Field list changed"));
+    }
+    into.define(m_types);
+    using Kind = RowStore::Kind;
+    while (rc == SQLITE_ROW) {
+        for (int i = 0; i < n; ++i) {
+            RowStore::Col &c = into.cols[size_t(i)];
+            const int storage = sqlite3_column_type(st, i);
+            if (storage == SQLITE_NULL) {
+                c.pushNull();
+                continue;
+            }
+            switch (c.kind) {
+            case Kind::Num:
+                if (storage == SQLITE_INTEGER || storage == SQLITE_FLOAT)
+                    c.pushNum(sqlite3_column_double(st, i));
+                else
+                    c.push(sqliteValue(st, i, c.type));
+                break;
+            case Kind::Flag:
+                if (storage == SQLITE_INTEGER)
+                    c.pushFlag(sqlite3_column_int64(st, i) != 0);
+                else
+                    c.push(sqliteValue(st, i, c.type));
+                break;
+            case Kind::Text:
+                if (storage == SQLITE_TEXT) {
+                    // a text equal to the one above it in its column shares that string: codes,
+                    // units, categories and operator names repeat down a column
+                    const char *p = reinterpret_cast<const char *>(sqlite3_column_text(st, i));
+                    const size_t len = size_t(sqlite3_column_bytes(st, i));
+                    if (!c.hasLast || c.lastRaw.size() != len || std::memcmp(c.lastRaw.data(), p, len) != 0) {
+                        c.lastRaw.assign(p, len);
+                        c.lastText = QString::fromUtf8(p, qsizetype(len));
+                        c.hasLast = true;
+                    }
+                    c.pushText(c.lastText);
+                } else {
+                    c.push(sqliteValue(st, i, c.type));
                 }
-                row[i] = l.value;
-            } else {
-                row[i] = sqliteValue(st, i, m_types[i]);
+                break;
+            case Kind::Stamp: {
+                QDateTime dt;
+                if (storage == SQLITE_TEXT)
+                    dt = parseStoredDateTime(reinterpret_cast<const char *>(sqlite3_column_text(st, i)),
+                                             sqlite3_column_bytes(st, i));
+                if (dt.isValid())
+                    c.pushStamp(dt);
+                else
+                    c.push(sqliteValue(st, i, c.type));
+                break;
+            }
+            default:
+                c.push(sqliteValue(st, i, c.type));
             }
         }
-        m_rows.append(std::move(row));
+        ++into.rows;
         rc = sqlite3_step(st);
     }
     if (rc != SQLITE_DONE)
         fail(QStringLiteral("Unable to fetch row"));
     sqlite3_finalize(st);
+    for (RowStore::Col &c : into.cols) {
+        c.lastRaw.clear();
+        c.lastText.clear();
+        c.hasLast = false;
+    }
 }
 
-void Dataset::readQt(const QString &text) {
+void Dataset::readQt(const QString &text, RowStore &into, bool defineFields) {
     QSqlQuery q(m_conn->db());
     q.setForwardOnly(true);
     if (!q.prepare(text))
         throw DatabaseError(QStringLiteral("%1: %2").arg(m_name, q.lastError().text()), q.lastError().nativeErrorCode());
-    m_conn->bind(q, text, m_params);
+    m_conn->bind(q, text, m_openParams);
     if (!q.exec())
-        throw DatabaseError(QStringLiteral("%1: %2").arg(m_name, q.lastError().text()), q.lastError().nativeErrorCode());
+        throw DatabaseError(QStringLiteral("%1: %2\n%3").arg(m_name, q.lastError().text(), text),
+                            q.lastError().nativeErrorCode());
     const QSqlRecord rec = q.record();
     const int n = rec.count();
-    for (int i = 0; i < n; ++i)
-        addField(rec.fieldName(i), static_cast<QMetaType::Type>(rec.field(i).metaType().id()));
-    while (q.next()) {
-        QVector<QVariant> row(n);
+    if (defineFields) {
         for (int i = 0; i < n; ++i)
-            row[i] = normalise(m_types[i], q.value(i));
-        m_rows.append(std::move(row));
+            addField(rec.fieldName(i), static_cast<QMetaType::Type>(rec.field(i).metaType().id()));
+    } else if (n != m_types.size()) {
+        throw DatabaseError(QStringLiteral("%1: Field list changed\n%2").arg(m_name, text));
     }
+    into.define(m_types);
+    while (q.next()) {
+        for (int i = 0; i < n; ++i)
+            into.cols[size_t(i)].push(normalise(m_types[i], q.value(i)));
+        ++into.rows;
+    }
+}
+
+void Dataset::readInto(const QString &text, RowStore &into, bool defineFields) {
+    if (sqlite3 *h = m_conn->isPostgres() ? nullptr : sqliteHandle(m_conn->db()))
+        readSqlite(h, text, into, defineFields);
+    else
+        readQt(text, into, defineFields);
+}
+
+// A query that can be read by pages: one statement whose text has no row limit of its own.
+static bool isPageable(const QString &sql) {
+    static const QRegularExpression re(QStringLiteral("\\b(limit|offset|fetch|for\\s+update)\\b|;\\s*\\S"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression sel(QStringLiteral("^\\s*(select|with)\\b"), QRegularExpression::CaseInsensitiveOption);
+    return sel.match(sql).hasMatch() && !re.match(sql).hasMatch();
+}
+
+static QString withoutTrailingSemicolon(QString text) {
+    while (!text.isEmpty() && (text.back().isSpace() || text.back() == QLatin1Char(';')))
+        text.chop(1);
+    return text;
+}
+
+QString Dataset::pageSql(qint64 offset, qint64 limit) const {
+    const QString base = withoutTrailingSemicolon(m_openSql);
+    if (limit < 0)
+        return m_conn->isPostgres() ? QStringLiteral("%1\noffset %2").arg(base).arg(offset)
+                                    : QStringLiteral("%1\nlimit -1 offset %2").arg(base).arg(offset);
+    return QStringLiteral("%1\nlimit %2 offset %3").arg(base).arg(limit).arg(offset);
+}
+
+bool Dataset::fetchRows(qint64 limit) {
+    if (m_complete || !isActive())
+        return false;
+    RowStore page;
+    readInto(pageSql(m_dbRows, limit), page, false);
+    if (limit < 0 || page.rows < limit)
+        m_complete = true;
+    if (page.rows == 0)
+        return false;
+    const int first = m_rows->rows;
+    const int last = first + page.rows - 1;
+    emit rowsAboutToBeFetched(first, last);
+    m_dbRows += page.rows;
+    m_rows->appendFrom(page);
+    if (m_complete)
+        m_count = -1;
+    emit rowsFetched(first, last);
+    return true;
+}
+
+void Dataset::setFetchOnDemand(bool on, int firstPageRows) {
+    m_onDemand = on;
+    m_firstPage = std::max(1, firstPageRows);
+}
+
+int Dataset::fetchedCount() const { return m_rows->rows; }
+
+bool Dataset::canFetchMore() const { return isActive() && !m_complete; }
+
+void Dataset::fetchMore() {
+    // pages grow with what is held, so a long scroll costs few statements
+    const qint64 page = std::max<qint64>(m_firstPage, std::min<qint64>(m_dbRows, 5000));
+    fetchRows(page);
+}
+
+void Dataset::fetchAll() { fetchRows(-1); }
+
+// Code that reaches past the rows held (a walk, last(), a row by number) gets the rest at once.
+void Dataset::fetchUpTo(int row) const {
+    if (row >= m_rows->rows && !m_complete)
+        const_cast<Dataset *>(this)->fetchAll();
+}
+
+int Dataset::rowCount() const { return m_rows->rows; }
+
+bool Dataset::isEmpty() const { return m_rows->rows == 0; }
+
+// The count without the ORDER BY at the end of the text, which changes no count.
+static QString countSql(const QString &text) {
+    QString base = withoutTrailingSemicolon(text);
+    static const QRegularExpression order(QStringLiteral("\\border\\s+by\\b"), QRegularExpression::CaseInsensitiveOption);
+    qsizetype at = -1;
+    for (auto it = order.globalMatch(base); it.hasNext();)
+        at = it.next().capturedStart();
+    if (at >= 0) {
+        const QString tail = base.mid(at);
+        if (!tail.contains(QLatin1Char('(')) && !tail.contains(QLatin1Char(')')) && !tail.contains(QLatin1Char('\'')))
+            base.truncate(at);
+    }
+    return QStringLiteral("select count(*) from (\n%1\n) mxcount").arg(base);
+}
+
+int Dataset::recordCount() const {
+    if (m_complete || !isActive())
+        return m_rows->rows;
+    if (m_count < 0)
+        m_count = m_conn->scalar(countSql(m_openSql), m_openParams).toLongLong();
+    return int(std::max<qint64>(m_count, m_rows->rows));
 }
 
 void Dataset::open() {
@@ -410,15 +766,25 @@ void Dataset::open() {
     m_fieldIndex.clear();
     m_types.clear();
     m_formats.clear();
-    m_rows.clear();
-    if (sqlite3 *h = m_conn->isPostgres() ? nullptr : sqliteHandle(m_conn->db()))
-        readSqlite(h, text);
-    else
-        readQt(text);
+    m_rows->clear();
+    m_openSql = text;
+    m_openParams = m_params;
+    m_count = -1;
+    m_dbRows = 0;
+    m_complete = true;
+    if (m_onDemand && isPageable(text)) {
+        m_complete = false;
+        m_openSql = withoutTrailingSemicolon(text);
+        readInto(pageSql(0, m_firstPage), *m_rows, true);
+        m_dbRows = m_rows->rows;
+        m_complete = m_rows->rows < m_firstPage;
+    } else {
+        readInto(text, *m_rows, true);
+    }
     m_state = Browse;
-    m_cur = m_rows.isEmpty() ? -1 : 0;
-    m_eof = m_bof = m_rows.isEmpty();
-    if (!m_rows.isEmpty())
+    m_cur = isEmpty() ? -1 : 0;
+    m_eof = m_bof = isEmpty();
+    if (!isEmpty())
         m_bof = true;
     emit reset();
     emit opened();
@@ -429,7 +795,10 @@ void Dataset::open() {
 void Dataset::close() {
     if (!isActive())
         return;
-    m_rows.clear();
+    m_rows->clear();
+    m_complete = true;
+    m_count = -1;
+    m_dbRows = 0;
     m_cur = -1;
     m_eof = m_bof = true;
     m_state = Inactive;
@@ -467,11 +836,11 @@ void Dataset::resolveUpdateTarget() {
 }
 
 void Dataset::setCurrent(int row) {
-    if (m_rows.isEmpty()) {
+    if (isEmpty()) {
         m_cur = -1;
         return;
     }
-    row = std::clamp(row, 0, static_cast<int>(m_rows.size()) - 1);
+    row = std::clamp(row, 0, rowCount() - 1);
     const bool moved = row != m_cur;
     m_cur = row;
     if (moved)
@@ -482,22 +851,24 @@ void Dataset::first() {
     if (m_state == Edit || m_state == Insert)
         post();
     m_bof = true;
-    m_eof = m_rows.isEmpty();
+    m_eof = isEmpty();
     setCurrent(0);
 }
 
 void Dataset::last() {
     if (m_state == Edit || m_state == Insert)
         post();
+    fetchAll();
     m_eof = true;
-    m_bof = m_rows.isEmpty();
-    setCurrent(m_rows.size() - 1);
+    m_bof = isEmpty();
+    setCurrent(rowCount() - 1);
 }
 
 void Dataset::next() {
     if (m_state == Edit || m_state == Insert)
         post();
-    if (m_cur + 1 >= m_rows.size()) {
+    fetchUpTo(m_cur + 1);
+    if (m_cur + 1 >= rowCount()) {
         m_eof = true;
         return;
     }
@@ -519,7 +890,8 @@ void Dataset::prior() {
 }
 
 bool Dataset::moveTo(int row) {
-    if (row < 0 || row >= m_rows.size())
+    fetchUpTo(row);
+    if (row < 0 || row >= rowCount())
         return false;
     if ((m_state == Edit || m_state == Insert) && row != m_cur)
         post();
@@ -532,8 +904,13 @@ bool Dataset::moveTo(int row) {
 bool Dataset::locate(const QString &fieldName, const QVariant &value, bool caseInsensitive) {
     const int col = checkField(fieldName);
     const Qt::CaseSensitivity cs = caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive;
-    for (int r = 0; r < m_rows.size(); ++r) {
-        const QVariant &v = m_rows[r][col];
+    // rows not held yet are read a page at a time until the value turns up
+    for (int r = 0;; ++r) {
+        while (r >= rowCount() && canFetchMore())
+            fetchMore();
+        if (r >= rowCount())
+            break;
+        const QVariant v = m_rows->get(r, col);
         bool eq;
         if (isNumericField(col))
             eq = !v.isNull() && v.toDouble() == value.toDouble();
@@ -564,9 +941,12 @@ QVariant Dataset::value(const QString &name) const {
 }
 
 QVariant Dataset::value(int row, int col) const {
-    if (row < 0 || row >= m_rows.size() || col < 0 || col >= m_fieldNames.size())
+    if (row < 0 || col < 0 || col >= m_fieldNames.size())
         return {};
-    return m_rows[row][col];
+    fetchUpTo(row);
+    if (row >= rowCount())
+        return {};
+    return m_rows->get(row, col);
 }
 
 QMetaType::Type Dataset::fieldType(int col) const { return m_types.value(col, QMetaType::QString); }
@@ -585,7 +965,10 @@ void Dataset::setValueAt(int col, const QVariant &v) {
         throw DatabaseError(QStringLiteral("%1: Dataset not in edit or insert mode").arg(m_name));
     if (col < 0 || col >= m_fieldNames.size() || m_cur < 0)
         throw DatabaseError(QStringLiteral("%1: no current record").arg(m_name));
-    m_rows[m_cur][col] = normalise(m_types[col], v);
+    const QVariant value = normalise(m_types[col], v);
+    if (value.typeId() == QMetaType::Double && !value.isNull())
+        checkFinite(value.toDouble()); // before anything changes
+    m_rows->set(m_cur, col, value);
     m_modified[col] = true;
     emit rowChanged(m_cur);
 }
@@ -610,6 +993,12 @@ void Dataset::setText(int col, const QString &text) {
     } else {
         setValueAt(col, text);
     }
+}
+
+void limitToField(QObject *edit, const Dataset &ds, const QString &field) {
+    const int width = ds.fieldWidth(field);
+    if (edit && width > 0)
+        edit->setProperty("maxLength", width);
 }
 
 void Dataset::setDisplayFormat(const QString &fieldName, const QString &format) {
@@ -651,7 +1040,7 @@ void Dataset::edit() {
         append();
         return;
     }
-    m_editBuffer = m_rows[m_cur];
+    m_editBuffer = m_rows->row(m_cur);
     m_modified = QVector<bool>(m_fieldNames.size(), false);
     m_state = Edit;
     emit stateChanged();
@@ -664,14 +1053,13 @@ void Dataset::append() {
         throw DatabaseError(QStringLiteral("%1: Cannot perform this operation on a closed dataset").arg(m_name));
     if (m_readOnly)
         throw DatabaseError(QStringLiteral("%1: Cannot modify a read-only dataset").arg(m_name));
-    QVector<QVariant> row(m_fieldNames.size());
-    for (int i = 0; i < row.size(); ++i)
-        row[i] = QVariant(QMetaType(m_types[i]));
-    m_rows.append(row);
+    // a new row goes after every row of the query
+    fetchAll();
+    m_rows->pushNullRow();
     m_modified = QVector<bool>(m_fieldNames.size(), false);
     m_editBuffer.clear();
     m_state = Insert;
-    m_cur = m_rows.size() - 1;
+    m_cur = rowCount() - 1;
     m_eof = true;
     m_bof = false;
     emit rowInserted(m_cur);
@@ -685,6 +1073,21 @@ static QString columnFor(const QString &table, const QString &field) {
     if (const ColumnDef *c = findColumn(table, field))
         return QString::fromLatin1(c->name);
     return {};
+}
+
+// The WHERE of a write-back: the key as read, and every check field as read.
+static QString rowCondition(const QString &keyColumn, const QStringList &checkColumns,
+                            const QVector<QVariant> &checkValues, QVariantMap &params) {
+    QStringList conds{QStringLiteral("%1 = :key").arg(keyColumn)};
+    for (int i = 0; i < checkColumns.size(); ++i) {
+        if (checkValues.value(i).isNull()) {
+            conds << QStringLiteral("%1 is null").arg(checkColumns[i]);
+        } else {
+            conds << QStringLiteral("%1 = :chk%2").arg(checkColumns[i]).arg(i);
+            params.insert(QStringLiteral("chk%1").arg(i), checkValues[i]);
+        }
+    }
+    return conds.join(QStringLiteral(" and "));
 }
 
 void Dataset::post() {
@@ -706,7 +1109,7 @@ void Dataset::post() {
             continue; // a field of a joined table: not ours to write
         const QString p = QStringLiteral("v%1").arg(n++);
         cols << col;
-        params.insert(p, m_rows[m_cur][i]);
+        params.insert(p, m_rows->get(m_cur, i));
     }
     if (m_state == Insert) {
         if (!cols.isEmpty()) {
@@ -718,10 +1121,10 @@ void Dataset::post() {
                                        params);
             // counter keys come back from the engine
             const int k = fieldIndex(m_keyField);
-            if (k >= 0 && m_rows[m_cur][k].isNull()) {
+            if (k >= 0 && m_rows->get(m_cur, k).isNull()) {
                 const QVariant id = q.lastInsertId();
                 if (id.isValid())
-                    m_rows[m_cur][k] = normalise(m_types[k], id);
+                    m_rows->set(m_cur, k, normalise(m_types[k], id));
             }
         } else {
             m_conn->exec(QStringLiteral("insert into %1 default values").arg(m_updateTable));
@@ -734,9 +1137,23 @@ void Dataset::post() {
         for (int i = 0; i < cols.size(); ++i)
             sets << QStringLiteral("%1 = :v%2").arg(cols[i]).arg(i);
         params.insert(QStringLiteral("key"), m_editBuffer.value(k));
-        m_conn->exec(QStringLiteral("update %1 set %2 where %3 = :key")
-                         .arg(m_updateTable, sets.join(QLatin1Char(',')), m_keyField),
-                     params);
+        QStringList checkCols;
+        QVector<QVariant> checkValues;
+        for (const QString &f : std::as_const(m_checkFields)) {
+            const int c = fieldIndex(f);
+            const QString col = knownTable ? columnFor(m_updateTable, f) : f;
+            if (c < 0 || col.isEmpty() || !isPlainIdentifier(col))
+                continue;
+            checkCols << col;
+            checkValues << m_editBuffer.value(c);
+        }
+        QSqlQuery q = m_conn->exec(QStringLiteral("update %1 set %2 where %3")
+                                       .arg(m_updateTable, sets.join(QLatin1Char(',')),
+                                            rowCondition(m_keyField, checkCols, checkValues, params)),
+                                   params);
+        // another PC deleted the row or moved it to another document: the edit reaches nothing
+        if (q.numRowsAffected() == 0)
+            throw Refusal(QString::fromUtf8(kRowChangedByOthers));
     }
     m_state = Browse;
     m_editBuffer.clear();
@@ -746,16 +1163,16 @@ void Dataset::post() {
 
 void Dataset::cancel() {
     if (m_state == Edit) {
-        m_rows[m_cur] = m_editBuffer;
+        m_rows->setRow(m_cur, m_editBuffer);
         m_state = Browse;
         emit rowChanged(m_cur);
     } else if (m_state == Insert) {
         const int r = m_cur;
-        m_rows.removeAt(r);
+        m_rows->erase(r);
         m_state = Browse;
         emit rowRemoved(r);
-        m_cur = std::min(r, static_cast<int>(m_rows.size()) - 1);
-        m_eof = m_rows.isEmpty();
+        m_cur = std::min(r, rowCount() - 1);
+        m_eof = isEmpty();
     } else {
         return;
     }
@@ -777,13 +1194,34 @@ void Dataset::deleteRecord() {
     const int k = fieldIndex(m_keyField);
     if (m_updateTable.isEmpty() || k < 0 || !isPlainIdentifier(m_updateTable))
         throw DatabaseError(QStringLiteral("%1: no key to delete the row").arg(m_name));
-    m_conn->exec(QStringLiteral("delete from %1 where %2 = :key").arg(m_updateTable, m_keyField),
-                 {{QStringLiteral("key"), m_rows[m_cur][k]}});
+    QVariantMap params{{QStringLiteral("key"), m_rows->get(m_cur, k)}};
+    QStringList checkCols;
+    QVector<QVariant> checkValues;
+    const bool knownTable = findTable(m_updateTable) != nullptr;
+    for (const QString &f : std::as_const(m_checkFields)) {
+        const int c = fieldIndex(f);
+        const QString col = knownTable ? columnFor(m_updateTable, f) : f;
+        if (c < 0 || col.isEmpty() || !isPlainIdentifier(col))
+            continue;
+        checkCols << col;
+        checkValues << m_rows->get(m_cur, c);
+    }
+    QSqlQuery q = m_conn->exec(QStringLiteral("delete from %1 where %2")
+                                   .arg(m_updateTable, rowCondition(m_keyField, checkCols, checkValues, params)),
+                               params);
+    if (q.numRowsAffected() == 0)
+        throw Refusal(QString::fromUtf8(kRowChangedByOthers));
     const int r = m_cur;
-    m_rows.removeAt(r);
+    m_rows->erase(r);
+    if (!m_complete) {
+        // the rows after it move up by one in the query
+        --m_dbRows;
+        if (m_count > 0)
+            --m_count;
+    }
     emit rowRemoved(r);
-    m_cur = std::min(r, static_cast<int>(m_rows.size()) - 1);
-    m_eof = m_rows.isEmpty() || r >= m_rows.size();
+    m_cur = std::min(r, rowCount() - 1);
+    m_eof = isEmpty() || r >= rowCount();
     emit scrolled(m_cur);
 }
 
@@ -795,27 +1233,42 @@ void Dataset::refresh() {
     if (m_state == Edit || m_state == Insert)
         post();
     const int k = fieldIndex(m_keyField);
-    const QVariant key = (k >= 0 && m_cur >= 0) ? m_rows[m_cur][k] : QVariant();
+    const QVariant key = (k >= 0 && m_cur >= 0) ? m_rows->get(m_cur, k) : QVariant();
     const int pos = m_cur;
     const QSignalBlocker block(this);
     open();
     bool found = false;
     if (key.isValid() && !key.isNull() && fieldIndex(m_keyField) >= 0) {
         const int kk = fieldIndex(m_keyField);
-        for (int r = 0; r < m_rows.size(); ++r)
-            if (m_rows[r][kk] == key) {
+        for (int r = 0;; ++r) {
+            // on demand, pages are read until the row turns up, as far as it was scrolled
+            while (r >= rowCount() && canFetchMore())
+                fetchMore();
+            if (r >= rowCount())
+                break;
+            if (m_rows->get(r, kk) == key) {
                 m_cur = r;
                 found = true;
                 break;
             }
+        }
     }
-    if (!found && !m_rows.isEmpty())
-        m_cur = std::clamp(pos, 0, static_cast<int>(m_rows.size()) - 1);
-    m_eof = m_rows.isEmpty();
+    if (!found && !isEmpty()) {
+        fetchUpTo(pos);
+        m_cur = std::clamp(pos, 0, rowCount() - 1);
+    }
+    m_eof = isEmpty();
     m_bof = m_cur <= 0;
     blockSignals(false);
     emit reset();
     emit scrolled(m_cur);
+}
+
+int Dataset::fieldWidth(int col) const {
+    if (col < 0 || col >= m_fieldNames.size() || m_updateTable.isEmpty())
+        return 0;
+    const ColumnDef *c = findColumn(m_updateTable, m_fieldNames[col]);
+    return c && qstrcmp(c->kind, "t") == 0 ? (c->width > 0 ? c->width : 20) : 0;
 }
 
 void Dataset::setMaster(Dataset *master, const QString &param, const QString &masterField) {

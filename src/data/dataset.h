@@ -9,12 +9,19 @@
 #include <QVariantMap>
 #include <QVector>
 
+#include <functional>
+#include <memory>
+
 struct sqlite3;
 
 namespace mx {
 
 class Connection;
 class Dataset;
+class RowStore;
+
+// The refusal of a write that reached no row: another PC deleted the row or changed its key.
+extern const char *const kRowChangedByOthers;
 
 // A field of the current row, reached by name: ds.field("spmc").asString().
 class Field {
@@ -79,9 +86,28 @@ public:
     void setReadOnly(bool ro) { m_readOnly = ro; }
     bool isReadOnly() const { return m_readOnly; }
 
+    // Fetch on demand: open reads the first page of rows only, and the rest comes as a grid
+    // scrolls (fetchMore) or as code walks past the rows held. Each page is a statement of its
+    // own, finished before it returns, so no read stays open on the connection.
+    void setFetchOnDemand(bool on, int firstPageRows = 100);
+    bool fetchOnDemand() const { return m_onDemand; }
+    int fetchedCount() const; // rows held now
+    bool canFetchMore() const;
+    void fetchMore();         // the next page
+    void fetchAll();
+
+    // Columns that must still hold the values read for a write-back to reach the row (a line's
+    // mainintno): a row another PC moved elsewhere is refused like a deleted one.
+    void setCheckFields(const QStringList &fields) { m_checkFields = fields; }
+    QStringList checkFields() const { return m_checkFields; }
+
+    // The width of a text field's column in the table written to (0 when not a text column there).
+    int fieldWidth(int col) const;
+    int fieldWidth(const QString &name) const { return fieldWidth(fieldIndex(name)); }
+
     // navigation
-    int recordCount() const { return m_rows.size(); }
-    bool isEmpty() const { return m_rows.isEmpty(); }
+    int recordCount() const; // every row the query yields, counted on the server when not all are held
+    bool isEmpty() const;
     int recNo() const { return m_cur; } // 0-based, -1 when empty
     void first();
     void last();
@@ -139,13 +165,21 @@ signals:
     void rowRemoved(int row);
     void reset();                     // rows replaced (open, refresh, close)
     void stateChanged();
+    void rowsAboutToBeFetched(int first, int last); // a page is about to be added at the end
+    void rowsFetched(int first, int last);
 
 private:
     friend class Field;
     void setCurrent(int row);
     void addField(const QString &fname, QMetaType::Type driverType);
-    void readSqlite(sqlite3 *h, const QString &text);
-    void readQt(const QString &text);
+    void readSqlite(sqlite3 *h, const QString &text, RowStore &into, bool defineFields);
+    void readQt(const QString &text, RowStore &into, bool defineFields);
+    void readInto(const QString &text, RowStore &into, bool defineFields);
+    QString pageSql(qint64 offset, qint64 limit) const;
+    // reads up to limit more rows (all when negative); false when no more came
+    bool fetchRows(qint64 limit);
+    void fetchUpTo(int row) const;
+    int rowCount() const;
     void followMaster();
     void resolveUpdateTarget();
     QVariantMap boundParams() const;
@@ -159,7 +193,7 @@ private:
     QStringList m_fieldNames;
     QHash<QString, int> m_fieldIndex; // lower-case name -> index
     QVector<QMetaType::Type> m_types;
-    QVector<QVector<QVariant>> m_rows;
+    std::unique_ptr<RowStore> m_rows;
     QHash<int, QString> m_formats;
     QHash<QString, QString> m_formatByName; // kept across opens, set before or after
     int m_cur = -1;
@@ -167,6 +201,15 @@ private:
     bool m_bof = true;
     State m_state = Inactive;
     QVector<QVariant> m_editBuffer; // copy of the row before edit
+    QStringList m_checkFields;
+    // fetch on demand
+    bool m_onDemand = false;
+    int m_firstPage = 100;
+    bool m_complete = true;     // every row of the query is held
+    qint64 m_dbRows = 0;        // rows of the query read so far (the next page's offset)
+    mutable qint64 m_count = -1; // the query's rows, counted once while not all are held
+    QString m_openSql;
+    QVariantMap m_openParams;
     QVector<bool> m_modified;
     QString m_updateTable;
     QString m_keyField;
@@ -176,5 +219,9 @@ private:
     QString m_masterParam;
     QString m_masterField;
 };
+
+// Gives a box bound to a text field (a QLineEdit, through its maxLength property) the width of
+// the field's column, so that no edit takes more than the column holds on either engine.
+void limitToField(QObject *edit, const Dataset &ds, const QString &field);
 
 } // namespace mx

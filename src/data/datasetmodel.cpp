@@ -22,6 +22,22 @@ DatasetModel::DatasetModel(Dataset *ds, QObject *parent) : QAbstractTableModel(p
         beginRemoveRows({}, r, r);
         endRemoveRows();
     });
+    connect(ds, &Dataset::rowsAboutToBeFetched, this, [this](int first, int last) { beginInsertRows({}, first, last); });
+    connect(ds, &Dataset::rowsFetched, this, [this] { endInsertRows(); });
+}
+
+bool DatasetModel::canFetchMore(const QModelIndex &parent) const {
+    return !parent.isValid() && m_ds && m_ds->canFetchMore();
+}
+
+void DatasetModel::fetchMore(const QModelIndex &parent) {
+    if (parent.isValid() || !m_ds)
+        return;
+    try {
+        m_ds->fetchMore();
+    } catch (const std::exception &e) {
+        reportError(e, QStringLiteral("TDBGrid"));
+    }
 }
 
 void DatasetModel::setColumns(const QList<Column> &columns) {
@@ -58,7 +74,7 @@ int DatasetModel::columnOf(const QString &field) const {
 int DatasetModel::rowCount(const QModelIndex &parent) const {
     if (parent.isValid() || !m_ds)
         return 0;
-    return m_ds->recordCount();
+    return m_ds->fetchedCount();
 }
 
 int DatasetModel::columnCount(const QModelIndex &parent) const {
@@ -84,6 +100,8 @@ QVariant DatasetModel::data(const QModelIndex &index, int role) const {
     switch (role) {
     case Qt::DisplayRole:
         return m_ds->displayText(index.row(), col);
+    case MaxLengthRole:
+        return m_ds->fieldWidth(col);
     case Qt::EditRole: {
         const QVariant v = m_ds->value(index.row(), col);
         if (m_ds->isNumericField(col))
@@ -105,6 +123,15 @@ bool DatasetModel::setData(const QModelIndex &index, const QVariant &value, int 
         return false;
     if (role != Qt::EditRole && !(role == Qt::CheckStateRole && m_ds->isBooleanField(col)))
         return false;
+    const int width = role == Qt::EditRole ? m_ds->fieldWidth(col) : 0;
+    if (width > 0 && value.toString().size() > width) {
+        // a text longer than its column is refused whole, never cut short without a word
+        reportError(ConvertError(QStringLiteral("%1: 最多 %2 个字符")
+                                     .arg(headerData(index.column(), Qt::Horizontal).toString())
+                                     .arg(width)),
+                    QStringLiteral("TDBGrid"));
+        return false;
+    }
     try {
         m_ds->moveTo(index.row());
         m_ds->edit();

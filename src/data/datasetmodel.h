@@ -18,6 +18,9 @@ public:
         bool readOnly = false;
     };
 
+    // the width of the cell's text column, for an editor's maxLength (0: no limit)
+    static constexpr int MaxLengthRole = Qt::UserRole + 1;
+
     explicit DatasetModel(Dataset *ds, QObject *parent = nullptr);
     void setColumns(const QList<Column> &columns);
     void setReadOnly(bool ro) { m_readOnly = ro; }
@@ -31,6 +34,9 @@ public:
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
+    // rows come from the dataset page by page as the grid scrolls
+    bool canFetchMore(const QModelIndex &parent) const override;
+    void fetchMore(const QModelIndex &parent) override;
 
     // row colouring hook (posted rows blue, reversed red ...)
     std::function<QVariant(int row, int role)> rowStyle;

@@ -73,6 +73,10 @@ Tfrdm::Tfrdm(QObject *parent) : QObject(parent), ADOCon(QStringLiteral("ADOCon")
     atnextno = make("atnextno", QStringLiteral("select * from nextno"));
     AQcusttotal = make("AQcusttotal", QStringLiteral("select * from outdetail"));
     AQKCSPXLS = make("AQKCSPXLS", {});
+    // the lists and grids over whole tables show their first screen at once and read on as they
+    // scroll: an office's years of documents, samples and customers are not read at each look
+    for (Dataset *d : {AQbjlist, AQplanlist, AQoutwlist, AQoutlist, Aqkcsp, Aqcustomer, AQprovider})
+        d->setFetchOnDemand(true);
     applyDesignFormats();
 }
 

@@ -2,6 +2,8 @@
 
 #include "errors.h"
 
+#include <QLocale>
+#include <QRegularExpression>
 #include <QStringList>
 #include <cmath>
 
@@ -98,13 +100,25 @@ double parseNumberText(const QString &text) {
     const QString t = text.trimmed();
     if (t.isEmpty())
         return 0;
+    // plain decimals only: no exponent, no "inf" or "nan", a thousands comma only between
+    // groups of three digits ("1,234.5", never "1,5")
+    static const QRegularExpression decimal(
+        QStringLiteral("^[+-]?(\\d{1,3}(,\\d{3})+|\\d+)?(\\.\\d*)?$"));
     bool ok = false;
-    QString plain = t;
-    plain.remove(QLatin1Char(','));
-    const double v = plain.toDouble(&ok);
-    if (!ok)
+    double v = 0;
+    if (decimal.match(t).hasMatch() && t.contains(QRegularExpression(QStringLiteral("\\d")))) {
+        QString plain = t;
+        plain.remove(QLatin1Char(','));
+        v = QLocale::c().toDouble(plain, &ok);
+    }
+    if (!ok || !std::isfinite(v))
         throw ConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(t));
     return v;
+}
+
+void checkFinite(double v) {
+    if (!std::isfinite(v))
+        throw ConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(QString::number(v)));
 }
 
 } // namespace mx

@@ -9,7 +9,10 @@ namespace mx {
 // Rounding is half away from zero, on the shown decimals only.
 QString formatFloat(const QString &format, double value);
 
-// Parses a text typed into a numeric cell: empty -> 0; otherwise a number or ConvertError.
+// Parses a text typed into a numeric cell: empty -> 0; a plain finite decimal (thousands commas
+// in their places only) -> its value; anything else ("inf", "nan", "1e308", "1,5") ConvertError.
 double parseNumberText(const QString &text);
+// ConvertError for a value that is not a finite number (an overflowed amount, a NaN).
+void checkFinite(double v);
 
 } // namespace mx

@@ -371,6 +371,31 @@ static void upgradeTo4(Connection &c) {
                            .arg(findColumn(QString::fromLatin1(table), QString::fromLatin1(column))->width));
 }
 
+QString indexName(const IndexDef &ix) {
+    return QStringLiteral("ix_%1_%2").arg(QLatin1String(ix.table), QString::fromLatin1(ix.columns).replace(QLatin1Char(','), QLatin1Char('_')));
+}
+
+void createIndexes(Connection &c) {
+    for (const IndexDef &ix : schemaIndexes())
+        if (c.tableExists(QString::fromLatin1(ix.table)))
+            c.exec(QStringLiteral("create index if not exists %1 on %2 (%3)")
+                       .arg(indexName(ix), QLatin1String(ix.table), QLatin1String(ix.columns)));
+}
+
+static void upgradeTo5(Connection &c) {
+    createIndexes(c);
+    // Party codes are compared as stored from now on: codes typed with blanks around them lose
+    // them once here, so that a lookup by code can use its index.
+    for (const char *table : {"customer", "provider", "bank"})
+        c.exec(QStringLiteral("update %1 set id = trim(id) where id <> trim(id)").arg(QLatin1String(table)));
+    for (const TableDef &t : schemaTables()) {
+        const QString tn = QString::fromLatin1(t.name);
+        if (findColumn(tn, QStringLiteral("customerid")) && c.tableExists(tn))
+            c.exec(QStringLiteral("update %1 set customerid = trim(customerid) where customerid <> trim(customerid)")
+                       .arg(tn));
+    }
+}
+
 // Brings any table or column the program knows but the database lacks into being.
 // Every table's columns in one look at the server's catalog (lower-case names), so that a start
 // on an up-to-date database costs one round trip rather than two per table.
@@ -423,6 +448,8 @@ void ensureSchema(Connection &c) {
     if (!c.tableExists(QStringLiteral("schemainfo")))
         c.exec(QStringLiteral("create table schemainfo (version INTEGER NOT NULL)"));
     createMissing(c);
+    if (v < 5)
+        upgradeTo5(c); // after createMissing: a new database gets its indexes at creation too
     if (v < kSchemaVersion)
         setVersion(c, kSchemaVersion);
     seed(c);

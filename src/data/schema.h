@@ -10,7 +10,7 @@ namespace mx {
 class Connection;
 
 // The schema version this program writes; older databases are brought up by numbered steps.
-constexpr int kSchemaVersion = 4;
+constexpr int kSchemaVersion = 5;
 
 const TableDef *findTable(const QString &name);
 const ColumnDef *findColumn(const QString &table, const QString &column);
@@ -24,6 +24,9 @@ QString sqlType(const Connection &c, const ColumnDef &col);
 // Creates every missing table on a new or old database, runs the upgrade steps and seeds
 // the first rows. Safe to run on every start.
 void ensureSchema(Connection &c);
+// Creates every index of the schema that is not there yet (quietly when all are).
+void createIndexes(Connection &c);
+QString indexName(const IndexDef &ix);
 int schemaVersion(const Connection &c);
 
 // The layout of an earlier version (1: without the columns of the start-up repairs; 2: with them

@@ -1649,6 +1649,42 @@ const std::vector<TableDef> &schemaTables() {
     return tables;
 }
 
+const std::vector<IndexDef> &schemaIndexes() {
+    static const std::vector<IndexDef> indexes = [] {
+        std::vector<IndexDef> v;
+        // the lines of a document, the lines of a sample, the documents of a party
+        for (const char *t : {"bjdetail", "plandetail", "outwdetail", "indetail", "inbackdetail", "dhdetail",
+                              "outdetail", "outbackdetail", "getdetail", "putdetail", "trandetail"}) {
+            v.push_back({t, "mainintno"});
+            v.push_back({t, "spintno"});
+            v.push_back({t, "customerintno"});
+        }
+        // headers by date (period fills, lists) and by party (statements, ledgers)
+        for (const char *t : {"bjlist", "planlist", "outwlist", "inlist", "inbacklist", "dhlist", "outlist",
+                              "outbacklist", "getlist", "putlist", "tranlist"}) {
+            v.push_back({t, "billdate"});
+            v.push_back({t, "customerintno"});
+        }
+        // samples: by maker, by place in the tree, by group
+        v.push_back({"product", "pvintno"});
+        v.push_back({"product", "orderid"});
+        v.push_back({"product", "pintno"});
+        v.push_back({"product", "sphh"});
+        v.push_back({"cproduct", "cuintno,spintno"});
+        v.push_back({"cproduct", "spintno"});
+        // parties and accounts by their codes, customers by group
+        v.push_back({"customer", "id"});
+        v.push_back({"customer", "pintno"});
+        v.push_back({"customer", "orderid"});
+        v.push_back({"provider", "id"});
+        v.push_back({"bank", "id"});
+        v.push_back({"relationjs", "pvintno"});
+        v.push_back({"relationda", "pvintno"});
+        return v;
+    }();
+    return indexes;
+}
+
 namespace {
 
 QVariant zh(const char *utf8) {

@@ -24,7 +24,15 @@ struct SeedRow {
     const char *table;
     std::vector<std::pair<const char *, QVariant>> values;
 };
+// An index on one or more columns ("cuintno,spintno"), named ix_<table>_<columns>.
+struct IndexDef {
+    const char *table;
+    const char *columns;
+};
 const std::vector<TableDef> &schemaTables();
+// every column a list's search or order, a posting, a reversal, a picker or a report fill looks
+// rows up by
+const std::vector<IndexDef> &schemaIndexes();
 // rows a new database must hold before the program ever writes them (opcrl, config, company and
 // dateconfig are seeded by the schema builder itself)
 const std::vector<SeedRow> &seedRows();
