@@ -447,7 +447,8 @@ private:
                         // the empty line 新开单 added
                         lines->last();
                         l.key = lines->value(QStringLiteral("intno")).toString();
-                    } else {
+                    } else if (l.key.isEmpty() || !lines->locate(QStringLiteral("intno"), l.key)) {
+                        // a line still in the document is typed again, a lost one added anew
                         l.key = addLine();
                     }
                     typeLine(d, sample, l);
