@@ -226,9 +226,20 @@ MoneyRecalcResult recalculateMoney(Connection &c, DocKind kind, const QString &d
         double run = lines.isEmpty() ? 0.0 : lines.first().rest;
         QStringList names;
         const bool transfer = kind == DocKind::Transfer;
+        // the lines take the party as the header gets it: looked up, not as typed in the name box
         const QString partyKey = transfer ? boxes.partyCode : h.customerintno;
         const QString partyId = transfer ? boxes.partyCode : h.customerid;
-        const QString partyName = transfer ? boxes.partyName : h.customername;
+        const QString partyName = transfer ? r.partyName : h.customername;
+        QString lineSql =
+            QStringLiteral("update %1 set rest = :rest, customerintno = :ci, customerid = :cid, "
+                           "customername = :cn, billdate = :bd, billname = :bn, billtype = :bt")
+                .arg(k.lineTable);
+        if (kind != DocKind::Payment)
+            lineSql += QStringLiteral(", hbzl = :hb");
+        if (transfer)
+            lineSql += QStringLiteral(", pay = :pay");
+        // one statement for every line
+        Prepared lineUpdate(c, lineSql + QStringLiteral(" where intno = :key"));
         for (int i = 1; i < lines.size(); ++i) {
             const LineRow &l = lines[i];
             double pay = l.pay;
@@ -242,24 +253,16 @@ MoneyRecalcResult recalculateMoney(Connection &c, DocKind kind, const QString &d
             r.deduck += l.deduck;
             r.pay += pay;
             names << l.spmc;
-            QString sql =
-                QStringLiteral("update %1 set rest = :rest, customerintno = :ci, customerid = :cid, "
-                               "customername = :cn, billdate = :bd, billname = :bn, billtype = :bt")
-                    .arg(k.lineTable);
             QVariantMap params = {
                 {QStringLiteral("rest"), run},          {QStringLiteral("ci"), partyKey},
                 {QStringLiteral("cid"), partyId},       {QStringLiteral("cn"), partyName},
                 {QStringLiteral("bd"), boxes.billDate}, {QStringLiteral("bn"), k.lineBillName},
                 {QStringLiteral("bt"), k.billType},     {QStringLiteral("key"), l.intno}};
-            if (kind != DocKind::Payment) {
-                sql += QStringLiteral(", hbzl = :hb");
+            if (kind != DocKind::Payment)
                 params.insert(QStringLiteral("hb"), r.currency);
-            }
-            if (transfer) {
-                sql += QStringLiteral(", pay = :pay");
+            if (transfer)
                 params.insert(QStringLiteral("pay"), pay);
-            }
-            c.exec(sql + QStringLiteral(" where intno = :key"), params);
+            lineUpdate.run(params);
         }
         r.rest = run;
         r.balance = p.found ? p.balance : h.balance;

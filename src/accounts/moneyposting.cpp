@@ -8,6 +8,8 @@
 #include "data/connection.h"
 #include "shell/session.h"
 
+#include <QMap>
+
 namespace mx {
 
 namespace {
@@ -26,38 +28,56 @@ DocActionResult outcome(DocKind kind, DocOutcome o, const QString &message = {})
     return r;
 }
 
-// The posting's writes on the party and the lines' accounts: sign +1 posts, -1 reverses.
+// The posting's writes on the party and the lines' accounts: sign +1 posts, -1 reverses. Each row
+// changes with one UPDATE of all its columns: the party first, then the accounts in key order (an
+// account on several lines once, a transfer's receiving account among them), so that two postings
+// sharing rows take them in the same order and cannot deadlock each other.
 void applyMoneyEffects(Connection &c, DocKind kind, const HeaderRow &h, const QString &partyCode,
                        const QVector<LineRow> &lines, int sign) {
-    const QString party = partyTable(docKind(kind).party);
-    auto add = [&](const QString &table, const QString &col, double delta, const QString &code) {
-        c.addTo(table, col, sign * delta, QStringLiteral("id"), code);
+    struct Figures {
+        double balance = 0, amount = 0, pay = 0, deduck = 0;
     };
+    QMap<QString, Figures> accounts;
     if (kind == DocKind::Transfer) {
-        add(party, QStringLiteral("balance"), h.pay - h.deduck, partyCode);
-        add(party, QStringLiteral("amount"), h.pay, partyCode);
-        add(party, QStringLiteral("amount_y"), h.pay, partyCode);
+        Figures &f = accounts[partyCode];
+        f.balance += h.pay - h.deduck;
+        f.amount += h.pay;
+        f.deduck += h.deduck;
     } else {
-        add(party, QStringLiteral("balance"), -(h.amount + h.deduck), partyCode);
-        add(party, QStringLiteral("pay"), h.amount, partyCode);
-        add(party, QStringLiteral("pay_y"), h.amount, partyCode);
+        c.exec(QStringLiteral("update %1 set balance = coalesce(balance,0) + :b, pay = coalesce(pay,0) + :p, "
+                              "pay_y = coalesce(pay_y,0) + :p, deduck = coalesce(deduck,0) + :d, "
+                              "deduck_y = coalesce(deduck_y,0) + :d where id = :id")
+                   .arg(partyTable(docKind(kind).party)),
+               {{QStringLiteral("b"), -sign * (h.amount + h.deduck)},
+                {QStringLiteral("p"), sign * h.amount},
+                {QStringLiteral("d"), sign * h.deduck},
+                {QStringLiteral("id"), partyCode}});
     }
-    add(party, QStringLiteral("deduck"), h.deduck, partyCode);
-    add(party, QStringLiteral("deduck_y"), h.deduck, partyCode);
-
-    const QString bank = QStringLiteral("bank");
     for (const LineRow &l : lines) {
         if (l.sphh.isEmpty())
             continue;
+        Figures &f = accounts[l.sphh];
         if (kind == DocKind::Receipt) {
-            add(bank, QStringLiteral("balance"), l.amount, l.sphh);
-            add(bank, QStringLiteral("amount"), l.amount, l.sphh);
-            add(bank, QStringLiteral("amount_y"), l.amount, l.sphh);
+            f.balance += l.amount;
+            f.amount += l.amount;
         } else {
-            add(bank, QStringLiteral("balance"), -l.amount, l.sphh);
-            add(bank, QStringLiteral("pay"), l.amount, l.sphh);
-            add(bank, QStringLiteral("pay_y"), l.amount, l.sphh);
+            f.balance -= l.amount;
+            f.pay += l.amount;
         }
+    }
+    if (accounts.isEmpty())
+        return;
+    Prepared update(c, QStringLiteral("update bank set balance = coalesce(balance,0) + :b, "
+                                      "amount = coalesce(amount,0) + :a, amount_y = coalesce(amount_y,0) + :a, "
+                                      "pay = coalesce(pay,0) + :p, pay_y = coalesce(pay_y,0) + :p, "
+                                      "deduck = coalesce(deduck,0) + :d, deduck_y = coalesce(deduck_y,0) + :d "
+                                      "where id = :id"));
+    for (auto it = accounts.cbegin(); it != accounts.cend(); ++it) {
+        update.run({{QStringLiteral("b"), sign * it->balance},
+                    {QStringLiteral("a"), sign * it->amount},
+                    {QStringLiteral("p"), sign * it->pay},
+                    {QStringLiteral("d"), sign * it->deduck},
+                    {QStringLiteral("id"), it.key()}});
     }
 }
 
@@ -185,7 +205,7 @@ DocActionResult voidMoneyDocument(Connection &c, DocKind kind, const QString &do
                {{QStringLiteral("p1"), docNo}});
         // receipts have no counter; payments and transfers give a new document's number back
         if (s.NewDocMode == QLatin1String("T"))
-            giveBackDocNumber(c, numberKind(kind));
+            giveBackDocNumber(c, numberKind(kind), docNo, QDate::currentDate());
     });
     return r;
 }

@@ -3,7 +3,9 @@
 #include "connection.h"
 #include "errors.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
+#include <algorithm>
 
 namespace mx {
 
@@ -45,7 +47,11 @@ QString counterText(qint64 value) { return QStringLiteral("%1").arg(value, 10, 1
 
 int counterYearMonth(const QDate &date) { return (date.year() % 100) * 100 + date.month(); }
 
-qint64 drawCounter(Connection &c, const QString &tableName, const QDate &today, CounterRule rule) {
+qint64 drawCounter(Connection &c, const QString &tableName, const QDate &today, CounterRule rule,
+                   const QString &headerTable, const NumberOf &numberOf) {
+    const bool skipTaken = !headerTable.isEmpty() && numberOf;
+    if (skipTaken && !isPlainIdentifier(headerTable))
+        throw DatabaseError(QStringLiteral("invalid identifier"));
     const qint64 monthStart = qint64(counterYearMonth(today)) * 1000000 + 1;
     qint64 handedOut = 0;
     c.runTransaction([&] {
@@ -61,10 +67,71 @@ qint64 drawCounter(Connection &c, const QString &tableName, const QDate &today, 
         // only year and month are compared: a counter ahead of today runs on unchanged
         if (rule == CounterRule::MonthlyRestart && n / 1000000 < monthStart / 1000000)
             n = monthStart;
+        if (skipTaken) {
+            // one statement, prepared once, for however many numbers are in use
+            QSqlQuery taken(c.db());
+            taken.setForwardOnly(true);
+            const QString sql = QStringLiteral("select 1 from %1 where intno = :k").arg(headerTable);
+            if (!taken.prepare(sql))
+                throw DatabaseError(QStringLiteral("单据计数器 %1 无法读取").arg(tableName));
+            for (;;) {
+                taken.bindValue(QStringLiteral(":k"), numberOf(n));
+                if (!taken.exec())
+                    throw DatabaseError(taken.lastError().text());
+                const bool used = taken.next();
+                taken.finish();
+                if (!used)
+                    break;
+                ++n;
+            }
+        }
         store(c, tableName, rule == CounterRule::MonthlyRestart ? counterText(n + 1) : QString::number(n + 1));
         handedOut = n;
     });
     return handedOut;
+}
+
+bool giveBackCounter(Connection &c, const QString &tableName, const QString &number, const NumberOf &numberOf,
+                     CounterRule rule) {
+    bool given = false;
+    c.runTransaction([&] {
+        given = false;
+        qint64 n = 0;
+        if (!readLocked(c, tableName, n) || n <= 0 || !numberOf || numberOf(n - 1) != number)
+            return;
+        store(c, tableName, rule == CounterRule::MonthlyRestart ? counterText(n - 1) : QString::number(n - 1));
+        given = true;
+    });
+    return given;
+}
+
+QString keyCounterName(const QString &table) {
+    // nextno.tablename holds 12 letters; line tables differ within them
+    return table.left(12);
+}
+
+qint64 drawKeys(Connection &c, const QString &table, int count) {
+    if (!isPlainIdentifier(table))
+        throw DatabaseError(QStringLiteral("invalid identifier"));
+    const QString name = keyCounterName(table);
+    qint64 first = 0;
+    c.runTransaction([&] {
+        qint64 n = 0;
+        if (!readLocked(c, name, n)) {
+            c.exec(QStringLiteral("insert into nextno (tablename, intno) values (:t, :v) on conflict do nothing"),
+                   {{QStringLiteral("t"), name}, {QStringLiteral("v"), QStringLiteral("1")}});
+            if (!readLocked(c, name, n))
+                throw DatabaseError(QStringLiteral("单据计数器 %1 无法建立").arg(name));
+        }
+        // the highest key, through the key's index: rows added by other means count too
+        const QVariant highest = c.scalar(
+            QStringLiteral("select intno from %1 where intno is not null and intno <> '' order by intno desc limit 1")
+                .arg(table));
+        const qint64 above = highest.isValid() ? counterValue(highest) + 1 : 1;
+        first = std::max({n, above, qint64(1)});
+        store(c, name, QString::number(first + std::max(count, 1)));
+    });
+    return first;
 }
 
 void giveBackCounter(Connection &c, const QString &tableName) {

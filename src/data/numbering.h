@@ -2,6 +2,7 @@
 #include <QDate>
 #include <QString>
 #include <QtGlobal>
+#include <functional>
 
 // Document counters, safe for several PCs on one database.
 //
@@ -34,9 +35,16 @@ enum class CounterRule {
     MonthlyRestart,
 };
 
+// The document number a counter value gives (a kind may put a letter or the day into it).
+using NumberOf = std::function<QString(qint64 counterValue)>;
+
 // Hands out the counter value of tableName's row and moves the counter on by one. A missing row
 // is created at YYMM000001 of today. A counter text that is not a number counts as 0.
-qint64 drawCounter(Connection &c, const QString &tableName, const QDate &today, CounterRule rule);
+// With headerTable and numberOf given, a value whose number is already a key (`intno`) of
+// headerTable is passed over, so a counter sent back (a month end run twice, a number given back
+// after another PC drew the next one) never hands out a number in use.
+qint64 drawCounter(Connection &c, const QString &tableName, const QDate &today, CounterRule rule,
+                   const QString &headerTable = {}, const NumberOf &numberOf = {});
 
 // The value as ten digits with leading zeros (pad10).
 QString counterText(qint64 value);
@@ -44,9 +52,25 @@ QString counterText(qint64 value);
 // The counter's year and month YYMM of a date: 2024-03-15 gives 2403.
 int counterYearMonth(const QDate &date);
 
-// Gives the last number back when a newly opened document is voided: the counter goes down by
-// one and is stored as plain decimal digits.
+// Gives a voided document's number back: only while the counter still stands right after it
+// (numberOf(counter - 1) is that number), so a number drawn by another PC since is never handed
+// out twice. The counter goes down by one, written as the rule writes it. True when given back.
+bool giveBackCounter(Connection &c, const QString &tableName, const QString &number, const NumberOf &numberOf,
+                     CounterRule rule = CounterRule::Plain);
+
+// The unconditional form: the counter goes down by one, as plain decimal digits. Kept for callers
+// that do not know the voided number; the draw above passes over a number still in use.
 void giveBackCounter(Connection &c, const QString &tableName);
+
+// Keys of line tables and other tables keyed by a ten-digit `intno` counted over the whole table:
+// draws count consecutive keys and returns the first. The keys come from a counter row of
+// `nextno` named after the table (its first 12 letters) that only moves forward, and never from
+// below the table's highest key, so a key deleted by one PC is not handed to another while the
+// first may still hold it. Call it inside the transaction that inserts the rows: on PostgreSQL
+// the counter row stays locked until that transaction ends.
+qint64 drawKeys(Connection &c, const QString &table, int count = 1);
+// The name of a table's key counter in `nextno`.
+QString keyCounterName(const QString &table);
 
 // Receipts have no counter: the highest `getlist` number plus one, as ten digits (1 when there is
 // none). Run it in the transaction that inserts the receipt header, so that the lock it takes keeps

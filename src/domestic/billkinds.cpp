@@ -2,6 +2,7 @@
 
 #include "data/connection.h"
 #include "data/errors.h"
+#include "data/numbering.h"
 
 #include <QHash>
 
@@ -95,27 +96,7 @@ const QStringList &lineWorkTables() {
 }
 
 QString nextLineKey(Connection &c, const QString &lineTable) {
-    if (!isPlainIdentifier(lineTable))
-        throw DatabaseError(QStringLiteral("invalid identifier"));
-    QString key;
-    c.runTransaction([&] {
-        // one lock per line table, so two PCs adding lines cannot take the same key
-        if (c.isPostgres())
-            c.exec(QStringLiteral("select pg_advisory_xact_lock(hashtext(:t))"),
-                   {{QStringLiteral("t"), lineTable}});
-        const QVariant highest = c.scalar(
-            QStringLiteral("select intno from %1 where intno is not null and intno <> '' order by intno desc")
-                .arg(lineTable));
-        qint64 n = 0;
-        if (highest.isValid()) {
-            bool ok = false;
-            n = highest.toString().trimmed().toLongLong(&ok);
-            if (!ok)
-                n = 0;
-        }
-        key = QStringLiteral("%1").arg(n + 1, 10, 10, QLatin1Char('0'));
-    });
-    return key;
+    return counterText(drawKeys(c, lineTable));
 }
 
 } // namespace mx

@@ -67,9 +67,9 @@ const QStringList &billLineColumns();
 const QStringList &headerWorkTables();
 const QStringList &lineWorkTables();
 
-// A line key is a counter over the whole line table: the highest key plus one as ten digits,
-// 0000000001 for an empty table. Call it inside the transaction that inserts the line, which
-// holds the table's write lock on SQLite; on PostgreSQL it takes a lock of its own.
+// A line key is a counter over the whole line table, ten digits, 0000000001 for an empty table;
+// a key once drawn is never drawn again, also when its line was deleted (drawKeys). Call it
+// inside the transaction that inserts the line.
 QString nextLineKey(Connection &c, const QString &lineTable);
 
 } // namespace mx

@@ -3,6 +3,7 @@
 #include "document.h"
 
 #include "data/connection.h"
+#include "data/numbering.h"
 #include "data/errors.h"
 #include "shell/session.h"
 
@@ -46,8 +47,10 @@ QString copyLines(Connection &c, const QString &fromTable, const QString &source
             "insert into %1 (intno, mainintno, pass, cancel, %2) values (:key, :main, :no, :no, %3)")
             .arg(toTable, cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
     QString first;
+    // one draw for all the lines' keys
+    qint64 next = rows.isEmpty() ? 0 : drawKeys(c, toTable, int(rows.size()));
     for (const QVariantList &r : rows) {
-        const QString key = nextLineKey(c, toTable);
+        const QString key = counterText(next++);
         if (first.isEmpty())
             first = key;
         QVariantMap p = {

@@ -2,6 +2,9 @@
 
 #include "data/connection.h"
 
+#include "data/errors.h"
+
+#include <QSqlError>
 #include <QSqlQuery>
 
 namespace mx {
@@ -17,6 +20,20 @@ bool flag(const QSqlQuery &q, const char *name) {
     return q.value(QLatin1String(name)).toBool();
 }
 } // namespace
+
+Prepared::Prepared(Connection &c, const QString &sql) : m_c(c), m_sql(sql), m_q(c.db()) {
+    m_q.setForwardOnly(true);
+    if (!m_q.prepare(sql))
+        throw DatabaseError(m_q.lastError().text() + QStringLiteral("\n") + sql, m_q.lastError().nativeErrorCode());
+}
+
+QSqlQuery &Prepared::run(const QVariantMap &params) {
+    m_q.finish();
+    m_c.bind(m_q, m_sql, params);
+    if (!m_q.exec())
+        throw DatabaseError(m_q.lastError().text() + QStringLiteral("\n") + m_sql, m_q.lastError().nativeErrorCode());
+    return m_q;
+}
 
 HeaderRow readHeader(Connection &c, DocKind kind, const QString &docNo) {
     HeaderRow h;
@@ -84,6 +101,24 @@ QVector<LineRow> readLines(Connection &c, DocKind kind, const QString &docNo) {
     return out;
 }
 
+QVector<CheckedLine> linesWithStock(Connection &c, const DocKindInfo &k, const QString &docNo) {
+    QVector<CheckedLine> out;
+    QSqlQuery q = c.exec(QStringLiteral("select d.spintno, d.spmc, d.sl, p.intno, p.sl from %1 d left join product p "
+                                        "on p.intno = d.spintno where d.mainintno = :p1 order by d.intno")
+                             .arg(k.lineTable),
+                         {{QStringLiteral("p1"), docNo}});
+    while (q.next()) {
+        CheckedLine l;
+        l.spintno = q.value(0).toString();
+        l.spmc = q.value(1).toString();
+        l.sl = q.value(2).toDouble();
+        l.sampleFound = !q.value(3).isNull();
+        l.stock = q.value(4).toDouble();
+        out << l;
+    }
+    return out;
+}
+
 QString partyTable(PartySide side) {
     switch (side) {
     case PartySide::Customer:
@@ -108,7 +143,7 @@ bool codeExists(Connection &c, const QString &table, const QString &code) {
 
 bool claimForPosting(Connection &c, const DocKindInfo &k, const QString &docNo, const QString &operatorNo) {
     return c.exec(QStringLiteral("update %1 set pass = :p1, billname = :p2, billtype = :p3, opno2 = :p4 "
-                                 "where intno = :p5 and pass = :p6")
+                                 "where intno = :p5 and (pass = :p6 or pass is null)")
                       .arg(k.headerTable),
                   {{QStringLiteral("p1"), true},
                    {QStringLiteral("p2"), k.headerBillName},

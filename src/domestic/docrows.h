@@ -1,7 +1,9 @@
 #pragma once
 #include "billkinds.h"
 
+#include <QSqlQuery>
 #include <QString>
+#include <QVariantMap>
 #include <QVector>
 
 namespace mx {
@@ -28,9 +30,31 @@ struct LineRow {
     bool cancel = false;
 };
 
+// One statement prepared once and run as often as needed with named values (":name"), bound as
+// Connection::exec binds them. Throws DatabaseError like Connection::exec.
+class Prepared {
+public:
+    Prepared(Connection &c, const QString &sql);
+    QSqlQuery &run(const QVariantMap &params);
+
+private:
+    Connection &m_c;
+    QString m_sql;
+    QSqlQuery m_q;
+};
+
 HeaderRow readHeader(Connection &c, DocKind kind, const QString &docNo);
 // The lines of a document in key order, the carry-over line first.
 QVector<LineRow> readLines(Connection &c, DocKind kind, const QString &docNo);
+
+// A line with its sample's stock, read in one statement for the checks before posting or reversal.
+struct CheckedLine {
+    QString spintno, spmc;
+    double sl = 0;
+    bool sampleFound = false;
+    double stock = 0;
+};
+QVector<CheckedLine> linesWithStock(Connection &c, const DocKindInfo &k, const QString &docNo);
 
 // The party table of a side: customer, provider or bank.
 QString partyTable(PartySide side);
@@ -48,7 +72,9 @@ bool claimForPosting(Connection &c, const DocKindInfo &k, const QString &docNo, 
 double postedBalanceChange(DocKind kind, const HeaderRow &h);
 
 // What posting (sign +1) or reversal (sign -1) does to the party, the account and the samples of
-// the lines.
+// the lines: one UPDATE of all its columns per row, the party first, then the account, then the
+// samples in key order (a sample on several lines once, with their sum), so that two postings
+// sharing rows take them in the same order and cannot deadlock each other.
 void applyDocumentEffects(Connection &c, DocKind kind, const HeaderRow &h, const QString &partyCode,
                           const QString &bankCode, const QVector<LineRow> &lines, int sign);
 

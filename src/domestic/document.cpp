@@ -121,10 +121,23 @@ PartyLookup lookupParty(Connection &c, DocKind kind, const QString &docNo, const
     return p;
 }
 
+int deleteEmptyLines(Connection &c, DocKind kind, const QString &docNo) {
+    const DocKindInfo &k = docKind(kind);
+    int deleted = 0;
+    c.runTransaction([&] {
+        deleted = c.exec(QStringLiteral("delete from %1 where mainintno = :p1 and "
+                                        "(spmc = '' or intno = '' or spmc is null or intno is null) and "
+                                        "exists (select 1 from %2 where intno = :p1 and pass = :p2)")
+                             .arg(k.lineTable, k.headerTable),
+                         {{QStringLiteral("p1"), docNo}, {QStringLiteral("p2"), false}})
+                      .numRowsAffected();
+    });
+    return deleted;
+}
+
 int deleteEmptyLines(Connection &c, DocKind kind) {
     return c
-        .exec(QStringLiteral("delete from %1 where spmc = '' or intno = '' or spmc is null or intno is null")
-                  .arg(docKind(kind).lineTable))
+        .exec(QStringLiteral("delete from %1 where intno = '' or intno is null").arg(docKind(kind).lineTable))
         .numRowsAffected();
 }
 

@@ -36,8 +36,12 @@ struct PartyLookup {
 // balance to the party's current balance. Not found: nothing changes.
 PartyLookup lookupParty(Connection &c, DocKind kind, const QString &docNo, const QString &typedCode);
 
-// Closing an editor: every line of the kind's line table, of whatever document, whose name or key
-// is empty goes (an empty text, or never set). Returns the lines deleted.
+// Closing an editor: the lines of its own document whose name or key is empty (an empty text, or
+// never set) go, and only while the document is unposted. Lines of other documents are never
+// touched: on another PC a line is blank between 新增 and the code typed into it. Returns the
+// lines deleted.
+int deleteEmptyLines(Connection &c, DocKind kind, const QString &docNo);
+// The form without the document: only lines without a key, which no editor can reach.
 int deleteEmptyLines(Connection &c, DocKind kind);
 
 // 新增: one empty line (no discount, no tax) under a new key of the whole line table; returns the key.

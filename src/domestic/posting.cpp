@@ -7,6 +7,10 @@
 #include "data/errors.h"
 #include "shell/session.h"
 
+#include "data/numbering.h"
+
+#include <QMap>
+#include <QSet>
 #include <QSqlQuery>
 
 namespace mx {
@@ -43,46 +47,59 @@ const QStringList &sampleColumnsCopied() {
     return c;
 }
 
-// Adds the sample of a line to the customer's samples unless the customer has it already (an
-// existing entry keeps its prices).
-void addCustomerSample(Connection &c, const QString &customerKey, const QString &hbzl, const LineRow &l) {
-    const QVariant existing =
-        c.scalar(QStringLiteral("select intno from cproduct where cuintno = :p1 and spintno = :p2"),
-                 {{QStringLiteral("p1"), customerKey}, {QStringLiteral("p2"), l.spintno}});
-    if (existing.isValid())
-        return;
-    // one lock for the whole table's keys, so two PCs cannot take the same key
-    if (c.isPostgres())
-        c.exec(QStringLiteral("select pg_advisory_xact_lock(hashtext('cproduct'))"));
-    const QVariant last = c.scalar(QStringLiteral(
-        "select intno from cproduct where intno is not null and intno <> '' order by intno desc"));
-    const qint64 n = last.isValid() ? last.toString().trimmed().toLongLong() : 0;
-    const QString key = QStringLiteral("%1").arg(n + 1, 10, 10, QLatin1Char('0'));
-
-    QStringList cols = {"intno", "cuintno", "spintno", "pvintno", "pvid", "gsbh",
-                        "sphh",  "spmc",    "sl_s",    "dj",      "dj_j", "hbzl"};
-    QVariantList values = {key,    customerKey, l.spintno, l.pvintno, l.pvid, l.gsbh,
-                           l.sphh, l.spmc,      l.sl_s,    l.dj_n,    l.dj_w, hbzl};
+// Adds the samples of the lines to the customer's samples where the customer lacks them (an
+// existing entry keeps its prices; a sample on several lines takes the first line's values): one
+// look-up of what the customer has, one draw of keys, and one INSERT ... SELECT per new entry, which
+// copies the rest from the sample itself.
+void addCustomerSamples(Connection &c, const DocKindInfo &k, const QString &docNo, const QString &customerKey,
+                        const QString &hbzl, const QVector<LineRow> &lines) {
+    QSet<QString> have;
     {
-        QSqlQuery sample = c.exec(QStringLiteral("select * from product where intno = :p1"),
-                                  {{QStringLiteral("p1"), l.spintno}});
-        if (sample.next()) {
-            for (const QString &col : sampleColumnsCopied()) {
-                cols << col;
-                values << sample.value(col);
-            }
-        }
+        QSqlQuery q = c.exec(QStringLiteral("select spintno from cproduct where cuintno = :p1 and spintno in "
+                                            "(select spintno from %1 where mainintno = :p2)")
+                                 .arg(k.lineTable),
+                             {{QStringLiteral("p1"), customerKey}, {QStringLiteral("p2"), docNo}});
+        while (q.next())
+            have.insert(q.value(0).toString());
     }
-    QStringList marks;
-    QVariantMap params;
-    for (int i = 0; i < cols.size(); ++i) {
-        const QString name = QStringLiteral("v%1").arg(i);
-        marks << QLatin1Char(':') + name;
-        params.insert(name, values[i]);
+    QVector<const LineRow *> added;
+    for (const LineRow &l : lines) {
+        if (l.spintno.isEmpty() || have.contains(l.spintno))
+            continue;
+        have.insert(l.spintno);
+        added << &l;
     }
-    c.exec(QStringLiteral("insert into cproduct (%1) values (%2)")
-               .arg(cols.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
-           params);
+    if (added.isEmpty())
+        return;
+    qint64 key = drawKeys(c, QStringLiteral("cproduct"), int(added.size()));
+    QStringList fromSample;
+    for (const QString &col : sampleColumnsCopied())
+        fromSample << QStringLiteral("p.") + col;
+    // the typed values carry their column's type, so that PostgreSQL takes them in a select list
+    const QString text = QStringLiteral("cast(%1 as varchar)");
+    const QString number = QStringLiteral("cast(%1 as double precision)");
+    Prepared insert(
+        c, QStringLiteral("insert into cproduct (intno, cuintno, spintno, pvintno, pvid, gsbh, sphh, spmc, sl_s, "
+                          "dj, dj_j, hbzl, %1) select %2, %3, %4, %5, %6, %7, %8, %9, %10, %11, %12, %13, %14 "
+                          "from (select 1 as one) o left join product p on p.intno = :sp")
+               .arg(sampleColumnsCopied().join(QLatin1Char(',')), text.arg(":k"), text.arg(":cu"), text.arg(":sp"),
+                    text.arg(":pv"), text.arg(":pvid"), text.arg(":gsbh"), text.arg(":sphh"), text.arg(":spmc"))
+               .arg(number.arg(":sls"), number.arg(":dj"), number.arg(":djj"), text.arg(":hb"),
+                    fromSample.join(QLatin1Char(','))));
+    for (const LineRow *l : added) {
+        insert.run({{QStringLiteral("k"), counterText(key++)},
+                    {QStringLiteral("cu"), customerKey},
+                    {QStringLiteral("sp"), l->spintno},
+                    {QStringLiteral("pv"), l->pvintno},
+                    {QStringLiteral("pvid"), l->pvid},
+                    {QStringLiteral("gsbh"), l->gsbh},
+                    {QStringLiteral("sphh"), l->sphh},
+                    {QStringLiteral("spmc"), l->spmc},
+                    {QStringLiteral("sls"), l->sl_s},
+                    {QStringLiteral("dj"), l->dj_n},
+                    {QStringLiteral("djj"), l->dj_w},
+                    {QStringLiteral("hb"), hbzl}});
+    }
 }
 
 // Sign of a kind's posting on stock: +1 puts goods in, -1 takes them out, 0 leaves stock alone.
@@ -127,58 +144,82 @@ void applyDocumentEffects(Connection &c, DocKind kind, const HeaderRow &h, const
     if (kind == DocKind::DomesticOrder)
         return;
     const QString party = partyTable(k.party);
-    auto add = [&](const QString &table, const QString &col, double delta, const QString &code) {
-        c.addTo(table, col, sign * delta, QStringLiteral("id"), code);
-    };
     // the party: the document's amount counts against the party on sales and purchases, for it on returns
     const double amountSign = (kind == DocKind::Sales || kind == DocKind::Purchase) ? 1.0 : -1.0;
-    add(party, QStringLiteral("balance"), postedBalanceChange(kind, h), partyCode);
-    add(party, QStringLiteral("amount"), amountSign * h.amount, partyCode);
-    add(party, QStringLiteral("amount_y"), amountSign * h.amount, partyCode);
-    if (kind != DocKind::PurchaseReturn) {
-        add(party, QStringLiteral("deduck"), h.deduck, partyCode);
-        add(party, QStringLiteral("deduck_y"), h.deduck, partyCode);
-        add(party, QStringLiteral("pay"), h.pay, partyCode);
-        add(party, QStringLiteral("pay_y"), h.pay, partyCode);
+    const double amount = sign * amountSign * h.amount;
+    if (kind == DocKind::PurchaseReturn) {
+        c.exec(QStringLiteral("update %1 set balance = coalesce(balance,0) + :b, amount = coalesce(amount,0) + :a, "
+                              "amount_y = coalesce(amount_y,0) + :a where id = :id")
+                   .arg(party),
+               {{QStringLiteral("b"), sign * postedBalanceChange(kind, h)},
+                {QStringLiteral("a"), amount},
+                {QStringLiteral("id"), partyCode}});
+    } else {
+        c.exec(QStringLiteral("update %1 set balance = coalesce(balance,0) + :b, amount = coalesce(amount,0) + :a, "
+                              "amount_y = coalesce(amount_y,0) + :a, deduck = coalesce(deduck,0) + :d, "
+                              "deduck_y = coalesce(deduck_y,0) + :d, pay = coalesce(pay,0) + :p, "
+                              "pay_y = coalesce(pay_y,0) + :p where id = :id")
+                   .arg(party),
+               {{QStringLiteral("b"), sign * postedBalanceChange(kind, h)},
+                {QStringLiteral("a"), amount},
+                {QStringLiteral("d"), sign * h.deduck},
+                {QStringLiteral("p"), sign * h.pay},
+                {QStringLiteral("id"), partyCode}});
     }
     // the account: money received on the customer side, paid on the purchase
     if (kind == DocKind::Sales || kind == DocKind::SalesReturn) {
-        add(QStringLiteral("bank"), QStringLiteral("balance"), h.pay, bankCode);
-        add(QStringLiteral("bank"), QStringLiteral("amount"), h.pay, bankCode);
-        add(QStringLiteral("bank"), QStringLiteral("amount_y"), h.pay, bankCode);
+        c.exec(QStringLiteral("update bank set balance = coalesce(balance,0) + :p, amount = coalesce(amount,0) + :p, "
+                              "amount_y = coalesce(amount_y,0) + :p where id = :id"),
+               {{QStringLiteral("p"), sign * h.pay}, {QStringLiteral("id"), bankCode}});
     } else if (kind == DocKind::Purchase) {
-        add(QStringLiteral("bank"), QStringLiteral("balance"), -h.pay, bankCode);
-        add(QStringLiteral("bank"), QStringLiteral("pay"), h.pay, bankCode);
-        add(QStringLiteral("bank"), QStringLiteral("pay_y"), h.pay, bankCode);
+        c.exec(QStringLiteral("update bank set balance = coalesce(balance,0) - :p, pay = coalesce(pay,0) + :p, "
+                              "pay_y = coalesce(pay_y,0) + :p where id = :id"),
+               {{QStringLiteral("p"), sign * h.pay}, {QStringLiteral("id"), bankCode}});
     }
-    // the samples; a sample that no longer exists is skipped
-    const int dir = stockDirection(kind);
-    const bool customerSide = k.party == PartySide::Customer;
-    const QString month = customerSide ? QStringLiteral("sl_out_m") : QStringLiteral("sl_in_m");
-    const QString year = customerSide ? QStringLiteral("sl_out_y") : QStringLiteral("sl_in_y");
-    // the month/year counters count goods going out on the customer side and coming in on the other
-    const int counterDir = customerSide ? -dir : dir;
+    // the samples, each once in key order; a sample that no longer exists is skipped
+    struct Stock {
+        double ss = 0, sl = 0;
+    };
+    QMap<QString, Stock> samples;
     for (const LineRow &l : lines) {
         if (l.spintno.isEmpty())
             continue;
-        auto stock = [&](const QString &col, double delta) {
-            c.addTo(QStringLiteral("product"), col, sign * delta, QStringLiteral("intno"), l.spintno);
-        };
-        stock(month, counterDir * l.sl);
-        stock(year, counterDir * l.sl);
-        stock(QStringLiteral("ss"), dir * l.ss);
-        stock(QStringLiteral("sl"), dir * l.sl);
+        Stock &s = samples[l.spintno];
+        s.ss += l.ss;
+        s.sl += l.sl;
+    }
+    if (samples.isEmpty())
+        return;
+    const int dir = stockDirection(kind);
+    const bool customerSide = k.party == PartySide::Customer;
+    // the month/year counters count goods going out on the customer side and coming in on the other
+    const int counterDir = customerSide ? -dir : dir;
+    Prepared update(c, customerSide
+                           ? QStringLiteral("update product set ss = coalesce(ss,0) + :ss, sl = coalesce(sl,0) + :sl, "
+                                            "sl_out_m = coalesce(sl_out_m,0) + :n, sl_out_y = coalesce(sl_out_y,0) + :n "
+                                            "where intno = :k")
+                           : QStringLiteral("update product set ss = coalesce(ss,0) + :ss, sl = coalesce(sl,0) + :sl, "
+                                            "sl_in_m = coalesce(sl_in_m,0) + :n, sl_in_y = coalesce(sl_in_y,0) + :n "
+                                            "where intno = :k"));
+    for (auto it = samples.cbegin(); it != samples.cend(); ++it) {
+        update.run({{QStringLiteral("ss"), sign * dir * it->ss},
+                    {QStringLiteral("sl"), sign * dir * it->sl},
+                    {QStringLiteral("n"), sign * counterDir * it->sl},
+                    {QStringLiteral("k"), it.key()}});
     }
 }
 
-DocActionResult postDocument(Connection &c, DocKind kind, const QString &docNo, const EditorState &editor,
-                             const Session &s, const OperatorPrompts &prompts) {
+namespace {
+
+// The posting up to its end; recalc receives the recalculation as soon as it has run, so that a
+// failure after it still reports what was saved.
+DocActionResult postSteps(Connection &c, DocKind kind, const QString &docNo, const EditorState &editor,
+                          const Session &s, const OperatorPrompts &prompts, RecalcResult &recalc) {
     const DocKindInfo &k = docKind(kind);
     const bool customerSide = k.party == PartySide::Customer;
     const QString partyCode = editor.boxes.partyCode;
     const QString bankCode = editor.boxes.bankId;
     const QString alreadyPosted = QStringLiteral("该单据已过帐,不能再过帐！");
-    RecalcResult recalc;
 
     if (kind == DocKind::PurchaseReturn)
         recalc = recalculate(c, kind, docNo, editor);
@@ -207,20 +248,16 @@ DocActionResult postDocument(Connection &c, DocKind kind, const QString &docNo, 
     // the lines, asking before stock goes below zero
     if (kind != DocKind::DomesticOrder) {
         const bool asksStock = kind == DocKind::Sales || kind == DocKind::PurchaseReturn;
-        const QVector<LineRow> lines = readLines(c, kind, docNo);
+        const QVector<CheckedLine> lines = linesWithStock(c, k, docNo);
         for (int i = 1; i < lines.size(); ++i) {
-            const LineRow &l = lines[i];
+            const CheckedLine &l = lines[i];
             if (l.spmc.trimmed().isEmpty())
                 return refuse(QStringLiteral("明细表某些行没有商品名,不能过帐！"));
             if (l.spintno.isEmpty())
                 continue;
-            const QVariant stock = c.scalar(QStringLiteral("select sl from product where intno = :p1"),
-                                            {{QStringLiteral("p1"), l.spintno}});
-            if (!stock.isValid())
-                return refuse(QStringLiteral("库存中没找到商品:") + l.spmc.trimmed() +
-                              QStringLiteral(",不能过帐！"));
-            if (asksStock && stock.toDouble() < l.sl &&
-                !ask(prompts, QStringLiteral("库存不足,是否要过帐?"))) {
+            if (!l.sampleFound)
+                return refuse(QStringLiteral("库存中没找到商品:") + l.spmc.trimmed() + QStringLiteral(",不能过帐！"));
+            if (asksStock && l.stock < l.sl && !ask(prompts, QStringLiteral("库存不足,是否要过帐?"))) {
                 DocActionResult r = cancelled(kind);
                 r.recalc = recalc;
                 return r;
@@ -229,11 +266,8 @@ DocActionResult postDocument(Connection &c, DocKind kind, const QString &docNo, 
     }
 
     DocActionResult result;
-    result.recalc = recalc;
     c.runTransaction([&] {
-        result.outcome = DocOutcome::Done;
-        result.message.clear();
-        result.followUp.clear();
+        result = DocActionResult();
         if (!codeExists(c, partyTable(k.party), partyCode)) {
             result = refuse(customerSide ? QStringLiteral("查无此客户号,不能过帐！")
                                          : QStringLiteral("查无此供应商,不能过帐！"));
@@ -243,6 +277,7 @@ DocActionResult postDocument(Connection &c, DocKind kind, const QString &docNo, 
             result = refuse(QStringLiteral("查无此银行编号,不能过帐！！"));
             return;
         }
+        // the header first: a second posting of the same document waits here, then finds it posted
         if (!claimForPosting(c, k, docNo, s.OperatorNo)) {
             result = refuse(alreadyPosted);
             return;
@@ -254,16 +289,43 @@ DocActionResult postDocument(Connection &c, DocKind kind, const QString &docNo, 
         applyDocumentEffects(c, kind, h, partyCode, bankCode, lines, 1);
         c.exec(QStringLiteral("update %1 set pass = :p1 where mainintno = :p2").arg(k.lineTable),
                {{QStringLiteral("p1"), true}, {QStringLiteral("p2"), docNo}});
-        if (kind == DocKind::Sales || kind == DocKind::DomesticOrder) {
-            for (const LineRow &l : lines) {
-                if (!l.spintno.isEmpty())
-                    addCustomerSample(c, h.customerintno, h.hbzl, l);
-            }
-        }
-        // lines left without a key, of any document of the kind
+        if (kind == DocKind::Sales || kind == DocKind::DomesticOrder)
+            addCustomerSamples(c, k, docNo, h.customerintno, h.hbzl, lines);
+        // lines left without a key, of any document of the kind: no editor can reach them
         c.exec(QStringLiteral("delete from %1 where intno = ''").arg(k.lineTable));
     });
+    result.recalc = recalc;
     return result;
+}
+
+} // namespace
+
+DocActionResult postDocument(Connection &c, DocKind kind, const QString &docNo, const EditorState &editor,
+                             const Session &s, const OperatorPrompts &prompts) {
+    RecalcResult recalc;
+    recalc.outcome = RecalcOutcome::ReadOnly; // until a recalculation has run
+    if (!postingHasCatchAll(kind))
+        return postSteps(c, kind, docNo, editor, s, prompts, recalc);
+    // the purchase side's catch-all: whatever ends the posting early is followed by its notice
+    try {
+        return postSteps(c, kind, docNo, editor, s, prompts, recalc);
+    } catch (const Abort &) {
+        DocActionResult r;
+        r.outcome = DocOutcome::Failed;
+        r.followUp = kPostingNotAvailable;
+        r.recalc = recalc;
+        return r;
+    } catch (const std::exception &e) {
+        DocActionResult r;
+        r.outcome = DocOutcome::Failed;
+        if (const auto *mine = dynamic_cast<const Exception *>(&e))
+            r.error = mine->message();
+        else
+            r.error = QString::fromLocal8Bit(e.what());
+        r.followUp = kPostingNotAvailable;
+        r.recalc = recalc;
+        return r;
+    }
 }
 
 } // namespace mx

@@ -15,15 +15,19 @@ enum class DocOutcome {
     Cancelled,     // the operator said Cancel to a question
     Refused,       // message says why
     WrongPassword, // message is the warning
+    Failed,        // an error ended it early (see error); only where the kind has a catch-all
 };
 
 struct DocActionResult {
     DocOutcome outcome = DocOutcome::Done;
     QString message;
     // what the purchase-side posting shows after every early end (a refusal after its own
-    // message, a Cancel), leaving the editor open
+    // message, a Cancel, a conversion or database error), leaving the editor open
     QString followUp;
-    RecalcResult recalc; // the recalculation run on the way, when it ran
+    // Failed: the error's own text, for a log; the operator is shown only followUp
+    QString error;
+    // the recalculation run on the way; its outcome is Done only when one ran and was saved
+    RecalcResult recalc;
     bool done() const { return outcome == DocOutcome::Done; }
 };
 
@@ -37,7 +41,9 @@ bool postingHasCatchAll(DocKind kind);
 // balance and totals, the account, the header and lines marked posted by the session's operator,
 // each sample's stock and counters and, for sales and domestic orders, the customer's samples.
 // The party's balance moves by the document's own figures, so what other documents changed since
-// the recalculation stays in it.
+// the recalculation stays in it. For purchases and purchase returns (postingHasCatchAll) nothing
+// is thrown: an error, a conversion error of the boxes included, comes back as Failed with
+// followUp set, like every other early end.
 DocActionResult postDocument(Connection &c, DocKind kind, const QString &docNo, const EditorState &editor,
                              const Session &s, const OperatorPrompts &prompts);
 

@@ -62,6 +62,15 @@ RecalcResult recalculate(Connection &c, DocKind kind, const QString &docNo, cons
         double amount = 0, deduck = 0, pay = 0, cartons = 0, quantity = 0;
         QString discount = QStringLiteral("100");
         QStringList names;
+        QString lineSql =
+            QStringLiteral("update %1 set ss = :ss, sl = :sl, dj_r = :djr, amount = :amt, rest = :rest, "
+                           "bankid = :bank, customerintno = :ci, customerid = :cid, "
+                           "customername = :cn, billdate = :bd, billname = :bn, billtype = :bt")
+                .arg(k.lineTable);
+        if (customerSide)
+            lineSql += QStringLiteral(", dj_t = :djt, hbzl = :hb");
+        // one statement for every line
+        Prepared updateLine(c, lineSql + QStringLiteral(" where intno = :key"));
         for (int i = 1; i < lines.size(); ++i) {
             const LineRow &l = lines[i];
             double ss = l.ss;
@@ -112,17 +121,11 @@ RecalcResult recalculate(Connection &c, DocKind kind, const QString &docNo, cons
                              {QStringLiteral("bn"), k.lineBillName},
                              {QStringLiteral("bt"), k.billType},
                              {QStringLiteral("key"), l.intno}};
-            QString sql =
-                QStringLiteral("update %1 set ss = :ss, sl = :sl, dj_r = :djr, amount = :amt, rest = :rest, "
-                               "bankid = :bank, customerintno = :ci, customerid = :cid, "
-                               "customername = :cn, billdate = :bd, billname = :bn, billtype = :bt")
-                    .arg(k.lineTable);
             if (customerSide) {
-                sql += QStringLiteral(", dj_t = :djt, hbzl = :hb");
                 p.insert(QStringLiteral("djt"), djT);
                 p.insert(QStringLiteral("hb"), r.boxes.currency);
             }
-            c.exec(sql + QStringLiteral(" where intno = :key"), p);
+            updateLine.run(p);
             names << l.spmc;
         }
         r.summary = summaryText(k.summaryPrefix, names).left(kSummaryWidth);

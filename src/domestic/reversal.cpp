@@ -36,17 +36,18 @@ DocActionResult reverseDocument(Connection &c, DocKind kind, const QString &docN
     if (!ask(prompts, QStringLiteral("确实要冲数该单据吗?")))
         return outcome(DocOutcome::Cancelled);
     const QString alreadyReversed = QStringLiteral("该单据已冲数,不能再冲数！");
-    if (readHeader(c, kind, docNo).cancel)
+    const HeaderRow before = readHeader(c, kind, docNo);
+    if (before.cancel)
         return outcome(DocOutcome::Refused, alreadyReversed);
+    if (!before.pass)
+        return outcome(DocOutcome::Refused);
 
     // taking back a purchase or a sales return takes goods out of stock again
     if (kind == DocKind::SalesReturn || kind == DocKind::Purchase) {
-        for (const LineRow &l : readLines(c, kind, docNo)) {
+        for (const CheckedLine &l : linesWithStock(c, k, docNo)) {
             if (l.spintno.isEmpty())
                 continue;
-            const QVariant stock = c.scalar(QStringLiteral("select sl from product where intno = :p1"),
-                                            {{QStringLiteral("p1"), l.spintno}});
-            const bool shortOfStock = !stock.isValid() || stock.toDouble() < l.sl;
+            const bool shortOfStock = !l.sampleFound || l.stock < l.sl;
             if (shortOfStock && !ask(prompts, QStringLiteral("库存不足,是否要冲数?")))
                 return outcome(DocOutcome::Cancelled);
         }
@@ -65,18 +66,20 @@ DocActionResult reverseDocument(Connection &c, DocKind kind, const QString &docN
             result = outcome(DocOutcome::Refused, QStringLiteral("查无此银行编号,不能冲数！！"));
             return;
         }
-        // marking the header first claims the reversal: a second one at the same time changes nothing
+        // marking the header first claims the reversal: a second one at the same time changes
+        // nothing; only a posted document has effects to take back
         const int claimed =
-            c.exec(
-                 QStringLiteral("update %1 set cancel = :p1, opno3 = :p2 where intno = :p3 and cancel = :p4")
-                     .arg(k.headerTable),
-                 {{QStringLiteral("p1"), true},
-                  {QStringLiteral("p2"), s.OperatorNo},
-                  {QStringLiteral("p3"), docNo},
-                  {QStringLiteral("p4"), false}})
+            c.exec(QStringLiteral("update %1 set cancel = :p1, opno3 = :p2 where intno = :p3 and pass = :p1 "
+                                  "and cancel = :p4")
+                       .arg(k.headerTable),
+                   {{QStringLiteral("p1"), true},
+                    {QStringLiteral("p2"), s.OperatorNo},
+                    {QStringLiteral("p3"), docNo},
+                    {QStringLiteral("p4"), false}})
                 .numRowsAffected();
         if (claimed != 1) {
-            result = outcome(DocOutcome::Refused, alreadyReversed);
+            result = outcome(DocOutcome::Refused,
+                             readHeader(c, kind, docNo).cancel ? alreadyReversed : QString());
             return;
         }
         const HeaderRow h = readHeader(c, kind, docNo);
@@ -106,7 +109,7 @@ DocActionResult voidDocument(Connection &c, DocKind kind, const QString &docNo, 
         c.exec(QStringLiteral("delete from %1 where mainintno = :p1").arg(k.lineTable),
                {{QStringLiteral("p1"), docNo}});
         if (s.NewDocMode == QLatin1String("T") && k.goods)
-            giveBackDocNumber(c, numberKind(kind));
+            giveBackDocNumber(c, numberKind(kind), docNo, QDate::currentDate());
     });
     return result;
 }

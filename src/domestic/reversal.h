@@ -18,7 +18,8 @@ struct ReversalCodes {
 
 // 冲数 of a posted goods document: the session operator's password again (prompts.password),
 // a confirmation, the checks, then in one transaction the exact inverse of the posting's effect on
-// the party, the account and the samples, and the header and lines marked reversed.
+// the party, the account and the samples, and the header and lines marked reversed. A document
+// that was never posted has nothing to take back: Refused without a message of its own.
 DocActionResult reverseDocument(Connection &c, DocKind kind, const QString &docNo, const ReversalCodes &codes,
                                 const Session &s, const OperatorPrompts &prompts);
 

@@ -230,12 +230,38 @@ TEST_F(MoneyDocument, ALongSummaryIsStoredCutToItsColumn) {
     EXPECT_EQ(value("getlist", "summary", "intno", no).toString(), r.summary.left(80));
 }
 
-TEST_F(MoneyDocument, ClosingRemovesLinesWithoutNameOrKey) {
+// Closing removes the blank lines of its own unposted document only: a posted receipt's line with an
+// amount and no account stays in the ledger, and another document's blank line stays for its PC.
+TEST_F(MoneyDocument, ClosingRemovesOnlyItsOwnUnpostedBlankLines) {
     const QString no = newDoc(DocKind::Receipt, {{"101", 1, 0}});
     addMoneyLine(c, DocKind::Receipt, no); // never given an account
-    c.exec("insert into getdetail (intno, mainintno, spmc) values ('', :p, '现金')", {{"p", no}});
-    EXPECT_EQ(deleteEmptyLines(c, DocKind::Receipt), 2);
+    const QString other = newDoc(DocKind::Receipt, {{"101", 1, 0}});
+    const QString otherBlank = addMoneyLine(c, DocKind::Receipt, other);
+    const QString posted = newDoc(DocKind::Receipt, {{"101", 1, 0}});
+    const QString paid = addMoneyLine(c, DocKind::Receipt, posted);
+    c.exec("update getdetail set amount = 50 where intno = :p", {{"p", paid}}); // an amount, no account
+    ASSERT_TRUE(postMoneyDocument(c, DocKind::Receipt, posted, boxes(DocKind::Receipt), true, s, yes).done());
+
+    EXPECT_EQ(deleteEmptyLines(c, DocKind::Receipt, no), 1);
     EXPECT_EQ(scalar("select count(*) from getdetail where mainintno = :p", {{"p", no}}).toInt(), 2);
+    EXPECT_EQ(value("getdetail", "mainintno", "intno", otherBlank).toString(), other);
+    EXPECT_EQ(deleteEmptyLines(c, DocKind::Receipt, posted), 0);
+    EXPECT_DOUBLE_EQ(num("getdetail", "amount", "intno", paid), 50);
+}
+
+// A transfer's lines take the receiving account as the header gets it, looked up, whatever the name
+// box holds.
+TEST_F(MoneyDocument, TransferLinesTakeTheLookedUpName) {
+    const QString no = newDoc(DocKind::Transfer, {{"102", 10, 0, 7}});
+    MoneyBoxes b = boxes(DocKind::Transfer);
+    b.partyName = QStringLiteral("手写的名字");
+    const MoneyRecalcResult r = recalculateMoney(c, DocKind::Transfer, no, b, true);
+    ASSERT_TRUE(r.done);
+    EXPECT_EQ(r.partyName, "中行");
+    EXPECT_EQ(value("tranlist", "customername", "intno", no).toString(), "中行");
+    const QString line = lastLine(DocKind::Transfer, no);
+    EXPECT_EQ(value("trandetail", "customername", "intno", line).toString(), "中行");
+    EXPECT_EQ(value("trandetail", "customerid", "intno", line).toString(), "201");
 }
 
 } // namespace mx::test

@@ -1,6 +1,9 @@
 #include "moneyfixture.h"
 
 #include "data/errors.h"
+#include "domestic/docnumber.h"
+
+#include <memory>
 
 namespace mx::test {
 
@@ -320,6 +323,71 @@ TEST_F(MoneyPosting, VoidingRefusals) {
     const QStringList rows = documentRows(DocKind::Transfer, posted);
     EXPECT_EQ(voidMoneyDocument(c, DocKind::Transfer, posted, s, yes).outcome, DocOutcome::Refused);
     EXPECT_EQ(documentRows(DocKind::Transfer, posted), rows);
+}
+
+// Another PC's payment or transfer numbered after this one: voiding this one gives nothing back,
+// and new documents keep opening on both PCs.
+TEST_F(MoneyPosting, GiveBackAfterAnotherPCsDocumentLeavesNewDocumentsOpening) {
+    std::unique_ptr<Connection> other = home.openSecondConnection();
+    Session otherSession = s;
+    for (DocKind kind : {DocKind::Payment, DocKind::Transfer}) {
+        SCOPED_TRACE(qPrintable(docKind(kind).headerTable));
+        const QString mine = createMoneyDocument(c, kind, s, QDate(2026, 5, 6));
+        const QString theirs = createMoneyDocument(*other, kind, otherSession, QDate(2026, 5, 6));
+        s.NewDocMode = QStringLiteral("T");
+        ASSERT_TRUE(voidMoneyDocument(c, kind, mine, s, yes).done());
+        QString a, b;
+        ASSERT_NO_THROW(a = createMoneyDocument(c, kind, s, QDate(2026, 5, 6)));
+        ASSERT_NO_THROW(b = createMoneyDocument(*other, kind, otherSession, QDate(2026, 5, 6)));
+        EXPECT_NE(a, theirs);
+        EXPECT_NE(b, theirs);
+        EXPECT_NE(a, b);
+    }
+}
+
+// A counter sent back onto numbers in use (a month end run twice) moves past them.
+TEST_F(MoneyPosting, ACounterOnANumberInUseMovesPastIt) {
+    for (DocKind kind : {DocKind::Payment, DocKind::Transfer}) {
+        SCOPED_TRACE(qPrintable(docKind(kind).headerTable));
+        const QString first = createMoneyDocument(c, kind, s, QDate(2026, 5, 6));
+        createMoneyDocument(c, kind, s, QDate(2026, 5, 6));
+        c.exec("update nextno set intno = :v where tablename = :t", {{"v", first}, {"t", docKind(kind).headerTable}});
+        QString next;
+        ASSERT_NO_THROW(next = createMoneyDocument(c, kind, s, QDate(2026, 5, 6)));
+        EXPECT_EQ(next.toLongLong(), first.toLongLong() + 2);
+    }
+}
+
+// Posting and reversal change each account once, in key order, a transfer's receiving account
+// among them, so that two postings sharing accounts take their rows in the same order.
+TEST_F(MoneyPosting, AccountsChangeOnceEachInKeyOrder) {
+    if (home.isPostgres()) {
+        c.exec("create table account_order (n serial, k varchar(10))");
+        c.exec("create function note_account() returns trigger language plpgsql as $$ begin "
+               "insert into account_order (k) values (new.id); return new; end $$");
+        c.exec("create trigger note_account after update on bank for each row execute function note_account()");
+    } else {
+        c.exec("create table account_order (n integer primary key autoincrement, k varchar(10))");
+        c.exec("create trigger note_account after update on bank begin "
+               "insert into account_order (k) values (new.id); end");
+    }
+    const auto order = [&] {
+        QStringList keys;
+        QSqlQuery q = c.exec("select k from account_order order by n");
+        while (q.next())
+            keys << q.value(0).toString();
+        c.exec("delete from account_order");
+        return keys;
+    };
+    const QString no = newDoc(DocKind::Transfer, {{"102", 10, 0, 1}, {"101", 5, 0, 1}, {"102", 1, 0, 1}});
+    const double before102 = num("bank", "balance", "id", "102");
+    ASSERT_TRUE(postMoneyDocument(c, DocKind::Transfer, no, boxes(DocKind::Transfer), true, s, yes).done());
+    const QStringList expected = {"101", "102", "201"};
+    EXPECT_EQ(order(), expected);
+    EXPECT_DOUBLE_EQ(num("bank", "balance", "id", "102"), before102 - 11);
+    ASSERT_TRUE(reverseMoneyDocument(c, DocKind::Transfer, no, "201", s, yes).done());
+    EXPECT_EQ(order(), expected);
+    EXPECT_DOUBLE_EQ(num("bank", "balance", "id", "102"), before102);
 }
 
 } // namespace mx::test

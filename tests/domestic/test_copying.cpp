@@ -246,16 +246,30 @@ TEST_F(Copying, OnlySalesOrderAndPurchaseCopy) {
         Refusal);
 }
 
+// A counter pointing at a number in use moves past it: the copy is made under the next free number.
+TEST_F(Copying, ACopyPassesOverANumberInUse) {
+    const QString src = sourceDoc(DocKind::Sales, "C01", false);
+    const QString before = counter("outlist");
+    const QString taken = yymm() + "C" + before.mid(5);
+    c.exec("insert into outlist (intno, pass) values (:p, :f)", {{"p", taken}, {"f", false}});
+    CopyResult r;
+    ASSERT_NO_THROW(r = copyDocument(c, DocKind::Sales, source(DocKind::Sales, src, "C01", true), s, today));
+    EXPECT_EQ(r.number, yymm() + "C" + counterText(before.toLongLong() + 1).mid(5));
+    EXPECT_EQ(counter("outlist").toLongLong(), before.toLongLong() + 2);
+}
+
 TEST_F(Copying, AFailedCopyLeavesNothingBehind) {
     const QString src = sourceDoc(DocKind::Sales, "C01", false);
     const QString before = counter("outlist");
-    // the number the counter hands out next is taken already
-    const QString taken = yymm() + "C" + before.mid(5);
-    c.exec("insert into outlist (intno, pass) values (:p, :f)", {{"p", taken}, {"f", false}});
     const int lines = count("select count(*) from outdetail");
+    const int headers = count("select count(*) from outlist");
+    // the recalculation of the copy, after its header and lines are stored, cannot read the customer
+    exec("alter table customer rename to customer_gone");
     EXPECT_ANY_THROW(copyDocument(c, DocKind::Sales, source(DocKind::Sales, src, "C01", true), s, today));
+    exec("alter table customer_gone rename to customer");
     EXPECT_EQ(counter("outlist"), before);
     EXPECT_EQ(count("select count(*) from outdetail"), lines);
+    EXPECT_EQ(count("select count(*) from outlist"), headers);
 }
 
 TEST_F(Copying, OrderToSalesRestartsTheCounterAndLeavesTheSalesUnrecalculated) {

@@ -177,15 +177,103 @@ TEST_F(Numbering, ASalesAndASalesReturnMayShareANumber) {
     EXPECT_EQ(count("select count(*) from outbacklist where intno = :p", {{"p", back}}), 0);
 }
 
-TEST_F(Numbering, ClosingDeletesLinesWithoutNameOrKeyOfEveryDocument) {
+// Closing an editor removes the blank lines of its own document only, and only while unposted:
+// another document's blank line may be one that another PC is about to type a code into, and a
+// posted document's lines belong to the ledger.
+TEST_F(Numbering, ClosingDeletesOnlyItsOwnUnpostedDocumentsBlankLines) {
+    const QString mine = createNewDocument(c, DocKind::Sales, s, today).number;
+    const QString other = createNewDocument(c, DocKind::Sales, s, today).number;
+    const QString posted = createNewDocument(c, DocKind::DomesticOrder, s, today).number;
+    const QString myBlank = addEmptyLine(c, DocKind::Sales, mine);
+    exec("insert into outdetail (intno, mainintno, spmc) values ('0000000900', '', '')"); // no document
+    c.exec("insert into outdetail (intno, mainintno, spmc) values ('0000000901', :p, '')", {{"p", mine}});
+    const QString otherBlank = addEmptyLine(c, DocKind::Sales, other);
+    const QString postedLine = addEmptyLine(c, DocKind::DomesticOrder, posted);
+    c.exec("update dhlist set pass = :t where intno = :p", {{"t", true}, {"p", posted}});
+
+    EXPECT_EQ(deleteEmptyLines(c, DocKind::Sales, mine), 2);
+    EXPECT_EQ(count("select count(*) from outdetail where mainintno = :p", {{"p", mine}}), 1); // carry-over
+    EXPECT_EQ(text("outdetail", "mainintno", "intno", otherBlank), other);
+    EXPECT_EQ(count("select count(*) from outdetail where intno = '0000000900'"), 1);
+    EXPECT_EQ(deleteEmptyLines(c, DocKind::DomesticOrder, posted), 0);
+    EXPECT_EQ(text("dhdetail", "mainintno", "intno", postedLine), posted);
+    EXPECT_EQ(count("select count(*) from outdetail where intno = :p", {{"p", myBlank}}), 0);
+}
+
+// A counter that points at a number in use (a month end run twice, a number given back after another
+// document was numbered) moves past it instead of failing every new document of the kind.
+TEST_F(Numbering, ADrawPassesOverNumbersInUse) {
+    struct Case {
+        NumberKind kind;
+        const char *table;
+    };
+    const Case cases[] = {{NumberKind::Sales, "outlist"},         {NumberKind::SalesReturn, "outbacklist"},
+                          {NumberKind::DomesticOrder, "dhlist"},  {NumberKind::Purchase, "inlist"},
+                          {NumberKind::PurchaseReturn, "inbacklist"}, {NumberKind::Payment, "putlist"},
+                          {NumberKind::Transfer, "tranlist"},     {NumberKind::Quotation, "bjlist"},
+                          {NumberKind::ExportOrder, "planlist"},  {NumberKind::ExportDocs, "outwlist"},
+                          {NumberKind::SalesFromOrder, "outlist"}};
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.table);
+        const QString table = QString::fromLatin1(k.table);
+        c.exec(QStringLiteral("delete from %1").arg(table));
+        setCounter(table, yymm() + "000001");
+        // the first three numbers of the counter are in use
+        for (qint64 v = 1; v <= 3; ++v)
+            c.exec(QStringLiteral("insert into %1 (intno) values (:p)").arg(table),
+                   {{"p", formatDocNumber(k.kind, counterYearMonth(today) * qint64(1000000) + v, today)}});
+        const QString n = takeDocNumber(c, k.kind, today);
+        EXPECT_EQ(n, formatDocNumber(k.kind, counterYearMonth(today) * qint64(1000000) + 4, today));
+        EXPECT_EQ(counter(table).toLongLong(), counterYearMonth(today) * qint64(1000000) + 5);
+    }
+}
+
+TEST_F(Numbering, MonthEndRunTwiceLeavesNewDocumentsOpening) {
+    for (DocKind kind : goodsDocKinds()) {
+        SCOPED_TRACE(qPrintable(docKind(kind).headerTable));
+        QStringList numbers;
+        for (int i = 0; i < 3; ++i)
+            numbers << createNewDocument(c, kind, s, today).number;
+        // the month end sends every counter back to this month's first number
+        c.exec("update nextno set intno = :p", {{"p", yymm() + "000001"}});
+        QString next;
+        ASSERT_NO_THROW(next = createNewDocument(c, kind, s, today).number);
+        EXPECT_FALSE(numbers.contains(next));
+        ASSERT_NO_THROW(createNewDocument(c, kind, s, today));
+    }
+}
+
+// 作废 gives the number back only while the counter still stands right after it.
+TEST_F(Numbering, GiveBackOnlyWhileTheCounterStandsRightAfterTheNumber) {
+    const OperatorPrompts yes = prompts(true);
+    s.NewDocMode = "T";
+    const QString a = createNewDocument(c, DocKind::Sales, s, today).number;
+    const QString b = createNewDocument(c, DocKind::Sales, s, today).number;
+    const QString afterB = counter("outlist");
+    ASSERT_TRUE(voidDocument(c, DocKind::Sales, a, s, yes).done());
+    EXPECT_EQ(counter("outlist"), afterB); // b was numbered in between
+    EXPECT_FALSE(giveBackDocNumber(c, NumberKind::Sales, a, today));
+    const QString d = createNewDocument(c, DocKind::Sales, s, today).number;
+    EXPECT_NE(d, b);
+    ASSERT_TRUE(voidDocument(c, DocKind::Sales, d, s, yes).done());
+    EXPECT_EQ(createNewDocument(c, DocKind::Sales, s, today).number, d); // right after: given back
+}
+
+// Line keys come from a counter that only moves forward: a deleted line's key is not drawn again.
+TEST_F(Numbering, LineKeysAreNeverDrawnTwice) {
     const QString no = createNewDocument(c, DocKind::Sales, s, today).number;
-    exec("insert into outdetail (intno, mainintno, spmc) values ('0000000050', 'a', '')");
-    exec("insert into outdetail (intno, mainintno) values ('0000000051', 'b')");
-    exec("insert into outdetail (intno, mainintno, spmc) values ('', 'c', 'x')");
-    exec("insert into outdetail (intno, mainintno, spmc) values ('0000000052', 'd', 'kept')");
-    EXPECT_EQ(deleteEmptyLines(c, DocKind::Sales), 3);
-    EXPECT_EQ(count("select count(*) from outdetail"), 2); // the carry-over line and "kept"
-    EXPECT_EQ(count("select count(*) from outdetail where mainintno = :p", {{"p", no}}), 1);
+    const QString first = addEmptyLine(c, DocKind::Sales, no);
+    c.exec("delete from outdetail where intno = :p", {{"p", first}});
+    const QString second = addEmptyLine(c, DocKind::Sales, no);
+    EXPECT_GT(second, first);
+    // keys written by other means count as well
+    exec("insert into outdetail (intno, mainintno) values ('0000000500', 'x')");
+    EXPECT_EQ(addEmptyLine(c, DocKind::Sales, no), "0000000501");
+    c.exec("delete from outdetail where intno >= '0000000500'");
+    EXPECT_EQ(addEmptyLine(c, DocKind::Sales, no), "0000000502");
+    // the longest line table keeps a counter of its own
+    EXPECT_EQ(keyCounterName("outbackdetail").size(), 12);
+    EXPECT_NE(keyCounterName("outbackdetail"), keyCounterName("outdetail"));
 }
 
 // 新增 adds an empty line under the next key of the whole table; a rate chosen in the header reaches

@@ -438,3 +438,99 @@ TEST_F(Posting, TwoPCsPostingOneDocumentPostItOnce) {
     EXPECT_DOUBLE_EQ(d.value(kCustomer + "amount"), 100); // once
     EXPECT_DOUBLE_EQ(d.value(kCup + "sl"), -4);
 }
+
+// The purchase side's catch-all follows every early end of posting with its notice, a conversion
+// or database error included; the other kinds leave an error to the error window.
+TEST_F(Posting, PurchaseCatchAllFollowsErrorsToo) {
+    struct Case {
+        const char *what;
+        DocKind kind;
+        bool badDate;    // a date box that holds no date
+        bool lostTable;  // the samples table cannot be read
+    };
+    const Case cases[] = {
+        {"purchase, bad date", DocKind::Purchase, true, false},
+        {"purchase return, bad date", DocKind::PurchaseReturn, true, false},
+        {"purchase, database error", DocKind::Purchase, false, true},
+        {"purchase return, database error", DocKind::PurchaseReturn, false, true},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.what);
+        const QString no = newDoc(k.kind, "P01");
+        addLine(k.kind, no, {"0000000001", "茶杯", 0, 0, 2, 10});
+        EditorState e = editor(k.kind, no, "P01");
+        if (k.badDate)
+            e.boxes.billDate = QDate();
+        if (k.lostTable)
+            exec("alter table product rename to product_gone");
+        const QMap<QString, double> before = k.lostTable ? QMap<QString, double>() : figures();
+        DocActionResult r;
+        ASSERT_NO_THROW(r = postDocument(c, k.kind, no, e, s, prompts()));
+        if (k.lostTable)
+            exec("alter table product_gone rename to product");
+        EXPECT_EQ(r.outcome, DocOutcome::Failed);
+        EXPECT_EQ(r.followUp, kPostingNotAvailable);
+        EXPECT_TRUE(r.message.isEmpty());
+        EXPECT_FALSE(r.error.isEmpty());
+        EXPECT_FALSE(flag(docKind(k.kind).headerTable, "pass", no));
+        if (!k.lostTable)
+            EXPECT_TRUE(changes(before, figures()).isEmpty());
+        EXPECT_DOUBLE_EQ(num("provider", "balance", "id", "P01"), 300);
+    }
+    // sales: no catch-all, the error reaches the window's error handler
+    const QString sale = standardDoc(DocKind::Sales, "C01");
+    EditorState e = editor(DocKind::Sales, sale, "C01");
+    e.boxes.billDate = QDate();
+    EXPECT_THROW(postDocument(c, DocKind::Sales, sale, e, s, prompts()), ConvertError);
+}
+
+// A document that was never posted has nothing to take back: the reversal refuses it and changes
+// no balance or stock.
+TEST_F(Posting, ReversingAnUnpostedDocumentIsRefused) {
+    for (DocKind kind : goodsDocKinds()) {
+        SCOPED_TRACE(qPrintable(docKind(kind).headerTable));
+        const QString party = isCustomerSide(kind) ? "C01" : "P01";
+        const QString no = standardDoc(kind, party);
+        const QMap<QString, double> before = figures();
+        const DocActionResult r = reverse(kind, no, party);
+        EXPECT_EQ(r.outcome, DocOutcome::Refused);
+        EXPECT_TRUE(changes(before, figures()).isEmpty());
+        EXPECT_FALSE(flag(docKind(kind).headerTable, "cancel", no));
+        EXPECT_FALSE(flag(docKind(kind).headerTable, "pass", no));
+    }
+}
+
+// Posting and reversal change each sample once, in key order, whatever the order of the lines, so
+// that two postings sharing samples take their rows in the same order.
+TEST_F(Posting, SamplesChangeOnceEachInKeyOrder) {
+    if (home.isPostgres()) {
+        c.exec("create table sample_order (n serial, k varchar(10))");
+        c.exec("create function note_sample() returns trigger language plpgsql as $$ begin "
+               "insert into sample_order (k) values (new.intno); return new; end $$");
+        c.exec("create trigger note_sample after update on product for each row execute function note_sample()");
+    } else {
+        c.exec("create table sample_order (n integer primary key autoincrement, k varchar(10))");
+        c.exec("create trigger note_sample after update on product begin "
+               "insert into sample_order (k) values (new.intno); end");
+    }
+    const QString no = newDoc(DocKind::Sales, "C01");
+    addLine(DocKind::Sales, no, {"0000000003", "托盘", 0, 0, 1, 8});
+    addLine(DocKind::Sales, no, {"0000000001", "茶杯", 0, 0, 1, 5});
+    addLine(DocKind::Sales, no, {"0000000002", "茶壶", 0, 0, 1, 20});
+    addLine(DocKind::Sales, no, {"0000000001", "茶杯", 0, 0, 2, 5});
+    ASSERT_TRUE(post(DocKind::Sales, no, "C01").done());
+    const auto order = [&] {
+        QStringList keys;
+        QSqlQuery q = c.exec("select k from sample_order order by n");
+        while (q.next())
+            keys << q.value(0).toString();
+        c.exec("delete from sample_order");
+        return keys;
+    };
+    const QStringList expected = {"0000000001", "0000000002", "0000000003"};
+    EXPECT_EQ(order(), expected);
+    EXPECT_DOUBLE_EQ(num("product", "sl", "intno", "0000000001"), 97); // both lines, one change
+    ASSERT_TRUE(reverse(DocKind::Sales, no, "C01").done());
+    EXPECT_EQ(order(), expected);
+    EXPECT_DOUBLE_EQ(num("product", "sl", "intno", "0000000001"), 100);
+}

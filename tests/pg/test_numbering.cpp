@@ -123,3 +123,48 @@ TEST(Numbering, ReceiptsTakeTheHighestPlusOne) {
     c.exec(QStringLiteral("delete from getlist where intno = '0000000017'"));
     EXPECT_EQ(drawReceiptNumber(c), QStringLiteral("0000000017"));
 }
+
+TEST(Numbering, GiveBackOnlyRightAfterTheNumber) {
+    test::TestHome home;
+    Connection &c = home.dm().ADOCon;
+    const NumberOf plain = [](qint64 v) { return counterText(v); };
+    setCounter(c, QStringLiteral("putlist"), QStringLiteral("2403000012"));
+    const qint64 mine = drawCounter(c, QStringLiteral("putlist"), kToday, CounterRule::Plain);
+    const qint64 theirs = drawCounter(c, QStringLiteral("putlist"), kToday, CounterRule::Plain);
+    EXPECT_EQ(theirs, mine + 1);
+    // another number was drawn since: the counter stays
+    EXPECT_FALSE(giveBackCounter(c, QStringLiteral("putlist"), counterText(mine), plain));
+    EXPECT_EQ(counter(c, QStringLiteral("putlist")), QStringLiteral("2403000014"));
+    // the last number drawn goes back, written as the rule writes it
+    EXPECT_TRUE(giveBackCounter(c, QStringLiteral("putlist"), counterText(theirs), plain));
+    EXPECT_EQ(counter(c, QStringLiteral("putlist")), QStringLiteral("2403000013"));
+    setCounter(c, QStringLiteral("bjlist"), QStringLiteral("2403000013"));
+    EXPECT_TRUE(giveBackCounter(c, QStringLiteral("bjlist"), QStringLiteral("2403000012"), plain,
+                                CounterRule::MonthlyRestart));
+    EXPECT_EQ(counter(c, QStringLiteral("bjlist")), QStringLiteral("2403000012"));
+}
+
+TEST(Numbering, DrawPassesOverNumbersInUse) {
+    test::TestHome home;
+    Connection &c = home.dm().ADOCon;
+    const NumberOf plain = [](qint64 v) { return counterText(v); };
+    setCounter(c, QStringLiteral("putlist"), QStringLiteral("2403000001"));
+    for (const char *n : {"2403000001", "2403000002", "2403000004"})
+        c.exec(QStringLiteral("insert into putlist (intno) values (:n)"), {{QStringLiteral("n"), QString::fromLatin1(n)}});
+    EXPECT_EQ(drawCounter(c, QStringLiteral("putlist"), kToday, CounterRule::Plain, QStringLiteral("putlist"), plain),
+              2403000003);
+    EXPECT_EQ(drawCounter(c, QStringLiteral("putlist"), kToday, CounterRule::Plain, QStringLiteral("putlist"), plain),
+              2403000005);
+    EXPECT_EQ(counter(c, QStringLiteral("putlist")), QStringLiteral("2403000006"));
+}
+
+TEST(Numbering, KeysOnlyMoveForward) {
+    test::TestHome home;
+    Connection &c = home.dm().ADOCon;
+    EXPECT_EQ(drawKeys(c, QStringLiteral("cproduct"), 3), 1);
+    EXPECT_EQ(drawKeys(c, QStringLiteral("cproduct")), 4);
+    c.exec(QStringLiteral("insert into cproduct (intno) values ('0000000040')"));
+    EXPECT_EQ(drawKeys(c, QStringLiteral("cproduct")), 41);
+    c.exec(QStringLiteral("delete from cproduct"));
+    EXPECT_EQ(drawKeys(c, QStringLiteral("cproduct")), 42);
+}

@@ -1069,7 +1069,7 @@ void DomesticEditor::closeEvent(QCloseEvent *e) {
             m_header->refresh();
         m_lines->close();
         m_dm.AQcom->close();
-        deleteEmptyLines(m_dm.ADOCon, m_kind);
+        deleteEmptyLines(m_dm.ADOCon, m_kind, m_docNo);
     });
     e->accept();
 }
