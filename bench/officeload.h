@@ -311,10 +311,10 @@ private:
                 DocRecord &d = r.docs.back();
                 d.client = n;
                 guarded(QStringLiteral("document"), [&] { document(d, voiding); });
-                closeEditor();
+                closeEditor(d.number);
                 if (reversing && d.state == DocRecord::Posted) {
                     guarded(QStringLiteral("reversal of %1").arg(d.number), [&] { reverse(d); });
-                    closeEditor();
+                    closeEditor(d.number);
                 }
             }
         }
@@ -331,11 +331,12 @@ private:
             }
         }
 
-        // Closing the editor: its line dataset and the empty lines.
-        void closeEditor() {
+        // Closing the editor: its line dataset and the empty lines of its document.
+        void closeEditor(const QString &docNo) {
             guarded(QStringLiteral("closing"), [&] {
                 lines->close();
-                deleteEmptyLines(c, DocKind::Sales);
+                if (!docNo.isEmpty()) // no document: the editor never opened
+                    deleteEmptyLines(c, DocKind::Sales, docNo);
             });
         }
 
@@ -457,7 +458,17 @@ private:
                 } catch (const Exception &e) {
                     if (!isStaleRowRefusal(e.message()) || attempt >= 2)
                         throw;
-                    r.refusals << QStringLiteral("PC %1: %2").arg(n).arg(e.message());
+                    {
+                        // where the line went, for the report
+                        QSqlQuery w = c.exec(QStringLiteral("select mainintno, spmc from outdetail where intno = :p1"),
+                                             {{QStringLiteral("p1"), l.key}});
+                        const QString where = w.next() ? QStringLiteral("now under %1 (%2)")
+                                                             .arg(w.value(0).toString(), w.value(1).toString())
+                                                       : QStringLiteral("gone");
+                        r.refusals << QStringLiteral("PC %1, %2 line %3 %4: %5")
+                                          .arg(n)
+                                          .arg(d.number, l.key, where, e.message());
+                    }
                     lines->cancel();
                     lines->refresh();
                 }

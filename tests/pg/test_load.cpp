@@ -60,6 +60,9 @@ TEST(OfficeLoad, EightPcsSellingKeepEveryFigureLineAndNumber) {
                 home.isPostgres() ? "PostgreSQL" : "SQLite", f.clients, f.seconds, f.posted, f.docsPerSecond,
                 f.reversed, f.voided, f.postP50, f.postP95, f.postMax, f.refusals, f.failures);
 
+    for (const load::ClientResult &r : office.results())
+        for (const QString &refusal : r.refusals)
+            std::printf("  refused: %s\n", qPrintable(refusal));
     EXPECT_GT(f.posted, o.clients); // every PC got documents through
     EXPECT_GT(f.reversed, 0);
     EXPECT_GT(f.voided, 0);
