@@ -146,8 +146,24 @@ bool runOn(const mx::DbSettings &settings, const Options &o) {
                     "ratio p50 %.1fx, p95 %.1fx\n",
                     f.postP50, f.postP95, f.postMax, bare.first, bare.second,
                     bare.first > 0 ? f.postP50 / bare.first : 0, bare.second > 0 ? f.postP95 / bare.second : 0);
+        // where a document's time goes, per step of the editor (all PCs together)
+        std::map<QString, std::pair<double, int>> steps;
+        QStringList refusals;
+        for (const mx::load::ClientResult &r : office.results()) {
+            for (const auto &[step, t] : r.steps) {
+                steps[step].first += t.first;
+                steps[step].second += t.second;
+            }
+            refusals << r.refusals;
+        }
+        QStringList parts;
+        for (const auto &[step, t] : steps)
+            parts << QStringLiteral("%1 %2 ms").arg(step).arg(f.posted > 0 ? t.first / f.posted : 0, 0, 'f', 1);
+        std::printf("    per posted document: %s\n", qPrintable(parts.join(QStringLiteral(", "))));
         std::printf("    stale-row refusals %d, failures %d; invariants: %s\n", f.refusals, f.failures,
                     broken.isEmpty() ? "all hold" : "BROKEN");
+        for (const QString &r : refusals.mid(0, 3))
+            std::printf("      refused: %s\n", qPrintable(r));
         for (auto it = broken.cbegin(); it != broken.cend(); ++it) {
             std::printf("      %s:\n", qPrintable(it.key()));
             for (const QString &line : it.value().mid(0, 5))

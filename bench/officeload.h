@@ -91,6 +91,7 @@ struct ClientResult {
     QStringList refusals; // stale-row refusals met (the PC refreshed and typed again)
     std::vector<double> postMs;
     int posted = 0, reversed = 0, voided = 0;
+    std::map<QString, std::pair<double, int>> steps; // ms spent and times, by editor step
 };
 
 struct Figures {
@@ -294,6 +295,23 @@ private:
 
         int between(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); }
 
+        // Runs one step of the editor, adding its time to the step's tally.
+        template <class F>
+        auto timed(const char *step, F f) {
+            const auto t0 = std::chrono::steady_clock::now();
+            struct Tally {
+                ClientResult &r;
+                const char *step;
+                std::chrono::steady_clock::time_point t0;
+                ~Tally() {
+                    auto &s = r.steps[QString::fromUtf8(step)];
+                    s.first += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+                    ++s.second;
+                }
+            } tally{r, step, t0};
+            return f();
+        }
+
         void work() {
             s.OperatorNo = kAdministratorNo;
             prompts.confirm = [](const QString &) { return true; };
@@ -336,7 +354,7 @@ private:
             guarded(QStringLiteral("closing"), [&] {
                 lines->close();
                 if (!docNo.isEmpty()) // no document: the editor never opened
-                    deleteEmptyLines(c, DocKind::Sales, docNo);
+                    timed("close", [&] { return deleteEmptyLines(c, DocKind::Sales, docNo); });
             });
         }
 
@@ -353,8 +371,8 @@ private:
 
         // 新增
         QString addLine() {
-            const QString key = addEmptyLine(c, DocKind::Sales, s.CurrentDocNo);
-            lines->refresh();
+            const QString key = timed("新增", [&] { return addEmptyLine(c, DocKind::Sales, s.CurrentDocNo); });
+            timed("line reread", [&] { lines->refresh(); });
             lines->locate(QStringLiteral("intno"), key);
             return key;
         }
@@ -377,7 +395,8 @@ private:
             // each query is finished before the line is written: on a shared SQLite file an
             // unfinished read keeps an old snapshot, which cannot then take the write lock
             QVariantMap found;
-            {
+            QVariant maker;
+            timed("code lookup", [&] {
                 QSqlQuery q = c.exec(QStringLiteral("SELECT * from product where gsbh=:p1"),
                                      {{QStringLiteral("p1"), sample.gsbh}});
                 while (q.next()) {
@@ -387,16 +406,16 @@ private:
                         break;
                     }
                 }
-            }
-            if (found.isEmpty())
-                throw DatabaseError(QStringLiteral("sample %1 not found").arg(sample.gsbh));
-            QVariant maker;
-            {
+                q.finish();
+                if (found.isEmpty())
+                    return;
                 QSqlQuery pv = c.exec(QStringLiteral("SELECT * from provider where intno=:p1"),
                                       {{QStringLiteral("p1"), found.value("pvintno")}});
                 if (pv.next())
                     maker = pv.value(QStringLiteral("id"));
-            }
+            });
+            if (found.isEmpty())
+                throw DatabaseError(QStringLiteral("sample %1 not found").arg(sample.gsbh));
             lines->edit();
             lines->setValue(QStringLiteral("spintno"), found.value("intno"));
             if (maker.isValid()) {
@@ -410,7 +429,7 @@ private:
             lines->setValue(QStringLiteral("ss"), 1);
             lines->setValue(QStringLiteral("js"), 0);
             lines->setValue(QStringLiteral("sl"), 0);
-            lines->post();
+            timed("line write", [&] { lines->post(); });
             refresh(d);
             lines->locate(QStringLiteral("intno"), l.key);
             // the grid: cartons, and a payment on some lines
@@ -418,15 +437,15 @@ private:
             lines->setValue(QStringLiteral("ss"), l.ss);
             if (l.pay != 0)
                 lines->setValue(QStringLiteral("pay"), l.pay);
-            lines->post();
+            timed("line write", [&] { lines->post(); });
         }
 
         // 刷新
         void refresh(const DocRecord &d) {
             const int row = lines->recNo();
-            const RecalcResult rr = recalculate(c, DocKind::Sales, d.number, editor(d));
+            const RecalcResult rr = timed("刷新", [&] { return recalculate(c, DocKind::Sales, d.number, editor(d)); });
             if (rr.outcome == RecalcOutcome::Done) {
-                lines->refresh();
+                timed("line reread", [&] { lines->refresh(); });
                 if (row >= 0 && row < lines->recordCount())
                     lines->moveTo(row);
             }
@@ -478,13 +497,13 @@ private:
         void document(DocRecord &d, bool voiding) {
             // 新开单
             s.NewDocMode = QStringLiteral("T");
-            d.number = createNewDocument(c, DocKind::Sales, s, today).number;
+            d.number = timed("新开单", [&] { return createNewDocument(c, DocKind::Sales, s, today).number; });
             d.customerId = o.m_customers[between(0, int(o.m_customers.size()) - 1)].id;
             d.bankId = o.m_banks[between(0, int(o.m_banks.size()) - 1)];
             openLines(d.number);
             addLine();
             // the customer's code typed and left
-            const PartyLookup p = lookupParty(c, DocKind::Sales, d.number, d.customerId);
+            const PartyLookup p = timed("customer code", [&] { return lookupParty(c, DocKind::Sales, d.number, d.customerId); });
             if (!p.found)
                 throw DatabaseError(QStringLiteral("customer %1 not found").arg(d.customerId));
             lines->refresh();
@@ -493,7 +512,7 @@ private:
                 line(d, i == 0);
             refresh(d);
             if (voiding) {
-                const DocActionResult v = voidDocument(c, DocKind::Sales, d.number, s, prompts);
+                const DocActionResult v = timed("作废", [&] { return voidDocument(c, DocKind::Sales, d.number, s, prompts); });
                 if (!v.done())
                     throw Refusal(QStringLiteral("作废 %1: %2").arg(d.number, v.message));
                 d.state = DocRecord::Voided;
@@ -501,7 +520,7 @@ private:
                 return;
             }
             const auto t0 = std::chrono::steady_clock::now();
-            const DocActionResult pr = postDocument(c, DocKind::Sales, d.number, editor(d), s, prompts);
+            const DocActionResult pr = timed("过帐", [&] { return postDocument(c, DocKind::Sales, d.number, editor(d), s, prompts); });
             const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
             if (!pr.done())
                 throw Refusal(QStringLiteral("过帐 %1: %2").arg(d.number, pr.message));
@@ -523,7 +542,7 @@ private:
                 codes = {h.value(0).toString(), h.value(1).toString()};
             }
             openLines(d.number);
-            const DocActionResult rr = reverseDocument(c, DocKind::Sales, d.number, codes, s, prompts);
+            const DocActionResult rr = timed("冲数", [&] { return reverseDocument(c, DocKind::Sales, d.number, codes, s, prompts); });
             if (!rr.done())
                 throw Refusal(QStringLiteral("冲数 %1: %2").arg(d.number, rr.message));
             d.state = DocRecord::Reversed;
@@ -788,10 +807,16 @@ private:
         QSet<QString> handedOut;
         for (qint64 x = m_counterBefore; x < after; ++x)
             handedOut.insert(number(x));
+        // the last numbers drawn may have been voided and given back: the counter stands before them
+        QSet<QString> givenBack;
+        for (const DocRecord *d : allDocs())
+            if (d->state == DocRecord::Voided && givenBack.size() < 1000)
+                givenBack.insert(number(after + givenBack.size()));
         QHash<QString, int> liveCount;
         QSet<QString> voided;
         for (const DocRecord *d : allDocs()) {
-            if (!handedOut.contains(d->number))
+            const bool backOnCounter = givenBack.contains(d->number) && d->state == DocRecord::Voided;
+            if (!handedOut.contains(d->number) && !backOnCounter)
                 out << QStringLiteral("PC %1 got %2, outside what the counter handed out (%3 to %4)")
                            .arg(d->client)
                            .arg(d->number, number(m_counterBefore), number(after - 1));
@@ -812,6 +837,9 @@ private:
         std::sort(gaps.begin(), gaps.end());
         for (const QString &g : gaps)
             out << QStringLiteral("%1 is neither a document nor voided").arg(g);
+        for (const QString &e : existing)
+            if (!handedOut.contains(e))
+                out << QStringLiteral("%1 is a document the counter has not handed out yet").arg(e);
         if (out.isEmpty())
             v.remove(QStringLiteral("numbers"));
     }
