@@ -44,14 +44,15 @@ void applyMoneyEffects(Connection &c, DocKind kind, const HeaderRow &h, const QS
         f.amount += h.pay;
         f.deduck += h.deduck;
     } else {
-        c.exec(QStringLiteral("update %1 set balance = coalesce(balance,0) + :b, pay = coalesce(pay,0) + :p, "
+        Prepared(
+            c, QStringLiteral("update %1 set balance = coalesce(balance,0) + :b, pay = coalesce(pay,0) + :p, "
                               "pay_y = coalesce(pay_y,0) + :p, deduck = coalesce(deduck,0) + :d, "
                               "deduck_y = coalesce(deduck_y,0) + :d where id = :id")
-                   .arg(partyTable(docKind(kind).party)),
-               {{QStringLiteral("b"), -sign * (h.amount + h.deduck)},
-                {QStringLiteral("p"), sign * h.amount},
-                {QStringLiteral("d"), sign * h.deduck},
-                {QStringLiteral("id"), partyCode}});
+                   .arg(partyTable(docKind(kind).party)))
+            .run({{QStringLiteral("b"), -sign * (h.amount + h.deduck)},
+                  {QStringLiteral("p"), sign * h.amount},
+                  {QStringLiteral("d"), sign * h.deduck},
+                  {QStringLiteral("id"), partyCode}});
     }
     for (const LineRow &l : lines) {
         if (l.sphh.isEmpty())
@@ -67,11 +68,12 @@ void applyMoneyEffects(Connection &c, DocKind kind, const HeaderRow &h, const QS
     }
     if (accounts.isEmpty())
         return;
-    Prepared update(c, QStringLiteral("update bank set balance = coalesce(balance,0) + :b, "
-                                      "amount = coalesce(amount,0) + :a, amount_y = coalesce(amount_y,0) + :a, "
-                                      "pay = coalesce(pay,0) + :p, pay_y = coalesce(pay_y,0) + :p, "
-                                      "deduck = coalesce(deduck,0) + :d, deduck_y = coalesce(deduck_y,0) + :d "
-                                      "where id = :id"));
+    Prepared update(c,
+                    QStringLiteral("update bank set balance = coalesce(balance,0) + :b, "
+                                   "amount = coalesce(amount,0) + :a, amount_y = coalesce(amount_y,0) + :a, "
+                                   "pay = coalesce(pay,0) + :p, pay_y = coalesce(pay_y,0) + :p, "
+                                   "deduck = coalesce(deduck,0) + :d, deduck_y = coalesce(deduck_y,0) + :d "
+                                   "where id = :id"));
     for (auto it = accounts.cbegin(); it != accounts.cend(); ++it) {
         update.run({{QStringLiteral("b"), sign * it->balance},
                     {QStringLiteral("a"), sign * it->amount},
@@ -121,8 +123,8 @@ MoneyActionResult postMoneyDocument(Connection &c, DocKind kind, const QString &
             r.action = outcome(kind, DocOutcome::Refused, alreadyPosted);
             return;
         }
-        const HeaderRow h = readHeader(c, kind, docNo);
-        applyMoneyEffects(c, kind, h, boxes.partyCode, readLines(c, kind, docNo), 1);
+        const HeaderRow h = readHeaderForPosting(c, kind, docNo);
+        applyMoneyEffects(c, kind, h, boxes.partyCode, readLinesForPosting(c, kind, docNo), 1);
         c.exec(QStringLiteral("update %1 set pass = :p1 where mainintno = :p2").arg(k.lineTable),
                {{QStringLiteral("p1"), true}, {QStringLiteral("p2"), docNo}});
     });
@@ -146,7 +148,7 @@ DocActionResult reverseMoneyDocument(Connection &c, DocKind kind, const QString 
         return r;
     }
     const QString alreadyReversed = QStringLiteral("该单据已冲数,不能再冲数！");
-    const HeaderRow before = readHeader(c, kind, docNo);
+    const HeaderRow before = readHeaderForPosting(c, kind, docNo);
     if (before.cancel) {
         r.outcome = DocOutcome::Refused;
         r.message = alreadyReversed;
@@ -178,8 +180,8 @@ DocActionResult reverseMoneyDocument(Connection &c, DocKind kind, const QString 
                 r.message = alreadyReversed;
             return;
         }
-        const HeaderRow h = readHeader(c, kind, docNo);
-        applyMoneyEffects(c, kind, h, partyCode, readLines(c, kind, docNo), -1);
+        const HeaderRow h = readHeaderForPosting(c, kind, docNo);
+        applyMoneyEffects(c, kind, h, partyCode, readLinesForPosting(c, kind, docNo), -1);
         c.exec(QStringLiteral("update %1 set cancel = :p1 where mainintno = :p2").arg(k.lineTable),
                {{QStringLiteral("p1"), true}, {QStringLiteral("p2"), docNo}});
     });

@@ -43,9 +43,13 @@ void store(Connection &c, const QString &tableName, const QString &text) {
 
 } // namespace
 
-QString counterText(qint64 value) { return QStringLiteral("%1").arg(value, 10, 10, QLatin1Char('0')); }
+QString counterText(qint64 value) {
+    return QStringLiteral("%1").arg(value, 10, 10, QLatin1Char('0'));
+}
 
-int counterYearMonth(const QDate &date) { return (date.year() % 100) * 100 + date.month(); }
+int counterYearMonth(const QDate &date) {
+    return (date.year() % 100) * 100 + date.month();
+}
 
 qint64 drawCounter(Connection &c, const QString &tableName, const QDate &today, CounterRule rule,
                    const QString &headerTable, const NumberOf &numberOf) {
@@ -59,7 +63,8 @@ qint64 drawCounter(Connection &c, const QString &tableName, const QDate &today, 
         if (!readLocked(c, tableName, n)) {
             // a missing counter starts at this month; two PCs creating it at once both end up
             // reading the one row that won
-            c.exec(QStringLiteral("insert into nextno (tablename, intno) values (:t, :v) on conflict do nothing"),
+            c.exec(QStringLiteral(
+                       "insert into nextno (tablename, intno) values (:t, :v) on conflict do nothing"),
                    {{QStringLiteral("t"), tableName}, {QStringLiteral("v"), counterText(monthStart)}});
             if (!readLocked(c, tableName, n))
                 throw DatabaseError(QStringLiteral("单据计数器 %1 无法建立").arg(tableName));
@@ -85,7 +90,8 @@ qint64 drawCounter(Connection &c, const QString &tableName, const QDate &today, 
                 ++n;
             }
         }
-        store(c, tableName, rule == CounterRule::MonthlyRestart ? counterText(n + 1) : QString::number(n + 1));
+        store(c, tableName,
+              rule == CounterRule::MonthlyRestart ? counterText(n + 1) : QString::number(n + 1));
         handedOut = n;
     });
     return handedOut;
@@ -99,7 +105,8 @@ bool giveBackCounter(Connection &c, const QString &tableName, const QString &num
         qint64 n = 0;
         if (!readLocked(c, tableName, n) || n <= 0 || !numberOf || numberOf(n - 1) != number)
             return;
-        store(c, tableName, rule == CounterRule::MonthlyRestart ? counterText(n - 1) : QString::number(n - 1));
+        store(c, tableName,
+              rule == CounterRule::MonthlyRestart ? counterText(n - 1) : QString::number(n - 1));
         given = true;
     });
     return given;
@@ -118,14 +125,16 @@ qint64 drawKeys(Connection &c, const QString &table, int count) {
     c.runTransaction([&] {
         qint64 n = 0;
         if (!readLocked(c, name, n)) {
-            c.exec(QStringLiteral("insert into nextno (tablename, intno) values (:t, :v) on conflict do nothing"),
+            c.exec(QStringLiteral(
+                       "insert into nextno (tablename, intno) values (:t, :v) on conflict do nothing"),
                    {{QStringLiteral("t"), name}, {QStringLiteral("v"), QStringLiteral("1")}});
             if (!readLocked(c, name, n))
                 throw DatabaseError(QStringLiteral("单据计数器 %1 无法建立").arg(name));
         }
         // the highest key, through the key's index: rows added by other means count too
         const QVariant highest = c.scalar(
-            QStringLiteral("select intno from %1 where intno is not null and intno <> '' order by intno desc limit 1")
+            QStringLiteral(
+                "select intno from %1 where intno is not null and intno <> '' order by intno desc limit 1")
                 .arg(table));
         const qint64 above = highest.isValid() ? counterValue(highest) + 1 : 1;
         first = std::max({n, above, qint64(1)});
@@ -148,8 +157,10 @@ QString drawReceiptNumber(Connection &c) {
         // SQLite's transaction holds the write lock already; PostgreSQL needs a lock of its own,
         // since there is no counter row to lock
         if (c.isPostgres())
-            c.exec(QStringLiteral("select pg_advisory_xact_lock(:k)"), {{QStringLiteral("k"), kReceiptLockKey}});
-        const QVariant highest = c.scalar(QStringLiteral("select intno from getlist where intno is not null order by intno desc"));
+            c.exec(QStringLiteral("select pg_advisory_xact_lock(:k)"),
+                   {{QStringLiteral("k"), kReceiptLockKey}});
+        const QVariant highest = c.scalar(
+            QStringLiteral("select intno from getlist where intno is not null order by intno desc limit 1"));
         number = counterText(highest.isValid() ? counterValue(highest) + 1 : 1);
     });
     return number;

@@ -3,8 +3,8 @@
 #include "document.h"
 
 #include "data/connection.h"
-#include "data/numbering.h"
 #include "data/errors.h"
+#include "data/numbering.h"
 #include "shell/session.h"
 
 #include <QSqlQuery>

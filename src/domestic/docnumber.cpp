@@ -71,18 +71,18 @@ QString takeDocNumber(Connection &c, NumberKind kind, const QDate &today) {
         return drawReceiptNumber(c);
     // the counter is named after the header table the numbers are keys of
     const QString table = counterTable(kind);
-    const qint64 n = drawCounter(c, table, today,
-                                 restartsMonthly(kind) ? CounterRule::MonthlyRestart : CounterRule::Plain, table,
-                                 [kind, today](qint64 v) { return formatDocNumber(kind, v, today); });
+    const qint64 n =
+        drawCounter(c, table, today, restartsMonthly(kind) ? CounterRule::MonthlyRestart : CounterRule::Plain,
+                    table, [kind, today](qint64 v) { return formatDocNumber(kind, v, today); });
     return formatDocNumber(kind, n, today);
 }
 
 bool giveBackDocNumber(Connection &c, NumberKind kind, const QString &number, const QDate &today) {
     if (!givesNumberBack(kind))
         return false;
-    return giveBackCounter(c, counterTable(kind), number,
-                           [kind, today](qint64 v) { return formatDocNumber(kind, v, today); },
-                           restartsMonthly(kind) ? CounterRule::MonthlyRestart : CounterRule::Plain);
+    return giveBackCounter(
+        c, counterTable(kind), number, [kind, today](qint64 v) { return formatDocNumber(kind, v, today); },
+        restartsMonthly(kind) ? CounterRule::MonthlyRestart : CounterRule::Plain);
 }
 
 void giveBackDocNumber(Connection &c, NumberKind kind) {

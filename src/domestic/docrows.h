@@ -30,22 +30,37 @@ struct LineRow {
     bool cancel = false;
 };
 
-// One statement prepared once and run as often as needed with named values (":name"), bound as
-// Connection::exec binds them. Throws DatabaseError like Connection::exec.
+// A writing statement (UPDATE, INSERT, DELETE) prepared once per database connection and run as
+// often as needed with named values (":name"), bound as Connection::exec binds them. The prepared
+// statement is kept with the connection's driver and goes with it when the connection closes, so
+// postings after the first skip the preparing. Throws DatabaseError like Connection::exec.
 class Prepared {
 public:
     Prepared(Connection &c, const QString &sql);
-    QSqlQuery &run(const QVariantMap &params);
+    Prepared(const Prepared &) = delete;
+    Prepared &operator=(const Prepared &) = delete;
+    // Runs the statement; returns the rows it changed.
+    int run(const QVariantMap &params);
 
 private:
     Connection &m_c;
     QString m_sql;
-    QSqlQuery m_q;
+    QSqlQuery m_own; // used when the connection's driver belongs to another thread
+    QSqlQuery *m_q;
 };
 
 HeaderRow readHeader(Connection &c, DocKind kind, const QString &docNo);
 // The lines of a document in key order, the carry-over line first.
 QVector<LineRow> readLines(Connection &c, DocKind kind, const QString &docNo);
+
+// The lines as posting and reversal use them (key, sample, quantities, the columns a customer's
+// sample entry takes, account and amount), in key order: fewer columns than readLines.
+QVector<LineRow> readLinesForPosting(Connection &c, DocKind kind, const QString &docNo);
+// The header's figures and party as posting and reversal use them (amount, deduck, pay, rest, hbzl,
+// customerintno, pass, cancel).
+HeaderRow readHeaderForPosting(Connection &c, DocKind kind, const QString &docNo);
+// Whether the document's header says posted; false when there is none.
+bool isPosted(Connection &c, DocKind kind, const QString &docNo);
 
 // A line with its sample's stock, read in one statement for the checks before posting or reversal.
 struct CheckedLine {

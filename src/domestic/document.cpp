@@ -68,48 +68,49 @@ PartyLookup lookupIn(Connection &c, DocKind kind, const QString &docNo, const QS
     const DocKindInfo &k = docKind(kind);
     const bool customer = k.party == PartySide::Customer;
     PartyLookup p;
-    QSqlQuery q = c.exec(QStringLiteral("select * from %1 where id = :p1").arg(partyTable(k.party)),
-                         {{QStringLiteral("p1"), typedCode}});
+    QSqlQuery q = c.exec(
+        QStringLiteral("select id, intno, name, persondeal, tel, fax, addr, balance%1 from %2 where id = :p1")
+            .arg(customer ? QStringLiteral(", hbzl") : QString(), partyTable(k.party)),
+        {{QStringLiteral("p1"), typedCode}});
     while (q.next()) {
-        if (q.value(QStringLiteral("id")).toString() != typedCode)
+        if (q.value(0).toString() != typedCode)
             continue;
         p.found = true;
-        p.intno = q.value(QStringLiteral("intno")).toString();
-        p.id = q.value(QStringLiteral("id")).toString();
-        p.name = q.value(QStringLiteral("name")).toString();
-        p.persondeal = q.value(QStringLiteral("persondeal")).toString();
-        p.tel = q.value(QStringLiteral("tel")).toString();
-        p.fax = q.value(QStringLiteral("fax")).toString();
-        p.addr = q.value(QStringLiteral("addr")).toString();
-        p.balance = q.value(QStringLiteral("balance")).toDouble();
+        p.id = q.value(0).toString();
+        p.intno = q.value(1).toString();
+        p.name = q.value(2).toString();
+        p.persondeal = q.value(3).toString();
+        p.tel = q.value(4).toString();
+        p.fax = q.value(5).toString();
+        p.addr = q.value(6).toString();
+        p.balance = q.value(7).toDouble();
         if (customer)
-            p.hbzl = q.value(QStringLiteral("hbzl")).toString();
+            p.hbzl = q.value(8).toString();
         break;
     }
     if (!p.found) {
         p.message = customer ? QStringLiteral("查无此客户号！") : QStringLiteral("查无此供应商号！");
         return p;
     }
-    c.exec(
-        QStringLiteral("update %1 set customerintno = :p1, customerid = :p2, customername = :p3, "
-                       "persondeal = :p4, tel = :p5, fax = :p6, addr = :p7, balance = :p8 where intno = :p9")
-            .arg(k.headerTable),
-        {{QStringLiteral("p1"), p.intno},
-         {QStringLiteral("p2"), p.id},
-         {QStringLiteral("p3"), p.name},
-         {QStringLiteral("p4"), p.persondeal},
-         {QStringLiteral("p5"), p.tel},
-         {QStringLiteral("p6"), p.fax},
-         {QStringLiteral("p7"), p.addr},
-         {QStringLiteral("p8"), p.balance},
-         {QStringLiteral("p9"), docNo}});
+    Prepared(c, QStringLiteral(
+                    "update %1 set customerintno = :p1, customerid = :p2, customername = :p3, "
+                    "persondeal = :p4, tel = :p5, fax = :p6, addr = :p7, balance = :p8 where intno = :p9")
+                    .arg(k.headerTable))
+        .run({{QStringLiteral("p1"), p.intno},
+              {QStringLiteral("p2"), p.id},
+              {QStringLiteral("p3"), p.name},
+              {QStringLiteral("p4"), p.persondeal},
+              {QStringLiteral("p5"), p.tel},
+              {QStringLiteral("p6"), p.fax},
+              {QStringLiteral("p7"), p.addr},
+              {QStringLiteral("p8"), p.balance},
+              {QStringLiteral("p9"), docNo}});
     // the first line is the carry-over line
-    const QVariant first =
-        c.scalar(QStringLiteral("select intno from %1 where mainintno = :p1 order by intno").arg(k.lineTable),
-                 {{QStringLiteral("p1"), docNo}});
-    if (first.isValid())
-        c.exec(QStringLiteral("update %1 set rest = :p1 where intno = :p2").arg(k.lineTable),
-               {{QStringLiteral("p1"), p.balance}, {QStringLiteral("p2"), first}});
+    Prepared(c,
+             QStringLiteral(
+                 "update %1 set rest = :p1 where intno = (select min(intno) from %1 where mainintno = :p2)")
+                 .arg(k.lineTable))
+        .run({{QStringLiteral("p1"), p.balance}, {QStringLiteral("p2"), docNo}});
     return p;
 }
 

@@ -79,11 +79,13 @@ void addCustomerSamples(Connection &c, const DocKindInfo &k, const QString &docN
     const QString text = QStringLiteral("cast(%1 as varchar)");
     const QString number = QStringLiteral("cast(%1 as double precision)");
     Prepared insert(
-        c, QStringLiteral("insert into cproduct (intno, cuintno, spintno, pvintno, pvid, gsbh, sphh, spmc, sl_s, "
-                          "dj, dj_j, hbzl, %1) select %2, %3, %4, %5, %6, %7, %8, %9, %10, %11, %12, %13, %14 "
-                          "from (select 1 as one) o left join product p on p.intno = :sp")
-               .arg(sampleColumnsCopied().join(QLatin1Char(',')), text.arg(":k"), text.arg(":cu"), text.arg(":sp"),
-                    text.arg(":pv"), text.arg(":pvid"), text.arg(":gsbh"), text.arg(":sphh"), text.arg(":spmc"))
+        c, QStringLiteral(
+               "insert into cproduct (intno, cuintno, spintno, pvintno, pvid, gsbh, sphh, spmc, sl_s, "
+               "dj, dj_j, hbzl, %1) select %2, %3, %4, %5, %6, %7, %8, %9, %10, %11, %12, %13, %14 "
+               "from (select 1 as one) o left join product p on p.intno = :sp")
+               .arg(sampleColumnsCopied().join(QLatin1Char(',')), text.arg(":k"), text.arg(":cu"),
+                    text.arg(":sp"), text.arg(":pv"), text.arg(":pvid"), text.arg(":gsbh"), text.arg(":sphh"),
+                    text.arg(":spmc"))
                .arg(number.arg(":sls"), number.arg(":dj"), number.arg(":djj"), text.arg(":hb"),
                     fromSample.join(QLatin1Char(','))));
     for (const LineRow *l : added) {
@@ -148,33 +150,38 @@ void applyDocumentEffects(Connection &c, DocKind kind, const HeaderRow &h, const
     const double amountSign = (kind == DocKind::Sales || kind == DocKind::Purchase) ? 1.0 : -1.0;
     const double amount = sign * amountSign * h.amount;
     if (kind == DocKind::PurchaseReturn) {
-        c.exec(QStringLiteral("update %1 set balance = coalesce(balance,0) + :b, amount = coalesce(amount,0) + :a, "
-                              "amount_y = coalesce(amount_y,0) + :a where id = :id")
-                   .arg(party),
-               {{QStringLiteral("b"), sign * postedBalanceChange(kind, h)},
-                {QStringLiteral("a"), amount},
-                {QStringLiteral("id"), partyCode}});
+        Prepared(c, QStringLiteral(
+                        "update %1 set balance = coalesce(balance,0) + :b, amount = coalesce(amount,0) + :a, "
+                        "amount_y = coalesce(amount_y,0) + :a where id = :id")
+                        .arg(party))
+            .run({{QStringLiteral("b"), sign * postedBalanceChange(kind, h)},
+                  {QStringLiteral("a"), amount},
+                  {QStringLiteral("id"), partyCode}});
     } else {
-        c.exec(QStringLiteral("update %1 set balance = coalesce(balance,0) + :b, amount = coalesce(amount,0) + :a, "
-                              "amount_y = coalesce(amount_y,0) + :a, deduck = coalesce(deduck,0) + :d, "
-                              "deduck_y = coalesce(deduck_y,0) + :d, pay = coalesce(pay,0) + :p, "
-                              "pay_y = coalesce(pay_y,0) + :p where id = :id")
-                   .arg(party),
-               {{QStringLiteral("b"), sign * postedBalanceChange(kind, h)},
-                {QStringLiteral("a"), amount},
-                {QStringLiteral("d"), sign * h.deduck},
-                {QStringLiteral("p"), sign * h.pay},
-                {QStringLiteral("id"), partyCode}});
+        Prepared(c, QStringLiteral(
+                        "update %1 set balance = coalesce(balance,0) + :b, amount = coalesce(amount,0) + :a, "
+                        "amount_y = coalesce(amount_y,0) + :a, deduck = coalesce(deduck,0) + :d, "
+                        "deduck_y = coalesce(deduck_y,0) + :d, pay = coalesce(pay,0) + :p, "
+                        "pay_y = coalesce(pay_y,0) + :p where id = :id")
+                        .arg(party))
+            .run({{QStringLiteral("b"), sign * postedBalanceChange(kind, h)},
+                  {QStringLiteral("a"), amount},
+                  {QStringLiteral("d"), sign * h.deduck},
+                  {QStringLiteral("p"), sign * h.pay},
+                  {QStringLiteral("id"), partyCode}});
     }
     // the account: money received on the customer side, paid on the purchase
     if (kind == DocKind::Sales || kind == DocKind::SalesReturn) {
-        c.exec(QStringLiteral("update bank set balance = coalesce(balance,0) + :p, amount = coalesce(amount,0) + :p, "
-                              "amount_y = coalesce(amount_y,0) + :p where id = :id"),
-               {{QStringLiteral("p"), sign * h.pay}, {QStringLiteral("id"), bankCode}});
+        Prepared(c,
+                 QStringLiteral(
+                     "update bank set balance = coalesce(balance,0) + :p, amount = coalesce(amount,0) + :p, "
+                     "amount_y = coalesce(amount_y,0) + :p where id = :id"))
+            .run({{QStringLiteral("p"), sign * h.pay}, {QStringLiteral("id"), bankCode}});
     } else if (kind == DocKind::Purchase) {
-        c.exec(QStringLiteral("update bank set balance = coalesce(balance,0) - :p, pay = coalesce(pay,0) + :p, "
-                              "pay_y = coalesce(pay_y,0) + :p where id = :id"),
-               {{QStringLiteral("p"), sign * h.pay}, {QStringLiteral("id"), bankCode}});
+        Prepared(c, QStringLiteral(
+                        "update bank set balance = coalesce(balance,0) - :p, pay = coalesce(pay,0) + :p, "
+                        "pay_y = coalesce(pay_y,0) + :p where id = :id"))
+            .run({{QStringLiteral("p"), sign * h.pay}, {QStringLiteral("id"), bankCode}});
     }
     // the samples, each once in key order; a sample that no longer exists is skipped
     struct Stock {
@@ -194,13 +201,14 @@ void applyDocumentEffects(Connection &c, DocKind kind, const HeaderRow &h, const
     const bool customerSide = k.party == PartySide::Customer;
     // the month/year counters count goods going out on the customer side and coming in on the other
     const int counterDir = customerSide ? -dir : dir;
-    Prepared update(c, customerSide
-                           ? QStringLiteral("update product set ss = coalesce(ss,0) + :ss, sl = coalesce(sl,0) + :sl, "
-                                            "sl_out_m = coalesce(sl_out_m,0) + :n, sl_out_y = coalesce(sl_out_y,0) + :n "
-                                            "where intno = :k")
-                           : QStringLiteral("update product set ss = coalesce(ss,0) + :ss, sl = coalesce(sl,0) + :sl, "
-                                            "sl_in_m = coalesce(sl_in_m,0) + :n, sl_in_y = coalesce(sl_in_y,0) + :n "
-                                            "where intno = :k"));
+    Prepared update(
+        c, customerSide
+               ? QStringLiteral("update product set ss = coalesce(ss,0) + :ss, sl = coalesce(sl,0) + :sl, "
+                                "sl_out_m = coalesce(sl_out_m,0) + :n, sl_out_y = coalesce(sl_out_y,0) + :n "
+                                "where intno = :k")
+               : QStringLiteral("update product set ss = coalesce(ss,0) + :ss, sl = coalesce(sl,0) + :sl, "
+                                "sl_in_m = coalesce(sl_in_m,0) + :n, sl_in_y = coalesce(sl_in_y,0) + :n "
+                                "where intno = :k"));
     for (auto it = samples.cbegin(); it != samples.cend(); ++it) {
         update.run({{QStringLiteral("ss"), sign * dir * it->ss},
                     {QStringLiteral("sl"), sign * dir * it->sl},
@@ -232,7 +240,7 @@ DocActionResult postSteps(Connection &c, DocKind kind, const QString &docNo, con
         return r;
     };
 
-    if (readHeader(c, kind, docNo).pass)
+    if (isPosted(c, kind, docNo))
         return refuse(alreadyPosted);
     if (customerSide) {
         if (partyCode.isEmpty())
@@ -256,7 +264,8 @@ DocActionResult postSteps(Connection &c, DocKind kind, const QString &docNo, con
             if (l.spintno.isEmpty())
                 continue;
             if (!l.sampleFound)
-                return refuse(QStringLiteral("库存中没找到商品:") + l.spmc.trimmed() + QStringLiteral(",不能过帐！"));
+                return refuse(QStringLiteral("库存中没找到商品:") + l.spmc.trimmed() +
+                              QStringLiteral(",不能过帐！"));
             if (asksStock && l.stock < l.sl && !ask(prompts, QStringLiteral("库存不足,是否要过帐?"))) {
                 DocActionResult r = cancelled(kind);
                 r.recalc = recalc;
@@ -282,13 +291,13 @@ DocActionResult postSteps(Connection &c, DocKind kind, const QString &docNo, con
             result = refuse(alreadyPosted);
             return;
         }
-        const HeaderRow h = readHeader(c, kind, docNo);
-        const QVector<LineRow> lines = readLines(c, kind, docNo);
+        const HeaderRow h = readHeaderForPosting(c, kind, docNo);
+        const QVector<LineRow> lines = readLinesForPosting(c, kind, docNo);
         // the party's balance moves by this document's figures rather than being set to its running
         // balance, so a posting by another PC since the recalculation is kept
         applyDocumentEffects(c, kind, h, partyCode, bankCode, lines, 1);
-        c.exec(QStringLiteral("update %1 set pass = :p1 where mainintno = :p2").arg(k.lineTable),
-               {{QStringLiteral("p1"), true}, {QStringLiteral("p2"), docNo}});
+        Prepared(c, QStringLiteral("update %1 set pass = :p1 where mainintno = :p2").arg(k.lineTable))
+            .run({{QStringLiteral("p1"), true}, {QStringLiteral("p2"), docNo}});
         if (kind == DocKind::Sales || kind == DocKind::DomesticOrder)
             addCustomerSamples(c, k, docNo, h.customerintno, h.hbzl, lines);
         // lines left without a key, of any document of the kind: no editor can reach them

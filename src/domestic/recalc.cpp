@@ -6,6 +6,8 @@
 #include "data/connection.h"
 #include "data/errors.h"
 
+#include <QSqlQuery>
+
 namespace mx {
 
 namespace {
@@ -42,7 +44,24 @@ RecalcResult recalculate(Connection &c, DocKind kind, const QString &docNo, cons
         r = {};
         r.boxes = editor.boxes;
         // a document posted meanwhile by another PC keeps the figures it was posted with
-        if (readHeader(c, kind, docNo).pass) {
+        // the header's party and state, and the lines' figures: only the columns worked with
+        HeaderRow header;
+        {
+            QSqlQuery q =
+                c.exec(QStringLiteral("select pass, customerintno, customerid, customername, balance from %1 "
+                                      "where intno = :p1")
+                           .arg(k.headerTable),
+                       {{QStringLiteral("p1"), docNo}});
+            if (q.next()) {
+                header.found = true;
+                header.pass = q.value(0).toBool();
+                header.customerintno = q.value(1).toString();
+                header.customerid = q.value(2).toString();
+                header.customername = q.value(3).toString();
+                header.balance = q.value(4).toDouble();
+            }
+        }
+        if (header.pass) {
             r.outcome = RecalcOutcome::ReadOnly;
             return;
         }
@@ -52,11 +71,38 @@ RecalcResult recalculate(Connection &c, DocKind kind, const QString &docNo, cons
             r.boxes.contact = party.persondeal;
             if (customerSide)
                 r.boxes.currency = party.hbzl;
+            // the header as the lookup has just written it
+            header.customerintno = party.intno;
+            header.customerid = party.id;
+            header.customername = party.name;
+            header.balance = party.balance;
         } else {
             r.partyMessage = party.message;
         }
-        const HeaderRow header = readHeader(c, kind, docNo);
-        const QVector<LineRow> lines = readLines(c, kind, docNo);
+        QVector<LineRow> lines;
+        {
+            QSqlQuery q =
+                c.exec(QStringLiteral("select intno, ss, sl_s, sl, rebate, dj_n, dj_w, taxrate, deduck, pay, "
+                                      "spmc, rest from %1 where mainintno = :p1 order by intno")
+                           .arg(k.lineTable),
+                       {{QStringLiteral("p1"), docNo}});
+            while (q.next()) {
+                LineRow l;
+                l.intno = q.value(0).toString();
+                l.ss = q.value(1).toDouble();
+                l.sl_s = q.value(2).toDouble();
+                l.sl = q.value(3).toDouble();
+                l.rebate = q.value(4).toDouble();
+                l.dj_n = q.value(5).toDouble();
+                l.dj_w = q.value(6).toDouble();
+                l.taxrate = q.value(7).toDouble();
+                l.deduck = q.value(8).toDouble();
+                l.pay = q.value(9).toDouble();
+                l.spmc = q.value(10).toString();
+                l.rest = q.value(11).toDouble();
+                lines.push_back(l);
+            }
+        }
 
         double running = lines.isEmpty() ? 0.0 : lines.first().rest;
         double amount = 0, deduck = 0, pay = 0, cartons = 0, quantity = 0;
@@ -160,16 +206,16 @@ RecalcResult recalculate(Connection &c, DocKind kind, const QString &docNo, cons
             p.insert(QStringLiteral("fn"), r.boxes.freightName);
             p.insert(QStringLiteral("ft"), r.boxes.freightTel);
         }
-        c.exec(sql + QStringLiteral(" where intno = :key"), p);
+        Prepared(c, sql + QStringLiteral(" where intno = :key")).run(p);
 
-        const HeaderRow after = readHeader(c, kind, docNo);
-        r.amount = after.amount;
-        r.balance = after.balance;
-        r.rest = after.rest;
-        r.pay = after.pay;
-        r.deduck = after.deduck;
-        r.hjss = after.hjss;
-        r.hjsl = after.hjsl;
+        // the totals as just stored
+        r.amount = amount;
+        r.balance = header.balance;
+        r.rest = running;
+        r.pay = pay;
+        r.deduck = deduck;
+        r.hjss = cartons;
+        r.hjsl = quantity;
     });
     return r;
 }

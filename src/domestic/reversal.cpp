@@ -36,7 +36,7 @@ DocActionResult reverseDocument(Connection &c, DocKind kind, const QString &docN
     if (!ask(prompts, QStringLiteral("确实要冲数该单据吗?")))
         return outcome(DocOutcome::Cancelled);
     const QString alreadyReversed = QStringLiteral("该单据已冲数,不能再冲数！");
-    const HeaderRow before = readHeader(c, kind, docNo);
+    const HeaderRow before = readHeaderForPosting(c, kind, docNo);
     if (before.cancel)
         return outcome(DocOutcome::Refused, alreadyReversed);
     if (!before.pass)
@@ -69,24 +69,24 @@ DocActionResult reverseDocument(Connection &c, DocKind kind, const QString &docN
         // marking the header first claims the reversal: a second one at the same time changes
         // nothing; only a posted document has effects to take back
         const int claimed =
-            c.exec(QStringLiteral("update %1 set cancel = :p1, opno3 = :p2 where intno = :p3 and pass = :p1 "
+            Prepared(
+                c, QStringLiteral("update %1 set cancel = :p1, opno3 = :p2 where intno = :p3 and pass = :p1 "
                                   "and cancel = :p4")
-                       .arg(k.headerTable),
-                   {{QStringLiteral("p1"), true},
-                    {QStringLiteral("p2"), s.OperatorNo},
-                    {QStringLiteral("p3"), docNo},
-                    {QStringLiteral("p4"), false}})
-                .numRowsAffected();
+                       .arg(k.headerTable))
+                .run({{QStringLiteral("p1"), true},
+                      {QStringLiteral("p2"), s.OperatorNo},
+                      {QStringLiteral("p3"), docNo},
+                      {QStringLiteral("p4"), false}});
         if (claimed != 1) {
-            result = outcome(DocOutcome::Refused,
-                             readHeader(c, kind, docNo).cancel ? alreadyReversed : QString());
+            result =
+                outcome(DocOutcome::Refused, readHeader(c, kind, docNo).cancel ? alreadyReversed : QString());
             return;
         }
-        const HeaderRow h = readHeader(c, kind, docNo);
-        const QVector<LineRow> lines = readLines(c, kind, docNo);
+        const HeaderRow h = readHeaderForPosting(c, kind, docNo);
+        const QVector<LineRow> lines = readLinesForPosting(c, kind, docNo);
         applyDocumentEffects(c, kind, h, codes.partyCode, codes.bankId, lines, -1);
-        c.exec(QStringLiteral("update %1 set cancel = :p1 where mainintno = :p2").arg(k.lineTable),
-               {{QStringLiteral("p1"), true}, {QStringLiteral("p2"), docNo}});
+        Prepared(c, QStringLiteral("update %1 set cancel = :p1 where mainintno = :p2").arg(k.lineTable))
+            .run({{QStringLiteral("p1"), true}, {QStringLiteral("p2"), docNo}});
     });
     return result;
 }

@@ -351,7 +351,8 @@ TEST_F(MoneyPosting, ACounterOnANumberInUseMovesPastIt) {
         SCOPED_TRACE(qPrintable(docKind(kind).headerTable));
         const QString first = createMoneyDocument(c, kind, s, QDate(2026, 5, 6));
         createMoneyDocument(c, kind, s, QDate(2026, 5, 6));
-        c.exec("update nextno set intno = :v where tablename = :t", {{"v", first}, {"t", docKind(kind).headerTable}});
+        c.exec("update nextno set intno = :v where tablename = :t",
+               {{"v", first}, {"t", docKind(kind).headerTable}});
         QString next;
         ASSERT_NO_THROW(next = createMoneyDocument(c, kind, s, QDate(2026, 5, 6)));
         EXPECT_EQ(next.toLongLong(), first.toLongLong() + 2);
@@ -365,7 +366,8 @@ TEST_F(MoneyPosting, AccountsChangeOnceEachInKeyOrder) {
         c.exec("create table account_order (n serial, k varchar(10))");
         c.exec("create function note_account() returns trigger language plpgsql as $$ begin "
                "insert into account_order (k) values (new.id); return new; end $$");
-        c.exec("create trigger note_account after update on bank for each row execute function note_account()");
+        c.exec(
+            "create trigger note_account after update on bank for each row execute function note_account()");
     } else {
         c.exec("create table account_order (n integer primary key autoincrement, k varchar(10))");
         c.exec("create trigger note_account after update on bank begin "

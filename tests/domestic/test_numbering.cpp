@@ -207,11 +207,16 @@ TEST_F(Numbering, ADrawPassesOverNumbersInUse) {
         NumberKind kind;
         const char *table;
     };
-    const Case cases[] = {{NumberKind::Sales, "outlist"},         {NumberKind::SalesReturn, "outbacklist"},
-                          {NumberKind::DomesticOrder, "dhlist"},  {NumberKind::Purchase, "inlist"},
-                          {NumberKind::PurchaseReturn, "inbacklist"}, {NumberKind::Payment, "putlist"},
-                          {NumberKind::Transfer, "tranlist"},     {NumberKind::Quotation, "bjlist"},
-                          {NumberKind::ExportOrder, "planlist"},  {NumberKind::ExportDocs, "outwlist"},
+    const Case cases[] = {{NumberKind::Sales, "outlist"},
+                          {NumberKind::SalesReturn, "outbacklist"},
+                          {NumberKind::DomesticOrder, "dhlist"},
+                          {NumberKind::Purchase, "inlist"},
+                          {NumberKind::PurchaseReturn, "inbacklist"},
+                          {NumberKind::Payment, "putlist"},
+                          {NumberKind::Transfer, "tranlist"},
+                          {NumberKind::Quotation, "bjlist"},
+                          {NumberKind::ExportOrder, "planlist"},
+                          {NumberKind::ExportDocs, "outwlist"},
                           {NumberKind::SalesFromOrder, "outlist"}};
     for (const Case &k : cases) {
         SCOPED_TRACE(k.table);

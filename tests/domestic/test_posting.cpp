@@ -445,8 +445,8 @@ TEST_F(Posting, PurchaseCatchAllFollowsErrorsToo) {
     struct Case {
         const char *what;
         DocKind kind;
-        bool badDate;    // a date box that holds no date
-        bool lostTable;  // the samples table cannot be read
+        bool badDate;   // a date box that holds no date
+        bool lostTable; // the samples table cannot be read
     };
     const Case cases[] = {
         {"purchase, bad date", DocKind::Purchase, true, false},
@@ -507,7 +507,8 @@ TEST_F(Posting, SamplesChangeOnceEachInKeyOrder) {
         c.exec("create table sample_order (n serial, k varchar(10))");
         c.exec("create function note_sample() returns trigger language plpgsql as $$ begin "
                "insert into sample_order (k) values (new.intno); return new; end $$");
-        c.exec("create trigger note_sample after update on product for each row execute function note_sample()");
+        c.exec(
+            "create trigger note_sample after update on product for each row execute function note_sample()");
     } else {
         c.exec("create table sample_order (n integer primary key autoincrement, k varchar(10))");
         c.exec("create trigger note_sample after update on product begin "
@@ -533,4 +534,20 @@ TEST_F(Posting, SamplesChangeOnceEachInKeyOrder) {
     ASSERT_TRUE(reverse(DocKind::Sales, no, "C01").done());
     EXPECT_EQ(order(), expected);
     EXPECT_DOUBLE_EQ(num("product", "sl", "intno", "0000000001"), 100);
+}
+
+// The postings' statements are kept with the connection: after the connection is closed and opened
+// again (as closing a list window does) postings and reversals still run.
+TEST_F(Posting, PostingAfterReconnecting) {
+    const QString first = standardDoc(DocKind::Sales, "C01");
+    ASSERT_TRUE(post(DocKind::Sales, first, "C01").done());
+    c.reconnect();
+    const QString second = standardDoc(DocKind::Sales, "C01");
+    const QMap<QString, double> before = figures();
+    ASSERT_TRUE(post(DocKind::Sales, second, "C01").done());
+    EXPECT_DOUBLE_EQ(changes(before, figures()).value(kCup + "sl"), -4);
+    c.reconnect();
+    ASSERT_TRUE(reverse(DocKind::Sales, first, "C01").done());
+    ASSERT_TRUE(reverse(DocKind::Sales, second, "C01").done());
+    EXPECT_DOUBLE_EQ(changes(before, figures()).value(kCup + "sl"), 4);
 }

@@ -77,7 +77,8 @@ TEST_F(SeveralPCs, ClosingAnEditorLeavesAnotherPCsBlankLine) {
            "where intno = :p",
            {{"p", myLine}});
     const double stock = num("product", "sl", "intno", "0000000001");
-    ASSERT_TRUE(postDocument(c, DocKind::Sales, mine, editor(DocKind::Sales, mine, "C01"), s, prompts()).done());
+    ASSERT_TRUE(
+        postDocument(c, DocKind::Sales, mine, editor(DocKind::Sales, mine, "C01"), s, prompts()).done());
     EXPECT_DOUBLE_EQ(num("product", "sl", "intno", "0000000001"), stock - 3);
     EXPECT_DOUBLE_EQ(num("outlist", "amount", "intno", mine), 30);
     EXPECT_EQ(text("outdetail", "mainintno", "intno", nextLine), next);

@@ -139,12 +139,12 @@ TEST_F(ExportCopying, ShippingCopyHasNoOrderLinkAndKeepsTerms) {
 TEST_F(ExportCopying, FailureMidwayLeavesNoDocumentAndNoNumberTaken) {
     const QString src = header(ExportKind::Quotation, "0000000001");
     line(ExportKind::Quotation, src, ln("A", 7, 3));
-    // a header already holding the number the counter hands out makes the copy fail after the
-    // number was taken
-    c.exec("insert into bjlist (intno) values (:p)",
-           {{"p", QDate::currentDate().toString("yyMM") + "000001"}});
+    // the line table out of reach makes the copy fail after the number was taken and the header
+    // written (a number in use no longer does: the draw passes over it)
     const QStringList before = snapshot();
+    c.exec("alter table bjdetail rename to bjdetail_gone");
     EXPECT_ANY_THROW(copyExportDoc(c, ExportKind::Quotation, src, boxes(), QDate::currentDate()));
+    c.exec("alter table bjdetail_gone rename to bjdetail");
     EXPECT_EQ(snapshot(), before);
 }
 

@@ -15,7 +15,9 @@ void setCounter(Connection &c, const QString &table, const QString &value) {
 }
 
 QString counter(Connection &c, const QString &table) {
-    return c.scalar(QStringLiteral("select intno from nextno where tablename = :t"), {{QStringLiteral("t"), table}})
+    return c
+        .scalar(QStringLiteral("select intno from nextno where tablename = :t"),
+                {{QStringLiteral("t"), table}})
         .toString();
 }
 
@@ -39,7 +41,8 @@ TEST(Numbering, DrawsAndMovesTheCounterOn) {
         {"this month, restart rule", "2403000045", CounterRule::MonthlyRestart, 2403000045, "2403000046"},
         {"ahead of today runs on", "2405000007", CounterRule::MonthlyRestart, 2405000007, "2405000008"},
         {"padded small value, plain digits back", "0000000005", CounterRule::Plain, 5, "6"},
-        {"small value, restart writes ten digits", "12", CounterRule::MonthlyRestart, 2403000001, "2403000002"},
+        {"small value, restart writes ten digits", "12", CounterRule::MonthlyRestart, 2403000001,
+         "2403000002"},
         {"beyond 32 bits", "9912999999", CounterRule::Plain, 9912999999LL, "9913000000"},
         {"sequence past 100000", "2403123456", CounterRule::Plain, 2403123456, "2403123457"},
         {"blanks around", " 2403000012 ", CounterRule::Plain, 2403000012, "2403000013"},
@@ -86,7 +89,8 @@ TEST(Numbering, GiveBackHandsTheSameNumberOutAgain) {
     // a missing row is left missing
     c.exec(QStringLiteral("delete from nextno where tablename = 'tranlist'"));
     giveBackCounter(c, QStringLiteral("tranlist"));
-    EXPECT_EQ(c.scalar(QStringLiteral("select count(*) from nextno where tablename = 'tranlist'")).toInt(), 0);
+    EXPECT_EQ(c.scalar(QStringLiteral("select count(*) from nextno where tablename = 'tranlist'")).toInt(),
+              0);
 }
 
 TEST(Numbering, CallersRollbackLeavesTheCounter) {
@@ -97,7 +101,8 @@ TEST(Numbering, CallersRollbackLeavesTheCounter) {
         Transaction t(c);
         const qint64 n = drawCounter(c, QStringLiteral("inlist"), kToday, CounterRule::Plain);
         EXPECT_EQ(n, 2403000020);
-        c.exec(QStringLiteral("insert into inlist (intno) values (:n)"), {{QStringLiteral("n"), counterText(n)}});
+        c.exec(QStringLiteral("insert into inlist (intno) values (:n)"),
+               {{QStringLiteral("n"), counterText(n)}});
         // no commit: the header and the counter go back together
     }
     EXPECT_FALSE(c.inTransaction());
@@ -116,7 +121,8 @@ TEST(Numbering, ReceiptsTakeTheHighestPlusOne) {
     Connection &c = home.dm().ADOCon;
     EXPECT_EQ(drawReceiptNumber(c), QStringLiteral("0000000001"));
     for (int i = 1; i <= 17; ++i)
-        c.exec(QStringLiteral("insert into getlist (intno) values (:n)"), {{QStringLiteral("n"), counterText(i)}});
+        c.exec(QStringLiteral("insert into getlist (intno) values (:n)"),
+               {{QStringLiteral("n"), counterText(i)}});
     EXPECT_EQ(drawReceiptNumber(c), QStringLiteral("0000000018"));
     // nothing is stored: asking again without a new receipt gives the same number
     EXPECT_EQ(drawReceiptNumber(c), QStringLiteral("0000000018"));
@@ -150,10 +156,13 @@ TEST(Numbering, DrawPassesOverNumbersInUse) {
     const NumberOf plain = [](qint64 v) { return counterText(v); };
     setCounter(c, QStringLiteral("putlist"), QStringLiteral("2403000001"));
     for (const char *n : {"2403000001", "2403000002", "2403000004"})
-        c.exec(QStringLiteral("insert into putlist (intno) values (:n)"), {{QStringLiteral("n"), QString::fromLatin1(n)}});
-    EXPECT_EQ(drawCounter(c, QStringLiteral("putlist"), kToday, CounterRule::Plain, QStringLiteral("putlist"), plain),
+        c.exec(QStringLiteral("insert into putlist (intno) values (:n)"),
+               {{QStringLiteral("n"), QString::fromLatin1(n)}});
+    EXPECT_EQ(drawCounter(c, QStringLiteral("putlist"), kToday, CounterRule::Plain, QStringLiteral("putlist"),
+                          plain),
               2403000003);
-    EXPECT_EQ(drawCounter(c, QStringLiteral("putlist"), kToday, CounterRule::Plain, QStringLiteral("putlist"), plain),
+    EXPECT_EQ(drawCounter(c, QStringLiteral("putlist"), kToday, CounterRule::Plain, QStringLiteral("putlist"),
+                          plain),
               2403000005);
     EXPECT_EQ(counter(c, QStringLiteral("putlist")), QStringLiteral("2403000006"));
 }

@@ -1,0 +1,510 @@
+// Posting and reversal of a 20-line sales document on the generator's full database, through the
+// rules and as the same writes in bare prepared SQL in one transaction, side by side.
+//
+// usage: posting_bench [--small] [--pg-small] [--runs N] [--lines N]
+// SQLite always runs (a temporary file); PostgreSQL runs when the environment names a server, as
+// tests/pg.sh sets it up:  tests/pg.sh build/bench/posting_bench
+// (a database of its own is created on that server and dropped at the end). --pg-small uses the
+// small scale on PostgreSQL only, where generating the full scale takes long.
+//
+// Each run posts a new document of a customer who has none of its samples yet, so that both sides
+// also add the customer's 20 sample entries. The reversal's re-entered password is a salted hash
+// check, slow by design (tens of ms): the bench operator's stored hash is made with one round, so
+// that the reversal's figure is its database work; the full check is timed on its own.
+//
+// The lookups these statements make need indexes (line tables by mainintno, the customer samples
+// by customer and sample, parties by code). A schema step adds them; where the schema does not
+// have them yet, this program creates them before measuring and says so.
+
+#include "generator.h"
+
+#include "admin/period.h"
+#include "data/dm.h"
+#include "data/numbering.h"
+#include "domestic/document.h"
+#include "domestic/posting.h"
+#include "domestic/reversal.h"
+#include "shell/session.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QPasswordDigestor>
+#include <QTemporaryDir>
+#include <QUuid>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+using namespace mx;
+
+namespace {
+
+struct Options {
+    bool small = false;
+    bool pgSmall = false;
+    int runs = 30;
+    int lines = 20;
+};
+
+struct Figures {
+    QString engine;
+    double postRules = 0, postBare = 0, reverseRules = 0, reverseBare = 0, password = 0;
+};
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+template <typename F> double timedMs(F f) {
+    QElapsedTimer t;
+    t.start();
+    f();
+    return t.nsecsElapsed() / 1e6;
+}
+
+// The indexes the posting's lookups stand on; created here only when the schema lacks them.
+void ensureIndexes(Connection &c) {
+    const char *const indexes[][2] = {
+        {"bench_outdetail_main", "outdetail (mainintno)"},
+        {"bench_cproduct_cusp", "cproduct (cuintno, spintno)"},
+        {"bench_customer_id", "customer (id)"},
+        {"bench_provider_id", "provider (id)"},
+        {"bench_bank_id", "bank (id)"},
+        {"bench_product_intno", "product (intno)"},
+        {"bench_cproduct_intno", "cproduct (intno)"},
+    };
+    int made = 0;
+    for (const auto &ix : indexes) {
+        const QString name = QString::fromLatin1(ix[0]);
+        const QString on = QString::fromLatin1(ix[1]);
+        const QString table = on.left(on.indexOf(QLatin1Char(' ')));
+        const QString cols = on.mid(on.indexOf(QLatin1Char('(')));
+        // an index of the schema over the same columns serves as well
+        bool have = false;
+        if (c.isPostgres()) {
+            QSqlQuery q = c.exec(QStringLiteral("select indexdef from pg_indexes where tablename = :t"),
+                                 {{QStringLiteral("t"), table}});
+            while (q.next())
+                have = have || q.value(0)
+                                   .toString()
+                                   .remove(QLatin1Char(' '))
+                                   .contains(QString(cols).remove(QLatin1Char(' ')));
+        } else {
+            QSqlQuery q = c.exec(
+                QStringLiteral("select name from sqlite_master where type = 'index' and tbl_name = :t"),
+                {{QStringLiteral("t"), table}});
+            QStringList names;
+            while (q.next())
+                names << q.value(0).toString();
+            for (const QString &n : names) {
+                QSqlQuery info =
+                    c.exec(QStringLiteral("select name from pragma_index_info(:n) order by seqno"),
+                           {{QStringLiteral("n"), n}});
+                QStringList got;
+                while (info.next())
+                    got << info.value(0).toString();
+                if (QLatin1Char('(') + got.join(QStringLiteral(", ")) + QLatin1Char(')') == cols)
+                    have = true;
+            }
+        }
+        if (have)
+            continue;
+        c.exec(QStringLiteral("create index if not exists %1 on %2").arg(name, on));
+        ++made;
+        std::printf("  index created by the bench: %s\n", qPrintable(on));
+    }
+    if (made == 0)
+        std::printf("  the schema has every index the posting needs\n");
+    c.exec(c.isPostgres() ? QStringLiteral("analyze") : QStringLiteral("analyze"));
+}
+
+// The bare side's statements fail loudly too, so that a mistake cannot pass for speed.
+void must(QSqlQuery &q) {
+    if (!q.exec())
+        throw DatabaseError(q.lastError().text());
+}
+void prepare(QSqlQuery &q, const QString &sql) {
+    if (!q.prepare(sql))
+        throw DatabaseError(q.lastError().text() + QStringLiteral("\n") + sql);
+}
+
+struct Doc {
+    QString number;
+    QString customerKey, customerId;
+};
+
+struct Sample {
+    QString intno, spmc;
+    double dj = 0;
+};
+
+Figures runOn(const DbSettings &settings, const Options &o, bool small) {
+    Figures f;
+    f.engine = settings.engine;
+    Tfrdm dm;
+    dm.connectDatabase(settings);
+    Connection &c = dm.ADOCon;
+    {
+        bench::Scale scale = small ? bench::Scale::small() : bench::Scale();
+        std::printf("[%s] generating %s scale ...\n", qPrintable(settings.engine), small ? "small" : "full");
+        std::fflush(stdout);
+        const double ms = timedMs([&] { bench::generate(c, scale).print(stdout); });
+        std::printf("  generated in %.0f s\n", ms / 1000);
+    }
+    ensureIndexes(c);
+
+    Session s;
+    s.OperatorNo = kAdministratorNo;
+    s.NewDocMode = QStringLiteral("T");
+    OperatorPrompts prompts;
+    prompts.confirm = [](const QString &) { return true; };
+    prompts.password = [](const QString &) { return QStringLiteral("473"); };
+    // the full password check once, then a one-round hash for the runs
+    const double fullCheck = timedMs([&] { verifyOperatorPassword(c, s.OperatorNo, QStringLiteral("473")); });
+    {
+        const QByteArray salt = QByteArrayLiteral("benchsaltbenchsa");
+        const QByteArray key = QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256,
+                                                                  QByteArrayLiteral("473"), salt, 1, 32);
+        c.exec(QStringLiteral("update opcrl set pw = :p where bh = :b"),
+               {{QStringLiteral("p"),
+                 QStringLiteral("pbkdf2$1$%1$%2")
+                     .arg(QString::fromLatin1(salt.toHex()), QString::fromLatin1(key.toHex()))},
+                {QStringLiteral("b"), s.OperatorNo}});
+    }
+    const QString bank = c.scalar(QStringLiteral("select id from bank order by intno limit 1")).toString();
+
+    // customers with no sample entries, and samples with plenty of stock
+    QList<QPair<QString, QString>> customers;
+    {
+        QSqlQuery q =
+            c.exec(QStringLiteral("select intno, id from customer where id is not null and id <> '' "
+                                  "order by intno limit :n"),
+                   {{QStringLiteral("n"), 2 * (o.runs + 2)}});
+        while (q.next())
+            customers << qMakePair(q.value(0).toString(), q.value(1).toString());
+    }
+    if (customers.size() < 2 * (o.runs + 2))
+        throw DatabaseError(QStringLiteral("not enough customers"));
+    QList<Sample> samples;
+    {
+        QSqlQuery q =
+            c.exec(QStringLiteral("select intno, spmc, dj from product order by intno limit :n offset 1000"),
+                   {{QStringLiteral("n"), o.lines}});
+        while (q.next())
+            samples << Sample{q.value(0).toString(), q.value(1).toString(), q.value(2).toDouble()};
+        // no customer has these samples yet: every posting adds its 20 entries
+        c.exec(QStringLiteral("delete from cproduct where spintno in "
+                              "(select intno from product order by intno limit :n offset 1000)"),
+               {{QStringLiteral("n"), o.lines}});
+        c.exec(QStringLiteral("update product set sl = 1000000, ss = 1000 where intno in "
+                              "(select intno from product order by intno limit :n offset 1000)"),
+               {{QStringLiteral("n"), o.lines}});
+    }
+
+    const QDate today = QDate::currentDate();
+    auto makeDoc = [&](int customer) {
+        Doc d;
+        d.customerKey = customers[customer].first;
+        d.customerId = customers[customer].second;
+        d.number = createNewDocument(c, DocKind::Sales, s, today).number;
+        lookupParty(c, DocKind::Sales, d.number, d.customerId);
+        Transaction t(c);
+        for (const Sample &sm : samples) {
+            c.exec(QStringLiteral(
+                       "insert into outdetail (intno, mainintno, spintno, spmc, ss, sl_s, sl, dj_n, "
+                       "rebate, taxrate, deduck, pay, pass, cancel) values (:k, :m, :sp, :mc, 1, 6, 6, "
+                       ":dj, 100, 0, 0, 1, :f, :f)"),
+                   {{QStringLiteral("k"), nextLineKey(c, QStringLiteral("outdetail"))},
+                    {QStringLiteral("m"), d.number},
+                    {QStringLiteral("sp"), sm.intno},
+                    {QStringLiteral("mc"), sm.spmc},
+                    {QStringLiteral("dj"), sm.dj},
+                    {QStringLiteral("f"), false}});
+        }
+        t.commit();
+        return d;
+    };
+    auto editor = [&](const Doc &d) {
+        EditorState e;
+        e.editable = true;
+        e.currentLineKey =
+            c.scalar(QStringLiteral(
+                         "select intno from outdetail where mainintno = :p order by intno desc limit 1"),
+                     {{QStringLiteral("p"), d.number}})
+                .toString();
+        e.boxes.partyCode = d.customerId;
+        e.boxes.bankId = bank;
+        e.boxes.billDate = today;
+        e.boxes.currency = QStringLiteral("人民币");
+        return e;
+    };
+
+    // the same writes as bare prepared statements: the recalculation's line and header updates,
+    // the party, the account, the header and lines marked, each sample, the new sample entries
+    auto barePost = [&](const Doc &d, qint64 bareKey) {
+        Transaction t(c);
+        QSqlQuery line(c.db()), sample(c.db()), entry(c.db()), q(c.db());
+        prepare(line, QStringLiteral(
+                          "update outdetail set ss = ?, sl = ?, dj_r = ?, dj_t = ?, amount = ?, rest = ?, "
+                          "bankid = ?, customerintno = ?, customerid = ?, customername = ?, billdate = ?, "
+                          "billname = ?, billtype = ?, hbzl = ? where intno = ?"));
+        prepare(sample,
+                QStringLiteral("update product set ss = ss - ?, sl = sl - ?, sl_out_m = sl_out_m + ?, "
+                               "sl_out_y = sl_out_y + ? where intno = ?"));
+        // the entry copies the sample's own columns, as the rules' entry does
+        prepare(entry, QStringLiteral(
+                           "insert into cproduct (intno, cuintno, spintno, spmc, dj, hbzl, pintno, orderid, "
+                           "barcode, splb, splb1, l1, w1, h1, spmc1, units, spbzxh, spbzxh1, l, w, h, spnh, "
+                           "spmz, spzz, sptj, splbh, spbs, spds, spzs, spdate, xgdate, opname, remark) "
+                           "select ?, ?, intno, spmc, ?, ?, pintno, orderid, barcode, splb, splb1, l1, w1, "
+                           "h1, spmc1, units, spbzxh, spbzxh1, l, w, h, spnh, spmz, spzz, sptj, splbh, spbs, "
+                           "spds, spzs, spdate, xgdate, opname, remark from product where intno = ?"));
+        QSqlQuery keys(c.db());
+        prepare(keys, QStringLiteral("select intno from outdetail where mainintno = ? order by intno"));
+        keys.addBindValue(d.number);
+        must(keys);
+        QStringList lineKeys;
+        while (keys.next())
+            lineKeys << keys.value(0).toString();
+        const QString date = today.toString(QStringLiteral("yyyy-MM-dd 00:00:00"));
+        double run = 0;
+        for (int i = 1; i < lineKeys.size(); ++i) {
+            const Sample &sm = samples[i - 1];
+            run += 6 * sm.dj - 1;
+            for (const QVariant &v :
+                 {QVariant(1.0), QVariant(6.0), QVariant(sm.dj), QVariant(sm.dj), QVariant(6 * sm.dj),
+                  QVariant(run), QVariant(bank), QVariant(d.customerKey), QVariant(d.customerId),
+                  QVariant(QStringLiteral("x")), QVariant(date), QVariant(QStringLiteral("销售单")),
+                  QVariant(QStringLiteral("01")), QVariant(QStringLiteral("人民币")), QVariant(lineKeys[i])})
+                line.addBindValue(v);
+            must(line);
+        }
+        // the recalculation's header: the party as looked up, the carry-over line, the totals and boxes
+        prepare(q, QStringLiteral(
+                       "update outlist set customerintno = ?, customerid = ?, customername = ?, balance = ? "
+                       "where intno = ?"));
+        for (const QVariant &v : {QVariant(d.customerKey), QVariant(d.customerId),
+                                  QVariant(QStringLiteral("x")), QVariant(0.0), QVariant(d.number)})
+            q.addBindValue(v);
+        must(q);
+        prepare(q, QStringLiteral("update outdetail set rest = ? where intno = ?"));
+        q.addBindValue(0.0);
+        q.addBindValue(lineKeys.value(0));
+        must(q);
+        prepare(q, QStringLiteral(
+                       "update outlist set amount = ?, rest = ?, deduck = ?, pay = ?, hjss = ?, hjsl = ?, "
+                       "customerid = ?, customername = ?, persondeal = ?, rebate = ?, billdate = ?, "
+                       "summary = ?, bankid = ?, employeename = ?, djh = ?, remark = ?, hbzl = ?, "
+                       "taxrate = ?, freightname = ?, freighttel = ? where intno = ?"));
+        for (const QVariant &v : {QVariant(run),
+                                  QVariant(run),
+                                  QVariant(0.0),
+                                  QVariant(20.0),
+                                  QVariant(20.0),
+                                  QVariant(120.0),
+                                  QVariant(d.customerId),
+                                  QVariant(QStringLiteral("x")),
+                                  QVariant(QString()),
+                                  QVariant(100.0),
+                                  QVariant(date),
+                                  QVariant(QStringLiteral("x")),
+                                  QVariant(bank),
+                                  QVariant(QString()),
+                                  QVariant(QString()),
+                                  QVariant(QString()),
+                                  QVariant(QStringLiteral("人民币")),
+                                  QVariant(0.0),
+                                  QVariant(QString()),
+                                  QVariant(QString()),
+                                  QVariant(d.number)})
+            q.addBindValue(v);
+        must(q);
+        prepare(
+            q, QStringLiteral(
+                   "update customer set balance = balance + ?, amount = amount + ?, amount_y = amount_y + ?, "
+                   "pay = pay + ?, pay_y = pay_y + ? where id = ?"));
+        for (const QVariant &v : {QVariant(run), QVariant(run), QVariant(run), QVariant(20.0), QVariant(20.0),
+                                  QVariant(d.customerId)})
+            q.addBindValue(v);
+        must(q);
+        prepare(q, QStringLiteral(
+                       "update bank set balance = balance + ?, amount = amount + ?, amount_y = amount_y + ? "
+                       "where id = ?"));
+        for (const QVariant &v : {QVariant(20.0), QVariant(20.0), QVariant(20.0), QVariant(bank)})
+            q.addBindValue(v);
+        must(q);
+        prepare(q, QStringLiteral(
+                       "update outlist set pass = ?, billname = ?, billtype = ?, opno2 = ? where intno = ?"));
+        for (const QVariant &v :
+             {QVariant(true), QVariant(QStringLiteral("销售单")), QVariant(QStringLiteral("01")),
+              QVariant(QStringLiteral("473")), QVariant(d.number)})
+            q.addBindValue(v);
+        must(q);
+        prepare(q, QStringLiteral("update outdetail set pass = ? where mainintno = ?"));
+        q.addBindValue(true);
+        q.addBindValue(d.number);
+        must(q);
+        for (const Sample &sm : samples) {
+            for (const QVariant &v :
+                 {QVariant(1.0), QVariant(6.0), QVariant(6.0), QVariant(6.0), QVariant(sm.intno)})
+                sample.addBindValue(v);
+            must(sample);
+            for (const QVariant &v :
+                 {QVariant(counterText(bareKey++)), QVariant(d.customerKey), QVariant(sm.dj),
+                  QVariant(QStringLiteral("人民币")), QVariant(sm.intno)})
+                entry.addBindValue(v);
+            must(entry);
+        }
+        t.commit();
+    };
+    auto bareReverse = [&](const Doc &d) {
+        Transaction t(c);
+        QSqlQuery sample(c.db()), q(c.db());
+        prepare(
+            q, QStringLiteral(
+                   "update customer set balance = balance - ?, amount = amount - ?, amount_y = amount_y - ?, "
+                   "pay = pay - ?, pay_y = pay_y - ? where id = ?"));
+        for (const QVariant &v : {QVariant(100.0), QVariant(100.0), QVariant(100.0), QVariant(20.0),
+                                  QVariant(20.0), QVariant(d.customerId)})
+            q.addBindValue(v);
+        must(q);
+        prepare(q, QStringLiteral(
+                       "update bank set balance = balance - ?, amount = amount - ?, amount_y = amount_y - ? "
+                       "where id = ?"));
+        for (const QVariant &v : {QVariant(20.0), QVariant(20.0), QVariant(20.0), QVariant(bank)})
+            q.addBindValue(v);
+        must(q);
+        prepare(q, QStringLiteral("update outlist set cancel = ?, opno3 = ? where intno = ?"));
+        for (const QVariant &v : {QVariant(true), QVariant(QStringLiteral("473")), QVariant(d.number)})
+            q.addBindValue(v);
+        must(q);
+        prepare(q, QStringLiteral("update outdetail set cancel = ? where mainintno = ?"));
+        q.addBindValue(true);
+        q.addBindValue(d.number);
+        must(q);
+        prepare(sample,
+                QStringLiteral("update product set ss = ss + ?, sl = sl + ?, sl_out_m = sl_out_m - ?, "
+                               "sl_out_y = sl_out_y - ? where intno = ?"));
+        for (const Sample &sm : samples) {
+            for (const QVariant &v :
+                 {QVariant(1.0), QVariant(6.0), QVariant(6.0), QVariant(6.0), QVariant(sm.intno)})
+                sample.addBindValue(v);
+            must(sample);
+        }
+        t.commit();
+    };
+
+    std::vector<double> postRules, postBare, revRules, revBare;
+    int next = 0;
+    for (int run = -2; run < o.runs; ++run) { // two warm-up runs
+        const Doc a = makeDoc(next++);
+        const Doc b = makeDoc(next++);
+        const EditorState e = editor(a);
+        DocActionResult r;
+        const double pr = timedMs([&] { r = postDocument(c, DocKind::Sales, a.number, e, s, prompts); });
+        if (!r.done())
+            throw DatabaseError(QStringLiteral("posting refused: ") + r.message);
+        const qint64 keys = drawKeys(c, QStringLiteral("cproduct"), o.lines); // the bare side's keys, untimed
+        const double pb = timedMs([&] { barePost(b, keys); });
+        const double rr = timedMs([&] {
+            r = reverseDocument(c, DocKind::Sales, a.number, {a.customerId, bank}, s, prompts);
+        });
+        if (!r.done())
+            throw DatabaseError(QStringLiteral("reversal refused: ") + r.message);
+        const double rb = timedMs([&] { bareReverse(b); });
+        if (run < 0)
+            continue;
+        postRules.push_back(pr);
+        postBare.push_back(pb);
+        revRules.push_back(rr);
+        revBare.push_back(rb);
+    }
+    f.postRules = median(postRules);
+    f.postBare = median(postBare);
+    f.reverseRules = median(revRules);
+    f.reverseBare = median(revBare);
+    f.password = fullCheck;
+    return f;
+}
+
+void print(const Figures &f, const Options &o) {
+    std::printf("\n[%s] %d-line sales document, median of %d runs\n", qPrintable(f.engine), o.lines, o.runs);
+    std::printf("  posting   rules %7.2f ms   bare SQL %7.2f ms   ratio %.2fx\n", f.postRules, f.postBare,
+                f.postRules / f.postBare);
+    std::printf("  reversal  rules %7.2f ms   bare SQL %7.2f ms   ratio %.2fx   (password check %.1f ms "
+                "not included)\n",
+                f.reverseRules, f.reverseBare, f.reverseRules / f.reverseBare, f.password);
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    QCoreApplication app(argc, argv);
+    Options o;
+    for (int i = 1; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--small"))
+            o.small = true;
+        else if (!std::strcmp(argv[i], "--pg-small"))
+            o.pgSmall = true;
+        else if (!std::strcmp(argv[i], "--runs") && i + 1 < argc)
+            o.runs = std::max(1, std::atoi(argv[++i]));
+        else if (!std::strcmp(argv[i], "--lines") && i + 1 < argc)
+            o.lines = std::max(1, std::atoi(argv[++i]));
+        else {
+            std::fprintf(stderr, "usage: posting_bench [--small] [--pg-small] [--runs N] [--lines N]\n");
+            return 2;
+        }
+    }
+    try {
+        QTemporaryDir dir;
+        QDir(dir.path()).mkpath(QStringLiteral("works"));
+        qputenv("MARVIX_HOME", dir.path().toLocal8Bit());
+        const Figures lite = runOn(loadDbSettings(dir.path()), o, o.small);
+        print(lite, o);
+
+        const QByteArray host = qgetenv("MARVIX_TEST_PGHOST");
+        if (host.isEmpty()) {
+            std::printf("\nPostgreSQL: no server named (run through tests/pg.sh)\n");
+            return 0;
+        }
+        DbSettings pg;
+        pg.engine = QStringLiteral("postgres");
+        pg.host = QString::fromLocal8Bit(host);
+        pg.port = qEnvironmentVariableIntValue("MARVIX_TEST_PGPORT");
+        pg.user = qEnvironmentVariable("MARVIX_TEST_PGUSER");
+        pg.password = qEnvironmentVariable("MARVIX_TEST_PGPASSWORD");
+        DbSettings admin = pg;
+        admin.database = QStringLiteral("postgres");
+        pg.database = QStringLiteral("bench_") + QUuid::createUuid().toString(QUuid::Id128).left(12);
+        Connection a(QStringLiteral("benchadmin"));
+        a.open(admin);
+        a.exec(QStringLiteral("create database ") + pg.database);
+        struct Drop {
+            Connection &a;
+            QString db;
+            ~Drop() {
+                try {
+                    a.exec(QStringLiteral("drop database if exists %1 with (force)").arg(db));
+                } catch (...) {
+                }
+            }
+        } drop{a, pg.database};
+        const Figures server = runOn(pg, o, o.small || o.pgSmall);
+        print(lite, o);
+        print(server, o);
+        std::printf("\nPostgreSQL / SQLite: posting %.1fx, reversal %.1fx (rules)\n",
+                    server.postRules / lite.postRules, server.reverseRules / lite.reverseRules);
+    } catch (const Exception &e) {
+        std::fprintf(stderr, "posting_bench: %s\n", qPrintable(e.message()));
+        return 1;
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "posting_bench: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
