@@ -61,8 +61,16 @@ TEST(OfficeLoad, EightPcsSellingKeepEveryFigureLineAndNumber) {
                 f.reversed, f.voided, f.postP50, f.postP95, f.postMax, f.refusals, f.failures);
 
     for (const load::ClientResult &r : office.results())
-        for (const QString &refusal : r.refusals)
+        for (const QString &refusal : r.refusals) {
+            // allowed, but told with the other holders of the number: a number voided and given
+            // back is drawn again while the voiding editor is still closing
             std::printf("  refused: %s\n", qPrintable(refusal));
+            for (const load::ClientResult &other : office.results())
+                for (const load::DocRecord &d : other.docs)
+                    if (!d.number.isEmpty() && refusal.contains(d.number))
+                        std::printf("    %s held by PC %d, %s\n", qPrintable(d.number), d.client,
+                                    d.state == load::DocRecord::Voided ? "voided" : "kept");
+        }
     EXPECT_GT(f.posted, o.clients); // every PC got documents through
     EXPECT_GT(f.reversed, 0);
     EXPECT_GT(f.voided, 0);
