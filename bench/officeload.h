@@ -16,7 +16,7 @@
 // - every posted document has its carry-over line and all the lines its PC typed, as typed;
 // - numbers are unique, and every number the counter handed out is a document or was voided;
 // - no failure reached a PC but the refusal of a write whose row is gone or no longer in its
-//   document.
+//   document; on PostgreSQL the server broke no deadlock among the PCs.
 //
 //   mx::load::OfficeLoad office(mainConnection, settings, options);
 //   office.prepare();   // pools and the figures before
@@ -142,6 +142,7 @@ public:
         for (const SampleRow &s : m_samples)
             m_sampleByKey.insert(s.intno, s);
 
+        m_deadlocksBefore = deadlocks();
         m_lastBefore = m_c.scalar(QStringLiteral("select max(intno) from outlist")).toString();
         m_counterBefore = counter();
         m_before = snapshot();
@@ -191,8 +192,8 @@ public:
 
     const std::vector<ClientResult> &results() const { return m_results; }
 
-    // Violations by invariant: "failures", "balances", "stock", "customer samples", "documents",
-    // "numbers". An invariant that holds has no entry.
+    // Violations by invariant: "failures", "deadlocks", "balances", "stock", "customer samples",
+    // "documents", "numbers". An invariant that holds has no entry.
     QMap<QString, QStringList> check() {
         QMap<QString, QStringList> v;
         // the same failure on many documents is told once, with how often it came
@@ -202,6 +203,7 @@ public:
                 ++failures[f.section(QStringLiteral(", "), 1, -1)];
         for (auto it = failures.cbegin(); it != failures.cend(); ++it)
             v[QStringLiteral("failures")] << QStringLiteral("%1 x %2").arg(it.value()).arg(it.key());
+        checkDeadlocks(v);
         checkFigures(v);
         checkCustomerSamples(v);
         checkDocuments(v);
@@ -561,6 +563,31 @@ private:
         return out;
     }
 
+    // Deadlocks the server broke among the PCs (PostgreSQL only; -1 on SQLite, where a writer
+    // waits for the one write lock and none can arise).
+    qint64 deadlocks() const {
+        if (!m_c.isPostgres())
+            return -1;
+        m_c.exec(QStringLiteral("select pg_stat_clear_snapshot()"));
+        return m_c.scalar(QStringLiteral("select deadlocks from pg_stat_database where datname = current_database()"))
+            .toLongLong();
+    }
+
+    // The PCs take their rows in one order, so the server never has to break a deadlock; one
+    // that is broken costs the losing PC a second's wait and a rerun of its work.
+    void checkDeadlocks(QMap<QString, QStringList> &v) {
+        if (m_deadlocksBefore < 0)
+            return;
+        // a server process reports its counts when its PC has gone, a moment after
+        qint64 now = deadlocks();
+        for (int i = 0; i < 10 && now == m_deadlocksBefore; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            now = deadlocks();
+        }
+        if (now != m_deadlocksBefore)
+            v[QStringLiteral("deadlocks")] << QStringLiteral("the server broke %1 deadlocks").arg(now - m_deadlocksBefore);
+    }
+
     void checkFigures(QMap<QString, QStringList> &v) {
         QHash<QString, double> expected = m_before;
         auto add = [&](const QString &key, double d) { expected[key] += d; };
@@ -853,6 +880,7 @@ private:
     QHash<QString, SampleRow> m_sampleByKey;
     QString m_lastBefore;
     qint64 m_counterBefore = 0;
+    qint64 m_deadlocksBefore = -1;
     QHash<QString, double> m_before;
     QHash<QString, PairRow> m_pairsBefore;
     std::vector<ClientResult> m_results;

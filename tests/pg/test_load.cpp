@@ -75,7 +75,7 @@ TEST(OfficeLoad, EightPcsSellingKeepEveryFigureLineAndNumber) {
     EXPECT_GT(f.reversed, 0);
     EXPECT_GT(f.voided, 0);
     const QMap<QString, QStringList> broken = office.check();
-    for (const char *invariant : {"failures", "balances", "stock", "customer samples", "documents", "numbers"}) {
+    for (const char *invariant : {"failures", "deadlocks", "balances", "stock", "customer samples", "documents", "numbers"}) {
         const QStringList what = broken.value(QString::fromLatin1(invariant));
         EXPECT_TRUE(what.isEmpty()) << invariant << ":\n  " << what.join(QStringLiteral("\n  ")).toStdString();
     }
