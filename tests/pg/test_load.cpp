@@ -62,8 +62,8 @@ TEST(OfficeLoad, EightPcsSellingKeepEveryFigureLineAndNumber) {
 
     for (const load::ClientResult &r : office.results())
         for (const QString &refusal : r.refusals) {
-            // allowed, but told with the other holders of the number: a number voided and given
-            // back is drawn again while the voiding editor is still closing
+            // allowed, but told with every PC that held the document's number: a number voided
+            // and given back may be drawn again while the voiding editor is still closing
             std::printf("  refused: %s\n", qPrintable(refusal));
             for (const load::ClientResult &other : office.results())
                 for (const load::DocRecord &d : other.docs)
