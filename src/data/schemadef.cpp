@@ -1670,9 +1670,6 @@ const std::vector<IndexDef> &schemaIndexes() {
         v.push_back({"product", "orderid"});
         v.push_back({"product", "pintno"});
         v.push_back({"product", "sphh"});
-        // samples by the code or bar code typed into a document's code box
-        v.push_back({"product", "gsbh"});
-        v.push_back({"product", "barcode"});
         v.push_back({"cproduct", "cuintno,spintno"});
         v.push_back({"cproduct", "spintno"});
         // parties and accounts by their codes, customers by group
