@@ -16,9 +16,13 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
+
+#include <ctime>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -32,6 +36,21 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 double secondsSince(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
+
+// CPU time of this thread: on a busy machine the wall clock also counts the waits for a core
+double cpuSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+}
+
+double residentMiB() {
+    QFile f(QStringLiteral("/proc/self/statm"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> parts = f.readAll().split(' ');
+    return parts.size() > 1 ? parts[1].toDouble() * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0) : 0;
+}
 
 // Keeps the values read alive so nothing is optimised away.
 struct Sink {
@@ -58,6 +77,7 @@ struct WalkResult {
     qint64 rows = 0;
     int fields = 0;
     double open = 0, walk = 0;
+    double cpu = 0;
     double total() const { return open + walk; }
 };
 
@@ -65,6 +85,7 @@ struct WalkResult {
 WalkResult walkDataset(mx::Dataset &ds, Sink &sink) {
     WalkResult r;
     ds.close();
+    const double c0 = cpuSeconds();
     auto t0 = Clock::now();
     ds.open();
     r.open = secondsSince(t0);
@@ -76,6 +97,7 @@ WalkResult walkDataset(mx::Dataset &ds, Sink &sink) {
         ++r.rows;
     }
     r.walk = secondsSince(t0);
+    r.cpu = cpuSeconds() - c0;
     r.fields = n;
     return r;
 }
@@ -103,6 +125,7 @@ double walkTyped(mx::Dataset &ds, Sink &sink) {
 // Plain sqlite3: prepare, step and read each column by its stored type.
 WalkResult walkRaw(const QString &path, const QString &sql, Sink &sink) {
     WalkResult r;
+    const double c0 = cpuSeconds();
     const auto t0 = Clock::now();
     sqlite3 *db = nullptr;
     if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
@@ -144,6 +167,7 @@ WalkResult walkRaw(const QString &path, const QString &sql, Sink &sink) {
     sqlite3_finalize(st);
     sqlite3_close(db);
     r.walk = secondsSince(t0);
+    r.cpu = cpuSeconds() - c0;
     r.fields = n;
     return r;
 }
@@ -244,16 +268,27 @@ int main(int argc, char **argv) {
         // 1. walk
         std::printf("\n1. open \"%s\" and walk every field of every row (best of %d)\n", qPrintable(productSql),
                     repeat);
+        {
+            // the rows held: what a dataset of every sample costs in memory
+            products.close();
+            const double before = residentMiB();
+            products.open();
+            std::printf("   memory of the %d rows held: +%.1f MiB\n", products.recordCount(), residentMiB() - before);
+            products.close();
+        }
         WalkResult bestDs, bestRaw;
         bestDs.open = bestDs.walk = bestRaw.walk = 1e9;
+        double bestDsCpu = 1e9, bestRawCpu = 1e9;
         for (int r = 0; r < repeat; ++r) {
             const WalkResult d = walkDataset(products, sink);
             if (d.total() < bestDs.total())
                 bestDs = d;
+            bestDsCpu = std::min(bestDsCpu, d.cpu);
             if (!settings.isPostgres()) {
                 const WalkResult w = walkRaw(settings.path, productSql, sink);
                 if (w.total() < bestRaw.total())
                     bestRaw = w;
+                bestRawCpu = std::min(bestRawCpu, w.cpu);
             }
         }
         const double typed = walkTyped(products, sink);
@@ -264,6 +299,8 @@ int main(int argc, char **argv) {
             std::printf("   sqlite3 C API %7lld rows x %d fields  %.3f s\n", static_cast<long long>(bestRaw.rows),
                         bestRaw.fields, bestRaw.total());
             std::printf("   ratio Dataset / sqlite3: %.2f (target <= 1.5)\n", bestDs.total() / bestRaw.total());
+            std::printf("   CPU time: Dataset %.3f s, sqlite3 %.3f s: ratio %.2f\n", bestDsCpu, bestRawCpu,
+                        bestDsCpu / bestRawCpu);
         }
 
         // 2. edit/post round trips on the open sample dataset
@@ -315,6 +352,9 @@ int main(int argc, char **argv) {
             bestOpen = std::min(bestOpen, secondsSince(t0));
             mx::DatasetModel model(&catalogue);
             t0 = Clock::now();
+            // the grid reads on page by page as it is scrolled to the end
+            while (model.canFetchMore({}))
+                model.fetchMore({});
             const int nr = model.rowCount(), nc = model.columnCount();
             cells = 0;
             for (int row = 0; row < nr; ++row)

@@ -161,12 +161,12 @@ int main(int argc, char **argv) {
         }
         const qint64 have = conn.scalar(QStringLiteral("select count(*) from outlist")).toLongLong();
         if (have < headers) {
-            // copies of the table's own rows under new numbers ("Z" + the old number's last nine)
+            // copies of the table's own rows under new numbers ("Z" + nine digits of their own)
             std::printf("topping up outlist from %lld to %d rows ...\n", static_cast<long long>(have), headers);
             std::fflush(stdout);
             const QStringList cols = conn.columns(QStringLiteral("outlist"));
             QStringList from = cols;
-            from[from.indexOf(QStringLiteral("intno"))] = QStringLiteral("'Z' || :r || substr(intno, 3)");
+            from[from.indexOf(QStringLiteral("intno"))] = QStringLiteral("'Z' || substr('000000000' || (rowid + :r * 1000000), -9)");
             conn.runTransaction([&] {
                 for (int round = 0; conn.scalar(QStringLiteral("select count(*) from outlist")).toLongLong() < headers;
                      ++round) {
@@ -175,7 +175,7 @@ int main(int argc, char **argv) {
                                              "order by intno limit %3")
                                   .arg(cols.join(QLatin1Char(',')), from.join(QLatin1Char(',')))
                                   .arg(missing),
-                              {{QStringLiteral("r"), QString::number(round)}});
+                              {{QStringLiteral("r"), round}});
                 }
             });
         }

@@ -153,25 +153,97 @@ public:
         QMetaType::Type type = QMetaType::QString;
         std::vector<double> num;
         std::vector<quint8> flag;
-        std::vector<QString> text;
+        // texts as their stored UTF-8 bytes, one buffer per column: a string is made only when
+        // a value is asked for, and equal texts met lately share their bytes
+        std::string bytes;
+        std::vector<quint64> span; // offset << 24 | length
+        static constexpr quint64 kMaxLen = (1u << 24) - 1;
         std::vector<QDateTime> stamp;
         std::vector<QVariant> var;
-        std::vector<quint8> null; // for every kind but Var
-        // the last text read, to share equal strings down the column
-        std::string lastRaw;
-        QString lastText;
-        bool hasLast = false;
+        // NULL marks for every kind but Var; empty while the column has met no NULL
+        std::vector<quint8> null;
+        size_t size() const {
+            switch (kind) {
+            case Kind::Num: return num.size();
+            case Kind::Flag: return flag.size();
+            case Kind::Text: return span.size();
+            case Kind::Stamp: return stamp.size();
+            default: return var.size();
+            }
+        }
+        bool isNull(size_t r) const { return !null.empty() && null[r]; }
+        void markNull(bool on) {
+            if (!null.empty())
+                null.push_back(on);
+            else if (on) {
+                null.assign(size() - 1, 0);
+                null.push_back(1);
+            }
+        }
+        // Texts and dates read lately, by a hash of their stored bytes: equal values down a
+        // column (codes, units, groups, makers, days) share one string or date instead of being
+        // converted and allocated again. A column whose values rarely repeat stops looking.
+        struct Slot {
+            std::string raw;
+            quint64 span = 0;
+            QDateTime stamp;
+            bool used = false;
+        };
+        static constexpr size_t kSlots = 256;
+        std::vector<Slot> seen;
+        bool repeats = false; // values met again and again when the rows were read
+        mutable std::vector<std::pair<quint64, QString>> made;
+        qint64 looks = 0, hits = 0;
+        bool caching = true;
+        // the slot for these bytes, and whether it already holds them
+        std::pair<Slot *, bool> lookUp(const char *p, size_t len) {
+            if (!caching)
+                return {nullptr, false};
+            if (seen.empty())
+                seen.resize(kSlots);
+            // the length and the first and last eight bytes: cheap, and a clash only costs a miss
+            quint64 a = 0, b = 0;
+            std::memcpy(&a, p, std::min<size_t>(len, 8));
+            if (len > 8)
+                std::memcpy(&b, p + len - std::min<size_t>(len - 8, 8), std::min<size_t>(len - 8, 8));
+            quint64 h = (a * 0x9E3779B97F4A7C15ull) ^ (b * 0xC2B2AE3D27D4EB4Full) ^ (len * 0x165667B19E3779F9ull);
+            h ^= h >> 32;
+            Slot &s = seen[(h ^ (h >> 17)) & (kSlots - 1)];
+            ++looks;
+            // a text slot names its bytes in the column's buffer; a date slot keeps its own
+            const char *had = kind == Kind::Text ? bytes.data() + (s.span >> 24) : s.raw.data();
+            const size_t hadLen = kind == Kind::Text ? size_t(s.span & kMaxLen) : s.raw.size();
+            if (s.used && hadLen == len && std::memcmp(had, p, len) == 0) {
+                ++hits;
+                return {&s, true};
+            }
+            if (looks == 4096 && hits * 8 < looks) {
+                caching = false; // mostly distinct values: not worth the look
+                seen = {};
+                return {nullptr, false};
+            }
+            if (kind != Kind::Text)
+                s.raw.assign(p, len);
+            s.used = true;
+            return {&s, false};
+        }
+        void forgetSeen() {
+            repeats = kind == Kind::Text && caching && looks >= 64 && hits * 2 >= looks;
+            seen = {};
+            looks = hits = 0;
+            caching = true;
+        }
 
         QVariant get(size_t r) const {
             switch (kind) {
             case Kind::Num:
-                return null[r] ? QVariant(QMetaType(type)) : QVariant(num[r]);
+                return isNull(r) ? QVariant(QMetaType(type)) : QVariant(num[r]);
             case Kind::Flag:
-                return null[r] ? QVariant(QMetaType(type)) : QVariant(bool(flag[r]));
+                return isNull(r) ? QVariant(QMetaType(type)) : QVariant(bool(flag[r]));
             case Kind::Text:
-                return null[r] ? QVariant(QMetaType(type)) : QVariant(text[r]);
+                return isNull(r) ? QVariant(QMetaType(type)) : QVariant(textAt(r));
             case Kind::Stamp:
-                return null[r] ? QVariant(QMetaType(type)) : QVariant(stamp[r]);
+                return isNull(r) ? QVariant(QMetaType(type)) : QVariant(stamp[r]);
             default:
                 return var[r];
             }
@@ -199,12 +271,15 @@ public:
             if (kind == Kind::Var)
                 return;
             std::vector<QVariant> all;
-            all.reserve(null.size());
-            for (size_t r = 0; r < null.size(); ++r)
+            const size_t n = size();
+            all.reserve(n);
+            for (size_t r = 0; r < n; ++r)
                 all.push_back(get(r));
             num = {};
             flag = {};
-            text = {};
+            bytes = {};
+            span = {};
+            made = {};
             stamp = {};
             null = {};
             var = std::move(all);
@@ -214,18 +289,42 @@ public:
             switch (kind) {
             case Kind::Num: num.push_back(0); break;
             case Kind::Flag: flag.push_back(0); break;
-            case Kind::Text: text.emplace_back(); break;
+            case Kind::Text: span.push_back(0); break;
             case Kind::Stamp: stamp.emplace_back(); break;
             default: var.push_back(QVariant(QMetaType(type))); return;
             }
-            null.push_back(1);
+            markNull(true);
         }
-        void pushNum(double d) { num.push_back(d); null.push_back(0); }
-        void pushFlag(bool b) { flag.push_back(b); null.push_back(0); }
-        void pushText(QString t) { text.push_back(std::move(t)); null.push_back(0); }
-        void pushStamp(const QDateTime &dt) { stamp.push_back(dt); null.push_back(0); }
+        void pushNum(double d) { num.push_back(d); markNull(false); }
+        void pushFlag(bool b) { flag.push_back(b); markNull(false); }
+        QString textAt(size_t r) const {
+            const quint64 sp = span[r];
+            if (!repeats)
+                return QString::fromUtf8(bytes.data() + (sp >> 24), qsizetype(sp & kMaxLen));
+            // a column of few values (units, groups, makers): the strings made lately are shared
+            if (made.empty())
+                made.resize(kSlots);
+            auto &m = made[((sp >> 24) ^ (sp >> 31)) & (kSlots - 1)];
+            if (m.first != sp + 1) {
+                m.first = sp + 1;
+                m.second = QString::fromUtf8(bytes.data() + (sp >> 24), qsizetype(sp & kMaxLen));
+            }
+            return m.second;
+        }
+        // the span of these bytes added at the end of the buffer
+        quint64 store(const char *p, size_t len) {
+            const quint64 sp = quint64(bytes.size()) << 24 | len;
+            bytes.append(p, len);
+            return sp;
+        }
+        void pushSpan(quint64 sp) { span.push_back(sp); markNull(false); }
+        void pushText(const QString &t) {
+            const QByteArray u = t.toUtf8();
+            pushSpan(store(u.constData(), size_t(u.size())));
+        }
+        void pushStamp(const QDateTime &dt) { stamp.push_back(dt); markNull(false); }
         void push(const QVariant &v) {
-            if (!fits(v))
+            if (!fits(v) || (kind == Kind::Text && !v.isNull() && v.toString().size() * 3 > qsizetype(kMaxLen)))
                 toVar();
             if (kind == Kind::Var) {
                 var.push_back(v);
@@ -244,17 +343,25 @@ public:
             }
         }
         void set(size_t r, const QVariant &v) {
-            if (!fits(v))
+            if (!fits(v) || (kind == Kind::Text && !v.isNull() && v.toString().size() * 3 > qsizetype(kMaxLen)))
                 toVar();
             if (kind == Kind::Var) {
                 var[r] = v;
                 return;
             }
-            null[r] = v.isNull();
+            if (v.isNull() && null.empty())
+                null.assign(size(), 0);
+            if (!null.empty())
+                null[r] = v.isNull();
             switch (kind) {
             case Kind::Num: num[r] = v.isNull() ? 0 : *static_cast<const double *>(v.constData()); break;
             case Kind::Flag: flag[r] = v.isNull() ? 0 : *static_cast<const bool *>(v.constData()); break;
-            case Kind::Text: text[r] = v.isNull() ? QString() : *static_cast<const QString *>(v.constData()); break;
+            case Kind::Text: {
+                // the new text goes at the end; the old bytes stay until the rows are read again
+                const QByteArray u = v.isNull() ? QByteArray() : static_cast<const QString *>(v.constData())->toUtf8();
+                span[r] = store(u.constData(), size_t(u.size()));
+                break;
+            }
             case Kind::Stamp: stamp[r] = v.isNull() ? QDateTime() : *static_cast<const QDateTime *>(v.constData()); break;
             default: break;
             }
@@ -266,7 +373,7 @@ public:
         void erase(size_t r) {
             eraseAt(num, r);
             eraseAt(flag, r);
-            eraseAt(text, r);
+            eraseAt(span, r);
             eraseAt(stamp, r);
             eraseAt(var, r);
             eraseAt(null, r);
@@ -283,9 +390,23 @@ public:
                 toVar();
                 o.toVar();
             }
+            // NULL marks on one side only: the other side's rows have none
+            if (!null.empty() || !o.null.empty()) {
+                if (null.empty())
+                    null.assign(size(), 0);
+                if (o.null.empty())
+                    o.null.assign(o.size(), 0);
+            }
             moveFrom(num, o.num);
             moveFrom(flag, o.flag);
-            moveFrom(text, o.text);
+            if (kind == Kind::Text) {
+                const quint64 shift = quint64(bytes.size()) << 24;
+                for (quint64 &sp : o.span)
+                    sp += shift;
+                bytes.append(o.bytes);
+                o.bytes = {};
+                moveFrom(span, o.span);
+            }
             moveFrom(stamp, o.stamp);
             moveFrom(var, o.var);
             moveFrom(null, o.null);
@@ -473,6 +594,14 @@ static sqlite3 *sqliteHandle(const QSqlDatabase &db) {
     return sameEngine ? *static_cast<sqlite3 *const *>(v.constData()) : nullptr;
 }
 
+void Dataset::clearFields() {
+    m_fieldNames.clear();
+    m_fieldIndex.clear();
+    m_types.clear();
+    m_formats.clear();
+    m_fieldsFor.clear();
+}
+
 void Dataset::addField(const QString &fname, QMetaType::Type driverType) {
     const int i = m_fieldNames.size();
     m_fieldNames << fname;
@@ -507,6 +636,8 @@ void Dataset::readSqlite(sqlite3 *h, const QString &text, RowStore &into, bool d
         if (st)
             sqlite3_finalize(st);
         into.clear();
+        if (defineFields)
+            clearFields();
         throw DatabaseError(QStringLiteral("%1: %2 %3\n%4").arg(m_name, what, msg, text), code);
     };
     if (sqlite3_prepare_v2(h, utf8.constData(), int(utf8.size()), &st, nullptr) != SQLITE_OK || !st)
@@ -557,11 +688,24 @@ void Dataset::readSqlite(sqlite3 *h, const QString &text, RowStore &into, bool d
         fail(QStringLiteral("Unable to fetch row"));
     const int n = sqlite3_column_count(st);
     if (defineFields) {
-        for (int i = 0; i < n; ++i) {
-            QString fname = QString::fromUtf8(sqlite3_column_name(st, i));
-            fname.remove(QLatin1Char('"'));
-            addField(fname, sqliteDeclaredType(sqlite3_column_decltype(st, i),
-                                               rc == SQLITE_ROW ? sqlite3_column_type(st, i) : SQLITE_TEXT));
+        // The same text over the same table's columns gives the same fields: an editor that
+        // reads its lines again after each command keeps them. A column without a declared
+        // type takes its type from the first row, so such a list is looked at again.
+        const QString definedFor = m_updateTable + QLatin1Char('\n') + text;
+        bool same = definedFor == m_fieldsFor && n == m_fieldNames.size();
+        for (int i = 0; same && i < n; ++i) {
+            const char *decl = sqlite3_column_decltype(st, i);
+            same = decl && *decl && m_fieldNames[i] == QString::fromUtf8(sqlite3_column_name(st, i));
+        }
+        if (!same) {
+            clearFields();
+            for (int i = 0; i < n; ++i) {
+                QString fname = QString::fromUtf8(sqlite3_column_name(st, i));
+                fname.remove(QLatin1Char('"'));
+                addField(fname, sqliteDeclaredType(sqlite3_column_decltype(st, i),
+                                                   rc == SQLITE_ROW ? sqlite3_column_type(st, i) : SQLITE_TEXT));
+            }
+            m_fieldsFor = definedFor;
         }
     } else if (n != m_types.size()) {
         fail(QStringLiteral("Field list changed"));
@@ -571,7 +715,9 @@ void Dataset::readSqlite(sqlite3 *h, const QString &text, RowStore &into, bool d
     while (rc == SQLITE_ROW) {
         for (int i = 0; i < n; ++i) {
             RowStore::Col &c = into.cols[size_t(i)];
-            const int storage = sqlite3_column_type(st, i);
+            // one call into the engine per value: the value's own accessors take no lock
+            sqlite3_value *val = sqlite3_column_value(st, i);
+            const int storage = sqlite3_value_type(val);
             if (storage == SQLITE_NULL) {
                 c.pushNull();
                 continue;
@@ -579,13 +725,13 @@ void Dataset::readSqlite(sqlite3 *h, const QString &text, RowStore &into, bool d
             switch (c.kind) {
             case Kind::Num:
                 if (storage == SQLITE_INTEGER || storage == SQLITE_FLOAT)
-                    c.pushNum(sqlite3_column_double(st, i));
+                    c.pushNum(sqlite3_value_double(val));
                 else
                     c.push(sqliteValue(st, i, c.type));
                 break;
             case Kind::Flag:
                 if (storage == SQLITE_INTEGER)
-                    c.pushFlag(sqlite3_column_int64(st, i) != 0);
+                    c.pushFlag(sqlite3_value_int64(val) != 0);
                 else
                     c.push(sqliteValue(st, i, c.type));
                 break;
@@ -593,23 +739,39 @@ void Dataset::readSqlite(sqlite3 *h, const QString &text, RowStore &into, bool d
                 if (storage == SQLITE_TEXT) {
                     // a text equal to the one above it in its column shares that string: codes,
                     // units, categories and operator names repeat down a column
-                    const char *p = reinterpret_cast<const char *>(sqlite3_column_text(st, i));
-                    const size_t len = size_t(sqlite3_column_bytes(st, i));
-                    if (!c.hasLast || c.lastRaw.size() != len || std::memcmp(c.lastRaw.data(), p, len) != 0) {
-                        c.lastRaw.assign(p, len);
-                        c.lastText = QString::fromUtf8(p, qsizetype(len));
-                        c.hasLast = true;
+                    const char *p = reinterpret_cast<const char *>(sqlite3_value_text(val));
+                    const size_t len = size_t(sqlite3_value_bytes(val));
+                    if (len > RowStore::Col::kMaxLen) {
+                        c.push(sqliteValue(st, i, c.type));
+                        break;
                     }
-                    c.pushText(c.lastText);
+                    const auto [slot, found] = c.lookUp(p, len);
+                    if (found) {
+                        c.pushSpan(slot->span);
+                    } else {
+                        const quint64 sp = c.store(p, len);
+                        if (slot)
+                            slot->span = sp;
+                        c.pushSpan(sp);
+                    }
                 } else {
                     c.push(sqliteValue(st, i, c.type));
                 }
                 break;
             case Kind::Stamp: {
                 QDateTime dt;
-                if (storage == SQLITE_TEXT)
-                    dt = parseStoredDateTime(reinterpret_cast<const char *>(sqlite3_column_text(st, i)),
-                                             sqlite3_column_bytes(st, i));
+                if (storage == SQLITE_TEXT) {
+                    const char *p = reinterpret_cast<const char *>(sqlite3_value_text(val));
+                    const int len = sqlite3_value_bytes(val);
+                    const auto [slot, found] = c.lookUp(p, size_t(len));
+                    if (found) {
+                        dt = slot->stamp;
+                    } else {
+                        dt = parseStoredDateTime(p, len);
+                        if (slot)
+                            slot->stamp = dt;
+                    }
+                }
                 if (dt.isValid())
                     c.pushStamp(dt);
                 else
@@ -626,11 +788,8 @@ void Dataset::readSqlite(sqlite3 *h, const QString &text, RowStore &into, bool d
     if (rc != SQLITE_DONE)
         fail(QStringLiteral("Unable to fetch row"));
     sqlite3_finalize(st);
-    for (RowStore::Col &c : into.cols) {
-        c.lastRaw.clear();
-        c.lastText.clear();
-        c.hasLast = false;
-    }
+    for (RowStore::Col &c : into.cols)
+        c.forgetSeen();
 }
 
 void Dataset::readQt(const QString &text, RowStore &into, bool defineFields) {
@@ -645,6 +804,7 @@ void Dataset::readQt(const QString &text, RowStore &into, bool defineFields) {
     const QSqlRecord rec = q.record();
     const int n = rec.count();
     if (defineFields) {
+        clearFields();
         for (int i = 0; i < n; ++i)
             addField(rec.fieldName(i), static_cast<QMetaType::Type>(rec.field(i).metaType().id()));
     } else if (n != m_types.size()) {
@@ -679,8 +839,42 @@ static QString withoutTrailingSemicolon(QString text) {
     return text;
 }
 
+// Where the text's own ORDER BY starts, when it closes the text at the top level (-1: none).
+static qsizetype trailingOrderBy(const QString &base) {
+    static const QRegularExpression order(QStringLiteral("\\border\\s+by\\b"), QRegularExpression::CaseInsensitiveOption);
+    qsizetype at = -1;
+    for (auto it = order.globalMatch(base); it.hasNext();)
+        at = it.next().capturedStart();
+    if (at < 0)
+        return -1;
+    const QString tail = base.mid(at);
+    if (tail.contains(QLatin1Char('(')) || tail.contains(QLatin1Char(')')) || tail.contains(QLatin1Char('\'')))
+        return -1;
+    return at;
+}
+
+// PostgreSQL sorts the rows of a limited query by a method of its own, which may put rows of equal
+// sort keys in another order than the next page's query does: the row key settles their order,
+// so that no row is shown twice or left out between pages. Only for a query of one table, where
+// the key's name is unambiguous.
+static QString withKeyTiebreak(const QString &base, const QString &key) {
+    const qsizetype at = trailingOrderBy(base);
+    if (at < 0 || key.isEmpty() || !isPlainIdentifier(key))
+        return base;
+    static const QRegularExpression joined(QStringLiteral("\\bjoin\\b|\\bfrom\\s+\\w+(\\s+\\w+)?\\s*,"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    if (joined.match(base).hasMatch())
+        return base;
+    const QRegularExpression hasKey(QStringLiteral("\\b%1\\b").arg(key), QRegularExpression::CaseInsensitiveOption);
+    if (hasKey.match(base.mid(at)).hasMatch())
+        return base;
+    return base + QStringLiteral(", ") + key;
+}
+
 QString Dataset::pageSql(qint64 offset, qint64 limit) const {
-    const QString base = withoutTrailingSemicolon(m_openSql);
+    QString base = withoutTrailingSemicolon(m_openSql);
+    if (m_conn->isPostgres())
+        base = withKeyTiebreak(base, m_keyField);
     if (limit < 0)
         return m_conn->isPostgres() ? QStringLiteral("%1\noffset %2").arg(base).arg(offset)
                                     : QStringLiteral("%1\nlimit -1 offset %2").arg(base).arg(offset);
@@ -718,7 +912,7 @@ bool Dataset::canFetchMore() const { return isActive() && !m_complete; }
 
 void Dataset::fetchMore() {
     // pages grow with what is held, so a long scroll costs few statements
-    const qint64 page = std::max<qint64>(m_firstPage, std::min<qint64>(m_dbRows, 5000));
+    const qint64 page = std::max<qint64>(m_firstPage, std::min<qint64>(m_dbRows, 50000));
     fetchRows(page);
 }
 
@@ -737,15 +931,9 @@ bool Dataset::isEmpty() const { return m_rows->rows == 0; }
 // The count without the ORDER BY at the end of the text, which changes no count.
 static QString countSql(const QString &text) {
     QString base = withoutTrailingSemicolon(text);
-    static const QRegularExpression order(QStringLiteral("\\border\\s+by\\b"), QRegularExpression::CaseInsensitiveOption);
-    qsizetype at = -1;
-    for (auto it = order.globalMatch(base); it.hasNext();)
-        at = it.next().capturedStart();
-    if (at >= 0) {
-        const QString tail = base.mid(at);
-        if (!tail.contains(QLatin1Char('(')) && !tail.contains(QLatin1Char(')')) && !tail.contains(QLatin1Char('\'')))
-            base.truncate(at);
-    }
+    const qsizetype at = trailingOrderBy(base);
+    if (at >= 0)
+        base.truncate(at);
     return QStringLiteral("select count(*) from (\n%1\n) mxcount").arg(base);
 }
 
@@ -762,10 +950,6 @@ void Dataset::open() {
         close();
     resolveUpdateTarget();
     const QString text = sql();
-    m_fieldNames.clear();
-    m_fieldIndex.clear();
-    m_types.clear();
-    m_formats.clear();
     m_rows->clear();
     m_openSql = text;
     m_openParams = m_params;
@@ -941,6 +1125,9 @@ QVariant Dataset::value(const QString &name) const {
 }
 
 QVariant Dataset::value(int row, int col) const {
+    // the usual case first: a row held, a field there
+    if (unsigned(row) < unsigned(m_rows->rows) && unsigned(col) < m_rows->cols.size())
+        return m_rows->get(row, col);
     if (row < 0 || col < 0 || col >= m_fieldNames.size())
         return {};
     fetchUpTo(row);

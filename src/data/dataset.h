@@ -172,6 +172,7 @@ private:
     friend class Field;
     void setCurrent(int row);
     void addField(const QString &fname, QMetaType::Type driverType);
+    void clearFields();
     void readSqlite(sqlite3 *h, const QString &text, RowStore &into, bool defineFields);
     void readQt(const QString &text, RowStore &into, bool defineFields);
     void readInto(const QString &text, RowStore &into, bool defineFields);
@@ -209,6 +210,7 @@ private:
     qint64 m_dbRows = 0;        // rows of the query read so far (the next page's offset)
     mutable qint64 m_count = -1; // the query's rows, counted once while not all are held
     QString m_openSql;
+    QString m_fieldsFor; // the table and text the fields were defined for
     QVariantMap m_openParams;
     QVector<bool> m_modified;
     QString m_updateTable;

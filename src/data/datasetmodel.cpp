@@ -126,7 +126,7 @@ bool DatasetModel::setData(const QModelIndex &index, const QVariant &value, int 
     const int width = role == Qt::EditRole ? m_ds->fieldWidth(col) : 0;
     if (width > 0 && value.toString().size() > width) {
         // a text longer than its column is refused whole, never cut short without a word
-        reportError(ConvertError(QStringLiteral("%1: 最多 %2 个字符")
+        reportError(Refusal(QStringLiteral("%1最多只能输入%2个字符")
                                      .arg(headerData(index.column(), Qt::Horizontal).toString())
                                      .arg(width)),
                     QStringLiteral("TDBGrid"));

@@ -77,6 +77,9 @@ Tfrdm::Tfrdm(QObject *parent) : QObject(parent), ADOCon(QStringLiteral("ADOCon")
     // scroll: an office's years of documents, samples and customers are not read at each look
     for (Dataset *d : {AQbjlist, AQplanlist, AQoutwlist, AQoutlist, Aqkcsp, Aqcustomer, AQprovider})
         d->setFetchOnDemand(true);
+    // a line written back must still belong to the document it was read with
+    for (Dataset *d : {AQbjdetail, Aqplandetail, AQoutwdetail, AQoutdetail})
+        d->setCheckFields({QStringLiteral("mainintno")});
     applyDesignFormats();
 }
 

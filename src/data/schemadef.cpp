@@ -1670,6 +1670,8 @@ const std::vector<IndexDef> &schemaIndexes() {
         v.push_back({"product", "orderid"});
         v.push_back({"product", "pintno"});
         v.push_back({"product", "sphh"});
+        v.push_back({"product", "gsbh"});
+        v.push_back({"product", "barcode"});
         v.push_back({"cproduct", "cuintno,spintno"});
         v.push_back({"cproduct", "spintno"});
         // parties and accounts by their codes, customers by group

@@ -195,6 +195,29 @@ TEST(FetchOnDemand, FirstPageAtOnceTheRestAsAsked) {
     EXPECT_EQ(column(paged, QStringLiteral("intno")), after);
 }
 
+// Pages of a list sorted by a column with many equal values show every row once.
+TEST(FetchOnDemand, EqualSortKeysNeitherRepeatNorDropRowsBetweenPages) {
+    test::TestHome home;
+    Tfrdm &dm = home.dm();
+    addHeaders(dm.ADOCon, 1000);
+    Dataset paged(&dm.ADOCon, QStringLiteral("paged"), QStringLiteral("select * from outlist order by customerid"));
+    paged.setFetchOnDemand(true, 30);
+    paged.open();
+    DatasetModel model(&paged);
+    while (model.canFetchMore({}))
+        model.fetchMore({});
+    QStringList seen, codes;
+    for (int r = 0; r < model.rowCount(); ++r) {
+        seen << paged.value(r, paged.fieldIndex(QStringLiteral("intno"))).toString();
+        codes << paged.value(r, paged.fieldIndex(QStringLiteral("customerid"))).toString();
+    }
+    EXPECT_EQ(seen.size(), 1000);
+    EXPECT_EQ(QSet<QString>(seen.begin(), seen.end()).size(), 1000);
+    QStringList sorted = codes;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(codes, sorted);
+}
+
 TEST(FetchOnDemand, ModelGrowsByPagesAndAppendGoesLast) {
     test::TestHome home;
     Tfrdm &dm = home.dm();
