@@ -318,7 +318,10 @@ private:
             s.OperatorNo = kAdministratorNo;
             prompts.confirm = [](const QString &) { return true; };
             prompts.password = [](const QString &) { return kAdministratorNo; };
+            // the editor's line dataset, as the data module makes it: a line written back must
+            // still belong to the document it was read with
             lines = std::make_unique<Dataset>(&c, QStringLiteral("AQoutdetail"));
+            lines->setCheckFields({QStringLiteral("mainintno")});
             QElapsedTimer t;
             t.start();
             // the PCs count their documents from different places, so that the office as a whole
