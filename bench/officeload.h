@@ -269,16 +269,18 @@ private:
     void client(int n, std::atomic<int> &ready, std::atomic<bool> &go) {
         ClientResult &r = m_results[n];
         const QString name = QStringLiteral("office_pc%1").arg(n);
+        bool counted = false;
         try {
             Connection c(name);
             c.open(m_settings);
             ++ready;
+            counted = true;
             while (!go.load())
                 std::this_thread::yield();
             Pc pc{*this, c, r, n, std::mt19937_64(m_o.seed * 1000 + n)};
             pc.work();
         } catch (const std::exception &e) {
-            if (ready.load() <= n)
+            if (!counted) // a PC that cannot connect must not keep the others waiting
                 ++ready;
             r.failures << QStringLiteral("PC %1, stopped: %2").arg(n).arg(QString::fromUtf8(e.what()));
         }
