@@ -258,7 +258,14 @@ private slots:
         QCOMPARE(list->windowType(), Qt::Dialog);
         QCOMPARE(list->windowHandle()->transientParent(), main.windowHandle());
         QVERIFY(!list->isEnabled());
-        list->activateWindow();
+        // another window is active; then the disabled list is activated (a click on it)
+        QTest::qWait(50);
+        QWidget other;
+        other.show();
+        other.activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), &other);
+        QEvent activate(QEvent::WindowActivate);
+        QApplication::sendEvent(list, &activate);
         QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget *>(e));
         e->quitClick();
         list->close();
