@@ -50,6 +50,14 @@ public:
     explicit OpenerHook(QWidget *w) : QObject(w) { setObjectName(QStringLiteral("OpenerHook")); }
     bool eventFilter(QObject *o, QEvent *e) override {
         auto *w = static_cast<QWidget *>(o);
+        if (e->type() == QEvent::EnabledChange && !w->isEnabled()) {
+            // an opener waits for its windows, the windows themselves take input (unless they
+            // were disabled on their own)
+            for (QObject *c : w->children())
+                if (auto *cw = qobject_cast<QWidget *>(c);
+                    cw && cw->isWindow() && !cw->testAttribute(Qt::WA_ForceDisabled))
+                    cw->setEnabled(true);
+        }
         if (e->type() == QEvent::WindowActivate && !w->isEnabled()) {
             if (QWidget *front = frontOwnedWindow(w)) {
                 QPointer<QWidget> f = front;
