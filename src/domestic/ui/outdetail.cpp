@@ -170,6 +170,8 @@ DomesticEditor::DomesticEditor(Tfrdm &dm, DocKind kind, QWidget *list)
     if (kind == DocKind::DomesticOrder) {
         ToolButton10 = ToolBar1->addAction(QStringLiteral("转抄到销售"), this, [this, copySource] {
             guarded([this, copySource] {
+                if (!m_mayConvert)
+                    return;
                 convertOrderToSales(m_dm.ADOCon, copySource(), session(), QDate::currentDate());
                 // a closed header dataset is not refreshed by the closing, so both windows go
                 m_header->close();
@@ -468,7 +470,7 @@ QSet<int> DomesticEditor::recalcColumns() const {
 
 void DomesticEditor::applyRights() {
     const Session &s = session();
-    m_mayPost = m_mayPrint = m_mayCopy = true;
+    m_mayPost = m_mayPrint = m_mayCopy = m_mayConvert = true;
     if (s.isAdministrator())
         return;
     // the one rights reader: only a stored false restricts
@@ -499,6 +501,11 @@ void DomesticEditor::applyRights() {
         }
         ToolButton7->setEnabled(false);
         m_mayPrint = false;
+    }
+    // 转抄到销售 does not need the modify right, but it adds a sales document
+    if (isFalse('a') && ToolButton10) {
+        m_mayConvert = false;
+        ToolButton10->setEnabled(false);
     }
     if (isFalse('w')) {
         EditMode = F;

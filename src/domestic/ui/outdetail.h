@@ -120,6 +120,7 @@ private:
     bool m_mayPost = true;  // h: 过帐, 冲数
     bool m_mayPrint = true; // z: 打印
     bool m_mayCopy = true;  // w: 转抄
+    bool m_mayConvert = true; // a: 转抄到销售 makes a new sales document
     int m_lastColumn = -1;
     QHash<QWidget *, QLabel *> m_labels;
 };
