@@ -23,8 +23,13 @@ cleanup() {
   rm -rf "$WORK"
 }
 trap cleanup EXIT
-# the whole run is bounded
-( sleep 240; echo "x11_desk: timed out"; kill -TERM $$ ) & PIDS+=($!)
+trap 'exit 1' TERM INT
+# the whole run is bounded; the watchdog takes its sleep with it when it is stopped
+(
+  trap 'kill $nap 2>/dev/null; exit 0' TERM
+  sleep 240 & nap=$!
+  wait $nap && { echo "x11_desk: timed out"; kill -TERM $$; }
+) & PIDS+=($!)
 
 # a display number nobody uses
 for n in $(seq 91 120); do
@@ -39,7 +44,6 @@ for i in $(seq 50); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -
 unset QT_QPA_PLATFORM
 export QT_QPA_PLATFORM=xcb
 "$DRIVER" "$WORK" >"$WORK/driver.log" 2>&1 & PIDS+=($!)
-[ -n "${MX_FITDEBUG:-}" ] && DRIVERLOG=1
 DRIVER_PID=$!
 
 fail=0
@@ -134,6 +138,5 @@ for item in "M42 进货退货单据" "M43 客户订货单据" "M44 销售单据"
 done
 
 ask quit >/dev/null
-[ -n "${DRIVERLOG:-}" ] && cat "$WORK/driver.log"
 echo "screenshots in $SHOTS"
 exit $fail
