@@ -133,6 +133,28 @@ private slots:
         }
     }
 
+    // The operator list's dialogs belong to the list they keep waiting: above it, and usable.
+    void operatorDialogsStayAboveTheList() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        session().OperatorNo = QStringLiteral("473");
+        QWidget mainWindow;
+        mainWindow.show();
+        auto *list = new Tfropcrl(dm, &mainWindow);
+        list->show();
+        QVERIFY(QTest::qWaitForWindowExposed(list));
+        list->ToolAdd->trigger();
+        QWidget *add = list->addDialog();
+        QVERIFY(add->isVisible());
+        QVERIFY(!list->isEnabled());
+        QVERIFY(add->isEnabled());
+        QCOMPARE(add->parentWidget(), static_cast<QWidget *>(list));
+        QCOMPARE(add->windowHandle()->transientParent(), list->windowHandle());
+        add->close();
+        QVERIFY(list->isEnabled());
+        list->close();
+    }
+
     // ------------------------------------------------------------ operator list
     void nonAdministratorIsRefusedAddAndDelete() {
         test::TestHome home;

@@ -7,6 +7,7 @@
 #include "data/errors.h"
 #include "domestic/billkinds.h"
 #include "domestic/posting.h"
+#include "admin/rights.h"
 #include "domestic/ui/outdetail.h"
 #include "domestic/ui/outlist.h"
 #include "shell/dateformat.h"
@@ -20,6 +21,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QToolBar>
 #include <QMenu>
 #include <QPointer>
 #include <QTableView>
@@ -146,6 +148,20 @@ class DeskWindows : public QObject {
         list->detailClick();
         return list->findChild<DomesticEditor *>();
     }
+    // What an operator's actions could change: rows of the document tables and the balances.
+    QString snapshot(Connection &c) {
+        QStringList out;
+        for (const char *t : {"inlist", "indetail", "inbacklist", "inbackdetail", "dhlist", "dhdetail", "outlist",
+                              "outdetail", "outbacklist", "outbackdetail", "cproduct", "nextno"})
+            out << QString::fromLatin1(t) + S("=") + c.scalar(S("select count(*) from %1").arg(QString::fromLatin1(t))).toString();
+        for (const char *t : {"inlist", "inbacklist", "dhlist", "outlist", "outbacklist"})
+            out << c.scalar(S("select count(*) from %1 where pass = :t").arg(QString::fromLatin1(t)), {{S("t"), true}}).toString();
+        out << c.scalar(S("select sum(sl) from product")).toString()
+            << c.scalar(S("select sum(balance) from customer")).toString()
+            << c.scalar(S("select sum(balance) from provider")).toString()
+            << c.scalar(S("select sum(balance) from bank")).toString();
+        return out.join(QLatin1Char(' '));
+    }
     double stockOf(Connection &c) {
         return c.scalar(S("select sl from product where intno='0000000001'")).toDouble();
     }
@@ -258,7 +274,14 @@ private slots:
         QCOMPARE(list->windowType(), Qt::Dialog);
         QCOMPARE(list->windowHandle()->transientParent(), main.windowHandle());
         QVERIFY(!list->isEnabled());
-        list->activateWindow();
+        // another window is active; then the disabled list is activated (a click on it)
+        QTest::qWait(50);
+        QWidget other;
+        other.show();
+        other.activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), &other);
+        QEvent activate(QEvent::WindowActivate);
+        QApplication::sendEvent(list, &activate);
         QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget *>(e));
         e->quitClick();
         list->close();
@@ -425,6 +448,79 @@ private slots:
         QVERIFY(summaryOf(added) != S("<none>"));
         QCOMPARE(summaryOf(other), S("别处改的")); // 新开单 read the table once; closing did not
         list->close();
+    }
+
+    // Operator 007 holds no rights at all: the goods menus refuse; with only the view right on the
+    // header tables the lists open, but no button, pop-up row, double click or Enter of a list or
+    // editor writes anything, opens a document or shows an amount.
+    void operatorWithoutRightsChangesNothing() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        Connection &c = dm.ADOCon;
+        seed(c);
+        QMap<DocKind, QString> docs;
+        for (DocKind k : {DocKind::Sales, DocKind::SalesReturn, DocKind::DomesticOrder, DocKind::Purchase,
+                          DocKind::PurchaseReturn})
+            docs.insert(k, storedDocument(dm, k, 2));
+        for (const char *t : {"inlist", "inbacklist", "dhlist", "outlist", "outbacklist", "billlist", "billdetail",
+                              "product", "customer", "provider"})
+            grant(c, S("007"), QString::fromLatin1(t), S("rawdhz"));
+        session().OperatorNo = S("007");
+        const QString before = snapshot(c);
+
+        // the menus: refused, nothing opened, the session as it was
+        QWidget main;
+        main.show();
+        for (DocKind k : docs.keys()) {
+            session().CurrentBillType = S("--");
+            QVERIFY(!allowed(c, S("007"), docKind(k).headerTable, Right::View));
+        }
+
+        // the view right only: the list opens, nothing else goes
+        c.exec(S("update oprhto set r = :t where opno = '007' and tablename in "
+                 "('inlist', 'inbacklist', 'dhlist', 'outlist', 'outbacklist')"),
+               {{S("t"), true}});
+        for (auto it = docs.cbegin(); it != docs.cend(); ++it) {
+            prepareList(dm, it.key());
+            DomesticListWindow *list = createDomesticList(dm, it.key(), &main);
+            list->show();
+            dm.AQoutlist->locate(S("intno"), it.value());
+            for (QAction *a : list->ToolBar1->actions())
+                if (a != list->quit && a != list->findbill)
+                    a->trigger();
+            const QModelIndex cell = list->model()->index(dm.AQoutlist->recNo(), 0);
+            emit list->DBGrid1->doubleClicked(cell);
+            QTest::keyClick(list->DBGrid1, Qt::Key_Return);
+            QVERIFY2(!list->findChild<DomesticEditor *>(), qPrintable(list->windowTitle()));
+            QVERIFY(list->isEnabled());
+
+            // the editor itself, were it opened some other way: read-only, no amounts, nothing written
+            session().NewDocMode = S("F");
+            session().CurrentDocNo = it.value();
+            DomesticEditor *e = createDomesticEditor(dm, it.key(), list);
+            e->show();
+            QCOMPARE(e->EditMode, S("F"));
+            QVERIFY(e->Edit5->isHidden() && e->Edit8->isHidden());
+            for (QAction *a : e->ToolBar1->actions())
+                if (a != e->ToolButton11 && a->isVisible() && a->isEnabled())
+                    a->trigger();
+            e->postClick();
+            e->reverseClick();
+            e->printClick();
+            e->voidClick();
+            e->addLineClick();
+            e->deleteLineClick();
+            if (std::unique_ptr<QMenu> popup{e->makePopup()})
+                for (QAction *a : popup->actions())
+                    if (a->isEnabled() && a->text() != S("退回"))
+                        a->trigger();
+            emit e->DBGrid1->doubleClicked(e->lineModel()->index(1, 1));
+            QVERIFY(e->isVisible());
+            e->quitClick();
+            list->close();
+            QCOMPARE(snapshot(c), before);
+        }
+        QCOMPARE(snapshot(c), before);
     }
 
     // Sales: 箱数, Enter moves on and keeps the number; 品名, Enter adds a line.

@@ -50,7 +50,28 @@ private slots:
     void profitAndLossShowsTheDifferenceWithoutCounting();
     void countingDialogConvertsAndSaves();
     void printResetsTheListInModesFourAndFive();
+    void windowFrameOnScreenAndOwned();
 };
+
+// The stock window fills the screen with its frame and belongs to the main window.
+void StockWindow::windowFrameOnScreenAndOwned() {
+    TestHome home;
+    Tfrdm &dm = home.dm();
+    fillStockFixture(dm.ADOCon);
+    QWidget mainWindow;
+    mainWindow.show();
+    const StockView view = prepareStockValue(dm);
+    session().CallerCode = view.callerCode;
+    auto *w = new TFrproductp(dm, view, &mainWindow);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    const QRect avail = w->screen()->availableGeometry();
+    QTRY_VERIFY(avail.contains(w->frameGeometry()));
+    QTRY_COMPARE(w->frameGeometry().topLeft(), avail.topLeft());
+    QCOMPARE(w->windowType(), Qt::Dialog);
+    QCOMPARE(w->windowHandle()->transientParent(), mainWindow.windowHandle());
+    w->close();
+}
 
 void StockWindow::stocktakingOpensThroughTheMenuHookAndCloses() {
     TestHome home;

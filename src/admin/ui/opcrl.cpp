@@ -71,10 +71,12 @@ Tfropcrl::Tfropcrl(Tfrdm &dm, QWidget *mainWindow) : QWidget(mainWindow, Qt::Win
     lay->addWidget(ToolBar1);
     lay->addWidget(DBGrid1);
 
-    // the dialogs belong to the main window, not to the list that they disable
-    m_add = new TFropadd(*dm.ATopcrl, mainWindow);
+    // the dialogs belong to the list that they keep waiting, and stay above it
+    m_add = new TFropadd(*dm.ATopcrl, this);
+    ownWindow(m_add, this);
     m_add->onClosed = [this] { dialogClosed(); };
-    m_edit = new Tfropedit(*dm.ATopcrl, mainWindow);
+    m_edit = new Tfropedit(*dm.ATopcrl, this);
+    ownWindow(m_edit, this);
     m_edit->onClosed = [this] { dialogClosed(); };
 }
 
@@ -157,7 +159,7 @@ void Tfropcrl::rightsClick() {
             throw Refusal(RightsMsg::AdminOnly);
         const QString no = m_dm.ATopcrl->isEmpty() ? QString() : m_dm.ATopcrl->value(QStringLiteral("bh")).toString();
         delete m_rights;
-        m_rights = new Tfroprights(m_dm.ADOCon, no, m_main);
+        m_rights = new Tfroprights(m_dm.ADOCon, no, this);
         m_rights->onClosed = [this] { setEnabled(true); };
         setEnabled(false);
         m_rights->show();

@@ -59,7 +59,7 @@ Tfroprights::Tfroprights(Connection &c, const QString &operatorNo, QWidget *owne
     setWindowTitle(QStringLiteral("权限设置"));
     resize(560, 520);
     ownWindow(this, owner);
-    centreFrameOn(this, owner ? owner->window()->parentWidget() : nullptr);
+    centreFrameOn(this, owner && owner->window()->parentWidget() ? owner->window()->parentWidget() : owner);
 
     Label1 = new QLabel(this);
     PageControl1 = new QTabWidget(this);

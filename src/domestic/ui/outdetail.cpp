@@ -171,6 +171,8 @@ DomesticEditor::DomesticEditor(Tfrdm &dm, DocKind kind, QWidget *list)
     if (kind == DocKind::DomesticOrder) {
         ToolButton10 = ToolBar1->addAction(QStringLiteral("转抄到销售"), this, [this, copySource] {
             guarded([this, copySource] {
+                if (!m_mayConvert)
+                    return;
                 convertOrderToSales(m_dm.ADOCon, copySource(), session(), QDate::currentDate());
                 // a closed header dataset is not refreshed by the closing, so both windows go
                 m_header->close();
@@ -469,7 +471,7 @@ QSet<int> DomesticEditor::recalcColumns() const {
 
 void DomesticEditor::applyRights() {
     const Session &s = session();
-    m_mayPost = m_mayPrint = m_mayCopy = true;
+    m_mayPost = m_mayPrint = m_mayCopy = m_mayConvert = true;
     if (s.isAdministrator())
         return;
     // the one rights reader: only a stored false restricts
@@ -500,6 +502,11 @@ void DomesticEditor::applyRights() {
         }
         ToolButton7->setEnabled(false);
         m_mayPrint = false;
+    }
+    // 转抄到销售 does not need the modify right, but it adds a sales document
+    if (isFalse('a') && ToolButton10) {
+        m_mayConvert = false;
+        ToolButton10->setEnabled(false);
     }
     if (isFalse('w')) {
         EditMode = F;
@@ -909,6 +916,8 @@ void DomesticEditor::Edit12Enter() {
         m_lines->setValue(QStringLiteral("djh"), pv.value(QStringLiteral("id")));
         m_lines->setValue(QStringLiteral("pvid"), pv.value(QStringLiteral("id")));
     }
+    // no read left open across the line's write: another PC's write would lock SQLite out
+    pv.finish();
     m_lines->setValue(QStringLiteral("pvintno"), found.value("pvintno"));
     m_lines->setValue(QStringLiteral("gsbh"), found.value("gsbh"));
     m_lines->setValue(QStringLiteral("sphh"), found.value("sphh"));
@@ -1053,6 +1062,9 @@ void DomesticEditor::postClick() {
     }
     if (!r.message.isEmpty())
         inform(this, r.message);
+    // an error the rule caught still reaches the error window and its log before the notice
+    if (r.outcome == DocOutcome::Failed && !r.error.isEmpty())
+        reportError(DatabaseError(r.error), docKind(m_kind).editorClass);
     if (!r.followUp.isEmpty())
         inform(this, r.followUp);
     if (r.done()) {
@@ -1083,6 +1095,7 @@ void DomesticEditor::voidClick() {
     if (!r.message.isEmpty())
         inform(this, r.message);
     if (r.done()) {
+        m_voided = true;
         m_lines->close();
         reloadHeader();
         closeEditor();
@@ -1145,7 +1158,10 @@ void DomesticEditor::closeEvent(QCloseEvent *e) {
             reloadHeader();
         m_lines->close();
         m_dm.AQcom->close();
-        deleteEmptyLines(m_dm.ADOCon, m_kind, m_docNo);
+        // a voided document took its lines with it; its number may already be another PC's
+        // new document, whose blank line is not ours to delete
+        if (!m_voided)
+            deleteEmptyLines(m_dm.ADOCon, m_kind, m_docNo);
     });
     e->accept();
 }

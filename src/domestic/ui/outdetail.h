@@ -125,10 +125,12 @@ private:
     bool m_shown = false;
     bool m_filling = false;
     bool m_recalcBusy = false;
+    bool m_voided = false;
     // the billdetail rights, tested by the handlers as well as by their buttons
     bool m_mayPost = true;  // h: 过帐, 冲数
     bool m_mayPrint = true; // z: 打印
     bool m_mayCopy = true;  // w: 转抄
+    bool m_mayConvert = true; // a: 转抄到销售 makes a new sales document
     int m_lastColumn = -1;
     QHash<QWidget *, QLabel *> m_labels;
 };

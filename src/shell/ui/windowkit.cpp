@@ -16,11 +16,16 @@ namespace {
 
 const char *kOwnedOrder = "mxOwnedOrder";
 
+// The hooks carry no meta-object of their own: they are found by name.
+bool hasHook(QObject *o, const char *name) {
+    return o->findChild<QObject *>(QString::fromLatin1(name), Qt::FindDirectChildrenOnly) != nullptr;
+}
+
 // Keeps the window manager's idea of the owner in step with the widget tree, whenever the native
 // window is made again.
 class OwnedWindowHook : public QObject {
 public:
-    explicit OwnedWindowHook(QWidget *w) : QObject(w) {}
+    explicit OwnedWindowHook(QWidget *w) : QObject(w) { setObjectName(QStringLiteral("OwnedWindowHook")); }
     bool eventFilter(QObject *o, QEvent *e) override {
         auto *w = static_cast<QWidget *>(o);
         if (e->type() == QEvent::Show || e->type() == QEvent::WinIdChange) {
@@ -42,9 +47,17 @@ public:
 // window it waits for, so it never ends up over it.
 class OpenerHook : public QObject {
 public:
-    explicit OpenerHook(QWidget *w) : QObject(w) {}
+    explicit OpenerHook(QWidget *w) : QObject(w) { setObjectName(QStringLiteral("OpenerHook")); }
     bool eventFilter(QObject *o, QEvent *e) override {
         auto *w = static_cast<QWidget *>(o);
+        if (e->type() == QEvent::EnabledChange && !w->isEnabled()) {
+            // an opener waits for its windows, the windows themselves take input (unless they
+            // were disabled on their own)
+            for (QObject *c : w->children())
+                if (auto *cw = qobject_cast<QWidget *>(c);
+                    cw && cw->isWindow() && !cw->testAttribute(Qt::WA_ForceDisabled))
+                    cw->setEnabled(true);
+        }
         if (e->type() == QEvent::WindowActivate && !w->isEnabled()) {
             if (QWidget *front = frontOwnedWindow(w)) {
                 QPointer<QWidget> f = front;
@@ -92,41 +105,50 @@ void placeFitted(QWidget *w) {
     w->move(avail.topLeft()); // a window's position is that of its frame
 }
 
-// Fits again once the real frame is known (it arrives after the first show on X11).
+// Fits again once the real frame is known (it arrives after the first show on X11); after that
+// the operator's own moves and resizes are left alone.
 class FitFrameHook : public QObject {
 public:
-    explicit FitFrameHook(QWidget *w) : QObject(w) {}
+    explicit FitFrameHook(QWidget *w) : QObject(w) { setObjectName(QStringLiteral("FitFrameHook")); }
     bool eventFilter(QObject *o, QEvent *e) override {
         auto *w = static_cast<QWidget *>(o);
-        if ((e->type() == QEvent::Move || e->type() == QEvent::Resize || e->type() == QEvent::Show) &&
-            w->isVisible() && !m_busy && !(w->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) {
-            const QRect avail = availableFor(w);
-            if (!avail.contains(w->frameGeometry()) && m_tries < 4) {
-                ++m_tries;
-                m_busy = true;
-                QPointer<QWidget> p = w;
-                QMetaObject::invokeMethod(
-                    w,
-                    [this, p] {
-                        if (p)
-                            placeFitted(p);
-                        m_busy = false;
-                    },
-                    Qt::QueuedConnection);
-            }
+        if (m_done || !(e->type() == QEvent::Move || e->type() == QEvent::Resize || e->type() == QEvent::Show) ||
+            !w->isVisible() || (w->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+            return false;
+        const QRect avail = availableFor(w);
+        const bool frameKnown = w->frameGeometry() != w->geometry() ||
+                                QGuiApplication::platformName() == QLatin1String("minimal");
+        if (w->frameGeometry() == avail || (frameKnown && ++m_tries > 3)) {
+            m_done = true;
+            return false;
+        }
+        if (!frameKnown && avail.contains(w->frameGeometry()))
+            return false; // wait for the decoration
+        if (!m_queued) {
+            m_queued = true;
+            QPointer<QWidget> p = w;
+            QMetaObject::invokeMethod(
+                w,
+                [this, p] {
+                    m_queued = false;
+                    if (p)
+                        placeFitted(p);
+                },
+                Qt::QueuedConnection);
         }
         return false;
     }
 
 private:
-    bool m_busy = false;
+    bool m_done = false;
+    bool m_queued = false;
     int m_tries = 0;
 };
 
 // Centres once more when the window first shows, with the size its layout gave it.
 class CentreHook : public QObject {
 public:
-    CentreHook(QWidget *w, QWidget *anchor) : QObject(w), m_anchor(anchor) {}
+    CentreHook(QWidget *w, QWidget *anchor) : QObject(w), m_anchor(anchor) { setObjectName(QStringLiteral("CentreHook")); }
     bool eventFilter(QObject *o, QEvent *e) override {
         if (e->type() == QEvent::Show && !m_done) {
             m_done = true;
@@ -182,11 +204,11 @@ void ownWindow(QWidget *window, QWidget *opener) {
         window->setParent(opener, flags);
     else
         window->setWindowFlags(flags);
-    if (!window->findChild<OwnedWindowHook *>(QString(), Qt::FindDirectChildrenOnly))
+    if (!hasHook(window, "OwnedWindowHook"))
         window->installEventFilter(new OwnedWindowHook(window));
     if (opener) {
         QWidget *top = opener->window();
-        if (!top->findChild<OpenerHook *>(QString(), Qt::FindDirectChildrenOnly))
+        if (!hasHook(top, "OpenerHook"))
             top->installEventFilter(new OpenerHook(top));
     }
 }
@@ -209,13 +231,13 @@ QWidget *frontOwnedWindow(QWidget *opener) {
 
 void fitFrameToScreen(QWidget *window) {
     placeFitted(window);
-    if (!window->findChild<FitFrameHook *>(QString(), Qt::FindDirectChildrenOnly))
+    if (!hasHook(window, "FitFrameHook"))
         window->installEventFilter(new FitFrameHook(window));
 }
 
 void centreFrameOn(QWidget *window, QWidget *anchor) {
     CentreHook::centreNow(window, anchor);
-    if (!window->findChild<CentreHook *>(QString(), Qt::FindDirectChildrenOnly))
+    if (!hasHook(window, "CentreHook"))
         window->installEventFilter(new CentreHook(window, anchor));
 }
 

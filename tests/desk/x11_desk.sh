@@ -1,0 +1,142 @@
+#!/bin/bash
+# The desk under a real X server with a window manager, driven by real mouse and keys (xdotool):
+#   进货单, 新开单, 货号 Tab 品名 Tab 5 in 箱数 Enter -> the stored line has 5 cartons;
+#   a click on the list behind -> the editor is still the top window;
+#   every goods list's frame (title bar included) is on the screen.
+# Starts and stops its own Xvfb and openbox, and gives up after a bounded time.
+# usage: tests/desk/x11_desk.sh BUILD_DIR [SHOT_DIR]
+set -uo pipefail
+BUILD=$(cd "${1:?build folder}" && pwd)
+SHOTS=${2:-$BUILD/desk-shots}
+DRIVER="$BUILD/tests/desk/desk_x11_driver"
+for tool in Xvfb openbox xdotool xprop xwininfo; do
+  command -v "$tool" >/dev/null || { echo "x11_desk: $tool is missing (setup.sh installs it)"; exit 1; }
+done
+[ -x "$DRIVER" ] || { echo "x11_desk: $DRIVER is not built"; exit 1; }
+
+WORK=$(mktemp -d)
+mkdir -p "$SHOTS"
+PIDS=()
+cleanup() {
+  for ((i = ${#PIDS[@]} - 1; i >= 0; i--)); do kill "${PIDS[$i]}" 2>/dev/null; done
+  wait 2>/dev/null
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+trap 'exit 1' TERM INT
+# the whole run is bounded; the watchdog takes its sleep with it when it is stopped
+(
+  trap 'kill $nap 2>/dev/null; exit 0' TERM
+  sleep 240 & nap=$!
+  wait $nap && { echo "x11_desk: timed out"; kill -TERM $$; }
+) & PIDS+=($!)
+
+# a display number nobody uses
+for n in $(seq 91 120); do
+  [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || { DISP=":$n"; break; }
+done
+Xvfb "$DISP" -screen 0 1280x800x24 -nolisten tcp >"$WORK/xvfb.log" 2>&1 & PIDS+=($!)
+export DISPLAY=$DISP
+for i in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; xprop -root >/dev/null 2>&1 && break; sleep 0.1; done
+openbox >"$WORK/openbox.log" 2>&1 & PIDS+=($!)
+for i in $(seq 50); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break; sleep 0.1; done
+
+unset QT_QPA_PLATFORM
+export QT_QPA_PLATFORM=xcb
+"$DRIVER" "$WORK" >"$WORK/driver.log" 2>&1 & PIDS+=($!)
+DRIVER_PID=$!
+
+fail=0
+check() { # message, condition already evaluated into $?
+  if [ "$2" -eq 0 ]; then echo "ok   - $1"; else echo "FAIL - $1"; fail=1; fi
+}
+ask() { # one command to the driver; its answer on stdout
+  rm -f "$WORK/out"
+  echo "$*" >"$WORK/cmd"
+  for i in $(seq 100); do
+    [ -f "$WORK/out" ] && { cat "$WORK/out"; return 0; }
+    kill -0 "$DRIVER_PID" 2>/dev/null || { echo "driver ended" >&2; return 1; }
+    sleep 0.1
+  done
+  echo "no answer to $*" >&2
+  return 1
+}
+value() { echo "$1" | awk -v k="$2" '$1 == k { print $2, $3 }'; }
+window_of() { xdotool search --onlyvisible --name "^$1" 2>/dev/null | tail -1; }
+wait_window() { for i in $(seq 50); do w=$(window_of "$1"); [ -n "$w" ] && { echo "$w"; return 0; }; sleep 0.1; done; return 1; }
+top_window() { xprop -root _NET_CLIENT_LIST_STACKING | sed 's/.*# //; s/, /\n/g' | tail -1; }
+frame_on_screen() { # window id: its frame (the window manager's decoration) lies inside the screen
+  local id=$1 info x y w h l r t b
+  info=$(xwininfo -id "$id" 2>/dev/null)
+  x=$(echo "$info" | awk '/Absolute upper-left X/ { print $4 }')
+  y=$(echo "$info" | awk '/Absolute upper-left Y/ { print $4 }')
+  w=$(echo "$info" | awk '/Width:/ { print $2 }')
+  h=$(echo "$info" | awk '/Height:/ { print $2 }')
+  # the decoration around the client area, as the window manager tells it
+  read -r l r t b <<<"$(xprop -id "$id" _NET_FRAME_EXTENTS 2>/dev/null | sed 's/.*= //; s/,//g')"
+  l=${l:-0} r=${r:-0} t=${t:-0} b=${b:-0}
+  echo "    frame $((x - l)),$((y - t)) to $((x + w + r)),$((y + h + b)) (title bar $t high)"
+  [ $((x - l)) -ge 0 ] && [ $((y - t)) -ge 0 ] && [ $((x + w + r)) -le 1280 ] && [ $((y + h + b)) -le 800 ] &&
+    [ "$t" -gt 0 ]
+}
+
+for i in $(seq 100); do wid=$(window_of "Marvix"); [ -n "$wid" ] && break; sleep 0.1; done
+[ -n "${wid:-}" ] || { echo "x11_desk: the main window did not show"; cat "$WORK/driver.log"; exit 1; }
+
+# 进货单, 新开单
+ask menu M41 >/dev/null
+LIST=$(wait_window "进货单据") || { echo "x11_desk: the purchase list did not show"; exit 1; }
+sleep 0.5
+where=$(ask where)
+read -r nx ny <<<"$(value "$where" newdoc)"
+xdotool mousemove "$nx" "$ny" click 1
+EDITOR=$(wait_window "进货明细单") || { echo "x11_desk: the purchase editor did not show"; cat "$WORK/driver.log"; exit 1; }
+sleep 0.5
+where=$(ask where)
+read -r cx cy <<<"$(value "$where" cell1)"
+# 货号, Tab, 品名, Tab, 5 in 箱数, Enter
+xdotool mousemove "$cx" "$cy" click 1
+sleep 0.2
+xdotool type --delay 60 "H9"
+xdotool key --delay 100 Tab
+xdotool type --delay 60 "cup"
+xdotool key --delay 100 Tab
+xdotool type --delay 60 "5"
+xdotool key --delay 100 Return
+sleep 0.8
+lines=$(ask lines)
+echo "$lines" | sed 's/^/    /'
+echo "$lines" | grep -q '^line H9|cup|5$'
+check "the typed line is stored with 5 cartons" $?
+[ "$(echo "$lines" | grep -c '^line ')" -ge 3 ]
+check "Enter in 箱数 added the next line" $?
+ask shot "$SHOTS/purchase_editor.png" >/dev/null
+
+# a click on the list behind the editor
+read -r bx by <<<"$(value "$where" behind)"
+xdotool mousemove "$bx" "$by" click 1
+sleep 0.8
+[ "$(top_window)" = "$(printf '0x%x' "$EDITOR")" ]
+check "after a click on the list the editor is still the top window" $?
+frame_on_screen "$LIST"
+check "the purchase list's frame is on the screen" $?
+ask shot "$SHOTS/purchase_list.png" >/dev/null
+ask closeall >/dev/null
+sleep 0.3
+
+# every goods list
+for item in "M42 进货退货单据" "M43 客户订货单据" "M44 销售单据" "M45 销售退货单据"; do
+  read -r key title <<<"$item"
+  ask menu "$key" >/dev/null
+  w=$(wait_window "$title") || { check "$title shows" 1; continue; }
+  sleep 0.5
+  frame_on_screen "$w"
+  check "the frame of $title is on the screen" $?
+  [ "$key" = M44 ] && ask shot "$SHOTS/sales_list.png" >/dev/null
+  ask closeall >/dev/null
+  sleep 0.3
+done
+
+ask quit >/dev/null
+echo "screenshots in $SHOTS"
+exit $fail
