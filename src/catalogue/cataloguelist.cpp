@@ -41,20 +41,6 @@ void openCatalogueList(Dataset &list, const QStringList &conditions, const QVari
     list.open();
 }
 
-void toggleSelected(Dataset &list) {
-    if (!list.isActive() || list.isEmpty())
-        return;
-    list.edit();
-    try {
-        list.setValue(QStringLiteral("szbj"), !list.value(QStringLiteral("szbj")).toBool());
-        list.setValue(QStringLiteral("sptime"), QDateTime::currentDateTime());
-        list.post();
-    } catch (...) {
-        list.cancel();
-        throw;
-    }
-}
-
 QString localPictureFolder() {
     return QDir(programFolder()).filePath(QStringLiteral("picture"));
 }

@@ -1,4 +1,6 @@
 #pragma once
+#include "kit/marks.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
@@ -22,10 +24,6 @@ QString catalogueListSql(const QStringList &conditions = {}, bool orderByGsbh = 
 // Re-points the list dataset (Aqkcsp) to the list statement with the given parameters and opens it.
 void openCatalogueList(Dataset &list, const QStringList &conditions = {}, const QVariantMap &params = {},
                        bool orderByGsbh = true);
-
-// ToggleSelected: inverts the selection mark szbj of the list's current row and stamps sptime with
-// the current date and time, whether the mark is set or cleared. Nothing on an empty list.
-void toggleSelected(Dataset &list);
 
 // ---- picture files: one JPEG per sample, named by its company code
 

@@ -1,7 +1,7 @@
 #pragma once
 // The files attached to a customer: copies kept in the folder "info" under the program folder, one
 // relationda row each.
-#include "partners/masterrecord.h"
+#include "kit/masterrecord.h"
 
 #include <QString>
 #include <QVariant>

@@ -1,6 +1,6 @@
 #include "custmove.h"
 
-#include "catalogue/groupmove.h"
+#include "kit/groupmove.h"
 #include "data/connection.h"
 #include "data/errors.h"
 

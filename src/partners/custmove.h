@@ -1,6 +1,6 @@
 #pragma once
 // Moving the customers of a customer group, subgroups included, into another group.
-#include "catalogue/grouptree.h"
+#include "kit/grouptree.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #include "customer.h"
 
 #include "admin/rights.h"
-#include "catalogue/grouptree.h"
+#include "kit/grouptree.h"
 #include "data/connection.h"
 #include "data/dataset.h"
 #include "data/errors.h"

@@ -1,7 +1,7 @@
 #pragma once
 // The customers: their list by group and find (narrowed to the customers an operator may see),
 // the cascade of a delete, the save of the editor and what the picker writes for each caller.
-#include "partners/masterrecord.h"
+#include "kit/masterrecord.h"
 
 #include <QList>
 #include <QPair>

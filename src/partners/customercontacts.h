@@ -1,6 +1,6 @@
 #pragma once
 // The contact log of a customer: its list and find, the reminders and the editor's save.
-#include "partners/masterrecord.h"
+#include "kit/masterrecord.h"
 
 #include <QDate>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "catalogue/grouptree.h"
+#include "kit/grouptree.h"
 #include "data/dataset.h"
 #include "data/dm.h"
 #include "data/errors.h"

@@ -2,7 +2,7 @@
 #include "catalogue/cataloguelist.h"
 #include "catalogue/ui/find.h"
 #include "catalogue/ui/findc.h"
-#include "catalogue/ui/grouptreeview.h"
+#include "kit/ui/grouptreeview.h"
 #include "catalogue/ui/img.h"
 #include "catalogue/ui/img2.h"
 #include "catalogue/ui/kcsp.h"

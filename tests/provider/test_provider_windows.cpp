@@ -1,4 +1,4 @@
-#include "catalogue/ui/grouptreeview.h"
+#include "kit/ui/grouptreeview.h"
 #include "catalogue/ui/provider.h"
 #include "catalogue/ui/register.h"
 #include "data/dm.h"

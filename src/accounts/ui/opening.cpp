@@ -7,7 +7,7 @@
 #include "data/dataset.h"
 #include "data/datasetmodel.h"
 #include "data/dm.h"
-#include "partners/ui/placement.h"
+#include "kit/ui/placement.h"
 #include "report/ui/preview.h"
 #include "shell/session.h"
 #include "shell/ui/prompts.h"

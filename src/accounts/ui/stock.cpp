@@ -4,7 +4,7 @@
 #include "accounts/stockprint.h"
 #include "admin/ui/admindialogs.h"
 #include "admin/ui/maintenance.h"
-#include "catalogue/ui/gridhelpers.h"
+#include "kit/ui/gridhelpers.h"
 #include "data/dataset.h"
 #include "data/datasetmodel.h"
 #include "data/dm.h"

@@ -3,7 +3,7 @@
 #include "catalogue/samplerules.h"
 #include "data/dataset.h"
 #include "data/dm.h"
-#include "grouptreeview.h"
+#include "kit/ui/grouptreeview.h"
 #include "shell/protocols.h"
 #include "shell/session.h"
 

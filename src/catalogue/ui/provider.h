@@ -1,5 +1,5 @@
 #pragma once
-#include "partners/ui/masterlist.h"
+#include "kit/ui/masterlist.h"
 
 #include <QDate>
 #include <functional>

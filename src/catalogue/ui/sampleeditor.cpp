@@ -7,7 +7,7 @@
 #include "data/dataset.h"
 #include "data/dm.h"
 #include "data/errors.h"
-#include "grouptreeview.h"
+#include "kit/ui/grouptreeview.h"
 #include "probj.h"
 #include "shell/dateformat.h"
 #include "shell/protocols.h"

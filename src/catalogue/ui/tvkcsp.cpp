@@ -1,9 +1,9 @@
 #include "tvkcsp.h"
 
-#include "catalogue/groupmove.h"
+#include "kit/groupmove.h"
 #include "data/dm.h"
 #include "data/errors.h"
-#include "grouptreeview.h"
+#include "kit/ui/grouptreeview.h"
 #include "shell/protocols.h"
 #include "shell/session.h"
 #include "shell/ui/prompts.h"

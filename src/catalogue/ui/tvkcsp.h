@@ -1,5 +1,5 @@
 #pragma once
-#include "catalogue/ui/grouptarget.h"
+#include "kit/ui/grouptarget.h"
 
 namespace mx {
 

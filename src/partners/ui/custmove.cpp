@@ -1,7 +1,7 @@
 #include "custmove.h"
 
-#include "catalogue/groupmove.h"
-#include "catalogue/ui/grouptreeview.h"
+#include "kit/groupmove.h"
+#include "kit/ui/grouptreeview.h"
 #include "data/dm.h"
 #include "data/errors.h"
 #include "partners/custmove.h"

@@ -5,8 +5,8 @@
 
 #include "admin/rights.h"
 #include "admin/ui/admindialogs.h"
-#include "catalogue/ui/gridhelpers.h"
-#include "catalogue/ui/grouptreeview.h"
+#include "kit/ui/gridhelpers.h"
+#include "kit/ui/grouptreeview.h"
 #include "customeredit.h"
 #include "customerjsb.h"
 #include "data/dataset.h"

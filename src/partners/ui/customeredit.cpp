@@ -2,8 +2,8 @@
 
 #include "admin/rights.h"
 #include "admin/ui/admindialogs.h"
-#include "catalogue/grouptree.h"
-#include "catalogue/ui/grouptreeview.h"
+#include "kit/grouptree.h"
+#include "kit/ui/grouptreeview.h"
 #include "customer.h"
 #include "data/dm.h"
 #include "data/errors.h"

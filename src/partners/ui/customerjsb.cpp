@@ -2,7 +2,7 @@
 
 #include "admin/rights.h"
 #include "admin/ui/admindialogs.h"
-#include "catalogue/ui/grouptreeview.h"
+#include "kit/ui/grouptreeview.h"
 #include "customer.h"
 #include "data/datasetmodel.h"
 #include "data/dm.h"

@@ -1,5 +1,5 @@
 #pragma once
-#include "masterlist.h"
+#include "kit/ui/masterlist.h"
 
 namespace mx {
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "catalogue/grouptree.h"
+#include "kit/grouptree.h"
 
 #include <QTreeWidget>
 #include <functional>

@@ -1,6 +1,6 @@
 #include "gridhelpers.h"
 
-#include "catalogue/cataloguelist.h"
+#include "kit/marks.h"
 #include "data/dataset.h"
 #include "data/datasetmodel.h"
 #include "data/errors.h"

@@ -3,7 +3,7 @@
 // menu (CallerCode 0) the list maintains the table; opened by a document or summary with a caller
 // code it is a picker whose 选中 writes the chosen row into the caller and closes.
 #include "admin/rights.h"
-#include "partners/masterrecord.h"
+#include "kit/masterrecord.h"
 
 #include <QList>
 #include <QPointer>

@@ -1,7 +1,7 @@
-#include "catalogue/groupmove.h"
+#include "kit/groupmove.h"
 #include "data/dm.h"
 #include "data/errors.h"
-#include "fixture.h"
+#include "catalogue/fixture.h"
 #include "support/testhome.h"
 
 #include <gtest/gtest.h>

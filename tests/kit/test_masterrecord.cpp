@@ -1,6 +1,6 @@
 #include "data/dm.h"
 #include "data/errors.h"
-#include "partners/masterrecord.h"
+#include "kit/masterrecord.h"
 #include "shell/protocols.h"
 #include "support/testhome.h"
 

@@ -1,6 +1,6 @@
 #include "grouptarget.h"
 
-#include "catalogue/groupmove.h"
+#include "kit/groupmove.h"
 #include "data/dm.h"
 #include "data/errors.h"
 #include "grouptreeview.h"

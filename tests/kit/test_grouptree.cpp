@@ -1,7 +1,7 @@
-#include "catalogue/grouptree.h"
+#include "kit/grouptree.h"
 #include "data/dm.h"
 #include "data/errors.h"
-#include "fixture.h"
+#include "catalogue/fixture.h"
 #include "shell/session.h"
 #include "support/testhome.h"
 
