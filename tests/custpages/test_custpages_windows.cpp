@@ -5,9 +5,10 @@
 #include "data/errors.h"
 #include "kit/ui/pickerline.h"
 #include "partners/customersamples.h"
+#include "partners/ui/cproduct.h"
 #include "partners/ui/custsamplepage.h"
 #include "partners/ui/customer.h"
-#include "partners/ui/historypage.h"
+#include "partners/ui/docspage.h"
 #include "partners/ui/register.h"
 #include "report/report.h"
 #include "shell/protocols.h"
@@ -22,6 +23,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QTabWidget>
 #include <QTableView>
 #include <QtTest>
@@ -410,6 +413,108 @@ private slots:
         QCOMPARE(col(dm.AQbjdetail, "gsbh"), (QStringList{S("T1001"), S("T1003"), QString()}));
         QVERIFY(w.isNull() || !w->isVisible());
         dm.AQbjdetail->close();
+    }
+
+    void browserFromTheMenuKeepsToVisibleCustomers() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        Connection &c = dm.ADOCon;
+        fill(c);
+        c.exec(S("insert into oprhto (opno, tablename, r, a, w, d, z) values ('7','cproduct',:t,:t,:t,:t,:t)"),
+               {{S("t"), true}});
+        session().OperatorNo = S("7");
+        registerPartnersCommands();
+        QWidget main;
+        main.setEnabled(false);
+        QVERIFY(CommandTable::instance().run(S("M27"), &main));
+        QPointer<TFrcproduct> w = qobject_cast<TFrcproduct *>(WindowRegistry::instance().find(S("TFrcproduct")));
+        QVERIFY(w);
+        QCOMPARE(w->windowTitle(), S("客户历史报价"));
+        // customer 003 belongs to operator 8
+        QCOMPARE(col(dm.Aqcustomer, "id"), (QStringList{S("001"), S("002")}));
+        QCOMPARE(col(dm.Aqcproduct, "gsbh").size(), 3);
+        w->grab().save(QDir::temp().filePath(S("customer_sample_browser.png")));
+
+        // the code is zero-padded; a customer he may not see is never found
+        w->ComboBox2->setCurrentText(S("编号"));
+        w->Edit2->setText(S("3"));
+        w->Button7Click();
+        QCOMPARE(w->Edit2->text(), S("000003"));
+        QVERIFY(dm.Aqcustomer->isEmpty());
+        w->Edit2->setText(S(""));
+        w->Button7Click();
+        QCOMPARE(col(dm.Aqcustomer, "id").size(), 2);
+
+        // 快速 takes the beginning, 模糊 any part
+        dm.Aqcustomer->first();
+        w->DBGrid1CellClick();
+        w->ComboBox1->setCurrentText(S("公司编号"));
+        w->Edit1->setText(S("1002"));
+        w->Button6Click();
+        QVERIFY(dm.Aqcproduct->isEmpty());
+        w->RadioButton2->setChecked(true);
+        w->Button6Click();
+        QCOMPARE(col(dm.Aqcproduct, "gsbh"), QStringList{S("T1002")});
+
+        // Down on the last row stays there
+        dm.Aqcproduct->last();
+        w->DBGrid2->setFocus();
+        QTest::keyClick(w->DBGrid2, Qt::Key_Down);
+        QCOMPARE(dm.Aqcproduct->recordCount(), 1);
+        QCOMPARE(dm.Aqcproduct->recNo(), 0);
+
+        // one row goes without a question; all of a customer's rows after one
+        w->Button3Click();
+        QVERIFY(m_prompts.questions.isEmpty());
+        QCOMPARE(c.scalar(S("select count(*) from cproduct where cuintno='000001'")).toInt(), 2);
+        w->Button3Click();
+        QCOMPARE(m_prompts.messages.value(0), S("商品表为空表,不能删除记录。"));
+        m_prompts.answers = {false};
+        w->N1Click();
+        QCOMPARE(c.scalar(S("select count(*) from cproduct where cuintno='000001'")).toInt(), 2);
+        w->N1Click();
+        QCOMPARE(m_prompts.questions, (QStringList{S("确实要删除该客户的全部商品表吗?"), S("确实要删除该客户的全部商品表吗?")}));
+        QCOMPARE(c.scalar(S("select count(*) from cproduct where cuintno='000001'")).toInt(), 0);
+        QCOMPARE(c.scalar(S("select count(*) from cproduct")).toInt(), 1);
+        QCOMPARE(c.scalar(S("select count(*) from customer")).toInt(), 3);
+
+        // a double click from the menu does nothing
+        w->DBGrid2DblClick();
+        QVERIFY(w && w->isVisible());
+        w->close();
+        QVERIFY(main.isEnabled());
+        QCOMPARE(session().CallerCode, 0);
+        QVERIFY(!dm.Aqcustomer->isActive());
+    }
+
+    void browserPickWritesTheQuotationLine() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        fill(dm.ADOCon);
+        registerPartnersCommands();
+        FakeEditor editor;
+        editor.setEnabled(false);
+        session().CallerCode = CallerCodes::SupplierStatement;
+        // the quotation editor has pointed the samples at its customer
+        dm.Aqcproduct->setSql(S("SELECT * from cproduct WHERE (cuintno=:intno)"));
+        dm.Aqcproduct->setParam(S("intno"), S("000002"));
+        dm.Aqcproduct->open();
+        QVERIFY(CommandTable::instance().run(S("TFrcproduct"), &editor));
+        QPointer<TFrcproduct> w = qobject_cast<TFrcproduct *>(WindowRegistry::instance().find(S("TFrcproduct")));
+        QVERIFY(w);
+        QCOMPARE(dm.Aqcustomer->value(S("intno")).toString(), S("000002"));
+        QCOMPARE(col(dm.Aqcproduct, "gsbh"), QStringList{S("B2001")});
+        w->DBGrid2DblClick();
+        QVERIFY(w.isNull() || !w->isVisible());
+        QVERIFY(editor.isEnabled());
+        QCOMPARE(session().CallerCode, 0);
+        QVariantMap f;
+        for (const auto &[k, v] : editor.written)
+            f.insert(k, v);
+        QCOMPARE(f.value(S("gsbh")).toString(), S("B2001"));
+        QCOMPARE(f.value(S("dj")).toDouble(), 2.5);
+        QCOMPARE(f.value(S("ss")).toInt(), 1);
+        QCOMPARE(editor.written.last().first, S("ss"));
     }
 };
 

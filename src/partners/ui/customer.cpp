@@ -3,7 +3,7 @@
 #include "attachpage.h"
 #include "custmove.h"
 #include "custsamplepage.h"
-#include "historypage.h"
+#include "docspage.h"
 
 #include "admin/rights.h"
 #include "admin/ui/admindialogs.h"
@@ -126,9 +126,9 @@ TFrcustomer::TFrcustomer(Tfrdm &dm, QWidget *owner)
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
     TabSheet1 = new CustomerSamplePage(this);
-    TabSheet2 = new CustomerHistoryPage(this, HistoryKind::Quotations);
-    TabSheet3 = new CustomerHistoryPage(this, HistoryKind::Orders);
-    TabSheet4 = new CustomerHistoryPage(this, HistoryKind::Documents);
+    TabSheet2 = new CustomerDocsPage(this, HistoryKind::Quotations);
+    TabSheet3 = new CustomerDocsPage(this, HistoryKind::Orders);
+    TabSheet4 = new CustomerDocsPage(this, HistoryKind::Documents);
     TabSheet5 = new CustomerContactPage(this);
     TabSheet6 = new CustomerAttachPage(this);
     PageControl1->addTab(TabSheet1, QStringLiteral("客户留底样品"));
@@ -336,7 +336,7 @@ void TFrcustomer::deleteCurrentRow() {
 
 void TFrcustomer::pageChanged() {
     // the history list of a page that is left is closed; showing a page reads it again
-    for (CustomerHistoryPage *p : {TabSheet2, TabSheet3, TabSheet4})
+    for (CustomerDocsPage *p : {TabSheet2, TabSheet3, TabSheet4})
         if (m_lastPage == p && PageControl1->currentWidget() != p)
             p->dataset()->close();
     m_lastPage = PageControl1->currentWidget();
@@ -360,7 +360,7 @@ void TFrcustomer::followCustomer(bool force) {
     if (page == TabSheet1)
         TabSheet1->requery();
     else if (page == TabSheet2 || page == TabSheet3 || page == TabSheet4)
-        static_cast<CustomerHistoryPage *>(page)->requery();
+        static_cast<CustomerDocsPage *>(page)->requery();
     else if (page == TabSheet5)
         TabSheet5->requery();
     else if (page == TabSheet6)
@@ -415,7 +415,7 @@ void TFrcustomer::closeEvent(QCloseEvent *e) {
     dm().aqrelationjs->close();
     dm().aqrelationda->close();
     dm().Aqcproduct->close();
-    for (CustomerHistoryPage *p : {TabSheet2, TabSheet3, TabSheet4})
+    for (CustomerDocsPage *p : {TabSheet2, TabSheet3, TabSheet4})
         if (m_lastPage == p)
             p->dataset()->close();
     TabSheet1->windowClosing();

@@ -16,7 +16,7 @@ class Report;
 }
 class CustomerAttachPage;
 class CustomerContactPage;
-class CustomerHistoryPage;
+class CustomerDocsPage;
 class CustomerSamplePage;
 class GroupTreeView;
 
@@ -33,7 +33,7 @@ public:
     QCheckBox *CheckBox1;                                              // 分组表
     QTabWidget *PageControl1 = nullptr;
     CustomerSamplePage *TabSheet1;  // 客户留底样品
-    CustomerHistoryPage *TabSheet2, *TabSheet3, *TabSheet4; // 历史报价单 历史订货单 历史出口单证
+    CustomerDocsPage *TabSheet2, *TabSheet3, *TabSheet4; // 历史报价单 历史订货单 历史出口单证
     CustomerContactPage *TabSheet5; // 联系记事本
     CustomerAttachPage *TabSheet6;  // 相关附件
     QLabel *StatusPanel0, *StatusPanel1;

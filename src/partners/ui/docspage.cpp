@@ -1,4 +1,4 @@
-#include "historypage.h"
+#include "docspage.h"
 
 #include "admin/ui/admindialogs.h"
 #include "customer.h"
@@ -27,7 +27,7 @@ const char *kClass = "TFrcustomer";
 QString dayText(const QDate &d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
 } // namespace
 
-CustomerHistoryPage::CustomerHistoryPage(TFrcustomer *customers, HistoryKind kind)
+CustomerDocsPage::CustomerDocsPage(TFrcustomer *customers, HistoryKind kind)
     : QWidget(customers), m_customers(customers), m_kind(kind) {
     setObjectName(kind == HistoryKind::Quotations ? QStringLiteral("TabSheet2")
                   : kind == HistoryKind::Orders   ? QStringLiteral("TabSheet3")
@@ -93,7 +93,7 @@ CustomerHistoryPage::CustomerHistoryPage(TFrcustomer *customers, HistoryKind kin
     lay->addWidget(DBGrid1, 1);
 }
 
-Dataset *CustomerHistoryPage::dataset() const {
+Dataset *CustomerDocsPage::dataset() const {
     Tfrdm &dm = m_customers->dm();
     switch (m_kind) {
     case HistoryKind::Quotations: return dm.AQbjlist;
@@ -103,7 +103,7 @@ Dataset *CustomerHistoryPage::dataset() const {
     return nullptr;
 }
 
-QColor CustomerHistoryPage::rowColour(int row) const {
+QColor CustomerDocsPage::rowColour(int row) const {
     Dataset *ds = dataset();
     if (!ds->isActive() || row < 0 || row >= ds->fetchedCount())
         return {};
@@ -114,14 +114,14 @@ QColor CustomerHistoryPage::rowColour(int row) const {
     return historyRowColour(flag("pass"), flag("cancel"), m_kind == HistoryKind::Orders && flag("awake"));
 }
 
-bool CustomerHistoryPage::customerListEmpty() const {
+bool CustomerDocsPage::customerListEmpty() const {
     Dataset *customers = m_customers->dataset();
     return !customers->isActive() || customers->isEmpty();
 }
 
-QString CustomerHistoryPage::customerId() const { return m_customers->dataset()->value(QStringLiteral("id")).toString(); }
+QString CustomerDocsPage::customerId() const { return m_customers->dataset()->value(QStringLiteral("id")).toString(); }
 
-void CustomerHistoryPage::requery() {
+void CustomerDocsPage::requery() {
     runGuarded(m_customers, kClass, [this] {
         if (customerListEmpty()) {
             dataset()->close();
@@ -131,7 +131,7 @@ void CustomerHistoryPage::requery() {
     });
 }
 
-void CustomerHistoryPage::findClick() {
+void CustomerDocsPage::findClick() {
     runGuarded(m_customers, kClass, [this] {
         if (customerListEmpty())
             return;
@@ -147,7 +147,7 @@ void CustomerHistoryPage::findClick() {
     });
 }
 
-void CustomerHistoryPage::detailClick() {
+void CustomerDocsPage::detailClick() {
     runGuarded(m_customers, kClass, [this] {
         if (customerListEmpty())
             return;
@@ -163,7 +163,7 @@ void CustomerHistoryPage::detailClick() {
     });
 }
 
-void CustomerHistoryPage::searchItemChosen() {
+void CustomerDocsPage::searchItemChosen() {
     if (ComboBox1->currentText() == historyDateItem(m_kind))
         Edit1->setText(dayText(QDate::currentDate()));
     else
@@ -174,7 +174,7 @@ void CustomerHistoryPage::searchItemChosen() {
     Edit1->setFocus();
 }
 
-void CustomerHistoryPage::pickSearchDate() {
+void CustomerDocsPage::pickSearchDate() {
     if (ComboBox1->currentText() != historyDateItem(m_kind))
         return;
     Tfrpickdate *p = frpickdate();
@@ -184,7 +184,7 @@ void CustomerHistoryPage::pickSearchDate() {
         Edit1->setText(dayText(p->GetDate()));
 }
 
-bool CustomerHistoryPage::eventFilter(QObject *watched, QEvent *event) {
+bool CustomerDocsPage::eventFilter(QObject *watched, QEvent *event) {
     if (watched == Edit1 && event->type() == QEvent::MouseButtonDblClick &&
         ComboBox1->currentText() == historyDateItem(m_kind)) {
         pickSearchDate();

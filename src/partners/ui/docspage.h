@@ -17,10 +17,10 @@ class TFrcustomer;
 
 // One history page of the customer window: the current customer's quotations, export orders or
 // export documents, their find and 明细单, which opens the document read-only.
-class CustomerHistoryPage : public QWidget {
+class CustomerDocsPage : public QWidget {
     Q_OBJECT
 public:
-    CustomerHistoryPage(TFrcustomer *customers, HistoryKind kind);
+    CustomerDocsPage(TFrcustomer *customers, HistoryKind kind);
 
     HistoryKind kind() const { return m_kind; }
     Dataset *dataset() const;
