@@ -6,6 +6,7 @@
 #include "kit/ui/pickerline.h"
 #include "partners/customersamples.h"
 #include "partners/ui/cproduct.h"
+#include "partners/ui/cproductedit.h"
 #include "partners/ui/custsamplepage.h"
 #include "partners/ui/customer.h"
 #include "partners/ui/docspage.h"
@@ -19,7 +20,9 @@
 #include "support/testhome.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -515,6 +518,83 @@ private slots:
         QCOMPARE(f.value(S("dj")).toDouble(), 2.5);
         QCOMPARE(f.value(S("ss")).toInt(), 1);
         QCOMPARE(editor.written.last().first, S("ss"));
+    }
+
+    void sampleEditorStoresOnlyTheSalesPrice() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        Connection &c = dm.ADOCon;
+        fill(c);
+        c.exec(S("update cproduct set remark='旧备注', spmc1='Plush toy'"));
+        QWidget main;
+        QPointer<TFrcustomer> w = open(dm, &main);
+        QVERIFY(dm.Aqcustomer->locate(S("intno"), S("000001")));
+        w->TabSheet1->requery();
+        dm.Aqcproduct->first();
+        w->TabSheet1->ToolButton7Click();
+        QVERIFY(!w->isEnabled());
+        QPointer<Tfrcproductedit> e =
+            qobject_cast<Tfrcproductedit *>(WindowRegistry::instance().find(S("Tfrcproductedit")));
+        QVERIFY(e);
+        QCOMPARE(e->windowTitle(), S("客户样品修改-只能修改销售价,其它资料不能修改."));
+        QCOMPARE(e->GroupBox1->title(), S("客户资料"));
+        QCOMPARE(e->Edit25->text(), S("001"));
+        QCOMPARE(e->Edit3->text(), S("甲公司"));
+        QCOMPARE(e->Edit2->text(), S("T1001"));
+        QCOMPARE(e->Edit18->text(), S("2.50"));
+        QVERIFY(e->Edit18->isReadOnly());
+        e->grab().save(QDir::temp().filePath(S("customer_sample_editor.png")));
+
+        // everything typed over, only the sales price stored
+        e->CheckBox1->click();
+        QVERIFY(!e->Edit18->isReadOnly());
+        QVERIFY(!e->Edit25->isReadOnly());
+        e->Edit8->setText(S("改过的品名"));
+        e->Edit17->setText(S("9.99"));
+        e->Edit20->setText(S("新备注"));
+        e->Edit18->setText(S("3.75"));
+        e->Bpost->click();
+        QCOMPARE(m_prompts.messages.value(0), S("数据保存完毕！ "));
+        QCOMPARE(c.scalar(S("select dj from cproduct where intno='0000000001'")).toDouble(), 3.75);
+        QCOMPARE(c.scalar(S("select spmc from cproduct where intno='0000000001'")).toString(), S("毛绒玩具T1001"));
+        QCOMPARE(c.scalar(S("select dj_j from cproduct where intno='0000000001'")).toDouble(), 1.2);
+        QCOMPARE(c.scalar(S("select remark from cproduct where intno='0000000001'")).toString(), S("旧备注"));
+
+        // navigation at both ends shows the end row again
+        e->BPrior->click();
+        QCOMPARE(e->Edit2->text(), S("T1001"));
+        e->BLast->click();
+        QCOMPARE(e->Edit2->text(), S("T1003"));
+        e->BNext->click();
+        QCOMPARE(e->Edit2->text(), S("T1003"));
+        QVERIFY(!e->CheckBox1->isChecked());
+        e->BFirst->click();
+        QCOMPARE(e->Edit18->text(), S("3.75"));
+
+        // a group name that is none refuses the save
+        e->ComboBox4->setEditText(S("没有这个组"));
+        m_prompts.messages.clear();
+        e->Bpost->click();
+        QCOMPARE(m_prompts.messages.value(0), S("所属分组不存在,请重新选择!"));
+        e->close();
+        QVERIFY(w->isEnabled());
+        QVERIFY2(g_errors.isEmpty(), qPrintable(g_errors.join('|')));
+
+        // without the customer view right: no customer block, no save
+        c.exec(S("insert into oprhto (opno, tablename, r, a, w, d, z) values ('7','customer',:f,:t,:t,:t,:t)"),
+               {{S("t"), true}, {S("f"), false}});
+        c.exec(S("insert into oprhto (opno, tablename, r, a, w, d, z) values ('7','product',:t,:t,:t,:t,:t)"),
+               {{S("t"), true}});
+        session().OperatorNo = S("7");
+        w->TabSheet1->ToolButton7Click();
+        e = qobject_cast<Tfrcproductedit *>(WindowRegistry::instance().find(S("Tfrcproductedit")));
+        QVERIFY(e);
+        QVERIFY(!e->GroupBox1->isVisible());
+        QVERIFY(!e->Bpost->isEnabled());
+        QVERIFY(!e->Edit17->isVisible());
+        QVERIFY(e->Edit18->isVisible());
+        e->close();
+        w->close();
     }
 };
 

@@ -1,5 +1,6 @@
 #include "custsamplepage.h"
 
+#include "cproductedit.h"
 #include "customer.h"
 
 #include "admin/rights.h"
@@ -61,11 +62,6 @@ QVector<QVariantMap> rowsOf(Dataset &ds) {
     return out;
 }
 } // namespace
-
-std::function<void(TFrcustomer *)> &CustomerSamplePage::sampleEditorOpener() {
-    static std::function<void(TFrcustomer *)> f;
-    return f;
-}
 
 CustomerSamplePage::CustomerSamplePage(TFrcustomer *customers) : QWidget(customers), m_customers(customers) {
     setObjectName(QStringLiteral("TabSheet1"));
@@ -304,8 +300,10 @@ void CustomerSamplePage::ToolButton7Click() {
             return;
         session().NewRecordMode = QStringLiteral("F");
         session().LookupAddMode = QStringLiteral("F");
-        if (sampleEditorOpener())
-            sampleEditorOpener()(m_customers);
+        m_customers->setEnabled(false);
+        auto *editor = new Tfrcproductedit(m_customers);
+        editor->show();
+        editor->showRow();
     });
 }
 

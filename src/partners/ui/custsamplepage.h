@@ -73,11 +73,9 @@ public:
     QMenu *PopupMenu1;
     QAction *N1, *N2, *N3, *N4, *N5, *N6, *N7, *N8;
 
-    // What the page hands to the preview, the picture export's folder dialog and the editor opener;
-    // tests replace them.
+    // What the page hands to the preview and the picture export's folder dialog; tests replace them.
     std::function<void(report::Report &r, QWidget *parent)> preview;
     std::function<QString(QWidget *)> chooseExportFile;
-    static std::function<void(TFrcustomer *)> &sampleEditorOpener();
 
 private:
     bool customerListEmpty() const;
