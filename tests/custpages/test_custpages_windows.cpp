@@ -11,6 +11,7 @@
 #include "partners/ui/customer.h"
 #include "partners/ui/docspage.h"
 #include "partners/ui/register.h"
+#include "report/layout.h"
 #include "report/report.h"
 #include "shell/protocols.h"
 #include "shell/session.h"
@@ -594,6 +595,114 @@ private slots:
         QVERIFY(!e->Edit17->isVisible());
         QVERIFY(e->Edit18->isVisible());
         e->close();
+        w->close();
+    }
+
+    void quickQuotationAndPicturesOfTheMarkedSamples() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        Connection &c = dm.ADOCon;
+        fill(c);
+        // a layout over RMDBDataSet1 under both names
+        report::Layout l;
+        l.page.setPaper(S("A4"));
+        report::Band b;
+        b.name = S("MasterData1");
+        b.kind = report::BandKind::MasterData;
+        b.dataset = S("RMDBDataSet1");
+        b.height = 8;
+        report::ReportObject o;
+        o.name = S("Memo1");
+        o.kind = report::ObjectKind::Text;
+        o.rect = QRectF(0, 0, 80, 8);
+        o.text = S("[RMDBDataSet1.\"gsbh\"]");
+        b.objects << o;
+        l.bands << b;
+        QDir(home.folder()).mkpath(S("report"));
+        QVERIFY(l.save(QDir(home.folder()).filePath(S("report/kcsp2.rmf"))));
+        QVERIFY(l.save(QDir(home.folder()).filePath(S("report/prodpic.rmf"))));
+        // the pictures: one on the host only, one local
+        const QString host = QDir(home.folder()).filePath(S("hostpics"));
+        c.exec(S("update config set picpath=:p"), {{S("p"), host + S("/")}});
+        QDir().mkpath(host);
+        QImage img(40, 30, QImage::Format_RGB32);
+        img.fill(Qt::red);
+        QVERIFY(img.save(QDir(host).filePath(S("T1001.jpg"))));
+        QDir(home.folder()).mkpath(S("picture"));
+        QVERIFY(img.save(QDir(home.folder()).filePath(S("picture/T1003.jpg"))));
+
+        QWidget main;
+        QPointer<TFrcustomer> w = open(dm, &main);
+        QVERIFY(dm.Aqcustomer->locate(S("intno"), S("000001")));
+        CustomerSamplePage *p = w->TabSheet1;
+        QString text;
+        int shown = 0;
+        p->preview = [&](report::Report &r, QWidget *) {
+            ++shown;
+            text = pageText(r, S("customer_quick_quotation.png"));
+        };
+        p->ToolButton14Click();
+        QCOMPARE(shown, 1);
+        QVERIFY2(text.contains(S("T1001")) && text.contains(S("T1003")), qPrintable(text));
+        QVERIFY(!text.contains(S("T1002")));
+        QVERIFY(!text.contains(S("B2001"))); // another customer's mark
+
+        // the picture print fetches the host copy first
+        p->printPicturesClick();
+        QCOMPARE(shown, 2);
+        QVERIFY(QFile::exists(QDir(home.folder()).filePath(S("picture/T1001.jpg"))));
+
+        // the export copies the local pictures into the chosen file's folder
+        const QString out = QDir(home.folder()).filePath(S("out"));
+        QDir().mkpath(out);
+        p->chooseExportFile = [out](QWidget *) { return QDir(out).filePath(S("11.jpg")); };
+        p->exportPicturesClick();
+        QCOMPARE(m_prompts.messages.last(), S("图片导出完毕！ "));
+        QStringList files = QDir(out).entryList(QDir::Files);
+        files.sort();
+        QCOMPARE(files, (QStringList{S("T1001.jpg"), S("T1003.jpg")}));
+        p->chooseExportFile = [](QWidget *) { return QString(); };
+        p->exportPicturesClick();
+        QCOMPARE(m_prompts.messages.last(), S("选择图片导出位置无效！请在导出时输入任意文件名。"));
+
+        // nothing marked: the message and no print
+        p->clearMarksClick();
+        p->ToolButton14Click();
+        QCOMPARE(shown, 2);
+        QCOMPARE(m_prompts.messages.last(), S("没有选取打印样品,请先选取要打印的样品!"));
+        QVERIFY2(g_errors.isEmpty(), qPrintable(g_errors.join('|')));
+        w->close();
+    }
+
+    void importButtonOpensTheCatalogueForTheCustomer() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        fill(dm.ADOCon);
+        int opened = 0, code = -1;
+        QString customer;
+        CommandTable::instance().set(S("TFrkcsp"), [&](QWidget *) {
+            ++opened;
+            code = session().CallerCode;
+            customer = session().CurrentRowKey;
+        });
+        QWidget main;
+        QPointer<TFrcustomer> w = open(dm, &main);
+        QVERIFY(dm.Aqcustomer->locate(S("intno"), S("000002")));
+        w->TabSheet1->ToolButton5Click();
+        QCOMPARE(opened, 1);
+        QCOMPARE(code, CallerCodes::CustomerImport);
+        QCOMPARE(customer, S("000002"));
+        QVERIFY(w->isEnabled());
+        // the customer find moves the list, and the page follows
+        session().CallerCode = 0;
+        w->PageControl1->setCurrentWidget(w->TabSheet1);
+        w->ComboBox1->setCurrentText(S("客户名"));
+        w->Edit1->setText(S("乙"));
+        w->customerFind();
+        QCOMPARE(col(dm.Aqcproduct, "gsbh"), QStringList{S("B2001")});
+        w->Edit1->setText(S("甲"));
+        w->customerFind();
+        QCOMPARE(col(dm.Aqcproduct, "gsbh").size(), 3);
         w->close();
     }
 };
