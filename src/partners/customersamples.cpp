@@ -208,7 +208,7 @@ QVector<QVariantMap> readMarkedSamples(Connection &c, const QString &customerKey
 }
 
 int importMarkedSamples(Connection &c, int code, const QString &docNo, const QString &lineKey,
-                        const QVector<QVariantMap> &samples) {
+                        const QVector<QVariantMap> &samples, QString *emptyLineKey) {
     const QString table = importLineTable(code);
     if (table.isEmpty() || lineKey.isEmpty())
         return 0;
@@ -234,6 +234,8 @@ int importMarkedSamples(Connection &c, int code, const QString &docNo, const QSt
             c.exec(QStringLiteral("insert into %1 (intno, mainintno) values (:k, :m)").arg(table),
                    {{QStringLiteral("k"), current}, {QStringLiteral("m"), docNo}});
         }
+        if (emptyLineKey)
+            *emptyLineKey = current;
     });
     return samples.size();
 }

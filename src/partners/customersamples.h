@@ -76,9 +76,10 @@ CustLineFields importLineFields(int callerCode, const QVariantMap &sample);
 // The marked samples imported into an open document, in one transaction: the current line
 // `lineKey` takes the first sample, each further sample and a trailing empty line are appended
 // (key: the line table's last key plus one, ten digits; mainintno: docNo). Returns the number of
-// samples written; throws Refusal(TooMany) above 200 samples, before any change.
+// samples written, and in `emptyLineKey` the key of the trailing line; throws Refusal(TooMany)
+// above 200 samples, before any change.
 int importMarkedSamples(Connection &c, int callerCode, const QString &docNo, const QString &lineKey,
-                        const QVector<QVariantMap> &samples);
+                        const QVector<QVariantMap> &samples, QString *emptyLineKey = nullptr);
 // The marked samples of a customer as rows, by company code.
 QVector<QVariantMap> readMarkedSamples(Connection &c, const QString &customerKey);
 

@@ -266,7 +266,9 @@ TEST(CustomerSamples, ImportFillsTheCurrentLineThenAppendsAndLeavesOneEmptyLine)
     ImportFixture f(3);
     const QVector<QVariantMap> rows = readMarkedSamples(f.c, S("000001"));
     ASSERT_EQ(rows.size(), 3);
-    EXPECT_EQ(importMarkedSamples(f.c, CallerCodes::Quotation, S("0000000100"), S("0000000005"), rows), 3);
+    QString empty;
+    EXPECT_EQ(importMarkedSamples(f.c, CallerCodes::Quotation, S("0000000100"), S("0000000005"), rows, &empty), 3);
+    EXPECT_EQ(empty, S("0000000044"));
     // the current line took the first sample; the new keys follow the whole table's last key
     EXPECT_EQ(f.lines("intno"), (QStringList{S("0000000005"), S("0000000042"), S("0000000043"), S("0000000044")}));
     EXPECT_EQ(f.lines("gsbh"), (QStringList{S("G0001"), S("G0002"), S("G0003"), QString()}));

@@ -380,6 +380,9 @@ private slots:
             m_prompts.messages.clear();
             QPointer<TFrcustomer> w = open(dm, &editor);
             QVERIFY(dm.Aqcustomer->locate(S("intno"), S("000001")));
+            // a picker offers no history pages
+            for (int i = 1; i <= 3; ++i)
+                QVERIFY(!w->PageControl1->isTabVisible(i));
             w->TabSheet1->requery();
             w->TabSheet1->DBGrid2DblClick();
             QCOMPARE(!editor.written.isEmpty(), k.written);
@@ -415,6 +418,7 @@ private slots:
         QCOMPARE(m_prompts.messages.value(1), S("订货单没有打开,不能导入订货单!"));
         w->TabSheet1->importMarkedClick(CallerCodes::Quotation);
         QCOMPARE(col(dm.AQbjdetail, "gsbh"), (QStringList{S("T1001"), S("T1003"), QString()}));
+        QCOMPARE(dm.AQbjdetail->value(S("gsbh")).toString(), QString()); // on the empty line
         QVERIFY(w.isNull() || !w->isVisible());
         dm.AQbjdetail->close();
     }

@@ -517,9 +517,13 @@ void CustomerSamplePage::importMarkedClick(int code) {
                     inform(this, CustSampleMsg::CarryOver);
                     return;
                 }
-                importMarkedSamples(d.ADOCon, code, session().CurrentDocNo, target->pickerLineKey(), rowsOf(*list()));
+                QString emptyLine;
+                importMarkedSamples(d.ADOCon, code, session().CurrentDocNo, target->pickerLineKey(), rowsOf(*list()),
+                                    &emptyLine);
+                // the editor's lines, on the empty line the import leaves for the next sample
                 lines->refresh();
-                lines->last();
+                if (!lines->locate(QStringLiteral("intno"), emptyLine))
+                    lines->last();
             }
         }
         m_customers->close();
