@@ -523,6 +523,20 @@ private slots:
         QCOMPARE(f.value(S("dj")).toDouble(), 2.5);
         QCOMPARE(f.value(S("ss")).toInt(), 1);
         QCOMPARE(editor.written.last().first, S("ss"));
+
+        // an operator who may not see the quotation's customer gets none of its samples
+        session().OperatorNo = S("8");
+        session().CallerCode = CallerCodes::SupplierStatement;
+        editor.written.clear();
+        dm.Aqcproduct->setSql(S("SELECT * from cproduct WHERE (cuintno=:intno)"));
+        dm.Aqcproduct->setParam(S("intno"), S("000002"));
+        dm.Aqcproduct->open();
+        QVERIFY(CommandTable::instance().run(S("TFrcproduct"), &editor));
+        w = qobject_cast<TFrcproduct *>(WindowRegistry::instance().find(S("TFrcproduct")));
+        QVERIFY(w);
+        QCOMPARE(col(dm.Aqcustomer, "id"), QStringList{S("003")});
+        QVERIFY(!col(dm.Aqcproduct, "cuintno").contains(S("000002")));
+        w->close();
     }
 
     void sampleEditorStoresOnlyTheSalesPrice() {
