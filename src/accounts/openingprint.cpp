@@ -25,15 +25,4 @@ Tfrrproduct_b::Tfrrproduct_b(Tfrdm &dm)
     Qreport.setLayout(l);
 }
 
-Tfrrcustomer::Tfrrcustomer(Tfrdm &dm)
-    : StatementListReport(QStringLiteral("Aqcustomer"), dm.Aqcustomer, dm.ATcompany, QStringLiteral("客户资料"),
-                          {{"编号", "id", 18, false},
-                           {"客户名称", "name", 40, false},
-                           {"电话", "tel", 22, false},
-                           {"期初应收", "rest", 20, true},
-                           {"货款累计", "amount_y", 20, true},
-                           {"增减款项", "deduck_y", 20, true},
-                           {"收款累计", "pay_y", 20, true},
-                           {"应收累计", "balance", 0, true}}) {}
-
 } // namespace mx

@@ -1,6 +1,8 @@
 #pragma once
 // The prints of the opening windows: the opening stock over AQproduct and the customer list over
-// Aqcustomer (the supplier list is the catalogue's Tfrrprovider).
+// Aqcustomer (the supplier list is the catalogue's Tfrrprovider, the customer list the customer
+// window's Tfrrcustomer).
+#include "partners/masterprint.h" // Tfrrcustomer, the customer window's layout
 #include "report/statementlist.h"
 
 namespace mx {
@@ -11,12 +13,6 @@ class Tfrdm;
 class Tfrrproduct_b : public report::StatementListReport {
 public:
     explicit Tfrrproduct_b(Tfrdm &dm);
-};
-
-// "客户资料": the customers of Aqcustomer with the sums of the money columns.
-class Tfrrcustomer : public report::StatementListReport {
-public:
-    explicit Tfrrcustomer(Tfrdm &dm);
 };
 
 } // namespace mx

@@ -20,4 +20,10 @@ public:
     explicit Tfrrbank(Tfrdm &dm);
 };
 
+// "客户资料": the customers' receivables; the month statement rebinds the four amount columns.
+class Tfrrcustomer : public report::StatementListReport {
+public:
+    explicit Tfrrcustomer(Tfrdm &dm);
+};
+
 } // namespace mx

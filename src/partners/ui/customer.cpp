@@ -2,6 +2,8 @@
 
 #include "attachpage.h"
 #include "custmove.h"
+#include "custsamplepage.h"
+#include "docspage.h"
 
 #include "admin/rights.h"
 #include "admin/ui/admindialogs.h"
@@ -14,6 +16,8 @@
 #include "data/dm.h"
 #include "data/errors.h"
 #include "partners/customer.h"
+#include "partners/customerstatement.h"
+#include "partners/masterprint.h"
 #include "report/engine.h"
 #include "report/ui/preview.h"
 #include "shell/protocols.h"
@@ -59,9 +63,9 @@ TFrcustomer::TFrcustomer(Tfrdm &dm, QWidget *owner)
     ToolButton16->setToolTip(QStringLiteral("打印客户资料"));
     ToolButton17 = new QAction(QStringLiteral("月报表"), this);
     ToolButton18 = new QAction(QStringLiteral("年报表"), this);
-    // the statements belong to their own windows, not built yet
-    ToolButton17->setEnabled(false);
-    ToolButton18->setEnabled(false);
+    connect(ToolButton17, &QAction::triggered, this, [this] { showStatement(true); });
+    connect(ToolButton18, &QAction::triggered, this, [this] { showStatement(false); });
+    preview = [](report::Report &r, QWidget *parent) { report::previewReport(r, parent); };
     ToolBar1->insertActions(ToolButton15, {ToolButton16, ToolButton17, ToolButton18});
     ToolButton15->setText(QStringLiteral("返回"));
     ToolButton15->setToolTip(QStringLiteral("退出"));
@@ -103,12 +107,11 @@ TFrcustomer::TFrcustomer(Tfrdm &dm, QWidget *owner)
         if (dataset()->isEmpty())
             return;
         session().CurrentRowKey = dataset()->value(QStringLiteral("intno")).toString();
-        // the page showing follows the clicked customer
-        if (PageControl1->currentWidget() == TabSheet5)
-            TabSheet5->requery();
-        else if (PageControl1->currentWidget() == TabSheet6)
-            TabSheet6->requery();
+        followCustomer(true);
     });
+    // the page showing follows the current customer however it changes (keys, wheel, find)
+    connect(dataset(), &Dataset::scrolled, this, [this] { followCustomer(); });
+    connect(dataset(), &Dataset::reset, this, [this] { followCustomer(); });
 
     tv_zb = new GroupTreeView(customerGroupTree(), *dm.Aqcustomertv, dm.ADOCon, this);
     tv_zb->setObjectName(QStringLiteral("tv_zb"));
@@ -122,15 +125,19 @@ TFrcustomer::TFrcustomer(Tfrdm &dm, QWidget *owner)
 
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    TabSheet1 = new CustomerSamplePage(this);
+    TabSheet2 = new CustomerDocsPage(this, HistoryKind::Quotations);
+    TabSheet3 = new CustomerDocsPage(this, HistoryKind::Orders);
+    TabSheet4 = new CustomerDocsPage(this, HistoryKind::Documents);
     TabSheet5 = new CustomerContactPage(this);
     TabSheet6 = new CustomerAttachPage(this);
-    for (const char *caption : {"客户留底样品", "历史报价单", "历史订货单", "历史出口单证", "联系记事本", "相关附件"}) {
-        const QString text = QString::fromUtf8(caption);
-        QWidget *page = text == QStringLiteral("联系记事本") ? static_cast<QWidget *>(TabSheet5)
-                        : text == QStringLiteral("相关附件") ? static_cast<QWidget *>(TabSheet6)
-                                                             : new QWidget(PageControl1);
-        PageControl1->addTab(page, text);
-    }
+    PageControl1->addTab(TabSheet1, QStringLiteral("客户留底样品"));
+    PageControl1->addTab(TabSheet2, QStringLiteral("历史报价单"));
+    PageControl1->addTab(TabSheet3, QStringLiteral("历史订货单"));
+    PageControl1->addTab(TabSheet4, QStringLiteral("历史出口单证"));
+    PageControl1->addTab(TabSheet5, QStringLiteral("联系记事本"));
+    PageControl1->addTab(TabSheet6, QStringLiteral("相关附件"));
+    m_lastPage = TabSheet1;
     connect(PageControl1, &QTabWidget::currentChanged, this, [this] { pageChanged(); });
     PageControl1->setMinimumHeight(120);
 
@@ -212,6 +219,10 @@ void TFrcustomer::applyRights() {
         ToolButton3->setEnabled(false);
         ToolButton10->setEnabled(false);
     }
+    const bool z = allowed(c, key, Right::Amounts);
+    ToolButton17->setEnabled(z);
+    ToolButton18->setEnabled(z);
+    TabSheet1->applyRights();
     TabSheet5->applyRights();
     TabSheet6->applyRights();
 }
@@ -227,6 +238,10 @@ void TFrcustomer::showCount() {
 }
 
 void TFrcustomer::tv_zbClick() { tv_zb->tv_zbClick(); }
+void TFrcustomer::tv_prozbClick() {
+    setEnabled(true);
+    TabSheet1->tv_prozbClick();
+}
 
 void TFrcustomer::groupClicked(bool found) {
     guarded([this, found] {
@@ -320,14 +335,54 @@ void TFrcustomer::deleteCurrentRow() {
 }
 
 void TFrcustomer::pageChanged() {
-    if (PageControl1->currentWidget() == TabSheet5)
-        TabSheet5->requery();
-    else
+    // the history list of a page that is left is closed; showing a page reads it again
+    for (CustomerDocsPage *p : {TabSheet2, TabSheet3, TabSheet4})
+        if (m_lastPage == p && PageControl1->currentWidget() != p)
+            p->dataset()->close();
+    m_lastPage = PageControl1->currentWidget();
+    if (PageControl1->currentWidget() != TabSheet5)
         dm().aqrelationjs->close();
-    if (PageControl1->currentWidget() == TabSheet6)
-        TabSheet6->requery();
-    else
+    if (PageControl1->currentWidget() != TabSheet6)
         dm().aqrelationda->close();
+    followCustomer(true);
+}
+
+void TFrcustomer::followCustomer(bool force) {
+    if (m_closing || !PageControl1)
+        return;
+    const QString key = dataset()->isActive() && !dataset()->isEmpty()
+                            ? dataset()->value(QStringLiteral("intno")).toString()
+                            : QString();
+    if (!force && key == m_pageCustomer)
+        return;
+    m_pageCustomer = key;
+    QWidget *page = PageControl1->currentWidget();
+    if (page == TabSheet1)
+        TabSheet1->requery();
+    else if (page == TabSheet2 || page == TabSheet3 || page == TabSheet4)
+        static_cast<CustomerDocsPage *>(page)->requery();
+    else if (page == TabSheet5)
+        TabSheet5->requery();
+    else if (page == TabSheet6)
+        TabSheet6->requery();
+}
+
+void TFrcustomer::showStatement(bool month) {
+    guarded([this, month] {
+        if (!hasRight(Right::Amounts))
+            return;
+        if (month)
+            prepareCustomerMonthStatement(dm().ADOCon, *dataset(), session().OperatorNo);
+        else
+            prepareCustomerYearStatement(dm().ADOCon, *dataset(), session().OperatorNo);
+        if (!dm().ATcompany->isActive())
+            dm().ATcompany->open();
+        Tfrrcustomer form(dm());
+        form.setTitleLabel(customerStatementTitle(today(), month));
+        if (month)
+            form.bindMonth();
+        preview(form.Qreport, this);
+    });
 }
 
 // The group commands follow the customer rights as their buttons do.
@@ -360,6 +415,10 @@ void TFrcustomer::closeEvent(QCloseEvent *e) {
     dm().aqrelationjs->close();
     dm().aqrelationda->close();
     dm().Aqcproduct->close();
+    for (CustomerDocsPage *p : {TabSheet2, TabSheet3, TabSheet4})
+        if (m_lastPage == p)
+            p->dataset()->close();
+    TabSheet1->windowClosing();
     dm().AQcom->close();
     MasterListWindow::closeEvent(e);
 }

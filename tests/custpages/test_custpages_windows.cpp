@@ -1,0 +1,729 @@
+#include "admin/ui/admindialogs.h"
+#include "catalogue/ui/grouptreeview.h"
+#include "data/dataset.h"
+#include "data/dm.h"
+#include "data/errors.h"
+#include "kit/ui/pickerline.h"
+#include "partners/customersamples.h"
+#include "partners/ui/cproduct.h"
+#include "partners/ui/cproductedit.h"
+#include "partners/ui/custsamplepage.h"
+#include "partners/ui/customer.h"
+#include "partners/ui/docspage.h"
+#include "partners/ui/register.h"
+#include "report/layout.h"
+#include "report/report.h"
+#include "shell/protocols.h"
+#include "shell/session.h"
+#include "shell/ui/commands.h"
+#include "shell/ui/prompts.h"
+#include "support/modal.h"
+#include "support/testhome.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QtTest>
+
+using namespace mx;
+
+namespace {
+
+QString S(const char *s) { return QString::fromUtf8(s); }
+using FakePrompts = test::RecordingPrompts;
+
+struct FakeBoxes : AdminDialogs {
+    FakePrompts *prompts = nullptr;
+    void message(QWidget *, const QString &text) override { prompts->messages << text; }
+};
+
+QStringList g_errors;
+void recordError(const std::exception &e, const QString &) {
+    const auto *mx = dynamic_cast<const Exception *>(&e);
+    g_errors << (mx ? mx->message() : QString::fromUtf8(e.what()));
+}
+
+void addCustomer(Connection &c, const QString &key, const QString &id, const QString &name, const QString &oprht,
+                 double balance = 0, double amount = 0, double pay = 0) {
+    c.exec(S("insert into customer (intno, id, name, orderid, pintno, oprht, balance, amount, pay, amount_y, pay_y, "
+             "tel) values (:k,:i,:n,'000001','000001',:r,:b,:a,:p,:a,:p,'0571-88')"),
+           {{S("k"), key}, {S("i"), id}, {S("n"), name}, {S("r"), oprht}, {S("b"), balance}, {S("a"), amount},
+            {S("p"), pay}});
+}
+
+void addSample(Connection &c, const QString &key, const QString &customer, const QString &gsbh, bool marked,
+               const QString &orderid = S("000001"), const QString &pintno = S("000001")) {
+    c.exec(S("insert into cproduct (intno, cuintno, spintno, gsbh, sphh, spmc, szbj, dj, dj_j, l, w, h, sl_s, "
+             "spbzxh, orderid, pintno, pvid, pvintno) values (:k,:c,:k,:g,:g,:m,:z,2.5,1.2,60,40,50,24,'彩盒',:o,:p,"
+             "'P01','000001')"),
+           {{S("k"), key}, {S("c"), customer}, {S("g"), gsbh}, {S("m"), S("毛绒玩具") + gsbh}, {S("z"), marked},
+            {S("o"), orderid}, {S("p"), pintno}});
+}
+
+void fill(Connection &c) {
+    c.exec(S("update config set picpath='hostpics', prolevel=:t, custlevel=:t"), {{S("t"), true}});
+    c.exec(S("update company set name='宁波测试贸易有限公司'"));
+    addCustomer(c, S("000001"), S("001"), S("甲公司"), S("7"), 250, 300, 50);
+    addCustomer(c, S("000002"), S("002"), S("乙公司"), S("7"));
+    addCustomer(c, S("000003"), S("003"), S("丙公司"), S("8"), 80);
+    addSample(c, S("0000000001"), S("000001"), S("T1001"), true);
+    addSample(c, S("0000000002"), S("000001"), S("T1002"), false);
+    addSample(c, S("0000000003"), S("000001"), S("T1003"), true);
+    addSample(c, S("0000000004"), S("000002"), S("B2001"), true);
+    const QDateTime d(QDate(2009, 3, 5), QTime(0, 0));
+    auto doc = [&](const char *table, const char *key, const char *cust, bool pass, bool cancel, bool awake) {
+        const bool plan = QString::fromLatin1(table) == S("planlist");
+        c.exec(S("insert into %1 (intno, billdate, customerid, customername, pass, cancel, amount, remark%2) values "
+                 "(:k,:d,:c,:n,:p,:x,120,'备注'%3)")
+                   .arg(QString::fromLatin1(table), plan ? S(", awake, outdate, terms") : QString(),
+                        plan ? S(", :a, :d, 3") : QString()),
+               plan ? QVariantMap{{S("k"), S(key)}, {S("d"), d}, {S("c"), S(cust)}, {S("n"), S("客户") + S(cust)},
+                                  {S("p"), pass}, {S("x"), cancel}, {S("a"), awake}}
+                    : QVariantMap{{S("k"), S(key)}, {S("d"), d}, {S("c"), S(cust)}, {S("n"), S("客户") + S(cust)},
+                                  {S("p"), pass}, {S("x"), cancel}});
+    };
+    doc("bjlist", "0000000011", "001", true, false, false);
+    doc("bjlist", "0000000012", "001", true, true, false);
+    doc("bjlist", "0000000013", "002", false, false, false);
+    doc("planlist", "0000000021", "001", true, false, true);
+    doc("planlist", "0000000022", "001", false, false, false);
+    doc("outwlist", "0000000031", "001", true, false, false);
+}
+
+QStringList col(Dataset *ds, const char *name) {
+    QStringList out;
+    if (!ds->isActive())
+        return out;
+    ds->fetchAll();
+    for (int r = 0; r < ds->fetchedCount(); ++r)
+        out << ds->value(r, ds->fieldIndex(S(name))).toString();
+    return out;
+}
+
+QString pageText(report::Report &r, const QString &shot) {
+    r.prepare();
+    QStringList out;
+    for (int p = 0; p < r.pageCount(); ++p)
+        for (const report::PageItem &i : r.pageItems(p))
+            out << i.text;
+    r.renderPage(0, 60).save(QDir::temp().filePath(shot));
+    return out.join(QLatin1Char('|'));
+}
+
+// A document editor's line, as the export and domestic editors offer it to the pickers.
+class FakeEditor : public QWidget, public PickerLineTarget {
+public:
+    int code = CallerCodes::Quotation;
+    QString key = S("0000000005"), name;
+    bool writable = true;
+    QVector<QPair<QString, QVariant>> written;
+    int pickerCallerCode() const override { return code; }
+    bool pickerHasLine() const override { return !key.isEmpty(); }
+    QString pickerLineKey() const override { return key; }
+    QString pickerLineName() const override { return name; }
+    bool pickerLineWritable() const override { return writable; }
+    void setPickerLineFields(const QVector<QPair<QString, QVariant>> &f) override { written = f; }
+};
+
+} // namespace
+
+class CustPagesWindows : public QObject {
+    Q_OBJECT
+    FakePrompts m_prompts;
+    FakeBoxes m_boxes;
+
+    TFrcustomer *open(Tfrdm &dm, QWidget *owner) {
+        dm.Aqcustomer->open();
+        auto *w = new TFrcustomer(dm, owner);
+        w->resize(1100, 720);
+        w->show();
+        QTest::qWait(20);
+        return w;
+    }
+
+private slots:
+    void init() {
+        session().reset();
+        session().OperatorNo = kAdministratorNo;
+        m_prompts = FakePrompts();
+        Prompts::install(&m_prompts);
+        m_boxes.prompts = &m_prompts;
+        AdminDialogs::install(&m_boxes);
+        g_errors.clear();
+        setErrorHook(&recordError);
+    }
+    void cleanup() {
+        setErrorHook(nullptr);
+        AdminDialogs::install(nullptr);
+        Prompts::install(nullptr);
+        session().reset();
+    }
+
+    void statementsListOnlyVisibleCustomers() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        fill(dm.ADOCon);
+        dm.ADOCon.exec(S("insert into oprhto (opno, tablename, r, a, w, d, z) values ('7','customer',:t,:t,:t,:t,:t)"),
+                       {{S("t"), true}});
+        session().OperatorNo = S("7");
+        QWidget main;
+        QPointer<TFrcustomer> w = open(dm, &main);
+        QVERIFY(w->ToolButton17->isEnabled());
+        QString text;
+        w->today = [] { return QDate(2009, 3, 15); };
+        w->preview = [&text](report::Report &r, QWidget *) { text = pageText(r, S("customer_month.png")); };
+        w->ToolButton17->trigger();
+        QVERIFY2(text.contains(S("2009年3月客户月结表")), qPrintable(text));
+        QVERIFY(text.contains(S("甲公司")));
+        QVERIFY(!text.contains(S("乙公司"))); // nothing in the month
+        QVERIFY(!text.contains(S("丙公司"))); // not his customer
+        QVERIFY(text.contains(S("期初应收")));
+        // opening 0 = 250 - 300 + 50; closing 250
+        QVERIFY(text.contains(S("250.00")));
+        QCOMPARE(dm.ADOCon.scalar(S("select rest0 from customer where id='001'")).toDouble(), 0.0);
+        w->ToolButton18->trigger();
+        QVERIFY(text.contains(S("2009年3月客户年结表")));
+        QVERIFY(text.contains(S("乙公司")));
+        QVERIFY(!text.contains(S("丙公司")));
+        QVERIFY(g_errors.isEmpty());
+        w->close();
+
+        // without the amounts right both are off, and the handler itself refuses
+        dm.ADOCon.exec(S("update oprhto set z=:f"), {{S("f"), false}});
+        w = open(dm, &main);
+        QVERIFY(!w->ToolButton17->isEnabled());
+        QVERIFY(!w->ToolButton18->isEnabled());
+        text.clear();
+        w->preview = [&text](report::Report &, QWidget *) { text = S("shown"); };
+        w->showStatement(true);
+        QVERIFY(text.isEmpty());
+        w->close();
+    }
+
+    void historyPagesFollowTheCustomer() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        fill(dm.ADOCon);
+        registerPartnersCommands();
+        QStringList opened;
+        CommandTable::instance().set(S("Tfrbjdetail"), [&opened](QWidget *opener) {
+            opened << session().CurrentBillType + S(":") + session().CurrentDocNo + S(":") + session().NewDocMode;
+            QVERIFY(opener != nullptr);
+        });
+        QWidget main;
+        QPointer<TFrcustomer> w = open(dm, &main);
+        QVERIFY(dm.Aqcustomer->locate(S("intno"), S("000001")));
+        w->PageControl1->setCurrentWidget(w->TabSheet2);
+        QCOMPARE(col(dm.AQbjlist, "intno"), (QStringList{S("0000000011"), S("0000000012")}));
+        // colours: posted blue, posted and reversed red
+        QCOMPARE(w->TabSheet2->rowColour(0), QColor(Qt::blue));
+        QCOMPARE(w->TabSheet2->rowColour(1), QColor(Qt::red));
+        w->grab().save(QDir::temp().filePath(S("customer_history_quotations.png")));
+        // the keyboard moves the customer: the page follows
+        w->DBGrid1->setFocus();
+        QTest::keyClick(w->DBGrid1, Qt::Key_Down);
+        QCOMPARE(dm.Aqcustomer->value(S("intno")).toString(), S("000002"));
+        QCOMPARE(col(dm.AQbjlist, "intno"), QStringList{S("0000000013")});
+        QTest::keyClick(w->DBGrid1, Qt::Key_Up);
+        // exact-day date search
+        w->TabSheet2->ComboBox1->setCurrentText(S("日期"));
+        w->TabSheet2->Edit1->setText(S("2009-03-05"));
+        w->TabSheet2->findClick();
+        QCOMPARE(col(dm.AQbjlist, "intno").size(), 2);
+        w->TabSheet2->Edit1->setText(S("2009-03-04"));
+        w->TabSheet2->findClick();
+        QVERIFY(dm.AQbjlist->isEmpty());
+        w->TabSheet2->Edit1->setText(S("3月5日"));
+        w->TabSheet2->findClick();
+        QCOMPARE(m_prompts.messages.value(0), S("3月5日是无效日期!"));
+        w->TabSheet2->Edit1->clear();
+        w->TabSheet2->findClick();
+        dm.AQbjlist->first();
+        w->TabSheet2->detailClick();
+        QCOMPARE(opened, QStringList{S("53:0000000011:F")});
+
+        // the order page: the reminder wins over posted
+        w->PageControl1->setCurrentWidget(w->TabSheet3);
+        QVERIFY(!dm.AQbjlist->isActive()); // the page left closes its list
+        QCOMPARE(col(dm.AQplanlist, "intno"), (QStringList{S("0000000021"), S("0000000022")}));
+        QCOMPARE(w->TabSheet3->rowColour(0), QColor(Qt::magenta));
+        QVERIFY(!w->TabSheet3->rowColour(1).isValid());
+        w->grab().save(QDir::temp().filePath(S("customer_history_orders.png")));
+        w->PageControl1->setCurrentWidget(w->TabSheet4);
+        QCOMPARE(col(dm.AQoutwlist, "intno"), QStringList{S("0000000031")});
+        w->grab().save(QDir::temp().filePath(S("customer_history_documents.png")));
+        w->close();
+    }
+
+    void samplesPageListsMarksAndDeletes() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        Connection &c = dm.ADOCon;
+        fill(c);
+        QWidget main;
+        QPointer<TFrcustomer> w = open(dm, &main);
+        QVERIFY(dm.Aqcustomer->locate(S("intno"), S("000001")));
+        w->PageControl1->setCurrentWidget(w->TabSheet1);
+        CustomerSamplePage *p = w->TabSheet1;
+        QTest::mouseClick(w->DBGrid1->viewport(), Qt::LeftButton, {},
+                          w->DBGrid1->visualRect(w->DBGrid1->model()->index(0, 1)).center());
+        QCOMPARE(col(dm.Aqcproduct, "gsbh"), (QStringList{S("T1001"), S("T1002"), S("T1003")}));
+        QCOMPARE(w->StatusPanel1->text(), S("样品记录数:3"));
+        w->grab().save(QDir::temp().filePath(S("customer_samples.png")));
+        // the wheel moves the customer, and the page follows
+        dm.Aqcustomer->next();
+        QCOMPARE(col(dm.Aqcproduct, "gsbh"), QStringList{S("B2001")});
+        dm.Aqcustomer->prior();
+        QCOMPARE(col(dm.Aqcproduct, "gsbh").size(), 3);
+
+        // find by company code
+        p->ComboBox1->setCurrentText(S("公司编号"));
+        p->Edit1->setText(S("1003"));
+        p->ToolButton12Click();
+        QCOMPARE(col(dm.Aqcproduct, "gsbh"), QStringList{S("T1003")});
+        QCOMPARE(w->StatusPanel1->text(), S("查找到产品记录数:1"));
+        p->Edit1->clear();
+        p->ToolButton12Click();
+
+        // clearing the marks reaches every customer
+        p->clearMarksClick();
+        QCOMPARE(c.scalar(S("select count(*) from cproduct where szbj=:t"), {{S("t"), true}}).toInt(), 0);
+        p->selectAllClick();
+        QCOMPARE(c.scalar(S("select count(*) from cproduct where szbj=:t"), {{S("t"), true}}).toInt(), 3);
+
+        // 删除: the administrator only, then the password, then the question
+        session().OperatorNo = S("7");
+        c.exec(S("insert into oprhto (opno, tablename, r, a, w, d, z) values ('7','customer',:t,:t,:t,:t,:t)"),
+               {{S("t"), true}});
+        p->ToolButton8Click();
+        QCOMPARE(m_prompts.messages.value(0), S("该用户无此权限,请用473登录系统！"));
+        session().OperatorNo = kAdministratorNo;
+        QString warning;
+        test::typePassword(S("999"), &warning);
+        p->ToolButton8Click();
+        QCOMPARE(warning, S("输入操作员密码错误,请重新操作！"));
+        QCOMPARE(c.scalar(S("select count(*) from cproduct")).toInt(), 4);
+        dm.Aqcproduct->first();
+        test::typePassword(S("473"), &warning);
+        p->ToolButton8Click();
+        QCOMPARE(m_prompts.questions.value(0), S("确实要删除当前记录?"));
+        QCOMPARE(c.scalar(S("select count(*) from cproduct")).toInt(), 3);
+        QCOMPARE(col(dm.Aqcproduct, "gsbh"), (QStringList{S("T1002"), S("T1003")}));
+        QVERIFY2(g_errors.isEmpty(), qPrintable(g_errors.join('\n')));
+        w->close();
+    }
+
+    void groupDeleteRefusedWhileAnySampleIsInTheSubtree() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        Connection &c = dm.ADOCon;
+        fill(c);
+        c.exec(S("insert into producttv (intno, pintno, indexname, orderid) values "
+                 "('000002','000001','玩具','000001000002')"));
+        // another customer's sample in the group, none of the current customer's
+        addSample(c, S("0000000009"), S("000002"), S("B9"), false, S("000001000002"), S("000002"));
+        QWidget main;
+        QPointer<TFrcustomer> w = open(dm, &main);
+        QVERIFY(dm.Aqcustomer->locate(S("intno"), S("000001")));
+        CustomerSamplePage *p = w->TabSheet1;
+        p->tv_zb->setCurrentItem(p->tv_zb->findNode(S("玩具")));
+        p->tv_prozbClick();
+        QVERIFY(dm.Aqcproduct->isEmpty());
+        m_prompts.answer = true;
+        p->ToolButton2Click();
+        QCOMPARE(c.scalar(S("select count(*) from producttv where intno='000002'")).toInt(), 1);
+        QCOMPARE(c.scalar(S("select count(*) from cproduct where intno='0000000009'")).toInt(), 1);
+        QVERIFY2((m_prompts.messages + g_errors).contains(S("该分组中存在商品资料,不能删除该分组!")),
+                 qPrintable((m_prompts.messages + g_errors).join('|')));
+
+        // a catalogue sample alone keeps the group too
+        c.exec(S("delete from cproduct where intno='0000000009'"));
+        c.exec(S("insert into product (intno, gsbh, orderid, pintno, pvintno) values "
+                 "('0000000100','K1','000001000002','000002','000001')"));
+        m_prompts.messages.clear();
+        g_errors.clear();
+        p->ToolButton2Click();
+        QCOMPARE(c.scalar(S("select count(*) from producttv where intno='000002'")).toInt(), 1);
+        QCOMPARE(c.scalar(S("select count(*) from product")).toInt(), 1);
+        w->close();
+    }
+
+    void doubleClickWritesByCodeAndRefusesTheCarryOverLine() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        fill(dm.ADOCon);
+        struct Case {
+            int code;
+            const char *lineName;
+            bool written;
+            bool refused;
+        };
+        const Case cases[] = {{CallerCodes::Quotation, "", true, false},
+                              {CallerCodes::ExportOrder, "", true, false},
+                              {CallerCodes::Sales, "", true, false},
+                              {CallerCodes::Sales, "上期结转", false, true},
+                              {CallerCodes::PurchaseReturn, " 上期结转 ", false, true},
+                              {CallerCodes::DomesticOrder, "", false, false}};
+        for (const Case &k : cases) {
+            FakeEditor editor;
+            editor.code = k.code;
+            editor.name = S(k.lineName);
+            session().CallerCode = k.code;
+            m_prompts.messages.clear();
+            QPointer<TFrcustomer> w = open(dm, &editor);
+            QVERIFY(dm.Aqcustomer->locate(S("intno"), S("000001")));
+            // a picker offers no history pages
+            for (int i = 1; i <= 3; ++i)
+                QVERIFY(!w->PageControl1->isTabVisible(i));
+            w->TabSheet1->requery();
+            w->TabSheet1->DBGrid2DblClick();
+            QCOMPARE(!editor.written.isEmpty(), k.written);
+            if (k.written)
+                QCOMPARE(editor.written.last().first, S("ss"));
+            QCOMPARE(m_prompts.messages.contains(S("明细表中的第一行为上期结转行,不能删除或修改")), k.refused);
+            // written: the window closes; refused: it stays for another choice
+            QCOMPARE(w.isNull() || !w->isVisible(), !k.refused);
+            if (w)
+                w->close();
+            QTest::qWait(1);
+        }
+    }
+
+    void importFromThePopupThroughTheEditorsLine() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        Connection &c = dm.ADOCon;
+        fill(c);
+        c.exec(S("insert into bjdetail (intno, mainintno, gsbh) values ('0000000005','0000000100','OLD')"));
+        FakeEditor editor;
+        session().CallerCode = CallerCodes::Quotation;
+        session().CurrentDocNo = S("0000000100");
+        QPointer<TFrcustomer> w = open(dm, &editor);
+        QVERIFY(dm.Aqcustomer->locate(S("intno"), S("000001")));
+        // no quotation open
+        w->TabSheet1->importMarkedClick(CallerCodes::Quotation);
+        QCOMPARE(m_prompts.messages.value(0), S("报价单没有打开,不能导入报价单!"));
+        dm.AQbjdetail->setSql(S("select * from bjdetail where mainintno='0000000100'"));
+        dm.AQbjdetail->open();
+        // the wrong command for this caller writes nothing and closes
+        w->TabSheet1->importMarkedClick(CallerCodes::ExportOrder);
+        QCOMPARE(m_prompts.messages.value(1), S("订货单没有打开,不能导入订货单!"));
+        w->TabSheet1->importMarkedClick(CallerCodes::Quotation);
+        QCOMPARE(col(dm.AQbjdetail, "gsbh"), (QStringList{S("T1001"), S("T1003"), QString()}));
+        QCOMPARE(dm.AQbjdetail->value(S("gsbh")).toString(), QString()); // on the empty line
+        QVERIFY(w.isNull() || !w->isVisible());
+        dm.AQbjdetail->close();
+    }
+
+    void browserFromTheMenuKeepsToVisibleCustomers() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        Connection &c = dm.ADOCon;
+        fill(c);
+        c.exec(S("insert into oprhto (opno, tablename, r, a, w, d, z) values ('7','cproduct',:t,:t,:t,:t,:t)"),
+               {{S("t"), true}});
+        session().OperatorNo = S("7");
+        registerPartnersCommands();
+        QWidget main;
+        main.setEnabled(false);
+        QVERIFY(CommandTable::instance().run(S("M27"), &main));
+        QPointer<TFrcproduct> w = qobject_cast<TFrcproduct *>(WindowRegistry::instance().find(S("TFrcproduct")));
+        QVERIFY(w);
+        QCOMPARE(w->windowTitle(), S("客户历史报价"));
+        // customer 003 belongs to operator 8
+        QCOMPARE(col(dm.Aqcustomer, "id"), (QStringList{S("001"), S("002")}));
+        QCOMPARE(col(dm.Aqcproduct, "gsbh").size(), 3);
+        w->grab().save(QDir::temp().filePath(S("customer_sample_browser.png")));
+
+        // the code is zero-padded; a customer he may not see is never found
+        w->ComboBox2->setCurrentText(S("编号"));
+        w->Edit2->setText(S("3"));
+        w->Button7Click();
+        QCOMPARE(w->Edit2->text(), S("000003"));
+        QVERIFY(dm.Aqcustomer->isEmpty());
+        w->Edit2->setText(S(""));
+        w->Button7Click();
+        QCOMPARE(col(dm.Aqcustomer, "id").size(), 2);
+
+        // 快速 takes the beginning, 模糊 any part
+        dm.Aqcustomer->first();
+        w->DBGrid1CellClick();
+        w->ComboBox1->setCurrentText(S("公司编号"));
+        w->Edit1->setText(S("1002"));
+        w->Button6Click();
+        QVERIFY(dm.Aqcproduct->isEmpty());
+        w->RadioButton2->setChecked(true);
+        w->Button6Click();
+        QCOMPARE(col(dm.Aqcproduct, "gsbh"), QStringList{S("T1002")});
+
+        // Down on the last row stays there
+        dm.Aqcproduct->last();
+        w->DBGrid2->setFocus();
+        QTest::keyClick(w->DBGrid2, Qt::Key_Down);
+        QCOMPARE(dm.Aqcproduct->recordCount(), 1);
+        QCOMPARE(dm.Aqcproduct->recNo(), 0);
+
+        // one row goes without a question; all of a customer's rows after one
+        w->Button3Click();
+        QVERIFY(m_prompts.questions.isEmpty());
+        QCOMPARE(c.scalar(S("select count(*) from cproduct where cuintno='000001'")).toInt(), 2);
+        w->Button3Click();
+        QCOMPARE(m_prompts.messages.value(0), S("商品表为空表,不能删除记录。"));
+        m_prompts.answers = {false};
+        w->N1Click();
+        QCOMPARE(c.scalar(S("select count(*) from cproduct where cuintno='000001'")).toInt(), 2);
+        w->N1Click();
+        QCOMPARE(m_prompts.questions, (QStringList{S("确实要删除该客户的全部商品表吗?"), S("确实要删除该客户的全部商品表吗?")}));
+        QCOMPARE(c.scalar(S("select count(*) from cproduct where cuintno='000001'")).toInt(), 0);
+        QCOMPARE(c.scalar(S("select count(*) from cproduct")).toInt(), 1);
+        QCOMPARE(c.scalar(S("select count(*) from customer")).toInt(), 3);
+
+        // a double click from the menu does nothing
+        w->DBGrid2DblClick();
+        QVERIFY(w && w->isVisible());
+        w->close();
+        QVERIFY(main.isEnabled());
+        QCOMPARE(session().CallerCode, 0);
+        QVERIFY(!dm.Aqcustomer->isActive());
+    }
+
+    void browserPickWritesTheQuotationLine() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        fill(dm.ADOCon);
+        registerPartnersCommands();
+        FakeEditor editor;
+        editor.setEnabled(false);
+        session().CallerCode = CallerCodes::SupplierStatement;
+        // the quotation editor has pointed the samples at its customer
+        dm.Aqcproduct->setSql(S("SELECT * from cproduct WHERE (cuintno=:intno)"));
+        dm.Aqcproduct->setParam(S("intno"), S("000002"));
+        dm.Aqcproduct->open();
+        QVERIFY(CommandTable::instance().run(S("TFrcproduct"), &editor));
+        QPointer<TFrcproduct> w = qobject_cast<TFrcproduct *>(WindowRegistry::instance().find(S("TFrcproduct")));
+        QVERIFY(w);
+        QCOMPARE(dm.Aqcustomer->value(S("intno")).toString(), S("000002"));
+        QCOMPARE(col(dm.Aqcproduct, "gsbh"), QStringList{S("B2001")});
+        w->DBGrid2DblClick();
+        QVERIFY(w.isNull() || !w->isVisible());
+        QVERIFY(editor.isEnabled());
+        QCOMPARE(session().CallerCode, 0);
+        QVariantMap f;
+        for (const auto &[k, v] : editor.written)
+            f.insert(k, v);
+        QCOMPARE(f.value(S("gsbh")).toString(), S("B2001"));
+        QCOMPARE(f.value(S("dj")).toDouble(), 2.5);
+        QCOMPARE(f.value(S("ss")).toInt(), 1);
+        QCOMPARE(editor.written.last().first, S("ss"));
+
+        // an operator who may not see the quotation's customer gets none of its samples
+        session().OperatorNo = S("8");
+        session().CallerCode = CallerCodes::SupplierStatement;
+        editor.written.clear();
+        dm.Aqcproduct->setSql(S("SELECT * from cproduct WHERE (cuintno=:intno)"));
+        dm.Aqcproduct->setParam(S("intno"), S("000002"));
+        dm.Aqcproduct->open();
+        QVERIFY(CommandTable::instance().run(S("TFrcproduct"), &editor));
+        w = qobject_cast<TFrcproduct *>(WindowRegistry::instance().find(S("TFrcproduct")));
+        QVERIFY(w);
+        QCOMPARE(col(dm.Aqcustomer, "id"), QStringList{S("003")});
+        QVERIFY(!col(dm.Aqcproduct, "cuintno").contains(S("000002")));
+        w->close();
+    }
+
+    void sampleEditorStoresOnlyTheSalesPrice() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        Connection &c = dm.ADOCon;
+        fill(c);
+        c.exec(S("update cproduct set remark='旧备注', spmc1='Plush toy'"));
+        QWidget main;
+        QPointer<TFrcustomer> w = open(dm, &main);
+        QVERIFY(dm.Aqcustomer->locate(S("intno"), S("000001")));
+        w->TabSheet1->requery();
+        dm.Aqcproduct->first();
+        w->TabSheet1->ToolButton7Click();
+        QVERIFY(!w->isEnabled());
+        QPointer<Tfrcproductedit> e =
+            qobject_cast<Tfrcproductedit *>(WindowRegistry::instance().find(S("Tfrcproductedit")));
+        QVERIFY(e);
+        QCOMPARE(e->windowTitle(), S("客户样品修改-只能修改销售价,其它资料不能修改."));
+        QCOMPARE(e->GroupBox1->title(), S("客户资料"));
+        QCOMPARE(e->Edit25->text(), S("001"));
+        QCOMPARE(e->Edit3->text(), S("甲公司"));
+        QCOMPARE(e->Edit2->text(), S("T1001"));
+        QCOMPARE(e->Edit18->text(), S("2.50"));
+        QVERIFY(e->Edit18->isReadOnly());
+        e->grab().save(QDir::temp().filePath(S("customer_sample_editor.png")));
+
+        // everything typed over, only the sales price stored
+        e->CheckBox1->click();
+        QVERIFY(!e->Edit18->isReadOnly());
+        QVERIFY(!e->Edit25->isReadOnly());
+        e->Edit8->setText(S("改过的品名"));
+        e->Edit17->setText(S("9.99"));
+        e->Edit20->setText(S("新备注"));
+        e->Edit18->setText(S("3.75"));
+        e->Bpost->click();
+        QCOMPARE(m_prompts.messages.value(0), S("数据保存完毕！ "));
+        QCOMPARE(c.scalar(S("select dj from cproduct where intno='0000000001'")).toDouble(), 3.75);
+        QCOMPARE(c.scalar(S("select spmc from cproduct where intno='0000000001'")).toString(), S("毛绒玩具T1001"));
+        QCOMPARE(c.scalar(S("select dj_j from cproduct where intno='0000000001'")).toDouble(), 1.2);
+        QCOMPARE(c.scalar(S("select remark from cproduct where intno='0000000001'")).toString(), S("旧备注"));
+
+        // navigation at both ends shows the end row again
+        e->BPrior->click();
+        QCOMPARE(e->Edit2->text(), S("T1001"));
+        e->BLast->click();
+        QCOMPARE(e->Edit2->text(), S("T1003"));
+        e->BNext->click();
+        QCOMPARE(e->Edit2->text(), S("T1003"));
+        QVERIFY(!e->CheckBox1->isChecked());
+        e->BFirst->click();
+        QCOMPARE(e->Edit18->text(), S("3.75"));
+
+        // a group name that is none refuses the save
+        e->ComboBox4->setEditText(S("没有这个组"));
+        m_prompts.messages.clear();
+        e->Bpost->click();
+        QCOMPARE(m_prompts.messages.value(0), S("所属分组不存在,请重新选择!"));
+        e->close();
+        QVERIFY(w->isEnabled());
+        QVERIFY2(g_errors.isEmpty(), qPrintable(g_errors.join('|')));
+
+        // without the customer view right: no customer block, no save
+        c.exec(S("insert into oprhto (opno, tablename, r, a, w, d, z) values ('7','customer',:f,:t,:t,:t,:t)"),
+               {{S("t"), true}, {S("f"), false}});
+        c.exec(S("insert into oprhto (opno, tablename, r, a, w, d, z) values ('7','product',:t,:t,:t,:t,:t)"),
+               {{S("t"), true}});
+        session().OperatorNo = S("7");
+        w->TabSheet1->ToolButton7Click();
+        e = qobject_cast<Tfrcproductedit *>(WindowRegistry::instance().find(S("Tfrcproductedit")));
+        QVERIFY(e);
+        QVERIFY(!e->GroupBox1->isVisible());
+        QVERIFY(!e->Bpost->isEnabled());
+        QVERIFY(!e->Edit17->isVisible());
+        QVERIFY(e->Edit18->isVisible());
+        e->close();
+        w->close();
+    }
+
+    void quickQuotationAndPicturesOfTheMarkedSamples() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        Connection &c = dm.ADOCon;
+        fill(c);
+        // a layout over RMDBDataSet1 under both names
+        report::Layout l;
+        l.page.setPaper(S("A4"));
+        report::Band b;
+        b.name = S("MasterData1");
+        b.kind = report::BandKind::MasterData;
+        b.dataset = S("RMDBDataSet1");
+        b.height = 8;
+        report::ReportObject o;
+        o.name = S("Memo1");
+        o.kind = report::ObjectKind::Text;
+        o.rect = QRectF(0, 0, 80, 8);
+        o.text = S("[RMDBDataSet1.\"gsbh\"]");
+        b.objects << o;
+        l.bands << b;
+        QDir(home.folder()).mkpath(S("report"));
+        QVERIFY(l.save(QDir(home.folder()).filePath(S("report/kcsp2.rmf"))));
+        QVERIFY(l.save(QDir(home.folder()).filePath(S("report/prodpic.rmf"))));
+        // the pictures: one on the host only, one local
+        const QString host = QDir(home.folder()).filePath(S("hostpics"));
+        c.exec(S("update config set picpath=:p"), {{S("p"), host + S("/")}});
+        QDir().mkpath(host);
+        QImage img(40, 30, QImage::Format_RGB32);
+        img.fill(Qt::red);
+        QVERIFY(img.save(QDir(host).filePath(S("T1001.jpg"))));
+        QDir(home.folder()).mkpath(S("picture"));
+        QVERIFY(img.save(QDir(home.folder()).filePath(S("picture/T1003.jpg"))));
+
+        QWidget main;
+        QPointer<TFrcustomer> w = open(dm, &main);
+        QVERIFY(dm.Aqcustomer->locate(S("intno"), S("000001")));
+        CustomerSamplePage *p = w->TabSheet1;
+        QString text;
+        int shown = 0;
+        p->preview = [&](report::Report &r, QWidget *) {
+            ++shown;
+            text = pageText(r, S("customer_quick_quotation.png"));
+        };
+        p->ToolButton14Click();
+        QCOMPARE(shown, 1);
+        QVERIFY2(text.contains(S("T1001")) && text.contains(S("T1003")), qPrintable(text));
+        QVERIFY(!text.contains(S("T1002")));
+        QVERIFY(!text.contains(S("B2001"))); // another customer's mark
+
+        // the picture print fetches the host copy first
+        p->printPicturesClick();
+        QCOMPARE(shown, 2);
+        QVERIFY(QFile::exists(QDir(home.folder()).filePath(S("picture/T1001.jpg"))));
+
+        // the export copies the local pictures into the chosen file's folder
+        const QString out = QDir(home.folder()).filePath(S("out"));
+        QDir().mkpath(out);
+        p->chooseExportFile = [out](QWidget *) { return QDir(out).filePath(S("11.jpg")); };
+        p->exportPicturesClick();
+        QCOMPARE(m_prompts.messages.last(), S("图片导出完毕！ "));
+        QStringList files = QDir(out).entryList(QDir::Files);
+        files.sort();
+        QCOMPARE(files, (QStringList{S("T1001.jpg"), S("T1003.jpg")}));
+        p->chooseExportFile = [](QWidget *) { return QString(); };
+        p->exportPicturesClick();
+        QCOMPARE(m_prompts.messages.last(), S("选择图片导出位置无效！请在导出时输入任意文件名。"));
+
+        // nothing marked: the message and no print
+        p->clearMarksClick();
+        p->ToolButton14Click();
+        QCOMPARE(shown, 2);
+        QCOMPARE(m_prompts.messages.last(), S("没有选取打印样品,请先选取要打印的样品!"));
+        QVERIFY2(g_errors.isEmpty(), qPrintable(g_errors.join('|')));
+        w->close();
+    }
+
+    void importButtonOpensTheCatalogueForTheCustomer() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        fill(dm.ADOCon);
+        int opened = 0, code = -1;
+        QString customer;
+        CommandTable::instance().set(S("TFrkcsp"), [&](QWidget *) {
+            ++opened;
+            code = session().CallerCode;
+            customer = session().CurrentRowKey;
+        });
+        QWidget main;
+        QPointer<TFrcustomer> w = open(dm, &main);
+        QVERIFY(dm.Aqcustomer->locate(S("intno"), S("000002")));
+        w->TabSheet1->ToolButton5Click();
+        QCOMPARE(opened, 1);
+        QCOMPARE(code, CallerCodes::CustomerImport);
+        QCOMPARE(customer, S("000002"));
+        QVERIFY(w->isEnabled());
+        // the customer find moves the list, and the page follows
+        session().CallerCode = 0;
+        w->PageControl1->setCurrentWidget(w->TabSheet1);
+        w->ComboBox1->setCurrentText(S("客户名"));
+        w->Edit1->setText(S("乙"));
+        w->customerFind();
+        QCOMPARE(col(dm.Aqcproduct, "gsbh"), QStringList{S("B2001")});
+        w->Edit1->setText(S("甲"));
+        w->customerFind();
+        QCOMPARE(col(dm.Aqcproduct, "gsbh").size(), 3);
+        w->close();
+    }
+};
+
+QTEST_MAIN(CustPagesWindows)
+#include "test_custpages_windows.moc"
