@@ -1,7 +1,7 @@
 #pragma once
 // The customer window's history pages: the customer's quotations, export orders and export
 // documents, their finds and the colour of a row.
-#include "partners/masterrecord.h"
+#include "kit/masterrecord.h"
 
 #include <QColor>
 #include <QStringList>

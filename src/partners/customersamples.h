@@ -1,7 +1,7 @@
 #pragma once
 // The samples kept for a customer (cproduct): the samples page of the customer window, the
 // customer-sample browser and the customer-sample editor.
-#include "partners/masterrecord.h"
+#include "kit/masterrecord.h"
 
 #include <QPair>
 #include <QString>

@@ -1,5 +1,5 @@
 #include "admin/ui/admindialogs.h"
-#include "catalogue/ui/grouptreeview.h"
+#include "kit/ui/grouptreeview.h"
 #include "data/dataset.h"
 #include "data/dm.h"
 #include "data/errors.h"

@@ -6,7 +6,7 @@
 #include "admin/rights.h"
 #include "admin/ui/admindialogs.h"
 #include "catalogue/cataloguelist.h"
-#include "catalogue/grouptree.h"
+#include "kit/grouptree.h"
 #include "catalogue/samplerules.h"
 #include "catalogue/samplesave.h"
 #include "catalogue/ui/img2.h"
