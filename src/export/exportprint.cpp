@@ -264,7 +264,8 @@ void storeSheet(Connection &c, const SheetStore &s) {
             hsql += S(", remark1 = :p3");
             hp.insert(S("p3"), s.note);
         }
-        c.exec(hsql + S(" where intno = :p1"), hp);
+        if (s.toHeader)
+            c.exec(hsql + S(" where intno = :p1"), hp);
         if (s.toOptions)
             c.exec(S("update config set rmark = :p1, lmark = :p2, nmark = :p3, rpicpath = :p4, npicpath = :p5"),
                    {{S("p1"), s.marks.rmark},

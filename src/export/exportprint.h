@@ -96,6 +96,7 @@ struct SheetStore {
     QString note;
     QDate outDate;
     bool toOptions = false;
+    bool toHeader = true; // false: the line alone (leaving the mark box)
 };
 void storeSheet(Connection &c, const SheetStore &s);
 // A picture chosen for a mark: only ".bmp" and ".jpg" files.
