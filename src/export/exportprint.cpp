@@ -2,7 +2,9 @@
 
 #include "catalogue/cataloguelist.h"
 #include "data/connection.h"
+#include "report/report.h"
 #include "report/reportfiles.h"
+#include "shell/sharedfuncs.h"
 
 #include <QFile>
 #include <QSqlQuery>
@@ -146,6 +148,16 @@ bool exportLinesToExcel(Connection &c, ExportKind kind, const QString &docNo, co
     }
     return true;
 }
+
+// ---------------------------------------------------------------- words
+
+QString amountInWords(double amount) {
+    if (!(amount >= 0.01 && amount <= 1e8 - 0.01))
+        return {};
+    return DigitToEn(QString::number(amount, 'f', 2), true);
+}
+
+void setAmountWords(report::Report &r, double amount) { r.setVariable(S("AMOUNTWORDS"), amountInWords(amount)); }
 
 // ---------------------------------------------------------------- order sheets
 

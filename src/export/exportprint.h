@@ -12,6 +12,9 @@
 namespace mx {
 
 class Connection;
+namespace report {
+class Report;
+}
 
 namespace ExportPrintMsg {
 inline const QString HostCopyFailed = QStringLiteral("无法从主机复制图片,可能主机图片位置不对或网络不稳定造成！");
@@ -59,6 +62,13 @@ QString excelFileName(const QString &chosen);
 // when nothing could be written.
 bool exportLinesToExcel(Connection &c, ExportKind kind, const QString &docNo, const QString &path, bool mayAmounts,
                         QString *error = nullptr);
+
+// ---- the amount in English words of the quotation and order layouts ([AMOUNTWORDS]); the
+// shipping documents' words are kept in the options row by their recalculation
+
+// Empty outside what the words can say (below 0.01, from 100 million).
+QString amountInWords(double amount);
+void setAmountWords(report::Report &r, double amount);
 
 // ---- order sheets
 

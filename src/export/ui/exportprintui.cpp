@@ -1,6 +1,7 @@
 #include "exportprintui.h"
 
 #include "admin/ui/reportlst.h"
+#include "data/connection.h"
 #include "data/dataset.h"
 #include "data/dm.h"
 #include "export/exportprint.h"
@@ -40,6 +41,10 @@ void recalcBeforePrint(ExportEditor *e) {
 void pointAtEditor(ExportEditor *e) {
     report::pointReportDataset(1, e->lines());
     report::pointReportDataset(2, e->header());
+    const ExportKindInfo &k = exportKind(e->kind());
+    const double amount = e->dm().ADOCon.scalar(S("select amount from %1 where intno = :p1").arg(k.headerTable),
+                                                {{S("p1"), e->docNo()}}).toDouble();
+    setAmountWords(report::RMReport1(), amount);
 }
 
 bool refuseNonAdministrator(ExportEditor *e) {

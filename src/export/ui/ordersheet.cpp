@@ -388,6 +388,7 @@ void OrderSheet::printClick() {
     reportDatasets().bind(report::reportDatasetName(1), m_data.lines);
     reportDatasets().bind(report::reportDatasetName(2), m_data.header);
     report::pointReportDataset(5, m_factory ? m_editor->dm().AQprovider : m_editor->dm().Aqcustomer);
+    setAmountWords(report::RMReport1(), m_data.totals.amount);
     const QString file = m_factory ? kFactorySheetLayout : kCustomerSheetLayout;
     if (!reportFileExists(file)) {
         inform(this, ExportPrintMsg::MissingLayout);
