@@ -202,13 +202,14 @@ def quotation(path, pictures):
     else:
         md = l.band("MasterData1", "MasterData", 7, "RMDBDataSet1", True)
         cols = [("序号\nNO.", 8, "[LINE#]", "Center", None, False),
-                ("货号\nITEM NO.", 20, F(1, "sphh"), "Left", None, True),
-                ("品名\nDESCRIPTION", 46, DESC, "Left", None, True),
-                ("包装\nPACKING", 20, F(1, "spbzxh1"), "Left", None, True),
+                ("货号\nITEM NO.", 18, F(1, "sphh"), "Left", None, True),
+                ("品名\nDESCRIPTION", 40, DESC, "Left", None, True),
+                ("包装\nPACKING", 18, F(1, "spbzxh1"), "Left", None, True),
                 ("外箱(CM)\nCARTON", 22, SIZE, "Center", None, True),
-                ("装箱数\nPCS/CTN", 13, F(1, "sl_s"), "Right", "0.#", False),
-                ("体积\nMEAS.", 13, F(1, "sptj"), "Right", "0.000", False),
-                ("毛/净重\nG.W./N.W.", 16, F(1, "spmz") + "/" + F(1, "spzz"), "Center", None, False),
+                ("装箱数\nPCS/CTN", 12, F(1, "sl_s"), "Right", "0.#", False),
+                ("体积\nMEAS.", 12, F(1, "sptj"), "Right", "0.000", False),
+                ("毛/净重\nG.W./N.W.", 14, F(1, "spmz") + "/" + F(1, "spzz"), "Center", None, False),
+                ("数量\nQTY", 14, F(1, "sl"), "Right", "0.#", False),
                 ("单价\nPRICE", 14, F(1, "dj"), "Right", "0.00#", False),
                 ("金额\nAMOUNT", 18, F(1, "amount"), "Right", "0.00", False)]
         columns(l, ch, md, cols, 7)
@@ -217,8 +218,8 @@ def quotation(path, pictures):
         y = total_row(l, s, 0, cols, {1: ("[COUNT()] ITEMS", None), 7: ("[SUM(RMDBDataSet1.\"amount\")]", "0.00")},
                       "合计")
     else:
-        y = total_row(l, s, 0, cols, {9: ("[SUM(RMDBDataSet1.\"amount\")]", "0.00"), 1: ("[COUNT()] ITEMS", None)},
-                      "合计")
+        y = total_row(l, s, 0, cols, {1: ("[COUNT()] ITEMS", None), 8: ("[SUM(RMDBDataSet1.\"sl\")]", "0.#"),
+                                      10: ("[SUM(RMDBDataSet1.\"amount\")]", "0.00")}, "合计")
     y += 2
     l.text(s, 0, y, W, 5, "SAY TOTAL " + F(2, "hbzl") + " [AMOUNTWORDS]", 9, True, wrap=True)
     y += 7
@@ -272,8 +273,8 @@ def packing(path):
             ("体积\nMEAS.", 20, "[RMDBDataSet1.\"ss\"*RMDBDataSet1.\"sptj\"]", "Right", "0.000", False)]
     columns(l, ch, md, cols, 7)
     s = l.band("Summary1", "Summary", 80)
-    y = total_row(l, s, 0, cols, {3: (F(2, "hjss"), "0.#"), 5: (F(2, "hjsl"), "0.#"), 6: (F(2, "hjmz"), "0.00"),
-                                  7: (F(2, "hjzz"), "0.00"), 8: (F(2, "hjtj"), "0.000")})
+    y = total_row(l, s, 0, cols, {3: ("[SUM(RMDBDataSet1.\"ss\")]", "0.#"), 5: ("[SUM(RMDBDataSet1.\"sl\")]", "0.#"), 6: ("[SUM(RMDBDataSet1.\"ss\"*RMDBDataSet1.\"spmz\")]", "0.00"),
+                                  7: ("[SUM(RMDBDataSet1.\"ss\"*RMDBDataSet1.\"spzz\")]", "0.00"), 8: ("[SUM(RMDBDataSet1.\"ss\"*RMDBDataSet1.\"sptj\")]", "0.000")})
     y += 2
     l.text(s, 0, y, W, 5, "SAY TOTAL " + F(4, "endigitsl") + " PCS IN " + N(2, "hjss", "0.#") + " CARTONS ONLY", 9, True,
            wrap=True)
@@ -309,7 +310,7 @@ def invoice(path):
     ship_header(l, "商 业 发 票", "COMMERCIAL INVOICE")
     cols = priced_lines(l)
     s = l.band("Summary1", "Summary", 90)
-    y = total_row(l, s, 0, cols, {3: (F(2, "hjss"), "0.#"), 4: (F(2, "hjsl"), "0.#"),
+    y = total_row(l, s, 0, cols, {3: ("[SUM(RMDBDataSet1.\"ss\")]", "0.#"), 4: ("[SUM(RMDBDataSet1.\"sl\")]", "0.#"),
                                   7: ("[SUM(RMDBDataSet1.\"amount\")]", "0.00")})
     y += 2
     l.text(s, 0, y, W, 5, "SAY TOTAL " + F(2, "hbzl") + " " + F(4, "endigitje"), 9, True, wrap=True)
@@ -330,7 +331,7 @@ def proforma(path):
     ship_header(l, "形 式 发 票", "PROFORMA INVOICE")
     cols = priced_lines(l)
     s = l.band("Summary1", "Summary", 100)
-    y = total_row(l, s, 0, cols, {3: (F(2, "hjss"), "0.#"), 4: (F(2, "hjsl"), "0.#"),
+    y = total_row(l, s, 0, cols, {3: ("[SUM(RMDBDataSet1.\"ss\")]", "0.#"), 4: ("[SUM(RMDBDataSet1.\"sl\")]", "0.#"),
                                   7: ("[SUM(RMDBDataSet1.\"amount\")]", "0.00")})
     y += 2
     l.text(s, 0, y, W, 5, "SAY TOTAL " + F(2, "hbzl") + " " + F(4, "endigitje"), 9, True, wrap=True)
@@ -360,7 +361,7 @@ def contract(path):
                        ("日期 DATE:", D(2, "billdate")), ("签约地 AT:", F(3, "addr1"))])
     cols = priced_lines(l)
     s = l.band("Summary1", "Summary", 110)
-    y = total_row(l, s, 0, cols, {3: (F(2, "hjss"), "0.#"), 4: (F(2, "hjsl"), "0.#"),
+    y = total_row(l, s, 0, cols, {3: ("[SUM(RMDBDataSet1.\"ss\")]", "0.#"), 4: ("[SUM(RMDBDataSet1.\"sl\")]", "0.#"),
                                   7: ("[SUM(RMDBDataSet1.\"amount\")]", "0.00")})
     y += 2
     l.text(s, 0, y, W, 5, "SAY TOTAL " + F(2, "hbzl") + " " + F(4, "endigitje"), 9, True, wrap=True)
@@ -402,7 +403,7 @@ def customs(path):
             ("总价", 28, F(1, "amount"), "Right", "0.00", False)]
     columns(l, ch, md, cols, 7)
     s = l.band("Summary1", "Summary", 70)
-    y = total_row(l, s, 0, cols, {4: (F(2, "hjss"), "0.#"), 5: (F(2, "hjsl"), "0.#"),
+    y = total_row(l, s, 0, cols, {4: ("[SUM(RMDBDataSet1.\"ss\")]", "0.#"), 5: ("[SUM(RMDBDataSet1.\"sl\")]", "0.#"),
                                   8: ("[SUM(RMDBDataSet1.\"amount\")]", "0.00")}, "合计:")
     y += 2
     rows = ["币制: " + F(2, "hbzl") + "    件数: " + N(2, "hjss", "0.#") + " 箱    包装种类: 纸箱",
@@ -444,8 +445,8 @@ def order(path):
             ("体积\nMEAS.", 17, "[RMDBDataSet1.\"ss\"*RMDBDataSet1.\"sptj\"]", "Right", "0.000", False)]
     columns(l, ch, md, cols, 7)
     s = l.band("Summary1", "Summary", 70)
-    y = total_row(l, s, 0, cols, {4: (F(2, "hjss"), "0.#"), 6: (F(2, "hjsl"), "0.#"),
-                                  8: ("[SUM(RMDBDataSet1.\"amount\")]", "0.00"), 9: (F(2, "hjtj"), "0.000")})
+    y = total_row(l, s, 0, cols, {4: ("[SUM(RMDBDataSet1.\"ss\")]", "0.#"), 6: ("[SUM(RMDBDataSet1.\"sl\")]", "0.#"),
+                                  8: ("[SUM(RMDBDataSet1.\"amount\")]", "0.00"), 9: ("[SUM(RMDBDataSet1.\"ss\"*RMDBDataSet1.\"sptj\")]", "0.000")})
     y += 2
     l.text(s, 0, y, W, 5, "SAY TOTAL " + F(2, "hbzl") + " [AMOUNTWORDS]", 9, True, wrap=True)
     y += 7
@@ -506,7 +507,7 @@ def sheet(path, factory):
             ("金额\nAMOUNT", 20, F(1, "amount"), "Right", "0.00", False)]
     columns(l, ch, md, cols, 26)
     s = l.band("Summary1", "Summary", 120)
-    y = total_row(l, s, 0, cols, {5: (F(2, "hjss"), "0.#"), 7: (F(2, "hjsl"), "0.#"),
+    y = total_row(l, s, 0, cols, {5: ("[SUM(RMDBDataSet1.\"ss\")]", "0.#"), 7: ("[SUM(RMDBDataSet1.\"sl\")]", "0.#"),
                                   9: ("[SUM(RMDBDataSet1.\"amount\")]", "0.00")})
     y += 2
     l.text(s, 0, y, W, 5, "毛重 G.W.: " + N(2, "hjmz", "0.00") + " KG    净重 N.W.: " + N(2, "hjzz", "0.00") + " KG    体积 MEAS.: "

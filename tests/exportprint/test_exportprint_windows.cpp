@@ -259,6 +259,11 @@ private slots:
         report::Report *printed = nullptr;
         ExportPrintHooks::preview = [&](QWidget *, report::Report &r) { printed = &r; };
         sheet->Memo2->setPlainText(S("FRONT"));
+        if (const QString shot = qEnvironmentVariable("MX_SHEET_SHOT"); !shot.isEmpty()) {
+            sheet->show();
+            QApplication::processEvents();
+            sheet->grab().save(shot);
+        }
         sheet->Memo1->setPlainText(S("厂家备注"));
         sheet->printClick();
         QVERIFY(printed);
