@@ -368,15 +368,15 @@ def contract(path):
     y += 7
     rows = ["1. 价格条款 TERMS OF PRICE: " + F(2, "trademeans"),
             "2. 包装 PACKING: EXPORT CARTONS, " + N(2, "hjss", "0.#") + " CARTONS, " + N(2, "hjtj", "0.000") + "",
-            "3. 唛头 SHIPPING MARKS: " + F(2, "rmark"),
-            "4. 装运港 PORT OF LOADING: " + F(2, "loadport") + "   目的港 DESTINATION: " + F(2, "destport"),
-            "5. 装运期 TIME OF SHIPMENT: " + D(2, "outdate"),
-            "6. 付款条件 TERMS OF PAYMENT: " + F(2, "paymeans"),
-            "7. 保险 INSURANCE: TO BE COVERED BY THE " + "[IIF(COPY(RMDBDataSet2.\"trademeans\",1,3)='CIF','SELLER','BUYER')]",
-            "8. 开户银行 BANK: " + F(2, "bankname")]
+            "3. 装运港 PORT OF LOADING: " + F(2, "loadport") + "   目的港 DESTINATION: " + F(2, "destport"),
+            "4. 装运期 TIME OF SHIPMENT: " + D(2, "outdate"),
+            "5. 付款条件 TERMS OF PAYMENT: " + F(2, "paymeans"),
+            "6. 保险 INSURANCE: TO BE COVERED BY THE " + "[IIF(COPY(RMDBDataSet2.\"trademeans\",1,3)='CIF','SELLER','BUYER')]",
+            "7. 开户银行 BANK: " + F(2, "bankname")]
     for i, t in enumerate(rows):
         l.text(s, 0, y + 5 * i, W, 5, t, 9, wrap=True)
-    y += 5 * len(rows) + 5
+    y += 5 * len(rows) + 2
+    y = marks_block(l, s, y) + 2
     signature(l, s, y, "卖方 THE SELLER: " + F(3, "name1"), "买方 THE BUYER: " + F(2, "customername"))
     footer(l)
     l.save(path)
