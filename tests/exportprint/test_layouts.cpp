@@ -97,7 +97,7 @@ protected:
             EXPECT_TRUE(r.ran);
         }
         c.exec(S("update outwlist set contract = 'HL26-118', loadport = 'NINGBO', destport = 'NEW YORK', "
-                 "trademeans = 'FOB NINGBO', paymeans = 'T/T 30% DEPOSIT, 70% AGAINST B/L COPY', "
+                 "trademeans = 'FOB NINGBO', paymeans = 'T/T', "
                  "rmark = 'ACME\nNEW YORK\nC/NO.1-UP', lmark = 'MADE IN CHINA', custaddr = '120 HARBOR ROAD, NEW YORK', "
                  "hjtype = 'BY SEA', bankname = 'BANK OF CHINA NINGBO BRANCH', beneficiary = 'NINGBO HAILIAN', "
                  "etvalid = '30 DAYS' where intno = '0000000007'"));
