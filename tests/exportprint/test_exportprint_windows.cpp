@@ -6,6 +6,7 @@
 #include "export/exportprint.h"
 #include "export/ui/exportdetail.h"
 #include "export/ui/exportprintui.h"
+#include "export/ui/exportrows.h"
 #include "export/ui/ordersheet.h"
 #include "report/engine.h"
 #include "report/reportfiles.h"
@@ -21,6 +22,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QSqlQuery>
 #include <QtTest>
 
@@ -328,6 +330,60 @@ private slots:
         QCOMPARE(c().scalar(S("select remark1 from planlist where intno = '0000000001'")).toString(), S("客户备注"));
         QCOMPARE(c().scalar(S("select remark from plandetail where intno = '0000000011'")).toString(), QString());
         QCOMPARE(c().scalar(S("select rpicpath from plandetail where intno = '0000000011'")).toString(), QString());
+    }
+
+    void excelWithoutTheAmountsRightHasNoPrices() {
+        c().exec(S("insert into oprhto (opno, tablename, z) values ('007', :t, :f)"),
+                 {{S("t"), exportWindow(ExportKind::Order).editorRights}, {S("f"), false}});
+        ExportEditor *e = open(ExportKind::Order, S("007"));
+        QVERIFY(!e->mayAmounts());
+        const QString chosen = m_home->folder() + S("/noprices.xlsx");
+        ExportPrintHooks::askExcelFile = [&](QWidget *) { return chosen; };
+        menuItem(e, S("导出资料到EXCEL"))->trigger();
+        QVERIFY(QFile::exists(chosen));
+        QProcess unzip;
+        unzip.start(S("unzip"), {S("-p"), chosen, S("xl/sharedStrings.xml")});
+        unzip.waitForFinished();
+        const QString strings = QString::fromUtf8(unzip.readAllStandardOutput());
+        if (strings.isEmpty())
+            QSKIP("unzip is not installed");
+        QVERIFY(strings.contains(S("箱数")));
+        QVERIFY(!strings.contains(S("销售价")) && !strings.contains(S("金额")) && !strings.contains(S("厂价")));
+    }
+
+    void markTemplateFillsTheSheetAndTheLineAtOnce() {
+        const QString pic = m_home->folder() + S("/marks/r.jpg");
+        QDir().mkpath(QFileInfo(pic).absolutePath());
+        QImage img(40, 30, QImage::Format_RGB32);
+        img.fill(Qt::blue);
+        QVERIFY(img.save(pic, "JPEG"));
+        c().exec(S("insert into mark (intno, mark, rmark, lmark, nmark, rpicpath, npicpath) values "
+                   "('0000000001', 'ACME', 'ACME NY', 'MADE IN CHINA', 'ITEM', :p1, 'missing.jpg')"),
+                 {{S("p1"), pic}});
+        ExportEditor *e = open(ExportKind::Order);
+        OrderSheet *sheet = nullptr;
+        onOrderSheetOpen = [&](OrderSheet *s) { sheet = s; };
+        e->customerOrderAction->trigger();
+        QVERIFY(sheet);
+        OrderSheet::askMark = [](QWidget *) { return S("ACME"); };
+        sheet->Edit5DblClick();
+        QCOMPARE(session().CallerCode, 0);
+        QCOMPARE(sheet->Edit5->text(), S("ACME"));
+        QCOMPARE(sheet->Memo2->toPlainText(), S("ACME NY"));
+        QCOMPARE(sheet->Memo3->toPlainText(), S("MADE IN CHINA"));
+        QCOMPARE(sheet->Memo4->toPlainText(), S("ITEM"));
+        QVERIFY(!sheet->Image1->isHidden());
+        QVERIFY(sheet->Image2->isHidden());
+        QCOMPARE(c().scalar(S("select lmark from plandetail where intno = '0000000011'")).toString(), S("MADE IN CHINA"));
+        QCOMPARE(c().scalar(S("select rpicpath from plandetail where intno = '0000000011'")).toString(), pic);
+        // a name of no template empties the marks and hides the pictures
+        sheet->Edit5->setText(S("NOPE"));
+        sheet->Edit5Exit();
+        QVERIFY(sheet->Memo2->toPlainText().isEmpty() && sheet->Memo3->toPlainText().isEmpty());
+        QVERIFY(sheet->Image1->isHidden());
+        QCOMPARE(c().scalar(S("select mark from plandetail where intno = '0000000011'")).toString(), S("NOPE"));
+        QCOMPARE(c().scalar(S("select rmark from plandetail where intno = '0000000011'")).toString(), QString());
+        sheet->close();
     }
 
     void emptyLineOpensNoSheet() {
