@@ -12,10 +12,13 @@
 #include "report/reportfiles.h"
 #include "shell/dateformat.h"
 #include "shell/session.h"
+#include "shell/ui/pickdate.h"
 #include "support/modal.h"
 #include "support/testhome.h"
 
 #include <QAction>
+#include <QCalendarWidget>
+#include <QPushButton>
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
@@ -383,6 +386,26 @@ private slots:
         QVERIFY(sheet->Image1->isHidden());
         QCOMPARE(c().scalar(S("select mark from plandetail where intno = '0000000011'")).toString(), S("NOPE"));
         QCOMPARE(c().scalar(S("select rmark from plandetail where intno = '0000000011'")).toString(), QString());
+        sheet->close();
+    }
+
+    void deliveryDateChangesTheEditorAndTheStoredOrder() {
+        ExportEditor *e = open(ExportKind::Order);
+        OrderSheet *sheet = nullptr;
+        onOrderSheetOpen = [&](OrderSheet *s) { sheet = s; };
+        e->customerOrderAction->trigger();
+        QVERIFY(sheet);
+        test::onModal([](QWidget *w) {
+            auto *picker = qobject_cast<Tfrpickdate *>(w);
+            if (!picker)
+                return;
+            picker->Calendar1->setSelectedDate(QDate(2026, 4, 9));
+            picker->OkBtn->click();
+        });
+        sheet->Edit4DblClick();
+        QCOMPARE(sheet->Edit4->text(), S("2026-04-09"));
+        QCOMPARE(e->outDateEdit->text(), S("2026-04-09"));
+        QCOMPARE(c().scalar(S("select outdate from planlist where intno = '0000000001'")).toDate(), QDate(2026, 4, 9));
         sheet->close();
     }
 

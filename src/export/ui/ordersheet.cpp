@@ -57,11 +57,11 @@ public:
     MarkBoxFilter(OrderSheet *s) : QObject(s), m_s(s) {}
     bool eventFilter(QObject *o, QEvent *e) override {
         if (o == m_s->Edit5 && e->type() == QEvent::MouseButtonDblClick) {
-            m_s->Edit5DblClick();
+            m_s->guarded([this] { m_s->Edit5DblClick(); });
             return true;
         }
         if (o == m_s->Edit4 && e->type() == QEvent::MouseButtonDblClick) {
-            m_s->Edit4DblClick();
+            m_s->guarded([this] { m_s->Edit4DblClick(); });
             return true;
         }
         if (o == m_s->Edit5 && e->type() == QEvent::KeyPress) {
@@ -72,7 +72,7 @@ public:
             }
         }
         if (o == m_s->Edit5 && e->type() == QEvent::FocusOut)
-            m_s->Edit5Exit();
+            m_s->guarded([this] { m_s->Edit5Exit(); });
         return false;
     }
     OrderSheet *m_s;

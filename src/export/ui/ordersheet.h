@@ -50,8 +50,10 @@ public:
     QLabel *Image1, *Image2;
     QPushButton *PrintButton, *Button3;
 
-private:
+    // A handler's error goes to the error window, as the buttons' do.
     void guarded(const std::function<void()> &f);
+
+private:
     SheetStore collect(bool toOptions) const;
     void showPicture(QLabel *box, const QString &path);
     void storeLineMarks();
