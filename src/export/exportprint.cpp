@@ -163,17 +163,6 @@ void setAmountWords(report::Report &r, double amount) { r.setVariable(S("AMOUNTW
 
 namespace {
 
-std::shared_ptr<report::TableSource> copySource(const report::TableSource &from) {
-    auto to = std::make_shared<report::TableSource>(from.fieldNames());
-    for (int r = 0; r < from.rowCount(); ++r) {
-        QVector<QVariant> row;
-        for (int f = 0; f < from.fieldNames().size(); ++f)
-            row << from.value(r, f);
-        to->addRow(row);
-    }
-    return to;
-}
-
 OrderSheetData sheetData(Connection &c, const QString &docNo, const QString *pvid) {
     OrderSheetData d;
     d.header = report::querySource(c, S("select * from planlist where intno = :p1"), {{S("p1"), docNo}});
@@ -216,15 +205,15 @@ OrderSheetData sheetData(Connection &c, const QString &docNo, const QString *pvi
     lines->setCurrentRow(lines->rowCount() - 1);
     d.lines = lines;
     if (pvid && d.header->rowCount() > 0) {
-        auto h = copySource(*d.header);
-        auto header = std::make_shared<report::TableSource>(h->fieldNames());
+        const report::TableSource &h = *d.header;
+        auto header = std::make_shared<report::TableSource>(h.fieldNames());
         QVector<QVariant> row;
-        for (int f = 0; f < h->fieldNames().size(); ++f)
-            row << h->value(0, f);
+        for (int f = 0; f < h.fieldNames().size(); ++f)
+            row << h.value(0, f);
         const std::pair<const char *, double> totals[] = {{"amount", t.amount}, {"hjss", t.hjss}, {"hjsl", t.hjsl},
                                                            {"hjtj", t.hjtj},     {"hjmz", t.hjmz}, {"hjzz", t.hjzz}};
         for (const auto &[f, v] : totals) {
-            const int i = h->fieldIndex(S(f));
+            const int i = h.fieldIndex(S(f));
             if (i >= 0)
                 row[i] = v;
         }
