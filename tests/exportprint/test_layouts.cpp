@@ -187,6 +187,27 @@ TEST_F(FactoryLayouts, EachLayoutPrintsNumberCustomerEveryCodeAndTotal) {
     }
 }
 
+TEST_F(FactoryLayouts, ALongDocumentRepeatsItsHeadersAndNumbersItsPages) {
+    for (int i = 0; i < 40; ++i) {
+        ExLine x;
+        x.gsbh = x.sphh = QStringLiteral("LX-%1").arg(i, 3, 10, QLatin1Char('0'));
+        x.ss = 1, x.sl_s = 10, x.sl = 10, x.dj = 1;
+        line(ExportKind::Shipping, S("0000000007"), x);
+    }
+    recalcExportDoc(c, ExportKind::Shipping, S("0000000007"), boxes(), true);
+    double total = 0;
+    QString pdf;
+    const QString text = printLayout({"invoice.rmf", ExportKind::Shipping, "", ""}, &total, &pdf);
+    if (text == S("<no pdftotext>"))
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    const QString got = squeezed(text);
+    EXPECT_TRUE(got.contains(S("第2页共2页"))) << text.toStdString();
+    EXPECT_EQ(got.count(S("COMMERCIALINVOICE")), 2);
+    EXPECT_EQ(got.count(S("UNITPRICE")), 2);
+    EXPECT_TRUE(got.contains(S("LX-039")));
+    EXPECT_TRUE(got.contains(QString::number(total, 'f', 2)));
+}
+
 TEST_F(FactoryLayouts, AmountsInWordsAreThoseOfTheDocument) {
     // shipping documents: the words the recalculation kept in the options row
     const Doc invoice{"invoice.rmf", ExportKind::Shipping, "", ""};
