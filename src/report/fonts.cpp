@@ -8,8 +8,11 @@
 namespace mx::report {
 
 namespace {
-const QString kSerif = QStringLiteral("Noto Serif CJK SC");
-const QString kSans = QStringLiteral("Noto Sans CJK SC");
+// Fonts whose PDF text reads back as drawn: a PDF made with the Noto CJK collections through
+// Qt's writer maps some ideographs to their radicals (页 -> ⻚) and loses text after Latin letters.
+const QString kSerif = QStringLiteral("AR PL UMing CN");
+const QString kKai = QStringLiteral("AR PL UKai CN");
+const QString kSans = QStringLiteral("WenQuanYi Zen Hei");
 
 struct FontCache {
     QHash<QString, QFont> fonts;
@@ -33,11 +36,11 @@ QString mapFontFamily(const QString &family)
         {QStringLiteral("宋体"), kSerif},        {QStringLiteral("新宋体"), kSerif},
         {QStringLiteral("simsun"), kSerif},       {QStringLiteral("nsimsun"), kSerif},
         {QStringLiteral("仿宋"), kSerif},         {QStringLiteral("仿宋_gb2312"), kSerif},
-        {QStringLiteral("楷体"), kSerif},         {QStringLiteral("楷体_gb2312"), kSerif},
-        {QStringLiteral("kaiti"), kSerif},        {QStringLiteral("kaiti_gb2312"), kSerif},
+        {QStringLiteral("楷体"), kKai},           {QStringLiteral("楷体_gb2312"), kKai},
+        {QStringLiteral("kaiti"), kKai},          {QStringLiteral("kaiti_gb2312"), kKai},
         {QStringLiteral("黑体"), kSans},          {QStringLiteral("simhei"), kSans},
         {QStringLiteral("微软雅黑"), kSans},      {QStringLiteral("microsoft yahei"), kSans},
-        {QStringLiteral("幼圆"), kSans},          {QStringLiteral("隶书"), kSerif},
+        {QStringLiteral("幼圆"), kSans},          {QStringLiteral("隶书"), kKai},
         {QStringLiteral("ms sans serif"), kSans}, {QStringLiteral("arial"), kSans},
         {QStringLiteral("tahoma"), kSans},        {QStringLiteral("times new roman"), kSerif},
     };

@@ -10,7 +10,7 @@ namespace mx::report {
 
 inline constexpr double kUnitsPerMm = 100.0;
 
-// The installed family for a layout's family name ("宋体" -> "Noto Serif CJK SC" …).
+// The installed family for a layout's family name ("宋体" -> "AR PL UMing CN", "楷体_GB2312" -> "AR PL UKai CN", "黑体" -> "WenQuanYi Zen Hei" …).
 QString mapFontFamily(const QString &family);
 // A font sized in drawing units (pixel size = points in 0.01 mm), with a CJK fallback.
 QFont makeFont(const FontStyle &style);

@@ -10,6 +10,8 @@
 #include "data/dm.h"
 #include "data/errors.h"
 #include "export/shippingterms.h"
+#include "export/exportprint.h"
+#include "exportprintui.h"
 #include "exportrows.h"
 #include "historypage.h"
 #include "outwdetail.h"
@@ -171,11 +173,15 @@ ExportEditor::ExportEditor(Tfrdm &dm, ExportKind kind, QWidget *opener, bool fro
     voidAction = add(QStringLiteral("作废&C"), QStringLiteral("抹帐"), &ExportEditor::voidClick);
     // the prints and order sheets are commands of their own
     if (o) {
-        customerOrderAction = add(QStringLiteral("客户订单"), {}, nullptr);
-        factoryOrderAction = add(QStringLiteral("厂家定单"), {}, nullptr);
+        customerOrderAction = add(QStringLiteral("客户订单"), QStringLiteral("客户总订单"), nullptr);
+        factoryOrderAction = add(QStringLiteral("厂家定单"), QStringLiteral("按厂家打印分定单"), nullptr);
         orderSheetAction = add(QStringLiteral("订货单"), {}, nullptr);
+        connect(customerOrderAction, &QAction::triggered, this, [this] { guarded([this] { customerSheetClick(this); }); });
+        connect(factoryOrderAction, &QAction::triggered, this, [this] { guarded([this] { factorySheetClick(this); }); });
+        connect(orderSheetAction, &QAction::triggered, this, [this] { guarded([this] { orderPrintClick(this); }); });
     } else {
         printAction = add(QStringLiteral("打印"), {}, nullptr);
+        connect(printAction, &QAction::triggered, this, [this] { guarded([this] { exportPrintClick(this); }); });
     }
     copyAction =
         add(QStringLiteral("转抄"),
@@ -981,6 +987,23 @@ QMenu *ExportEditor::makePopup() {
     m->addAction(QStringLiteral("到客户留底样品选取"), this, [this] {
          guarded([this] { openKeptSamplePicker(); });
      })->setEnabled(EditMode != F);
+    // the export of the lines is not governed by the grid's rights; the prices are (exportLinesClick)
+    const QString excel = m_kind == ExportKind::Quotation ? QStringLiteral("导出报价单到EXCEL")
+                          : m_kind == ExportKind::Order   ? QStringLiteral("导出资料到EXCEL")
+                                                          : QStringLiteral("导出到EXCEL");
+    m->addAction(excel, this, [this] { guarded([this] { exportLinesClick(this); }); });
+    if (m_kind == ExportKind::Order) {
+        m->addSeparator();
+        const std::pair<const char *, QString> designs[] = {
+            {"设计订货单", kOrderLayout}, {"设计客户订单", kCustomerSheetLayout}, {"设计厂家定单", kFactorySheetLayout}};
+        for (const auto &[caption, file] : designs)
+            m->addAction(QString::fromUtf8(caption), this, [this, file] { guarded([this, file] { designOrderLayout(this, file); }); });
+        const std::pair<const char *, QString> restores[] = {{"订货单使用默认样式", kOrderLayout},
+                                                            {"客户订单使用默认样式", kCustomerSheetLayout},
+                                                            {"厂家定单使用默认样式", kFactorySheetLayout}};
+        for (const auto &[caption, file] : restores)
+            m->addAction(QString::fromUtf8(caption), this, [this, file] { guarded([this, file] { restoreOrderLayout(this, file); }); });
+    }
     return m;
 }
 

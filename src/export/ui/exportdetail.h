@@ -116,6 +116,7 @@ public:
     bool mayPost() const { return m_mayPost; }
     bool mayDelete() const { return m_mayDelete; }
     bool mayModify() const { return m_mayModify; }
+    bool mayAmounts() const { return m_mayAmounts; }
 
     // Shows the first page (after 选取历史价, 取消 of the terms page).
     void showFirstPage();

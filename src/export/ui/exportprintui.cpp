@@ -1,0 +1,144 @@
+#include "exportprintui.h"
+
+#include "admin/ui/reportlst.h"
+#include "data/connection.h"
+#include "data/dataset.h"
+#include "data/dm.h"
+#include "export/exportprint.h"
+#include "exportdetail.h"
+#include "ordersheet.h"
+#include "report/engine.h"
+#include "report/reportfiles.h"
+#include "report/ui/designer.h"
+#include "report/ui/preview.h"
+#include "catalogue/cataloguelist.h"
+#include "shell/session.h"
+#include "shell/ui/prompts.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QGuiApplication>
+
+namespace mx {
+
+namespace {
+
+QString S(const char *s) { return QString::fromUtf8(s); }
+
+void previewNow(QWidget *parent, report::Report &r) {
+    if (ExportPrintHooks::preview)
+        ExportPrintHooks::preview(parent, r);
+    else
+        report::previewReport(r, parent);
+}
+
+// 刷新 before a print while the document may be changed
+void recalcBeforePrint(ExportEditor *e) {
+    if (e->EditMode != QStringLiteral("F"))
+        e->refreshClick();
+}
+
+void pointAtEditor(ExportEditor *e) {
+    report::pointReportDataset(1, e->lines());
+    report::pointReportDataset(2, e->header());
+    const ExportKindInfo &k = exportKind(e->kind());
+    const double amount = e->dm().ADOCon.scalar(S("select amount from %1 where intno = :p1").arg(k.headerTable),
+                                                {{S("p1"), e->docNo()}}).toDouble();
+    setAmountWords(report::RMReport1(), amount);
+}
+
+bool refuseNonAdministrator(ExportEditor *e) {
+    if (session().isAdministrator())
+        return false;
+    inform(e, ExportPrintMsg::NoRight);
+    return true;
+}
+
+} // namespace
+
+void exportPrintClick(ExportEditor *e) {
+    Connection &c = e->dm().ADOCon;
+    if (e->kind() == ExportKind::Quotation) {
+        const QStringList failed =
+            copyHostPictures(localPictureFolder(), hostPictureFolder(c), quotationPictureRows(c, e->docNo()));
+        for (int i = 0; i < failed.size(); ++i)
+            inform(e, ExportPrintMsg::HostCopyFailed);
+    }
+    recalcBeforePrint(e);
+    pointAtEditor(e);
+    session().CurrentBillType = exportKind(e->kind()).billType;
+    openReportList(e);
+}
+
+void orderPrintClick(ExportEditor *e) {
+    recalcBeforePrint(e);
+    pointAtEditor(e);
+    // a missing file is said, and nothing printed before is shown instead
+    if (!reportFileExists(kOrderLayout)) {
+        inform(e, ExportPrintMsg::MissingLayout);
+        return;
+    }
+    QString error;
+    if (!report::loadReportFile(reportFilePath(kOrderLayout), &error)) {
+        inform(e, error);
+        return;
+    }
+    previewNow(e, report::RMReport1());
+}
+
+void designOrderLayout(ExportEditor *e, const QString &file) {
+    if (refuseNonAdministrator(e))
+        return;
+    pointAtEditor(e);
+    if (file == kCustomerSheetLayout)
+        report::pointReportDataset(5, e->dm().Aqcustomer);
+    else if (file == kFactorySheetLayout)
+        report::pointReportDataset(5, e->dm().AQprovider);
+    const QString path = writableReportFilePath(file);
+    if (path.isEmpty()) {
+        inform(e, ExportPrintMsg::MissingLayout);
+        return;
+    }
+    if (ExportPrintHooks::design)
+        ExportPrintHooks::design(e, path);
+    else
+        designReportFile(path, e);
+}
+
+void restoreOrderLayout(ExportEditor *e, const QString &file) {
+    if (refuseNonAdministrator(e))
+        return;
+    if (!Prompts::current().confirm(e, ExportPrintMsg::Prompt, ExportPrintMsg::AskRestore))
+        return;
+    const RestoreResult r = restoreFactoryLayout(file);
+    inform(e, r == RestoreResult::Restored ? ExportPrintMsg::Restored : ExportPrintMsg::NoFactory);
+}
+
+void exportLinesClick(ExportEditor *e) {
+    QString chosen;
+    if (ExportPrintHooks::askExcelFile)
+        chosen = ExportPrintHooks::askExcelFile(e);
+    else
+        chosen = QFileDialog::getSaveFileName(e, QString(), QString(), S("Excel文件 (*.xlsx)"));
+    const QString file = excelFileName(chosen);
+    if (file.isEmpty())
+        return;
+    inform(e, S("若") + file + S("已打开,请先关闭!"));
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    QString error;
+    bool ok = false;
+    try {
+        ok = exportLinesToExcel(e->dm().ADOCon, e->kind(), e->docNo(), file, e->mayAmounts(), &error);
+    } catch (...) {
+        QGuiApplication::restoreOverrideCursor();
+        throw;
+    }
+    QGuiApplication::restoreOverrideCursor();
+    // success is said once the file is there
+    inform(e, ok ? ExportPrintMsg::ExcelDone : error);
+}
+
+void customerSheetClick(ExportEditor *e) { openOrderSheet(e, false); }
+void factorySheetClick(ExportEditor *e) { openOrderSheet(e, true); }
+
+} // namespace mx

@@ -1,0 +1,547 @@
+#!/usr/bin/env python3
+"""Writes the factory layouts of the export documents into resources/report0.
+
+Run from the project root: python3 tests/exportprint/make_layouts.py
+The files are plain layout JSON; the administrator may change them with the designer afterwards.
+"""
+import json, os, sys
+
+W = 190.0  # content width of A4 portrait with 10 mm margins
+GREY = "#e6e6e6"
+FONT = "宋体"
+
+
+class L:
+    def __init__(self, title):
+        self.title = title
+        self.bands = []
+        self.n = 0
+
+    def name(self, p):
+        self.n += 1
+        return f"{p}{self.n}"
+
+    def band(self, name, kind, height, dataset=None, stretch=False):
+        b = {"name": name, "kind": kind, "height": height, "objects": []}
+        if dataset:
+            b["dataset"] = dataset
+        if stretch:
+            b["stretch"] = True
+        self.bands.append(b)
+        return b
+
+    def text(self, b, x, y, w, h, text, size=9, bold=False, align="Left", valign="Center", frame=None,
+             fill=None, fmt=None, wrap=False, stretch=False, family=FONT):
+        o = {"name": self.name("Memo"), "kind": "Text", "rect": [x, y, w, h], "text": text,
+             "font": {"family": family, "size": size}, "hAlign": align, "vAlign": valign}
+        if bold:
+            o["font"]["bold"] = True
+        if frame:
+            o["frame"] = {"sides": frame, "width": 0.2}
+        if fill:
+            o["fill"] = fill
+        if fmt:
+            o["format"] = fmt
+        if wrap:
+            o["wordWrap"] = True
+        if stretch:
+            o["stretch"] = True
+        b["objects"].append(o)
+        return o
+
+    def line(self, b, x, y, w, h, width=0.3):
+        b["objects"].append({"name": self.name("Line"), "kind": "Line", "rect": [x, y, w, h], "lineWidth": width})
+
+    def rect(self, b, x, y, w, h, width=0.3):
+        b["objects"].append({"name": self.name("Frame"), "kind": "Rectangle", "rect": [x, y, w, h],
+                             "lineWidth": width})
+
+    def picture(self, b, x, y, w, h, source, picture, frame=None, stretch=False):
+        o = {"name": self.name("Picture"), "kind": "Picture", "rect": [x, y, w, h], "source": source,
+             "picture": picture, "scale": "Fit"}
+        if frame:
+            o["frame"] = {"sides": frame, "width": 0.2}
+        if stretch:
+            o["stretch"] = True
+        b["objects"].append(o)
+
+    def save(self, path, landscape=False):
+        # a band is as tall as what it holds
+        for b in self.bands:
+            need = max([o["rect"][1] + o["rect"][3] for o in b["objects"]] + [0])
+            if b["kind"] != "MasterData":
+                b["height"] = round(need + 1, 1)
+        d = {"format": "marvix-report", "version": 1, "title": self.title,
+             "page": {"paper": "A4", "width": 210, "height": 297, "landscape": landscape,
+                      "margins": [10, 10, 10, 10]},
+             "bands": self.bands}
+        with open(path, "w", encoding="utf-8") as f:
+            json.dump(d, f, ensure_ascii=False, indent=1)
+            f.write("\n")
+
+
+def F(ds, field):
+    return f'[RMDBDataSet{ds}."{field}"]'
+
+
+def N(ds, field, fmt):
+    return f"[FORMATFLOAT('{fmt}',RMDBDataSet{ds}.\"{field}\")]"
+
+
+def D(ds, field):
+    return f"[FORMATDATETIME('yyyy-mm-dd',RMDBDataSet{ds}.\"{field}\")]"
+
+
+def letterhead(l, b, title_cn, title_en):
+    """Company letterhead with its logo from the options, then the document's title. 34 mm."""
+    l.picture(b, 0, 0, 26, 20, "BlobField", F(3, "pic"))
+    l.text(b, 28, 0, 134, 8, F(3, "name"), 16, True, "Center")
+    l.text(b, 28, 8, 134, 5, F(3, "name1"), 10, True, "Center")
+    l.text(b, 28, 13, 134, 4.5, F(3, "addr") + "  " + F(3, "addr1"), 8, align="Center")
+    l.text(b, 28, 17.5, 134, 4.5,
+           "TEL: " + F(3, "tel1") + "   FAX: " + F(3, "fax") + "   E-mail: " + F(3, "email") + "   " + F(3, "url"),
+           8, align="Center")
+    l.line(b, 0, 23, W, 0, 0.6)
+    l.line(b, 0, 23.8, W, 0, 0.2)
+    l.text(b, 0, 25, W, 8, f"{title_cn}  {title_en}", 15, True, "Center")
+    return 34
+
+
+def party_block(l, b, y, left_rows, right_rows, h=None):
+    """A framed block: the customer (or maker) at the left, the document's references at the right."""
+    rows = max(len(left_rows), len(right_rows))
+    h = h or rows * 5 + 2
+    l.rect(b, 0, y, 118, h, 0.3)
+    l.rect(b, 120, y, 70, h, 0.3)
+    for i, (label, value, bold) in enumerate(left_rows):
+        l.text(b, 1.5, y + 1 + 5 * i, 115, 5, f"{label} {value}", 9, bold)
+    for i, (label, value) in enumerate(right_rows):
+        l.text(b, 121.5, y + 1 + 5 * i, 67, 5, f"{label} {value}", 9)
+    return y + h + 2
+
+
+def columns(l, header_band, data_band, cols, row_h):
+    """cols: (caption, width, text, align, format, wrap). Ruled cells, captions on grey."""
+    x = 0.0
+    for cap, w, txt, align, fmt, wrap in cols:
+        l.text(header_band, x, 0, w, 9, cap, 8, True, "Center", frame="LTRB", fill=GREY, wrap=True)
+        if txt.startswith("@picture"):
+            l.text(data_band, x, 0, w, row_h, "", frame="LTRB", stretch=True)
+            l.picture(data_band, x + 1, 1, w - 2, row_h - 2, "PathExpression", txt[len("@picture "):])
+        else:
+            l.text(data_band, x, 0, w, row_h, txt, 8, align=align, frame="LTRB", fmt=fmt, wrap=wrap, stretch=True,
+                   valign="Center")
+        x += w
+    assert abs(x - W) < 0.01, (l.title, x)
+
+
+def total_row(l, b, y, cols, values, label="合计 TOTAL:"):
+    """values: index of column -> (text, format). The label spans the columns before the first value."""
+    first = min(values)
+    x = sum(c[1] for c in cols[:first])
+    l.text(b, 0, y, x, 6, label, 9, True, "Right", frame="LTRB", fill=GREY)
+    for i in range(first, len(cols)):
+        w = cols[i][1]
+        txt, fmt = values.get(i, ("", None))
+        l.text(b, x, y, w, 6, txt, 8, True, "Right" if txt else "Center", frame="LTRB", fill=GREY, fmt=fmt)
+        x += w
+    return y + 6
+
+
+def footer(l):
+    b = l.band("PageFooter1", "PageFooter", 8)
+    l.line(b, 0, 1, W, 0, 0.2)
+    l.text(b, 0, 2, 95, 5, F(3, "name1"), 7)
+    l.text(b, 95, 2, 95, 5, "第 [PAGE#] 页  共 [TOTALPAGES] 页   PAGE [PAGE#] OF [TOTALPAGES]", 8, align="Right")
+
+
+def signature(l, b, y, left, right):
+    l.text(b, 0, y, 90, 5, left, 9, True)
+    l.text(b, 110, y, 80, 5, right, 9, True)
+    l.line(b, 0, y + 16, 70, 0, 0.2)
+    l.line(b, 110, y + 16, 70, 0, 0.2)
+    l.text(b, 0, y + 17, 90, 4.5, "授权签字 AUTHORIZED SIGNATURE", 7)
+    l.text(b, 110, y + 17, 80, 4.5, "授权签字 AUTHORIZED SIGNATURE", 7)
+    return y + 22
+
+
+PIC = "picture/[IIF(TRIM(RMDBDataSet1.\"splbh\")='','',TRIM(RMDBDataSet1.\"splbh\")+'/')][TRIM(RMDBDataSet1.\"gsbh\")].jpg"
+SIZE = "[FORMATFLOAT('0.#',RMDBDataSet1.\"l\")]×[FORMATFLOAT('0.#',RMDBDataSet1.\"w\")]×[FORMATFLOAT('0.#',RMDBDataSet1.\"h\")]"
+DESC = F(1, "spmc1") + "\n" + F(1, "spmc")
+
+
+def customer_rows(addr_field="addr"):
+    return [("客户 TO:", F(2, "customername"), True), ("地址 ADDR:", F(2, addr_field), False),
+            ("联系人 ATTN:", F(2, "persondeal"), False),
+            ("电话 TEL:", F(2, "tel") + "   传真 FAX: " + F(2, "fax"), False)]
+
+
+# ---------------------------------------------------------------- quotations (53)
+
+def quotation(path, pictures):
+    l = L("图片报价单" if pictures else "报价单")
+    h = l.band("PageHeader1", "PageHeader", 60)
+    y = letterhead(l, h, "报 价 单", "QUOTATION WITH PHOTOS" if pictures else "QUOTATION")
+    y = party_block(l, h, y, customer_rows(),
+                    [("报价单号 NO.:", F(2, "intno")), ("日期 DATE:", D(2, "billdate")),
+                     ("币种 CURRENCY:", F(2, "hbzl")),
+                     ("价格条款 TERMS:", F(2, "trademeans") + " " + F(2, "bgport"))])
+    h["height"] = y
+    ch = l.band("ColumnHeader1", "ColumnHeader", 9)
+    if pictures:
+        md = l.band("MasterData1", "MasterData", 32, "RMDBDataSet1", True)
+        cols = [("图片\nPHOTO", 34, "@picture " + PIC, "", None, False),
+                ("货号\nITEM NO.", 22, F(1, "sphh"), "Left", None, True),
+                ("品名\nDESCRIPTION", 44, DESC, "Left", None, True),
+                ("包装\nPACKING", 22, F(1, "spbzxh1") + "\n" + F(1, "spbzxh"), "Left", None, True),
+                ("外箱(CM)\nCARTON", 22, SIZE, "Center", None, True),
+                ("装箱数\nPCS/CTN", 14, F(1, "sl_s"), "Right", "0.#", False),
+                ("体积\nMEAS.", 14, F(1, "sptj"), "Right", "0.000", False),
+                ("单价\nPRICE", 18, F(1, "dj"), "Right", "0.00#", False)]
+        columns(l, ch, md, cols, 32)
+    else:
+        md = l.band("MasterData1", "MasterData", 7, "RMDBDataSet1", True)
+        cols = [("序号\nNO.", 8, "[LINE#]", "Center", None, False),
+                ("货号\nITEM NO.", 18, F(1, "sphh"), "Left", None, True),
+                ("品名\nDESCRIPTION", 40, DESC, "Left", None, True),
+                ("包装\nPACKING", 18, F(1, "spbzxh1"), "Left", None, True),
+                ("外箱(CM)\nCARTON", 22, SIZE, "Center", None, True),
+                ("装箱数\nPCS/CTN", 12, F(1, "sl_s"), "Right", "0.#", False),
+                ("体积\nMEAS.", 12, F(1, "sptj"), "Right", "0.000", False),
+                ("毛/净重\nG.W./N.W.", 14, F(1, "spmz") + "/" + F(1, "spzz"), "Center", None, False),
+                ("数量\nQTY", 14, F(1, "sl"), "Right", "0.#", False),
+                ("单价\nPRICE", 14, F(1, "dj"), "Right", "0.00#", False),
+                ("金额\nAMOUNT", 18, F(1, "amount"), "Right", "0.00", False)]
+        columns(l, ch, md, cols, 7)
+    s = l.band("Summary1", "Summary", 70)
+    if pictures:
+        y = total_row(l, s, 0, cols, {1: ("[COUNT()] ITEMS", None), 7: ("[SUM(RMDBDataSet1.\"amount\")]", "0.00")},
+                      "合计")
+    else:
+        y = total_row(l, s, 0, cols, {1: ("[COUNT()] ITEMS", None), 8: ("[SUM(RMDBDataSet1.\"sl\")]", "0.#"),
+                                      10: ("[SUM(RMDBDataSet1.\"amount\")]", "0.00")}, "合计")
+    y += 2
+    l.text(s, 0, y, W, 5, "SAY TOTAL " + F(2, "hbzl") + " [AMOUNTWORDS]", 9, True, wrap=True)
+    y += 7
+    terms = ["条款 TERMS AND CONDITIONS:",
+             "1. 价格条款 PRICE TERMS: " + F(2, "trademeans") + " " + F(2, "bgport"),
+             "2. 付款方式 PAYMENT: " + F(2, "paymeans"),
+             "3. 有效期 VALIDITY: " + F(2, "etvalid"),
+             "4. 备注 REMARKS: " + F(2, "remark")]
+    for i, t in enumerate(terms):
+        l.text(s, 0, y + 5 * i, W, 5, t, 9, i == 0, wrap=True)
+    y += 5 * len(terms) + 4
+    signature(l, s, y, "FOR AND ON BEHALF OF " + F(3, "name1"), "客户确认 ACCEPTED BY " + F(2, "customername"))
+    footer(l)
+    l.save(path)
+
+
+# ---------------------------------------------------------------- shipping documents (51)
+
+def ship_header(l, title_cn, title_en, left=None, right=None):
+    h = l.band("PageHeader1", "PageHeader", 60)
+    y = letterhead(l, h, title_cn, title_en)
+    y = party_block(l, h, y, left or customer_rows("custaddr"),
+                    right or [("发票号 INVOICE NO.:", F(2, "intno")), ("日期 DATE:", D(2, "billdate")),
+                              ("合同号 CONTRACT NO.:", F(2, "contract")),
+                              ("起运港 FROM:", F(2, "loadport") + "  目的港 TO: " + F(2, "destport"))])
+    h["height"] = y
+    return h
+
+
+def marks_block(l, s, y):
+    l.text(s, 0, y, 60, 5, "唛头 SHIPPING MARKS:", 9, True)
+    l.text(s, 0, y + 5, 60, 15, F(2, "rmark"), 8, valign="Top", wrap=True, frame="LTRB")
+    l.text(s, 64, y, 60, 5, "侧唛 SIDE MARKS:", 9, True)
+    l.text(s, 64, y + 5, 60, 15, F(2, "lmark"), 8, valign="Top", wrap=True, frame="LTRB")
+    return y + 22
+
+
+def packing(path):
+    l = L("装箱单")
+    ship_header(l, "装 箱 单", "PACKING LIST")
+    ch = l.band("ColumnHeader1", "ColumnHeader", 9)
+    md = l.band("MasterData1", "MasterData", 7, "RMDBDataSet1", True)
+    cols = [("货号\nITEM NO.", 22, F(1, "sphh"), "Left", None, True),
+            ("品名\nDESCRIPTION", 46, DESC, "Left", None, True),
+            ("包装\nPACKING", 22, F(1, "spbzxh1"), "Left", None, True),
+            ("箱数\nCTNS", 14, F(1, "ss"), "Right", "0.#", False),
+            ("装箱数\nPCS/CTN", 14, F(1, "sl_s"), "Right", "0.#", False),
+            ("数量\nQTY", 16, F(1, "sl"), "Right", "0.#", False),
+            ("毛重\nG.W.(KG)", 18, "[RMDBDataSet1.\"ss\"*RMDBDataSet1.\"spmz\"]", "Right", "0.00", False),
+            ("净重\nN.W.(KG)", 18, "[RMDBDataSet1.\"ss\"*RMDBDataSet1.\"spzz\"]", "Right", "0.00", False),
+            ("体积\nMEAS.", 20, "[RMDBDataSet1.\"ss\"*RMDBDataSet1.\"sptj\"]", "Right", "0.000", False)]
+    columns(l, ch, md, cols, 7)
+    s = l.band("Summary1", "Summary", 80)
+    y = total_row(l, s, 0, cols, {3: ("[SUM(RMDBDataSet1.\"ss\")]", "0.#"), 5: ("[SUM(RMDBDataSet1.\"sl\")]", "0.#"), 6: ("[SUM(RMDBDataSet1.\"ss\"*RMDBDataSet1.\"spmz\")]", "0.00"),
+                                  7: ("[SUM(RMDBDataSet1.\"ss\"*RMDBDataSet1.\"spzz\")]", "0.00"), 8: ("[SUM(RMDBDataSet1.\"ss\"*RMDBDataSet1.\"sptj\")]", "0.000")})
+    y += 2
+    l.text(s, 0, y, W, 5, "SAY TOTAL " + F(4, "endigitsl") + " PCS IN " + N(2, "hjss", "0.#") + " CARTONS ONLY", 9, True,
+           wrap=True)
+    y += 7
+    y = marks_block(l, s, y)
+    l.text(s, 0, y, W, 5, "运输方式 SHIPPED BY: " + F(2, "hjtype") + "   船名 VESSEL: " + F(2, "cph"), 9)
+    y += 8
+    signature(l, s, y, "FOR AND ON BEHALF OF " + F(3, "name1"), "")
+    footer(l)
+    l.save(path)
+
+
+def priced_lines(l, with_pictures=False):
+    ch = l.band("ColumnHeader1", "ColumnHeader", 9)
+    md = l.band("MasterData1", "MasterData", 7, "RMDBDataSet1", True)
+    cols = [("序号\nNO.", 8, "[LINE#]", "Center", None, False),
+            ("货号\nITEM NO.", 22, F(1, "sphh"), "Left", None, True),
+            ("品名\nDESCRIPTION", 56, DESC, "Left", None, True),
+            ("箱数\nCTNS", 14, F(1, "ss"), "Right", "0.#", False),
+            ("数量\nQTY", 18, F(1, "sl"), "Right", "0.#", False),
+            ("单位\nUNIT", 12, F(1, "units"), "Center", None, False),
+            ("单价\nUNIT PRICE", 24, F(2, "hbzl") + " " + F(1, "dj"), "Right", "0.00#", False),
+            ("金额\nAMOUNT", 36, F(2, "hbzl") + " " + F(1, "amount"), "Right", "0.00", False)]
+    columns(l, ch, md, cols, 7)
+    # the price and amount cells carry numbers only, so their format applies
+    md["objects"][6]["text"] = F(1, "dj")
+    md["objects"][7]["text"] = F(1, "amount")
+    return cols
+
+
+def invoice(path):
+    l = L("商业发票")
+    ship_header(l, "商 业 发 票", "COMMERCIAL INVOICE")
+    cols = priced_lines(l)
+    s = l.band("Summary1", "Summary", 90)
+    y = total_row(l, s, 0, cols, {3: ("[SUM(RMDBDataSet1.\"ss\")]", "0.#"), 4: ("[SUM(RMDBDataSet1.\"sl\")]", "0.#"),
+                                  7: ("[SUM(RMDBDataSet1.\"amount\")]", "0.00")})
+    y += 2
+    l.text(s, 0, y, W, 5, "SAY TOTAL " + F(2, "hbzl") + " " + F(4, "endigitje"), 9, True, wrap=True)
+    y += 7
+    l.text(s, 0, y, W, 5, "价格条款 TERMS: " + F(2, "trademeans") + "    付款方式 PAYMENT: " + F(2, "paymeans"), 9)
+    y += 5
+    l.text(s, 0, y, W, 5, "毛重 G.W.: " + N(2, "hjmz", "0.00") + " KG   净重 N.W.: " + N(2, "hjzz", "0.00") + " KG   体积 MEAS.: "
+           + N(2, "hjtj", "0.000") + "", 9)
+    y += 7
+    y = marks_block(l, s, y)
+    signature(l, s, y, "FOR AND ON BEHALF OF " + F(3, "name1"), "")
+    footer(l)
+    l.save(path)
+
+
+def proforma(path):
+    l = L("形式发票")
+    ship_header(l, "形 式 发 票", "PROFORMA INVOICE")
+    cols = priced_lines(l)
+    s = l.band("Summary1", "Summary", 100)
+    y = total_row(l, s, 0, cols, {3: ("[SUM(RMDBDataSet1.\"ss\")]", "0.#"), 4: ("[SUM(RMDBDataSet1.\"sl\")]", "0.#"),
+                                  7: ("[SUM(RMDBDataSet1.\"amount\")]", "0.00")})
+    y += 2
+    l.text(s, 0, y, W, 5, "SAY TOTAL " + F(2, "hbzl") + " " + F(4, "endigitje"), 9, True, wrap=True)
+    y += 7
+    rows = ["条款 TERMS AND CONDITIONS:",
+            "1. 价格条款 PRICE TERMS: " + F(2, "trademeans"),
+            "2. 付款方式 PAYMENT: " + F(2, "paymeans"),
+            "3. 装运 SHIPMENT: FROM " + F(2, "loadport") + " TO " + F(2, "destport") + " BEFORE " + D(2, "outdate"),
+            "4. 有效期 VALIDITY: " + F(2, "etvalid"),
+            "5. 受益人 BENEFICIARY: " + F(2, "beneficiary") + "  " + F(2, "benaddr"),
+            "6. 开户银行 BANK: " + F(2, "bankname")]
+    for i, t in enumerate(rows):
+        l.text(s, 0, y + 5 * i, W, 5, t, 9, i == 0, wrap=True)
+    y += 5 * len(rows) + 4
+    signature(l, s, y, "FOR AND ON BEHALF OF " + F(3, "name1"), "买方确认 CONFIRMED BY " + F(2, "customername"))
+    footer(l)
+    l.save(path)
+
+
+def contract(path):
+    l = L("出口合同")
+    ship_header(l, "销 售 合 同", "SALES CONTRACT",
+                left=[("卖方 SELLER:", F(3, "name1"), True), ("地址 ADDR:", F(3, "addr1"), False),
+                      ("买方 BUYER:", F(2, "customername"), True), ("地址 ADDR:", F(2, "custaddr"), False),
+                      ("电话 TEL:", F(2, "tel") + "   传真 FAX: " + F(2, "fax"), False)],
+                right=[("合同号 NO.:", F(2, "contract")), ("单号 REF.:", F(2, "intno")),
+                       ("日期 DATE:", D(2, "billdate")), ("签约地 AT:", F(3, "addr1"))])
+    cols = priced_lines(l)
+    s = l.band("Summary1", "Summary", 110)
+    y = total_row(l, s, 0, cols, {3: ("[SUM(RMDBDataSet1.\"ss\")]", "0.#"), 4: ("[SUM(RMDBDataSet1.\"sl\")]", "0.#"),
+                                  7: ("[SUM(RMDBDataSet1.\"amount\")]", "0.00")})
+    y += 2
+    l.text(s, 0, y, W, 5, "SAY TOTAL " + F(2, "hbzl") + " " + F(4, "endigitje"), 9, True, wrap=True)
+    y += 7
+    rows = ["1. 价格条款 TERMS OF PRICE: " + F(2, "trademeans"),
+            "2. 包装 PACKING: EXPORT CARTONS, " + N(2, "hjss", "0.#") + " CARTONS, " + N(2, "hjtj", "0.000") + "",
+            "3. 装运港 PORT OF LOADING: " + F(2, "loadport") + "   目的港 DESTINATION: " + F(2, "destport"),
+            "4. 装运期 TIME OF SHIPMENT: " + D(2, "outdate"),
+            "5. 付款条件 TERMS OF PAYMENT: " + F(2, "paymeans"),
+            "6. 保险 INSURANCE: TO BE COVERED BY THE " + "[IIF(COPY(RMDBDataSet2.\"trademeans\",1,3)='CIF','SELLER','BUYER')]",
+            "7. 开户银行 BANK: " + F(2, "bankname")]
+    for i, t in enumerate(rows):
+        l.text(s, 0, y + 5 * i, W, 5, t, 9, wrap=True)
+    y += 5 * len(rows) + 2
+    y = marks_block(l, s, y) + 2
+    signature(l, s, y, "卖方 THE SELLER: " + F(3, "name1"), "买方 THE BUYER: " + F(2, "customername"))
+    footer(l)
+    l.save(path)
+
+
+def customs(path):
+    l = L("报关单")
+    ship_header(l, "出口货物报关资料", "EXPORT CUSTOMS DATA",
+                left=[("经营单位:", F(3, "name"), True), ("收货单位 CONSIGNEE:", F(2, "customername"), True),
+                      ("运抵港 DESTINATION:", F(2, "destport"), False),
+                      ("装货港 LOADING PORT:", F(2, "loadport"), False)],
+                right=[("发票号:", F(2, "intno")), ("合同协议号:", F(2, "contract")),
+                       ("成交方式:", F(2, "trademeans")), ("日期:", D(2, "billdate"))])
+    ch = l.band("ColumnHeader1", "ColumnHeader", 9)
+    md = l.band("MasterData1", "MasterData", 7, "RMDBDataSet1", True)
+    cols = [("项号", 10, "[LINE#]", "Center", None, False),
+            ("商品编号\nCODE", 22, F(1, "gsbh"), "Left", None, True),
+            ("货号\nITEM NO.", 20, F(1, "sphh"), "Left", None, True),
+            ("商品名称、规格型号", 48, F(1, "spmc") + "\n" + F(1, "spbzxh"), "Left", None, True),
+            ("箱数\nCTNS", 14, F(1, "ss"), "Right", "0.#", False),
+            ("数量\nQTY", 18, F(1, "sl"), "Right", "0.#", False),
+            ("单位", 10, F(1, "units"), "Center", None, False),
+            ("单价", 20, F(1, "dj"), "Right", "0.00#", False),
+            ("总价", 28, F(1, "amount"), "Right", "0.00", False)]
+    columns(l, ch, md, cols, 7)
+    s = l.band("Summary1", "Summary", 70)
+    y = total_row(l, s, 0, cols, {4: ("[SUM(RMDBDataSet1.\"ss\")]", "0.#"), 5: ("[SUM(RMDBDataSet1.\"sl\")]", "0.#"),
+                                  8: ("[SUM(RMDBDataSet1.\"amount\")]", "0.00")}, "合计:")
+    y += 2
+    rows = ["币制: " + F(2, "hbzl") + "    件数: " + N(2, "hjss", "0.#") + " 箱    包装种类: 纸箱",
+            "毛重(公斤): " + N(2, "hjmz", "0.00") + "    净重(公斤): " + N(2, "hjzz", "0.00") + "    体积: " + N(2, "hjtj", "0.000"),
+            "运输方式: " + F(2, "hjtype") + "    运输工具名称: " + F(2, "cph"),
+            "总价大写 SAY TOTAL: " + F(2, "hbzl") + " " + F(4, "endigitje")]
+    for i, t in enumerate(rows):
+        l.text(s, 0, y + 6 * i, W, 6, t, 9, wrap=True, frame="B")
+    y += 6 * len(rows)
+    l.text(s, 0, y + 1, 30, 5, "唛码及备注:", 9)
+    l.text(s, 30, y + 1, 160, 18, F(2, "rmark"), 9, valign="Top", wrap=True)
+    y += 22
+    l.text(s, 0, y, 120, 5, "申报单位(签章): " + F(3, "name"), 9, True)
+    footer(l)
+    l.save(path)
+
+
+# ---------------------------------------------------------------- order (10) and its sheets
+
+def order(path):
+    l = L("订货单")
+    h = l.band("PageHeader1", "PageHeader", 60)
+    y = letterhead(l, h, "订 货 单", "SALES ORDER")
+    y = party_block(l, h, y, customer_rows(),
+                    [("订单号 ORDER NO.:", F(2, "intno")), ("日期 DATE:", D(2, "billdate")),
+                     ("合约号 CONTRACT:", F(2, "djh")), ("交货期 DELIVERY:", D(2, "outdate"))])
+    h["height"] = y
+    ch = l.band("ColumnHeader1", "ColumnHeader", 9)
+    md = l.band("MasterData1", "MasterData", 7, "RMDBDataSet1", True)
+    cols = [("序号\nNO.", 8, "[LINE#]", "Center", None, False),
+            ("货号\nITEM NO.", 20, F(1, "sphh"), "Left", None, True),
+            ("品名\nDESCRIPTION", 44, DESC, "Left", None, True),
+            ("包装\nPACKING", 20, F(1, "spbzxh1"), "Left", None, True),
+            ("箱数\nCTNS", 13, F(1, "ss"), "Right", "0.#", False),
+            ("装箱数\nPCS/CTN", 14, F(1, "sl_s"), "Right", "0.#", False),
+            ("数量\nQTY", 16, F(1, "sl"), "Right", "0.#", False),
+            ("单价\nPRICE", 16, F(1, "dj"), "Right", "0.00#", False),
+            ("金额\nAMOUNT", 22, F(1, "amount"), "Right", "0.00", False),
+            ("体积\nMEAS.", 17, "[RMDBDataSet1.\"ss\"*RMDBDataSet1.\"sptj\"]", "Right", "0.000", False)]
+    columns(l, ch, md, cols, 7)
+    s = l.band("Summary1", "Summary", 70)
+    y = total_row(l, s, 0, cols, {4: ("[SUM(RMDBDataSet1.\"ss\")]", "0.#"), 6: ("[SUM(RMDBDataSet1.\"sl\")]", "0.#"),
+                                  8: ("[SUM(RMDBDataSet1.\"amount\")]", "0.00"), 9: ("[SUM(RMDBDataSet1.\"ss\"*RMDBDataSet1.\"sptj\")]", "0.000")})
+    y += 2
+    l.text(s, 0, y, W, 5, "SAY TOTAL " + F(2, "hbzl") + " [AMOUNTWORDS]", 9, True, wrap=True)
+    y += 7
+    rows = ["毛重 G.W.: " + N(2, "hjmz", "0.00") + " KG    净重 N.W.: " + N(2, "hjzz", "0.00") + " KG",
+            "负责人 SALES: " + F(2, "employee") + "    币种 CURRENCY: " + F(2, "hbzl"),
+            "备注 REMARKS: " + F(2, "remark1")]
+    for i, t in enumerate(rows):
+        l.text(s, 0, y + 5 * i, W, 5, t, 9, wrap=True)
+    y += 5 * len(rows) + 4
+    signature(l, s, y, "FOR AND ON BEHALF OF " + F(3, "name1"), "客户确认 ACCEPTED BY " + F(2, "customername"))
+    footer(l)
+    l.save(path)
+
+
+def marks_with_pictures(l, s, y):
+    """The marks of the sheet as the print stored them into the options row."""
+    w = 62
+    for i, (cap, field, pic) in enumerate([("正唛 FRONT MARK", "rmark", "rpicpath"), ("侧唛 SIDE MARK", "lmark", None),
+                                          ("内盒唛 INNER BOX MARK", "nmark", "npicpath")]):
+        x = i * (w + 2)
+        l.text(s, x, y, w, 5, cap, 9, True, fill=GREY, frame="LTRB")
+        l.text(s, x, y + 5, w, 18, F(4, field), 8, valign="Top", wrap=True, frame="LTRB")
+        if pic:
+            l.picture(s, x, y + 24, w, 22, "PathExpression", "[TRIM(RMDBDataSet4.\"" + pic + "\")]")
+    return y + 48
+
+
+def sheet(path, factory):
+    l = L("厂家定货单" if factory else "客户订货单")
+    h = l.band("PageHeader1", "PageHeader", 60)
+    if factory:
+        y = letterhead(l, h, "厂 家 定 货 单", "PURCHASE ORDER")
+        y = party_block(l, h, y, [("厂商 TO:", F(5, "name"), True), ("地址 ADDR:", F(5, "addr"), False),
+                                  ("联系人 ATTN:", F(5, "persondeal"), False),
+                                  ("电话 TEL:", F(5, "tel") + "   手机 MOBILE: " + F(5, "movetel"), False)],
+                        [("订货单号 ORDER NO.:", F(2, "intno")), ("下单日期 DATE:", D(2, "billdate")),
+                         ("交货日期 DELIVERY:", D(2, "outdate")), ("负责人 BUYER:", F(2, "employee"))])
+    else:
+        y = letterhead(l, h, "客 户 订 货 单", "CUSTOMER ORDER")
+        y = party_block(l, h, y, [("客户 TO:", F(5, "name"), True), ("地址 ADDR:", F(5, "addr"), False),
+                                  ("联系人 ATTN:", F(5, "persondeal"), False),
+                                  ("电话 TEL:", F(5, "tel") + "   传真 FAX: " + F(5, "fax"), False)],
+                        [("订货单号 ORDER NO.:", F(2, "intno")), ("订货日期 DATE:", D(2, "billdate")),
+                         ("交货日期 DELIVERY:", D(2, "outdate")), ("负责人 SALES:", F(2, "employee"))])
+    h["height"] = y
+    ch = l.band("ColumnHeader1", "ColumnHeader", 9)
+    md = l.band("MasterData1", "MasterData", 26, "RMDBDataSet1", True)
+    price = "dj_j" if factory else "dj"
+    cols = [("图片\nPHOTO", 28, "@picture " + PIC, "", None, False),
+            ("编号\nCODE", 18, F(1, "gsbh"), "Left", None, True),
+            ("货号\nITEM NO.", 18, F(1, "sphh"), "Left", None, True),
+            ("品名\nDESCRIPTION", 34, (F(1, "spmc") if factory else DESC), "Left", None, True),
+            ("包装方式\nPACKING", 20, F(1, "spbzxh"), "Left", None, True),
+            ("箱数\nCTNS", 12, F(1, "ss"), "Right", "0.#", False),
+            ("每箱\nPCS/CTN", 12, F(1, "sl_s"), "Right", "0.#", False),
+            ("总数量\nQTY", 14, F(1, "sl"), "Right", "0.#", False),
+            (("厂价" if factory else "单价") + "\nPRICE", 14, F(1, price), "Right", "0.00#", False),
+            ("金额\nAMOUNT", 20, F(1, "amount"), "Right", "0.00", False)]
+    columns(l, ch, md, cols, 26)
+    s = l.band("Summary1", "Summary", 120)
+    y = total_row(l, s, 0, cols, {5: ("[SUM(RMDBDataSet1.\"ss\")]", "0.#"), 7: ("[SUM(RMDBDataSet1.\"sl\")]", "0.#"),
+                                  9: ("[SUM(RMDBDataSet1.\"amount\")]", "0.00")})
+    y += 2
+    l.text(s, 0, y, W, 5, "毛重 G.W.: " + N(2, "hjmz", "0.00") + " KG    净重 N.W.: " + N(2, "hjzz", "0.00") + " KG    体积 MEAS.: "
+           + N(2, "hjtj", "0.000") + "", 9)
+    y += 5
+    l.text(s, 0, y, W, 5, "金额 SAY TOTAL: " + ("RMB " if factory else F(2, "hbzl") + " ") + "[AMOUNTWORDS]", 9, True,
+           wrap=True)
+    y += 7
+    note = F(1, "remark") if factory else F(2, "remark1")
+    l.text(s, 0, y, W, 10, "备注 REMARKS: " + note, 9, valign="Top", wrap=True)
+    y += 11
+    y = marks_with_pictures(l, s, y)
+    if factory:
+        signature(l, s, y, "需方 BUYER: " + F(3, "name"), "供方 SUPPLIER: " + F(5, "name"))
+    else:
+        signature(l, s, y, "FOR AND ON BEHALF OF " + F(3, "name1"), "客户确认 ACCEPTED BY " + F(5, "name"))
+    footer(l)
+    l.save(path)
+
+
+def main():
+    root = sys.argv[1] if len(sys.argv) > 1 else "resources/report0"
+    p = lambda n: os.path.join(root, n)
+    quotation(p("bjdetail.rmf"), False)
+    quotation(p("bjdetailpic.rmf"), True)
+    packing(p("packing.rmf"))
+    contract(p("contract.rmf"))
+    proforma(p("proforma.rmf"))
+    invoice(p("invoice.rmf"))
+    customs(p("customs.rmf"))
+    order(p("plandetail.rmf"))
+    sheet(p("plandetail2.rmf"), False)
+    sheet(p("plandetail3.rmf"), True)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,426 @@
+// The print commands of the export editors: 打印, 订货单, the order layouts' design and restore,
+// the Excel export and the two order sheets.
+#include "admin/ui/reportlst.h"
+#include "data/dataset.h"
+#include "data/dm.h"
+#include "export/exportprint.h"
+#include "export/ui/exportdetail.h"
+#include "export/ui/exportprintui.h"
+#include "export/ui/exportrows.h"
+#include "export/ui/ordersheet.h"
+#include "report/engine.h"
+#include "report/reportfiles.h"
+#include "shell/dateformat.h"
+#include "shell/session.h"
+#include "shell/ui/pickdate.h"
+#include "support/modal.h"
+#include "support/testhome.h"
+
+#include <QAction>
+#include <QCalendarWidget>
+#include <QPushButton>
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QSqlQuery>
+#include <QtTest>
+
+using namespace mx;
+
+namespace {
+
+QString S(const char *s) { return QString::fromUtf8(s); }
+
+QByteArray readFile(const QString &path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+void writeFile(const QString &path, const QByteArray &bytes) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+// Records messages with whether the Excel file named in the test existed when each was shown.
+struct Prompts2 : test::RecordingPrompts {
+    QString watched;
+    QList<bool> existed;
+    void message(QWidget *w, Kind k, const QString &t, const QString &text) override {
+        existed << (!watched.isEmpty() && QFile::exists(watched));
+        RecordingPrompts::message(w, k, t, text);
+    }
+};
+
+void seed(Connection &c) {
+    c.exec(S("insert into customer (intno, id, name, tel, fax) values ('000001', '000001', 'ACME', 'T1', 'F1')"));
+    c.exec(S("insert into provider (intno, id, name, tel, movetel) values ('000009', 'A', '明华厂', 'PT', 'PM')"));
+    c.exec(S("insert into product (intno, gsbh, sphh, spmc, pvintno, spbzxh, l, w, h, spnh, spds, spmz, spzz) values "
+             "('0000000001', 'A-1', 'H1', '茶杯', '000009', '纸箱', 60, 40, 35.25, 6, 'DOZ', 12.5, 11)"));
+    for (const char *t : {"bjlist", "planlist", "outwlist"})
+        c.exec(S("insert into %1 (intno, billdate, outdate, customerid, customerintno, customername, hbzl, hbhl, "
+                 "amount) values ('0000000001', :d, :d, '000001', '000001', 'ACME', 'USD', 6.5, 240)")
+                   .arg(QString::fromLatin1(t)),
+               {{S("d"), c.toDb(QDate(2026, 1, 5))}});
+    for (const char *t : {"bjdetail", "plandetail", "outwdetail"})
+        c.exec(S("insert into %1 (intno, mainintno, spintno, gsbh, sphh, spmc, ss, sl_s, sl, dj, dj_j, spds, pvid, "
+                 "amount) values ('0000000011', '0000000001', '0000000001', 'A-1', 'H1', '茶杯', 10, 12, 1440, 3, 2, "
+                 "'DOZ', 'A', 4320)")
+                   .arg(QString::fromLatin1(t)));
+}
+
+} // namespace
+
+class ExportPrintWindows : public QObject {
+    Q_OBJECT
+    Prompts2 m_prompts;
+    std::unique_ptr<test::TestHome> m_home;
+    QWidget *m_main = nullptr;
+
+    ExportEditor *open(ExportKind kind, const QString &operatorNo = kAdministratorNo) {
+        session().OperatorNo = operatorNo;
+        session().NewDocMode = S("F");
+        session().CurrentDocNo = S("0000000001");
+        session().CurrentBillType = exportKind(kind).billType;
+        ExportEditor *e = createExportEditor(m_home->dm(), kind, m_main, true);
+        e->show();
+        QApplication::processEvents();
+        return e;
+    }
+    Connection &c() { return m_home->dm().ADOCon; }
+    QAction *menuItem(ExportEditor *e, const QString &caption) {
+        QMenu *m = e->makePopup();
+        for (QAction *a : m->actions())
+            if (a->text() == caption)
+                return a;
+        return nullptr;
+    }
+
+private slots:
+    void init() {
+        session().reset();
+        m_prompts = Prompts2();
+        Prompts::install(&m_prompts);
+        setShortDateFormat(S("yyyy-mm-dd"));
+        m_home = std::make_unique<test::TestHome>();
+        seed(c());
+        installFactoryLayouts(QString::fromUtf8(MX_LAYOUTS));
+        m_main = new QWidget;
+    }
+    void cleanup() {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w != m_main && w->parentWidget() == nullptr && w->isVisible() && w->inherits("mx::TFrreportlst"))
+                w->close();
+        delete m_main;
+        m_main = nullptr;
+        QApplication::processEvents();
+        m_home.reset();
+        Prompts::install(nullptr);
+        ExportPrintHooks::preview = nullptr;
+        ExportPrintHooks::design = nullptr;
+        ExportPrintHooks::askExcelFile = nullptr;
+        OrderSheet::askPicture = nullptr;
+        OrderSheet::askMark = nullptr;
+        OrderSheet::startProgram = nullptr;
+        onOrderSheetOpen = nullptr;
+        session().reset();
+    }
+
+    void orderPrintReportsAMissingLayoutAndPreviewsNothing() {
+        ExportEditor *e = open(ExportKind::Order);
+        QStringList previewed;
+        ExportPrintHooks::preview = [&](QWidget *, report::Report &r) { previewed << r.fileName(); };
+        QFile::remove(reportFilePath(kOrderLayout));
+        m_prompts.messages.clear();
+        e->orderSheetAction->trigger();
+        QCOMPARE(m_prompts.messages, QStringList{ExportPrintMsg::MissingLayout});
+        QVERIFY(previewed.isEmpty());
+        // with the factory copy in place the order's own lines and header are printed
+        QCOMPARE(restoreFactoryLayout(kOrderLayout), RestoreResult::Restored);
+        m_prompts.messages.clear();
+        e->orderSheetAction->trigger();
+        QCOMPARE(previewed.size(), 1);
+        QCOMPARE(QFileInfo(previewed[0]).fileName(), kOrderLayout);
+        auto *lines = dynamic_cast<report::DatasetSource *>(report::RMReport1().data().source(S("RMDBDataSet1")));
+        QVERIFY(lines && lines->dataset() == m_home->dm().Aqplandetail);
+        QVERIFY(!report::RMReport1().variable(S("AMOUNTWORDS")).toString().isEmpty());
+        QVERIFY(m_prompts.messages.isEmpty());
+    }
+
+    void designAndRestoreAreTheAdministrators() {
+        ExportEditor *e = open(ExportKind::Order, S("007"));
+        QStringList designed;
+        ExportPrintHooks::design = [&](QWidget *, const QString &path) { designed << path; };
+        m_prompts.messages.clear();
+        menuItem(e, S("设计客户订单"))->trigger();
+        menuItem(e, S("客户订单使用默认样式"))->trigger();
+        QCOMPARE(m_prompts.messages, (QStringList{ExportPrintMsg::NoRight, ExportPrintMsg::NoRight}));
+        QVERIFY(designed.isEmpty());
+        QVERIFY(m_prompts.questions.isEmpty());
+        e->close();
+        QApplication::processEvents();
+        e = open(ExportKind::Order);
+        // a missing file is designed as a new layout under its name, with the customer as RMDBDataSet5
+        QFile::remove(reportFilePath(kCustomerSheetLayout));
+        menuItem(e, S("设计客户订单"))->trigger();
+        QCOMPARE(designed, QStringList{writableReportFilePath(kCustomerSheetLayout)});
+        auto *party = dynamic_cast<report::DatasetSource *>(reportDatasets().source(S("RMDBDataSet5")));
+        QVERIFY(party && party->dataset() == m_home->dm().Aqcustomer);
+        menuItem(e, S("设计厂家定单"))->trigger();
+        party = dynamic_cast<report::DatasetSource *>(reportDatasets().source(S("RMDBDataSet5")));
+        QVERIFY(party && party->dataset() == m_home->dm().AQprovider);
+    }
+
+    void restoreWhenTheFactoryFileIsMissingLeavesTheLayoutAlone() {
+        ExportEditor *e = open(ExportKind::Order);
+        writeFile(reportFilePath(kFactorySheetLayout), "mine");
+        QFile::remove(factoryReportFilePath(kFactorySheetLayout));
+        m_prompts.messages.clear();
+        menuItem(e, S("厂家定单使用默认样式"))->trigger();
+        QCOMPARE(m_prompts.questions, QStringList{ExportPrintMsg::AskRestore});
+        QCOMPARE(m_prompts.messages, QStringList{ExportPrintMsg::NoFactory});
+        QCOMPARE(readFile(reportFilePath(kFactorySheetLayout)), QByteArray("mine"));
+        // Cancel stops silently
+        writeFile(factoryReportFilePath(kFactorySheetLayout), "factory");
+        m_prompts.answers = {false};
+        m_prompts.messages.clear();
+        menuItem(e, S("厂家定单使用默认样式"))->trigger();
+        QVERIFY(m_prompts.messages.isEmpty());
+        QCOMPARE(readFile(reportFilePath(kFactorySheetLayout)), QByteArray("mine"));
+        menuItem(e, S("厂家定单使用默认样式"))->trigger();
+        QCOMPARE(m_prompts.messages, QStringList{ExportPrintMsg::Restored});
+        QCOMPARE(readFile(reportFilePath(kFactorySheetLayout)), QByteArray("factory"));
+    }
+
+    void excelExportIsReportedOnceTheFileIsWritten() {
+        struct Case {
+            ExportKind kind;
+            const char *item;
+        } cases[] = {{ExportKind::Quotation, "导出报价单到EXCEL"}, {ExportKind::Order, "导出资料到EXCEL"},
+                     {ExportKind::Shipping, "导出到EXCEL"}};
+        for (const Case &k : cases) {
+            ExportEditor *e = open(k.kind);
+            const QString chosen = m_home->folder() + S("/lines") + QString::number(int(k.kind));
+            m_prompts.watched = chosen + S(".xlsx");
+            m_prompts.messages.clear();
+            m_prompts.existed.clear();
+            ExportPrintHooks::askExcelFile = [&](QWidget *) { return chosen; };
+            QAction *a = menuItem(e, S(k.item));
+            QVERIFY2(a, k.item);
+            a->trigger();
+            QCOMPARE(m_prompts.messages,
+                     (QStringList{S("若") + chosen + S(".xlsx已打开,请先关闭!"), ExportPrintMsg::ExcelDone}));
+            QCOMPARE(m_prompts.existed, (QList<bool>{false, true}));
+            // Cancel stops silently
+            ExportPrintHooks::askExcelFile = [](QWidget *) { return QString(); };
+            m_prompts.messages.clear();
+            a->trigger();
+            QVERIFY(m_prompts.messages.isEmpty());
+            e->close();
+            QApplication::processEvents();
+        }
+    }
+
+    void quotationPrintCopiesHostPicturesAndOpensTheChooser() {
+        c().exec(S("update bjdetail set splbh = '02'"));
+        c().exec(S("update config set picpath = :p1"), {{S("p1"), m_home->folder() + S("/host")}});
+        writeFile(m_home->folder() + S("/host/02/A-1.jpg"), "jpeg");
+        ExportEditor *e = open(ExportKind::Quotation);
+        m_prompts.messages.clear();
+        e->printAction->trigger();
+        QCOMPARE(readFile(m_home->folder() + S("/picture/02/A-1.jpg")), QByteArray("jpeg"));
+        QVERIFY(!e->isEnabled());
+        auto *lines = dynamic_cast<report::DatasetSource *>(reportDatasets().source(S("RMDBDataSet1")));
+        QVERIFY(lines && lines->dataset() == m_home->dm().AQbjdetail);
+        auto *head = dynamic_cast<report::DatasetSource *>(reportDatasets().source(S("RMDBDataSet2")));
+        QVERIFY(head && head->dataset() == m_home->dm().AQbjlist);
+        auto *chooser = qobject_cast<TFrreportlst *>(WindowRegistry::instance().find(S("TFrreportlst")));
+        QVERIFY(chooser);
+        QCOMPARE(m_home->dm().Aqreportlst->recordCount(), 2);
+        chooser->close();
+        QApplication::processEvents();
+        QVERIFY(e->isEnabled());
+    }
+
+    void factorySheetPrintsFactoryFiguresAndKeepsTheOrder() {
+        ExportEditor *e = open(ExportKind::Order);
+        QCOMPARE(restoreFactoryLayout(kFactorySheetLayout), RestoreResult::Restored);
+        OrderSheet *sheet = nullptr;
+        onOrderSheetOpen = [&](OrderSheet *s) { sheet = s; };
+        e->factoryOrderAction->trigger();
+        QVERIFY(sheet);
+        QCOMPARE(sheet->windowTitle(), S("厂家定货单-添加和编辑的图片必须是JPG格式"));
+        QCOMPARE(sheet->Edit2->text(), S("明华厂"));
+        QCOMPARE(sheet->Edpvfax->text(), S("PM"));
+        QCOMPARE(sheet->Edit9->text(), S("60.0×40.0×35.3"));
+        QCOMPARE(sheet->Edit12->text(), S("120"));
+        QCOMPARE(sheet->Edit15->text(), S("毛:12.50"));
+        const double slBefore = c().scalar(S("select sl from plandetail where intno = '0000000011'")).toDouble();
+        const double amountBefore = c().scalar(S("select amount from plandetail where intno = '0000000011'")).toDouble();
+        report::Report *printed = nullptr;
+        ExportPrintHooks::preview = [&](QWidget *, report::Report &r) { printed = &r; };
+        sheet->Memo2->setPlainText(S("FRONT"));
+        if (const QString shot = qEnvironmentVariable("MX_SHEET_SHOT"); !shot.isEmpty()) {
+            sheet->show();
+            QApplication::processEvents();
+            sheet->grab().save(shot);
+        }
+        sheet->Memo1->setPlainText(S("厂家备注"));
+        sheet->printClick();
+        QVERIFY(printed);
+        // the print reads the factory figures; the stored line keeps the order's
+        const report::DataSource *lines = printed->data().source(S("RMDBDataSet1"));
+        QVERIFY(lines);
+        QCOMPARE(lines->value(0, lines->fieldIndex(S("sl"))).toDouble(), 120.0);
+        QCOMPARE(lines->value(0, lines->fieldIndex(S("amount"))).toDouble(), 240.0);
+        QCOMPARE(c().scalar(S("select sl from plandetail where intno = '0000000011'")).toDouble(), slBefore);
+        QCOMPARE(c().scalar(S("select amount from plandetail where intno = '0000000011'")).toDouble(), amountBefore);
+        QCOMPARE(c().scalar(S("select rmark from plandetail where intno = '0000000011'")).toString(), S("FRONT"));
+        QCOMPARE(c().scalar(S("select remark from plandetail where intno = '0000000011'")).toString(), S("厂家备注"));
+        QCOMPARE(c().scalar(S("select rmark from config")).toString(), S("FRONT"));
+        sheet->close();
+    }
+
+    void sheetPicturesCancelCheckAndEditorArguments() {
+        ExportEditor *e = open(ExportKind::Order);
+        OrderSheet *sheet = nullptr;
+        onOrderSheetOpen = [&](OrderSheet *s) { sheet = s; };
+        e->customerOrderAction->trigger();
+        QVERIFY(sheet);
+        QCOMPARE(sheet->windowTitle(), S("客户订货单"));
+        const QString pic = m_home->folder() + S("/marks/front mark.jpg");
+        QImage img(40, 30, QImage::Format_RGB32);
+        img.fill(Qt::red);
+        QDir().mkpath(QFileInfo(pic).absolutePath());
+        QVERIFY(img.save(pic, "JPEG"));
+        QString answer = pic;
+        OrderSheet::askPicture = [&](QWidget *) { return answer; };
+        sheet->addPicture(true);
+        QCOMPARE(sheet->frontPicture(), pic);
+        QVERIFY(!sheet->Image1->isHidden());
+        // Cancel changes nothing, also after an earlier choice
+        answer.clear();
+        m_prompts.messages.clear();
+        sheet->addPicture(true);
+        QCOMPARE(sheet->frontPicture(), pic);
+        QVERIFY(m_prompts.messages.isEmpty());
+        // only BMP and JPG
+        answer = m_home->folder() + S("/x.png");
+        sheet->addPicture(false);
+        QCOMPARE(m_prompts.messages, QStringList{ExportPrintMsg::BadPicture});
+        QVERIFY(sheet->innerPicture().isEmpty());
+        // the editor gets the path as one argument, blanks and all
+        QString program;
+        QStringList args;
+        OrderSheet::startProgram = [&](const QString &p, const QStringList &a) {
+            program = p;
+            args = a;
+            return true;
+        };
+        sheet->editPicture(true);
+        QVERIFY(!program.isEmpty());
+        QCOMPARE(args, QStringList{pic});
+        sheet->clearPicture(true);
+        QVERIFY(sheet->frontPicture().isEmpty());
+        QVERIFY(sheet->Image1->isHidden());
+        // the customer sheet's note goes to the header, never to the line
+        sheet->Memo1->setPlainText(S("客户备注"));
+        sheet->returnClick();
+        QCOMPARE(c().scalar(S("select remark1 from planlist where intno = '0000000001'")).toString(), S("客户备注"));
+        QCOMPARE(c().scalar(S("select remark from plandetail where intno = '0000000011'")).toString(), QString());
+        QCOMPARE(c().scalar(S("select rpicpath from plandetail where intno = '0000000011'")).toString(), QString());
+    }
+
+    void excelWithoutTheAmountsRightHasNoPrices() {
+        c().exec(S("insert into oprhto (opno, tablename, z) values ('007', :t, :f)"),
+                 {{S("t"), exportWindow(ExportKind::Order).editorRights}, {S("f"), false}});
+        ExportEditor *e = open(ExportKind::Order, S("007"));
+        QVERIFY(!e->mayAmounts());
+        const QString chosen = m_home->folder() + S("/noprices.xlsx");
+        ExportPrintHooks::askExcelFile = [&](QWidget *) { return chosen; };
+        menuItem(e, S("导出资料到EXCEL"))->trigger();
+        QVERIFY(QFile::exists(chosen));
+        QProcess unzip;
+        unzip.start(S("unzip"), {S("-p"), chosen, S("xl/sharedStrings.xml")});
+        unzip.waitForFinished();
+        const QString strings = QString::fromUtf8(unzip.readAllStandardOutput());
+        if (strings.isEmpty())
+            QSKIP("unzip is not installed");
+        QVERIFY(strings.contains(S("箱数")));
+        QVERIFY(!strings.contains(S("销售价")) && !strings.contains(S("金额")) && !strings.contains(S("厂价")));
+    }
+
+    void markTemplateFillsTheSheetAndTheLineAtOnce() {
+        const QString pic = m_home->folder() + S("/marks/r.jpg");
+        QDir().mkpath(QFileInfo(pic).absolutePath());
+        QImage img(40, 30, QImage::Format_RGB32);
+        img.fill(Qt::blue);
+        QVERIFY(img.save(pic, "JPEG"));
+        c().exec(S("insert into mark (intno, mark, rmark, lmark, nmark, rpicpath, npicpath) values "
+                   "('0000000001', 'ACME', 'ACME NY', 'MADE IN CHINA', 'ITEM', :p1, 'missing.jpg')"),
+                 {{S("p1"), pic}});
+        ExportEditor *e = open(ExportKind::Order);
+        OrderSheet *sheet = nullptr;
+        onOrderSheetOpen = [&](OrderSheet *s) { sheet = s; };
+        e->customerOrderAction->trigger();
+        QVERIFY(sheet);
+        OrderSheet::askMark = [](QWidget *) { return S("ACME"); };
+        sheet->Edit5DblClick();
+        QCOMPARE(session().CallerCode, 0);
+        QCOMPARE(sheet->Edit5->text(), S("ACME"));
+        QCOMPARE(sheet->Memo2->toPlainText(), S("ACME NY"));
+        QCOMPARE(sheet->Memo3->toPlainText(), S("MADE IN CHINA"));
+        QCOMPARE(sheet->Memo4->toPlainText(), S("ITEM"));
+        QVERIFY(!sheet->Image1->isHidden());
+        QVERIFY(sheet->Image2->isHidden());
+        QCOMPARE(c().scalar(S("select lmark from plandetail where intno = '0000000011'")).toString(), S("MADE IN CHINA"));
+        QCOMPARE(c().scalar(S("select rpicpath from plandetail where intno = '0000000011'")).toString(), pic);
+        // a name of no template empties the marks and hides the pictures
+        sheet->Edit5->setText(S("NOPE"));
+        sheet->Edit5Exit();
+        QVERIFY(sheet->Memo2->toPlainText().isEmpty() && sheet->Memo3->toPlainText().isEmpty());
+        QVERIFY(sheet->Image1->isHidden());
+        QCOMPARE(c().scalar(S("select mark from plandetail where intno = '0000000011'")).toString(), S("NOPE"));
+        QCOMPARE(c().scalar(S("select rmark from plandetail where intno = '0000000011'")).toString(), QString());
+        sheet->close();
+    }
+
+    void deliveryDateChangesTheEditorAndTheStoredOrder() {
+        ExportEditor *e = open(ExportKind::Order);
+        OrderSheet *sheet = nullptr;
+        onOrderSheetOpen = [&](OrderSheet *s) { sheet = s; };
+        e->customerOrderAction->trigger();
+        QVERIFY(sheet);
+        test::onModal([](QWidget *w) {
+            auto *picker = qobject_cast<Tfrpickdate *>(w);
+            if (!picker)
+                return;
+            picker->Calendar1->setSelectedDate(QDate(2026, 4, 9));
+            picker->OkBtn->click();
+        });
+        sheet->Edit4DblClick();
+        QCOMPARE(sheet->Edit4->text(), S("2026-04-09"));
+        QCOMPARE(e->outDateEdit->text(), S("2026-04-09"));
+        QCOMPARE(c().scalar(S("select outdate from planlist where intno = '0000000001'")).toDate(), QDate(2026, 4, 9));
+        sheet->close();
+    }
+
+    void emptyLineOpensNoSheet() {
+        c().exec(S("update plandetail set spmc = ''"));
+        ExportEditor *e = open(ExportKind::Order);
+        bool opened = false;
+        onOrderSheetOpen = [&](OrderSheet *) { opened = true; };
+        m_prompts.messages.clear();
+        e->customerOrderAction->trigger();
+        e->factoryOrderAction->trigger();
+        QVERIFY(!opened);
+        QCOMPARE(m_prompts.messages, (QStringList{ExportPrintMsg::EmptyLineOrder, ExportPrintMsg::EmptyLineFactory}));
+    }
+};
+
+QTEST_MAIN(ExportPrintWindows)
+#include "test_exportprint_windows.moc"
