@@ -1,6 +1,7 @@
 #include "register.h"
 
 #include "admin/ui/admindialogs.h"
+#include "batch.h"
 #include "data/dataset.h"
 #include "data/dm.h"
 #include "findc.h"
@@ -144,5 +145,6 @@ void registerCatalogueCommands() {
         if (auto *w = qobject_cast<TFrprovider *>(opener))
             runGuarded(opener, "Tfrproductedit", [w] { (new Tfrproductedit(w->dm(), w))->show(); });
     });
+    registerBatchCommands();
 }
 } // namespace mx
