@@ -1,10 +1,15 @@
 #include "catalogue/batchactions.h"
 #include "catalogue/cataloguelist.h"
+#include "catalogue/excelexport.h"
 #include "data/dataset.h"
 #include "data/dm.h"
 #include "data/errors.h"
 #include "support/testhome.h"
 
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 using namespace mx;
@@ -201,4 +206,121 @@ TEST_F(Batch, MarksAndStockCartons) {
     EXPECT_EQ(count(c, S("select count(*) from product where szbj=:t"), {{"t", true}}), 2);
     clearAllMarks(c);
     EXPECT_EQ(count(c, S("select count(*) from product where szbj=:t"), {{"t", true}}), 0);
+}
+
+namespace {
+
+QByteArray unzipMember(const QString &zip, const QString &member) {
+    QProcess p;
+    p.start(S("unzip"), {S("-p"), zip, member});
+    p.waitForFinished(30000);
+    return p.readAllStandardOutput();
+}
+
+// A cell of the sheet as written: its kind ("s" text, "n" number, "f" formula) and value.
+struct Cell {
+    QString kind, value;
+    bool operator==(const Cell &o) const { return kind == o.kind && value == o.value; }
+};
+std::ostream &operator<<(std::ostream &os, const Cell &c) {
+    return os << c.kind.toStdString() << ":" << c.value.toStdString();
+}
+
+QMap<QString, Cell> readSheet(const QString &xlsx) {
+    const QString xml = QString::fromUtf8(unzipMember(xlsx, S("xl/worksheets/sheet1.xml")));
+    QStringList shared;
+    const QString sst = QString::fromUtf8(unzipMember(xlsx, S("xl/sharedStrings.xml")));
+    static const QRegularExpression si(S("<si>.*?<t[^>]*>(.*?)</t>.*?</si>"));
+    for (auto it = si.globalMatch(sst); it.hasNext();)
+        shared << it.next().captured(1);
+    QMap<QString, Cell> cells;
+    static const QRegularExpression c(S("<c r=\"([A-Z]+[0-9]+)\"([^>]*)>(.*?)</c>"));
+    for (auto it = c.globalMatch(xml); it.hasNext();) {
+        const auto m = it.next();
+        const QString attrs = m.captured(2), body = m.captured(3);
+        static const QRegularExpression t(S("<t[^>]*>(.*?)</t>")), v(S("<v>(.*?)</v>"));
+        if (body.contains(S("<f>")))
+            cells.insert(m.captured(1), {S("f"), body});
+        else if (attrs.contains(S("t=\"inlineStr\"")))
+            cells.insert(m.captured(1), {S("s"), t.match(body).captured(1)});
+        else if (attrs.contains(S("t=\"s\"")))
+            cells.insert(m.captured(1), {S("s"), shared.value(v.match(body).captured(1).toInt())});
+        else
+            cells.insert(m.captured(1), {S("n"), v.match(body).captured(1)});
+    }
+    return cells;
+}
+
+void tick(Connection &c, const char *field) {
+    c.exec(S("update export set szbj=:t where fieldnameen=:f"), {{"t", true}, {"f", S(field)}});
+}
+
+} // namespace
+
+TEST_F(Batch, ExcelExportWritesTypedCellsInTickOrder) {
+    Tfrdm &dm = home.dm();
+    Connection &c = dm.ADOCon;
+    addProvider(c);
+    addSample(c, 1, true);
+    addSample(c, 2, true);
+    addSample(c, 3, false);
+    c.exec(S("update product set gsbh='00123', spmc='=1+1', sptime=:t where intno=:k"),
+           {{"t", QDateTime(QDate(2024, 5, 2), QTime(10, 0))}, {"k", key(2)}});
+    c.exec(S("update product set spmc='+A1', sptime=:t where intno=:k"),
+           {{"t", QDateTime(QDate(2024, 5, 2), QTime(11, 0))}, {"k", key(1)}});
+    rebuildExportChoices(c);
+    EXPECT_EQ(c.scalar(S("select count(*) from export")).toInt(), 31);
+    EXPECT_EQ(c.scalar(S("select min(intid) from export")).toInt(), 1);
+    const QString book = home.folder() + S("/excel/book1.xlsx");
+
+    // nothing ticked: the company code alone
+    ASSERT_EQ(chosenExportFields(c), QStringList{S("gsbh")});
+    ASSERT_EQ(writeSamplesWorkbook(c, chosenExportFields(c), book), QString());
+    QMap<QString, Cell> cells = readSheet(book);
+    EXPECT_EQ(cells.value(S("A1")), (Cell{S("s"), S("公司编号")}));
+    EXPECT_EQ(cells.value(S("A2")), (Cell{S("s"), S("00123")})); // ticked first
+    EXPECT_EQ(cells.value(S("A3")), (Cell{S("s"), S("G00001")}));
+    EXPECT_FALSE(cells.contains(S("B1")));
+    EXPECT_FALSE(cells.contains(S("A4")));
+
+    // ticking the company code does not repeat it; a stored name of no column is not taken
+    tick(c, "dj");
+    tick(c, "spmc");
+    tick(c, "gsbh");
+    tick(c, "units");
+    c.exec(S("insert into export (intid, szbj, fieldnameen, fieldnamecn) values (99, :t, 'gsbh;drop table x', 'x')"),
+           {{"t", true}});
+    ASSERT_EQ(chosenExportFields(c), (QStringList{S("gsbh"), S("spmc"), S("units"), S("dj")}));
+    ASSERT_EQ(writeSamplesWorkbook(c, chosenExportFields(c), book), QString());
+    cells = readSheet(book);
+    EXPECT_EQ(cells.value(S("B1")), (Cell{S("s"), S("品名")}));
+    EXPECT_EQ(cells.value(S("C1")), (Cell{S("s"), S("单位")}));
+    EXPECT_EQ(cells.value(S("D1")), (Cell{S("s"), S("销售价")}));
+    EXPECT_EQ(cells.value(S("B2")), (Cell{S("s"), S("=1+1")}));
+    EXPECT_EQ(cells.value(S("B3")), (Cell{S("s"), S("+A1")}));
+    EXPECT_EQ(cells.value(S("D2")), (Cell{S("n"), S("5")}));
+    EXPECT_EQ(cells.value(S("D3")), (Cell{S("n"), S("2.5")}));
+    const QString xml = QString::fromUtf8(unzipMember(book, S("xl/worksheets/sheet1.xml")));
+    EXPECT_FALSE(xml.contains(S("<f>")));
+    EXPECT_TRUE(xml.contains(S("ht=\"28\"")));
+    EXPECT_TRUE(xml.contains(S("width=\"18.7109375\"")) || xml.contains(S("width=\"18")));
+    EXPECT_TRUE(xml.contains(S("gridLines=\"1\"")));
+    // nothing half-written beside it
+    EXPECT_EQ(QDir(home.folder() + S("/excel")).entryList(QDir::Files | QDir::Hidden), QStringList{S("book1.xlsx")});
+}
+
+TEST_F(Batch, ExcelFileNamesAndAFailedWrite) {
+    const struct {
+        const char *typed, *saved;
+    } cases[] = {{"test", "test.xlsx"}, {" a.XLSX ", "a.XLSX"}, {"b.xls", "b.xlsx"}, {"c.XLS", "c.XLSx"}};
+    for (const auto &cs : cases)
+        EXPECT_EQ(workbookFileName(S(cs.typed)), S(cs.saved)) << cs.typed;
+    Tfrdm &dm = home.dm();
+    Connection &c = dm.ADOCon;
+    // a target that is a folder cannot be replaced: the error is returned and nothing is left
+    const QString dir = home.folder() + S("/excel/x.xlsx");
+    QDir().mkpath(dir + S("/inner"));
+    EXPECT_NE(writeSamplesWorkbook(c, {S("gsbh")}, dir), QString());
+    EXPECT_EQ(QDir(home.folder() + S("/excel")).entryList(QDir::Files | QDir::Hidden), QStringList{});
+    EXPECT_NE(writeSamplesWorkbook(c, {S("gsbh"), S("intno")}, home.folder() + S("/excel/y.xlsx")), QString());
 }

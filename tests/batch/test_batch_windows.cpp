@@ -1,5 +1,7 @@
 #include "catalogue/batchactions.h"
 #include "catalogue/ui/batch.h"
+#include "catalogue/ui/export.h"
+#include "catalogue/excelexport.h"
 #include "catalogue/ui/kcsp.h"
 #include "catalogue/ui/register.h"
 #include "data/dataset.h"
@@ -13,7 +15,11 @@
 #include "support/modal.h"
 #include "support/testhome.h"
 
+#include <QCheckBox>
+#include <QFileInfo>
 #include <QPointer>
+#include <QPushButton>
+#include <QTableView>
 #include <QSqlQuery>
 #include <QtTest>
 
@@ -182,6 +188,43 @@ private slots:
         QCOMPARE(dm.Aqkcsp->recordCount(), 3);
         QVERIFY(run(k, "清除选择标记"));
         QCOMPARE(dm.ADOCon.scalar(S("select count(*) from product where szbj=:t"), {{"t", true}}).toInt(), 0);
+        delete k;
+    }
+
+    void excelDialogExportsAndOpensTheWrittenFile() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        seed(dm.ADOCon, 3, 2);
+        QWidget owner;
+        auto *k = new TFrkcsp(dm, &owner);
+        k->show();
+        QString opened;
+        bool existedWhenOpened = false;
+        BatchHooks::current().askSaveFile = [](QWidget *, const QString &caption, const QString &folder,
+                                               const QString &file, const QString &) {
+            return caption == ExcelMsg::SaveTitle ? folder + S("/") + S("out") : QString();
+        };
+        BatchHooks::current().openFile = [&](const QString &p) {
+            opened = p;
+            existedWhenOpened = QFileInfo::exists(p);
+        };
+        k->exportClick();
+        QVERIFY(!k->isEnabled());
+        auto *d = k->findChild<Tfrexport *>();
+        QVERIFY(d);
+        QTRY_VERIFY(dm.AQexport->isActive());
+        QCOMPARE(dm.AQexport->recordCount(), 31);
+        QCOMPARE(d->DBGrid1->model()->index(2, 1).data().toString(), S("品名"));
+        d->ToggleBoolCell(2);
+        QCOMPARE(chosenExportFields(dm.ADOCon), (QStringList{S("gsbh"), S("spmc")}));
+        d->CheckBox1->click();
+        QCOMPARE(chosenExportFields(dm.ADOCon).size(), 31);
+        d->Button1->click();
+        QCOMPARE(opened, home.folder() + S("/excel/out.xlsx"));
+        QVERIFY(existedWhenOpened);
+        QVERIFY(m_prompts.messages.contains(ExcelMsg::closeFirst(opened)));
+        d->Button2->click();
+        QTRY_VERIFY(k->isEnabled());
         delete k;
     }
 };

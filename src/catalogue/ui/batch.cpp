@@ -3,6 +3,7 @@
 #include "admin/ui/admindialogs.h"
 #include "catalogue/batchactions.h"
 #include "data/connection.h"
+#include "export.h"
 #include "data/dataset.h"
 #include "data/dm.h"
 #include "data/errors.h"
@@ -193,6 +194,14 @@ void registerBatchCommands() {
     add("显示被选中样品", showMarkedAction);
     add("删除所选样品", deleteMarkedAction);
     add("计算库存箱数", stockCartonsAction);
+    // the catalogue has tested the right and disabled itself
+    add("导出", [](TFrkcsp *k) {
+        if (!k->rights().exportAllowed) {
+            k->setEnabled(true);
+            return;
+        }
+        (new Tfrexport(k->dm(), k))->show();
+    });
 }
 
 } // namespace mx
