@@ -2,6 +2,10 @@
 #include "catalogue/ui/batch.h"
 #include "catalogue/ui/export.h"
 #include "catalogue/excelexport.h"
+#include "catalogue/cataloguereports.h"
+#include "report/export.h"
+#include "report/report.h"
+#include "report/reportfiles.h"
 #include "catalogue/ui/kcsp.h"
 #include "catalogue/ui/register.h"
 #include "data/dataset.h"
@@ -16,6 +20,9 @@
 #include "support/testhome.h"
 
 #include <QCheckBox>
+#include <QDir>
+#include <QImage>
+#include <QPainter>
 #include <QFileInfo>
 #include <QPointer>
 #include <QPushButton>
@@ -67,6 +74,47 @@ void seed(Connection &c, int samples, int marked) {
 
 bool run(TFrkcsp *k, const char *caption) {
     return CommandTable::instance().run(S("kcsp:") + S(caption), k);
+}
+
+// Samples a trading office would send: pictures, barcodes, sizes, stock.
+void seedCatalogue(Tfrdm &dm, const QString &home) {
+    Connection &c = dm.ADOCon;
+    c.exec(S("update company set name=:n, addr=:a, tel1='0579-85551234', fax='0579-85551235', email='sales@example.com'"),
+           {{"n", S("义乌星辰进出口有限公司")}, {"a", S("浙江省义乌市国际商贸城三区 88 号")}});
+    c.exec(S("insert into provider (intno, id, name, tel, persondeal) values ('000001', 'F01', :n, '0579-1234567', :p)"),
+           {{"n", S("金华陶瓷厂")}, {"p", S("王经理")}});
+    const struct {
+        const char *gsbh, *sphh, *spmc, *spmc1, *splbh, *barcode;
+        double dj, djj, ss, sptj;
+        QColor colour;
+    } rows[] = {
+        {"CB001", "MG-1001", "陶瓷马克杯", "Ceramic mug 350ml", "CUP", "6901234567892", 1.85, 1.2, 3, 0.05, QColor(200, 60, 60)},
+        {"CB002", "MG-1002", "双层玻璃杯", "Double wall glass", "CUP", "6901234567908", 2.4, 1.6, 10, 0.062, QColor(60, 120, 200)},
+        {"PL001", "PL-2001", "骨瓷餐盘 10寸", "Bone china plate 10\"", "", "6901234567915", 3.1, 2.05, 0, 0.081, QColor(60, 160, 90)},
+        {"PL002", "PL-2002", "手绘果盘", "Hand painted fruit bowl", "", "", 4.75, 3.3, 5, 0.095, QColor(220, 170, 40)},
+    };
+    int n = 0;
+    for (const auto &r : rows) {
+        ++n;
+        c.exec(S("insert into product (intno, gsbh, sphh, spmc, spmc1, pvintno, splbh, barcode, dj, dj_j, ss, sptj, "
+                 "sl_s, l, w, h, spmz, spzz, spbzxh, spbzxh1, szbj, sl, sl_in_m, sl_out_m, sl_in_y, sl_out_y) values "
+                 "(:a, :b, :c, :d, :d1, '000001', :e, :f, :g, :h, :i, :j, 48, 52, 36, 30, 12.5, 11, :k, 'colour box', :m, "
+                 ":sl, :im, :om, :iy, :oy)"),
+               {{"a", key(n)}, {"b", S(r.gsbh)}, {"c", S(r.sphh)}, {"d", S(r.spmc)}, {"d1", S(r.spmc1)}, {"e", S(r.splbh)},
+                {"f", S(r.barcode)}, {"g", r.dj}, {"h", r.djj}, {"i", r.ss}, {"j", r.sptj}, {"k", S("彩盒")},
+                {"m", true}, {"sl", r.ss * 48}, {"im", n == 1 ? 96.0 : 0.0}, {"om", n == 2 ? 48.0 : 0.0},
+                {"iy", n <= 3 ? 144.0 : 0.0}, {"oy", 0.0}});
+        QImage img(400, 300, QImage::Format_RGB32);
+        img.fill(Qt::white);
+        QPainter p(&img);
+        p.setBrush(r.colour);
+        p.setPen(Qt::NoPen);
+        p.drawEllipse(QRect(90, 40, 220, 220));
+        p.end();
+        const QString folder = home + S("/picture/") + S(r.splbh);
+        QDir().mkpath(folder);
+        img.save(folder + S("/") + S(r.gsbh) + S(".jpg"), "JPEG");
+    }
 }
 
 } // namespace
@@ -226,6 +274,97 @@ private slots:
         d->Button2->click();
         QTRY_VERIFY(k->isEnabled());
         delete k;
+    }
+
+    void reportsNeedMarkedSamples() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        seed(dm.ADOCon, 2, 0);
+        installFactoryLayouts(S(MX_SOURCE_DIR "/resources/report0"));
+        int previews = 0;
+        BatchHooks::current().preview = [&previews](report::Report &, QWidget *) { ++previews; };
+        QWidget owner;
+        auto *k = new TFrkcsp(dm, &owner);
+        k->show();
+        for (const char *c : {"快捷客户报价单", "快捷内部报价单", "浏览选中样品图片", "显示打印图象集"})
+            QVERIFY(run(k, c));
+        QCOMPARE(m_prompts.messages, QStringList(4, ReportMsg::NothingMarked));
+        QCOMPARE(previews, 0);
+        delete k;
+    }
+
+    void quotationsAndStockReports() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        seedCatalogue(dm, home.folder());
+        installFactoryLayouts(S(MX_SOURCE_DIR "/resources/report0"));
+        QStringList texts;
+        BatchHooks::current().preview = [&texts](report::Report &r, QWidget *) {
+            r.prepare();
+            texts << r.dumpText();
+        };
+        QWidget owner;
+        auto *k = new TFrkcsp(dm, &owner);
+        k->show();
+        QVERIFY(run(k, "快捷客户报价单"));
+        QVERIFY(run(k, "快捷客户报价单"));
+        QVERIFY(run(k, "快捷内部报价单"));
+        QCOMPARE(texts.size(), 3);
+        QVERIFY(m_prompts.messages.isEmpty());
+        // 3 cartons of 0.05: 0.150 for the customer, twice the same; the carton's own 0.050 inside
+        QVERIFY2(texts[0].contains(S("\t0.150")), qPrintable(texts[0]));
+        QCOMPARE(texts[1], texts[0]);
+        QVERIFY(texts[2].contains(S("\t0.050")));
+        QVERIFY(!texts[2].contains(S("\t0.150")));
+        QCOMPARE(dm.ADOCon.scalar(S("select sptj from product where intno=:k"), {{"k", key(1)}}).toDouble(), 0.05);
+        QCOMPARE(dm.Aqkcsp->recordCount(), 4); // the list keeps the marked samples
+
+        // month: movements of the month only, by article number; year: also the third sample
+        texts.clear();
+        QVERIFY(run(k, "打印月报表"));
+        QVERIFY(run(k, "打印年报表"));
+        QVERIFY(texts[0].contains(S("产品库存月报表")));
+        QVERIFY(texts[0].contains(S("MG-1001")) && texts[0].contains(S("MG-1002")));
+        QVERIFY(!texts[0].contains(S("PL-2001")));
+        QVERIFY(texts[0].indexOf(S("MG-1001")) < texts[0].indexOf(S("MG-1002")));
+        QVERIFY(texts[1].contains(S("义乌星辰进出口有限公司产品库存年报表")));
+        QVERIFY(texts[1].contains(S("PL-2001")));
+        delete k;
+    }
+
+    // Every factory layout of the catalogue over real samples with pictures, as PDF (kept in
+    // $MX_RENDER_DIR when set, to be looked at).
+    void catalogueLayoutsRender() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        seedCatalogue(dm, home.folder());
+        installFactoryLayouts(S(MX_SOURCE_DIR "/resources/report0"));
+        QString out = qEnvironmentVariable("MX_RENDER_DIR");
+        if (out.isEmpty())
+            out = home.folder();
+        openMarkedList(*dm.Aqkcsp);
+        dm.Atconfig->open();
+        dm.ATcompany->close();
+        dm.ATcompany->open();
+        for (CatalogueLayout l : {CatalogueLayout::CustomerQuote, CatalogueLayout::InternalQuote,
+                                  CatalogueLayout::Pictures, CatalogueLayout::PictureSet}) {
+            report::Report r;
+            QString error;
+            QVERIFY2(loadCatalogueLayout(r, l, dm.Aqkcsp, dm.ATcompany, dm.Atconfig, &error), qPrintable(error));
+            r.prepare();
+            QVERIFY2(r.warnings().isEmpty(), qPrintable(r.warnings().join(S("\n"))));
+            const QString text = r.dumpText();
+            QVERIFY(text.contains(S("义乌星辰进出口有限公司")));
+            QVERIFY(text.contains(S("MG-1001")));
+            QVERIFY(text.contains(S("6901234567892")));
+            int pictures = 0;
+            for (int p = 0; p < r.pageCount(); ++p)
+                for (const report::PageItem &it : r.pageItems(p))
+                    if (it.kind == report::ObjectKind::Picture && !it.image.isNull())
+                        ++pictures;
+            QCOMPARE(pictures, 4);
+            QVERIFY(report::exportPdf(r, out + S("/") + catalogueLayoutFile(l) + S(".pdf")));
+        }
     }
 };
 

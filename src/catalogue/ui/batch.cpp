@@ -2,6 +2,11 @@
 
 #include "admin/ui/admindialogs.h"
 #include "catalogue/batchactions.h"
+#include "catalogue/cataloguelist.h"
+#include "catalogue/cataloguereports.h"
+#include "report/reportfiles.h"
+#include "report/ui/designer.h"
+#include "report/ui/preview.h"
 #include "data/connection.h"
 #include "export.h"
 #include "data/dataset.h"
@@ -31,6 +36,8 @@ BatchHooks &BatchHooks::current() {
             return QFileDialog::getSaveFileName(parent, caption, folder + QLatin1Char('/') + file, filter);
         },
         [](const QString &path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); },
+        [](report::Report &r, QWidget *parent) { report::previewReport(r, parent); },
+        [](QWidget *parent, const QString &path) { report::designReportFile(path, parent); },
     };
     return h;
 }
@@ -169,6 +176,73 @@ void stockCartonsAction(TFrkcsp *k) {
     }
 }
 
+// ---- prints
+
+void openIfClosed(Dataset *d) {
+    if (!d->isActive())
+        d->open();
+}
+
+void printLayout(TFrkcsp *k, CatalogueLayout layout) {
+    if (!k->rights().print)
+        return;
+    Tfrdm &dm = k->dm();
+    Dataset &list = *k->list();
+    if (list.isActive())
+        postPending(list);
+    openMarkedList(list);
+    const bool pictures = layout == CatalogueLayout::Pictures || layout == CatalogueLayout::PictureSet;
+    if (pictures) {
+        fetchListedPictures(dm.ADOCon, list, [k] { inform(k, CatalogueMsg::HostCopyFailed); });
+    }
+    list.first();
+    if (list.isEmpty()) {
+        inform(k, ReportMsg::NothingMarked);
+        return;
+    }
+    openIfClosed(dm.ATcompany);
+    const bool configOpen = dm.Atconfig->isActive();
+    openIfClosed(dm.Atconfig);
+    report::Report r;
+    QString error;
+    const bool loaded = loadCatalogueLayout(r, layout, &list, dm.ATcompany, dm.Atconfig, &error);
+    // the data pipe stays pointed at the catalogue list
+    reportDatasets().bind(QStringLiteral("RMDBDataSet1"), &list);
+    if (!loaded) {
+        warn(k, error);
+    } else {
+        BatchHooks::current().preview(r, k);
+    }
+    if (!configOpen && !pictures)
+        dm.Atconfig->close();
+}
+
+void designLayout(TFrkcsp *k, CatalogueLayout layout) {
+    if (!k->rights().print)
+        return;
+    reportDatasets().bind(QStringLiteral("RMDBDataSet1"), k->list());
+    const QString path = writableReportFilePath(catalogueLayoutFile(layout));
+    if (path.isEmpty())
+        return;
+    BatchHooks::current().design(k, path);
+}
+
+void restoreLayout(TFrkcsp *k, CatalogueLayout layout) {
+    if (!k->rights().print)
+        return;
+    if (!Prompts::current().confirm(k, ReportMsg::Title, ReportMsg::RestoreAsk))
+        return;
+    inform(k, restoreFactoryLayout(catalogueLayoutFile(layout)) == RestoreResult::Restored ? ReportMsg::Restored
+                                                                                          : ReportMsg::RestoreFailed);
+}
+
+void stockReport(TFrkcsp *k, bool yearly) {
+    if (!k->rights().print)
+        return;
+    Tfrrproduct1 form(k->dm().ADOCon, yearly);
+    BatchHooks::current().preview(form.Qreport, k);
+}
+
 void add(const char *caption, std::function<void(TFrkcsp *)> action) {
     const QString name = QStringLiteral("kcsp:") + QString::fromUtf8(caption);
     CommandTable::instance().set(name, [action](QWidget *w) {
@@ -194,6 +268,16 @@ void registerBatchCommands() {
     add("显示被选中样品", showMarkedAction);
     add("删除所选样品", deleteMarkedAction);
     add("计算库存箱数", stockCartonsAction);
+    add("快捷客户报价单", [](TFrkcsp *k) { printLayout(k, CatalogueLayout::CustomerQuote); });
+    add("快捷内部报价单", [](TFrkcsp *k) { printLayout(k, CatalogueLayout::InternalQuote); });
+    add("浏览选中样品图片", [](TFrkcsp *k) { printLayout(k, CatalogueLayout::Pictures); });
+    add("显示打印图象集", [](TFrkcsp *k) { printLayout(k, CatalogueLayout::PictureSet); });
+    add("设计客户报价单", [](TFrkcsp *k) { designLayout(k, CatalogueLayout::CustomerQuote); });
+    add("设计内部报价单", [](TFrkcsp *k) { designLayout(k, CatalogueLayout::InternalQuote); });
+    add("恢复客户报价单默认样式", [](TFrkcsp *k) { restoreLayout(k, CatalogueLayout::CustomerQuote); });
+    add("恢复内部报价单默认样式", [](TFrkcsp *k) { restoreLayout(k, CatalogueLayout::InternalQuote); });
+    add("打印月报表", [](TFrkcsp *k) { stockReport(k, false); });
+    add("打印年报表", [](TFrkcsp *k) { stockReport(k, true); });
     // the catalogue has tested the right and disabled itself
     add("导出", [](TFrkcsp *k) {
         if (!k->rights().exportAllowed) {

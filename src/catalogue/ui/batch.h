@@ -7,6 +7,9 @@
 class QWidget;
 
 namespace mx {
+namespace report {
+class Report;
+}
 
 // Dialog hooks of the batch actions (tests replace them).
 struct BatchHooks {
@@ -18,6 +21,9 @@ struct BatchHooks {
         askSaveFile;
     // Opens a written file with the desktop's program for it.
     std::function<void(const QString &path)> openFile;
+    // The print preview (modal) and the report designer on a layout file (modal).
+    std::function<void(report::Report &r, QWidget *parent)> preview;
+    std::function<void(QWidget *parent, const QString &path)> design;
     static BatchHooks &current();
 };
 
