@@ -1,7 +1,7 @@
 // Benchmark of the catalogue's Excel export: 10,000 marked samples with every column chosen,
 // written to a workbook, measured side by side with the bare read of the same statement.
 //
-// usage: excel_bench [--samples N] [--repeat N]
+// usage: excel_bench [--samples N] [--repeat N] [--keep FILE]
 
 #include "catalogue/excelexport.h"
 #include "data/connection.h"
@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -35,12 +36,15 @@ double median(std::vector<double> v) {
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
     int samples = 10000, repeat = 5;
+    QString keep;
     const QStringList args = app.arguments();
     for (int i = 1; i + 1 < args.size(); ++i) {
         if (args[i] == QLatin1String("--samples"))
             samples = args[++i].toInt();
         else if (args[i] == QLatin1String("--repeat"))
             repeat = args[++i].toInt();
+        else if (args[i] == QLatin1String("--keep"))
+            keep = args[++i];
     }
     QTemporaryDir dir;
     qputenv("MARVIX_HOME", dir.path().toLocal8Bit());
@@ -95,6 +99,10 @@ int main(int argc, char **argv) {
             }
             (void)sink;
             bare.push_back(msSince(t0));
+        }
+        if (!keep.isEmpty()) {
+            QFile::remove(keep);
+            QFile::copy(book, keep);
         }
         const double w = median(write), b = median(bare);
         std::printf("samples: %d, columns: %lld\n", rows, (long long)fields.size());
