@@ -7,6 +7,8 @@
 #include "report/report.h"
 #include "report/reportfiles.h"
 #include "catalogue/ui/kcsp.h"
+#include "catalogue/ui/mark.h"
+#include "catalogue/marks.h"
 #include "catalogue/ui/register.h"
 #include "data/dataset.h"
 #include "data/dm.h"
@@ -20,6 +22,8 @@
 #include "support/testhome.h"
 
 #include <QCheckBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QDir>
 #include <QImage>
 #include <QPainter>
@@ -365,6 +369,116 @@ private slots:
             QCOMPARE(pictures, 4);
             QVERIFY(report::exportPdf(r, out + S("/") + catalogueLayoutFile(l) + S(".pdf")));
         }
+    }
+
+    void markTemplates() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        Connection &c = dm.ADOCon;
+        const QString picA = home.folder() + S("/a.jpg");
+        QImage(40, 30, QImage::Format_RGB32).save(picA, "JPEG");
+        addMark(c, {QString(), S("A"), S("front A"), S("side A"), S("inner A"), picA, picA});
+        addMark(c, {QString(), S("B"), S("front B"), S("side B"), S("inner B"), QString(), QString()});
+        QWidget main;
+        main.setEnabled(false);
+        auto *w = new TFrmark(dm, &main);
+        w->show();
+        QCOMPARE(w->windowTitle(), MarkMsg::Caption);
+        QCOMPARE(w->Edit1->text(), S("A"));
+        QCOMPARE(w->frontPicture(), picA);
+
+        // 保存 writes the template shown, not the row the grid stands on
+        dm.AQmark->moveTo(1);
+        w->Memo2->setPlainText(S("front A2"));
+        w->Button1->click();
+        QCOMPARE(loadMark(c, key(1)).rmark, S("front A2"));
+        QCOMPARE(loadMark(c, key(2)).rmark, S("front B"));
+
+        // 删除 asks first; refused, nothing goes
+        w->DBGrid1CellClick(0);
+        m_prompts.answers = {false};
+        w->Button3->click();
+        QCOMPARE(m_prompts.questions.last(), MarkMsg::DeleteConfirm);
+        QCOMPARE(c.scalar(S("select count(*) from mark")).toInt(), 2);
+        // confirmed: B is shown whole, and a 保存 keeps none of A's pictures
+        m_prompts.answers = {true};
+        w->Button3->click();
+        QCOMPARE(c.scalar(S("select count(*) from mark")).toInt(), 1);
+        QCOMPARE(w->Edit1->text(), S("B"));
+        QCOMPARE(w->frontPicture(), QString());
+        w->Button1->click();
+        QCOMPARE(loadMark(c, key(2)).rpicpath, QString());
+        QCOMPARE(loadMark(c, key(2)).npicpath, QString());
+
+        // names are neither required nor unique; the order sheets take the first
+        for (const char *name : {"", "SAME", "SAME"}) {
+            w->Button2->click();
+            QCOMPARE(w->Memo3->toPlainText(), S("side B")); // kept as the template of the new mark
+            w->Edit1->setText(S(name));
+            w->Memo2->setPlainText(S(name) + S(" front"));
+            w->Button1->click();
+        }
+        QCOMPARE(c.scalar(S("select count(*) from mark")).toInt(), 4);
+        QCOMPARE(c.scalar(S("select count(*) from mark where mark=''")).toInt(), 1);
+        QCOMPARE(findMarkByName(c, S("SAME")).intno, key(4));
+
+        // pictures: only BMP or JPG
+        TFrmark::hooks().askPicture = [](QWidget *) { return S("/tmp/x.png"); };
+        w->Button7->click();
+        QCOMPARE(m_prompts.messages.last(), MarkMsg::NotPicture);
+        QString edited;
+        TFrmark::hooks().askPicture = [picA](QWidget *) { return picA; };
+        TFrmark::hooks().startEditor = [&edited](const QString &p) { edited = p; };
+        w->Button5->click();
+        QCOMPARE(w->innerPicture(), picA);
+        w->Button10->click();
+        QCOMPARE(edited, picA);
+        w->Button8->click();
+        QCOMPARE(w->innerPicture(), QString());
+
+        // a double click from the menu does nothing; 返回 gives the main window back
+        w->DBGrid1DblClick();
+        QVERIFY(w->isVisible());
+        w->Button4->click();
+        QVERIFY(main.isEnabled());
+    }
+
+    void markPickerWritesTheName() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        addMark(dm.ADOCon, {QString(), S("M-ONE"), S("x"), S("y"), S("z"), QString(), QString()});
+        addMark(dm.ADOCon, {QString(), S("M-TWO"), S("x"), S("y"), S("z"), QString(), QString()});
+        for (int code : {CallerCodes::CustomerSummary, CallerCodes::SampleEditor}) {
+            QWidget sheet;
+            auto *box = new QLineEdit(&sheet);
+            box->setObjectName(S("Edit5"));
+            sheet.setEnabled(false);
+            session().CallerCode = code;
+            QPointer<TFrmark> w = new TFrmark(dm, &sheet);
+            w->show();
+            w->DBGrid1->setCurrentIndex(w->DBGrid1->model()->index(1, 0));
+            dm.AQmark->moveTo(1);
+            w->DBGrid1DblClick();
+            QCOMPARE(box->text(), S("M-TWO"));
+            QTRY_VERIFY(!w);
+            QVERIFY(sheet.isEnabled());
+            QCOMPARE(session().CallerCode, 0);
+        }
+    }
+
+    void markWindowAddsWhenLeftInAddMode() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        addMark(dm.ADOCon, {QString(), S("A"), S("x"), S("y"), S("z"), QString(), QString()});
+        session().NewRecordMode = S("T");
+        QWidget main;
+        auto *w = new TFrmark(dm, &main);
+        w->show();
+        w->Button1->click();
+        QCOMPARE(dm.ADOCon.scalar(S("select count(*) from mark")).toInt(), 2);
+        w->Button1->click();
+        QCOMPARE(dm.ADOCon.scalar(S("select count(*) from mark")).toInt(), 2);
+        delete w;
     }
 };
 
