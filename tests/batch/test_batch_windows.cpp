@@ -7,6 +7,9 @@
 #include "report/report.h"
 #include "report/reportfiles.h"
 #include "catalogue/ui/kcsp.h"
+#include "catalogue/ui/input.h"
+#include "catalogue/picturebatch.h"
+#include "catalogue/cataloguelist.h"
 #include "catalogue/ui/mark.h"
 #include "catalogue/marks.h"
 #include "catalogue/ui/register.h"
@@ -22,6 +25,8 @@
 #include "support/testhome.h"
 
 #include <QCheckBox>
+#include <QImageReader>
+#include <QListWidget>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QDir>
@@ -479,6 +484,83 @@ private slots:
         w->Button1->click();
         QCOMPARE(dm.ADOCon.scalar(S("select count(*) from mark")).toInt(), 2);
         delete w;
+    }
+
+    void pictureImportPairsSelectedFilesWithMarkedSamples() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        seed(dm.ADOCon, 3, 2); // G0001, G0002 marked
+        dm.ADOCon.exec(S("update product set splbh='CUP' where intno=:k"), {{"k", key(1)}});
+        const QString src = home.folder() + S("/incoming");
+        QDir().mkpath(src);
+        const QColor colours[] = {Qt::red, Qt::green, Qt::blue, Qt::yellow, Qt::cyan};
+        const char *names[] = {"e.jpg", "b.BMP", "c.jpg", "a.jpg", "d.jpg"};
+        for (int i = 0; i < 5; ++i) {
+            QImage img(30, 20, QImage::Format_RGB32);
+            img.fill(colours[i]);
+            img.save(src + S("/") + S(names[i]), QByteArray(names[i]).endsWith("BMP") ? "BMP" : "JPEG");
+        }
+        QFile::copy(src + S("/a.jpg"), src + S("/notes.txt"));
+        QWidget owner;
+        auto *k = new TFrkcsp(dm, &owner);
+        k->show();
+        QVERIFY(run(k, "批量导入图片到选中样品"));
+        auto *w = k->findChild<TFrinput *>();
+        QVERIFY(w);
+        QVERIFY(!k->isEnabled());
+        QTRY_COMPARE(dm.Aqkcsp->recordCount(), 2);
+        w->setFolder(src);
+        QStringList files;
+        for (int i = 0; i < w->FileListBox1->count(); ++i)
+            files << w->FileListBox1->item(i)->text();
+        QCOMPARE(files, (QStringList{S("a.jpg"), S("b.BMP"), S("c.jpg"), S("d.jpg"), S("e.jpg")}));
+
+        // the 2nd and the 4th of five: the BMP to the first sample, d.jpg to the second
+        w->FileListBox1->item(1)->setSelected(true);
+        w->FileListBox1->item(3)->setSelected(true);
+        w->importClick();
+        const QString first = home.folder() + S("/picture/CUP/G0001.jpg");
+        const QString second = home.folder() + S("/picture/G0002.jpg"); // no category: directly in the folder
+        QCOMPARE(QImageReader::imageFormat(first), QByteArray("jpeg")); // converted, not copied as it was
+        QCOMPARE(QImage(first).pixelColor(5, 5).green() > 200, true);   // b.BMP was green
+        QFile d(src + S("/d.jpg")), s2(second);
+        QVERIFY(d.open(QIODevice::ReadOnly) && s2.open(QIODevice::ReadOnly));
+        QCOMPARE(s2.readAll(), d.readAll()); // a JPEG goes byte for byte
+
+        // three files for two samples: the third is not used
+        w->FileListBox1->clearSelection();
+        w->selectAllClick();
+        w->FileListBox1->item(3)->setSelected(false);
+        w->FileListBox1->item(4)->setSelected(false);
+        w->importClick();
+        const QColor a = QImage(first).pixelColor(5, 5); // a.jpg is yellow
+        QVERIFY(a.red() > 200 && a.green() > 200 && a.blue() < 100);
+        QCOMPARE(QImage(second).pixelColor(5, 5).green() > 200, true); // b.BMP
+        QVERIFY(!QFileInfo::exists(home.folder() + S("/picture/G0003.jpg")));
+        QVERIFY(m_prompts.messages.isEmpty());
+        w->Button4->click();
+        QVERIFY(k->isEnabled());
+
+        // the export: into the chosen file's folder, by company code
+        const QString out = home.folder() + S("/out");
+        QDir().mkpath(out);
+        BatchHooks::current().askSaveFile = [out](QWidget *, const QString &, const QString &, const QString &,
+                                                  const QString &) { return out + S("/anything.jpg"); };
+        QVERIFY(run(k, "导出选中样品图片"));
+        QCOMPARE(m_prompts.messages.last(), PictureMsg::ExportDone);
+        QCOMPARE(QDir(out).entryList(QDir::Files), (QStringList{S("G0001.jpg"), S("G0002.jpg")}));
+        // nothing marked: done, nothing copied
+        dm.ADOCon.exec(S("update product set szbj=:f"), {{"f", false}});
+        QDir(out).removeRecursively();
+        QDir().mkpath(out);
+        QVERIFY(run(k, "导出选中样品图片"));
+        QCOMPARE(m_prompts.messages.last(), PictureMsg::ExportDone);
+        QVERIFY(QDir(out).entryList(QDir::Files).isEmpty());
+        BatchHooks::current().askSaveFile = [](QWidget *, const QString &, const QString &, const QString &,
+                                               const QString &) { return QString(); };
+        QVERIFY(run(k, "导出选中样品图片"));
+        QCOMPARE(m_prompts.messages.last(), PictureMsg::ExportNoFolder);
+        delete k;
     }
 };
 

@@ -9,6 +9,8 @@
 #include "report/ui/preview.h"
 #include "data/connection.h"
 #include "export.h"
+#include "input.h"
+#include "catalogue/picturebatch.h"
 #include "data/dataset.h"
 #include "data/dm.h"
 #include "data/errors.h"
@@ -20,6 +22,8 @@
 #include "shell/ui/prompts.h"
 
 #include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QUrl>
@@ -243,6 +247,35 @@ void stockReport(TFrkcsp *k, bool yearly) {
     BatchHooks::current().preview(form.Qreport, k);
 }
 
+// ---- pictures
+
+void importPicturesAction(TFrkcsp *k) {
+    if (!k->rights().modify)
+        return;
+    k->setEnabled(false);
+    (new TFrinput(k->dm(), k))->show();
+}
+
+void exportPicturesAction(TFrkcsp *k) {
+    const QString jpg = QDir(programFolder()).filePath(QStringLiteral("jpg"));
+    Dataset &list = *k->list();
+    if (list.isActive())
+        postPending(list);
+    openMarkedList(list);
+    list.first();
+    const QString chosen = BatchHooks::current().askSaveFile(k, PictureMsg::ExportTitle, jpg, QStringLiteral("11.jpg"),
+                                                             QStringLiteral("*.jpg"));
+    if (chosen.trimmed().isEmpty()) {
+        inform(k, PictureMsg::ExportNoFolder);
+        return;
+    }
+    // the typed name only picks the folder
+    exportSamplePictures(listRows(list), localPictureFolder(), QFileInfo(chosen).absolutePath(),
+                         [k] { inform(k, PictureMsg::ExportFailed); });
+    inform(k, PictureMsg::ExportDone);
+    list.first();
+}
+
 void add(const char *caption, std::function<void(TFrkcsp *)> action) {
     const QString name = QStringLiteral("kcsp:") + QString::fromUtf8(caption);
     CommandTable::instance().set(name, [action](QWidget *w) {
@@ -268,6 +301,8 @@ void registerBatchCommands() {
     add("显示被选中样品", showMarkedAction);
     add("删除所选样品", deleteMarkedAction);
     add("计算库存箱数", stockCartonsAction);
+    add("批量导入图片到选中样品", importPicturesAction);
+    add("导出选中样品图片", exportPicturesAction);
     add("快捷客户报价单", [](TFrkcsp *k) { printLayout(k, CatalogueLayout::CustomerQuote); });
     add("快捷内部报价单", [](TFrkcsp *k) { printLayout(k, CatalogueLayout::InternalQuote); });
     add("浏览选中样品图片", [](TFrkcsp *k) { printLayout(k, CatalogueLayout::Pictures); });
