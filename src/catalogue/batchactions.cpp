@@ -100,7 +100,7 @@ LineFields importLineFields(ImportKind kind, const QVariantMap &s) {
            << qMakePair(QStringLiteral("ss"), QVariant(1.0));
 }
 
-QString nextLineKey(Connection &c, const QString &table) {
+QString nextImportLineKey(Connection &c, const QString &table) {
     const QVariant last = c.scalar(QStringLiteral("select max(intno) from %1").arg(table));
     return padded(last.isNull() ? 1 : last.toString().trimmed().toLongLong() + 1);
 }
@@ -113,7 +113,7 @@ QString importIntoDocument(Connection &c, ImportKind kind, const QString &docNo,
     QString last;
     c.runTransaction([&] {
         auto newLine = [&] {
-            const QString key = nextLineKey(c, table);
+            const QString key = nextImportLineKey(c, table);
             c.exec(QStringLiteral("insert into %1 (intno, mainintno) values (:p1, :p2)").arg(table),
                    {{QStringLiteral("p1"), key}, {QStringLiteral("p2"), docNo}});
             return key;
@@ -141,7 +141,7 @@ int importIntoCustomerSamples(Connection &c, const QString &customerKey, const Q
                                           {{QStringLiteral("p1"), customerKey}, {QStringLiteral("p2"), s.value(QStringLiteral("intno"))}});
             if (has.isValid())
                 continue;
-            const QString key = nextLineKey(c, QStringLiteral("cproduct"));
+            const QString key = nextImportLineKey(c, QStringLiteral("cproduct"));
             c.exec(QStringLiteral("insert into cproduct (intno, cuintno) values (:p1, :p2)"),
                    {{QStringLiteral("p1"), key}, {QStringLiteral("p2"), customerKey}});
             LineFields f = copyFields(

@@ -51,7 +51,7 @@ const ImportKindInfo &importKindInfo(ImportKind kind);
 LineFields importLineFields(ImportKind kind, const QVariantMap &sample);
 
 // The next line key of a line table: the last key plus one, ten digits (1 when the table is empty).
-QString nextLineKey(Connection &c, const QString &table);
+QString nextImportLineKey(Connection &c, const QString &table);
 
 // Writes the samples into a document, in one transaction: the first into the current line
 // (currentLineKey; a new line when it is empty), each further one into a new line of the

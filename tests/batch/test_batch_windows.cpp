@@ -81,6 +81,13 @@ void seed(Connection &c, int samples, int marked) {
                 {"f", n <= marked}});
 }
 
+// A picture of a window in $MX_SHOT_DIR, when set, to be looked at.
+void shot(QWidget *w, const char *name) {
+    const QString dir = qEnvironmentVariable("MX_SHOT_DIR");
+    if (!dir.isEmpty())
+        w->grab().save(dir + QLatin1Char('/') + QString::fromLatin1(name) + S(".png"));
+}
+
 bool run(TFrkcsp *k, const char *caption) {
     return CommandTable::instance().run(S("kcsp:") + S(caption), k);
 }
@@ -272,6 +279,7 @@ private slots:
         QTRY_VERIFY(dm.AQexport->isActive());
         QCOMPARE(dm.AQexport->recordCount(), 31);
         QCOMPARE(d->DBGrid1->model()->index(2, 1).data().toString(), S("品名"));
+        shot(d, "export");
         d->ToggleBoolCell(2);
         QCOMPARE(chosenExportFields(dm.ADOCon), (QStringList{S("gsbh"), S("spmc")}));
         d->CheckBox1->click();
@@ -442,6 +450,7 @@ private slots:
         QCOMPARE(w->innerPicture(), QString());
 
         // a double click from the menu does nothing; 返回 gives the main window back
+        shot(w, "mark");
         w->DBGrid1DblClick();
         QVERIFY(w->isVisible());
         w->Button4->click();
@@ -518,6 +527,8 @@ private slots:
         // the 2nd and the 4th of five: the BMP to the first sample, d.jpg to the second
         w->FileListBox1->item(1)->setSelected(true);
         w->FileListBox1->item(3)->setSelected(true);
+        w->FileListBox1Click(3);
+        shot(w, "input");
         w->importClick();
         const QString first = home.folder() + S("/picture/CUP/G0001.jpg");
         const QString second = home.folder() + S("/picture/G0002.jpg"); // no category: directly in the folder

@@ -57,6 +57,7 @@ TFrinput::TFrinput(Tfrdm &dm, QWidget *catalogue)
         DirectoryListBox1->setRootIndex(m_dirs->index(d));
         setFolder(d);
     });
+    DirectoryListBox1->setRootIndex(m_dirs->index(DriveComboBox1->currentText()));
     connect(DirectoryListBox1, &QTreeView::clicked, this,
             [this](const QModelIndex &i) { guarded([this, i] { setFolder(m_dirs->filePath(i)); }); });
     connect(FileListBox1, &QListWidget::itemClicked, this, [this](QListWidgetItem *it) {
