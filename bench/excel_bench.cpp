@@ -53,14 +53,16 @@ int main(int argc, char **argv) {
         dm.connectDatabase(mx::loadDbSettings(mx::programFolder()));
         mx::Connection &c = dm.ADOCon;
         c.runTransaction([&] {
-            c.exec(QStringLiteral("insert into provider (intno, id, name, tel, fax) values ('000001', 'F01', :n, "
-                                  "'0571-8888', '0571-9999')"),
+            c.exec(QStringLiteral(
+                       "insert into provider (intno, id, name, tel, fax) values ('000001', 'F01', :n, "
+                       "'0571-8888', '0571-9999')"),
                    {{QStringLiteral("n"), QStringLiteral("义乌工厂")}});
             for (int n = 1; n <= samples; ++n)
-                c.exec(QStringLiteral("insert into product (intno, gsbh, sphh, spmc, spmc1, pvintno, dj_j, dj, l, w, h, "
-                                      "sl_s, spnh, spmz, spzz, sptj, barcode, units, spbzxh, splb, szbj, sptime) values "
-                                      "(:a, :b, :c, :d, :e, '000001', :f, :g, 60, 40, 30, 12, 6, 8.5, 7.5, 0.072, :h, "
-                                      "'PCS', :i, :j, :k, :t)"),
+                c.exec(QStringLiteral(
+                           "insert into product (intno, gsbh, sphh, spmc, spmc1, pvintno, dj_j, dj, l, w, h, "
+                           "sl_s, spnh, spmz, spzz, sptj, barcode, units, spbzxh, splb, szbj, sptime) values "
+                           "(:a, :b, :c, :d, :e, '000001', :f, :g, 60, 40, 30, 12, 6, 8.5, 7.5, 0.072, :h, "
+                           "'PCS', :i, :j, :k, :t)"),
                        {{QStringLiteral("a"), QStringLiteral("%1").arg(n, 10, 10, QLatin1Char('0'))},
                         {QStringLiteral("b"), QStringLiteral("%1").arg(n, 6, 10, QLatin1Char('0'))},
                         {QStringLiteral("c"), QStringLiteral("HH-%1").arg(n)},
@@ -106,7 +108,8 @@ int main(int argc, char **argv) {
         }
         const double w = median(write), b = median(bare);
         std::printf("samples: %d, columns: %lld\n", rows, (long long)fields.size());
-        std::printf("  export to .xlsx:          %8.2f ms  (%lld bytes)\n", w, (long long)QFileInfo(book).size());
+        std::printf("  export to .xlsx:          %8.2f ms  (%lld bytes)\n", w,
+                    (long long)QFileInfo(book).size());
         std::printf("  bare statement, read all: %8.2f ms  ratio %.2f\n", b, b > 0 ? w / b : 0);
     } catch (const std::exception &e) {
         std::fprintf(stderr, "%s\n", e.what());

@@ -84,13 +84,14 @@ QString padded(qlonglong n) {
 
 LineFields importLineFields(ImportKind kind, const QVariantMap &s) {
     if (kind == ImportKind::Quotation)
-        return copyFields(s, {{"spintno", "intno"}, {"pvintno", nullptr}, {"pvid", "id"},    {"gsbh", nullptr},
-                              {"sphh", nullptr},    {"spmc", nullptr},    {"spmc1", nullptr}, {"spbzxh", nullptr},
-                              {"spbzxh1", nullptr}, {"units", nullptr},   {"l", nullptr},     {"w", nullptr},
-                              {"h", nullptr},       {"l1", nullptr},      {"w1", nullptr},    {"h1", nullptr},
-                              {"sl_s", nullptr},    {"spnh", nullptr},    {"spmz", nullptr},  {"spzz", nullptr},
-                              {"sptj", nullptr},    {"dj_j", nullptr},    {"dj", nullptr},    {"splbh", nullptr}})
-                   << qMakePair(QStringLiteral("ss"), QVariant(1.0));
+        return copyFields(
+                   s, {{"spintno", "intno"}, {"pvintno", nullptr}, {"pvid", "id"},     {"gsbh", nullptr},
+                       {"sphh", nullptr},    {"spmc", nullptr},    {"spmc1", nullptr}, {"spbzxh", nullptr},
+                       {"spbzxh1", nullptr}, {"units", nullptr},   {"l", nullptr},     {"w", nullptr},
+                       {"h", nullptr},       {"l1", nullptr},      {"w1", nullptr},    {"h1", nullptr},
+                       {"sl_s", nullptr},    {"spnh", nullptr},    {"spmz", nullptr},  {"spzz", nullptr},
+                       {"sptj", nullptr},    {"dj_j", nullptr},    {"dj", nullptr},    {"splbh", nullptr}})
+               << qMakePair(QStringLiteral("ss"), QVariant(1.0));
     return copyFields(s, {{"spintno", "intno"}, {"pvintno", nullptr}, {"pvid", "id"},     {"gsbh", nullptr},
                           {"sphh", nullptr},    {"spmc", nullptr},    {"spmc1", nullptr}, {"spbzxh", nullptr},
                           {"spbzxh1", nullptr}, {"units", nullptr},   {"l", nullptr},     {"w", nullptr},
@@ -105,8 +106,8 @@ QString nextImportLineKey(Connection &c, const QString &table) {
     return padded(last.isNull() ? 1 : last.toString().trimmed().toLongLong() + 1);
 }
 
-QString importIntoDocument(Connection &c, ImportKind kind, const QString &docNo, const QString &currentLineKey,
-                           const QVector<QVariantMap> &samples) {
+QString importIntoDocument(Connection &c, ImportKind kind, const QString &docNo,
+                           const QString &currentLineKey, const QVector<QVariantMap> &samples) {
     if (samples.size() > kImportLimit)
         throw Refusal(BatchMsg::TooMany);
     const QString table = importKindInfo(kind).table;
@@ -130,30 +131,33 @@ QString importIntoDocument(Connection &c, ImportKind kind, const QString &docNo,
     return last;
 }
 
-int importIntoCustomerSamples(Connection &c, const QString &customerKey, const QVector<QVariantMap> &samples) {
+int importIntoCustomerSamples(Connection &c, const QString &customerKey,
+                              const QVector<QVariantMap> &samples) {
     if (samples.size() > kImportLimit)
         throw Refusal(BatchMsg::TooMany);
     int added = 0;
     c.runTransaction([&] {
         added = 0;
         for (const QVariantMap &s : samples) {
-            const QVariant has = c.scalar(QStringLiteral("SELECT intno from cproduct where cuintno=:p1 and spintno=:p2"),
-                                          {{QStringLiteral("p1"), customerKey}, {QStringLiteral("p2"), s.value(QStringLiteral("intno"))}});
+            const QVariant has =
+                c.scalar(QStringLiteral("SELECT intno from cproduct where cuintno=:p1 and spintno=:p2"),
+                         {{QStringLiteral("p1"), customerKey},
+                          {QStringLiteral("p2"), s.value(QStringLiteral("intno"))}});
             if (has.isValid())
                 continue;
             const QString key = nextImportLineKey(c, QStringLiteral("cproduct"));
             c.exec(QStringLiteral("insert into cproduct (intno, cuintno) values (:p1, :p2)"),
                    {{QStringLiteral("p1"), key}, {QStringLiteral("p2"), customerKey}});
             LineFields f = copyFields(
-                s, {{"pintno", nullptr}, {"orderid", nullptr}, {"spintno", "intno"}, {"pvintno", nullptr},
-                    {"pvid", "id"},      {"gsbh", nullptr},    {"sphh", nullptr},    {"spmc", nullptr},
-                    {"barcode", nullptr}, {"spmc1", nullptr},  {"spbzxh", nullptr},  {"spbzxh1", nullptr},
-                    {"units", nullptr},  {"l", nullptr},       {"w", nullptr},       {"h", nullptr},
-                    {"l1", nullptr},     {"w1", nullptr},      {"h1", nullptr},      {"sl_s", nullptr},
-                    {"spnh", nullptr},   {"spmz", nullptr},    {"spzz", nullptr},    {"sptj", nullptr},
-                    {"dj_j", nullptr},   {"dj", nullptr},      {"splbh", nullptr},   {"splb", nullptr},
-                    {"splb1", nullptr},  {"spbs", nullptr},    {"spzs", nullptr},    {"spdate", nullptr},
-                    {"xgdate", nullptr}, {"opname", nullptr},  {"remark", nullptr}});
+                s, {{"pintno", nullptr},  {"orderid", nullptr}, {"spintno", "intno"}, {"pvintno", nullptr},
+                    {"pvid", "id"},       {"gsbh", nullptr},    {"sphh", nullptr},    {"spmc", nullptr},
+                    {"barcode", nullptr}, {"spmc1", nullptr},   {"spbzxh", nullptr},  {"spbzxh1", nullptr},
+                    {"units", nullptr},   {"l", nullptr},       {"w", nullptr},       {"h", nullptr},
+                    {"l1", nullptr},      {"w1", nullptr},      {"h1", nullptr},      {"sl_s", nullptr},
+                    {"spnh", nullptr},    {"spmz", nullptr},    {"spzz", nullptr},    {"sptj", nullptr},
+                    {"dj_j", nullptr},    {"dj", nullptr},      {"splbh", nullptr},   {"splb", nullptr},
+                    {"splb1", nullptr},   {"spbs", nullptr},    {"spzs", nullptr},    {"spdate", nullptr},
+                    {"xgdate", nullptr},  {"opname", nullptr},  {"remark", nullptr}});
             f << qMakePair(QStringLiteral("ss"), QVariant(0.0));
             writeRow(c, QStringLiteral("cproduct"), key, f);
             ++added;
@@ -179,7 +183,8 @@ void deleteMarkedSamples(Connection &c, const QStringList &keys) {
         for (const QString &k : keys) {
             const QVariantMap p{{QStringLiteral("p0"), k}, {QStringLiteral("p1"), true}};
             // a sample unmarked since the list was shown is not deleted, nor are its customer samples
-            if (!c.scalar(QStringLiteral("select intno from product where intno=:p0 and szbj=:p1"), p).isValid())
+            if (!c.scalar(QStringLiteral("select intno from product where intno=:p0 and szbj=:p1"), p)
+                     .isValid())
                 continue;
             c.exec(QStringLiteral("delete from cproduct  where spintno=:p0"), {{QStringLiteral("p0"), k}});
             c.exec(QStringLiteral("delete from product where intno=:p0"), {{QStringLiteral("p0"), k}});

@@ -57,8 +57,8 @@ QString nextImportLineKey(Connection &c, const QString &table);
 // (currentLineKey; a new line when it is empty), each further one into a new line of the
 // document, and one new line with only its key and document number at the end, which is
 // returned. Refused with BatchMsg::TooMany beyond kImportLimit, before anything is written.
-QString importIntoDocument(Connection &c, ImportKind kind, const QString &docNo, const QString &currentLineKey,
-                           const QVector<QVariantMap> &samples);
+QString importIntoDocument(Connection &c, ImportKind kind, const QString &docNo,
+                           const QString &currentLineKey, const QVector<QVariantMap> &samples);
 
 // Adds the samples the customer has not got yet to his sample list, in one transaction; returns
 // how many were added. Refused with BatchMsg::TooMany beyond kImportLimit.

@@ -67,10 +67,11 @@ void fetchListedPictures(Connection &c, Dataset &list, const std::function<void(
     const QString local = localPictureFolder();
     const QString host = hostPictureFolder(c);
     list.fetchAll();
-    const int splbh = list.fieldIndex(QStringLiteral("splbh")), gsbh = list.fieldIndex(QStringLiteral("gsbh"));
+    const int splbh = list.fieldIndex(QStringLiteral("splbh")),
+              gsbh = list.fieldIndex(QStringLiteral("gsbh"));
     for (int r = 0; r < list.recordCount(); ++r)
-        if (fetchHostPicture(local, host, list.value(r, splbh).toString(), list.value(r, gsbh).toString(), true) ==
-                HostPicture::CopyFailed &&
+        if (fetchHostPicture(local, host, list.value(r, splbh).toString(), list.value(r, gsbh).toString(),
+                             true) == HostPicture::CopyFailed &&
             failed)
             failed();
 }
@@ -79,10 +80,10 @@ Tfrrproduct1::Tfrrproduct1(Connection &c, bool yearly) {
     using namespace report;
     const QString in = yearly ? QStringLiteral("sl_in_y") : QStringLiteral("sl_in_m");
     const QString out = yearly ? QStringLiteral("sl_out_y") : QStringLiteral("sl_out_m");
-    auto rows = querySource(c, QStringLiteral("SELECT * from product \nWHERE %1<>0 or %2<>0 order by sphh").arg(in, out));
+    auto rows = querySource(
+        c, QStringLiteral("SELECT * from product \nWHERE %1<>0 or %2<>0 order by sphh").arg(in, out));
     m_rows = rows->rowCount();
-    const QString company =
-        c.scalar(QStringLiteral("select name from company")).toString().trimmed();
+    const QString company = c.scalar(QStringLiteral("select name from company")).toString().trimmed();
 
     Layout l;
     l.title = QStringLiteral("产品库存报表");
@@ -93,15 +94,17 @@ Tfrrproduct1::Tfrrproduct1(Connection &c, bool yearly) {
     header.name = QStringLiteral("PageHeader1");
     header.kind = BandKind::PageHeader;
     header.height = 22;
-    ReportObject title = formText(QStringLiteral("QRLabel1"), 0, 0, W, 10,
-                                  company + (yearly ? QStringLiteral("产品库存年报表") : QStringLiteral("产品库存月报表")),
-                                  HAlign::Center, 16, true);
+    ReportObject title =
+        formText(QStringLiteral("QRLabel1"), 0, 0, W, 10,
+                 company + (yearly ? QStringLiteral("产品库存年报表") : QStringLiteral("产品库存月报表")),
+                 HAlign::Center, 16, true);
     title.font.underline = true;
     header.objects << title;
     header.objects << formText(QStringLiteral("QRLabel12"), 0, 14, 18, 6, QStringLiteral("打印日期:"));
     header.objects << formText(QStringLiteral("QRSysData1"), 18, 14, 30, 6,
                                QStringLiteral("[FORMATDATETIME('yyyy-mm-dd',DATE)]"));
-    header.objects << formText(QStringLiteral("QRLabel13"), W - 24, 14, 6, 6, QStringLiteral("第"), HAlign::Right);
+    header.objects << formText(QStringLiteral("QRLabel13"), W - 24, 14, 6, 6, QStringLiteral("第"),
+                               HAlign::Right);
     header.objects << formText(QStringLiteral("QRSysData2"), W - 18, 14, 12, 6, QStringLiteral("[PAGE#]"),
                                HAlign::Center);
     header.objects << formText(QStringLiteral("QRLabel14"), W - 6, 14, 6, 6, QStringLiteral("页"));
@@ -121,9 +124,12 @@ Tfrrproduct1::Tfrrproduct1(Connection &c, bool yearly) {
         double width;
         bool number;
     } cols[] = {
-        {"货  号", QStringLiteral("sphh"), 28, false},  {"品    名", QStringLiteral("spmc"), 48, false},
-        {"包装方式", QStringLiteral("spbzxh"), 24, false}, {"库存量", QStringLiteral("sl"), 20, true},
-        {"进货数量", in, 20, true},                        {"出货数量", out, 20, true},
+        {"货  号", QStringLiteral("sphh"), 28, false},
+        {"品    名", QStringLiteral("spmc"), 48, false},
+        {"包装方式", QStringLiteral("spbzxh"), 24, false},
+        {"库存量", QStringLiteral("sl"), 20, true},
+        {"进货数量", in, 20, true},
+        {"出货数量", out, 20, true},
         {"备注", QString(), 0, false},
     };
     double x = 0;
@@ -132,10 +138,10 @@ Tfrrproduct1::Tfrrproduct1(Connection &c, bool yearly) {
         const double w = col.width > 0 ? col.width : W - x;
         colHeader.objects << boxed(formText(QStringLiteral("QRLabel%1").arg(n + 1), x, 0, w, 7,
                                             QString::fromUtf8(col.caption), HAlign::Center, 9, true));
-        ReportObject o = boxed(formText(QStringLiteral("QRDBText%1").arg(n), x, 0, w, 7,
-                                        col.field.isEmpty() ? QString()
-                                                            : QStringLiteral("[AQproduct.\"%1\"]").arg(col.field),
-                                        col.number ? HAlign::Right : HAlign::Left));
+        ReportObject o = boxed(
+            formText(QStringLiteral("QRDBText%1").arg(n), x, 0, w, 7,
+                     col.field.isEmpty() ? QString() : QStringLiteral("[AQproduct.\"%1\"]").arg(col.field),
+                     col.number ? HAlign::Right : HAlign::Left));
         if (col.number)
             o.format = QStringLiteral("0.##");
         detail.objects << o;

@@ -16,14 +16,17 @@ namespace mx {
 const QVector<ExportColumn> &exportColumns() {
     static const QVector<ExportColumn> cols = [] {
         const char *t[][2] = {
-            {"gsbh", "公司编号"},  {"sphh", "货号"},      {"spmc", "品名"},         {"name", "厂名"},
-            {"tel", "电话1"},      {"movetel", "手机1"},  {"tel2", "电话2"},        {"movetel2", "手机2"},
-            {"fax", "传真"},       {"persondeal", "联系人"}, {"spbzxh", "包装方式"}, {"splb", "类别"},
-            {"units", "单位"},     {"dj_j", "厂价"},      {"dj", "销售价"},         {"l", "外箱长"},
-            {"w", "外箱宽"},       {"h", "外箱高"},       {"l1", "产品长"},         {"w1", "产品宽"},
-            {"h1", "产品高"},      {"spnh", "内盒个数"},  {"sl_s", "每箱装量"},     {"spds", "PCS/DOZ"},
-            {"spmz", "毛重"},      {"spzz", "净重"},      {"sptj", "材积"},         {"barcode", "条形码"},
-            {"spmc1", "英文品名"}, {"spbzxh1", "英文包装方式"}, {"splb1", "英文类别"},
+            {"gsbh", "公司编号"},     {"sphh", "货号"},       {"spmc", "品名"},
+            {"name", "厂名"},         {"tel", "电话1"},       {"movetel", "手机1"},
+            {"tel2", "电话2"},        {"movetel2", "手机2"},  {"fax", "传真"},
+            {"persondeal", "联系人"}, {"spbzxh", "包装方式"}, {"splb", "类别"},
+            {"units", "单位"},        {"dj_j", "厂价"},       {"dj", "销售价"},
+            {"l", "外箱长"},          {"w", "外箱宽"},        {"h", "外箱高"},
+            {"l1", "产品长"},         {"w1", "产品宽"},       {"h1", "产品高"},
+            {"spnh", "内盒个数"},     {"sl_s", "每箱装量"},   {"spds", "PCS/DOZ"},
+            {"spmz", "毛重"},         {"spzz", "净重"},       {"sptj", "材积"},
+            {"barcode", "条形码"},    {"spmc1", "英文品名"},  {"spbzxh1", "英文包装方式"},
+            {"splb1", "英文类别"},
         };
         QVector<ExportColumn> v;
         for (const auto &r : t)
@@ -44,8 +47,10 @@ QString exportCaption(const QString &field) {
 }
 
 int markedSampleCount(Connection &c) {
-    return c.scalar(QStringLiteral("select count(*) from product a,provider b where a.pvintno=b.intno and szbj=:p1"),
-                    {{QStringLiteral("p1"), true}})
+    return c
+        .scalar(
+            QStringLiteral("select count(*) from product a,provider b where a.pvintno=b.intno and szbj=:p1"),
+            {{QStringLiteral("p1"), true}})
         .toInt();
 }
 
@@ -54,11 +59,13 @@ void rebuildExportChoices(Connection &c) {
         c.exec(QStringLiteral("delete from export"));
         int id = 0;
         for (const ExportColumn &col : exportColumns())
-            c.exec(QStringLiteral("insert into export (intid, szbj, fieldnameen, fieldnamecn) values (:p1, :p2, :p3, :p4)"),
-                   {{QStringLiteral("p1"), ++id},
-                    {QStringLiteral("p2"), false},
-                    {QStringLiteral("p3"), col.field},
-                    {QStringLiteral("p4"), col.caption}});
+            c.exec(
+                QStringLiteral(
+                    "insert into export (intid, szbj, fieldnameen, fieldnamecn) values (:p1, :p2, :p3, :p4)"),
+                {{QStringLiteral("p1"), ++id},
+                 {QStringLiteral("p2"), false},
+                 {QStringLiteral("p3"), col.field},
+                 {QStringLiteral("p4"), col.caption}});
     });
 }
 
@@ -83,7 +90,8 @@ QStringList chosenExportFields(Connection &c) {
 
 QString exportSql(const QStringList &fields) {
     return QStringLiteral("SELECT ") + fields.join(QLatin1Char(',')) +
-           QStringLiteral(" from product a,provider b where a.pvintno=b.intno and szbj=:p1 order by sptime, gsbh");
+           QStringLiteral(
+               " from product a,provider b where a.pvintno=b.intno and szbj=:p1 order by sptime, gsbh");
 }
 
 QString workbookFileName(const QString &typed) {
@@ -103,9 +111,9 @@ namespace {
 
 // Written as text whatever they hold: codes and numbers with leading zeros.
 bool isTextColumn(const QString &f) {
-    static const QStringList t{QStringLiteral("tel"),     QStringLiteral("tel2"),    QStringLiteral("movetel"),
-                               QStringLiteral("movetel2"), QStringLiteral("fax"),    QStringLiteral("barcode"),
-                               QStringLiteral("splb"),    QStringLiteral("units"),   QStringLiteral("gsbh"),
+    static const QStringList t{QStringLiteral("tel"),      QStringLiteral("tel2"),  QStringLiteral("movetel"),
+                               QStringLiteral("movetel2"), QStringLiteral("fax"),   QStringLiteral("barcode"),
+                               QStringLiteral("splb"),     QStringLiteral("units"), QStringLiteral("gsbh"),
                                QStringLiteral("sphh")};
     return t.contains(f);
 }
@@ -171,7 +179,8 @@ QString writeSamplesWorkbook(Connection &c, const QStringList &fields, const QSt
     worksheet_set_row(ws, 0, 28, nullptr);
     lxw_error err = LXW_NO_ERROR;
     for (int i = 0; i < fields.size() && err == LXW_NO_ERROR; ++i)
-        err = worksheet_write_string(ws, 0, lxw_col_t(i), exportCaption(fields[i]).toUtf8().constData(), nullptr);
+        err = worksheet_write_string(ws, 0, lxw_col_t(i), exportCaption(fields[i]).toUtf8().constData(),
+                                     nullptr);
     int row = 0;
     while (err == LXW_NO_ERROR && q.next()) {
         ++row;
@@ -183,8 +192,8 @@ QString writeSamplesWorkbook(Connection &c, const QStringList &fields, const QSt
                 err = worksheet_write_number(ws, lxw_row_t(row), lxw_col_t(i), v.toDouble(), nullptr);
             else if (!v.toString().isEmpty())
                 // a string is a string: "=1+1" stays the text it is
-                err = worksheet_write_string(ws, lxw_row_t(row), lxw_col_t(i), v.toString().toUtf8().constData(),
-                                             nullptr);
+                err = worksheet_write_string(ws, lxw_row_t(row), lxw_col_t(i),
+                                             v.toString().toUtf8().constData(), nullptr);
         }
         if (progress && row % 500 == 0)
             progress(row, total);

@@ -22,7 +22,8 @@ MarkTemplate fromQuery(QSqlQuery &q) {
     return m;
 }
 
-const QString kColumns = QStringLiteral("select intno, mark, rmark, lmark, nmark, rpicpath, npicpath from mark ");
+const QString kColumns =
+    QStringLiteral("select intno, mark, rmark, lmark, nmark, rpicpath, npicpath from mark ");
 
 QVariantMap values(const MarkTemplate &m) {
     return {{QStringLiteral("p1"), m.mark.trimmed()}, {QStringLiteral("p2"), m.rmark},
@@ -55,9 +56,10 @@ QString addMark(Connection &c, const MarkTemplate &m) {
 bool saveMark(Connection &c, const MarkTemplate &m) {
     QVariantMap p = values(m);
     p.insert(QStringLiteral("p0"), m.intno);
-    QSqlQuery q = c.exec(QStringLiteral("update mark set mark=:p1, rmark=:p2, lmark=:p3, nmark=:p4, rpicpath=:p5, "
-                                        "npicpath=:p6 where intno=:p0"),
-                         p);
+    QSqlQuery q =
+        c.exec(QStringLiteral("update mark set mark=:p1, rmark=:p2, lmark=:p3, nmark=:p4, rpicpath=:p5, "
+                              "npicpath=:p6 where intno=:p0"),
+               p);
     return q.numRowsAffected() > 0;
 }
 
@@ -66,7 +68,8 @@ void deleteMark(Connection &c, const QString &key) {
 }
 
 MarkTemplate findMarkByName(Connection &c, const QString &name) {
-    QSqlQuery q = c.exec(kColumns + QStringLiteral("where mark=:p1 order by intno"), {{QStringLiteral("p1"), name}});
+    QSqlQuery q =
+        c.exec(kColumns + QStringLiteral("where mark=:p1 order by intno"), {{QStringLiteral("p1"), name}});
     return fromQuery(q);
 }
 

@@ -16,14 +16,16 @@ bool isImportablePicture(const QString &path) {
     return ext == QLatin1String("JPG") || ext == QLatin1String("BMP");
 }
 
-QVector<QPair<QString, QString>> pairPictures(const QStringList &selectedFiles, const QVector<QVariantMap> &samples,
-                                             const QString &pictureFolder) {
+QVector<QPair<QString, QString>> pairPictures(const QStringList &selectedFiles,
+                                              const QVector<QVariantMap> &samples,
+                                              const QString &pictureFolder) {
     QVector<QPair<QString, QString>> pairs;
     const int n = std::min<qsizetype>(selectedFiles.size(), samples.size());
     for (int i = 0; i < n; ++i)
-        pairs.push_back({selectedFiles[i],
-                         samplePictureFile(pictureFolder, samples[i].value(QStringLiteral("splbh")).toString(),
-                                           samples[i].value(QStringLiteral("gsbh")).toString())});
+        pairs.push_back(
+            {selectedFiles[i],
+             samplePictureFile(pictureFolder, samples[i].value(QStringLiteral("splbh")).toString(),
+                               samples[i].value(QStringLiteral("gsbh")).toString())});
     return pairs;
 }
 
@@ -58,11 +60,13 @@ PictureExport exportSamplePictures(const QVector<QVariantMap> &samples, const QS
     PictureExport r;
     for (const QVariantMap &s : samples) {
         const QString gsbh = s.value(QStringLiteral("gsbh")).toString();
-        const QString source = samplePictureFile(localFolder, s.value(QStringLiteral("splbh")).toString(), gsbh);
+        const QString source =
+            samplePictureFile(localFolder, s.value(QStringLiteral("splbh")).toString(), gsbh);
         if (source.isEmpty() || !QFileInfo::exists(source))
             continue;
         const QString target = samplePictureFile(folder, QString(), gsbh);
-        if (!target.isEmpty() && QFileInfo(source).canonicalFilePath() == QFileInfo(target).canonicalFilePath()) {
+        if (!target.isEmpty() &&
+            QFileInfo(source).canonicalFilePath() == QFileInfo(target).canonicalFilePath()) {
             ++r.copied;
             continue;
         }

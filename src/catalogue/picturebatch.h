@@ -12,11 +12,12 @@ namespace mx {
 
 namespace PictureMsg {
 inline const QString ImportCaption = QStringLiteral("批量导入图片");
-inline const QString ImportStatus = QStringLiteral(
-    "在左边的列表框中分别选择要导入图片所在盘、文件夹，再选择要导入图片后,按导入图片按钮则将所选图片文件添加到相应样品。");
+inline const QString ImportStatus =
+    QStringLiteral("在左边的列表框中分别选择要导入图片所在盘、文件夹，再选择要导入图片后,"
+                   "按导入图片按钮则将所选图片文件添加到相应样品。");
 inline const QString NotPictureSuffix = QStringLiteral("不是JPG或BMP图片");
-inline const QString SaveFailed =
-    QStringLiteral("保存图片失败，请检查选择图片、公司编号及系统设置中的图片\r保存位置是否正确,图片属性是否为非只读.");
+inline const QString SaveFailed = QStringLiteral(
+    "保存图片失败，请检查选择图片、公司编号及系统设置中的图片\r保存位置是否正确,图片属性是否为非只读.");
 inline const QString ExportTitle = QStringLiteral("选择图片存放位置");
 inline const QString ExportFailed = QStringLiteral("图片导出错误！");
 inline const QString ExportDone = QStringLiteral("图片导出完毕！ ");
@@ -30,8 +31,9 @@ bool isImportablePicture(const QString &path);
 // k-th sample (in the grid's order); extra files and extra samples are left out.
 // samples: rows with splbh and gsbh. Returns (file, target path) pairs; a sample whose codes
 // make no picture name gets an empty target.
-QVector<QPair<QString, QString>> pairPictures(const QStringList &selectedFiles, const QVector<QVariantMap> &samples,
-                                             const QString &pictureFolder);
+QVector<QPair<QString, QString>> pairPictures(const QStringList &selectedFiles,
+                                              const QVector<QVariantMap> &samples,
+                                              const QString &pictureFolder);
 
 // Stores a picture file as the sample's JPEG: a JPEG is copied byte for byte, any other picture
 // (a BMP) is converted, so a ".jpg" file is always a JPEG. The category folder is made when

@@ -107,12 +107,14 @@ TEST_F(Batch, TwoSamplesFillTheCurrentLineAndOneNewLineAndLeaveAnEmptyLine) {
         const QString t = S(cs.table);
         // an earlier document's line and the current line, which already holds something
         c.exec(S("insert into %1 (intno, mainintno, gsbh) values (:a, 'D0', 'OLD')").arg(t), {{"a", key(1)}});
-        c.exec(S("insert into %1 (intno, mainintno, gsbh, ss) values (:a, 'D1', 'X', 9)").arg(t), {{"a", key(2)}});
+        c.exec(S("insert into %1 (intno, mainintno, gsbh, ss) values (:a, 'D1', 'X', 9)").arg(t),
+               {{"a", key(2)}});
         const QString last = importIntoDocument(c, cs.kind, S("D1"), key(2), marked(dm));
         EXPECT_EQ(last, key(4));
-        QSqlQuery q = c.exec(S("select intno, mainintno, gsbh, spintno, ss, dj, l, spds from %1 where mainintno='D1' "
-                               "order by intno")
-                                 .arg(t));
+        QSqlQuery q =
+            c.exec(S("select intno, mainintno, gsbh, spintno, ss, dj, l, spds from %1 where mainintno='D1' "
+                     "order by intno")
+                       .arg(t));
         QStringList rows;
         while (q.next())
             rows << QStringList{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
@@ -120,14 +122,17 @@ TEST_F(Batch, TwoSamplesFillTheCurrentLineAndOneNewLineAndLeaveAnEmptyLine) {
                                 q.value(6).toString(), q.value(7).toString()}
                         .join(S("|"));
         // spds is not written by the imports
-        EXPECT_EQ(rows.join(S("\n")).toStdString(),
-                  (QStringList{key(2) + S("|D1|G00001|") + key(1) + S("|1|2.5|60|"),
-                               key(3) + S("|D1|G00002|") + key(2) + S("|1|5|60|"), key(4) + S("|D1|||0|0|0|")})
-                      .join(S("\n"))
-                      .toStdString());
-        EXPECT_EQ(c.scalar(S("select gsbh from %1 where intno=:a").arg(t), {{"a", key(1)}}).toString(), S("OLD"));
+        EXPECT_EQ(
+            rows.join(S("\n")).toStdString(),
+            (QStringList{key(2) + S("|D1|G00001|") + key(1) + S("|1|2.5|60|"),
+                         key(3) + S("|D1|G00002|") + key(2) + S("|1|5|60|"), key(4) + S("|D1|||0|0|0|")})
+                .join(S("\n"))
+                .toStdString());
+        EXPECT_EQ(c.scalar(S("select gsbh from %1 where intno=:a").arg(t), {{"a", key(1)}}).toString(),
+                  S("OLD"));
         if (cs.sizes)
-            EXPECT_EQ(c.scalar(S("select l1 from %1 where intno=:a").arg(t), {{"a", key(2)}}).toDouble(), 7.0);
+            EXPECT_EQ(c.scalar(S("select l1 from %1 where intno=:a").arg(t), {{"a", key(2)}}).toDouble(),
+                      7.0);
     }
 }
 
@@ -149,15 +154,17 @@ TEST_F(Batch, CustomerImportTwiceAddsEachSampleOnce) {
     addSample(c, 2, true);
     addSample(c, 3, false);
     // another customer's rows do not count
-    c.exec(S("insert into cproduct (intno, cuintno, spintno) values (:a, 'C2', :b)"), {{"a", key(1)}, {"b", key(1)}});
+    c.exec(S("insert into cproduct (intno, cuintno, spintno) values (:a, 'C2', :b)"),
+           {{"a", key(1)}, {"b", key(1)}});
     EXPECT_EQ(importIntoCustomerSamples(c, S("C1"), marked(dm)), 2);
     EXPECT_EQ(importIntoCustomerSamples(c, S("C1"), marked(dm)), 0);
     c.exec(S("update product set szbj=:t where intno=:k"), {{"t", true}, {"k", key(3)}});
     EXPECT_EQ(importIntoCustomerSamples(c, S("C1"), marked(dm)), 1);
     EXPECT_EQ(count(c, S("select count(*) from cproduct where cuintno='C1'")), 3);
     EXPECT_EQ(count(c, S("select count(distinct spintno) from cproduct where cuintno='C1'")), 3);
-    QSqlQuery q = c.exec(S("select intno, gsbh, ss, dj_j, pvid from cproduct where cuintno='C1' and spintno=:k"),
-                         {{"k", key(2)}});
+    QSqlQuery q =
+        c.exec(S("select intno, gsbh, ss, dj_j, pvid from cproduct where cuintno='C1' and spintno=:k"),
+               {{"k", key(2)}});
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.value(0).toString().size(), 10);
     EXPECT_EQ(q.value(1).toString(), S("G00002"));
@@ -173,7 +180,8 @@ TEST_F(Batch, DeleteRemovesExactlyTheListedSamples) {
     for (int n = 1; n <= 4; ++n)
         addSample(c, n, n <= 3);
     for (int n = 1; n <= 4; ++n)
-        c.exec(S("insert into cproduct (intno, cuintno, spintno) values (:a, 'C1', :b)"), {{"a", key(n)}, {"b", key(n)}});
+        c.exec(S("insert into cproduct (intno, cuintno, spintno) values (:a, 'C1', :b)"),
+               {{"a", key(n)}, {"b", key(n)}});
     QStringList listedKeys;
     for (const QVariantMap &r : marked(dm))
         listedKeys << r.value(S("intno")).toString();
@@ -288,7 +296,8 @@ TEST_F(Batch, ExcelExportWritesTypedCellsInTickOrder) {
     tick(c, "spmc");
     tick(c, "gsbh");
     tick(c, "units");
-    c.exec(S("insert into export (intid, szbj, fieldnameen, fieldnamecn) values (99, :t, 'gsbh;drop table x', 'x')"),
+    c.exec(S("insert into export (intid, szbj, fieldnameen, fieldnamecn) values (99, :t, 'gsbh;drop table "
+             "x', 'x')"),
            {{"t", true}});
     ASSERT_EQ(chosenExportFields(c), (QStringList{S("gsbh"), S("spmc"), S("units"), S("dj")}));
     ASSERT_EQ(writeSamplesWorkbook(c, chosenExportFields(c), book), QString());
@@ -306,7 +315,8 @@ TEST_F(Batch, ExcelExportWritesTypedCellsInTickOrder) {
     EXPECT_TRUE(xml.contains(S("width=\"18.7109375\"")) || xml.contains(S("width=\"18")));
     EXPECT_TRUE(xml.contains(S("gridLines=\"1\"")));
     // nothing half-written beside it
-    EXPECT_EQ(QDir(home.folder() + S("/excel")).entryList(QDir::Files | QDir::Hidden), QStringList{S("book1.xlsx")});
+    EXPECT_EQ(QDir(home.folder() + S("/excel")).entryList(QDir::Files | QDir::Hidden),
+              QStringList{S("book1.xlsx")});
 }
 
 TEST_F(Batch, ExcelFileNamesAndAFailedWrite) {
@@ -322,5 +332,6 @@ TEST_F(Batch, ExcelFileNamesAndAFailedWrite) {
     QDir().mkpath(dir + S("/inner"));
     EXPECT_NE(writeSamplesWorkbook(c, {S("gsbh")}, dir), QString());
     EXPECT_EQ(QDir(home.folder() + S("/excel")).entryList(QDir::Files | QDir::Hidden), QStringList{});
-    EXPECT_NE(writeSamplesWorkbook(c, {S("gsbh"), S("intno")}, home.folder() + S("/excel/y.xlsx")), QString());
+    EXPECT_NE(writeSamplesWorkbook(c, {S("gsbh"), S("intno")}, home.folder() + S("/excel/y.xlsx")),
+              QString());
 }

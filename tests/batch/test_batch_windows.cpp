@@ -1,21 +1,21 @@
 #include "catalogue/batchactions.h"
+#include "catalogue/cataloguelist.h"
+#include "catalogue/cataloguereports.h"
+#include "catalogue/excelexport.h"
+#include "catalogue/marks.h"
+#include "catalogue/picturebatch.h"
 #include "catalogue/ui/batch.h"
 #include "catalogue/ui/export.h"
-#include "catalogue/excelexport.h"
-#include "catalogue/cataloguereports.h"
-#include "report/export.h"
-#include "report/report.h"
-#include "report/reportfiles.h"
-#include "catalogue/ui/kcsp.h"
 #include "catalogue/ui/input.h"
-#include "catalogue/picturebatch.h"
-#include "catalogue/cataloguelist.h"
+#include "catalogue/ui/kcsp.h"
 #include "catalogue/ui/mark.h"
-#include "catalogue/marks.h"
 #include "catalogue/ui/register.h"
 #include "data/dataset.h"
 #include "data/dm.h"
 #include "kit/ui/pickerline.h"
+#include "report/export.h"
+#include "report/report.h"
+#include "report/reportfiles.h"
 #include "shell/dateformat.h"
 #include "shell/protocols.h"
 #include "shell/session.h"
@@ -25,18 +25,18 @@
 #include "support/testhome.h"
 
 #include <QCheckBox>
-#include <QImageReader>
-#include <QListWidget>
-#include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QDir>
-#include <QImage>
-#include <QPainter>
 #include <QFileInfo>
+#include <QImage>
+#include <QImageReader>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPainter>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QTableView>
 #include <QSqlQuery>
+#include <QTableView>
 #include <QtTest>
 
 using namespace mx;
@@ -71,7 +71,8 @@ private:
 void seed(Connection &c, int samples, int marked) {
     c.exec(S("insert into provider (intno, id, name) values ('000001', 'F01', 'A')"));
     for (int n = 1; n <= samples; ++n)
-        c.exec(S("insert into product (intno, gsbh, sphh, spmc, pvintno, dj, szbj) values (:a, :b, :c, :d, '000001', "
+        c.exec(S("insert into product (intno, gsbh, sphh, spmc, pvintno, dj, szbj) values (:a, :b, :c, :d, "
+                 "'000001', "
                  ":e, :f)"),
                {{"a", key(n)},
                 {"b", QStringLiteral("G%1").arg(n, 4, 10, QLatin1Char('0'))},
@@ -95,31 +96,54 @@ bool run(TFrkcsp *k, const char *caption) {
 // Samples a trading office would send: pictures, barcodes, sizes, stock.
 void seedCatalogue(Tfrdm &dm, const QString &home) {
     Connection &c = dm.ADOCon;
-    c.exec(S("update company set name=:n, addr=:a, tel1='0579-85551234', fax='0579-85551235', email='sales@example.com'"),
+    c.exec(S("update company set name=:n, addr=:a, tel1='0579-85551234', fax='0579-85551235', "
+             "email='sales@example.com'"),
            {{"n", S("义乌星辰进出口有限公司")}, {"a", S("浙江省义乌市国际商贸城三区 88 号")}});
-    c.exec(S("insert into provider (intno, id, name, tel, persondeal) values ('000001', 'F01', :n, '0579-1234567', :p)"),
+    c.exec(S("insert into provider (intno, id, name, tel, persondeal) values ('000001', 'F01', :n, "
+             "'0579-1234567', :p)"),
            {{"n", S("金华陶瓷厂")}, {"p", S("王经理")}});
     const struct {
         const char *gsbh, *sphh, *spmc, *spmc1, *splbh, *barcode;
         double dj, djj, ss, sptj;
         QColor colour;
     } rows[] = {
-        {"CB001", "MG-1001", "陶瓷马克杯", "Ceramic mug 350ml", "CUP", "6901234567892", 1.85, 1.2, 3, 0.05, QColor(200, 60, 60)},
-        {"CB002", "MG-1002", "双层玻璃杯", "Double wall glass", "CUP", "6901234567908", 2.4, 1.6, 10, 0.062, QColor(60, 120, 200)},
-        {"PL001", "PL-2001", "骨瓷餐盘 10寸", "Bone china plate 10\"", "", "6901234567915", 3.1, 2.05, 0, 0.081, QColor(60, 160, 90)},
-        {"PL002", "PL-2002", "手绘果盘", "Hand painted fruit bowl", "", "", 4.75, 3.3, 5, 0.095, QColor(220, 170, 40)},
+        {"CB001", "MG-1001", "陶瓷马克杯", "Ceramic mug 350ml", "CUP", "6901234567892", 1.85, 1.2, 3, 0.05,
+         QColor(200, 60, 60)},
+        {"CB002", "MG-1002", "双层玻璃杯", "Double wall glass", "CUP", "6901234567908", 2.4, 1.6, 10, 0.062,
+         QColor(60, 120, 200)},
+        {"PL001", "PL-2001", "骨瓷餐盘 10寸", "Bone china plate 10\"", "", "6901234567915", 3.1, 2.05, 0,
+         0.081, QColor(60, 160, 90)},
+        {"PL002", "PL-2002", "手绘果盘", "Hand painted fruit bowl", "", "", 4.75, 3.3, 5, 0.095,
+         QColor(220, 170, 40)},
     };
     int n = 0;
     for (const auto &r : rows) {
         ++n;
-        c.exec(S("insert into product (intno, gsbh, sphh, spmc, spmc1, pvintno, splbh, barcode, dj, dj_j, ss, sptj, "
-                 "sl_s, l, w, h, spmz, spzz, spbzxh, spbzxh1, szbj, sl, sl_in_m, sl_out_m, sl_in_y, sl_out_y) values "
-                 "(:a, :b, :c, :d, :d1, '000001', :e, :f, :g, :h, :i, :j, 48, 52, 36, 30, 12.5, 11, :k, 'colour box', :m, "
+        c.exec(S("insert into product (intno, gsbh, sphh, spmc, spmc1, pvintno, splbh, barcode, dj, dj_j, "
+                 "ss, sptj, "
+                 "sl_s, l, w, h, spmz, spzz, spbzxh, spbzxh1, szbj, sl, sl_in_m, sl_out_m, sl_in_y, "
+                 "sl_out_y) values "
+                 "(:a, :b, :c, :d, :d1, '000001', :e, :f, :g, :h, :i, :j, 48, 52, 36, 30, 12.5, 11, :k, "
+                 "'colour box', :m, "
                  ":sl, :im, :om, :iy, :oy)"),
-               {{"a", key(n)}, {"b", S(r.gsbh)}, {"c", S(r.sphh)}, {"d", S(r.spmc)}, {"d1", S(r.spmc1)}, {"e", S(r.splbh)},
-                {"f", S(r.barcode)}, {"g", r.dj}, {"h", r.djj}, {"i", r.ss}, {"j", r.sptj}, {"k", S("彩盒")},
-                {"m", true}, {"sl", r.ss * 48}, {"im", n == 1 ? 96.0 : 0.0}, {"om", n == 2 ? 48.0 : 0.0},
-                {"iy", n <= 3 ? 144.0 : 0.0}, {"oy", 0.0}});
+               {{"a", key(n)},
+                {"b", S(r.gsbh)},
+                {"c", S(r.sphh)},
+                {"d", S(r.spmc)},
+                {"d1", S(r.spmc1)},
+                {"e", S(r.splbh)},
+                {"f", S(r.barcode)},
+                {"g", r.dj},
+                {"h", r.djj},
+                {"i", r.ss},
+                {"j", r.sptj},
+                {"k", S("彩盒")},
+                {"m", true},
+                {"sl", r.ss * 48},
+                {"im", n == 1 ? 96.0 : 0.0},
+                {"om", n == 2 ? 48.0 : 0.0},
+                {"iy", n <= 3 ? 144.0 : 0.0},
+                {"oy", 0.0}});
         QImage img(400, 300, QImage::Format_RGB32);
         img.fill(Qt::white);
         QPainter p(&img);
@@ -157,7 +181,8 @@ private slots:
         test::TestHome home;
         Tfrdm &dm = home.dm();
         seed(dm.ADOCon, 3, 2);
-        dm.ADOCon.exec(S("insert into bjdetail (intno, mainintno, spmc) values (:a, 'Q7', 'old')"), {{"a", key(1)}});
+        dm.ADOCon.exec(S("insert into bjdetail (intno, mainintno, spmc) values (:a, 'Q7', 'old')"),
+                       {{"a", key(1)}});
         dm.AQbjdetail->setSql(S("SELECT * from bjdetail where mainintno='Q7' order by intno"));
         dm.AQbjdetail->open();
         FakeEditor editor(dm.AQbjdetail, CallerCodes::Quotation);
@@ -220,7 +245,9 @@ private slots:
         auto *k = new TFrkcsp(dm, &owner);
         k->show();
         QString typed;
-        BatchHooks::current().askText = [&typed](QWidget *, const QString &, const QString &) { return typed; };
+        BatchHooks::current().askText = [&typed](QWidget *, const QString &, const QString &) {
+            return typed;
+        };
         // a wrong number deletes nothing
         typed = S("999");
         QVERIFY(run(k, "删除所选样品"));
@@ -299,7 +326,7 @@ private slots:
         seed(dm.ADOCon, 2, 0);
         installFactoryLayouts(S(MX_SOURCE_DIR "/resources/report0"));
         int previews = 0;
-        BatchHooks::current().preview = [&previews](report::Report &, QWidget *) { ++previews; };
+        BatchHooks::current().preview = [&previews](report::Report &, QWidget *, bool) { ++previews; };
         QWidget owner;
         auto *k = new TFrkcsp(dm, &owner);
         k->show();
@@ -316,7 +343,7 @@ private slots:
         seedCatalogue(dm, home.folder());
         installFactoryLayouts(S(MX_SOURCE_DIR "/resources/report0"));
         QStringList texts;
-        BatchHooks::current().preview = [&texts](report::Report &r, QWidget *) {
+        BatchHooks::current().preview = [&texts](report::Report &r, QWidget *, bool) {
             r.prepare();
             texts << r.dumpText();
         };
@@ -333,7 +360,8 @@ private slots:
         QCOMPARE(texts[1], texts[0]);
         QVERIFY(texts[2].contains(S("\t0.050")));
         QVERIFY(!texts[2].contains(S("\t0.150")));
-        QCOMPARE(dm.ADOCon.scalar(S("select sptj from product where intno=:k"), {{"k", key(1)}}).toDouble(), 0.05);
+        QCOMPARE(dm.ADOCon.scalar(S("select sptj from product where intno=:k"), {{"k", key(1)}}).toDouble(),
+                 0.05);
         QCOMPARE(dm.Aqkcsp->recordCount(), 4); // the list keeps the marked samples
 
         // month: movements of the month only, by article number; year: also the third sample
@@ -367,7 +395,8 @@ private slots:
                                   CatalogueLayout::Pictures, CatalogueLayout::PictureSet}) {
             report::Report r;
             QString error;
-            QVERIFY2(loadCatalogueLayout(r, l, dm.Aqkcsp, dm.ATcompany, dm.Atconfig, &error), qPrintable(error));
+            QVERIFY2(loadCatalogueLayout(r, l, dm.Aqkcsp, dm.ATcompany, dm.Atconfig, &error),
+                     qPrintable(error));
             r.prepare();
             QVERIFY2(r.warnings().isEmpty(), qPrintable(r.warnings().join(S("\n"))));
             const QString text = r.dumpText();
@@ -382,6 +411,10 @@ private slots:
             QCOMPARE(pictures, 4);
             QVERIFY(report::exportPdf(r, out + S("/") + catalogueLayoutFile(l) + S(".pdf")));
         }
+        Tfrrproduct1 month(dm.ADOCon, false);
+        QCOMPARE(month.rowCount(), 2);
+        QCOMPARE(month.Qreport.title(), S("Marvix打印预览"));
+        QVERIFY(report::exportPdf(month.Qreport, out + S("/rproduct1.pdf")));
     }
 
     void markTemplates() {
@@ -555,7 +588,8 @@ private slots:
         // the export: into the chosen file's folder, by company code
         const QString out = home.folder() + S("/out");
         QDir().mkpath(out);
-        BatchHooks::current().askSaveFile = [out](QWidget *, const QString &, const QString &, const QString &,
+        BatchHooks::current().askSaveFile = [out](QWidget *, const QString &, const QString &,
+                                                  const QString &,
                                                   const QString &) { return out + S("/anything.jpg"); };
         QVERIFY(run(k, "导出选中样品图片"));
         QCOMPARE(m_prompts.messages.last(), PictureMsg::ExportDone);

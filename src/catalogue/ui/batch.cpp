@@ -4,18 +4,18 @@
 #include "catalogue/batchactions.h"
 #include "catalogue/cataloguelist.h"
 #include "catalogue/cataloguereports.h"
-#include "report/reportfiles.h"
-#include "report/ui/designer.h"
-#include "report/ui/preview.h"
-#include "data/connection.h"
-#include "export.h"
-#include "input.h"
 #include "catalogue/picturebatch.h"
+#include "data/connection.h"
 #include "data/dataset.h"
 #include "data/dm.h"
 #include "data/errors.h"
+#include "export.h"
+#include "input.h"
 #include "kcsp.h"
 #include "kit/ui/pickerline.h"
+#include "report/reportfiles.h"
+#include "report/ui/designer.h"
+#include "report/ui/preview.h"
 #include "shell/protocols.h"
 #include "shell/session.h"
 #include "shell/ui/commands.h"
@@ -23,8 +23,8 @@
 
 #include <QDesktopServices>
 #include <QDir>
-#include <QFileInfo>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QUrl>
 
@@ -40,7 +40,18 @@ BatchHooks &BatchHooks::current() {
             return QFileDialog::getSaveFileName(parent, caption, folder + QLatin1Char('/') + file, filter);
         },
         [](const QString &path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); },
-        [](report::Report &r, QWidget *parent) { report::previewReport(r, parent); },
+        [](report::Report &r, QWidget *parent, bool fitWidth) {
+            if (!fitWidth) {
+                report::previewReport(r, parent);
+                return;
+            }
+            if (!r.isPrepared())
+                r.prepare();
+            report::ReportPreview dlg(r, parent);
+            dlg.setWindowState(dlg.windowState() | Qt::WindowMaximized);
+            dlg.setZoom(report::ReportPreview::ZoomMode::FitWidth);
+            dlg.exec();
+        },
         [](QWidget *parent, const QString &path) { report::designReportFile(path, parent); },
     };
     return h;
@@ -62,8 +73,9 @@ void reopen(Dataset &d) {
 void importIntoDocumentAction(TFrkcsp *k, ImportKind kind) {
     Tfrdm &dm = k->dm();
     const ImportKindInfo &info = importKindInfo(kind);
-    Dataset *lines = kind == ImportKind::Quotation ? dm.AQbjdetail
-                                                   : (kind == ImportKind::Order ? dm.Aqplandetail : dm.AQoutwdetail);
+    Dataset *lines = kind == ImportKind::Quotation
+                         ? dm.AQbjdetail
+                         : (kind == ImportKind::Order ? dm.Aqplandetail : dm.AQoutwdetail);
     PickerLineTarget *target = pickerLineTargetOf(k->parentWidget());
     if (!lines->isActive() || !target || target->pickerCallerCode() != info.callerCode) {
         inform(k, info.notOpen);
@@ -83,8 +95,9 @@ void importIntoDocumentAction(TFrkcsp *k, ImportKind kind) {
         const QString key = target->pickerHasLine() ? target->pickerLineKey() : QString();
         QString docNo = session().CurrentDocNo;
         if (!key.isEmpty()) {
-            const QVariant main = c.scalar(QStringLiteral("select mainintno from %1 where intno=:p1").arg(info.table),
-                                           {{QStringLiteral("p1"), key}});
+            const QVariant main =
+                c.scalar(QStringLiteral("select mainintno from %1 where intno=:p1").arg(info.table),
+                         {{QStringLiteral("p1"), key}});
             if (main.isValid())
                 docNo = main.toString();
         }
@@ -144,7 +157,8 @@ void deleteMarkedAction(TFrkcsp *k) {
         inform(k, KcspMsg::AdminOnly);
         return;
     }
-    const QString typed = BatchHooks::current().askText(k, BatchMsg::DeletePromptCaption, BatchMsg::DeletePrompt);
+    const QString typed =
+        BatchHooks::current().askText(k, BatchMsg::DeletePromptCaption, BatchMsg::DeletePrompt);
     if (s.OperatorNo.isEmpty() || typed.trimmed() != s.OperatorNo) {
         warn(k, BatchMsg::WrongOperator);
         return;
@@ -215,7 +229,7 @@ void printLayout(TFrkcsp *k, CatalogueLayout layout) {
     if (!loaded) {
         warn(k, error);
     } else {
-        BatchHooks::current().preview(r, k);
+        BatchHooks::current().preview(r, k, false);
     }
     if (!configOpen && !pictures)
         dm.Atconfig->close();
@@ -236,15 +250,16 @@ void restoreLayout(TFrkcsp *k, CatalogueLayout layout) {
         return;
     if (!Prompts::current().confirm(k, ReportMsg::Title, ReportMsg::RestoreAsk))
         return;
-    inform(k, restoreFactoryLayout(catalogueLayoutFile(layout)) == RestoreResult::Restored ? ReportMsg::Restored
-                                                                                          : ReportMsg::RestoreFailed);
+    inform(k, restoreFactoryLayout(catalogueLayoutFile(layout)) == RestoreResult::Restored
+                  ? ReportMsg::Restored
+                  : ReportMsg::RestoreFailed);
 }
 
 void stockReport(TFrkcsp *k, bool yearly) {
     if (!k->rights().print)
         return;
     Tfrrproduct1 form(k->dm().ADOCon, yearly);
-    BatchHooks::current().preview(form.Qreport, k);
+    BatchHooks::current().preview(form.Qreport, k, true);
 }
 
 // ---- pictures
@@ -263,8 +278,8 @@ void exportPicturesAction(TFrkcsp *k) {
         postPending(list);
     openMarkedList(list);
     list.first();
-    const QString chosen = BatchHooks::current().askSaveFile(k, PictureMsg::ExportTitle, jpg, QStringLiteral("11.jpg"),
-                                                             QStringLiteral("*.jpg"));
+    const QString chosen = BatchHooks::current().askSaveFile(
+        k, PictureMsg::ExportTitle, jpg, QStringLiteral("11.jpg"), QStringLiteral("*.jpg"));
     if (chosen.trimmed().isEmpty()) {
         inform(k, PictureMsg::ExportNoFolder);
         return;

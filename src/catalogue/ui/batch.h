@@ -21,8 +21,9 @@ struct BatchHooks {
         askSaveFile;
     // Opens a written file with the desktop's program for it.
     std::function<void(const QString &path)> openFile;
-    // The print preview (modal) and the report designer on a layout file (modal).
-    std::function<void(report::Report &r, QWidget *parent)> preview;
+    // The print preview (modal, maximised; fitWidth: zoomed to the page width, else to the page)
+    // and the report designer on a layout file (modal).
+    std::function<void(report::Report &r, QWidget *parent, bool fitWidth)> preview;
     std::function<void(QWidget *parent, const QString &path)> design;
     static BatchHooks &current();
 };

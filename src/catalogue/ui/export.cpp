@@ -26,14 +26,16 @@
 
 namespace mx {
 
-Tfrexport::Tfrexport(Tfrdm &dm, QWidget *catalogue) : QWidget(catalogue, Qt::Window), m_dm(dm), m_catalogue(catalogue) {
+Tfrexport::Tfrexport(Tfrdm &dm, QWidget *catalogue)
+    : QWidget(catalogue, Qt::Window), m_dm(dm), m_catalogue(catalogue) {
     setObjectName(QStringLiteral("TFREXPORT"));
     setWindowTitle(ExcelMsg::Caption);
     ownWindow(this, catalogue);
     Label1 = new QLabel(ExcelMsg::ChooseLabel, this);
     DBGrid1 = new QTableView(this);
     m_model = new DatasetModel(m_dm.AQexport, this);
-    m_model->setColumns({{QStringLiteral("szbj"), QString(), true}, {QStringLiteral("fieldnamecn"), QString(), true}});
+    m_model->setColumns(
+        {{QStringLiteral("szbj"), QString(), true}, {QStringLiteral("fieldnamecn"), QString(), true}});
     DBGrid1->setModel(m_model);
     DBGrid1->horizontalHeader()->hide();
     DBGrid1->verticalHeader()->hide();
@@ -46,10 +48,12 @@ Tfrexport::Tfrexport(Tfrdm &dm, QWidget *catalogue) : QWidget(catalogue, Qt::Win
             runGuarded(this, "Tfrexport", [this, i] { ToggleBoolCell(i.row()); });
     });
     CheckBox1 = new QCheckBox(QStringLiteral("全选"), this);
-    connect(CheckBox1, &QCheckBox::clicked, this, [this] { runGuarded(this, "Tfrexport", [this] { CheckBox1Click(); }); });
+    connect(CheckBox1, &QCheckBox::clicked, this,
+            [this] { runGuarded(this, "Tfrexport", [this] { CheckBox1Click(); }); });
     Button1 = new QPushButton(QStringLiteral("导出"), this);
     Button2 = new QPushButton(QStringLiteral("关闭"), this);
-    connect(Button1, &QPushButton::clicked, this, [this] { runGuarded(this, "Tfrexport", [this] { exportClick(); }); });
+    connect(Button1, &QPushButton::clicked, this,
+            [this] { runGuarded(this, "Tfrexport", [this] { exportClick(); }); });
     connect(Button2, &QPushButton::clicked, this, &QWidget::close);
     auto *lay = new QVBoxLayout(this);
     lay->addWidget(Label1);
@@ -105,8 +109,8 @@ void Tfrexport::exportClick() {
     Connection &c = m_dm.ADOCon;
     const QStringList fields = chosenExportFields(c);
     QDir().mkpath(excelFolder());
-    const QString chosen = BatchHooks::current().askSaveFile(this, ExcelMsg::SaveTitle, excelFolder(),
-                                                             QStringLiteral("book1.xlsx"), QStringLiteral("*.xlsx"));
+    const QString chosen = BatchHooks::current().askSaveFile(
+        this, ExcelMsg::SaveTitle, excelFolder(), QStringLiteral("book1.xlsx"), QStringLiteral("*.xlsx"));
     if (chosen.trimmed().isEmpty())
         return;
     const QString path = workbookFileName(chosen);
@@ -130,8 +134,8 @@ void Tfrexport::exportClick() {
 }
 
 bool Tfrexport::eventFilter(QObject *o, QEvent *e) {
-    if (o == DBGrid1 && e->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(e)->key() == Qt::Key_Space &&
-        DBGrid1->currentIndex().column() == 0) {
+    if (o == DBGrid1 && e->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent *>(e)->key() == Qt::Key_Space && DBGrid1->currentIndex().column() == 0) {
         const int row = DBGrid1->currentIndex().row();
         runGuarded(this, "Tfrexport", [this, row] { ToggleBoolCell(row); });
         return true;

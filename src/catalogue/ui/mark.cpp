@@ -34,16 +34,18 @@ namespace mx {
 namespace {
 const QString T = QStringLiteral("T");
 const QString F = QStringLiteral("F");
-const QString kSideTemplate = QStringLiteral("ITEM NO.:\nQTY :              PCS\nG.W.:              KGS\n"
-                                             "N.W.:              KGS\nMEAS.:    ×　　×    CM\nMADE  IN  CHINA\n");
+const QString kSideTemplate =
+    QStringLiteral("ITEM NO.:\nQTY :              PCS\nG.W.:              KGS\n"
+                   "N.W.:              KGS\nMEAS.:    ×　　×    CM\nMADE  IN  CHINA\n");
 const QString kInnerTemplate = QStringLiteral("ITEM NO.:\nQTY :              PCS\n");
 } // namespace
 
 TFrmark::Hooks &TFrmark::hooks() {
     static Hooks h{
         [](QWidget *parent) {
-            return QFileDialog::getOpenFileName(parent, QString(), QString(),
-                                                QStringLiteral("*.bmp *.jpg (*.bmp *.jpg *.BMP *.JPG);;*.* (*)"));
+            return QFileDialog::getOpenFileName(
+                parent, QString(), QString(),
+                QStringLiteral("*.bmp *.jpg (*.bmp *.jpg *.BMP *.JPG);;*.* (*)"));
         },
         [](const QString &path) {
             // the platform's picture editor by name; else whatever the desktop opens the file with
@@ -78,9 +80,8 @@ TFrmark::TFrmark(Tfrdm &dm, QWidget *opener) : QWidget(opener, Qt::Window), m_dm
     auto *nl = new QVBoxLayout(nameBox);
     nl->addWidget(Edit1);
     nl->addWidget(DBGrid1, 1);
-    connect(DBGrid1, &QTableView::clicked, this, [this](const QModelIndex &i) {
-        guarded([this, i] { DBGrid1CellClick(i.row()); });
-    });
+    connect(DBGrid1, &QTableView::clicked, this,
+            [this](const QModelIndex &i) { guarded([this, i] { DBGrid1CellClick(i.row()); }); });
     connect(DBGrid1, &QTableView::doubleClicked, this, [this] { guarded([this] { DBGrid1DblClick(); }); });
 
     auto pictureBox = [this](QLabel *&image) {
@@ -104,8 +105,8 @@ TFrmark::TFrmark(Tfrdm &dm, QWidget *opener) : QWidget(opener, Qt::Window), m_dm
     Button5 = new QPushButton(QStringLiteral("添加图形"), inner);
     Button10 = new QPushButton(QStringLiteral("编辑图片"), inner);
     Button8 = new QPushButton(QStringLiteral("清除图片"), inner);
-    auto picturePanel = [](QGroupBox *box, QPlainTextEdit *memo, QLabel *image, QPushButton *a, QPushButton *e,
-                           QPushButton *c) {
+    auto picturePanel = [](QGroupBox *box, QPlainTextEdit *memo, QLabel *image, QPushButton *a,
+                           QPushButton *e, QPushButton *c) {
         auto *g = new QGridLayout(box);
         g->addWidget(memo, 0, 0, 4, 1);
         g->addWidget(image, 0, 1, 1, 3);
@@ -188,7 +189,8 @@ void TFrmark::showPicture(QLabel *box, const QString &path, bool hideMissing) {
     QImageReader r(path);
     r.setAutoTransform(true);
     const QImage img = r.read();
-    box->setPixmap(QPixmap::fromImage(img.scaled(box->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    box->setPixmap(
+        QPixmap::fromImage(img.scaled(box->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
 }
 
 void TFrmark::showTemplate(const MarkTemplate &m, bool hideMissingPictures) {

@@ -36,9 +36,9 @@ public:
     void FormShow();
     void DBGrid1CellClick(int row);
     void DBGrid1DblClick();
-    void Button1Click(); // 保存
-    void Button2Click(); // 添加
-    void Button3Click(); // 删除
+    void Button1Click();           // 保存
+    void Button2Click();           // 添加
+    void Button3Click();           // 删除
     void addPicture(bool front);   // 添加图形
     void editPicture(bool front);  // 编辑图片
     void clearPicture(bool front); // 清除图片
@@ -66,9 +66,9 @@ private:
     Tfrdm &m_dm;
     QPointer<QWidget> m_opener;
     DatasetModel *m_model;
-    QString m_key;             // the template shown, which 保存 writes
-    QString m_front, m_inner;  // picture paths shown
-    QString m_lastPicture;     // the picture dialog's last choice
+    QString m_key;            // the template shown, which 保存 writes
+    QString m_front, m_inner; // picture paths shown
+    QString m_lastPicture;    // the picture dialog's last choice
     bool m_shown = false;
 };
 
