@@ -24,7 +24,10 @@
 #include "support/modal.h"
 #include "support/testhome.h"
 
+#include <QAction>
 #include <QCheckBox>
+#include <QMenu>
+#include <QMenuBar>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
@@ -334,6 +337,58 @@ private slots:
             QVERIFY(run(k, c));
         QCOMPARE(m_prompts.messages, QStringList(4, ReportMsg::NothingMarked));
         QCOMPARE(previews, 0);
+        delete k;
+    }
+
+    void everyMenuItemHasItsCommand() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        QWidget owner;
+        auto *k = new TFrkcsp(dm, &owner);
+        const QList<QAction *> own{k->N_multiFind, k->N_priceToggle, k->N_browse};
+        int linked = 0;
+        for (QAction *menu : k->MainMenu1->actions())
+            for (QAction *a : menu->menu()->actions()) {
+                if (a->isSeparator() || own.contains(a))
+                    continue;
+                ++linked;
+                QVERIFY2(CommandTable::instance().has(S("kcsp:") + a->text()), qPrintable(a->text()));
+            }
+        QCOMPARE(linked, 21);
+        QVERIFY(CommandTable::instance().has(S("kcsp:导出")));
+        QVERIFY(CommandTable::instance().has(S("M17")));
+        delete k;
+    }
+
+    void designAndRestoreLayouts() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        installFactoryLayouts(S(MX_SOURCE_DIR "/resources/report0"));
+        QString designed;
+        BatchHooks::current().design = [&designed](QWidget *, const QString &path) { designed = path; };
+        QWidget owner;
+        auto *k = new TFrkcsp(dm, &owner);
+        k->show();
+        QVERIFY(run(k, "设计客户报价单"));
+        QCOMPARE(QFileInfo(designed).fileName(), S("kcsp2.rmf"));
+        QCOMPARE(QFileInfo(designed).dir().dirName(), S("report"));
+        QVERIFY(run(k, "设计内部报价单"));
+        QCOMPARE(QFileInfo(designed).fileName(), S("kcsp.rmf"));
+        // a changed layout comes back from the factory copy; refused, it stays
+        QFile f(designed);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("{}");
+        f.close();
+        m_prompts.answers = {false, true};
+        QVERIFY(run(k, "恢复内部报价单默认样式"));
+        QCOMPARE(QFileInfo(designed).size(), 2);
+        QVERIFY(run(k, "恢复内部报价单默认样式"));
+        QCOMPARE(m_prompts.questions, (QStringList{ReportMsg::RestoreAsk, ReportMsg::RestoreAsk}));
+        QCOMPARE(m_prompts.messages.last(), ReportMsg::Restored);
+        QVERIFY(QFileInfo(designed).size() > 1000);
+        QFile::remove(factoryReportFilePath(S("kcsp2.rmf")));
+        QVERIFY(run(k, "恢复客户报价单默认样式"));
+        QCOMPARE(m_prompts.messages.last(), ReportMsg::RestoreFailed);
         delete k;
     }
 
