@@ -4,6 +4,7 @@
 #include "data/connection.h"
 #include "data/dataset.h"
 #include "data/errors.h"
+#include "shell/protocols.h"
 
 namespace mx {
 
@@ -106,28 +107,31 @@ QString nextImportLineKey(Connection &c, const QString &table) {
     return padded(last.isNull() ? 1 : last.toString().trimmed().toLongLong() + 1);
 }
 
-QString importIntoDocument(Connection &c, ImportKind kind, const QString &docNo,
-                           const QString &currentLineKey, const QVector<QVariantMap> &samples) {
+QString importIntoDocument(Connection &c, ImportKind kind, const QVector<QVariantMap> &samples,
+                           const DocumentLines &lines) {
     if (samples.size() > kImportLimit)
         throw Refusal(BatchMsg::TooMany);
+    if (samples.isEmpty())
+        return {};
     const QString table = importKindInfo(kind).table;
     QString last;
-    c.runTransaction([&] {
-        auto newLine = [&] {
-            const QString key = nextImportLineKey(c, table);
-            c.exec(QStringLiteral("insert into %1 (intno, mainintno) values (:p1, :p2)").arg(table),
-                   {{QStringLiteral("p1"), key}, {QStringLiteral("p2"), docNo}});
-            return key;
-        };
-        QString line = currentLineKey;
-        if (line.isEmpty() && !samples.isEmpty())
-            line = newLine();
-        for (const QVariantMap &s : samples) {
-            writeRow(c, table, line, importLineFields(kind, s));
-            line = newLine();
-        }
-        last = line;
-    });
+    // not retried: the editor's lines have moved along with the work
+    Transaction t(c);
+    auto newLine = [&] {
+        const QString key = nextImportLineKey(c, table);
+        c.exec(QStringLiteral("insert into %1 (intno, mainintno) values (:p1, :p2)").arg(table),
+               {{QStringLiteral("p1"), key}, {QStringLiteral("p2"), lines.docNo}});
+        lines.moveTo(key);
+        return key;
+    };
+    if (!lines.hasCurrentLine)
+        last = newLine();
+    for (const QVariantMap &s : samples) {
+        if (!lines.writeCurrent(importLineFields(kind, s)))
+            throw Refusal(kNoLineGoods);
+        last = newLine();
+    }
+    t.commit();
     return last;
 }
 

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QVariantMap>
 #include <QVector>
+#include <functional>
 
 namespace mx {
 
@@ -53,12 +54,23 @@ LineFields importLineFields(ImportKind kind, const QVariantMap &sample);
 // The next line key of a line table: the last key plus one, ten digits (1 when the table is empty).
 QString nextImportLineKey(Connection &c, const QString &table);
 
-// Writes the samples into a document, in one transaction: the first into the current line
-// (currentLineKey; a new line when it is empty), each further one into a new line of the
-// document, and one new line with only its key and document number at the end, which is
-// returned. Refused with BatchMsg::TooMany beyond kImportLimit, before anything is written.
-QString importIntoDocument(Connection &c, ImportKind kind, const QString &docNo,
-                           const QString &currentLineKey, const QVector<QVariantMap> &samples);
+// The open document's lines as the import reaches them: through the editor's line interface.
+struct DocumentLines {
+    QString docNo;
+    bool hasCurrentLine = false;
+    // Writes the fields into the current line and posts it; false when the line may not be written.
+    std::function<bool(const LineFields &fields)> writeCurrent;
+    // Makes the (new) line with this key the current one.
+    std::function<void(const QString &key)> moveTo;
+};
+
+// Writes the samples into a document, in one transaction: the first into the current line (a
+// new line when there is none), each further one into a new line of the document, and one new
+// line with only its key and document number at the end, which is returned. Refused with
+// BatchMsg::TooMany beyond kImportLimit, before anything is written; a line that may not be
+// written rolls the whole import back.
+QString importIntoDocument(Connection &c, ImportKind kind, const QVector<QVariantMap> &samples,
+                           const DocumentLines &lines);
 
 // Adds the samples the customer has not got yet to his sample list, in one transaction; returns
 // how many were added. Refused with BatchMsg::TooMany beyond kImportLimit.

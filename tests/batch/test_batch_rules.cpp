@@ -55,6 +55,40 @@ int count(Connection &c, const QString &sql, const QVariantMap &p = {}) {
     return c.scalar(sql, p).toInt();
 }
 
+// A document's lines reached by key, as an editor's current line would be.
+struct SqlLines {
+    Connection &c;
+    QString table;
+    QString current;
+    int refuseAt = -1; // the write that finds the line read-only
+    int writes = 0;
+    DocumentLines lines(const QString &docNo) {
+        DocumentLines d;
+        d.docNo = docNo;
+        d.hasCurrentLine = !current.isEmpty();
+        d.writeCurrent = [this](const LineFields &f) {
+            if (writes++ == refuseAt)
+                return false;
+            QStringList sets;
+            QVariantMap p{{S("key"), current}};
+            for (int i = 0; i < f.size(); ++i) {
+                sets << f[i].first + S("=:v") + QString::number(i);
+                p.insert(S("v") + QString::number(i), f[i].second);
+            }
+            c.exec(S("update %1 set %2 where intno=:key").arg(table, sets.join(S(","))), p);
+            return true;
+        };
+        d.moveTo = [this](const QString &key) { current = key; };
+        return d;
+    }
+};
+
+QString importLines(Connection &c, ImportKind kind, const char *table, const QString &docNo, const QString &current,
+                    const QVector<QVariantMap> &samples, int refuseAt = -1) {
+    SqlLines l{c, S(table), current, refuseAt};
+    return importIntoDocument(c, kind, samples, l.lines(docNo));
+}
+
 class Batch : public ::testing::Test {
 protected:
     TestHome home;
@@ -70,13 +104,13 @@ TEST_F(Batch, ImportTakesAtMostTwoHundredSamples) {
         addSample(c, n, n <= 200);
     c.exec(S("insert into bjdetail (intno, mainintno) values (:a, 'Q1')"), {{"a", key(1)}});
     // 200: every sample a line, and the empty line at the end
-    const QString last = importIntoDocument(c, ImportKind::Quotation, S("Q1"), key(1), marked(dm));
+    const QString last = importLines(c, ImportKind::Quotation, "bjdetail", S("Q1"), key(1), marked(dm));
     EXPECT_EQ(count(c, S("select count(*) from bjdetail")), 201);
     EXPECT_EQ(last, key(201));
     // 201: refused before anything is written
     c.exec(S("update product set szbj=:t"), {{"t", true}});
     try {
-        importIntoDocument(c, ImportKind::Quotation, S("Q1"), last, marked(dm));
+        importLines(c, ImportKind::Quotation, "bjdetail", S("Q1"), last, marked(dm));
         FAIL() << "201 samples imported";
     } catch (const Refusal &r) {
         EXPECT_EQ(r.message(), BatchMsg::TooMany);
@@ -109,7 +143,7 @@ TEST_F(Batch, TwoSamplesFillTheCurrentLineAndOneNewLineAndLeaveAnEmptyLine) {
         c.exec(S("insert into %1 (intno, mainintno, gsbh) values (:a, 'D0', 'OLD')").arg(t), {{"a", key(1)}});
         c.exec(S("insert into %1 (intno, mainintno, gsbh, ss) values (:a, 'D1', 'X', 9)").arg(t),
                {{"a", key(2)}});
-        const QString last = importIntoDocument(c, cs.kind, S("D1"), key(2), marked(dm));
+        const QString last = importLines(c, cs.kind, cs.table, S("D1"), key(2), marked(dm));
         EXPECT_EQ(last, key(4));
         QSqlQuery q =
             c.exec(S("select intno, mainintno, gsbh, spintno, ss, dj, l, spds from %1 where mainintno='D1' "
@@ -142,7 +176,7 @@ TEST_F(Batch, NoMarkedSampleWritesNothing) {
     addProvider(c);
     addSample(c, 1, false);
     c.exec(S("insert into bjdetail (intno, mainintno) values (:a, 'Q1')"), {{"a", key(1)}});
-    importIntoDocument(c, ImportKind::Quotation, S("Q1"), key(1), marked(dm));
+    importLines(c, ImportKind::Quotation, "bjdetail", S("Q1"), key(1), marked(dm));
     EXPECT_EQ(count(c, S("select count(*) from bjdetail")), 1);
 }
 
@@ -334,4 +368,19 @@ TEST_F(Batch, ExcelFileNamesAndAFailedWrite) {
     EXPECT_EQ(QDir(home.folder() + S("/excel")).entryList(QDir::Files | QDir::Hidden), QStringList{});
     EXPECT_NE(writeSamplesWorkbook(c, {S("gsbh"), S("intno")}, home.folder() + S("/excel/y.xlsx")),
               QString());
+}
+
+TEST_F(Batch, ALineThatMayNotBeWrittenUndoesTheImport) {
+    Tfrdm &dm = home.dm();
+    Connection &c = dm.ADOCon;
+    addProvider(c);
+    for (int n = 1; n <= 3; ++n)
+        addSample(c, n, true);
+    c.exec(S("insert into plandetail (intno, mainintno) values (:a, 'P1')"), {{"a", key(1)}});
+    EXPECT_THROW(importLines(c, ImportKind::Order, "plandetail", S("P1"), key(1), marked(dm), 1), Refusal);
+    EXPECT_EQ(count(c, S("select count(*) from plandetail")), 1);
+    EXPECT_EQ(c.scalar(S("select gsbh from plandetail")).toString(), QString());
+    // without a current line the first sample gets a new line of its own
+    EXPECT_EQ(importLines(c, ImportKind::Order, "plandetail", S("P2"), QString(), marked(dm)), key(5));
+    EXPECT_EQ(count(c, S("select count(*) from plandetail where mainintno='P2'")), 4);
 }

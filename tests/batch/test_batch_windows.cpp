@@ -63,7 +63,12 @@ public:
     QString pickerLineKey() const override { return m_lines->value(S("intno")).toString(); }
     QString pickerLineName() const override { return m_lines->value(S("spmc")).toString(); }
     bool pickerLineWritable() const override { return writable; }
-    void setPickerLineFields(const QVector<QPair<QString, QVariant>> &) override {}
+    void setPickerLineFields(const QVector<QPair<QString, QVariant>> &fields) override {
+        m_lines->edit();
+        for (const auto &[name, value] : fields)
+            m_lines->setValue(name, value);
+        m_lines->post();
+    }
     bool writable = true;
 
 private:

@@ -92,18 +92,28 @@ void importIntoDocumentAction(TFrkcsp *k, ImportKind kind) {
     // opened by another kind of window, or a document that may not be changed now: nothing written
     if (session().CallerCode == info.callerCode && target->pickerLineWritable() && !samples.isEmpty()) {
         Connection &c = dm.ADOCon;
-        const QString key = target->pickerHasLine() ? target->pickerLineKey() : QString();
-        QString docNo = session().CurrentDocNo;
-        if (!key.isEmpty()) {
-            const QVariant main =
-                c.scalar(QStringLiteral("select mainintno from %1 where intno=:p1").arg(info.table),
-                         {{QStringLiteral("p1"), key}});
+        DocumentLines doc;
+        doc.hasCurrentLine = target->pickerHasLine() && !target->pickerLineKey().isEmpty();
+        doc.docNo = session().CurrentDocNo;
+        if (doc.hasCurrentLine) {
+            const QVariant main = c.scalar(QStringLiteral("select mainintno from %1 where intno=:p1").arg(info.table),
+                                           {{QStringLiteral("p1"), target->pickerLineKey()}});
             if (main.isValid())
-                docNo = main.toString();
+                doc.docNo = main.toString();
         }
-        const QString last = importIntoDocument(c, kind, docNo, key, samples);
-        lines->refresh();
-        lines->locate(QStringLiteral("intno"), last);
+        // each line is written as the picker writes it, into the editor's current line
+        doc.writeCurrent = [target](const LineFields &f) { return writePickedLine(*target, f) == PickWrite::Written; };
+        doc.moveTo = [lines](const QString &key) {
+            lines->refresh();
+            lines->locate(QStringLiteral("intno"), key);
+        };
+        try {
+            importIntoDocument(c, kind, samples, doc);
+        } catch (...) {
+            // rolled back: the grid shows the lines as stored
+            lines->refresh();
+            throw;
+        }
     }
     k->backClick();
 }
