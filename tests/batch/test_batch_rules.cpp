@@ -83,8 +83,8 @@ struct SqlLines {
     }
 };
 
-QString importLines(Connection &c, ImportKind kind, const char *table, const QString &docNo, const QString &current,
-                    const QVector<QVariantMap> &samples, int refuseAt = -1) {
+QString importLines(Connection &c, ImportKind kind, const char *table, const QString &docNo,
+                    const QString &current, const QVector<QVariantMap> &samples, int refuseAt = -1) {
     SqlLines l{c, S(table), current, refuseAt};
     return importIntoDocument(c, kind, samples, l.lines(docNo));
 }

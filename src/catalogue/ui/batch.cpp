@@ -96,13 +96,16 @@ void importIntoDocumentAction(TFrkcsp *k, ImportKind kind) {
         doc.hasCurrentLine = target->pickerHasLine() && !target->pickerLineKey().isEmpty();
         doc.docNo = session().CurrentDocNo;
         if (doc.hasCurrentLine) {
-            const QVariant main = c.scalar(QStringLiteral("select mainintno from %1 where intno=:p1").arg(info.table),
-                                           {{QStringLiteral("p1"), target->pickerLineKey()}});
+            const QVariant main =
+                c.scalar(QStringLiteral("select mainintno from %1 where intno=:p1").arg(info.table),
+                         {{QStringLiteral("p1"), target->pickerLineKey()}});
             if (main.isValid())
                 doc.docNo = main.toString();
         }
         // each line is written as the picker writes it, into the editor's current line
-        doc.writeCurrent = [target](const LineFields &f) { return writePickedLine(*target, f) == PickWrite::Written; };
+        doc.writeCurrent = [target](const LineFields &f) {
+            return writePickedLine(*target, f) == PickWrite::Written;
+        };
         doc.moveTo = [lines](const QString &key) {
             lines->refresh();
             lines->locate(QStringLiteral("intno"), key);
