@@ -1,6 +1,7 @@
 #include "register.h"
 
 #include "admin/ui/admindialogs.h"
+#include "batch.h"
 #include "data/dataset.h"
 #include "data/dm.h"
 #include "findc.h"
@@ -8,6 +9,7 @@
 #include "img2.h"
 #include "kcsp.h"
 #include "kcspdetail.h"
+#include "mark.h"
 #include "productedit.h"
 #include "provider.h"
 #include "shell/session.h"
@@ -143,6 +145,18 @@ void registerCatalogueCommands() {
     CommandTable::instance().set(kManufacturerSampleEditorCommand, [](QWidget *opener) {
         if (auto *w = qobject_cast<TFrprovider *>(opener))
             runGuarded(opener, "Tfrproductedit", [w] { (new Tfrproductedit(w->dm(), w))->show(); });
+    });
+    registerBatchCommands();
+    // 唛头设置: the main window has disabled itself; the window enables it again on closing
+    t.set(QStringLiteral("M17"), [](QWidget *mw) {
+        runGuarded(mw, "Tfrmain", [mw] {
+            session().CallerCode = 0;
+            (new TFrmark(*frdm(), mw))->show();
+        });
+    });
+    // the mark picker of an order sheet, which has set CallerCode 11 or 12 and disabled itself
+    t.set(QStringLiteral("TFrmark"), [](QWidget *sheet) {
+        runGuarded(sheet, "TFrmark", [sheet] { (new TFrmark(*frdm(), sheet))->show(); });
     });
 }
 } // namespace mx

@@ -1,0 +1,133 @@
+// The catalogue's imports into the real export editors, through their picker line.
+#include "catalogue/batchactions.h"
+#include "catalogue/ui/kcsp.h"
+#include "catalogue/ui/register.h"
+#include "data/dataset.h"
+#include "data/dm.h"
+#include "export/ui/exportdetail.h"
+#include "export/ui/exportlist.h"
+#include "shell/protocols.h"
+#include "shell/session.h"
+#include "shell/ui/commands.h"
+#include "shell/ui/prompts.h"
+#include "support/modal.h"
+#include "support/testhome.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QPointer>
+#include <QtTest>
+
+using namespace mx;
+
+namespace {
+
+QString S(const char *s) {
+    return QString::fromUtf8(s);
+}
+
+void seed(Connection &c) {
+    c.exec(S("insert into customer (intno, id, name, persondeal, hbzl, sprate) values "
+             "('000001', '000001', 'ACME', 'Tom', 'USD', 6.5)"));
+    c.exec(S("insert into provider (intno, id, name) values ('000001', 'P01', 'F')"));
+    c.exec(S("insert into hbzl (name, hbhl) values ('USD', 6.5)"));
+    c.exec(
+        S("insert into product (intno, gsbh, sphh, spmc, pvintno, sl_s, dj, dj_j, spds, sptj, szbj) values "
+          "('0000000001', 'G1', 'H1', :a, '000001', 10, 5, 3, 'PCS', 0.1, :t)"),
+        {{"a", S("茶杯")}, {"t", true}});
+    c.exec(
+        S("insert into product (intno, gsbh, sphh, spmc, pvintno, sl_s, dj, dj_j, spds, sptj, szbj) values "
+          "('0000000002', 'G2', 'H2', :a, '000001', 20, 20, 12, 'PCS', 0.2, :t)"),
+        {{"a", S("茶壶")}, {"t", true}});
+}
+
+void prepareList(Tfrdm &dm, ExportKind kind) {
+    Dataset *ds = kind == ExportKind::Quotation ? dm.AQbjlist
+                                                : (kind == ExportKind::Order ? dm.AQplanlist : dm.AQoutwlist);
+    session().NewDocMode = S("F");
+    session().CurrentBillType = exportKind(kind).billType;
+    ds->close();
+    ds->clearSql();
+    ds->clearParams();
+    ds->addSql(S("SELECT * from ") + exportKind(kind).headerTable);
+    ds->open();
+}
+
+ExportEditor *editorOf(QWidget *opener) {
+    for (ExportEditor *e : opener->findChildren<ExportEditor *>())
+        if (e->isVisible())
+            return e;
+    return nullptr;
+}
+
+void closeLater() {
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+} // namespace
+
+class BatchExport : public QObject {
+    Q_OBJECT
+    test::RecordingPrompts m_prompts;
+
+private slots:
+    void init() {
+        session().reset();
+        session().OperatorNo = kAdministratorNo;
+        m_prompts = test::RecordingPrompts();
+        Prompts::install(&m_prompts);
+    }
+    void cleanup() {
+        Prompts::install(nullptr);
+        session().reset();
+    }
+
+    void marksGoIntoTheOpenDocument() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        seed(dm.ADOCon);
+        registerCatalogueCommands();
+        CommandTable::instance().set(S("TFrkcsp"),
+                                     [](QWidget *opener) { (new TFrkcsp(*frdm(), opener))->show(); });
+        QWidget main;
+        const struct {
+            ExportKind kind;
+            const char *item;
+        } cases[] = {{ExportKind::Quotation, "将选中样品导入报价单"},
+                     {ExportKind::Order, "将选中样品导入订货单"},
+                     {ExportKind::Shipping, "将选中样品导入出口单证"}};
+        for (const auto &cs : cases) {
+            prepareList(dm, cs.kind);
+            ExportListWindow *l = createExportList(dm, cs.kind, &main);
+            l->show();
+            l->ToolButton5->trigger();
+            ExportEditor *e = editorOf(l);
+            QVERIFY(e);
+            QCOMPARE(e->lines()->recordCount(), 1);
+            e->gridDblClick();
+            QPointer<TFrkcsp> picker = e->findChild<TFrkcsp *>();
+            QVERIFY(picker);
+            QVERIFY(CommandTable::instance().run(S("kcsp:") + S(cs.item), picker));
+            QTRY_VERIFY(!picker);
+            QCOMPARE(e->lines()->recordCount(), 3);
+            const QString table = exportKind(cs.kind).lineTable;
+            QSqlQuery q =
+                dm.ADOCon.exec(S("select gsbh, ss, dj from %1 where mainintno=:p1 order by intno").arg(table),
+                               {{"p1", e->docNo()}});
+            QStringList rows;
+            while (q.next())
+                rows << q.value(0).toString() + S("|") + q.value(1).toString() + S("|") +
+                            q.value(2).toString();
+            QCOMPARE(rows, (QStringList{S("G1|1|5"), S("G2|1|20"), S("|0|0")}));
+            QCOMPARE(e->lines()->recNo(), 2); // the empty line last, current
+            e->quitAction->trigger();
+            closeLater();
+            l->close();
+            closeLater();
+        }
+    }
+};
+
+QTEST_MAIN(BatchExport)
+#include "test_batch_export.moc"
