@@ -1,5 +1,8 @@
 // The print commands of the export editors: 打印, 订货单, the order layouts' design and restore,
 // the Excel export and the two order sheets.
+#include "catalogue/marks.h"
+#include "catalogue/ui/mark.h"
+#include "catalogue/ui/register.h"
 #include "admin/ui/reportlst.h"
 #include "data/dataset.h"
 #include "data/dm.h"
@@ -282,6 +285,34 @@ private slots:
         QCOMPARE(c().scalar(S("select rmark from plandetail where intno = '0000000011'")).toString(), S("FRONT"));
         QCOMPARE(c().scalar(S("select remark from plandetail where intno = '0000000011'")).toString(), S("厂家备注"));
         QCOMPARE(c().scalar(S("select rmark from config")).toString(), S("FRONT"));
+        sheet->close();
+    }
+
+    // the mark window as the sheet's picker: the picked template's marks reach the sheet
+    void markWindowPicksForTheSheet() {
+        ExportEditor *e = open(ExportKind::Order);
+        registerCatalogueCommands();
+        MarkTemplate m;
+        m.mark = S("ACME");
+        m.rmark = S("ACME FRONT");
+        m.lmark = S("SIDE");
+        m.nmark = S("INNER");
+        addMark(c(), m);
+        OrderSheet *sheet = nullptr;
+        onOrderSheetOpen = [&](OrderSheet *s) { sheet = s; };
+        e->customerOrderAction->trigger();
+        QVERIFY(sheet);
+        sheet->Edit5DblClick();
+        QPointer<TFrmark> picker = sheet->findChild<TFrmark *>();
+        QVERIFY(picker);
+        QVERIFY(!sheet->isEnabled());
+        QVERIFY(m_home->dm().AQmark->locate(S("mark"), S("ACME")));
+        picker->DBGrid1DblClick();
+        QTRY_VERIFY(!picker);
+        QVERIFY(sheet->isEnabled());
+        QCOMPARE(sheet->Edit5->text(), S("ACME"));
+        QCOMPARE(sheet->Memo2->toPlainText(), S("ACME FRONT"));
+        QCOMPARE(session().CallerCode, 0);
         sheet->close();
     }
 

@@ -631,9 +631,7 @@ private slots:
             QProcess p;
             p.start(pdftotext, {S("-layout"), pdf, S("-")});
             QVERIFY(p.waitForFinished(20000));
-            // the embedded font maps some ideographs to their radical forms
-            text = QString::fromUtf8(p.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
-            text.replace(QChar(0x6236), QChar(0x6237)).replace(QChar(0x2EDA), QChar(0x9875));
+            text = QString::fromUtf8(p.readAllStandardOutput());
         };
         MoneyPrintHooks::askPrinter = [&offered](QWidget *, QPrinter &, int pages) {
             offered = pages;

@@ -126,11 +126,7 @@ QString printedText(ReportWindow *w, const QString &folder, const QString &name,
     QProcess p;
     p.start(tool, {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
     p.waitForFinished(20000);
-    // the CJK font shares glyphs between a few characters and their radicals' or traditional forms,
-    // and the reader picks the other one; codes of a letter and digits come back as the letter alone
-    return QString::fromUtf8(p.readAllStandardOutput())
-        .normalized(QString::NormalizationForm_KC)
-        .replace(QChar(0x6236), QChar(0x6237));
+    return QString::fromUtf8(p.readAllStandardOutput());
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "report/ui/preview.h"
 #include "shell/dateformat.h"
 #include "shell/session.h"
+#include "shell/ui/commands.h"
 #include "shell/ui/pickdate.h"
 #include "shell/ui/prompts.h"
 
@@ -116,6 +117,7 @@ OrderSheet::OrderSheet(ExportEditor *editor, bool factory, const QString &pvid)
     Edit16 = box(S("净重"), true);
     Edit17 = box(S("负责人"), true);
     Edit5 = box(S("唛头"));
+    Edit5->setObjectName(S("Edit5")); // the mark window writes the picked name here
     Edit5->setToolTip(S("双击进入唛头设置选取唛头"));
     auto *dots = new QPushButton(S("…"), this);
     dots->setMaximumWidth(28);
@@ -274,6 +276,21 @@ void OrderSheet::FormShow() {
 void OrderSheet::Edit5DblClick() {
     Edit5->setFocus();
     session().CallerCode = m_factory ? 12 : 11;
+    // the mark window as the picker: it writes the name into Edit5, enables the sheet again and
+    // goes; the sheet then takes that template's marks
+    if (!askMark) {
+        setEnabled(false);
+        if (CommandTable::instance().run(S("TFrmark"), this)) {
+            for (QWidget *w : findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+                if (w->inherits("mx::TFrmark"))
+                    connect(w, &QObject::destroyed, this, [this] {
+                        if (!Edit5->text().isEmpty())
+                            Edit5Exit();
+                    });
+            return;
+        }
+        setEnabled(true);
+    }
     QString name;
     if (askMark) {
         name = askMark(this);
