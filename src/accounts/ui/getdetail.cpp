@@ -13,6 +13,7 @@
 #include "data/dm.h"
 #include "data/errors.h"
 #include "domestic/document.h"
+#include "kit/ui/documentwindow.h"
 #include "partners/ui/bank.h"
 #include "partners/ui/customer.h"
 #include "partners/ui/employee.h"
@@ -103,18 +104,9 @@ MoneyEditor::MoneyEditor(Tfrdm &dm, DocKind kind, QWidget *list)
     head->setVerticalSpacing(3);
     auto *headBox = new QWidget(this);
     headBox->setLayout(head);
-    auto place = [this, head](QWidget *w, const QString &label, int row, int col, int span = 1) {
-        auto *l = new QLabel(label, this);
-        l->setBuddy(w);
-        head->addWidget(l, row, col * 2);
-        head->addWidget(w, row, col * 2 + 1, 1, span * 2 - 1);
-        m_labels.insert(w, l);
-    };
-    auto edit = [this, place](const QString &name, const QString &label, int row, int col, int span = 1) {
-        auto *e = new QLineEdit(this);
-        e->setObjectName(name);
-        place(e, label, row, col, span);
-        return e;
+    LabelledGrid grid(this, head, m_labels);
+    auto edit = [&grid](const QString &name, const QString &label, int row, int col, int span = 1) {
+        return grid.edit(name, label, row, col, span);
     };
     Edit1 = edit(QStringLiteral("Edit1"), QStringLiteral("单  号"), 0, 0);
     Edit1->setReadOnly(true);
@@ -128,7 +120,7 @@ MoneyEditor::MoneyEditor(Tfrdm &dm, DocKind kind, QWidget *list)
         ComboBox2->setObjectName(QStringLiteral("ComboBox2"));
         ComboBox2->setEditable(true);
         ComboBox2->setCurrentText(QStringLiteral("RMB"));
-        place(ComboBox2, QStringLiteral("币种"), 0, 2);
+        grid.place(ComboBox2, QStringLiteral("币种"), 0, 2);
     }
 
     Edit2 = edit(QStringLiteral("Edit2"),
@@ -154,7 +146,7 @@ MoneyEditor::MoneyEditor(Tfrdm &dm, DocKind kind, QWidget *list)
     Memo1 = new QPlainTextEdit(this);
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->setMaximumHeight(44);
-    place(Memo1, QStringLiteral("备注"), 2, 2, 2);
+    grid.place(Memo1, QStringLiteral("备注"), 2, 2, 2);
 
     DBGrid1 = new QTableView(this);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
@@ -166,15 +158,10 @@ MoneyEditor::MoneyEditor(Tfrdm &dm, DocKind kind, QWidget *list)
     foot->setHorizontalSpacing(6);
     auto *footBox = new QWidget(this);
     footBox->setLayout(foot);
-    auto fedit = [this, foot](const QString &name, const QString &label, int col) {
-        auto *e = new QLineEdit(this);
-        e->setObjectName(name);
+    LabelledGrid footGrid(this, foot, m_labels);
+    auto fedit = [&footGrid](const QString &name, const QString &label, int col) {
+        QLineEdit *e = footGrid.edit(name, label, 0, col);
         e->setReadOnly(true);
-        auto *l = new QLabel(label, this);
-        l->setBuddy(e);
-        foot->addWidget(l, 0, col * 2);
-        foot->addWidget(e, 0, col * 2 + 1);
-        m_labels.insert(e, l);
         return e;
     };
     Edit7 = fedit(QStringLiteral("Edit7"), QStringLiteral("上期结余"), 0);
@@ -198,14 +185,7 @@ MoneyEditor::MoneyEditor(Tfrdm &dm, DocKind kind, QWidget *list)
     StatusBar1->addWidget(statusLeft, 1);
     StatusBar1->addWidget(statusRight, 1);
 
-    auto *lay = new QVBoxLayout(this);
-    lay->setContentsMargins(0, 0, 0, 0);
-    lay->setSpacing(2);
-    lay->addWidget(ToolBar1);
-    lay->addWidget(headBox);
-    lay->addWidget(DBGrid1, 1);
-    lay->addWidget(footBox);
-    lay->addWidget(StatusBar1);
+    stackEditor(this, ToolBar1, headBox, DBGrid1, footBox, StatusBar1);
 
     for (QWidget *w : QList<QWidget *>{Edit1, Edit2, Edit3, Edit4, Edit6, Edit9, Edit16})
         w->installEventFilter(this);
@@ -263,27 +243,13 @@ void MoneyEditor::buildGrid() {
     for (const GridCol &c : isTransfer() ? transfers : accounts)
         cols.append({QString::fromUtf8(c.field), QString::fromUtf8(c.title), c.ro});
     m_model->setColumns(cols);
-    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectItems);
-    DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
-    DBGrid1->verticalHeader()->setDefaultSectionSize(22);
-    DBGrid1->horizontalHeader()->setDefaultSectionSize(isTransfer() ? 82 : 110);
+    setupLineGrid(DBGrid1, m_lines, isTransfer() ? 82 : 110);
     DBGrid1->horizontalHeader()->setStretchLastSection(true);
-    followCursor(DBGrid1, m_lines);
-    commitCellsBeforeKeys(DBGrid1);
     connect(DBGrid1, &QTableView::doubleClicked, this, [this] { guarded([this] { gridDblClick(); }); });
-    connect(DBGrid1->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this](const QModelIndex &cur, const QModelIndex &prev) {
-                if (m_recalcBusy || !prev.isValid() || !cur.isValid() || cur.column() == prev.column())
-                    return;
-                if (EditMode != F && recalcColumns().contains(prev.column())) {
-                    const int row = cur.row(), col = cur.column();
-                    guarded([this] { refreshClick(); });
-                    m_recalcBusy = true;
-                    if (row < m_model->rowCount())
-                        DBGrid1->setCurrentIndex(m_model->index(row, col));
-                    m_recalcBusy = false;
-                }
-            });
+    recalcOnColumnLeave(
+        DBGrid1, this, m_recalcBusy,
+        [this](int col) { return EditMode != F && recalcColumns().contains(col); },
+        [this] { guarded([this] { refreshClick(); }); });
 }
 
 QSet<int> MoneyEditor::recalcColumns() const {
@@ -332,10 +298,7 @@ void MoneyEditor::applyRights() {
 }
 
 void MoneyEditor::setEditable(bool on) {
-    m_model->setReadOnly(!on);
-    DBGrid1->setEditTriggers(on ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
-                                      QAbstractItemView::AnyKeyPressed
-                                : QAbstractItemView::NoEditTriggers);
+    setLinesEditable(DBGrid1, m_model, on);
     for (QLineEdit *e : {Edit2, Edit3, Edit4, Edit6, Edit9, Edit16})
         e->setReadOnly(!on);
     if (!on) {
@@ -349,13 +312,11 @@ void MoneyEditor::setEditable(bool on) {
 
 void MoneyEditor::reloadHeader() {
     // this document's header row only
-    if (m_header->isActive() && !m_docNo.isEmpty())
-        m_header->refreshRow(m_docNo);
+    reloadHeaderRow(m_header, m_docNo);
 }
 
 void MoneyEditor::locateHeader() {
-    if (m_header->isActive() && m_header->value(QStringLiteral("intno")).toString() != m_docNo)
-        m_header->locate(QStringLiteral("intno"), m_docNo);
+    locateHeaderRow(m_header, m_docNo);
 }
 
 void MoneyEditor::reloadLines(int row) {
@@ -392,14 +353,7 @@ void MoneyEditor::showTotals() {
 }
 
 void MoneyEditor::openLines() {
-    m_lines->close();
-    m_lines->clearSql();
-    m_lines->clearParams();
-    m_lines->addSql(QStringLiteral("select * from ") + docKind(m_kind).lineTable);
-    m_lines->addSql(QStringLiteral("where mainintno=:p1"));
-    m_lines->addSql(QStringLiteral("order by intno"));
-    m_lines->setParam(QStringLiteral("p1"), m_docNo);
-    m_lines->open();
+    openDocumentLines(m_lines, docKind(m_kind).lineTable, m_docNo);
 }
 
 void MoneyEditor::showEvent(QShowEvent *e) {
@@ -430,11 +384,7 @@ void MoneyEditor::FormShow() {
     }
     setEditable(EditMode != F);
     if (ComboBox2) {
-        ComboBox2->clear();
-        QSqlQuery q = m_dm.ADOCon.exec(QStringLiteral("select name from hbzl"));
-        while (q.next())
-            ComboBox2->addItem(q.value(0).toString().trimmed());
-        ComboBox2->setCurrentText(QStringLiteral("RMB"));
+        fillCurrencies(m_dm.ADOCon, ComboBox2, QStringLiteral("RMB"));
     }
     if (!isNew) {
         fillFromHeader();
@@ -623,8 +573,7 @@ void MoneyEditor::gridDblClick() {
 }
 
 void MoneyEditor::moveGridCell(int row, int column) {
-    DBGrid1->setFocus();
-    DBGrid1->setCurrentIndex(m_model->index(row, column));
+    focusGridCell(DBGrid1, row, column);
 }
 
 void MoneyEditor::gridEnter() {
@@ -773,8 +722,7 @@ void MoneyEditor::closeEvent(QCloseEvent *e) {
 bool MoneyEditor::eventFilter(QObject *o, QEvent *e) {
     const QEvent::Type t = e->type();
     if (t == QEvent::FocusOut) {
-        const Qt::FocusReason why = static_cast<QFocusEvent *>(e)->reason();
-        const bool leaving = why != Qt::ActiveWindowFocusReason && why != Qt::PopupFocusReason;
+        const bool leaving = leavesForControl(e);
         if (o == Edit2 && leaving && !m_allowClose && isVisible())
             guarded([this] { Edit2Exit(); });
     } else if (t == QEvent::MouseButtonDblClick) {
@@ -792,11 +740,9 @@ bool MoneyEditor::eventFilter(QObject *o, QEvent *e) {
         }
     } else if (t == QEvent::KeyPress) {
         auto *k = static_cast<QKeyEvent *>(e);
-        const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
+        const bool enter = isEnterKey(k);
         if (o == DBGrid1) {
-            if (k->key() == Qt::Key_Insert)
-                return true;
-            if (k->key() == Qt::Key_Down && DBGrid1->currentIndex().row() >= m_model->rowCount() - 1)
+            if (droppedGridKey(DBGrid1, k))
                 return true;
             if (enter) {
                 guarded([this] { gridEnter(); });

@@ -16,6 +16,7 @@
 #include "domestic/posting.h"
 #include "domestic/reversal.h"
 #include "domestic/ui/printdomestic.h"
+#include "kit/ui/documentwindow.h"
 #include "partners/ui/bank.h"
 #include "partners/ui/customer.h"
 #include "partners/ui/employee.h"
@@ -192,26 +193,12 @@ DomesticEditor::DomesticEditor(Tfrdm &dm, DocKind kind, QWidget *list)
     head->setVerticalSpacing(3);
     auto *headBox = new QWidget(this);
     headBox->setLayout(head);
-    auto edit = [this, head](const QString &name, const QString &label, int row, int col, int span = 1) {
-        auto *e = new QLineEdit(this);
-        e->setObjectName(name);
-        auto *l = new QLabel(label, this);
-        l->setBuddy(e);
-        head->addWidget(l, row, col * 2);
-        head->addWidget(e, row, col * 2 + 1, 1, span * 2 - 1);
-        m_labels.insert(e, l);
-        return e;
+    LabelledGrid grid(this, head, m_labels);
+    auto edit = [&grid](const QString &name, const QString &label, int row, int col, int span = 1) {
+        return grid.edit(name, label, row, col, span);
     };
-    auto combo = [this, head](const QString &name, const QString &label, int row, int col) {
-        auto *c = new QComboBox(this);
-        c->setObjectName(name);
-        c->setEditable(true);
-        auto *l = new QLabel(label, this);
-        l->setBuddy(c);
-        head->addWidget(l, row, col * 2);
-        head->addWidget(c, row, col * 2 + 1);
-        m_labels.insert(c, l);
-        return c;
+    auto combo = [&grid](const QString &name, const QString &label, int row, int col) {
+        return grid.combo(name, label, row, col);
     };
     Edit1 = edit(QStringLiteral("Edit1"), QStringLiteral("单  号"), 0, 0);
     Edit1->setReadOnly(true);
@@ -288,15 +275,9 @@ DomesticEditor::DomesticEditor(Tfrdm &dm, DocKind kind, QWidget *list)
     foot->setVerticalSpacing(3);
     auto *footBox = new QWidget(this);
     footBox->setLayout(foot);
-    auto fedit = [this, foot](const QString &name, const QString &label, int row, int col) {
-        auto *e = new QLineEdit(this);
-        e->setObjectName(name);
-        auto *l = new QLabel(label, this);
-        l->setBuddy(e);
-        foot->addWidget(l, row, col * 2);
-        foot->addWidget(e, row, col * 2 + 1);
-        m_labels.insert(e, l);
-        return e;
+    LabelledGrid footGrid(this, foot, m_labels);
+    auto fedit = [&footGrid](const QString &name, const QString &label, int row, int col) {
+        return footGrid.edit(name, label, row, col);
     };
     if (cust) {
         Edit18 = fedit(QStringLiteral("Edit18"), QStringLiteral("货运站"), 0, 0);
@@ -343,14 +324,7 @@ DomesticEditor::DomesticEditor(Tfrdm &dm, DocKind kind, QWidget *list)
     StatusBar1->addWidget(statusLeft, 1);
     StatusBar1->addWidget(statusRight, 1);
 
-    auto *lay = new QVBoxLayout(this);
-    lay->setContentsMargins(0, 0, 0, 0);
-    lay->setSpacing(2);
-    lay->addWidget(ToolBar1);
-    lay->addWidget(headBox);
-    lay->addWidget(DBGrid1, 1);
-    lay->addWidget(footBox);
-    lay->addWidget(StatusBar1);
+    stackEditor(this, ToolBar1, headBox, DBGrid1, footBox, StatusBar1);
 
     for (QWidget *w : QList<QWidget *>{Edit1, Edit2, Edit3, Edit4, Edit6, Edit9, Edit10, Edit12, Edit16})
         w->installEventFilter(this);
@@ -439,26 +413,12 @@ void DomesticEditor::buildGrid() {
     for (const GridCol &c : set)
         cols.append({QString::fromUtf8(c.field), QString::fromUtf8(c.title), c.ro});
     m_model->setColumns(cols);
-    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectItems);
-    DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
-    DBGrid1->verticalHeader()->setDefaultSectionSize(22);
-    DBGrid1->horizontalHeader()->setDefaultSectionSize(72);
-    followCursor(DBGrid1, m_lines);
-    commitCellsBeforeKeys(DBGrid1);
+    setupLineGrid(DBGrid1, m_lines, 72);
     connect(DBGrid1, &QTableView::doubleClicked, this, [this] { guarded([this] { gridDblClick(); }); });
-    connect(DBGrid1->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this](const QModelIndex &cur, const QModelIndex &prev) {
-                if (m_recalcBusy || !prev.isValid() || !cur.isValid() || cur.column() == prev.column())
-                    return;
-                if (EditMode != F && recalcColumns().contains(prev.column())) {
-                    const int row = cur.row(), col = cur.column();
-                    guarded([this] { refreshClick(); });
-                    m_recalcBusy = true;
-                    if (row < m_model->rowCount())
-                        DBGrid1->setCurrentIndex(m_model->index(row, col));
-                    m_recalcBusy = false;
-                }
-            });
+    recalcOnColumnLeave(
+        DBGrid1, this, m_recalcBusy,
+        [this](int col) { return EditMode != F && recalcColumns().contains(col); },
+        [this] { guarded([this] { refreshClick(); }); });
 }
 
 QSet<int> DomesticEditor::recalcColumns() const {
@@ -516,15 +476,11 @@ void DomesticEditor::applyRights() {
 }
 
 void DomesticEditor::setEditable(bool on) {
+    setLinesEditable(DBGrid1, m_model, on);
     if (on) {
-        m_model->setReadOnly(false);
-        DBGrid1->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
-                                 QAbstractItemView::AnyKeyPressed);
         for (QLineEdit *e : {Edit2, Edit3, Edit4, Edit6, Edit9, Edit10, Edit12, Edit16})
             e->setReadOnly(false);
     } else {
-        m_model->setReadOnly(true);
-        DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
         for (QLineEdit *e :
              {Edit2, Edit3, Edit4, Edit6, Edit9, Edit10, Edit12, Edit13, Edit16, Edit18, Edit19})
             if (e)
@@ -540,13 +496,11 @@ void DomesticEditor::setEditable(bool on) {
 
 void DomesticEditor::reloadHeader() {
     // this document's header row only: the list's other rows are not the editor's business
-    if (m_header->isActive() && !m_docNo.isEmpty())
-        m_header->refreshRow(m_docNo);
+    reloadHeaderRow(m_header, m_docNo);
 }
 
 void DomesticEditor::locateHeader() {
-    if (m_header->isActive() && m_header->value(QStringLiteral("intno")).toString() != m_docNo)
-        m_header->locate(QStringLiteral("intno"), m_docNo);
+    locateHeaderRow(m_header, m_docNo);
 }
 
 void DomesticEditor::fillFromHeader() {
@@ -588,14 +542,7 @@ void DomesticEditor::showTotals() {
 }
 
 void DomesticEditor::openLines() {
-    m_lines->close();
-    m_lines->clearSql();
-    m_lines->clearParams();
-    m_lines->addSql(QStringLiteral("select * from ") + docKind(m_kind).lineTable);
-    m_lines->addSql(QStringLiteral("where mainintno=:p1"));
-    m_lines->addSql(QStringLiteral("order by intno"));
-    m_lines->setParam(QStringLiteral("p1"), m_docNo);
-    m_lines->open();
+    openDocumentLines(m_lines, docKind(m_kind).lineTable, m_docNo);
 }
 
 void DomesticEditor::showEvent(QShowEvent *e) {
@@ -626,11 +573,7 @@ void DomesticEditor::FormShow() {
     }
     setEditable(EditMode != F);
     if (ComboBox3) {
-        ComboBox3->clear();
-        QSqlQuery q = m_dm.ADOCon.exec(QStringLiteral("select name from hbzl"));
-        while (q.next())
-            ComboBox3->addItem(q.value(0).toString().trimmed());
-        ComboBox3->setCurrentText(QString());
+        fillCurrencies(m_dm.ADOCon, ComboBox3, QString());
     }
     if (!isNew) {
         fillFromHeader();
@@ -836,15 +779,7 @@ void DomesticEditor::openFreightPicker() {
 void DomesticEditor::Edit6DblClick() {
     if (EditMode == F)
         return;
-    const bool ro = Edit6->isReadOnly();
-    Edit6->setReadOnly(false);
-    try {
-        pickDateInto(Edit6);
-    } catch (...) {
-        Edit6->setReadOnly(ro);
-        throw;
-    }
-    Edit6->setReadOnly(ro);
+    pickDateIntoBox(Edit6);
 }
 
 // ---------------------------------------------------------------- lines
@@ -1000,8 +935,7 @@ void DomesticEditor::chargeLine(const QString &sign, const QString &name) {
 }
 
 void DomesticEditor::moveGridCell(int row, int column) {
-    DBGrid1->setFocus();
-    DBGrid1->setCurrentIndex(m_model->index(row, column));
+    focusGridCell(DBGrid1, row, column);
 }
 
 void DomesticEditor::gridEnter() {
@@ -1169,8 +1103,7 @@ void DomesticEditor::closeEvent(QCloseEvent *e) {
 bool DomesticEditor::eventFilter(QObject *o, QEvent *e) {
     const QEvent::Type t = e->type();
     if (t == QEvent::FocusOut) {
-        const Qt::FocusReason why = static_cast<QFocusEvent *>(e)->reason();
-        const bool leaving = why != Qt::ActiveWindowFocusReason && why != Qt::PopupFocusReason;
+        const bool leaving = leavesForControl(e);
         if (o == Edit2 && leaving && !m_allowClose && isVisible())
             guarded([this] { Edit2Exit(); });
         if (leaving && (o == ComboBox1 || o == ComboBox1->lineEdit()))
@@ -1204,11 +1137,9 @@ bool DomesticEditor::eventFilter(QObject *o, QEvent *e) {
         }
     } else if (t == QEvent::KeyPress) {
         auto *k = static_cast<QKeyEvent *>(e);
-        const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
+        const bool enter = isEnterKey(k);
         if (o == DBGrid1) {
-            if (k->key() == Qt::Key_Insert)
-                return true;
-            if (k->key() == Qt::Key_Down && DBGrid1->currentIndex().row() >= m_model->rowCount() - 1)
+            if (droppedGridKey(DBGrid1, k))
                 return true;
             if (enter) { // an open cell editor takes its own keys
                 guarded([this] { gridEnter(); });

@@ -6,6 +6,7 @@
 #include "data/datasetmodel.h"
 #include "data/dm.h"
 #include "data/errors.h"
+#include "kit/ui/documentwindow.h"
 #include "outdetail.h"
 #include "shell/dateformat.h"
 #include "shell/protocols.h"
@@ -54,23 +55,8 @@ DomesticListWindow::DomesticListWindow(Tfrdm &dm, DocKind kind, QWidget *owner)
 
     ToolBar1 = new QToolBar(this);
     ToolBar1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    ComboBox1 = new QComboBox(this);
-    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
-    ComboBox1->setEditable(true);
-    ComboBox1->addItems({kNumber, kDate, codeWord, nameWord, kEmployee, kSummary});
-    ComboBox1->setCurrentText(kDate);
-    ComboBox1->setMinimumWidth(100);
-    ToolBar1->addWidget(ComboBox1);
-    Edit12 = new QLineEdit(this);
-    Edit12->setObjectName(QStringLiteral("Edit12"));
-    Edit12->setToolTip(QStringLiteral("当选项为日期时,双击选取日期"));
-    Edit12->setMaximumWidth(180);
-    Edit12->installEventFilter(this);
-    ToolBar1->addWidget(Edit12);
-    // blank buttons that keep the search boxes' place
-    for (int i = 0; i < 4; ++i)
-        ToolBar1->addAction(QString())->setEnabled(false);
-    ToolBar1->addSeparator();
+    addSearchBoxes(ToolBar1, this, {kNumber, kDate, codeWord, nameWord, kEmployee, kSummary}, kDate,
+                   ComboBox1, Edit12);
     findbill = ToolBar1->addAction(QStringLiteral("查找单据"), this,
                                    [this] { guarded([this] { findbillClick(); }); });
     ToolButton5 = ToolBar1->addAction(QStringLiteral("新开单"), this,
@@ -95,26 +81,7 @@ DomesticListWindow::DomesticListWindow(Tfrdm &dm, DocKind kind, QWidget *owner)
     cols.append({QStringLiteral("employeename"), kEmployee, true});
     cols.append({QStringLiteral("summary"), kSummary, true});
     m_model->setColumns(cols);
-    // posted rows blue, reversed rows red (a reversed row is posted as well)
-    m_model->rowStyle = [this](int row, int role) -> QVariant {
-        if (role != Qt::ForegroundRole || row < 0 || row >= m_ds->recordCount())
-            return {};
-        const int passCol = m_ds->fieldIndex(QStringLiteral("pass"));
-        const int cancelCol = m_ds->fieldIndex(QStringLiteral("cancel"));
-        QVariant colour;
-        if (passCol >= 0 && m_ds->value(row, passCol).toBool())
-            colour = QColor(Qt::blue);
-        if (cancelCol >= 0 && m_ds->value(row, cancelCol).toBool())
-            colour = QColor(Qt::red);
-        return colour;
-    };
-    DBGrid1->setModel(m_model);
-    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
-    DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    DBGrid1->verticalHeader()->setDefaultSectionSize(22);
-    DBGrid1->horizontalHeader()->setStretchLastSection(true);
-    followCursor(DBGrid1, m_ds);
+    setupHeaderGrid(DBGrid1, m_model, m_ds);
     connect(DBGrid1, &QTableView::doubleClicked, this, [this] { guarded([this] { detailClick(); }); });
 
     auto *lay = new QVBoxLayout(this);
@@ -145,22 +112,13 @@ void DomesticListWindow::showEvent(QShowEvent *e) {
 }
 
 void DomesticListWindow::FormShow() {
-    const Session &s = session();
-    m_mayOpen = m_mayAdd = true;
-    if (s.isAdministrator())
-        return;
-    // the one rights reader: only a stored false restricts
-    auto isFalse = [this, &s](char flag) {
-        return !allowed(m_dm.ADOCon, s.OperatorNo, QStringLiteral("billlist"), static_cast<Right>(flag));
-    };
-    if (isFalse('r')) {
-        m_mayOpen = false;
+    const ListRights r = documentListRights(m_dm.ADOCon);
+    m_mayOpen = r.mayOpen;
+    m_mayAdd = r.mayAdd;
+    if (!m_mayOpen)
         detail->setEnabled(false);
-    }
-    if (isFalse('a') || isFalse('w')) {
-        m_mayAdd = false;
+    if (!m_mayAdd)
         ToolButton5->setEnabled(false);
-    }
 }
 
 void DomesticListWindow::findbillClick() {
@@ -190,39 +148,16 @@ void DomesticListWindow::findbillClick() {
         Edit12->setText(value);
         filter = value != QStringLiteral("0000000000");
     }
-    QString line;
-    QVariant p1;
     const int item = ComboBox1->findText(criterion);
-    switch (item) {
-    case 0:
-        line = QStringLiteral("WHERE (intno=:p1)");
-        p1 = value;
-        break;
-    case 1:
-        line = QStringLiteral("WHERE (billdate=:p1)");
-        p1 = date;
-        break;
-    case 2:
-        line = QStringLiteral("WHERE (customerid like :p1)");
-        break;
-    case 3:
-        line = QStringLiteral("WHERE (customername like :p1)");
-        break;
-    case 4:
-        line = QStringLiteral("WHERE (employeename like :p1)");
-        break;
-    case 5:
-        line = QStringLiteral("WHERE (summary like :p1)");
-        break;
-    default:
+    const QString line = headerSearchLine(item);
+    if (line.isEmpty())
         return; // a criterion that is none of the items changes nothing
-    }
-    if (item >= 2)
-        p1 = QStringLiteral("%") + value + QStringLiteral("%");
-    m_ds->close();
-    m_ds->clearSql();
-    m_ds->clearParams();
-    m_ds->addSql(selectStatement());
+    QVariant p1 = QStringLiteral("%") + value + QStringLiteral("%");
+    if (item == 0)
+        p1 = value;
+    else if (item == 1)
+        p1 = date;
+    resetToSelect(m_ds, selectStatement(), false);
     if (filter) {
         m_ds->addSql(line);
         m_ds->setParam(QStringLiteral("p1"), p1);
@@ -233,32 +168,20 @@ void DomesticListWindow::findbillClick() {
 }
 
 void DomesticListWindow::ComboBox1Select() {
-    const QString c = ComboBox1->currentText().trimmed();
-    const bool chinese = c == ComboBox1->itemText(3) || c == kEmployee;
-    Edit12->setProperty("imeName", chinese ? session().ImeName : QString());
-    Edit12->clear();
-    Edit12->setFocus();
+    searchFieldChosen(ComboBox1, Edit12, kEmployee);
 }
 
 void DomesticListWindow::Edit12DblClick() {
     if (ComboBox1->currentText().trimmed() != kDate)
         return;
-    const bool ro = Edit12->isReadOnly();
-    Edit12->setReadOnly(false);
-    try {
-        pickDateInto(Edit12);
-    } catch (...) {
-        Edit12->setReadOnly(ro);
-        throw;
-    }
-    Edit12->setReadOnly(ro);
+    pickDateIntoBox(Edit12);
 }
 
 bool DomesticListWindow::eventFilter(QObject *o, QEvent *e) {
     if (o == Edit12) {
         if (e->type() == QEvent::KeyPress) {
             auto *k = static_cast<QKeyEvent *>(e);
-            const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
+            const bool enter = isEnterKey(k);
             if (customerSide()) {
                 if (enter) {
                     findbill->trigger();
@@ -275,8 +198,7 @@ bool DomesticListWindow::eventFilter(QObject *o, QEvent *e) {
         } else if (e->type() == QEvent::FocusOut && !customerSide() && !m_closing && isVisible() &&
                    isEnabled()) {
             // leaving the box inside the window searches; switching windows does not
-            const Qt::FocusReason why = static_cast<QFocusEvent *>(e)->reason();
-            if (why != Qt::ActiveWindowFocusReason && why != Qt::PopupFocusReason)
+            if (leavesForControl(e))
                 guarded([this] { findbillClick(); });
         } else if (e->type() == QEvent::MouseButtonDblClick) {
             guarded([this] { Edit12DblClick(); });
@@ -290,11 +212,7 @@ void DomesticListWindow::openEditor() {
     QWidget *editor = createDomesticEditor(m_dm, m_kind, this);
     if (session().NewDocMode == QStringLiteral("T")) {
         // the editor appends to the whole table, whatever the last search showed
-        m_ds->close();
-        m_ds->clearSql();
-        m_ds->clearParams();
-        m_ds->addSql(selectStatement());
-        m_ds->open();
+        resetToSelect(m_ds, selectStatement(), true);
     }
     editor->show();
 }
@@ -307,13 +225,7 @@ void DomesticListWindow::detailClick() {
         return;
     }
     openListedDocument(session(), docKind(m_kind).billType, m_ds->value(QStringLiteral("intno")).toString());
-    setEnabled(false);
-    try {
-        openEditor();
-    } catch (...) {
-        setEnabled(true);
-        throw;
-    }
+    openDisablingWindow(this, [this] { openEditor(); });
 }
 
 void DomesticListWindow::ToolButton5Click() {
@@ -321,12 +233,7 @@ void DomesticListWindow::ToolButton5Click() {
         return;
     setEnabled(false);
     openNewDocument(session(), docKind(m_kind).billType);
-    try {
-        openEditor();
-    } catch (...) {
-        setEnabled(true);
-        throw;
-    }
+    openDisablingWindow(this, [this] { openEditor(); });
 }
 
 void DomesticListWindow::quit1Click() {
@@ -338,10 +245,7 @@ void DomesticListWindow::closeEvent(QCloseEvent *e) {
     if (m_owner)
         m_owner->setEnabled(true);
     m_ds->cancel();
-    m_ds->close();
-    m_ds->clearSql();
-    m_ds->clearParams();
-    m_ds->addSql(selectStatement());
+    resetToSelect(m_ds, selectStatement(), false);
     guarded([this] {
         if (customerSide()) {
             m_dm.refreshConnection();
