@@ -99,11 +99,8 @@ MoneyEditor::MoneyEditor(Tfrdm &dm, DocKind kind, QWidget *list)
     ToolButton7 = add(QStringLiteral("退回&Q"), &MoneyEditor::quitClick);
 
     // header
-    auto *head = new QGridLayout;
-    head->setHorizontalSpacing(6);
-    head->setVerticalSpacing(3);
-    auto *headBox = new QWidget(this);
-    headBox->setLayout(head);
+    QWidget *headBox = nullptr;
+    QGridLayout *head = boxedGrid(this, headBox, 3);
     LabelledGrid grid(this, head, m_labels);
     auto edit = [&grid](const QString &name, const QString &label, int row, int col, int span = 1) {
         return grid.edit(name, label, row, col, span);
@@ -154,10 +151,8 @@ MoneyEditor::MoneyEditor(Tfrdm &dm, DocKind kind, QWidget *list)
     DBGrid1->setModel(m_model);
     buildGrid();
 
-    auto *foot = new QGridLayout;
-    foot->setHorizontalSpacing(6);
-    auto *footBox = new QWidget(this);
-    footBox->setLayout(foot);
+    QWidget *footBox = nullptr;
+    QGridLayout *foot = boxedGrid(this, footBox, -1);
     LabelledGrid footGrid(this, foot, m_labels);
     auto fedit = [&footGrid](const QString &name, const QString &label, int col) {
         QLineEdit *e = footGrid.edit(name, label, 0, col);
@@ -174,16 +169,12 @@ MoneyEditor::MoneyEditor(Tfrdm &dm, DocKind kind, QWidget *list)
         labelOf(Edit15)->hide();
     }
 
-    StatusBar1 = new QStatusBar(this);
-    StatusBar1->setSizeGripEnabled(false);
-    statusLeft = new QLabel(
+    StatusBar1 = twoTextStatusBar(
+        this,
         receipt
             ? QStringLiteral("收款明细表中的第一行为上期结转行,不能删除或输入现金银行名,否则该单应作废。")
             : QStringLiteral("付款明细表中的第一行为上期结转行,不能删除或输入现金银行名,否则该单应作废。"),
-        this);
-    statusRight = new QLabel(QStringLiteral("单击“新增或删除”按钮,则在明细表中增加或删除现金银行名。"), this);
-    StatusBar1->addWidget(statusLeft, 1);
-    StatusBar1->addWidget(statusRight, 1);
+        QStringLiteral("单击“新增或删除”按钮,则在明细表中增加或删除现金银行名。"), statusLeft, statusRight);
 
     stackEditor(this, ToolBar1, headBox, DBGrid1, footBox, StatusBar1);
 
@@ -211,8 +202,7 @@ QMenu *MoneyEditor::makePopup() {
     auto *m = new QMenu(this);
     // each row as usable as the tool bar button it repeats; the handlers test the rights again
     auto mirror = [this, m](const QString &text, QAction *button, void (MoneyEditor::*f)()) {
-        QAction *a = m->addAction(text, this, [this, f] { guarded([this, f] { (this->*f)(); }); });
-        a->setEnabled(button->isEnabled() && button->isVisible());
+        addMirrorRow(m, this, text, button, [this, f] { guarded([this, f] { (this->*f)(); }); });
     };
     mirror(QStringLiteral("新增"), ToolButton1, &MoneyEditor::addLineClick);
     mirror(QStringLiteral("删除"), ToolButton2, &MoneyEditor::deleteLineClick);
@@ -372,15 +362,8 @@ void MoneyEditor::FormShow() {
     if (!isNew) {
         m_docNo = s.CurrentBillType;
         locateHeader();
-        if (m_header->value(QStringLiteral("pass")).toBool()) {
-            ToolButton4->setVisible(false);
-            ToolButton8->setVisible(true);
-            setWindowTitle(windowTitle() + QStringLiteral("(已过帐)"));
+        if (showPostedState(this, m_header, ToolButton4, ToolButton8))
             EditMode = F;
-        } else {
-            ToolButton8->setVisible(false);
-            ToolButton4->setVisible(true);
-        }
     }
     setEditable(EditMode != F);
     if (ComboBox2) {
@@ -449,10 +432,7 @@ MoneyBoxes MoneyEditor::boxes() const {
 void MoneyEditor::refreshClick() {
     if (EditMode == F)
         return;
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    struct Restore {
-        ~Restore() { QGuiApplication::restoreOverrideCursor(); }
-    } restore;
+    const WaitCursor wait;
     const int row = m_lines->recNo();
     const MoneyRecalcResult r = recalculateMoney(m_dm.ADOCon, m_kind, m_docNo, boxes(), true);
     if (!r.partyMessage.isEmpty())
@@ -478,29 +458,17 @@ void MoneyEditor::openPartyPicker() {
     switch (m_kind) {
     case DocKind::Receipt: {
         pickerOpening(session(), CallerCodes::Receipt);
-        auto *w = new TFrcustomer(m_dm, this);
-        m_dm.Aqcustomer->close();
-        m_dm.Aqcustomer->setSql(QStringLiteral("SELECT * from customer"));
-        m_dm.Aqcustomer->open();
-        w->show();
+        showPickerOver<TFrcustomer>(m_dm, this, m_dm.Aqcustomer, QStringLiteral("SELECT * from customer"));
         break;
     }
     case DocKind::Payment: {
         pickerOpening(session(), CallerCodes::Payment);
-        auto *w = new TFrprovider(m_dm, this);
-        m_dm.AQprovider->close();
-        m_dm.AQprovider->setSql(QStringLiteral("SELECT * from provider"));
-        m_dm.AQprovider->open();
-        w->show();
+        showPickerOver<TFrprovider>(m_dm, this, m_dm.AQprovider, QStringLiteral("SELECT * from provider"));
         break;
     }
     default: {
         pickerOpening(session(), CallerCodes::TransferDestination);
-        auto *w = new TFrbank(m_dm, this);
-        m_dm.AQbank->close();
-        m_dm.AQbank->setSql(QStringLiteral("SELECT * from bank"));
-        m_dm.AQbank->open();
-        w->show();
+        showPickerOver<TFrbank>(m_dm, this, m_dm.AQbank, QStringLiteral("SELECT * from bank"));
         break;
     }
     }
@@ -510,11 +478,7 @@ void MoneyEditor::openEmployeePicker() {
     if (fieldPickerStart(EditMode != F) != PickerStart::Open)
         return;
     pickerOpening(session(), lineCallerCode(m_kind));
-    auto *w = new TFremployee(m_dm, this);
-    m_dm.AQemployee->close();
-    m_dm.AQemployee->setSql(QStringLiteral("SELECT * from employee"));
-    m_dm.AQemployee->open();
-    w->show();
+    showPickerOver<TFremployee>(m_dm, this, m_dm.AQemployee, QStringLiteral("SELECT * from employee"));
 }
 
 void MoneyEditor::Edit6DblClick() {
@@ -565,11 +529,7 @@ void MoneyEditor::gridDblClick() {
         return;
     pickerOpening(session(), lineCallerCode(m_kind));
     // the picker writes id, name and currency into the current line
-    auto *w = new TFrbank(m_dm, this);
-    m_dm.AQbank->close();
-    m_dm.AQbank->setSql(QStringLiteral("SELECT * from bank"));
-    m_dm.AQbank->open();
-    w->show();
+    showPickerOver<TFrbank>(m_dm, this, m_dm.AQbank, QStringLiteral("SELECT * from bank"));
 }
 
 void MoneyEditor::moveGridCell(int row, int column) {

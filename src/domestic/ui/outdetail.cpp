@@ -188,11 +188,8 @@ DomesticEditor::DomesticEditor(Tfrdm &dm, DocKind kind, QWidget *list)
     ToolButton11 = add(QStringLiteral("退回&Q"), {}, &DomesticEditor::quitClick);
 
     // header
-    auto *head = new QGridLayout;
-    head->setHorizontalSpacing(6);
-    head->setVerticalSpacing(3);
-    auto *headBox = new QWidget(this);
-    headBox->setLayout(head);
+    QWidget *headBox = nullptr;
+    QGridLayout *head = boxedGrid(this, headBox, 3);
     LabelledGrid grid(this, head, m_labels);
     auto edit = [&grid](const QString &name, const QString &label, int row, int col, int span = 1) {
         return grid.edit(name, label, row, col, span);
@@ -270,11 +267,8 @@ DomesticEditor::DomesticEditor(Tfrdm &dm, DocKind kind, QWidget *list)
     DBGrid1->setModel(m_model);
     buildGrid();
 
-    auto *foot = new QGridLayout;
-    foot->setHorizontalSpacing(6);
-    foot->setVerticalSpacing(3);
-    auto *footBox = new QWidget(this);
-    footBox->setLayout(foot);
+    QWidget *footBox = nullptr;
+    QGridLayout *foot = boxedGrid(this, footBox, 3);
     LabelledGrid footGrid(this, foot, m_labels);
     auto fedit = [&footGrid](const QString &name, const QString &label, int row, int col) {
         return footGrid.edit(name, label, row, col);
@@ -312,17 +306,13 @@ DomesticEditor::DomesticEditor(Tfrdm &dm, DocKind kind, QWidget *list)
         labelOf(Edit15)->hide();
     }
 
-    StatusBar1 = new QStatusBar(this);
-    StatusBar1->setSizeGripEnabled(false);
-    statusLeft = new QLabel(
+    StatusBar1 = twoTextStatusBar(
+        this,
         cust ? QStringLiteral("单击“新增或删除”按钮,则可在明细表中增加或删除行。")
              : QStringLiteral("商品明细表中的第一行为上期结转行,不能删除或输入商品,否则该单应作废。"),
-        this);
-    statusRight = new QLabel(cust ? QStringLiteral("双击明细表的某行,可选择商品资料")
-                                  : QStringLiteral("单击“新增或删除”按钮,则可在明细表中增加或删除商品。"),
-                             this);
-    StatusBar1->addWidget(statusLeft, 1);
-    StatusBar1->addWidget(statusRight, 1);
+        cust ? QStringLiteral("双击明细表的某行,可选择商品资料")
+             : QStringLiteral("单击“新增或删除”按钮,则可在明细表中增加或删除商品。"),
+        statusLeft, statusRight);
 
     stackEditor(this, ToolBar1, headBox, DBGrid1, footBox, StatusBar1);
 
@@ -364,8 +354,7 @@ QMenu *DomesticEditor::makePopup() {
     } else {
         // each row as usable as the tool bar button it repeats
         auto mirror = [this, m](const QString &text, QAction *button, void (DomesticEditor::*f)()) {
-            QAction *a = m->addAction(text, this, [this, f] { guarded([this, f] { (this->*f)(); }); });
-            a->setEnabled(button->isEnabled() && button->isVisible());
+            addMirrorRow(m, this, text, button, [this, f] { guarded([this, f] { (this->*f)(); }); });
         };
         mirror(QStringLiteral("新增"), ToolButton1, &DomesticEditor::addLineClick);
         mirror(QStringLiteral("删除"), ToolButton2, &DomesticEditor::deleteLineClick);
@@ -561,15 +550,8 @@ void DomesticEditor::FormShow() {
     if (!isNew) {
         m_docNo = s.CurrentDocNo;
         locateHeader();
-        if (m_header->value(QStringLiteral("pass")).toBool()) {
-            ToolButton4->setVisible(false);
-            ToolButton9->setVisible(true);
-            setWindowTitle(windowTitle() + QStringLiteral("(已过帐)"));
+        if (showPostedState(this, m_header, ToolButton4, ToolButton9))
             EditMode = F;
-        } else {
-            ToolButton9->setVisible(false);
-            ToolButton4->setVisible(true);
-        }
     }
     setEditable(EditMode != F);
     if (ComboBox3) {
@@ -682,10 +664,7 @@ void DomesticEditor::showRecalc(const RecalcResult &r) {
 void DomesticEditor::refreshClick() {
     if (EditMode == F)
         return;
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    struct Restore {
-        ~Restore() { QGuiApplication::restoreOverrideCursor(); }
-    } restore;
+    const WaitCursor wait;
     const int row = m_lines->recNo();
     const RecalcResult r = recalculate(m_dm.ADOCon, m_kind, m_docNo, editorState());
     if (r.outcome != RecalcOutcome::ReadOnly && r.outcome != RecalcOutcome::NoCurrentLine) {
@@ -729,17 +708,9 @@ void DomesticEditor::openPartyPicker() {
     pickerOpening(session(), callerCodeOf(m_kind));
     // the picker writes the chosen code into Edit2; the lookup runs when Edit2 is next left
     if (customerSide()) {
-        auto *w = new TFrcustomer(m_dm, this);
-        m_dm.Aqcustomer->close();
-        m_dm.Aqcustomer->setSql(QStringLiteral("SELECT * from customer"));
-        m_dm.Aqcustomer->open();
-        w->show();
+        showPickerOver<TFrcustomer>(m_dm, this, m_dm.Aqcustomer, QStringLiteral("SELECT * from customer"));
     } else {
-        auto *w = new TFrprovider(m_dm, this);
-        m_dm.AQprovider->close();
-        m_dm.AQprovider->setSql(QStringLiteral("SELECT * from provider"));
-        m_dm.AQprovider->open();
-        w->show();
+        showPickerOver<TFrprovider>(m_dm, this, m_dm.AQprovider, QStringLiteral("SELECT * from provider"));
     }
 }
 
@@ -747,33 +718,21 @@ void DomesticEditor::openEmployeePicker() {
     if (fieldPickerStart(EditMode != F) != PickerStart::Open)
         return;
     pickerOpening(session(), callerCodeOf(m_kind));
-    auto *w = new TFremployee(m_dm, this);
-    m_dm.AQemployee->close();
-    m_dm.AQemployee->setSql(QStringLiteral("SELECT * from employee"));
-    m_dm.AQemployee->open();
-    w->show();
+    showPickerOver<TFremployee>(m_dm, this, m_dm.AQemployee, QStringLiteral("SELECT * from employee"));
 }
 
 void DomesticEditor::openBankPicker() {
     if (fieldPickerStart(EditMode != F) != PickerStart::Open)
         return;
     pickerOpening(session(), callerCodeOf(m_kind));
-    auto *w = new TFrbank(m_dm, this);
-    m_dm.AQbank->close();
-    m_dm.AQbank->setSql(QStringLiteral("SELECT * from bank"));
-    m_dm.AQbank->open();
-    w->show();
+    showPickerOver<TFrbank>(m_dm, this, m_dm.AQbank, QStringLiteral("SELECT * from bank"));
 }
 
 void DomesticEditor::openFreightPicker() {
     if (fieldPickerStart(EditMode != F) != PickerStart::Open || !Edit18)
         return;
     pickerOpening(session(), callerCodeOf(m_kind));
-    auto *w = new TFrfreight(m_dm, this);
-    m_dm.Aqfreight->close();
-    m_dm.Aqfreight->setSql(QStringLiteral("SELECT * from freight"));
-    m_dm.Aqfreight->open();
-    w->show();
+    showPickerOver<TFrfreight>(m_dm, this, m_dm.Aqfreight, QStringLiteral("SELECT * from freight"));
 }
 
 void DomesticEditor::Edit6DblClick() {

@@ -14,11 +14,14 @@
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QSqlQuery>
+#include <QStatusBar>
 #include <QTableView>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -255,6 +258,59 @@ void pickDateIntoBox(QLineEdit *box) {
         throw;
     }
     box->setReadOnly(ro);
+}
+
+void reopenWith(Dataset *ds, const QString &select) {
+    ds->close();
+    ds->setSql(select);
+    ds->open();
+}
+
+QGridLayout *boxedGrid(QWidget *owner, QWidget *&box, int verticalSpacing) {
+    auto *grid = new QGridLayout;
+    grid->setHorizontalSpacing(6);
+    if (verticalSpacing >= 0)
+        grid->setVerticalSpacing(verticalSpacing);
+    box = new QWidget(owner);
+    box->setLayout(grid);
+    return grid;
+}
+
+QStatusBar *twoTextStatusBar(QWidget *owner, const QString &left, const QString &right, QLabel *&leftLabel,
+                             QLabel *&rightLabel) {
+    auto *bar = new QStatusBar(owner);
+    bar->setSizeGripEnabled(false);
+    leftLabel = new QLabel(left, owner);
+    rightLabel = new QLabel(right, owner);
+    bar->addWidget(leftLabel, 1);
+    bar->addWidget(rightLabel, 1);
+    return bar;
+}
+
+void addMirrorRow(QMenu *menu, QObject *context, const QString &text, const QAction *button,
+                  const std::function<void()> &run) {
+    QAction *a = menu->addAction(text, context, run);
+    a->setEnabled(button->isEnabled() && button->isVisible());
+}
+
+bool showPostedState(QWidget *editor, Dataset *header, QAction *post, QAction *reverse) {
+    if (header->value(QStringLiteral("pass")).toBool()) {
+        post->setVisible(false);
+        reverse->setVisible(true);
+        editor->setWindowTitle(editor->windowTitle() + QStringLiteral("(已过帐)"));
+        return true;
+    }
+    reverse->setVisible(false);
+    post->setVisible(true);
+    return false;
+}
+
+WaitCursor::WaitCursor() {
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+WaitCursor::~WaitCursor() {
+    QGuiApplication::restoreOverrideCursor();
 }
 
 void stackEditor(QWidget *window, QWidget *toolBar, QWidget *head, QWidget *grid, QWidget *foot,

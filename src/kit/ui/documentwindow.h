@@ -10,6 +10,9 @@ class QComboBox;
 class QEvent;
 class QGridLayout;
 class QKeyEvent;
+class QAction;
+class QMenu;
+class QStatusBar;
 class QLabel;
 class QLineEdit;
 class QObject;
@@ -22,6 +25,7 @@ namespace mx {
 class Connection;
 class Dataset;
 class DatasetModel;
+class Tfrdm;
 
 // ---------------------------------------------------------------- lists
 
@@ -95,6 +99,37 @@ void openDocumentLines(Dataset *lines, const QString &lineTable, const QString &
 void fillCurrencies(Connection &c, QComboBox *box, const QString &current);
 // A date picked into a box that may be read-only to typing; its read-only state is kept.
 void pickDateIntoBox(QLineEdit *box);
+
+// The dataset reopened on a new select statement.
+void reopenWith(Dataset *ds, const QString &select);
+// A picker window over the whole of its table, opened by `opener` (the dataset is opened after the
+// window is made, as the picker's own opening expects).
+template <class Picker>
+void showPickerOver(Tfrdm &dm, QWidget *opener, Dataset *table, const QString &select) {
+    auto *w = new Picker(dm, opener);
+    reopenWith(table, select);
+    w->show();
+}
+
+// A grid layout in a box of its own, for the header or foot of an editor; vertical spacing -1 keeps
+// the style's.
+QGridLayout *boxedGrid(QWidget *owner, QWidget *&box, int verticalSpacing);
+// The editor's status bar: two texts side by side, no size grip.
+QStatusBar *twoTextStatusBar(QWidget *owner, const QString &left, const QString &right, QLabel *&leftLabel,
+                             QLabel *&rightLabel);
+// A pop-up menu row as usable as the tool bar button it repeats.
+void addMirrorRow(QMenu *menu, QObject *context, const QString &text, const QAction *button,
+                  const std::function<void()> &run);
+// The tool bar of an opened document that is posted or not: a posted one offers reversal for
+// posting and says "(已过帐)" in the caption. Returns whether it is posted.
+bool showPostedState(QWidget *editor, Dataset *header, QAction *post, QAction *reverse);
+// The wait cursor while a recalculation runs.
+struct WaitCursor {
+    WaitCursor();
+    ~WaitCursor();
+    WaitCursor(const WaitCursor &) = delete;
+    WaitCursor &operator=(const WaitCursor &) = delete;
+};
 
 // The stack of a document editor: tool bar, header, line grid (stretching), foot, status bar.
 void stackEditor(QWidget *window, QWidget *toolBar, QWidget *head, QWidget *grid, QWidget *foot,
