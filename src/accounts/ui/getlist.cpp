@@ -35,44 +35,33 @@ const QString kEmployee = QStringLiteral("负责人");
 const QString kSummary = QStringLiteral("摘要");
 } // namespace
 
-MoneyListWindow::MoneyListWindow(Tfrdm &dm, DocKind kind, QWidget *owner)
-    : QWidget(owner, Qt::Window | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
-                         Qt::WindowCloseButtonHint),
-      m_dm(dm), m_kind(kind), m_ds(dm.AQoutlist), m_owner(owner) {
-    setAttribute(Qt::WA_DeleteOnClose);
-    const DocKindInfo &info = docKind(kind);
-    setObjectName(info.listClass.mid(1));
-    setWindowTitle(info.listCaption);
-    QString codeTitle, nameTitle, codeItem, nameItem;
+namespace {
+// the party's words: code and name column titles, and the field box's name item
+struct PartyWords {
+    QString codeTitle, nameTitle, nameItem;
+};
+PartyWords partyWords(DocKind kind) {
     switch (kind) {
     case DocKind::Receipt:
-        codeTitle = codeItem = QStringLiteral("客户号");
-        nameTitle = nameItem = QStringLiteral("客户名");
-        break;
+        return {QStringLiteral("客户号"), QStringLiteral("客户名"), QStringLiteral("客户名")};
     case DocKind::Payment:
-        codeTitle = codeItem = QStringLiteral("供应商号");
-        nameTitle = QStringLiteral("供应商名称");
-        nameItem = QStringLiteral("供应商名");
-        break;
+        return {QStringLiteral("供应商号"), QStringLiteral("供应商名称"), QStringLiteral("供应商名")};
     default:
-        codeTitle = codeItem = QStringLiteral("转入银行号");
-        nameTitle = QStringLiteral("转入银行名称");
-        nameItem = QStringLiteral("转入银行名");
-        break;
+        return {QStringLiteral("转入银行号"), QStringLiteral("转入银行名称"), QStringLiteral("转入银行名")};
     }
+}
+} // namespace
 
-    ToolBar1 = new QToolBar(this);
-    ToolBar1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    addSearchBoxes(ToolBar1, this, {kNumber, kDate, codeItem, nameItem, kEmployee, kSummary}, kDate,
-                   ComboBox1, Edit12);
-    findbill = ToolBar1->addAction(QStringLiteral("查找单据"), this,
-                                   [this] { guarded([this] { findbillClick(); }); });
-    ToolButton5 = ToolBar1->addAction(QStringLiteral("新开单"), this,
-                                      [this] { guarded([this] { ToolButton5Click(); }); });
-    detail =
-        ToolBar1->addAction(QStringLiteral("明细单"), this, [this] { guarded([this] { detailClick(); }); });
-    quit = ToolBar1->addAction(QStringLiteral("返回"), this, [this] { quit1Click(); });
-    connect(ComboBox1, &QComboBox::activated, this, [this] { ComboBox1Select(); });
+MoneyListWindow::MoneyListWindow(Tfrdm &dm, DocKind kind, QWidget *owner)
+    : DocumentListWindow(
+          dm, kind, owner,
+          {kNumber, kDate, partyWords(kind).codeTitle, partyWords(kind).nameItem, kEmployee, kSummary},
+          {{QStringLiteral("intno"), QStringLiteral("单号"), true},
+           {QStringLiteral("billdate"), kDate, true},
+           {QStringLiteral("customerid"), partyWords(kind).codeTitle, true},
+           {QStringLiteral("customername"), partyWords(kind).nameTitle, true},
+           {QStringLiteral("employeename"), kEmployee, true},
+           {QStringLiteral("summary"), kSummary, true}}) {
     if (kind == DocKind::Payment) {
         // the payment list starts the search text afresh on every change of the field
         connect(ComboBox1, &QComboBox::currentTextChanged, this, [this] {
@@ -80,58 +69,9 @@ MoneyListWindow::MoneyListWindow(Tfrdm &dm, DocKind kind, QWidget *owner)
             Edit12->setFocus();
         });
     }
-
-    DBGrid1 = new QTableView(this);
-    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    DBGrid1->setToolTip(QStringLiteral("双击某行进入相应单据明细表"));
-    m_model = new DatasetModel(m_ds, this);
-    m_model->setReadOnly(true);
-    m_model->setColumns({{QStringLiteral("intno"), QStringLiteral("单号"), true},
-                         {QStringLiteral("billdate"), kDate, true},
-                         {QStringLiteral("customerid"), codeTitle, true},
-                         {QStringLiteral("customername"), nameTitle, true},
-                         {QStringLiteral("employeename"), kEmployee, true},
-                         {QStringLiteral("summary"), kSummary, true}});
-    setupHeaderGrid(DBGrid1, m_model, m_ds);
-    // the open action tests the view right, whatever started it
-    connect(DBGrid1, &QTableView::doubleClicked, this, [this] { guarded([this] { detailClick(); }); });
-
-    auto *lay = new QVBoxLayout(this);
-    lay->setContentsMargins(0, 0, 0, 0);
-    lay->setSpacing(0);
-    lay->addWidget(ToolBar1);
-    lay->addWidget(DBGrid1, 1);
-
-    ownWindow(this, owner);
-    fitFrameToScreen(this);
-    WindowRegistry::instance().track(this, info.listClass);
 }
 
 MoneyListWindow::~MoneyListWindow() = default;
-
-void MoneyListWindow::guarded(const std::function<void()> &f) {
-    runGuarded(this, docKind(m_kind).listClass.toLatin1().constData(), f);
-}
-
-QString MoneyListWindow::selectStatement() const {
-    return QStringLiteral("SELECT * from ") + docKind(m_kind).headerTable;
-}
-
-void MoneyListWindow::showEvent(QShowEvent *e) {
-    QWidget::showEvent(e);
-    if (!e->spontaneous())
-        guarded([this] { FormShow(); });
-}
-
-void MoneyListWindow::FormShow() {
-    const ListRights r = documentListRights(m_dm.ADOCon);
-    m_mayOpen = r.mayOpen;
-    m_mayAdd = r.mayAdd;
-    if (!m_mayOpen)
-        detail->setEnabled(false);
-    if (!m_mayAdd)
-        ToolButton5->setEnabled(false);
-}
 
 void MoneyListWindow::findbillClick() {
     if (m_closing)
@@ -180,14 +120,12 @@ void MoneyListWindow::findbillClick() {
         DBGrid1->setFocus();
 }
 
-void MoneyListWindow::ComboBox1Select() {
-    searchFieldChosen(ComboBox1, Edit12, kEmployee);
+QWidget *MoneyListWindow::createEditor() {
+    return createMoneyEditor(m_dm, m_kind, this);
 }
 
-void MoneyListWindow::Edit12DblClick() {
-    if (ComboBox1->currentText().trimmed() != kDate)
-        return;
-    pickDateIntoBox(Edit12);
+void MoneyListWindow::releaseOnClose() {
+    m_dm.refreshConnection();
 }
 
 bool MoneyListWindow::eventFilter(QObject *o, QEvent *e) {
@@ -219,48 +157,6 @@ bool MoneyListWindow::eventFilter(QObject *o, QEvent *e) {
         }
     }
     return QWidget::eventFilter(o, e);
-}
-
-void MoneyListWindow::openEditor() {
-    QWidget *editor = createMoneyEditor(m_dm, m_kind, this);
-    if (session().NewDocMode == QStringLiteral("T")) {
-        // the editor appends to the whole table, whatever the last search showed
-        resetToSelect(m_ds, selectStatement(), true);
-    }
-    editor->show();
-}
-
-void MoneyListWindow::detailClick() {
-    if (!m_mayOpen)
-        return;
-    if (!m_ds->isActive() || m_ds->isEmpty()) {
-        inform(this, kNoDocumentToOpen);
-        return;
-    }
-    openListedDocument(session(), docKind(m_kind).billType, m_ds->value(QStringLiteral("intno")).toString());
-    openDisablingWindow(this, [this] { openEditor(); });
-}
-
-void MoneyListWindow::ToolButton5Click() {
-    if (!m_mayAdd)
-        return;
-    setEnabled(false);
-    openNewDocument(session(), docKind(m_kind).billType);
-    openDisablingWindow(this, [this] { openEditor(); });
-}
-
-void MoneyListWindow::quit1Click() {
-    close();
-}
-
-void MoneyListWindow::closeEvent(QCloseEvent *e) {
-    m_closing = true;
-    if (m_owner)
-        m_owner->setEnabled(true);
-    m_ds->cancel();
-    resetToSelect(m_ds, selectStatement(), false);
-    guarded([this] { m_dm.refreshConnection(); });
-    e->accept();
 }
 
 MoneyListWindow *createMoneyList(Tfrdm &dm, DocKind kind, QWidget *owner) {

@@ -42,7 +42,9 @@ QString padDocNumber(const QString &trimmed) {
     return padded.right(10);
 }
 
-DomesticListWindow::DomesticListWindow(Tfrdm &dm, DocKind kind, QWidget *owner)
+DocumentListWindow::DocumentListWindow(Tfrdm &dm, DocKind kind, QWidget *owner,
+                                       const QStringList &searchItems,
+                                       const QList<DatasetModel::Column> &columns)
     : QWidget(owner, Qt::Window | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
                          Qt::WindowCloseButtonHint),
       m_dm(dm), m_kind(kind), m_ds(dm.AQoutlist), m_owner(owner) {
@@ -50,13 +52,10 @@ DomesticListWindow::DomesticListWindow(Tfrdm &dm, DocKind kind, QWidget *owner)
     const DocKindInfo &info = docKind(kind);
     setObjectName(info.listClass.mid(1));
     setWindowTitle(info.listCaption);
-    const QString codeWord = customerSide() ? QStringLiteral("客户号") : QStringLiteral("供应商号");
-    const QString nameWord = customerSide() ? QStringLiteral("客户名") : QStringLiteral("供应商名");
 
     ToolBar1 = new QToolBar(this);
     ToolBar1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    addSearchBoxes(ToolBar1, this, {kNumber, kDate, codeWord, nameWord, kEmployee, kSummary}, kDate,
-                   ComboBox1, Edit12);
+    addSearchBoxes(ToolBar1, this, searchItems, kDate, ComboBox1, Edit12);
     findbill = ToolBar1->addAction(QStringLiteral("查找单据"), this,
                                    [this] { guarded([this] { findbillClick(); }); });
     ToolButton5 = ToolBar1->addAction(QStringLiteral("新开单"), this,
@@ -64,7 +63,6 @@ DomesticListWindow::DomesticListWindow(Tfrdm &dm, DocKind kind, QWidget *owner)
     detail =
         ToolBar1->addAction(QStringLiteral("明细单"), this, [this] { guarded([this] { detailClick(); }); });
     quit = ToolBar1->addAction(QStringLiteral("返回"), this, [this] { quit1Click(); });
-    quit->setToolTip(QStringLiteral("退回"));
     connect(ComboBox1, &QComboBox::activated, this, [this] { ComboBox1Select(); });
 
     DBGrid1 = new QTableView(this);
@@ -72,16 +70,9 @@ DomesticListWindow::DomesticListWindow(Tfrdm &dm, DocKind kind, QWidget *owner)
     DBGrid1->setToolTip(QStringLiteral("双击某行进入相应单据明细表"));
     m_model = new DatasetModel(m_ds, this);
     m_model->setReadOnly(true);
-    QList<DatasetModel::Column> cols = {{QStringLiteral("intno"), QStringLiteral("单号"), true},
-                                        {QStringLiteral("billdate"), kDate, true},
-                                        {QStringLiteral("customerid"), codeWord, true},
-                                        {QStringLiteral("customername"), nameWord, true}};
-    if (customerSide())
-        cols.append({QStringLiteral("persondeal"), QStringLiteral("联系人"), true});
-    cols.append({QStringLiteral("employeename"), kEmployee, true});
-    cols.append({QStringLiteral("summary"), kSummary, true});
-    m_model->setColumns(cols);
+    m_model->setColumns(columns);
     setupHeaderGrid(DBGrid1, m_model, m_ds);
+    // the open action tests the view right, whatever started it
     connect(DBGrid1, &QTableView::doubleClicked, this, [this] { guarded([this] { detailClick(); }); });
 
     auto *lay = new QVBoxLayout(this);
@@ -95,23 +86,23 @@ DomesticListWindow::DomesticListWindow(Tfrdm &dm, DocKind kind, QWidget *owner)
     WindowRegistry::instance().track(this, info.listClass);
 }
 
-DomesticListWindow::~DomesticListWindow() = default;
+DocumentListWindow::~DocumentListWindow() = default;
 
-void DomesticListWindow::guarded(const std::function<void()> &f) {
+void DocumentListWindow::guarded(const std::function<void()> &f) {
     runGuarded(this, docKind(m_kind).listClass.toLatin1().constData(), f);
 }
 
-QString DomesticListWindow::selectStatement() const {
+QString DocumentListWindow::selectStatement() const {
     return QStringLiteral("SELECT * from ") + docKind(m_kind).headerTable;
 }
 
-void DomesticListWindow::showEvent(QShowEvent *e) {
+void DocumentListWindow::showEvent(QShowEvent *e) {
     QWidget::showEvent(e);
     if (!e->spontaneous())
         guarded([this] { FormShow(); });
 }
 
-void DomesticListWindow::FormShow() {
+void DocumentListWindow::FormShow() {
     const ListRights r = documentListRights(m_dm.ADOCon);
     m_mayOpen = r.mayOpen;
     m_mayAdd = r.mayAdd;
@@ -120,6 +111,87 @@ void DomesticListWindow::FormShow() {
     if (!m_mayAdd)
         ToolButton5->setEnabled(false);
 }
+
+void DocumentListWindow::ComboBox1Select() {
+    searchFieldChosen(ComboBox1, Edit12, kEmployee);
+}
+
+void DocumentListWindow::Edit12DblClick() {
+    if (ComboBox1->currentText().trimmed() != kDate)
+        return;
+    pickDateIntoBox(Edit12);
+}
+
+void DocumentListWindow::openEditor() {
+    QWidget *editor = createEditor();
+    if (session().NewDocMode == QStringLiteral("T")) {
+        // the editor appends to the whole table, whatever the last search showed
+        resetToSelect(m_ds, selectStatement(), true);
+    }
+    editor->show();
+}
+
+void DocumentListWindow::detailClick() {
+    if (!m_mayOpen)
+        return;
+    if (!m_ds->isActive() || m_ds->isEmpty()) {
+        inform(this, kNoDocumentToOpen);
+        return;
+    }
+    openListedDocument(session(), docKind(m_kind).billType, m_ds->value(QStringLiteral("intno")).toString());
+    openDisablingWindow(this, [this] { openEditor(); });
+}
+
+void DocumentListWindow::ToolButton5Click() {
+    if (!m_mayAdd)
+        return;
+    setEnabled(false);
+    openNewDocument(session(), docKind(m_kind).billType);
+    openDisablingWindow(this, [this] { openEditor(); });
+}
+
+void DocumentListWindow::quit1Click() {
+    close();
+}
+
+void DocumentListWindow::closeEvent(QCloseEvent *e) {
+    m_closing = true;
+    if (m_owner)
+        m_owner->setEnabled(true);
+    m_ds->cancel();
+    resetToSelect(m_ds, selectStatement(), false);
+    guarded([this] { releaseOnClose(); });
+    e->accept();
+}
+
+namespace {
+QList<DatasetModel::Column> goodsListColumns(DocKind kind, const QString &codeWord, const QString &nameWord) {
+    QList<DatasetModel::Column> cols = {{QStringLiteral("intno"), QStringLiteral("单号"), true},
+                                        {QStringLiteral("billdate"), kDate, true},
+                                        {QStringLiteral("customerid"), codeWord, true},
+                                        {QStringLiteral("customername"), nameWord, true}};
+    if (isCustomerSide(kind))
+        cols.append({QStringLiteral("persondeal"), QStringLiteral("联系人"), true});
+    cols.append({QStringLiteral("employeename"), kEmployee, true});
+    cols.append({QStringLiteral("summary"), kSummary, true});
+    return cols;
+}
+QString codeWordOf(DocKind kind) {
+    return isCustomerSide(kind) ? QStringLiteral("客户号") : QStringLiteral("供应商号");
+}
+QString nameWordOf(DocKind kind) {
+    return isCustomerSide(kind) ? QStringLiteral("客户名") : QStringLiteral("供应商名");
+}
+} // namespace
+
+DomesticListWindow::DomesticListWindow(Tfrdm &dm, DocKind kind, QWidget *owner)
+    : DocumentListWindow(dm, kind, owner,
+                         {kNumber, kDate, codeWordOf(kind), nameWordOf(kind), kEmployee, kSummary},
+                         goodsListColumns(kind, codeWordOf(kind), nameWordOf(kind))) {
+    quit->setToolTip(QStringLiteral("退回"));
+}
+
+DomesticListWindow::~DomesticListWindow() = default;
 
 void DomesticListWindow::findbillClick() {
     if (m_closing)
@@ -167,14 +239,17 @@ void DomesticListWindow::findbillClick() {
         DBGrid1->setFocus();
 }
 
-void DomesticListWindow::ComboBox1Select() {
-    searchFieldChosen(ComboBox1, Edit12, kEmployee);
+QWidget *DomesticListWindow::createEditor() {
+    return createDomesticEditor(m_dm, m_kind, this);
 }
 
-void DomesticListWindow::Edit12DblClick() {
-    if (ComboBox1->currentText().trimmed() != kDate)
-        return;
-    pickDateIntoBox(Edit12);
+void DomesticListWindow::releaseOnClose() {
+    if (customerSide()) {
+        m_dm.refreshConnection();
+    } else {
+        m_dm.ATcompany->close();
+        m_dm.ATcompany->open();
+    }
 }
 
 bool DomesticListWindow::eventFilter(QObject *o, QEvent *e) {
@@ -206,55 +281,6 @@ bool DomesticListWindow::eventFilter(QObject *o, QEvent *e) {
         }
     }
     return QWidget::eventFilter(o, e);
-}
-
-void DomesticListWindow::openEditor() {
-    QWidget *editor = createDomesticEditor(m_dm, m_kind, this);
-    if (session().NewDocMode == QStringLiteral("T")) {
-        // the editor appends to the whole table, whatever the last search showed
-        resetToSelect(m_ds, selectStatement(), true);
-    }
-    editor->show();
-}
-
-void DomesticListWindow::detailClick() {
-    if (!m_mayOpen)
-        return;
-    if (!m_ds->isActive() || m_ds->isEmpty()) {
-        inform(this, kNoDocumentToOpen);
-        return;
-    }
-    openListedDocument(session(), docKind(m_kind).billType, m_ds->value(QStringLiteral("intno")).toString());
-    openDisablingWindow(this, [this] { openEditor(); });
-}
-
-void DomesticListWindow::ToolButton5Click() {
-    if (!m_mayAdd)
-        return;
-    setEnabled(false);
-    openNewDocument(session(), docKind(m_kind).billType);
-    openDisablingWindow(this, [this] { openEditor(); });
-}
-
-void DomesticListWindow::quit1Click() {
-    close();
-}
-
-void DomesticListWindow::closeEvent(QCloseEvent *e) {
-    m_closing = true;
-    if (m_owner)
-        m_owner->setEnabled(true);
-    m_ds->cancel();
-    resetToSelect(m_ds, selectStatement(), false);
-    guarded([this] {
-        if (customerSide()) {
-            m_dm.refreshConnection();
-        } else {
-            m_dm.ATcompany->close();
-            m_dm.ATcompany->open();
-        }
-    });
-    e->accept();
 }
 
 DomesticListWindow *createDomesticList(Tfrdm &dm, DocKind kind, QWidget *owner) {
