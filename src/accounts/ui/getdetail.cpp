@@ -72,15 +72,12 @@ struct GridCol {
 } // namespace
 
 MoneyEditor::MoneyEditor(Tfrdm &dm, DocKind kind, QWidget *list)
-    : QWidget(list, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_dm(dm), m_kind(kind),
-      m_header(dm.AQoutlist), m_lines(dm.AQoutdetail), m_list(list) {
-    setAttribute(Qt::WA_DeleteOnClose);
-    const DocKindInfo &info = docKind(kind);
+    : DocumentEditorBase(dm, list, docKind(kind).editorClass, docKind(kind).editorCaption,
+                         docKind(kind).lineTable),
+      m_kind(kind) {
     const bool receipt = kind == DocKind::Receipt;
     const bool payment = kind == DocKind::Payment;
     const bool transfer = isTransfer();
-    setObjectName(info.editorClass.mid(1));
-    setWindowTitle(info.editorCaption);
     resize(800, 540);
 
     ToolBar1 = new QToolBar(this);
@@ -191,9 +188,7 @@ MoneyEditor::MoneyEditor(Tfrdm &dm, DocKind kind, QWidget *list)
         m->exec(DBGrid1->viewport()->mapToGlobal(p));
     });
 
-    ownWindow(this, list);
-    centreFrameOn(this, nullptr);
-    WindowRegistry::instance().track(this, info.editorClass);
+    finishFrame();
 }
 
 MoneyEditor::~MoneyEditor() = default;
@@ -211,14 +206,6 @@ QMenu *MoneyEditor::makePopup() {
     mirror(QStringLiteral("打印"), ToolButton5, &MoneyEditor::printClick);
     m->addAction(QStringLiteral("退回"), this, [this] { guarded([this] { quitClick(); }); });
     return m;
-}
-
-void MoneyEditor::guarded(const std::function<void()> &f) {
-    // a handler acts on the lines as stored: the cell being typed goes in first
-    runGuarded(this, docKind(m_kind).editorClass.toLatin1().constData(), [this, &f] {
-        commitOpenCell(DBGrid1);
-        f();
-    });
 }
 
 void MoneyEditor::buildGrid() {
@@ -300,15 +287,6 @@ void MoneyEditor::setEditable(bool on) {
         a->setVisible(on);
 }
 
-void MoneyEditor::reloadHeader() {
-    // this document's header row only
-    reloadHeaderRow(m_header, m_docNo);
-}
-
-void MoneyEditor::locateHeader() {
-    locateHeaderRow(m_header, m_docNo);
-}
-
 void MoneyEditor::reloadLines(int row) {
     m_recalcBusy = true;
     m_lines->refresh();
@@ -340,18 +318,6 @@ void MoneyEditor::showTotals() {
     Edit5->setText(fixed(isTransfer() ? v("pay") : v("amount")));
     Edit8->setText(fixed(v("rest")));
     Edit15->setText(fixed(v("deduck")));
-}
-
-void MoneyEditor::openLines() {
-    openDocumentLines(m_lines, docKind(m_kind).lineTable, m_docNo);
-}
-
-void MoneyEditor::showEvent(QShowEvent *e) {
-    QWidget::showEvent(e);
-    if (!m_shown && !e->spontaneous()) {
-        m_shown = true;
-        guarded([this] { FormShow(); });
-    }
 }
 
 void MoneyEditor::FormShow() {
@@ -532,10 +498,6 @@ void MoneyEditor::gridDblClick() {
     showPickerOver<TFrbank>(m_dm, this, m_dm.AQbank, QStringLiteral("SELECT * from bank"));
 }
 
-void MoneyEditor::moveGridCell(int row, int column) {
-    focusGridCell(DBGrid1, row, column);
-}
-
 void MoneyEditor::gridEnter() {
     if (EditMode == F)
         return;
@@ -576,10 +538,6 @@ void MoneyEditor::receiptGuard(const std::function<void()> &f) {
         inform(this, kReceiptNotAvailable);
         throw Abort();
     }
-}
-
-OperatorPrompts MoneyEditor::prompts() {
-    return widgetPrompts(this);
 }
 
 void MoneyEditor::postClick() {
@@ -656,19 +614,9 @@ void MoneyEditor::quitClick() {
     closeEditor();
 }
 
-void MoneyEditor::closeEditor() {
-    m_allowClose = true;
-    close();
-}
-
 void MoneyEditor::closeEvent(QCloseEvent *e) {
-    // no close box: the editor is left through 退回, posting, reversal or voiding
-    if (!m_allowClose) {
-        e->ignore();
+    if (!closeAllowed(e))
         return;
-    }
-    if (m_list)
-        m_list->setEnabled(true);
     guarded([this] {
         // the list shows this document's saved values: its row alone is read again
         reloadHeader();

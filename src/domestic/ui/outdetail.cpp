@@ -110,15 +110,12 @@ struct GridCol {
 } // namespace
 
 DomesticEditor::DomesticEditor(Tfrdm &dm, DocKind kind, QWidget *list)
-    : QWidget(list, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_dm(dm), m_kind(kind),
-      m_header(dm.AQoutlist), m_lines(dm.AQoutdetail), m_list(list) {
-    setAttribute(Qt::WA_DeleteOnClose);
-    const DocKindInfo &info = docKind(kind);
+    : DocumentEditorBase(dm, list, docKind(kind).editorClass, docKind(kind).editorCaption,
+                         docKind(kind).lineTable),
+      m_kind(kind) {
     const bool cust = customerSide();
     const bool purchase = kind == DocKind::Purchase;
     const bool purchaseReturn = kind == DocKind::PurchaseReturn;
-    setObjectName(info.editorClass.mid(1));
-    setWindowTitle(info.editorCaption);
     resize(800, 562);
 
     ToolBar1 = new QToolBar(this);
@@ -335,9 +332,7 @@ DomesticEditor::DomesticEditor(Tfrdm &dm, DocKind kind, QWidget *list)
         });
     }
 
-    ownWindow(this, list);
-    centreFrameOn(this, nullptr);
-    WindowRegistry::instance().track(this, info.editorClass);
+    finishFrame();
 }
 
 DomesticEditor::~DomesticEditor() = default;
@@ -364,18 +359,6 @@ QMenu *DomesticEditor::makePopup() {
     }
     m->addAction(QStringLiteral("退回"), this, [this] { guarded([this] { quitClick(); }); });
     return m;
-}
-
-QLabel *DomesticEditor::labelOf(QWidget *w) const {
-    return m_labels.value(w);
-}
-
-void DomesticEditor::guarded(const std::function<void()> &f) {
-    // a handler acts on the lines as stored: the cell being typed goes in first
-    runGuarded(this, docKind(m_kind).editorClass.toLatin1().constData(), [this, &f] {
-        commitOpenCell(DBGrid1);
-        f();
-    });
 }
 
 void DomesticEditor::buildGrid() {
@@ -483,15 +466,6 @@ void DomesticEditor::setEditable(bool on) {
         a->setVisible(on);
 }
 
-void DomesticEditor::reloadHeader() {
-    // this document's header row only: the list's other rows are not the editor's business
-    reloadHeaderRow(m_header, m_docNo);
-}
-
-void DomesticEditor::locateHeader() {
-    locateHeaderRow(m_header, m_docNo);
-}
-
 void DomesticEditor::fillFromHeader() {
     m_filling = true;
     auto v = [this](const char *f) { return m_header->value(QString::fromLatin1(f)); };
@@ -528,18 +502,6 @@ void DomesticEditor::showTotals() {
     Edit15->setText(fixed(v("deduck"), 2));
     Edit13->setText(fixed(v("hjss"), 0));
     Edit14->setText(fixed(v("hjsl"), 0));
-}
-
-void DomesticEditor::openLines() {
-    openDocumentLines(m_lines, docKind(m_kind).lineTable, m_docNo);
-}
-
-void DomesticEditor::showEvent(QShowEvent *e) {
-    QWidget::showEvent(e);
-    if (!m_shown && !e->spontaneous()) {
-        m_shown = true;
-        guarded([this] { FormShow(); });
-    }
 }
 
 void DomesticEditor::FormShow() {
@@ -893,10 +855,6 @@ void DomesticEditor::chargeLine(const QString &sign, const QString &name) {
     m_lines->post();
 }
 
-void DomesticEditor::moveGridCell(int row, int column) {
-    focusGridCell(DBGrid1, row, column);
-}
-
 void DomesticEditor::gridEnter() {
     if (EditMode == F)
         return;
@@ -923,10 +881,6 @@ void DomesticEditor::gridEnter() {
 }
 
 // ---------------------------------------------------------------- posting, reversal, voiding, print
-
-OperatorPrompts DomesticEditor::prompts() {
-    return widgetPrompts(this);
-}
 
 void DomesticEditor::postClick() {
     // without the modify right the stored figures are posted as they are
@@ -1032,19 +986,9 @@ void DomesticEditor::quitClick() {
     closeEditor();
 }
 
-void DomesticEditor::closeEditor() {
-    m_allowClose = true;
-    close();
-}
-
 void DomesticEditor::closeEvent(QCloseEvent *e) {
-    // no close box: the editor is left through 退回, posting, reversal or voiding
-    if (!m_allowClose) {
-        e->ignore();
+    if (!closeAllowed(e))
         return;
-    }
-    if (m_list)
-        m_list->setEnabled(true);
     guarded([this] {
         // the list shows the new document's saved values
         if (session().NewDocMode == T)
