@@ -649,15 +649,8 @@ bool MoneyEditor::eventFilter(QObject *o, QEvent *e) {
     } else if (t == QEvent::KeyPress) {
         auto *k = static_cast<QKeyEvent *>(e);
         const bool enter = isEnterKey(k);
-        if (o == DBGrid1) {
-            if (droppedGridKey(DBGrid1, k))
-                return true;
-            if (enter) {
-                guarded([this] { gridEnter(); });
-                return true;
-            }
-            return false;
-        }
+        if (o == DBGrid1)
+            return lineGridKey(k);
         if (enter) {
             if (o == Edit2) {
                 const int row = qMax(0, m_lines->recNo());
@@ -665,21 +658,12 @@ bool MoneyEditor::eventFilter(QObject *o, QEvent *e) {
                 moveGridCell(last ? row : row + 1, 3);
                 return true;
             }
-            QWidget *to = nullptr;
-            if (o == Edit1)
-                to = Edit2;
-            else if (o == Edit3)
-                to = m_kind == DocKind::Receipt ? Edit4 : Edit6;
-            else if (o == Edit4)
-                to = Edit6;
-            else if (o == Edit6)
-                to = Edit9;
-            else if (o == Edit9)
-                to = Edit1;
-            if (to) {
-                to->setFocus(Qt::TabFocusReason);
+            if (enterMoves(o, {{Edit1, Edit2},
+                               {Edit3, m_kind == DocKind::Receipt ? Edit4 : Edit6},
+                               {Edit4, Edit6},
+                               {Edit6, Edit9},
+                               {Edit9, Edit1}}))
                 return true;
-            }
         }
     }
     return QWidget::eventFilter(o, e);

@@ -79,7 +79,7 @@ private:
     void reloadLines(int row);
     MoneyBoxes boxes() const;
     bool isCarryOverCurrent() const;
-    void gridEnter();
+    void gridEnter() override;
     void receiptGuard(const std::function<void()> &f);
 
     DocKind m_kind;

@@ -1041,38 +1041,21 @@ bool DomesticEditor::eventFilter(QObject *o, QEvent *e) {
     } else if (t == QEvent::KeyPress) {
         auto *k = static_cast<QKeyEvent *>(e);
         const bool enter = isEnterKey(k);
-        if (o == DBGrid1) {
-            if (droppedGridKey(DBGrid1, k))
-                return true;
-            if (enter) { // an open cell editor takes its own keys
-                guarded([this] { gridEnter(); });
-                return true;
-            }
-            return false;
-        }
+        if (o == DBGrid1)
+            return lineGridKey(k);
         if (enter) {
             if (o == Edit12) {
                 guarded([this] { Edit12Enter(); });
                 return true;
             }
-            QWidget *to = nullptr;
             const bool cust = customerSide();
-            if (o == Edit1)
-                to = Edit2;
-            else if (o == Edit2)
-                to = cust ? Edit13 : Edit12;
-            else if (o == Edit3)
-                to = cust ? Edit4 : Edit6;
-            else if (o == Edit4)
-                to = Edit6;
-            else if (o == Edit6)
-                to = Edit9;
-            else if (o == Edit9)
-                to = Edit1;
-            if (to) {
-                to->setFocus(Qt::TabFocusReason);
+            if (enterMoves(o, {{Edit1, Edit2},
+                               {Edit2, cust ? Edit13 : Edit12},
+                               {Edit3, cust ? Edit4 : Edit6},
+                               {Edit4, Edit6},
+                               {Edit6, Edit9},
+                               {Edit9, Edit1}}))
                 return true;
-            }
         }
     }
     return QWidget::eventFilter(o, e);

@@ -95,7 +95,7 @@ private:
     void showRecalc(const RecalcResult &r);
     void showTotals();
     bool isCarryOverCurrent() const;
-    void gridEnter();
+    void gridEnter() override;
 
     DocKind m_kind;
     bool m_filling = false;

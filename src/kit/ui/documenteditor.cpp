@@ -9,6 +9,7 @@
 #include "shell/ui/windowkit.h"
 
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QShowEvent>
 #include <QTableView>
 
@@ -78,6 +79,27 @@ bool DocumentEditorBase::closeAllowed(QCloseEvent *e) {
     if (m_list)
         m_list->setEnabled(true);
     return true;
+}
+
+bool DocumentEditorBase::lineGridKey(const QKeyEvent *k) {
+    if (droppedGridKey(DBGrid1, k))
+        return true;
+    if (isEnterKey(k)) { // an open cell editor takes its own keys
+        guarded([this] { gridEnter(); });
+        return true;
+    }
+    return false;
+}
+
+bool DocumentEditorBase::enterMoves(const QObject *o,
+                                    std::initializer_list<std::pair<QWidget *, QWidget *>> chain) {
+    for (const auto &[from, to] : chain) {
+        if (o == from && to) {
+            to->setFocus(Qt::TabFocusReason);
+            return true;
+        }
+    }
+    return false;
 }
 
 OperatorPrompts DocumentEditorBase::prompts() {

@@ -6,8 +6,11 @@
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <initializer_list>
+#include <utility>
 
 class QCloseEvent;
+class QKeyEvent;
 class QLabel;
 class QTableView;
 
@@ -52,6 +55,13 @@ protected:
     // A close that is not the editor's own is refused; the list is enabled again otherwise.
     bool closeAllowed(QCloseEvent *e);
     OperatorPrompts prompts();
+    // The line grid's keys: Insert and Down on the last row are dropped, Enter runs gridEnter.
+    // Returns whether the key was taken.
+    bool lineGridKey(const QKeyEvent *k);
+    // Enter in the line grid: the kind's next cell or a new line.
+    virtual void gridEnter() = 0;
+    // Enter in a header box moves the focus to the box after it in `chain`; returns whether it moved.
+    static bool enterMoves(const QObject *o, std::initializer_list<std::pair<QWidget *, QWidget *>> chain);
 
     Tfrdm &m_dm;
     Dataset *m_header;
