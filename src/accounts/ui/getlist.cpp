@@ -128,35 +128,9 @@ void MoneyListWindow::releaseOnClose() {
     m_dm.refreshConnection();
 }
 
-bool MoneyListWindow::eventFilter(QObject *o, QEvent *e) {
-    if (o == Edit12) {
-        const bool receipt = m_kind == DocKind::Receipt;
-        if (e->type() == QEvent::KeyPress) {
-            auto *k = static_cast<QKeyEvent *>(e);
-            const bool enter = isEnterKey(k);
-            if (!receipt) {
-                if (enter) {
-                    findbill->trigger();
-                    return true;
-                }
-            } else {
-                // the receipt list takes a date from the date picker only
-                Edit12->setReadOnly(ComboBox1->currentText().trimmed() == kDate);
-                if (enter) {
-                    DBGrid1->setFocus();
-                    return true;
-                }
-            }
-        } else if (e->type() == QEvent::FocusOut && receipt && !m_closing && isVisible() && isEnabled()) {
-            // leaving the box inside the window searches; switching windows does not
-            if (leavesForControl(e))
-                guarded([this] { findbillClick(); });
-        } else if (e->type() == QEvent::MouseButtonDblClick) {
-            guarded([this] { Edit12DblClick(); });
-            return true;
-        }
-    }
-    return QWidget::eventFilter(o, e);
+bool MoneyListWindow::enterSearches() const {
+    // the receipt list takes a date from the date picker only
+    return m_kind != DocKind::Receipt;
 }
 
 MoneyListWindow *createMoneyList(Tfrdm &dm, DocKind kind, QWidget *owner) {

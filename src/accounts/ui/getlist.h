@@ -15,9 +15,9 @@ public:
     void findbillClick() override;
 
 protected:
-    bool eventFilter(QObject *o, QEvent *e) override;
     QWidget *createEditor() override;
     void releaseOnClose() override;
+    bool enterSearches() const override;
 };
 
 class Tfrgetlist : public MoneyListWindow {

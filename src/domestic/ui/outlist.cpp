@@ -164,6 +164,37 @@ void DocumentListWindow::closeEvent(QCloseEvent *e) {
     e->accept();
 }
 
+bool DocumentListWindow::eventFilter(QObject *o, QEvent *e) {
+    if (o == Edit12) {
+        if (e->type() == QEvent::KeyPress) {
+            auto *k = static_cast<QKeyEvent *>(e);
+            const bool enter = isEnterKey(k);
+            if (enterSearches()) {
+                if (enter) {
+                    findbill->trigger();
+                    return true;
+                }
+            } else {
+                // a date is taken from the date picker only
+                Edit12->setReadOnly(ComboBox1->currentText().trimmed() == kDate);
+                if (enter) {
+                    DBGrid1->setFocus();
+                    return true;
+                }
+            }
+        } else if (e->type() == QEvent::FocusOut && !enterSearches() && !m_closing && isVisible() &&
+                   isEnabled()) {
+            // leaving the box inside the window searches; switching windows does not
+            if (leavesForControl(e))
+                guarded([this] { findbillClick(); });
+        } else if (e->type() == QEvent::MouseButtonDblClick) {
+            guarded([this] { Edit12DblClick(); });
+            return true;
+        }
+    }
+    return QWidget::eventFilter(o, e);
+}
+
 namespace {
 QList<DatasetModel::Column> goodsListColumns(DocKind kind, const QString &codeWord, const QString &nameWord) {
     QList<DatasetModel::Column> cols = {{QStringLiteral("intno"), QStringLiteral("单号"), true},
@@ -252,35 +283,8 @@ void DomesticListWindow::releaseOnClose() {
     }
 }
 
-bool DomesticListWindow::eventFilter(QObject *o, QEvent *e) {
-    if (o == Edit12) {
-        if (e->type() == QEvent::KeyPress) {
-            auto *k = static_cast<QKeyEvent *>(e);
-            const bool enter = isEnterKey(k);
-            if (customerSide()) {
-                if (enter) {
-                    findbill->trigger();
-                    return true;
-                }
-            } else {
-                // a date is only picked on the supplier side
-                Edit12->setReadOnly(ComboBox1->currentText().trimmed() == kDate);
-                if (enter) {
-                    DBGrid1->setFocus();
-                    return true;
-                }
-            }
-        } else if (e->type() == QEvent::FocusOut && !customerSide() && !m_closing && isVisible() &&
-                   isEnabled()) {
-            // leaving the box inside the window searches; switching windows does not
-            if (leavesForControl(e))
-                guarded([this] { findbillClick(); });
-        } else if (e->type() == QEvent::MouseButtonDblClick) {
-            guarded([this] { Edit12DblClick(); });
-            return true;
-        }
-    }
-    return QWidget::eventFilter(o, e);
+bool DomesticListWindow::enterSearches() const {
+    return customerSide();
 }
 
 DomesticListWindow *createDomesticList(Tfrdm &dm, DocKind kind, QWidget *owner) {

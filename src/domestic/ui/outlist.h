@@ -58,6 +58,10 @@ protected:
     virtual QWidget *createEditor() = 0;
     // what the closing list lets go of besides its dataset
     virtual void releaseOnClose() = 0;
+    // Enter in the search text searches; otherwise a date comes from the picker only, Enter goes
+    // to the grid and leaving the text for another control searches.
+    virtual bool enterSearches() const = 0;
+    bool eventFilter(QObject *o, QEvent *e) override;
     void guarded(const std::function<void()> &f);
     void openEditor();
 
@@ -82,9 +86,9 @@ public:
     void findbillClick() override;
 
 protected:
-    bool eventFilter(QObject *o, QEvent *e) override;
     QWidget *createEditor() override;
     void releaseOnClose() override;
+    bool enterSearches() const override;
 };
 
 class Tfroutlist : public DomesticListWindow {
