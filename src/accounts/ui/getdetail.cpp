@@ -107,8 +107,7 @@ MoneyEditor::MoneyEditor(Tfrdm &dm, DocKind kind, QWidget *list)
     Edit6 = edit(QStringLiteral("Edit6"), QStringLiteral("日期"), 0, 1);
     Edit6->setToolTip(receipt ? QStringLiteral("双击某列可选取") : QStringLiteral("双击可选取日期"));
     Edit10 = edit(QStringLiteral("Edit10"), QStringLiteral("单据号"), 0, 3);
-    Edit10->hide();
-    labelOf(Edit10)->hide();
+    hideWithLabels({Edit10});
     if (!payment) {
         ComboBox2 = new QComboBox(this);
         ComboBox2->setObjectName(QStringLiteral("ComboBox2"));
@@ -130,8 +129,7 @@ MoneyEditor::MoneyEditor(Tfrdm &dm, DocKind kind, QWidget *list)
                  1, 1);
     Edit4 = edit(QStringLiteral("Edit4"), QStringLiteral("联系人"), 1, 2);
     if (!receipt) {
-        Edit4->hide();
-        labelOf(Edit4)->hide();
+        hideWithLabels({Edit4});
     }
     Edit16 = edit(QStringLiteral("Edit16"), QStringLiteral("负责人"), 1, 3);
     if (receipt)
@@ -162,8 +160,7 @@ MoneyEditor::MoneyEditor(Tfrdm &dm, DocKind kind, QWidget *list)
     Edit15 = fedit(QStringLiteral("Edit15"), QStringLiteral("扣除金额"), 2);
     Edit8 = fedit(QStringLiteral("Edit8"), QStringLiteral("累计结余"), 3);
     if (transfer) {
-        Edit15->hide();
-        labelOf(Edit15)->hide();
+        hideWithLabels({Edit15});
     }
 
     StatusBar1 = twoTextStatusBar(
@@ -256,12 +253,8 @@ void MoneyEditor::applyRights() {
         const QStringList hidden = isTransfer()
                                        ? QStringList{"spec", "amount", "rebate", "hbzl", "pay", "rest"}
                                        : QStringList{"amount", "deduck", "rest"};
-        for (const QString &f : hidden)
-            DBGrid1->setColumnHidden(m_model->columnOf(f), true);
-        for (QLineEdit *e : {Edit5, Edit7, Edit8, Edit15}) {
-            e->hide();
-            labelOf(e)->hide();
-        }
+        hideLineFields(hidden);
+        hideWithLabels({Edit5, Edit7, Edit8, Edit15});
         m_mayPrint = false;
         ToolButton5->setEnabled(false);
         if (isTransfer()) {

@@ -295,12 +295,10 @@ DomesticEditor::DomesticEditor(Tfrdm &dm, DocKind kind, QWidget *list)
     for (QLineEdit *e : {Edit5, Edit7, Edit8, Edit11, Edit14, Edit15})
         e->setReadOnly(true);
     if (!cust) {
-        Edit4->hide();
-        labelOf(Edit4)->hide();
+        hideWithLabels({Edit4});
     }
     if (purchaseReturn) {
-        Edit15->hide();
-        labelOf(Edit15)->hide();
+        hideWithLabels({Edit15});
     }
 
     StatusBar1 = twoTextStatusBar(
@@ -423,15 +421,8 @@ void DomesticEditor::applyRights() {
             hidden = {"dj_w", "rebate", "amount", "deduck", "pay", "rest"};
         else
             hidden = {"rebate", "amount", "deduck", "pay", "rest", "remark"};
-        for (const QString &f : hidden)
-            DBGrid1->setColumnHidden(m_model->columnOf(f), true);
-        QList<QLineEdit *> totals = {Edit5, Edit7, Edit8, Edit11, Edit15};
-        if (m_kind == DocKind::PurchaseReturn)
-            totals = {Edit5, Edit7, Edit8, Edit13, Edit15};
-        for (QLineEdit *e : totals) {
-            e->hide();
-            labelOf(e)->hide();
-        }
+        hideLineFields(hidden);
+        hideWithLabels({Edit5, Edit7, Edit8, m_kind == DocKind::PurchaseReturn ? Edit13 : Edit11, Edit15});
         ToolButton7->setEnabled(false);
         m_mayPrint = false;
     }

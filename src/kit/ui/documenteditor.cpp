@@ -3,6 +3,7 @@
 #include "admin/period.h"
 #include "admin/ui/admindialogs.h"
 #include "admin/ui/maintenance.h"
+#include "data/datasetmodel.h"
 #include "data/dm.h"
 #include "documentwindow.h"
 #include "shell/session.h"
@@ -51,6 +52,16 @@ void DocumentEditorBase::showEvent(QShowEvent *e) {
 
 void DocumentEditorBase::moveGridCell(int row, int column) {
     focusGridCell(DBGrid1, row, column);
+}
+
+void DocumentEditorBase::hideWithLabels(std::initializer_list<QWidget *> boxes) {
+    for (QWidget *w : boxes)
+        hideLabelled(w, m_labels);
+}
+
+void DocumentEditorBase::hideLineFields(const QStringList &fields) {
+    for (const QString &f : fields)
+        DBGrid1->setColumnHidden(m_model->columnOf(f), true);
 }
 
 void DocumentEditorBase::reloadHeader() {

@@ -4,6 +4,7 @@
 // only through its own commands, its handlers guarded and acting on the lines as stored.
 #include <QHash>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 #include <functional>
 #include <initializer_list>
@@ -36,6 +37,10 @@ public:
     virtual void FormShow() = 0; // opening
     // Moves the grid's focus cell.
     void moveGridCell(int row, int column);
+    // Hides boxes with their labels.
+    void hideWithLabels(std::initializer_list<QWidget *> boxes);
+    // Hides the line grid's columns of the fields (the amounts an operator may not see).
+    void hideLineFields(const QStringList &fields);
 
     QTableView *DBGrid1 = nullptr;
 
