@@ -99,25 +99,8 @@ void MoneyListWindow::findbillClick() {
         Edit12->setText(value);
         filter = value != QStringLiteral("0000000000");
     }
-    const int item = ComboBox1->findText(criterion);
-    const QString line = headerSearchLine(item);
-    if (line.isEmpty())
-        return; // a field that is none of the items changes nothing
-    QVariant p1 = QStringLiteral("%") + value + QStringLiteral("%");
-    if (item == 0)
-        p1 = value;
-    else if (item == 1)
-        p1 = date;
-    else if (item == 3 && !receipt)
-        p1 = value + QStringLiteral("%"); // the payment and transfer lists find names by their beginning
-    resetToSelect(m_ds, selectStatement(), false);
-    if (filter) {
-        m_ds->addSql(line);
-        m_ds->setParam(QStringLiteral("p1"), p1);
-    }
-    m_ds->open();
-    if (!receipt)
-        DBGrid1->setFocus();
+    // the payment and transfer lists find names by their beginning
+    runSearch(criterion, value, date, filter, !receipt);
 }
 
 QWidget *MoneyListWindow::createEditor() {

@@ -112,6 +112,29 @@ void DocumentListWindow::FormShow() {
         ToolButton5->setEnabled(false);
 }
 
+void DocumentListWindow::runSearch(const QString &criterion, const QString &value, const QDate &date,
+                                   bool filter, bool namesByBeginning) {
+    const int item = ComboBox1->findText(criterion);
+    const QString line = headerSearchLine(item);
+    if (line.isEmpty())
+        return; // a criterion that is none of the items changes nothing
+    QVariant p1 = QStringLiteral("%") + value + QStringLiteral("%");
+    if (item == 0)
+        p1 = value;
+    else if (item == 1)
+        p1 = date;
+    else if (item == 3 && namesByBeginning)
+        p1 = value + QStringLiteral("%");
+    resetToSelect(m_ds, selectStatement(), false);
+    if (filter) {
+        m_ds->addSql(line);
+        m_ds->setParam(QStringLiteral("p1"), p1);
+    }
+    m_ds->open();
+    if (enterSearches())
+        DBGrid1->setFocus();
+}
+
 void DocumentListWindow::ComboBox1Select() {
     searchFieldChosen(ComboBox1, Edit12, kEmployee);
 }
@@ -251,23 +274,7 @@ void DomesticListWindow::findbillClick() {
         Edit12->setText(value);
         filter = value != QStringLiteral("0000000000");
     }
-    const int item = ComboBox1->findText(criterion);
-    const QString line = headerSearchLine(item);
-    if (line.isEmpty())
-        return; // a criterion that is none of the items changes nothing
-    QVariant p1 = QStringLiteral("%") + value + QStringLiteral("%");
-    if (item == 0)
-        p1 = value;
-    else if (item == 1)
-        p1 = date;
-    resetToSelect(m_ds, selectStatement(), false);
-    if (filter) {
-        m_ds->addSql(line);
-        m_ds->setParam(QStringLiteral("p1"), p1);
-    }
-    m_ds->open();
-    if (customer)
-        DBGrid1->setFocus();
+    runSearch(criterion, value, date, filter, false);
 }
 
 QWidget *DomesticListWindow::createEditor() {

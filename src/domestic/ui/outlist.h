@@ -64,6 +64,11 @@ protected:
     bool eventFilter(QObject *o, QEvent *e) override;
     void guarded(const std::function<void()> &f);
     void openEditor();
+    // The list opened on the search of `criterion` (an item of the field box: none changes
+    // nothing) for the value or the date, or on the whole table when !filter; the grid focused
+    // where Enter searches.
+    void runSearch(const QString &criterion, const QString &value, const QDate &date, bool filter,
+                   bool namesByBeginning);
 
     Tfrdm &m_dm;
     DocKind m_kind;
