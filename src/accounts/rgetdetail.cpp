@@ -1,6 +1,7 @@
 #include "rgetdetail.h"
 
 #include "data/dm.h"
+#include "domestic/rroutdetail.h"
 #include "report/datasource.h"
 #include "report/expr.h"
 #include "shell/session.h"
@@ -13,18 +14,7 @@ namespace {
 
 constexpr double kRowHeight = 6;
 
-ReportObject label(const QString &name, double x, double y, double w, double h, const QString &text,
-                   HAlign align = HAlign::Left, double size = 9, bool bold = false) {
-    ReportObject o;
-    o.name = name;
-    o.kind = ObjectKind::Text;
-    o.rect = QRectF(x, y, w, h);
-    o.text = text;
-    o.hAlign = align;
-    o.font.pointSize = size;
-    o.font.bold = bold;
-    return o;
-}
+using docform::label;
 
 QString fieldOf(const QString &source, const QString &field) {
     return QStringLiteral("[%1.\"%2\"]").arg(source, field);
@@ -148,14 +138,6 @@ Layout buildLayout() {
     return l;
 }
 
-QVariant currentValue(const DataSource *src, const char *field) {
-    if (!src)
-        return {};
-    const int f = src->fieldIndex(QLatin1String(field));
-    const int r = src->currentRow();
-    return f >= 0 && r >= 0 ? src->value(r, f) : QVariant();
-}
-
 } // namespace
 
 Tfrrgetdetail::Tfrrgetdetail() {
@@ -163,13 +145,11 @@ Tfrrgetdetail::Tfrrgetdetail() {
 }
 
 void Tfrrgetdetail::setCaption(const QString &object, const QString &text) {
-    if (ReportObject *o = Qreport.layout().object(object))
-        o->text = text;
+    docform::setObjectText(Qreport, object, text);
 }
 
 QString Tfrrgetdetail::caption(const QString &object) const {
-    const ReportObject *o = Qreport.layout().object(object);
-    return o ? o->text : QString();
+    return docform::objectText(Qreport, object);
 }
 
 void Tfrrgetdetail::bindField(const QString &object, const QString &source, const QString &field) {
@@ -209,7 +189,7 @@ int prepareMoneyVoucher(Tfrrgetdetail &form, DocKind kind, std::shared_ptr<DataS
     form.setCaption(QStringLiteral("QRLabel22"), QStringLiteral("共  %1 页").arg(pages));
     form.setCaption(QStringLiteral("QRLabel25"), operatorName);
     form.setCaption(QStringLiteral("QRLabel15"),
-                    defaultText(currentValue(company.get(), "name")).trimmed() + word);
+                    defaultText(docform::currentValue(company.get(), "name")).trimmed() + word);
     r.setTitle(QStringLiteral("Marvix打印预览"));
     return pages;
 }

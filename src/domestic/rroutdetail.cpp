@@ -11,13 +11,10 @@ namespace mx {
 
 using namespace report;
 
-namespace {
+namespace docform {
 
-constexpr double kScreenUnitMm = 25.4 / 96.0;
-constexpr double kRowHeight = 6;
-
-ReportObject label(const QString &name, double x, double y, double w, double h, const QString &text,
-                   HAlign align = HAlign::Left, double size = 9, bool bold = false)
+ReportObject label(const QString &name, double x, double y, double w, double h, const QString &text, HAlign align,
+                   double size, bool bold)
 {
     ReportObject o;
     o.name = name;
@@ -29,6 +26,36 @@ ReportObject label(const QString &name, double x, double y, double w, double h, 
     o.font.bold = bold;
     return o;
 }
+
+QVariant currentValue(const DataSource *src, const char *field)
+{
+    if (!src)
+        return {};
+    const int f = src->fieldIndex(QLatin1String(field));
+    const int r = src->currentRow();
+    return f >= 0 && r >= 0 ? src->value(r, f) : QVariant();
+}
+
+void setObjectText(Report &r, const QString &object, const QString &text)
+{
+    if (ReportObject *o = r.layout().object(object))
+        o->text = text;
+}
+
+QString objectText(const Report &r, const QString &object)
+{
+    const ReportObject *o = r.layout().object(object);
+    return o ? o->text : QString();
+}
+
+} // namespace docform
+
+namespace {
+
+using docform::label;
+
+constexpr double kScreenUnitMm = 25.4 / 96.0;
+constexpr double kRowHeight = 6;
 
 ReportObject hline(const QString &name, double x, double y, double w)
 {
@@ -180,15 +207,6 @@ Layout buildLayout(bool withTax)
     return l;
 }
 
-QVariant headerValue(const DataSource *src, const char *field)
-{
-    if (!src)
-        return {};
-    const int f = src->fieldIndex(QLatin1String(field));
-    const int r = src->currentRow();
-    return f >= 0 && r >= 0 ? src->value(r, f) : QVariant();
-}
-
 } // namespace
 
 Tfrroutdetail::Tfrroutdetail() : Tfrroutdetail(false) {}
@@ -202,14 +220,12 @@ Tfrroutdetail::~Tfrroutdetail() = default;
 
 void Tfrroutdetail::setCaption(const QString &object, const QString &text)
 {
-    if (ReportObject *o = Qreport.layout().object(object))
-        o->text = text;
+    docform::setObjectText(Qreport, object, text);
 }
 
 QString Tfrroutdetail::caption(const QString &object) const
 {
-    const ReportObject *o = Qreport.layout().object(object);
-    return o ? o->text : QString();
+    return docform::objectText(Qreport, object);
 }
 
 void Tfrroutdetail::moveTo(const QString &object, int screenLeft)
@@ -288,7 +304,7 @@ int prepareDomesticForm(Tfrroutdetail &form, DomesticKind kind, std::shared_ptr<
         word = QStringLiteral("进货退货单");
         break;
     }
-    const QVariant rebate = headerValue(header.get(), "rebate");
+    const QVariant rebate = docform::currentValue(header.get(), "rebate");
     if (toNumber(rebate) != 100) {
         const QString priceLabel = form.withTax() ? QStringLiteral("QRLabel29") : QStringLiteral("QRLabel18");
         form.setCaption(priceLabel, QStringLiteral("折后价"));
@@ -301,7 +317,7 @@ int prepareDomesticForm(Tfrroutdetail &form, DomesticKind kind, std::shared_ptr<
         form.setCaption(QStringLiteral("QRLabel26"), QStringLiteral("厂家名称:"));
     }
     form.setCaption(QStringLiteral("QRLabel25"), operatorName);
-    form.setCaption(QStringLiteral("QRLabel15"), defaultText(headerValue(company.get(), "name")).trimmed() + word);
+    form.setCaption(QStringLiteral("QRLabel15"), defaultText(docform::currentValue(company.get(), "name")).trimmed() + word);
     r.setTitle(QStringLiteral("Marvix打印预览"));
     return pages;
 }

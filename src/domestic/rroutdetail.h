@@ -69,4 +69,16 @@ int prepareDomesticForm(Tfrroutdetail &form, DomesticKind kind, std::shared_ptr<
 void printDomesticDocument(DomesticKind kind, const QString &docNo,
                            const std::function<void(Tfrroutdetail &form)> &preview);
 
+// Pieces of the document forms built in code, shared with the money voucher.
+namespace docform {
+// A text object, left-aligned 9 point unless told.
+report::ReportObject label(const QString &name, double x, double y, double w, double h, const QString &text,
+                           report::HAlign align = report::HAlign::Left, double size = 9, bool bold = false);
+// A field of the current row of a bound source; null without a source, a row or the field.
+QVariant currentValue(const report::DataSource *src, const char *field);
+// The text of a layout's object by name (nothing, or empty, for an unknown name).
+void setObjectText(report::Report &r, const QString &object, const QString &text);
+QString objectText(const report::Report &r, const QString &object);
+} // namespace docform
+
 } // namespace mx

@@ -91,6 +91,15 @@ DomesticEditor *openEditor(DomesticListWindow *list) {
     return list->findChild<DomesticEditor *>();
 }
 
+// A new document of the kind through 新开单 of its list, the list owned by `main`.
+DomesticEditor *newFromList(Tfrdm &dm, QWidget *main, DocKind kind, DomesticListWindow *&list) {
+    prepareList(dm, kind);
+    list = createDomesticList(dm, kind, main);
+    list->show();
+    list->ToolButton5Click();
+    return openEditor(list);
+}
+
 void search(DomesticListWindow *w, const QString &criterion, const QString &text) {
     w->ComboBox1->setCurrentText(criterion);
     w->Edit12->setText(text);
@@ -399,12 +408,9 @@ private slots:
         test::TestHome home;
         Tfrdm &dm = home.dm();
         seedParties(dm.ADOCon);
-        prepareList(dm, DocKind::Purchase);
         QWidget main;
-        auto *w = new Tfrinlist(dm, &main);
-        w->show();
-        w->ToolButton5Click();
-        DomesticEditor *e = openEditor(w);
+        DomesticListWindow *w = nullptr;
+        DomesticEditor *e = newFromList(dm, &main, DocKind::Purchase, w);
         QVERIFY(e);
         QVERIFY(QRegularExpression(S("^\\d{4}J\\d{5}$")).match(e->docNo()).hasMatch());
         QVERIFY(e->Edit2->text().isEmpty());
@@ -434,12 +440,9 @@ private slots:
         test::TestHome home;
         Tfrdm &dm = home.dm();
         seedParties(dm.ADOCon);
-        prepareList(dm, DocKind::Purchase);
         QWidget main;
-        auto *w = new Tfrinlist(dm, &main);
-        w->show();
-        w->ToolButton5Click();
-        DomesticEditor *e = openEditor(w);
+        DomesticListWindow *w = nullptr;
+        DomesticEditor *e = newFromList(dm, &main, DocKind::Purchase, w);
         const int row = e->lines()->recordCount() - 1;
         for (const auto &[from, to] :
              {std::pair{4, 5}, std::pair{7, 8}, std::pair{8, 10}, std::pair{10, 11}, std::pair{11, 11}}) {
@@ -459,12 +462,9 @@ private slots:
         Tfrdm &dm = home.dm();
         Connection &c = dm.ADOCon;
         seedParties(c);
-        prepareList(dm, DocKind::Sales);
         QWidget main;
-        auto *w = new Tfroutlist(dm, &main);
-        w->show();
-        w->ToolButton5Click();
-        DomesticEditor *e = openEditor(w);
+        DomesticListWindow *w = nullptr;
+        DomesticEditor *e = newFromList(dm, &main, DocKind::Sales, w);
         const QString no = e->docNo();
         QPointer<DomesticEditor> alive(e);
         m_prompts.answer = false; // Cancel keeps it
@@ -522,12 +522,9 @@ private slots:
              "insert into oprhto (opno, tablename, h, z, w) values ('007', 'billdetail', :f, :f, :f)",
              {{"f", false}});
         session().OperatorNo = S("007");
-        prepareList(dm, DocKind::Sales);
         QWidget main;
-        auto *w = new Tfroutlist(dm, &main);
-        w->show();
-        w->ToolButton5Click();
-        DomesticEditor *e = openEditor(w);
+        DomesticListWindow *w = nullptr;
+        DomesticEditor *e = newFromList(dm, &main, DocKind::Sales, w);
         QVERIFY(e);
         QCOMPARE(e->EditMode, S("F"));
         QVERIFY(!e->ToolButton4->isEnabled());
@@ -548,12 +545,9 @@ private slots:
         Tfrdm &dm = home.dm();
         Connection &c = dm.ADOCon;
         seedParties(c);
-        prepareList(dm, DocKind::Sales);
         QWidget main;
-        auto *w = new Tfroutlist(dm, &main);
-        w->show();
-        w->ToolButton5Click();
-        DomesticEditor *e = openEditor(w);
+        DomesticListWindow *w = nullptr;
+        DomesticEditor *e = newFromList(dm, &main, DocKind::Sales, w);
         e->Edit2Exit();
         e->Edit12->setText(S("B1"));
         e->lines()->last();

@@ -99,6 +99,21 @@ MoneyEditor *editorOf(QWidget *list) {
     return list->findChild<MoneyEditor *>();
 }
 
+// A new document of the kind through 新开单 of its list, the list owned by `main`.
+MoneyEditor *newFromList(Tfrdm &dm, QWidget *main, DocKind kind, MoneyListWindow *&list) {
+    prepareList(dm, kind);
+    list = createMoneyList(dm, kind, main);
+    list->show();
+    list->ToolButton5Click();
+    return editorOf(list);
+}
+
+// The party code typed and left, as the operator does.
+void enterParty(MoneyEditor *e, const char *code) {
+    e->Edit2->setText(S(code));
+    e->Edit2Exit();
+}
+
 double num(Connection &c, const QString &sql, const QVariantMap &p = {}) {
     return c.scalar(sql, p).toDouble();
 }
@@ -175,13 +190,10 @@ private slots:
         Tfrdm &dm = home.dm();
         Connection &c = dm.ADOCon;
         seed(c);
-        prepareList(dm, DocKind::Receipt);
         QWidget main;
-        auto *w = new Tfrgetlist(dm, &main);
-        w->show();
+        MoneyListWindow *w = nullptr;
+        MoneyEditor *e = newFromList(dm, &main, DocKind::Receipt, w);
         QCOMPARE(w->windowTitle(), S("收款单据"));
-        w->ToolButton5Click();
-        MoneyEditor *e = editorOf(w);
         QVERIFY(e);
         QCOMPARE(e->windowTitle(), S("收款明细单"));
         QCOMPARE(e->Edit2->text(), S("1"));
@@ -190,8 +202,7 @@ private slots:
         QCOMPARE(e->lines()->recordCount(), 2);
         QCOMPARE(e->lines()->value(0, e->lines()->fieldIndex(S("spmc"))).toString(), kCarryOverName);
 
-        e->Edit2->setText(S("C01"));
-        e->Edit2Exit();
+        enterParty(e, "C01");
         QCOMPARE(e->Edit3->text(), S("甲公司"));
         QCOMPARE(e->Edit4->text(), S("张三"));
         QCOMPARE(e->Edit7->text(), S("1000.00"));
@@ -269,13 +280,10 @@ private slots:
         Tfrdm &dm = home.dm();
         Connection &c = dm.ADOCon;
         seed(c);
-        prepareList(dm, DocKind::Transfer);
         QWidget main;
-        auto *w = new Tfrtranlist(dm, &main);
-        w->show();
+        MoneyListWindow *w = nullptr;
+        MoneyEditor *e = newFromList(dm, &main, DocKind::Transfer, w);
         QCOMPARE(w->windowTitle(), S("查询银行转帐单"));
-        w->ToolButton5Click();
-        MoneyEditor *e = editorOf(w);
         QVERIFY(e);
         QCOMPARE(e->windowTitle(), S("转帐明细单"));
         QVERIFY(e->Edit2->text().isEmpty());
@@ -322,14 +330,10 @@ private slots:
         Tfrdm &dm = home.dm();
         Connection &c = dm.ADOCon;
         seed(c);
-        prepareList(dm, DocKind::Transfer);
         QWidget main;
-        auto *w = new Tfrtranlist(dm, &main);
-        w->show();
-        w->ToolButton5Click();
-        MoneyEditor *e = editorOf(w);
-        e->Edit2->setText(S("201"));
-        e->Edit2Exit();
+        MoneyListWindow *w = nullptr;
+        MoneyEditor *e = newFromList(dm, &main, DocKind::Transfer, w);
+        enterParty(e, "201");
         e->lines()->last();
         pickAccount(dm, e, "201");
         typeCell(e, "amount", 100);
@@ -409,14 +413,10 @@ private slots:
         Tfrdm &dm = home.dm();
         Connection &c = dm.ADOCon;
         seed(c);
-        prepareList(dm, DocKind::Payment);
         QWidget main;
-        auto *w = new Tfrputlist(dm, &main);
-        w->show();
-        w->ToolButton5Click();
-        MoneyEditor *e = editorOf(w);
-        e->Edit2->setText(S("P01"));
-        e->Edit2Exit();
+        MoneyListWindow *w = nullptr;
+        MoneyEditor *e = newFromList(dm, &main, DocKind::Payment, w);
+        enterParty(e, "P01");
         e->lines()->last();
         typeCell(e, "amount", 100);
         QPointer<MoneyEditor> alive(e);
@@ -537,12 +537,9 @@ private slots:
         exec(c, "insert into oprhto (opno, tablename, h, z, w) values ('007', 'billdetail', :f, :t, :t)",
              {{"f", false}, {"t", true}});
         session().OperatorNo = S("007");
-        prepareList(dm, DocKind::Transfer);
         QWidget main;
-        auto *w = new Tfrtranlist(dm, &main);
-        w->show();
-        w->ToolButton5Click();
-        MoneyEditor *e = editorOf(w);
+        MoneyListWindow *w = nullptr;
+        MoneyEditor *e = newFromList(dm, &main, DocKind::Transfer, w);
         QVERIFY(e);
         QVERIFY(!e->ToolButton4->isEnabled());
         QVERIFY(!e->ToolButton8->isEnabled());
@@ -553,8 +550,7 @@ private slots:
             if (a->text() == S("新增"))
                 QVERIFY(a->isEnabled());
         }
-        e->Edit2->setText(S("201"));
-        e->Edit2Exit();
+        enterParty(e, "201");
         e->lines()->last();
         pickAccount(dm, e, "101");
         typeCell(e, "amount", 100);
@@ -575,12 +571,9 @@ private slots:
              "insert into oprhto (opno, tablename, h, z, w) values ('007', 'billdetail', :t, :f, :f)",
              {{"f", false}, {"t", true}});
         session().OperatorNo = S("007");
-        prepareList(dm, DocKind::Receipt);
         QWidget main;
-        auto *w = new Tfrgetlist(dm, &main);
-        w->show();
-        w->ToolButton5Click();
-        MoneyEditor *e = editorOf(w);
+        MoneyListWindow *w = nullptr;
+        MoneyEditor *e = newFromList(dm, &main, DocKind::Receipt, w);
         QCOMPARE(e->EditMode, S("F"));
         QVERIFY(!e->ToolButton5->isEnabled());
         QVERIFY(e->Edit5->isHidden());
@@ -604,14 +597,10 @@ private slots:
         seed(c);
         exec(c, "update company set name = '海天贸易'");
         session().rmxm = S("赵六");
-        prepareList(dm, DocKind::Receipt);
         QWidget main;
-        auto *w = new Tfrgetlist(dm, &main);
-        w->show();
-        w->ToolButton5Click();
-        MoneyEditor *e = editorOf(w);
-        e->Edit2->setText(S("C01"));
-        e->Edit2Exit();
+        MoneyListWindow *w = nullptr;
+        MoneyEditor *e = newFromList(dm, &main, DocKind::Receipt, w);
+        enterParty(e, "C01");
         const char *accounts[] = {"101", "102", "201"};
         const double amounts[] = {100, 200, 300};
         for (int i = 0; i < 3; ++i) {
@@ -667,14 +656,10 @@ private slots:
         Tfrdm &dm = home.dm();
         Connection &c = dm.ADOCon;
         seed(c);
-        prepareList(dm, DocKind::Receipt);
         QWidget main;
-        auto *w = new Tfrgetlist(dm, &main);
-        w->show();
-        w->ToolButton5Click();
-        MoneyEditor *e = editorOf(w);
-        e->Edit2->setText(S("C01"));
-        e->Edit2Exit();
+        MoneyListWindow *w = nullptr;
+        MoneyEditor *e = newFromList(dm, &main, DocKind::Receipt, w);
+        enterParty(e, "C01");
         c.runTransaction([&] {
             for (int i = 0; i < 90; ++i) {
                 const QString key = nextLineKey(c, S("getdetail"));
@@ -729,14 +714,10 @@ private slots:
         Tfrdm &dm = home.dm();
         Connection &c = dm.ADOCon;
         seed(c);
-        prepareList(dm, DocKind::Transfer);
         QWidget main;
-        auto *w = new Tfrtranlist(dm, &main);
-        w->show();
-        w->ToolButton5Click();
-        MoneyEditor *e = editorOf(w);
-        e->Edit2->setText(S("201"));
-        e->Edit2Exit();
+        MoneyListWindow *w = nullptr;
+        MoneyEditor *e = newFromList(dm, &main, DocKind::Transfer, w);
+        enterParty(e, "201");
         e->lines()->last();
         pickAccount(dm, e, "102");
         typeCell(e, "amount", 100);

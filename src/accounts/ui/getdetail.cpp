@@ -13,6 +13,7 @@
 #include "data/dm.h"
 #include "data/errors.h"
 #include "domestic/document.h"
+#include "kit/ui/documentwindow.h"
 #include "partners/ui/bank.h"
 #include "partners/ui/customer.h"
 #include "partners/ui/employee.h"
@@ -71,15 +72,12 @@ struct GridCol {
 } // namespace
 
 MoneyEditor::MoneyEditor(Tfrdm &dm, DocKind kind, QWidget *list)
-    : QWidget(list, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_dm(dm), m_kind(kind),
-      m_header(dm.AQoutlist), m_lines(dm.AQoutdetail), m_list(list) {
-    setAttribute(Qt::WA_DeleteOnClose);
-    const DocKindInfo &info = docKind(kind);
+    : DocumentEditorBase(dm, list, docKind(kind).editorClass, docKind(kind).editorCaption,
+                         docKind(kind).lineTable),
+      m_kind(kind) {
     const bool receipt = kind == DocKind::Receipt;
     const bool payment = kind == DocKind::Payment;
     const bool transfer = isTransfer();
-    setObjectName(info.editorClass.mid(1));
-    setWindowTitle(info.editorCaption);
     resize(800, 540);
 
     ToolBar1 = new QToolBar(this);
@@ -98,37 +96,24 @@ MoneyEditor::MoneyEditor(Tfrdm &dm, DocKind kind, QWidget *list)
     ToolButton7 = add(QStringLiteral("退回&Q"), &MoneyEditor::quitClick);
 
     // header
-    auto *head = new QGridLayout;
-    head->setHorizontalSpacing(6);
-    head->setVerticalSpacing(3);
-    auto *headBox = new QWidget(this);
-    headBox->setLayout(head);
-    auto place = [this, head](QWidget *w, const QString &label, int row, int col, int span = 1) {
-        auto *l = new QLabel(label, this);
-        l->setBuddy(w);
-        head->addWidget(l, row, col * 2);
-        head->addWidget(w, row, col * 2 + 1, 1, span * 2 - 1);
-        m_labels.insert(w, l);
-    };
-    auto edit = [this, place](const QString &name, const QString &label, int row, int col, int span = 1) {
-        auto *e = new QLineEdit(this);
-        e->setObjectName(name);
-        place(e, label, row, col, span);
-        return e;
+    QWidget *headBox = nullptr;
+    QGridLayout *head = boxedGrid(this, headBox, 3);
+    LabelledGrid grid(this, head, m_labels);
+    auto edit = [&grid](const QString &name, const QString &label, int row, int col, int span = 1) {
+        return grid.edit(name, label, row, col, span);
     };
     Edit1 = edit(QStringLiteral("Edit1"), QStringLiteral("单  号"), 0, 0);
     Edit1->setReadOnly(true);
     Edit6 = edit(QStringLiteral("Edit6"), QStringLiteral("日期"), 0, 1);
     Edit6->setToolTip(receipt ? QStringLiteral("双击某列可选取") : QStringLiteral("双击可选取日期"));
     Edit10 = edit(QStringLiteral("Edit10"), QStringLiteral("单据号"), 0, 3);
-    Edit10->hide();
-    labelOf(Edit10)->hide();
+    hideWithLabels({Edit10});
     if (!payment) {
         ComboBox2 = new QComboBox(this);
         ComboBox2->setObjectName(QStringLiteral("ComboBox2"));
         ComboBox2->setEditable(true);
         ComboBox2->setCurrentText(QStringLiteral("RMB"));
-        place(ComboBox2, QStringLiteral("币种"), 0, 2);
+        grid.place(ComboBox2, QStringLiteral("币种"), 0, 2);
     }
 
     Edit2 = edit(QStringLiteral("Edit2"),
@@ -144,8 +129,7 @@ MoneyEditor::MoneyEditor(Tfrdm &dm, DocKind kind, QWidget *list)
                  1, 1);
     Edit4 = edit(QStringLiteral("Edit4"), QStringLiteral("联系人"), 1, 2);
     if (!receipt) {
-        Edit4->hide();
-        labelOf(Edit4)->hide();
+        hideWithLabels({Edit4});
     }
     Edit16 = edit(QStringLiteral("Edit16"), QStringLiteral("负责人"), 1, 3);
     if (receipt)
@@ -154,7 +138,7 @@ MoneyEditor::MoneyEditor(Tfrdm &dm, DocKind kind, QWidget *list)
     Memo1 = new QPlainTextEdit(this);
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->setMaximumHeight(44);
-    place(Memo1, QStringLiteral("备注"), 2, 2, 2);
+    grid.place(Memo1, QStringLiteral("备注"), 2, 2, 2);
 
     DBGrid1 = new QTableView(this);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
@@ -162,19 +146,12 @@ MoneyEditor::MoneyEditor(Tfrdm &dm, DocKind kind, QWidget *list)
     DBGrid1->setModel(m_model);
     buildGrid();
 
-    auto *foot = new QGridLayout;
-    foot->setHorizontalSpacing(6);
-    auto *footBox = new QWidget(this);
-    footBox->setLayout(foot);
-    auto fedit = [this, foot](const QString &name, const QString &label, int col) {
-        auto *e = new QLineEdit(this);
-        e->setObjectName(name);
+    QWidget *footBox = nullptr;
+    QGridLayout *foot = boxedGrid(this, footBox, -1);
+    LabelledGrid footGrid(this, foot, m_labels);
+    auto fedit = [&footGrid](const QString &name, const QString &label, int col) {
+        QLineEdit *e = footGrid.edit(name, label, 0, col);
         e->setReadOnly(true);
-        auto *l = new QLabel(label, this);
-        l->setBuddy(e);
-        foot->addWidget(l, 0, col * 2);
-        foot->addWidget(e, 0, col * 2 + 1);
-        m_labels.insert(e, l);
         return e;
     };
     Edit7 = fedit(QStringLiteral("Edit7"), QStringLiteral("上期结余"), 0);
@@ -183,29 +160,17 @@ MoneyEditor::MoneyEditor(Tfrdm &dm, DocKind kind, QWidget *list)
     Edit15 = fedit(QStringLiteral("Edit15"), QStringLiteral("扣除金额"), 2);
     Edit8 = fedit(QStringLiteral("Edit8"), QStringLiteral("累计结余"), 3);
     if (transfer) {
-        Edit15->hide();
-        labelOf(Edit15)->hide();
+        hideWithLabels({Edit15});
     }
 
-    StatusBar1 = new QStatusBar(this);
-    StatusBar1->setSizeGripEnabled(false);
-    statusLeft = new QLabel(
+    StatusBar1 = twoTextStatusBar(
+        this,
         receipt
             ? QStringLiteral("收款明细表中的第一行为上期结转行,不能删除或输入现金银行名,否则该单应作废。")
             : QStringLiteral("付款明细表中的第一行为上期结转行,不能删除或输入现金银行名,否则该单应作废。"),
-        this);
-    statusRight = new QLabel(QStringLiteral("单击“新增或删除”按钮,则在明细表中增加或删除现金银行名。"), this);
-    StatusBar1->addWidget(statusLeft, 1);
-    StatusBar1->addWidget(statusRight, 1);
+        QStringLiteral("单击“新增或删除”按钮,则在明细表中增加或删除现金银行名。"), statusLeft, statusRight);
 
-    auto *lay = new QVBoxLayout(this);
-    lay->setContentsMargins(0, 0, 0, 0);
-    lay->setSpacing(2);
-    lay->addWidget(ToolBar1);
-    lay->addWidget(headBox);
-    lay->addWidget(DBGrid1, 1);
-    lay->addWidget(footBox);
-    lay->addWidget(StatusBar1);
+    stackEditor(this, ToolBar1, headBox, DBGrid1, footBox, StatusBar1);
 
     for (QWidget *w : QList<QWidget *>{Edit1, Edit2, Edit3, Edit4, Edit6, Edit9, Edit16})
         w->installEventFilter(this);
@@ -220,9 +185,7 @@ MoneyEditor::MoneyEditor(Tfrdm &dm, DocKind kind, QWidget *list)
         m->exec(DBGrid1->viewport()->mapToGlobal(p));
     });
 
-    ownWindow(this, list);
-    centreFrameOn(this, nullptr);
-    WindowRegistry::instance().track(this, info.editorClass);
+    finishFrame();
 }
 
 MoneyEditor::~MoneyEditor() = default;
@@ -231,8 +194,7 @@ QMenu *MoneyEditor::makePopup() {
     auto *m = new QMenu(this);
     // each row as usable as the tool bar button it repeats; the handlers test the rights again
     auto mirror = [this, m](const QString &text, QAction *button, void (MoneyEditor::*f)()) {
-        QAction *a = m->addAction(text, this, [this, f] { guarded([this, f] { (this->*f)(); }); });
-        a->setEnabled(button->isEnabled() && button->isVisible());
+        addMirrorRow(m, this, text, button, [this, f] { guarded([this, f] { (this->*f)(); }); });
     };
     mirror(QStringLiteral("新增"), ToolButton1, &MoneyEditor::addLineClick);
     mirror(QStringLiteral("删除"), ToolButton2, &MoneyEditor::deleteLineClick);
@@ -241,14 +203,6 @@ QMenu *MoneyEditor::makePopup() {
     mirror(QStringLiteral("打印"), ToolButton5, &MoneyEditor::printClick);
     m->addAction(QStringLiteral("退回"), this, [this] { guarded([this] { quitClick(); }); });
     return m;
-}
-
-void MoneyEditor::guarded(const std::function<void()> &f) {
-    // a handler acts on the lines as stored: the cell being typed goes in first
-    runGuarded(this, docKind(m_kind).editorClass.toLatin1().constData(), [this, &f] {
-        commitOpenCell(DBGrid1);
-        f();
-    });
 }
 
 void MoneyEditor::buildGrid() {
@@ -263,27 +217,13 @@ void MoneyEditor::buildGrid() {
     for (const GridCol &c : isTransfer() ? transfers : accounts)
         cols.append({QString::fromUtf8(c.field), QString::fromUtf8(c.title), c.ro});
     m_model->setColumns(cols);
-    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectItems);
-    DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
-    DBGrid1->verticalHeader()->setDefaultSectionSize(22);
-    DBGrid1->horizontalHeader()->setDefaultSectionSize(isTransfer() ? 82 : 110);
+    setupLineGrid(DBGrid1, m_lines, isTransfer() ? 82 : 110);
     DBGrid1->horizontalHeader()->setStretchLastSection(true);
-    followCursor(DBGrid1, m_lines);
-    commitCellsBeforeKeys(DBGrid1);
     connect(DBGrid1, &QTableView::doubleClicked, this, [this] { guarded([this] { gridDblClick(); }); });
-    connect(DBGrid1->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this](const QModelIndex &cur, const QModelIndex &prev) {
-                if (m_recalcBusy || !prev.isValid() || !cur.isValid() || cur.column() == prev.column())
-                    return;
-                if (EditMode != F && recalcColumns().contains(prev.column())) {
-                    const int row = cur.row(), col = cur.column();
-                    guarded([this] { refreshClick(); });
-                    m_recalcBusy = true;
-                    if (row < m_model->rowCount())
-                        DBGrid1->setCurrentIndex(m_model->index(row, col));
-                    m_recalcBusy = false;
-                }
-            });
+    recalcOnColumnLeave(
+        DBGrid1, this, m_recalcBusy,
+        [this](int col) { return EditMode != F && recalcColumns().contains(col); },
+        [this] { guarded([this] { refreshClick(); }); });
 }
 
 QSet<int> MoneyEditor::recalcColumns() const {
@@ -313,12 +253,8 @@ void MoneyEditor::applyRights() {
         const QStringList hidden = isTransfer()
                                        ? QStringList{"spec", "amount", "rebate", "hbzl", "pay", "rest"}
                                        : QStringList{"amount", "deduck", "rest"};
-        for (const QString &f : hidden)
-            DBGrid1->setColumnHidden(m_model->columnOf(f), true);
-        for (QLineEdit *e : {Edit5, Edit7, Edit8, Edit15}) {
-            e->hide();
-            labelOf(e)->hide();
-        }
+        hideLineFields(hidden);
+        hideWithLabels({Edit5, Edit7, Edit8, Edit15});
         m_mayPrint = false;
         ToolButton5->setEnabled(false);
         if (isTransfer()) {
@@ -332,10 +268,7 @@ void MoneyEditor::applyRights() {
 }
 
 void MoneyEditor::setEditable(bool on) {
-    m_model->setReadOnly(!on);
-    DBGrid1->setEditTriggers(on ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
-                                      QAbstractItemView::AnyKeyPressed
-                                : QAbstractItemView::NoEditTriggers);
+    setLinesEditable(DBGrid1, m_model, on);
     for (QLineEdit *e : {Edit2, Edit3, Edit4, Edit6, Edit9, Edit16})
         e->setReadOnly(!on);
     if (!on) {
@@ -345,17 +278,6 @@ void MoneyEditor::setEditable(bool on) {
     }
     for (QAction *a : {ToolButton1, ToolButton2, ToolButton3, ToolButton6})
         a->setVisible(on);
-}
-
-void MoneyEditor::reloadHeader() {
-    // this document's header row only
-    if (m_header->isActive() && !m_docNo.isEmpty())
-        m_header->refreshRow(m_docNo);
-}
-
-void MoneyEditor::locateHeader() {
-    if (m_header->isActive() && m_header->value(QStringLiteral("intno")).toString() != m_docNo)
-        m_header->locate(QStringLiteral("intno"), m_docNo);
 }
 
 void MoneyEditor::reloadLines(int row) {
@@ -391,25 +313,6 @@ void MoneyEditor::showTotals() {
     Edit15->setText(fixed(v("deduck")));
 }
 
-void MoneyEditor::openLines() {
-    m_lines->close();
-    m_lines->clearSql();
-    m_lines->clearParams();
-    m_lines->addSql(QStringLiteral("select * from ") + docKind(m_kind).lineTable);
-    m_lines->addSql(QStringLiteral("where mainintno=:p1"));
-    m_lines->addSql(QStringLiteral("order by intno"));
-    m_lines->setParam(QStringLiteral("p1"), m_docNo);
-    m_lines->open();
-}
-
-void MoneyEditor::showEvent(QShowEvent *e) {
-    QWidget::showEvent(e);
-    if (!m_shown && !e->spontaneous()) {
-        m_shown = true;
-        guarded([this] { FormShow(); });
-    }
-}
-
 void MoneyEditor::FormShow() {
     Session &s = session();
     EditMode = T;
@@ -418,23 +321,12 @@ void MoneyEditor::FormShow() {
     if (!isNew) {
         m_docNo = s.CurrentBillType;
         locateHeader();
-        if (m_header->value(QStringLiteral("pass")).toBool()) {
-            ToolButton4->setVisible(false);
-            ToolButton8->setVisible(true);
-            setWindowTitle(windowTitle() + QStringLiteral("(已过帐)"));
+        if (showPostedState(this, m_header, ToolButton4, ToolButton8))
             EditMode = F;
-        } else {
-            ToolButton8->setVisible(false);
-            ToolButton4->setVisible(true);
-        }
     }
     setEditable(EditMode != F);
     if (ComboBox2) {
-        ComboBox2->clear();
-        QSqlQuery q = m_dm.ADOCon.exec(QStringLiteral("select name from hbzl"));
-        while (q.next())
-            ComboBox2->addItem(q.value(0).toString().trimmed());
-        ComboBox2->setCurrentText(QStringLiteral("RMB"));
+        fillCurrencies(m_dm.ADOCon, ComboBox2, QStringLiteral("RMB"));
     }
     if (!isNew) {
         fillFromHeader();
@@ -499,10 +391,7 @@ MoneyBoxes MoneyEditor::boxes() const {
 void MoneyEditor::refreshClick() {
     if (EditMode == F)
         return;
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    struct Restore {
-        ~Restore() { QGuiApplication::restoreOverrideCursor(); }
-    } restore;
+    const WaitCursor wait;
     const int row = m_lines->recNo();
     const MoneyRecalcResult r = recalculateMoney(m_dm.ADOCon, m_kind, m_docNo, boxes(), true);
     if (!r.partyMessage.isEmpty())
@@ -528,29 +417,17 @@ void MoneyEditor::openPartyPicker() {
     switch (m_kind) {
     case DocKind::Receipt: {
         pickerOpening(session(), CallerCodes::Receipt);
-        auto *w = new TFrcustomer(m_dm, this);
-        m_dm.Aqcustomer->close();
-        m_dm.Aqcustomer->setSql(QStringLiteral("SELECT * from customer"));
-        m_dm.Aqcustomer->open();
-        w->show();
+        showPickerOver<TFrcustomer>(m_dm, this, m_dm.Aqcustomer, QStringLiteral("SELECT * from customer"));
         break;
     }
     case DocKind::Payment: {
         pickerOpening(session(), CallerCodes::Payment);
-        auto *w = new TFrprovider(m_dm, this);
-        m_dm.AQprovider->close();
-        m_dm.AQprovider->setSql(QStringLiteral("SELECT * from provider"));
-        m_dm.AQprovider->open();
-        w->show();
+        showPickerOver<TFrprovider>(m_dm, this, m_dm.AQprovider, QStringLiteral("SELECT * from provider"));
         break;
     }
     default: {
         pickerOpening(session(), CallerCodes::TransferDestination);
-        auto *w = new TFrbank(m_dm, this);
-        m_dm.AQbank->close();
-        m_dm.AQbank->setSql(QStringLiteral("SELECT * from bank"));
-        m_dm.AQbank->open();
-        w->show();
+        showPickerOver<TFrbank>(m_dm, this, m_dm.AQbank, QStringLiteral("SELECT * from bank"));
         break;
     }
     }
@@ -560,11 +437,7 @@ void MoneyEditor::openEmployeePicker() {
     if (fieldPickerStart(EditMode != F) != PickerStart::Open)
         return;
     pickerOpening(session(), lineCallerCode(m_kind));
-    auto *w = new TFremployee(m_dm, this);
-    m_dm.AQemployee->close();
-    m_dm.AQemployee->setSql(QStringLiteral("SELECT * from employee"));
-    m_dm.AQemployee->open();
-    w->show();
+    showPickerOver<TFremployee>(m_dm, this, m_dm.AQemployee, QStringLiteral("SELECT * from employee"));
 }
 
 void MoneyEditor::Edit6DblClick() {
@@ -615,16 +488,7 @@ void MoneyEditor::gridDblClick() {
         return;
     pickerOpening(session(), lineCallerCode(m_kind));
     // the picker writes id, name and currency into the current line
-    auto *w = new TFrbank(m_dm, this);
-    m_dm.AQbank->close();
-    m_dm.AQbank->setSql(QStringLiteral("SELECT * from bank"));
-    m_dm.AQbank->open();
-    w->show();
-}
-
-void MoneyEditor::moveGridCell(int row, int column) {
-    DBGrid1->setFocus();
-    DBGrid1->setCurrentIndex(m_model->index(row, column));
+    showPickerOver<TFrbank>(m_dm, this, m_dm.AQbank, QStringLiteral("SELECT * from bank"));
 }
 
 void MoneyEditor::gridEnter() {
@@ -667,10 +531,6 @@ void MoneyEditor::receiptGuard(const std::function<void()> &f) {
         inform(this, kReceiptNotAvailable);
         throw Abort();
     }
-}
-
-OperatorPrompts MoneyEditor::prompts() {
-    return widgetPrompts(this);
 }
 
 void MoneyEditor::postClick() {
@@ -747,19 +607,9 @@ void MoneyEditor::quitClick() {
     closeEditor();
 }
 
-void MoneyEditor::closeEditor() {
-    m_allowClose = true;
-    close();
-}
-
 void MoneyEditor::closeEvent(QCloseEvent *e) {
-    // no close box: the editor is left through 退回, posting, reversal or voiding
-    if (!m_allowClose) {
-        e->ignore();
+    if (!closeAllowed(e))
         return;
-    }
-    if (m_list)
-        m_list->setEnabled(true);
     guarded([this] {
         // the list shows this document's saved values: its row alone is read again
         reloadHeader();
@@ -773,8 +623,7 @@ void MoneyEditor::closeEvent(QCloseEvent *e) {
 bool MoneyEditor::eventFilter(QObject *o, QEvent *e) {
     const QEvent::Type t = e->type();
     if (t == QEvent::FocusOut) {
-        const Qt::FocusReason why = static_cast<QFocusEvent *>(e)->reason();
-        const bool leaving = why != Qt::ActiveWindowFocusReason && why != Qt::PopupFocusReason;
+        const bool leaving = leavesForControl(e);
         if (o == Edit2 && leaving && !m_allowClose && isVisible())
             guarded([this] { Edit2Exit(); });
     } else if (t == QEvent::MouseButtonDblClick) {
@@ -792,18 +641,9 @@ bool MoneyEditor::eventFilter(QObject *o, QEvent *e) {
         }
     } else if (t == QEvent::KeyPress) {
         auto *k = static_cast<QKeyEvent *>(e);
-        const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
-        if (o == DBGrid1) {
-            if (k->key() == Qt::Key_Insert)
-                return true;
-            if (k->key() == Qt::Key_Down && DBGrid1->currentIndex().row() >= m_model->rowCount() - 1)
-                return true;
-            if (enter) {
-                guarded([this] { gridEnter(); });
-                return true;
-            }
-            return false;
-        }
+        const bool enter = isEnterKey(k);
+        if (o == DBGrid1)
+            return lineGridKey(k);
         if (enter) {
             if (o == Edit2) {
                 const int row = qMax(0, m_lines->recNo());
@@ -811,21 +651,12 @@ bool MoneyEditor::eventFilter(QObject *o, QEvent *e) {
                 moveGridCell(last ? row : row + 1, 3);
                 return true;
             }
-            QWidget *to = nullptr;
-            if (o == Edit1)
-                to = Edit2;
-            else if (o == Edit3)
-                to = m_kind == DocKind::Receipt ? Edit4 : Edit6;
-            else if (o == Edit4)
-                to = Edit6;
-            else if (o == Edit6)
-                to = Edit9;
-            else if (o == Edit9)
-                to = Edit1;
-            if (to) {
-                to->setFocus(Qt::TabFocusReason);
+            if (enterMoves(o, {{Edit1, Edit2},
+                               {Edit3, m_kind == DocKind::Receipt ? Edit4 : Edit6},
+                               {Edit4, Edit6},
+                               {Edit6, Edit9},
+                               {Edit9, Edit1}}))
                 return true;
-            }
         }
     }
     return QWidget::eventFilter(o, e);

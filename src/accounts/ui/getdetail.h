@@ -6,6 +6,7 @@
 // currencies and rates).
 #include "accounts/moneydocument.h"
 #include "domestic/billkinds.h"
+#include "kit/ui/documenteditor.h"
 
 #include <QHash>
 #include <QSet>
@@ -28,7 +29,7 @@ class DatasetModel;
 class Tfrdm;
 struct OperatorPrompts;
 
-class MoneyEditor : public QWidget {
+class MoneyEditor : public DocumentEditorBase {
     Q_OBJECT
 public:
     MoneyEditor(Tfrdm &dm, DocKind kind, QWidget *list);
@@ -36,29 +37,22 @@ public:
 
     DocKind kind() const { return m_kind; }
     bool isTransfer() const { return m_kind == DocKind::Transfer; }
-    // "T" while the document may be changed, "F" while it is read-only.
-    QString EditMode = QStringLiteral("T");
-    QString docNo() const { return m_docNo; }
-    Dataset *lines() const { return m_lines; }
-    DatasetModel *lineModel() const { return m_model; }
-
-    void FormShow();        // opening
-    void Edit2Exit();       // leaving the party code: the lookup
-    void addLineClick();    // 新增
-    void deleteLineClick(); // 删除
-    void refreshClick();    // 刷新
-    void postClick();       // 过帐
-    void reverseClick();    // 冲数
-    void voidClick();       // 作废
-    void printClick();      // 打印
-    void quitClick();       // 退回
-    void gridDblClick();    // the account picker
+    void FormShow() override; // opening
+    void Edit2Exit();         // leaving the party code: the lookup
+    void addLineClick();      // 新增
+    void deleteLineClick();   // 删除
+    void refreshClick();      // 刷新
+    void postClick();         // 过帐
+    void reverseClick();      // 冲数
+    void voidClick();         // 作废
+    void printClick();        // 打印
+    void quitClick();         // 退回
+    void gridDblClick();      // the account picker
     void openPartyPicker();
     void openEmployeePicker();
     void Edit6DblClick();
     // The grid's pop-up menu, for the caller to show.
     QMenu *makePopup();
-    void moveGridCell(int row, int column);
     // the grid's columns that recalculate when left
     QSet<int> recalcColumns() const;
 
@@ -69,48 +63,29 @@ public:
         *Edit16;
     QComboBox *ComboBox2 = nullptr; // 币种 (receipt, transfer)
     QPlainTextEdit *Memo1;
-    QTableView *DBGrid1;
     QStatusBar *StatusBar1;
     QLabel *statusLeft, *statusRight;
-    QLabel *labelOf(QWidget *w) const { return m_labels.value(w); }
 
 protected:
-    void showEvent(QShowEvent *e) override;
     void closeEvent(QCloseEvent *e) override;
     bool eventFilter(QObject *o, QEvent *e) override;
 
 private:
-    void guarded(const std::function<void()> &f);
     void buildGrid();
     void applyRights();
     void setEditable(bool on);
     void fillFromHeader();
     void showTotals();
-    void openLines();
-    void locateHeader();
-    void reloadHeader();
     void reloadLines(int row);
     MoneyBoxes boxes() const;
     bool isCarryOverCurrent() const;
-    void closeEditor();
-    void gridEnter();
-    OperatorPrompts prompts();
+    void gridEnter() override;
     void receiptGuard(const std::function<void()> &f);
 
-    Tfrdm &m_dm;
     DocKind m_kind;
-    Dataset *m_header;
-    Dataset *m_lines;
-    DatasetModel *m_model;
-    QWidget *m_list;
-    QString m_docNo;
-    bool m_allowClose = false;
-    bool m_shown = false;
-    bool m_recalcBusy = false;
     // the billdetail rights, tested by the handlers as well as by their buttons
     bool m_mayPost = true;  // h (the transfer also z): 过帐, 冲数
     bool m_mayPrint = true; // z: 打印
-    QHash<QWidget *, QLabel *> m_labels;
 };
 
 class Tfrgetdetail : public MoneyEditor {

@@ -576,6 +576,20 @@ void Tfrproductedit_b::edit5Exit() {
     });
 }
 
+void OpeningEditDialog::finishWalkingTo(const QList<QLineEdit *> &boxes) {
+    for (int i = 0; i < boxes.size(); ++i)
+        setEnterTo(boxes[i], i + 1 < boxes.size() ? static_cast<QWidget *>(boxes[i + 1]) : Button1);
+    setFocusBox(boxes.last());
+    finishLayout();
+}
+
+void OpeningEditDialog::addPartyBoxes(QLineEdit *&code, QLineEdit *&name, QLineEdit *&tel, QLineEdit *&value) {
+    code = addBox(QStringLiteral("Edit1"), S("编号"), QStringLiteral("id"), true, kDigits, false);
+    name = addBox(QStringLiteral("Edit2"), S("名称"), QStringLiteral("name"), true, {}, false);
+    tel = addBox(QStringLiteral("Edit3"), S("电话"), QStringLiteral("tel"), true, kDigits + u'-', false);
+    value = addBox(QStringLiteral("Edit4"), S("期初值"), QStringLiteral("rest"), false, kSigned, true);
+}
+
 Tfrbankedit_b::Tfrbankedit_b(OpeningListWindow *list) : OpeningEditDialog(list, S("修改现金银行期初值")) {
     setObjectName(QStringLiteral("frbankedit_b"));
     // the code is kept by the account editor with its checks; here it is only shown
@@ -584,40 +598,19 @@ Tfrbankedit_b::Tfrbankedit_b(OpeningListWindow *list) : OpeningEditDialog(list, 
     Edit2 = addBox(QStringLiteral("Edit2"), S("名称"), QStringLiteral("name"), false, {}, false);
     Edit3 = addBox(QStringLiteral("Edit3"), S("帐号"), QStringLiteral("accno"), false, kDigits + u'-', false);
     Edit4 = addBox(QStringLiteral("Edit4"), S("期初值"), QStringLiteral("rest"), false, kSigned, true);
-    setEnterTo(Edit1, Edit2);
-    setEnterTo(Edit2, Edit3);
-    setEnterTo(Edit3, Edit4);
-    setEnterTo(Edit4, Button1);
-    setFocusBox(Edit4);
-    finishLayout();
+    finishWalkingTo({Edit1, Edit2, Edit3, Edit4});
 }
 
 Tfrcustomeredit_b::Tfrcustomeredit_b(OpeningListWindow *list) : OpeningEditDialog(list, S("修改客户应付期初值")) {
     setObjectName(QStringLiteral("frcustomeredit_b"));
-    Edit1 = addBox(QStringLiteral("Edit1"), S("编号"), QStringLiteral("id"), true, kDigits, false);
-    Edit2 = addBox(QStringLiteral("Edit2"), S("名称"), QStringLiteral("name"), true, {}, false);
-    Edit3 = addBox(QStringLiteral("Edit3"), S("电话"), QStringLiteral("tel"), true, kDigits + u'-', false);
-    Edit4 = addBox(QStringLiteral("Edit4"), S("期初值"), QStringLiteral("rest"), false, kSigned, true);
-    setEnterTo(Edit1, Edit2);
-    setEnterTo(Edit2, Edit3);
-    setEnterTo(Edit3, Edit4);
-    setEnterTo(Edit4, Button1);
-    setFocusBox(Edit4);
-    finishLayout();
+    addPartyBoxes(Edit1, Edit2, Edit3, Edit4);
+    finishWalkingTo({Edit1, Edit2, Edit3, Edit4});
 }
 
 Tfrprovideredit_b::Tfrprovideredit_b(OpeningListWindow *list) : OpeningEditDialog(list, S("修改供应商应付期初值")) {
     setObjectName(QStringLiteral("frprovideredit_b"));
-    Edit1 = addBox(QStringLiteral("Edit1"), S("编号"), QStringLiteral("id"), true, kDigits, false);
-    Edit2 = addBox(QStringLiteral("Edit2"), S("名称"), QStringLiteral("name"), true, {}, false);
-    Edit3 = addBox(QStringLiteral("Edit3"), S("电话"), QStringLiteral("tel"), true, kDigits + u'-', false);
-    Edit4 = addBox(QStringLiteral("Edit4"), S("期初值"), QStringLiteral("rest"), false, kSigned, true);
-    setEnterTo(Edit1, Edit2);
-    setEnterTo(Edit2, Edit3);
-    setEnterTo(Edit3, Edit4);
-    setEnterTo(Edit4, Button1);
-    setFocusBox(Edit4);
-    finishLayout();
+    addPartyBoxes(Edit1, Edit2, Edit3, Edit4);
+    finishWalkingTo({Edit1, Edit2, Edit3, Edit4});
 }
 
 } // namespace mx

@@ -154,6 +154,11 @@ protected:
     void setEnterTo(QWidget *from, QWidget *to) { m_enter.insert(from, to); }
     void setFocusBox(QLineEdit *e) { m_focusBox = e; }
     void finishLayout();
+    // Enter walks the boxes in order and on to 保存; the last box has the focus; the layout is
+    // finished.
+    void finishWalkingTo(const QList<QLineEdit *> &boxes);
+    // The four boxes of a party's opening value: code, name and telephone shown, the value typed.
+    void addPartyBoxes(QLineEdit *&code, QLineEdit *&name, QLineEdit *&tel, QLineEdit *&value);
     // The stock dialog's conversions when a box is left.
     virtual void boxLeft(QLineEdit *) {}
     bool eventFilter(QObject *o, QEvent *e) override;

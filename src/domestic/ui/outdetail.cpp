@@ -16,6 +16,7 @@
 #include "domestic/posting.h"
 #include "domestic/reversal.h"
 #include "domestic/ui/printdomestic.h"
+#include "kit/ui/documentwindow.h"
 #include "partners/ui/bank.h"
 #include "partners/ui/customer.h"
 #include "partners/ui/employee.h"
@@ -109,15 +110,12 @@ struct GridCol {
 } // namespace
 
 DomesticEditor::DomesticEditor(Tfrdm &dm, DocKind kind, QWidget *list)
-    : QWidget(list, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_dm(dm), m_kind(kind),
-      m_header(dm.AQoutlist), m_lines(dm.AQoutdetail), m_list(list) {
-    setAttribute(Qt::WA_DeleteOnClose);
-    const DocKindInfo &info = docKind(kind);
+    : DocumentEditorBase(dm, list, docKind(kind).editorClass, docKind(kind).editorCaption,
+                         docKind(kind).lineTable),
+      m_kind(kind) {
     const bool cust = customerSide();
     const bool purchase = kind == DocKind::Purchase;
     const bool purchaseReturn = kind == DocKind::PurchaseReturn;
-    setObjectName(info.editorClass.mid(1));
-    setWindowTitle(info.editorCaption);
     resize(800, 562);
 
     ToolBar1 = new QToolBar(this);
@@ -187,31 +185,14 @@ DomesticEditor::DomesticEditor(Tfrdm &dm, DocKind kind, QWidget *list)
     ToolButton11 = add(QStringLiteral("退回&Q"), {}, &DomesticEditor::quitClick);
 
     // header
-    auto *head = new QGridLayout;
-    head->setHorizontalSpacing(6);
-    head->setVerticalSpacing(3);
-    auto *headBox = new QWidget(this);
-    headBox->setLayout(head);
-    auto edit = [this, head](const QString &name, const QString &label, int row, int col, int span = 1) {
-        auto *e = new QLineEdit(this);
-        e->setObjectName(name);
-        auto *l = new QLabel(label, this);
-        l->setBuddy(e);
-        head->addWidget(l, row, col * 2);
-        head->addWidget(e, row, col * 2 + 1, 1, span * 2 - 1);
-        m_labels.insert(e, l);
-        return e;
+    QWidget *headBox = nullptr;
+    QGridLayout *head = boxedGrid(this, headBox, 3);
+    LabelledGrid grid(this, head, m_labels);
+    auto edit = [&grid](const QString &name, const QString &label, int row, int col, int span = 1) {
+        return grid.edit(name, label, row, col, span);
     };
-    auto combo = [this, head](const QString &name, const QString &label, int row, int col) {
-        auto *c = new QComboBox(this);
-        c->setObjectName(name);
-        c->setEditable(true);
-        auto *l = new QLabel(label, this);
-        l->setBuddy(c);
-        head->addWidget(l, row, col * 2);
-        head->addWidget(c, row, col * 2 + 1);
-        m_labels.insert(c, l);
-        return c;
+    auto combo = [&grid](const QString &name, const QString &label, int row, int col) {
+        return grid.combo(name, label, row, col);
     };
     Edit1 = edit(QStringLiteral("Edit1"), QStringLiteral("单  号"), 0, 0);
     Edit1->setReadOnly(true);
@@ -283,20 +264,11 @@ DomesticEditor::DomesticEditor(Tfrdm &dm, DocKind kind, QWidget *list)
     DBGrid1->setModel(m_model);
     buildGrid();
 
-    auto *foot = new QGridLayout;
-    foot->setHorizontalSpacing(6);
-    foot->setVerticalSpacing(3);
-    auto *footBox = new QWidget(this);
-    footBox->setLayout(foot);
-    auto fedit = [this, foot](const QString &name, const QString &label, int row, int col) {
-        auto *e = new QLineEdit(this);
-        e->setObjectName(name);
-        auto *l = new QLabel(label, this);
-        l->setBuddy(e);
-        foot->addWidget(l, row, col * 2);
-        foot->addWidget(e, row, col * 2 + 1);
-        m_labels.insert(e, l);
-        return e;
+    QWidget *footBox = nullptr;
+    QGridLayout *foot = boxedGrid(this, footBox, 3);
+    LabelledGrid footGrid(this, foot, m_labels);
+    auto fedit = [&footGrid](const QString &name, const QString &label, int row, int col) {
+        return footGrid.edit(name, label, row, col);
     };
     if (cust) {
         Edit18 = fedit(QStringLiteral("Edit18"), QStringLiteral("货运站"), 0, 0);
@@ -323,34 +295,21 @@ DomesticEditor::DomesticEditor(Tfrdm &dm, DocKind kind, QWidget *list)
     for (QLineEdit *e : {Edit5, Edit7, Edit8, Edit11, Edit14, Edit15})
         e->setReadOnly(true);
     if (!cust) {
-        Edit4->hide();
-        labelOf(Edit4)->hide();
+        hideWithLabels({Edit4});
     }
     if (purchaseReturn) {
-        Edit15->hide();
-        labelOf(Edit15)->hide();
+        hideWithLabels({Edit15});
     }
 
-    StatusBar1 = new QStatusBar(this);
-    StatusBar1->setSizeGripEnabled(false);
-    statusLeft = new QLabel(
+    StatusBar1 = twoTextStatusBar(
+        this,
         cust ? QStringLiteral("单击“新增或删除”按钮,则可在明细表中增加或删除行。")
              : QStringLiteral("商品明细表中的第一行为上期结转行,不能删除或输入商品,否则该单应作废。"),
-        this);
-    statusRight = new QLabel(cust ? QStringLiteral("双击明细表的某行,可选择商品资料")
-                                  : QStringLiteral("单击“新增或删除”按钮,则可在明细表中增加或删除商品。"),
-                             this);
-    StatusBar1->addWidget(statusLeft, 1);
-    StatusBar1->addWidget(statusRight, 1);
+        cust ? QStringLiteral("双击明细表的某行,可选择商品资料")
+             : QStringLiteral("单击“新增或删除”按钮,则可在明细表中增加或删除商品。"),
+        statusLeft, statusRight);
 
-    auto *lay = new QVBoxLayout(this);
-    lay->setContentsMargins(0, 0, 0, 0);
-    lay->setSpacing(2);
-    lay->addWidget(ToolBar1);
-    lay->addWidget(headBox);
-    lay->addWidget(DBGrid1, 1);
-    lay->addWidget(footBox);
-    lay->addWidget(StatusBar1);
+    stackEditor(this, ToolBar1, headBox, DBGrid1, footBox, StatusBar1);
 
     for (QWidget *w : QList<QWidget *>{Edit1, Edit2, Edit3, Edit4, Edit6, Edit9, Edit10, Edit12, Edit16})
         w->installEventFilter(this);
@@ -371,9 +330,7 @@ DomesticEditor::DomesticEditor(Tfrdm &dm, DocKind kind, QWidget *list)
         });
     }
 
-    ownWindow(this, list);
-    centreFrameOn(this, nullptr);
-    WindowRegistry::instance().track(this, info.editorClass);
+    finishFrame();
 }
 
 DomesticEditor::~DomesticEditor() = default;
@@ -390,8 +347,7 @@ QMenu *DomesticEditor::makePopup() {
     } else {
         // each row as usable as the tool bar button it repeats
         auto mirror = [this, m](const QString &text, QAction *button, void (DomesticEditor::*f)()) {
-            QAction *a = m->addAction(text, this, [this, f] { guarded([this, f] { (this->*f)(); }); });
-            a->setEnabled(button->isEnabled() && button->isVisible());
+            addMirrorRow(m, this, text, button, [this, f] { guarded([this, f] { (this->*f)(); }); });
         };
         mirror(QStringLiteral("新增"), ToolButton1, &DomesticEditor::addLineClick);
         mirror(QStringLiteral("删除"), ToolButton2, &DomesticEditor::deleteLineClick);
@@ -401,18 +357,6 @@ QMenu *DomesticEditor::makePopup() {
     }
     m->addAction(QStringLiteral("退回"), this, [this] { guarded([this] { quitClick(); }); });
     return m;
-}
-
-QLabel *DomesticEditor::labelOf(QWidget *w) const {
-    return m_labels.value(w);
-}
-
-void DomesticEditor::guarded(const std::function<void()> &f) {
-    // a handler acts on the lines as stored: the cell being typed goes in first
-    runGuarded(this, docKind(m_kind).editorClass.toLatin1().constData(), [this, &f] {
-        commitOpenCell(DBGrid1);
-        f();
-    });
 }
 
 void DomesticEditor::buildGrid() {
@@ -439,26 +383,12 @@ void DomesticEditor::buildGrid() {
     for (const GridCol &c : set)
         cols.append({QString::fromUtf8(c.field), QString::fromUtf8(c.title), c.ro});
     m_model->setColumns(cols);
-    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectItems);
-    DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
-    DBGrid1->verticalHeader()->setDefaultSectionSize(22);
-    DBGrid1->horizontalHeader()->setDefaultSectionSize(72);
-    followCursor(DBGrid1, m_lines);
-    commitCellsBeforeKeys(DBGrid1);
+    setupLineGrid(DBGrid1, m_lines, 72);
     connect(DBGrid1, &QTableView::doubleClicked, this, [this] { guarded([this] { gridDblClick(); }); });
-    connect(DBGrid1->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this](const QModelIndex &cur, const QModelIndex &prev) {
-                if (m_recalcBusy || !prev.isValid() || !cur.isValid() || cur.column() == prev.column())
-                    return;
-                if (EditMode != F && recalcColumns().contains(prev.column())) {
-                    const int row = cur.row(), col = cur.column();
-                    guarded([this] { refreshClick(); });
-                    m_recalcBusy = true;
-                    if (row < m_model->rowCount())
-                        DBGrid1->setCurrentIndex(m_model->index(row, col));
-                    m_recalcBusy = false;
-                }
-            });
+    recalcOnColumnLeave(
+        DBGrid1, this, m_recalcBusy,
+        [this](int col) { return EditMode != F && recalcColumns().contains(col); },
+        [this] { guarded([this] { refreshClick(); }); });
 }
 
 QSet<int> DomesticEditor::recalcColumns() const {
@@ -491,15 +421,8 @@ void DomesticEditor::applyRights() {
             hidden = {"dj_w", "rebate", "amount", "deduck", "pay", "rest"};
         else
             hidden = {"rebate", "amount", "deduck", "pay", "rest", "remark"};
-        for (const QString &f : hidden)
-            DBGrid1->setColumnHidden(m_model->columnOf(f), true);
-        QList<QLineEdit *> totals = {Edit5, Edit7, Edit8, Edit11, Edit15};
-        if (m_kind == DocKind::PurchaseReturn)
-            totals = {Edit5, Edit7, Edit8, Edit13, Edit15};
-        for (QLineEdit *e : totals) {
-            e->hide();
-            labelOf(e)->hide();
-        }
+        hideLineFields(hidden);
+        hideWithLabels({Edit5, Edit7, Edit8, m_kind == DocKind::PurchaseReturn ? Edit13 : Edit11, Edit15});
         ToolButton7->setEnabled(false);
         m_mayPrint = false;
     }
@@ -516,15 +439,11 @@ void DomesticEditor::applyRights() {
 }
 
 void DomesticEditor::setEditable(bool on) {
+    setLinesEditable(DBGrid1, m_model, on);
     if (on) {
-        m_model->setReadOnly(false);
-        DBGrid1->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
-                                 QAbstractItemView::AnyKeyPressed);
         for (QLineEdit *e : {Edit2, Edit3, Edit4, Edit6, Edit9, Edit10, Edit12, Edit16})
             e->setReadOnly(false);
     } else {
-        m_model->setReadOnly(true);
-        DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
         for (QLineEdit *e :
              {Edit2, Edit3, Edit4, Edit6, Edit9, Edit10, Edit12, Edit13, Edit16, Edit18, Edit19})
             if (e)
@@ -536,17 +455,6 @@ void DomesticEditor::setEditable(bool on) {
     }
     for (QAction *a : {ToolButton1, ToolButton2, ToolButton3, ToolButton6})
         a->setVisible(on);
-}
-
-void DomesticEditor::reloadHeader() {
-    // this document's header row only: the list's other rows are not the editor's business
-    if (m_header->isActive() && !m_docNo.isEmpty())
-        m_header->refreshRow(m_docNo);
-}
-
-void DomesticEditor::locateHeader() {
-    if (m_header->isActive() && m_header->value(QStringLiteral("intno")).toString() != m_docNo)
-        m_header->locate(QStringLiteral("intno"), m_docNo);
 }
 
 void DomesticEditor::fillFromHeader() {
@@ -587,25 +495,6 @@ void DomesticEditor::showTotals() {
     Edit14->setText(fixed(v("hjsl"), 0));
 }
 
-void DomesticEditor::openLines() {
-    m_lines->close();
-    m_lines->clearSql();
-    m_lines->clearParams();
-    m_lines->addSql(QStringLiteral("select * from ") + docKind(m_kind).lineTable);
-    m_lines->addSql(QStringLiteral("where mainintno=:p1"));
-    m_lines->addSql(QStringLiteral("order by intno"));
-    m_lines->setParam(QStringLiteral("p1"), m_docNo);
-    m_lines->open();
-}
-
-void DomesticEditor::showEvent(QShowEvent *e) {
-    QWidget::showEvent(e);
-    if (!m_shown && !e->spontaneous()) {
-        m_shown = true;
-        guarded([this] { FormShow(); });
-    }
-}
-
 void DomesticEditor::FormShow() {
     Session &s = session();
     EditMode = T;
@@ -614,23 +503,12 @@ void DomesticEditor::FormShow() {
     if (!isNew) {
         m_docNo = s.CurrentDocNo;
         locateHeader();
-        if (m_header->value(QStringLiteral("pass")).toBool()) {
-            ToolButton4->setVisible(false);
-            ToolButton9->setVisible(true);
-            setWindowTitle(windowTitle() + QStringLiteral("(已过帐)"));
+        if (showPostedState(this, m_header, ToolButton4, ToolButton9))
             EditMode = F;
-        } else {
-            ToolButton9->setVisible(false);
-            ToolButton4->setVisible(true);
-        }
     }
     setEditable(EditMode != F);
     if (ComboBox3) {
-        ComboBox3->clear();
-        QSqlQuery q = m_dm.ADOCon.exec(QStringLiteral("select name from hbzl"));
-        while (q.next())
-            ComboBox3->addItem(q.value(0).toString().trimmed());
-        ComboBox3->setCurrentText(QString());
+        fillCurrencies(m_dm.ADOCon, ComboBox3, QString());
     }
     if (!isNew) {
         fillFromHeader();
@@ -739,10 +617,7 @@ void DomesticEditor::showRecalc(const RecalcResult &r) {
 void DomesticEditor::refreshClick() {
     if (EditMode == F)
         return;
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    struct Restore {
-        ~Restore() { QGuiApplication::restoreOverrideCursor(); }
-    } restore;
+    const WaitCursor wait;
     const int row = m_lines->recNo();
     const RecalcResult r = recalculate(m_dm.ADOCon, m_kind, m_docNo, editorState());
     if (r.outcome != RecalcOutcome::ReadOnly && r.outcome != RecalcOutcome::NoCurrentLine) {
@@ -786,17 +661,9 @@ void DomesticEditor::openPartyPicker() {
     pickerOpening(session(), callerCodeOf(m_kind));
     // the picker writes the chosen code into Edit2; the lookup runs when Edit2 is next left
     if (customerSide()) {
-        auto *w = new TFrcustomer(m_dm, this);
-        m_dm.Aqcustomer->close();
-        m_dm.Aqcustomer->setSql(QStringLiteral("SELECT * from customer"));
-        m_dm.Aqcustomer->open();
-        w->show();
+        showPickerOver<TFrcustomer>(m_dm, this, m_dm.Aqcustomer, QStringLiteral("SELECT * from customer"));
     } else {
-        auto *w = new TFrprovider(m_dm, this);
-        m_dm.AQprovider->close();
-        m_dm.AQprovider->setSql(QStringLiteral("SELECT * from provider"));
-        m_dm.AQprovider->open();
-        w->show();
+        showPickerOver<TFrprovider>(m_dm, this, m_dm.AQprovider, QStringLiteral("SELECT * from provider"));
     }
 }
 
@@ -804,47 +671,27 @@ void DomesticEditor::openEmployeePicker() {
     if (fieldPickerStart(EditMode != F) != PickerStart::Open)
         return;
     pickerOpening(session(), callerCodeOf(m_kind));
-    auto *w = new TFremployee(m_dm, this);
-    m_dm.AQemployee->close();
-    m_dm.AQemployee->setSql(QStringLiteral("SELECT * from employee"));
-    m_dm.AQemployee->open();
-    w->show();
+    showPickerOver<TFremployee>(m_dm, this, m_dm.AQemployee, QStringLiteral("SELECT * from employee"));
 }
 
 void DomesticEditor::openBankPicker() {
     if (fieldPickerStart(EditMode != F) != PickerStart::Open)
         return;
     pickerOpening(session(), callerCodeOf(m_kind));
-    auto *w = new TFrbank(m_dm, this);
-    m_dm.AQbank->close();
-    m_dm.AQbank->setSql(QStringLiteral("SELECT * from bank"));
-    m_dm.AQbank->open();
-    w->show();
+    showPickerOver<TFrbank>(m_dm, this, m_dm.AQbank, QStringLiteral("SELECT * from bank"));
 }
 
 void DomesticEditor::openFreightPicker() {
     if (fieldPickerStart(EditMode != F) != PickerStart::Open || !Edit18)
         return;
     pickerOpening(session(), callerCodeOf(m_kind));
-    auto *w = new TFrfreight(m_dm, this);
-    m_dm.Aqfreight->close();
-    m_dm.Aqfreight->setSql(QStringLiteral("SELECT * from freight"));
-    m_dm.Aqfreight->open();
-    w->show();
+    showPickerOver<TFrfreight>(m_dm, this, m_dm.Aqfreight, QStringLiteral("SELECT * from freight"));
 }
 
 void DomesticEditor::Edit6DblClick() {
     if (EditMode == F)
         return;
-    const bool ro = Edit6->isReadOnly();
-    Edit6->setReadOnly(false);
-    try {
-        pickDateInto(Edit6);
-    } catch (...) {
-        Edit6->setReadOnly(ro);
-        throw;
-    }
-    Edit6->setReadOnly(ro);
+    pickDateIntoBox(Edit6);
 }
 
 // ---------------------------------------------------------------- lines
@@ -999,11 +846,6 @@ void DomesticEditor::chargeLine(const QString &sign, const QString &name) {
     m_lines->post();
 }
 
-void DomesticEditor::moveGridCell(int row, int column) {
-    DBGrid1->setFocus();
-    DBGrid1->setCurrentIndex(m_model->index(row, column));
-}
-
 void DomesticEditor::gridEnter() {
     if (EditMode == F)
         return;
@@ -1030,10 +872,6 @@ void DomesticEditor::gridEnter() {
 }
 
 // ---------------------------------------------------------------- posting, reversal, voiding, print
-
-OperatorPrompts DomesticEditor::prompts() {
-    return widgetPrompts(this);
-}
 
 void DomesticEditor::postClick() {
     // without the modify right the stored figures are posted as they are
@@ -1139,19 +977,9 @@ void DomesticEditor::quitClick() {
     closeEditor();
 }
 
-void DomesticEditor::closeEditor() {
-    m_allowClose = true;
-    close();
-}
-
 void DomesticEditor::closeEvent(QCloseEvent *e) {
-    // no close box: the editor is left through 退回, posting, reversal or voiding
-    if (!m_allowClose) {
-        e->ignore();
+    if (!closeAllowed(e))
         return;
-    }
-    if (m_list)
-        m_list->setEnabled(true);
     guarded([this] {
         // the list shows the new document's saved values
         if (session().NewDocMode == T)
@@ -1169,8 +997,7 @@ void DomesticEditor::closeEvent(QCloseEvent *e) {
 bool DomesticEditor::eventFilter(QObject *o, QEvent *e) {
     const QEvent::Type t = e->type();
     if (t == QEvent::FocusOut) {
-        const Qt::FocusReason why = static_cast<QFocusEvent *>(e)->reason();
-        const bool leaving = why != Qt::ActiveWindowFocusReason && why != Qt::PopupFocusReason;
+        const bool leaving = leavesForControl(e);
         if (o == Edit2 && leaving && !m_allowClose && isVisible())
             guarded([this] { Edit2Exit(); });
         if (leaving && (o == ComboBox1 || o == ComboBox1->lineEdit()))
@@ -1204,41 +1031,22 @@ bool DomesticEditor::eventFilter(QObject *o, QEvent *e) {
         }
     } else if (t == QEvent::KeyPress) {
         auto *k = static_cast<QKeyEvent *>(e);
-        const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
-        if (o == DBGrid1) {
-            if (k->key() == Qt::Key_Insert)
-                return true;
-            if (k->key() == Qt::Key_Down && DBGrid1->currentIndex().row() >= m_model->rowCount() - 1)
-                return true;
-            if (enter) { // an open cell editor takes its own keys
-                guarded([this] { gridEnter(); });
-                return true;
-            }
-            return false;
-        }
+        const bool enter = isEnterKey(k);
+        if (o == DBGrid1)
+            return lineGridKey(k);
         if (enter) {
             if (o == Edit12) {
                 guarded([this] { Edit12Enter(); });
                 return true;
             }
-            QWidget *to = nullptr;
             const bool cust = customerSide();
-            if (o == Edit1)
-                to = Edit2;
-            else if (o == Edit2)
-                to = cust ? Edit13 : Edit12;
-            else if (o == Edit3)
-                to = cust ? Edit4 : Edit6;
-            else if (o == Edit4)
-                to = Edit6;
-            else if (o == Edit6)
-                to = Edit9;
-            else if (o == Edit9)
-                to = Edit1;
-            if (to) {
-                to->setFocus(Qt::TabFocusReason);
+            if (enterMoves(o, {{Edit1, Edit2},
+                               {Edit2, cust ? Edit13 : Edit12},
+                               {Edit3, cust ? Edit4 : Edit6},
+                               {Edit4, Edit6},
+                               {Edit6, Edit9},
+                               {Edit9, Edit1}}))
                 return true;
-            }
         }
     }
     return QWidget::eventFilter(o, e);

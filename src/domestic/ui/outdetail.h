@@ -4,6 +4,7 @@
 // The sales editor is the fullest member; the others differ by kind (party side, labels, fields).
 #include "domestic/billkinds.h"
 #include "domestic/recalc.h"
+#include "kit/ui/documenteditor.h"
 #include "kit/ui/pickerline.h"
 
 #include <QSet>
@@ -27,7 +28,7 @@ class DatasetModel;
 class Tfrdm;
 struct OperatorPrompts;
 
-class DomesticEditor : public QWidget, public PickerLineTarget {
+class DomesticEditor : public DocumentEditorBase, public PickerLineTarget {
     Q_OBJECT
 public:
     DomesticEditor(Tfrdm &dm, DocKind kind, QWidget *list);
@@ -35,13 +36,7 @@ public:
 
     DocKind kind() const { return m_kind; }
     bool customerSide() const { return isCustomerSide(m_kind); }
-    // "T" while the document may be changed, "F" while it is read-only.
-    QString EditMode = QStringLiteral("T");
-    QString docNo() const { return m_docNo; }
-    Dataset *lines() const { return m_lines; }
-    DatasetModel *lineModel() const { return m_model; }
-
-    void FormShow();                                           // opening
+    void FormShow() override;                                  // opening
     void Edit2Exit();                                          // leaving the party code: the lookup
     void addLineClick();                                       // 新增
     void deleteLineClick();                                    // 删除
@@ -63,8 +58,6 @@ public:
     void Edit6DblClick();
     // The grid's pop-up menu of the purchase editors (null for the others), for the caller to show.
     QMenu *makePopup();
-    // Moves the grid's focus cell, running 刷新 when the column left recalculates.
-    void moveGridCell(int row, int column);
 
     // the grid's columns that recalculate when left, and the columns hidden without the amounts right
     QSet<int> recalcColumns() const;
@@ -85,54 +78,34 @@ public:
     QToolButton *partyButton = nullptr; // "…" beside the party code (customer side)
     QComboBox *ComboBox1, *ComboBox2 = nullptr, *ComboBox3 = nullptr;
     QPlainTextEdit *Memo1;
-    QTableView *DBGrid1;
     QStatusBar *StatusBar1;
     QLabel *statusLeft, *statusRight;
 
 protected:
-    void showEvent(QShowEvent *e) override;
     void closeEvent(QCloseEvent *e) override;
     bool eventFilter(QObject *o, QEvent *e) override;
 
 private:
-    void guarded(const std::function<void()> &f);
-    QLineEdit *addEdit(const QString &name, const QString &label, int row, int col, int span = 1);
-    QLabel *labelOf(QWidget *w) const;
     void buildGrid();
     void applyRights();
     void setEditable(bool on);
     void fillFromHeader();
-    void openLines();
-    void locateHeader();
-    void reloadHeader();
     EditorState editorState() const;
     HeaderBoxes boxes() const;
     void showRecalc(const RecalcResult &r);
     void showTotals();
     bool isCarryOverCurrent() const;
-    void closeEditor();
-    void gridEnter();
-    OperatorPrompts prompts();
+    void gridEnter() override;
 
-    Tfrdm &m_dm;
     DocKind m_kind;
-    Dataset *m_header;
-    Dataset *m_lines;
-    DatasetModel *m_model;
-    QWidget *m_list;
-    QString m_docNo;
-    bool m_allowClose = false;
-    bool m_shown = false;
     bool m_filling = false;
-    bool m_recalcBusy = false;
     bool m_voided = false;
     // the billdetail rights, tested by the handlers as well as by their buttons
-    bool m_mayPost = true;  // h: 过帐, 冲数
-    bool m_mayPrint = true; // z: 打印
-    bool m_mayCopy = true;  // w: 转抄
+    bool m_mayPost = true;    // h: 过帐, 冲数
+    bool m_mayPrint = true;   // z: 打印
+    bool m_mayCopy = true;    // w: 转抄
     bool m_mayConvert = true; // a: 转抄到销售 makes a new sales document
     int m_lastColumn = -1;
-    QHash<QWidget *, QLabel *> m_labels;
 };
 
 class Tfroutdetail : public DomesticEditor {

@@ -6,6 +6,7 @@
 #include "data/datasetmodel.h"
 #include "data/dm.h"
 #include "data/errors.h"
+#include "kit/ui/documentwindow.h"
 #include "outdetail.h"
 #include "shell/dateformat.h"
 #include "shell/protocols.h"
@@ -41,7 +42,9 @@ QString padDocNumber(const QString &trimmed) {
     return padded.right(10);
 }
 
-DomesticListWindow::DomesticListWindow(Tfrdm &dm, DocKind kind, QWidget *owner)
+DocumentListWindow::DocumentListWindow(Tfrdm &dm, DocKind kind, QWidget *owner,
+                                       const QStringList &searchItems,
+                                       const QList<DatasetModel::Column> &columns)
     : QWidget(owner, Qt::Window | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
                          Qt::WindowCloseButtonHint),
       m_dm(dm), m_kind(kind), m_ds(dm.AQoutlist), m_owner(owner) {
@@ -49,28 +52,10 @@ DomesticListWindow::DomesticListWindow(Tfrdm &dm, DocKind kind, QWidget *owner)
     const DocKindInfo &info = docKind(kind);
     setObjectName(info.listClass.mid(1));
     setWindowTitle(info.listCaption);
-    const QString codeWord = customerSide() ? QStringLiteral("客户号") : QStringLiteral("供应商号");
-    const QString nameWord = customerSide() ? QStringLiteral("客户名") : QStringLiteral("供应商名");
 
     ToolBar1 = new QToolBar(this);
     ToolBar1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    ComboBox1 = new QComboBox(this);
-    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
-    ComboBox1->setEditable(true);
-    ComboBox1->addItems({kNumber, kDate, codeWord, nameWord, kEmployee, kSummary});
-    ComboBox1->setCurrentText(kDate);
-    ComboBox1->setMinimumWidth(100);
-    ToolBar1->addWidget(ComboBox1);
-    Edit12 = new QLineEdit(this);
-    Edit12->setObjectName(QStringLiteral("Edit12"));
-    Edit12->setToolTip(QStringLiteral("当选项为日期时,双击选取日期"));
-    Edit12->setMaximumWidth(180);
-    Edit12->installEventFilter(this);
-    ToolBar1->addWidget(Edit12);
-    // blank buttons that keep the search boxes' place
-    for (int i = 0; i < 4; ++i)
-        ToolBar1->addAction(QString())->setEnabled(false);
-    ToolBar1->addSeparator();
+    addSearchBoxes(ToolBar1, this, searchItems, kDate, ComboBox1, Edit12);
     findbill = ToolBar1->addAction(QStringLiteral("查找单据"), this,
                                    [this] { guarded([this] { findbillClick(); }); });
     ToolButton5 = ToolBar1->addAction(QStringLiteral("新开单"), this,
@@ -78,7 +63,6 @@ DomesticListWindow::DomesticListWindow(Tfrdm &dm, DocKind kind, QWidget *owner)
     detail =
         ToolBar1->addAction(QStringLiteral("明细单"), this, [this] { guarded([this] { detailClick(); }); });
     quit = ToolBar1->addAction(QStringLiteral("返回"), this, [this] { quit1Click(); });
-    quit->setToolTip(QStringLiteral("退回"));
     connect(ComboBox1, &QComboBox::activated, this, [this] { ComboBox1Select(); });
 
     DBGrid1 = new QTableView(this);
@@ -86,35 +70,9 @@ DomesticListWindow::DomesticListWindow(Tfrdm &dm, DocKind kind, QWidget *owner)
     DBGrid1->setToolTip(QStringLiteral("双击某行进入相应单据明细表"));
     m_model = new DatasetModel(m_ds, this);
     m_model->setReadOnly(true);
-    QList<DatasetModel::Column> cols = {{QStringLiteral("intno"), QStringLiteral("单号"), true},
-                                        {QStringLiteral("billdate"), kDate, true},
-                                        {QStringLiteral("customerid"), codeWord, true},
-                                        {QStringLiteral("customername"), nameWord, true}};
-    if (customerSide())
-        cols.append({QStringLiteral("persondeal"), QStringLiteral("联系人"), true});
-    cols.append({QStringLiteral("employeename"), kEmployee, true});
-    cols.append({QStringLiteral("summary"), kSummary, true});
-    m_model->setColumns(cols);
-    // posted rows blue, reversed rows red (a reversed row is posted as well)
-    m_model->rowStyle = [this](int row, int role) -> QVariant {
-        if (role != Qt::ForegroundRole || row < 0 || row >= m_ds->recordCount())
-            return {};
-        const int passCol = m_ds->fieldIndex(QStringLiteral("pass"));
-        const int cancelCol = m_ds->fieldIndex(QStringLiteral("cancel"));
-        QVariant colour;
-        if (passCol >= 0 && m_ds->value(row, passCol).toBool())
-            colour = QColor(Qt::blue);
-        if (cancelCol >= 0 && m_ds->value(row, cancelCol).toBool())
-            colour = QColor(Qt::red);
-        return colour;
-    };
-    DBGrid1->setModel(m_model);
-    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
-    DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    DBGrid1->verticalHeader()->setDefaultSectionSize(22);
-    DBGrid1->horizontalHeader()->setStretchLastSection(true);
-    followCursor(DBGrid1, m_ds);
+    m_model->setColumns(columns);
+    setupHeaderGrid(DBGrid1, m_model, m_ds);
+    // the open action tests the view right, whatever started it
     connect(DBGrid1, &QTableView::doubleClicked, this, [this] { guarded([this] { detailClick(); }); });
 
     auto *lay = new QVBoxLayout(this);
@@ -128,40 +86,166 @@ DomesticListWindow::DomesticListWindow(Tfrdm &dm, DocKind kind, QWidget *owner)
     WindowRegistry::instance().track(this, info.listClass);
 }
 
-DomesticListWindow::~DomesticListWindow() = default;
+DocumentListWindow::~DocumentListWindow() = default;
 
-void DomesticListWindow::guarded(const std::function<void()> &f) {
+void DocumentListWindow::guarded(const std::function<void()> &f) {
     runGuarded(this, docKind(m_kind).listClass.toLatin1().constData(), f);
 }
 
-QString DomesticListWindow::selectStatement() const {
+QString DocumentListWindow::selectStatement() const {
     return QStringLiteral("SELECT * from ") + docKind(m_kind).headerTable;
 }
 
-void DomesticListWindow::showEvent(QShowEvent *e) {
+void DocumentListWindow::showEvent(QShowEvent *e) {
     QWidget::showEvent(e);
     if (!e->spontaneous())
         guarded([this] { FormShow(); });
 }
 
-void DomesticListWindow::FormShow() {
-    const Session &s = session();
-    m_mayOpen = m_mayAdd = true;
-    if (s.isAdministrator())
-        return;
-    // the one rights reader: only a stored false restricts
-    auto isFalse = [this, &s](char flag) {
-        return !allowed(m_dm.ADOCon, s.OperatorNo, QStringLiteral("billlist"), static_cast<Right>(flag));
-    };
-    if (isFalse('r')) {
-        m_mayOpen = false;
+void DocumentListWindow::FormShow() {
+    const ListRights r = documentListRights(m_dm.ADOCon);
+    m_mayOpen = r.mayOpen;
+    m_mayAdd = r.mayAdd;
+    if (!m_mayOpen)
         detail->setEnabled(false);
-    }
-    if (isFalse('a') || isFalse('w')) {
-        m_mayAdd = false;
+    if (!m_mayAdd)
         ToolButton5->setEnabled(false);
-    }
 }
+
+void DocumentListWindow::runSearch(const QString &criterion, const QString &value, const QDate &date,
+                                   bool filter, bool namesByBeginning) {
+    const int item = ComboBox1->findText(criterion);
+    const QString line = headerSearchLine(item);
+    if (line.isEmpty())
+        return; // a criterion that is none of the items changes nothing
+    QVariant p1 = QStringLiteral("%") + value + QStringLiteral("%");
+    if (item == 0)
+        p1 = value;
+    else if (item == 1)
+        p1 = date;
+    else if (item == 3 && namesByBeginning)
+        p1 = value + QStringLiteral("%");
+    resetToSelect(m_ds, selectStatement(), false);
+    if (filter) {
+        m_ds->addSql(line);
+        m_ds->setParam(QStringLiteral("p1"), p1);
+    }
+    m_ds->open();
+    if (enterSearches())
+        DBGrid1->setFocus();
+}
+
+void DocumentListWindow::ComboBox1Select() {
+    searchFieldChosen(ComboBox1, Edit12, kEmployee);
+}
+
+void DocumentListWindow::Edit12DblClick() {
+    if (ComboBox1->currentText().trimmed() != kDate)
+        return;
+    pickDateIntoBox(Edit12);
+}
+
+void DocumentListWindow::openEditor() {
+    QWidget *editor = createEditor();
+    if (session().NewDocMode == QStringLiteral("T")) {
+        // the editor appends to the whole table, whatever the last search showed
+        resetToSelect(m_ds, selectStatement(), true);
+    }
+    editor->show();
+}
+
+void DocumentListWindow::detailClick() {
+    if (!m_mayOpen)
+        return;
+    if (!m_ds->isActive() || m_ds->isEmpty()) {
+        inform(this, kNoDocumentToOpen);
+        return;
+    }
+    openListedDocument(session(), docKind(m_kind).billType, m_ds->value(QStringLiteral("intno")).toString());
+    openDisablingWindow(this, [this] { openEditor(); });
+}
+
+void DocumentListWindow::ToolButton5Click() {
+    if (!m_mayAdd)
+        return;
+    setEnabled(false);
+    openNewDocument(session(), docKind(m_kind).billType);
+    openDisablingWindow(this, [this] { openEditor(); });
+}
+
+void DocumentListWindow::quit1Click() {
+    close();
+}
+
+void DocumentListWindow::closeEvent(QCloseEvent *e) {
+    m_closing = true;
+    if (m_owner)
+        m_owner->setEnabled(true);
+    m_ds->cancel();
+    resetToSelect(m_ds, selectStatement(), false);
+    guarded([this] { releaseOnClose(); });
+    e->accept();
+}
+
+bool DocumentListWindow::eventFilter(QObject *o, QEvent *e) {
+    if (o == Edit12) {
+        if (e->type() == QEvent::KeyPress) {
+            auto *k = static_cast<QKeyEvent *>(e);
+            const bool enter = isEnterKey(k);
+            if (enterSearches()) {
+                if (enter) {
+                    findbill->trigger();
+                    return true;
+                }
+            } else {
+                // a date is taken from the date picker only
+                Edit12->setReadOnly(ComboBox1->currentText().trimmed() == kDate);
+                if (enter) {
+                    DBGrid1->setFocus();
+                    return true;
+                }
+            }
+        } else if (e->type() == QEvent::FocusOut && !enterSearches() && !m_closing && isVisible() &&
+                   isEnabled()) {
+            // leaving the box inside the window searches; switching windows does not
+            if (leavesForControl(e))
+                guarded([this] { findbillClick(); });
+        } else if (e->type() == QEvent::MouseButtonDblClick) {
+            guarded([this] { Edit12DblClick(); });
+            return true;
+        }
+    }
+    return QWidget::eventFilter(o, e);
+}
+
+namespace {
+QList<DatasetModel::Column> goodsListColumns(DocKind kind, const QString &codeWord, const QString &nameWord) {
+    QList<DatasetModel::Column> cols = {{QStringLiteral("intno"), QStringLiteral("单号"), true},
+                                        {QStringLiteral("billdate"), kDate, true},
+                                        {QStringLiteral("customerid"), codeWord, true},
+                                        {QStringLiteral("customername"), nameWord, true}};
+    if (isCustomerSide(kind))
+        cols.append({QStringLiteral("persondeal"), QStringLiteral("联系人"), true});
+    cols.append({QStringLiteral("employeename"), kEmployee, true});
+    cols.append({QStringLiteral("summary"), kSummary, true});
+    return cols;
+}
+QString codeWordOf(DocKind kind) {
+    return isCustomerSide(kind) ? QStringLiteral("客户号") : QStringLiteral("供应商号");
+}
+QString nameWordOf(DocKind kind) {
+    return isCustomerSide(kind) ? QStringLiteral("客户名") : QStringLiteral("供应商名");
+}
+} // namespace
+
+DomesticListWindow::DomesticListWindow(Tfrdm &dm, DocKind kind, QWidget *owner)
+    : DocumentListWindow(dm, kind, owner,
+                         {kNumber, kDate, codeWordOf(kind), nameWordOf(kind), kEmployee, kSummary},
+                         goodsListColumns(kind, codeWordOf(kind), nameWordOf(kind))) {
+    quit->setToolTip(QStringLiteral("退回"));
+}
+
+DomesticListWindow::~DomesticListWindow() = default;
 
 void DomesticListWindow::findbillClick() {
     if (m_closing)
@@ -190,167 +274,24 @@ void DomesticListWindow::findbillClick() {
         Edit12->setText(value);
         filter = value != QStringLiteral("0000000000");
     }
-    QString line;
-    QVariant p1;
-    const int item = ComboBox1->findText(criterion);
-    switch (item) {
-    case 0:
-        line = QStringLiteral("WHERE (intno=:p1)");
-        p1 = value;
-        break;
-    case 1:
-        line = QStringLiteral("WHERE (billdate=:p1)");
-        p1 = date;
-        break;
-    case 2:
-        line = QStringLiteral("WHERE (customerid like :p1)");
-        break;
-    case 3:
-        line = QStringLiteral("WHERE (customername like :p1)");
-        break;
-    case 4:
-        line = QStringLiteral("WHERE (employeename like :p1)");
-        break;
-    case 5:
-        line = QStringLiteral("WHERE (summary like :p1)");
-        break;
-    default:
-        return; // a criterion that is none of the items changes nothing
-    }
-    if (item >= 2)
-        p1 = QStringLiteral("%") + value + QStringLiteral("%");
-    m_ds->close();
-    m_ds->clearSql();
-    m_ds->clearParams();
-    m_ds->addSql(selectStatement());
-    if (filter) {
-        m_ds->addSql(line);
-        m_ds->setParam(QStringLiteral("p1"), p1);
-    }
-    m_ds->open();
-    if (customer)
-        DBGrid1->setFocus();
+    runSearch(criterion, value, date, filter, false);
 }
 
-void DomesticListWindow::ComboBox1Select() {
-    const QString c = ComboBox1->currentText().trimmed();
-    const bool chinese = c == ComboBox1->itemText(3) || c == kEmployee;
-    Edit12->setProperty("imeName", chinese ? session().ImeName : QString());
-    Edit12->clear();
-    Edit12->setFocus();
+QWidget *DomesticListWindow::createEditor() {
+    return createDomesticEditor(m_dm, m_kind, this);
 }
 
-void DomesticListWindow::Edit12DblClick() {
-    if (ComboBox1->currentText().trimmed() != kDate)
-        return;
-    const bool ro = Edit12->isReadOnly();
-    Edit12->setReadOnly(false);
-    try {
-        pickDateInto(Edit12);
-    } catch (...) {
-        Edit12->setReadOnly(ro);
-        throw;
-    }
-    Edit12->setReadOnly(ro);
-}
-
-bool DomesticListWindow::eventFilter(QObject *o, QEvent *e) {
-    if (o == Edit12) {
-        if (e->type() == QEvent::KeyPress) {
-            auto *k = static_cast<QKeyEvent *>(e);
-            const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
-            if (customerSide()) {
-                if (enter) {
-                    findbill->trigger();
-                    return true;
-                }
-            } else {
-                // a date is only picked on the supplier side
-                Edit12->setReadOnly(ComboBox1->currentText().trimmed() == kDate);
-                if (enter) {
-                    DBGrid1->setFocus();
-                    return true;
-                }
-            }
-        } else if (e->type() == QEvent::FocusOut && !customerSide() && !m_closing && isVisible() &&
-                   isEnabled()) {
-            // leaving the box inside the window searches; switching windows does not
-            const Qt::FocusReason why = static_cast<QFocusEvent *>(e)->reason();
-            if (why != Qt::ActiveWindowFocusReason && why != Qt::PopupFocusReason)
-                guarded([this] { findbillClick(); });
-        } else if (e->type() == QEvent::MouseButtonDblClick) {
-            guarded([this] { Edit12DblClick(); });
-            return true;
-        }
-    }
-    return QWidget::eventFilter(o, e);
-}
-
-void DomesticListWindow::openEditor() {
-    QWidget *editor = createDomesticEditor(m_dm, m_kind, this);
-    if (session().NewDocMode == QStringLiteral("T")) {
-        // the editor appends to the whole table, whatever the last search showed
-        m_ds->close();
-        m_ds->clearSql();
-        m_ds->clearParams();
-        m_ds->addSql(selectStatement());
-        m_ds->open();
-    }
-    editor->show();
-}
-
-void DomesticListWindow::detailClick() {
-    if (!m_mayOpen)
-        return;
-    if (!m_ds->isActive() || m_ds->isEmpty()) {
-        inform(this, kNoDocumentToOpen);
-        return;
-    }
-    openListedDocument(session(), docKind(m_kind).billType, m_ds->value(QStringLiteral("intno")).toString());
-    setEnabled(false);
-    try {
-        openEditor();
-    } catch (...) {
-        setEnabled(true);
-        throw;
+void DomesticListWindow::releaseOnClose() {
+    if (customerSide()) {
+        m_dm.refreshConnection();
+    } else {
+        m_dm.ATcompany->close();
+        m_dm.ATcompany->open();
     }
 }
 
-void DomesticListWindow::ToolButton5Click() {
-    if (!m_mayAdd)
-        return;
-    setEnabled(false);
-    openNewDocument(session(), docKind(m_kind).billType);
-    try {
-        openEditor();
-    } catch (...) {
-        setEnabled(true);
-        throw;
-    }
-}
-
-void DomesticListWindow::quit1Click() {
-    close();
-}
-
-void DomesticListWindow::closeEvent(QCloseEvent *e) {
-    m_closing = true;
-    if (m_owner)
-        m_owner->setEnabled(true);
-    m_ds->cancel();
-    m_ds->close();
-    m_ds->clearSql();
-    m_ds->clearParams();
-    m_ds->addSql(selectStatement());
-    guarded([this] {
-        if (customerSide()) {
-            m_dm.refreshConnection();
-        } else {
-            m_dm.ATcompany->close();
-            m_dm.ATcompany->open();
-        }
-    });
-    e->accept();
+bool DomesticListWindow::enterSearches() const {
+    return customerSide();
 }
 
 DomesticListWindow *createDomesticList(Tfrdm &dm, DocKind kind, QWidget *owner) {

@@ -2,6 +2,8 @@
 // The list windows of the five goods documents: one design, customer side (sales, sales return,
 // domestic order) and supplier side (purchase, purchase return). The grid shows the shared header
 // dataset AQoutlist; 明细单 and 新开单 open the kind's editor with the list as owner.
+#include "data/dataset.h"
+#include "data/datasetmodel.h"
 #include "domestic/billkinds.h"
 
 #include <QWidget>
@@ -15,22 +17,22 @@ class QToolBar;
 namespace mx {
 
 class Dataset;
-class DatasetModel;
 class Tfrdm;
 
-class DomesticListWindow : public QWidget {
+// What the goods and money lists share: the search boxes, the grid of headers, the rights, and
+// opening the kind's editor with the list disabled behind it. Each design searches and closes in
+// its own way.
+class DocumentListWindow : public QWidget {
     Q_OBJECT
 public:
-    DomesticListWindow(Tfrdm &dm, DocKind kind, QWidget *owner);
-    ~DomesticListWindow() override;
+    ~DocumentListWindow() override;
 
     DocKind kind() const { return m_kind; }
-    bool customerSide() const { return isCustomerSide(m_kind); }
     Dataset *dataset() const { return m_ds; }
     DatasetModel *model() const { return m_model; }
 
     void FormShow();
-    void findbillClick();
+    virtual void findbillClick() = 0;
     void ComboBox1Select();
     void Edit12DblClick();
     void detailClick();
@@ -47,13 +49,26 @@ public:
     QTableView *DBGrid1;
 
 protected:
+    // searchItems: the field box's six items; columns: the grid's
+    DocumentListWindow(Tfrdm &dm, DocKind kind, QWidget *owner, const QStringList &searchItems,
+                       const QList<DatasetModel::Column> &columns);
     void showEvent(QShowEvent *e) override;
     void closeEvent(QCloseEvent *e) override;
+    // the kind's editor with the list as owner, not yet shown
+    virtual QWidget *createEditor() = 0;
+    // what the closing list lets go of besides its dataset
+    virtual void releaseOnClose() = 0;
+    // Enter in the search text searches; otherwise a date comes from the picker only, Enter goes
+    // to the grid and leaving the text for another control searches.
+    virtual bool enterSearches() const = 0;
     bool eventFilter(QObject *o, QEvent *e) override;
-
-private:
     void guarded(const std::function<void()> &f);
     void openEditor();
+    // The list opened on the search of `criterion` (an item of the field box: none changes
+    // nothing) for the value or the date, or on the whole table when !filter; the grid focused
+    // where Enter searches.
+    void runSearch(const QString &criterion, const QString &value, const QDate &date, bool filter,
+                   bool namesByBeginning);
 
     Tfrdm &m_dm;
     DocKind m_kind;
@@ -64,6 +79,21 @@ private:
     // the billlist rights, tested by the handlers whatever started them (button, double click, Enter)
     bool m_mayOpen = true; // r
     bool m_mayAdd = true;  // a and w
+};
+
+class DomesticListWindow : public DocumentListWindow {
+    Q_OBJECT
+public:
+    DomesticListWindow(Tfrdm &dm, DocKind kind, QWidget *owner);
+    ~DomesticListWindow() override;
+
+    bool customerSide() const { return isCustomerSide(m_kind); }
+    void findbillClick() override;
+
+protected:
+    QWidget *createEditor() override;
+    void releaseOnClose() override;
+    bool enterSearches() const override;
 };
 
 class Tfroutlist : public DomesticListWindow {

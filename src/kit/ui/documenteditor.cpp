@@ -1,0 +1,120 @@
+#include "documenteditor.h"
+
+#include "admin/period.h"
+#include "admin/ui/admindialogs.h"
+#include "admin/ui/maintenance.h"
+#include "data/datasetmodel.h"
+#include "data/dm.h"
+#include "documentwindow.h"
+#include "shell/session.h"
+#include "shell/ui/windowkit.h"
+
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QShowEvent>
+#include <QTableView>
+
+namespace mx {
+
+DocumentEditorBase::DocumentEditorBase(Tfrdm &dm, QWidget *list, const QString &editorClass,
+                                       const QString &caption, const QString &lineTable)
+    : QWidget(list, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_dm(dm),
+      m_header(dm.AQoutlist), m_lines(dm.AQoutdetail), m_list(list), m_editorClass(editorClass),
+      m_lineTable(lineTable) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    setObjectName(editorClass.mid(1));
+    setWindowTitle(caption);
+}
+
+DocumentEditorBase::~DocumentEditorBase() = default;
+
+void DocumentEditorBase::finishFrame() {
+    ownWindow(this, m_list);
+    centreFrameOn(this, nullptr);
+    WindowRegistry::instance().track(this, m_editorClass);
+}
+
+void DocumentEditorBase::guarded(const std::function<void()> &f) {
+    // a handler acts on the lines as stored: the cell being typed goes in first
+    runGuarded(this, m_editorClass.toLatin1().constData(), [this, &f] {
+        commitOpenCell(DBGrid1);
+        f();
+    });
+}
+
+void DocumentEditorBase::showEvent(QShowEvent *e) {
+    QWidget::showEvent(e);
+    if (!m_shown && !e->spontaneous()) {
+        m_shown = true;
+        guarded([this] { FormShow(); });
+    }
+}
+
+void DocumentEditorBase::moveGridCell(int row, int column) {
+    focusGridCell(DBGrid1, row, column);
+}
+
+void DocumentEditorBase::hideWithLabels(std::initializer_list<QWidget *> boxes) {
+    for (QWidget *w : boxes)
+        hideLabelled(w, m_labels);
+}
+
+void DocumentEditorBase::hideLineFields(const QStringList &fields) {
+    for (const QString &f : fields)
+        DBGrid1->setColumnHidden(m_model->columnOf(f), true);
+}
+
+void DocumentEditorBase::reloadHeader() {
+    reloadHeaderRow(m_header, m_docNo);
+}
+
+void DocumentEditorBase::locateHeader() {
+    locateHeaderRow(m_header, m_docNo);
+}
+
+void DocumentEditorBase::openLines() {
+    openDocumentLines(m_lines, m_lineTable, m_docNo);
+}
+
+void DocumentEditorBase::closeEditor() {
+    m_allowClose = true;
+    close();
+}
+
+bool DocumentEditorBase::closeAllowed(QCloseEvent *e) {
+    // no close box: the editor is left through 退回, posting, reversal or voiding
+    if (!m_allowClose) {
+        e->ignore();
+        return false;
+    }
+    if (m_list)
+        m_list->setEnabled(true);
+    return true;
+}
+
+bool DocumentEditorBase::lineGridKey(const QKeyEvent *k) {
+    if (droppedGridKey(DBGrid1, k))
+        return true;
+    if (isEnterKey(k)) { // an open cell editor takes its own keys
+        guarded([this] { gridEnter(); });
+        return true;
+    }
+    return false;
+}
+
+bool DocumentEditorBase::enterMoves(const QObject *o,
+                                    std::initializer_list<std::pair<QWidget *, QWidget *>> chain) {
+    for (const auto &[from, to] : chain) {
+        if (o == from && to) {
+            to->setFocus(Qt::TabFocusReason);
+            return true;
+        }
+    }
+    return false;
+}
+
+OperatorPrompts DocumentEditorBase::prompts() {
+    return widgetPrompts(this);
+}
+
+} // namespace mx

@@ -1,0 +1,87 @@
+#pragma once
+// What the document editors of several subsystems (goods, money) share: a window owned by its
+// list over the shared header dataset and the line dataset, entered by 新开单 or 明细单 and left
+// only through its own commands, its handlers guarded and acting on the lines as stored.
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+#include <functional>
+#include <initializer_list>
+#include <utility>
+
+class QCloseEvent;
+class QKeyEvent;
+class QLabel;
+class QTableView;
+
+namespace mx {
+
+class Dataset;
+class DatasetModel;
+class Tfrdm;
+struct OperatorPrompts;
+
+class DocumentEditorBase : public QWidget {
+    Q_OBJECT
+public:
+    ~DocumentEditorBase() override;
+
+    // "T" while the document may be changed, "F" while it is read-only.
+    QString EditMode = QStringLiteral("T");
+    QString docNo() const { return m_docNo; }
+    Dataset *lines() const { return m_lines; }
+    DatasetModel *lineModel() const { return m_model; }
+    QLabel *labelOf(QWidget *w) const { return m_labels.value(w); }
+
+    virtual void FormShow() = 0; // opening
+    // Moves the grid's focus cell.
+    void moveGridCell(int row, int column);
+    // Hides boxes with their labels.
+    void hideWithLabels(std::initializer_list<QWidget *> boxes);
+    // Hides the line grid's columns of the fields (the amounts an operator may not see).
+    void hideLineFields(const QStringList &fields);
+
+    QTableView *DBGrid1 = nullptr;
+
+protected:
+    // editorClass: the registry's class name ("Tfroutdetail"); lineTable: where the lines are
+    DocumentEditorBase(Tfrdm &dm, QWidget *list, const QString &editorClass, const QString &caption,
+                       const QString &lineTable);
+    void showEvent(QShowEvent *e) override;
+    // Owned by the opener, centred, known to the registry: the end of the constructor.
+    void finishFrame();
+    void guarded(const std::function<void()> &f);
+    // this document's header row only: the list's other rows are not the editor's business
+    void reloadHeader();
+    void locateHeader();
+    void openLines();
+    void closeEditor();
+    // A close that is not the editor's own is refused; the list is enabled again otherwise.
+    bool closeAllowed(QCloseEvent *e);
+    OperatorPrompts prompts();
+    // The line grid's keys: Insert and Down on the last row are dropped, Enter runs gridEnter.
+    // Returns whether the key was taken.
+    bool lineGridKey(const QKeyEvent *k);
+    // Enter in the line grid: the kind's next cell or a new line.
+    virtual void gridEnter() = 0;
+    // Enter in a header box moves the focus to the box after it in `chain`; returns whether it moved.
+    static bool enterMoves(const QObject *o, std::initializer_list<std::pair<QWidget *, QWidget *>> chain);
+
+    Tfrdm &m_dm;
+    Dataset *m_header;
+    Dataset *m_lines;
+    DatasetModel *m_model = nullptr;
+    QWidget *m_list;
+    QString m_docNo;
+    bool m_allowClose = false;
+    bool m_recalcBusy = false;
+    QHash<QWidget *, QLabel *> m_labels;
+
+private:
+    QString m_editorClass;
+    QString m_lineTable;
+    bool m_shown = false;
+};
+
+} // namespace mx

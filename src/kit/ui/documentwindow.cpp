@@ -1,0 +1,328 @@
+#include "documentwindow.h"
+
+#include "admin/rights.h"
+#include "admin/ui/admindialogs.h"
+#include "data/connection.h"
+#include "data/dataset.h"
+#include "data/datasetmodel.h"
+#include "shell/session.h"
+#include "shell/ui/pickdate.h"
+#include "shell/ui/windowkit.h"
+
+#include <QAction>
+#include <QColor>
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSqlQuery>
+#include <QStatusBar>
+#include <QTableView>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace mx {
+
+// ---------------------------------------------------------------- lists
+
+void addSearchBoxes(QToolBar *bar, QWidget *filter, const QStringList &items, const QString &current,
+                    QComboBox *&field, QLineEdit *&text) {
+    field = new QComboBox(filter);
+    field->setObjectName(QStringLiteral("ComboBox1"));
+    field->setEditable(true);
+    field->addItems(items);
+    field->setCurrentText(current);
+    field->setMinimumWidth(100);
+    bar->addWidget(field);
+    text = new QLineEdit(filter);
+    text->setObjectName(QStringLiteral("Edit12"));
+    text->setToolTip(QStringLiteral("当选项为日期时,双击选取日期"));
+    text->setMaximumWidth(180);
+    text->installEventFilter(filter);
+    bar->addWidget(text);
+    // blank buttons that keep the search boxes' place
+    for (int i = 0; i < 4; ++i)
+        bar->addAction(QString())->setEnabled(false);
+    bar->addSeparator();
+}
+
+void setupHeaderGrid(QTableView *grid, DatasetModel *model, Dataset *headers) {
+    model->rowStyle = [headers](int row, int role) -> QVariant {
+        if (role != Qt::ForegroundRole || row < 0 || row >= headers->recordCount())
+            return {};
+        const int passCol = headers->fieldIndex(QStringLiteral("pass"));
+        const int cancelCol = headers->fieldIndex(QStringLiteral("cancel"));
+        QVariant colour;
+        if (passCol >= 0 && headers->value(row, passCol).toBool())
+            colour = QColor(Qt::blue);
+        if (cancelCol >= 0 && headers->value(row, cancelCol).toBool())
+            colour = QColor(Qt::red);
+        return colour;
+    };
+    grid->setModel(model);
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->verticalHeader()->setDefaultSectionSize(22);
+    grid->horizontalHeader()->setStretchLastSection(true);
+    followCursor(grid, headers);
+}
+
+QString headerSearchLine(int item) {
+    switch (item) {
+    case 0:
+        return QStringLiteral("WHERE (intno=:p1)");
+    case 1:
+        return QStringLiteral("WHERE (billdate=:p1)");
+    case 2:
+        return QStringLiteral("WHERE (customerid like :p1)");
+    case 3:
+        return QStringLiteral("WHERE (customername like :p1)");
+    case 4:
+        return QStringLiteral("WHERE (employeename like :p1)");
+    case 5:
+        return QStringLiteral("WHERE (summary like :p1)");
+    default:
+        return {};
+    }
+}
+
+ListRights documentListRights(Connection &c) {
+    const Session &s = session();
+    ListRights r;
+    if (s.isAdministrator())
+        return r;
+    // the one rights reader: only a stored false restricts
+    auto isFalse = [&c, &s](Right flag) {
+        return !allowed(c, s.OperatorNo, QStringLiteral("billlist"), flag);
+    };
+    if (isFalse(Right::View))
+        r.mayOpen = false;
+    if (isFalse(Right::Add) || isFalse(Right::Modify))
+        r.mayAdd = false;
+    return r;
+}
+
+void resetToSelect(Dataset *ds, const QString &select, bool open) {
+    ds->close();
+    ds->clearSql();
+    ds->clearParams();
+    ds->addSql(select);
+    if (open)
+        ds->open();
+}
+
+void searchFieldChosen(QComboBox *field, QLineEdit *text, const QString &employeeItem) {
+    const QString c = field->currentText().trimmed();
+    const bool chinese = c == field->itemText(3) || c == employeeItem;
+    text->setProperty("imeName", chinese ? session().ImeName : QString());
+    text->clear();
+    text->setFocus();
+}
+
+void openDisablingWindow(QWidget *window, const std::function<void()> &open) {
+    window->setEnabled(false);
+    try {
+        open();
+    } catch (...) {
+        window->setEnabled(true);
+        throw;
+    }
+}
+
+// ---------------------------------------------------------------- editors
+
+void LabelledGrid::place(QWidget *w, const QString &label, int row, int col, int span) {
+    auto *l = new QLabel(label, m_owner);
+    l->setBuddy(w);
+    m_grid->addWidget(l, row, col * 2);
+    m_grid->addWidget(w, row, col * 2 + 1, 1, span * 2 - 1);
+    m_labels.insert(w, l);
+}
+
+QLineEdit *LabelledGrid::edit(const QString &name, const QString &label, int row, int col, int span) {
+    auto *e = new QLineEdit(m_owner);
+    e->setObjectName(name);
+    place(e, label, row, col, span);
+    return e;
+}
+
+QComboBox *LabelledGrid::combo(const QString &name, const QString &label, int row, int col) {
+    auto *c = new QComboBox(m_owner);
+    c->setObjectName(name);
+    c->setEditable(true);
+    place(c, label, row, col);
+    return c;
+}
+
+void hideLabelled(QWidget *w, const QHash<QWidget *, QLabel *> &labels) {
+    w->hide();
+    if (QLabel *l = labels.value(w))
+        l->hide();
+}
+
+void setupLineGrid(QTableView *grid, Dataset *lines, int columnWidth) {
+    grid->setSelectionBehavior(QAbstractItemView::SelectItems);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->verticalHeader()->setDefaultSectionSize(22);
+    grid->horizontalHeader()->setDefaultSectionSize(columnWidth);
+    followCursor(grid, lines);
+    commitCellsBeforeKeys(grid);
+}
+
+void recalcOnColumnLeave(QTableView *grid, QObject *context, bool &busy,
+                         const std::function<bool(int)> &recalcs, const std::function<void()> &recalc) {
+    QObject::connect(grid->selectionModel(), &QItemSelectionModel::currentChanged, context,
+                     [grid, &busy, recalcs, recalc](const QModelIndex &cur, const QModelIndex &prev) {
+                         if (busy || !prev.isValid() || !cur.isValid() || cur.column() == prev.column())
+                             return;
+                         if (recalcs(prev.column())) {
+                             const int row = cur.row(), col = cur.column();
+                             recalc();
+                             busy = true;
+                             if (row < grid->model()->rowCount())
+                                 grid->setCurrentIndex(grid->model()->index(row, col));
+                             busy = false;
+                         }
+                     });
+}
+
+void setLinesEditable(QTableView *grid, DatasetModel *model, bool on) {
+    model->setReadOnly(!on);
+    grid->setEditTriggers(on ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                                   QAbstractItemView::AnyKeyPressed
+                             : QAbstractItemView::NoEditTriggers);
+}
+
+bool droppedGridKey(QTableView *grid, const QKeyEvent *k) {
+    if (k->key() == Qt::Key_Insert)
+        return true;
+    return k->key() == Qt::Key_Down && grid->currentIndex().row() >= grid->model()->rowCount() - 1;
+}
+
+void focusGridCell(QTableView *grid, int row, int column) {
+    grid->setFocus();
+    grid->setCurrentIndex(grid->model()->index(row, column));
+}
+
+bool isEnterKey(const QKeyEvent *k) {
+    return k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
+}
+
+bool leavesForControl(const QEvent *e) {
+    const Qt::FocusReason why = static_cast<const QFocusEvent *>(e)->reason();
+    return why != Qt::ActiveWindowFocusReason && why != Qt::PopupFocusReason;
+}
+
+void reloadHeaderRow(Dataset *header, const QString &docNo) {
+    if (header->isActive() && !docNo.isEmpty())
+        header->refreshRow(docNo);
+}
+
+void locateHeaderRow(Dataset *header, const QString &docNo) {
+    if (header->isActive() && header->value(QStringLiteral("intno")).toString() != docNo)
+        header->locate(QStringLiteral("intno"), docNo);
+}
+
+void openDocumentLines(Dataset *lines, const QString &lineTable, const QString &docNo) {
+    lines->close();
+    lines->clearSql();
+    lines->clearParams();
+    lines->addSql(QStringLiteral("select * from ") + lineTable);
+    lines->addSql(QStringLiteral("where mainintno=:p1"));
+    lines->addSql(QStringLiteral("order by intno"));
+    lines->setParam(QStringLiteral("p1"), docNo);
+    lines->open();
+}
+
+void fillCurrencies(Connection &c, QComboBox *box, const QString &current) {
+    box->clear();
+    QSqlQuery q = c.exec(QStringLiteral("select name from hbzl"));
+    while (q.next())
+        box->addItem(q.value(0).toString().trimmed());
+    box->setCurrentText(current);
+}
+
+void pickDateIntoBox(QLineEdit *box) {
+    const bool ro = box->isReadOnly();
+    box->setReadOnly(false);
+    try {
+        pickDateInto(box);
+    } catch (...) {
+        box->setReadOnly(ro);
+        throw;
+    }
+    box->setReadOnly(ro);
+}
+
+void reopenWith(Dataset *ds, const QString &select) {
+    ds->close();
+    ds->setSql(select);
+    ds->open();
+}
+
+QGridLayout *boxedGrid(QWidget *owner, QWidget *&box, int verticalSpacing) {
+    auto *grid = new QGridLayout;
+    grid->setHorizontalSpacing(6);
+    if (verticalSpacing >= 0)
+        grid->setVerticalSpacing(verticalSpacing);
+    box = new QWidget(owner);
+    box->setLayout(grid);
+    return grid;
+}
+
+QStatusBar *twoTextStatusBar(QWidget *owner, const QString &left, const QString &right, QLabel *&leftLabel,
+                             QLabel *&rightLabel) {
+    auto *bar = new QStatusBar(owner);
+    bar->setSizeGripEnabled(false);
+    leftLabel = new QLabel(left, owner);
+    rightLabel = new QLabel(right, owner);
+    bar->addWidget(leftLabel, 1);
+    bar->addWidget(rightLabel, 1);
+    return bar;
+}
+
+void addMirrorRow(QMenu *menu, QObject *context, const QString &text, const QAction *button,
+                  const std::function<void()> &run) {
+    QAction *a = menu->addAction(text, context, run);
+    a->setEnabled(button->isEnabled() && button->isVisible());
+}
+
+bool showPostedState(QWidget *editor, Dataset *header, QAction *post, QAction *reverse) {
+    if (header->value(QStringLiteral("pass")).toBool()) {
+        post->setVisible(false);
+        reverse->setVisible(true);
+        editor->setWindowTitle(editor->windowTitle() + QStringLiteral("(已过帐)"));
+        return true;
+    }
+    reverse->setVisible(false);
+    post->setVisible(true);
+    return false;
+}
+
+WaitCursor::WaitCursor() {
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+WaitCursor::~WaitCursor() {
+    QGuiApplication::restoreOverrideCursor();
+}
+
+void stackEditor(QWidget *window, QWidget *toolBar, QWidget *head, QWidget *grid, QWidget *foot,
+                 QWidget *status) {
+    auto *lay = new QVBoxLayout(window);
+    lay->setContentsMargins(0, 0, 0, 0);
+    lay->setSpacing(2);
+    lay->addWidget(toolBar);
+    lay->addWidget(head);
+    lay->addWidget(grid, 1);
+    lay->addWidget(foot);
+    lay->addWidget(status);
+}
+
+} // namespace mx
