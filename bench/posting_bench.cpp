@@ -13,8 +13,7 @@
 // that the reversal's figure is its database work; the full check is timed on its own.
 //
 // The lookups these statements make need indexes (line tables by mainintno, the customer samples
-// by customer and sample, parties by code). A schema step adds them; where the schema does not
-// have them yet, this program creates them before measuring and says so.
+// by customer and sample, parties by code), all the schema's own; the output says if any is lacking.
 
 #include "generator.h"
 #include "schemaindexes.h"
