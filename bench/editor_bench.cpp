@@ -9,6 +9,7 @@
 // generated when it holds no samples yet, else reused.
 
 #include "generator.h"
+#include "schemaindexes.h"
 
 #include "data/dataset.h"
 #include "data/datasetmodel.h"
@@ -49,25 +50,21 @@ struct QuietPrompts : mx::Prompts {
     bool confirm(QWidget *, const QString &, const QString &) override { return true; }
 };
 
-// The lookups of an editor's commands: the generated schema has no index on them.
-void ensureIndexes(mx::Connection &c) {
-    const QStringList lineTables = {QStringLiteral("indetail"),      QStringLiteral("inbackdetail"),
-                                    QStringLiteral("dhdetail"),      QStringLiteral("outdetail"),
-                                    QStringLiteral("outbackdetail"), QStringLiteral("getdetail"),
-                                    QStringLiteral("putdetail"),     QStringLiteral("trandetail")};
-    QStringList made;
-    auto index = [&](const QString &table, const QString &column) {
-        c.exec(QStringLiteral("create index if not exists bx_%1_%2 on %1 (%2)").arg(table, column));
-        made << table + QLatin1Char('.') + column;
-    };
-    for (const QString &t : lineTables)
-        index(t, QStringLiteral("mainintno"));
-    index(QStringLiteral("customer"), QStringLiteral("id"));
-    index(QStringLiteral("provider"), QStringLiteral("id"));
-    index(QStringLiteral("bank"), QStringLiteral("id"));
-    index(QStringLiteral("product"), QStringLiteral("gsbh"));
-    index(QStringLiteral("product"), QStringLiteral("barcode"));
-    std::printf("the schema has no index on these; the bench created them: %s\n", qPrintable(made.join(QStringLiteral(", "))));
+// The lookups of an editor's commands, all the schema's own indexes.
+void checkIndexes(mx::Connection &c) {
+    mx::bench::checkSchemaIndexes(c, {{"indetail", "mainintno"},
+                                      {"inbackdetail", "mainintno"},
+                                      {"dhdetail", "mainintno"},
+                                      {"outdetail", "mainintno"},
+                                      {"outbackdetail", "mainintno"},
+                                      {"getdetail", "mainintno"},
+                                      {"putdetail", "mainintno"},
+                                      {"trandetail", "mainintno"},
+                                      {"customer", "id"},
+                                      {"provider", "id"},
+                                      {"bank", "id"},
+                                      {"product", "gsbh"},
+                                      {"product", "barcode"}});
 }
 
 void send(QWidget *w, int key, const QString &text = {}) {
@@ -127,9 +124,7 @@ int main(int argc, char **argv) {
             std::fflush(stdout);
             mx::bench::generate(conn, scale).print(stdout);
         }
-        ensureIndexes(conn);
-        if (!settings.isPostgres())
-            conn.exec(QStringLiteral("analyze"));
+        checkIndexes(conn);
 
         // an unposted sales document with a few lines
         const QString docNo = conn.scalar(QStringLiteral(

@@ -7,6 +7,7 @@
 // generator is used as it is).
 
 #include "generator.h"
+#include "schemaindexes.h"
 
 #include "admin/period.h"
 #include "data/dm.h"
@@ -226,13 +227,13 @@ int main(int argc, char **argv) {
                     c.scalar("select count(*) from outwdetail").toLongLong(),
                     c.scalar("select count(*) from cproduct").toLongLong());
 
-        // the indexes a posting looks rows up by, under the names the schema gives them (nothing is
-        // created where the schema made them already)
-        for (const char *ix :
-             {"ix_cproduct_cuintno_spintno on cproduct (cuintno,spintno)",
-              "ix_outwdetail_mainintno on outwdetail (mainintno)",
-              "ix_plandetail_mainintno on plandetail (mainintno)", "ix_customer_id on customer (id)"})
-            c.exec(QStringLiteral("create index if not exists ") + QLatin1String(ix));
+        // the indexes a posting looks rows up by, all the schema's own
+        bench::checkSchemaIndexes(c, {{"cproduct", "cuintno,spintno"},
+                                      {"outwdetail", "mainintno"},
+                                      {"plandetail", "mainintno"},
+                                      {"outwdetail", "spmc"},
+                                      {"plandetail", "spmc"},
+                                      {"customer", "id"}});
 
         // a customer whose code is its key, and real samples behind real order lines
         const QString customer =

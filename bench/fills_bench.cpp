@@ -4,13 +4,13 @@
 // Each figure is the median of the runs, printed beside the bare SQL of the same work (reading the
 // same rows and sums without the work tables), measured in the same run, and their ratio.
 //
-// usage: fills_bench [--small] [--repeat N] [--no-index] [folder]
+// usage: fills_bench [--small] [--repeat N] [folder]
 // Without a folder a temporary program folder is used and removed; with one, its database is
 // generated once and kept. The engine is SQLite unless the folder's works/connection.ini names
-// PostgreSQL. The lookup indexes the fills need are created when the schema lacks them (said so in
-// the output); --no-index leaves the schema as it is.
+// PostgreSQL. The fills stand on the schema's own lookup indexes; the output says if any is lacking.
 
 #include "generator.h"
+#include "schemaindexes.h"
 
 #include "accounts/journal.h"
 #include "accounts/ledgers.h"
@@ -48,71 +48,21 @@ double median(std::vector<double> v) {
     return v.empty() ? 0 : v[v.size() / 2];
 }
 
-// Whether some index of the table starts with the column.
-bool indexedBy(Connection &c, const QString &table, const QString &column) {
-    if (c.isPostgres()) {
-        QSqlQuery q =
-            c.exec(QStringLiteral("select indexdef from pg_indexes where tablename = :t"), {{"t", table}});
-        while (q.next()) {
-            const QString def = q.value(0).toString().toLower();
-            const int open = def.indexOf(QLatin1Char('('));
-            const QString first =
-                def.mid(open + 1).section(QRegularExpression(QStringLiteral("[,) ]")), 0, 0);
-            if (first == column)
-                return true;
-        }
-        return false;
-    }
-    QSqlQuery list = c.exec(QStringLiteral("select name from pragma_index_list(:t)"), {{"t", table}});
-    while (list.next()) {
-        const QVariant first = c.scalar(
-            QStringLiteral("select name from pragma_index_info(:i) where seqno = 0"), {{"i", list.value(0)}});
-        if (first.toString().compare(column, Qt::CaseInsensitive) == 0)
-            return true;
-    }
-    return false;
-}
-
 // The lookups of the fills: party and account codes with the date, and the date alone for the
-// summaries. Returns the indexes created.
-QStringList ensureIndexes(Connection &c) {
-    const QList<QPair<QString, QString>> wanted = {
-        {"outdetail", "customerid, billdate"},
-        {"outbackdetail", "customerid, billdate"},
-        {"getdetail", "customerid, billdate"},
-        {"indetail", "customerid, billdate"},
-        {"inbackdetail", "customerid, billdate"},
-        {"putdetail", "customerid, billdate"},
-        {"trandetail", "customerid, billdate"},
-        {"outlist", "customerid, billdate"},
-        {"outbacklist", "customerid, billdate"},
-        {"getlist", "customerid, billdate"},
-        {"inlist", "customerid, billdate"},
-        {"inbacklist", "customerid, billdate"},
-        {"putlist", "customerid, billdate"},
-        {"outdetail", "bankid, billdate"},
-        {"outbackdetail", "bankid, billdate"},
-        {"indetail", "bankid, billdate"},
-        {"inbackdetail", "bankid, billdate"},
-        {"getdetail", "sphh, billdate"},
-        {"putdetail", "sphh, billdate"},
-        {"trandetail", "sphh, billdate"},
-        {"outdetail", "billdate"},
-        {"outbackdetail", "billdate"},
-    };
-    QStringList made;
-    for (const auto &[table, cols] : wanted) {
-        const QString first = cols.section(QLatin1Char(','), 0, 0).trimmed();
-        if (indexedBy(c, table, first))
-            continue;
-        QString name = QStringLiteral("bench_%1_%2").arg(table, cols);
-        name.replace(QStringLiteral(", "), QStringLiteral("_"));
-        c.exec(QStringLiteral("create index if not exists %1 on %2 (%3)").arg(name, table, cols));
-        made << QStringLiteral("%1(%2)").arg(table, cols);
-    }
-    if (!made.isEmpty())
-        c.exec(QStringLiteral("analyze"));
-    return made;
+// summaries.
+QStringList checkIndexes(Connection &c) {
+    return bench::checkSchemaIndexes(
+        c, {{"outdetail", "customerid,billdate"},   {"outbackdetail", "customerid,billdate"},
+            {"getdetail", "customerid,billdate"},   {"indetail", "customerid,billdate"},
+            {"inbackdetail", "customerid,billdate"}, {"putdetail", "customerid,billdate"},
+            {"trandetail", "customerid,billdate"},  {"outlist", "customerid,billdate"},
+            {"outbacklist", "customerid,billdate"}, {"getlist", "customerid,billdate"},
+            {"inlist", "customerid,billdate"},      {"inbacklist", "customerid,billdate"},
+            {"putlist", "customerid,billdate"},     {"outdetail", "bankid,billdate"},
+            {"outbackdetail", "bankid,billdate"},   {"indetail", "bankid,billdate"},
+            {"inbackdetail", "bankid,billdate"},    {"getdetail", "sphh,billdate"},
+            {"putdetail", "sphh,billdate"},         {"trandetail", "sphh,billdate"},
+            {"outdetail", "billdate"},              {"outbackdetail", "billdate"}});
 }
 
 // Reads every row of a query to the end, as a grid or a print would.
@@ -143,14 +93,12 @@ struct Figure {
 
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
-    bool small = false, indexes = true;
+    bool small = false;
     int repeat = 5;
     QString folder;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--small"))
             small = true;
-        else if (!std::strcmp(argv[i], "--no-index"))
-            indexes = false;
         else if (!std::strcmp(argv[i], "--repeat") && i + 1 < argc)
             repeat = std::max(1, std::atoi(argv[++i]));
         else
@@ -174,16 +122,7 @@ int main(int argc, char **argv) {
             bench::generate(c, scale).print(stdout);
         }
         std::printf("engine %s\n", qPrintable(settings.engine));
-        if (indexes) {
-            const QStringList made = ensureIndexes(c);
-            if (made.isEmpty())
-                std::printf("the schema has the lookup indexes the fills use\n");
-            else
-                std::printf("the schema lacks %lld lookup indexes; created here: %s\n",
-                            static_cast<long long>(made.size()), qPrintable(made.join(QStringLiteral(" "))));
-        } else {
-            std::printf("no indexes added (--no-index)\n");
-        }
+        checkIndexes(c);
 
         const ReportPeriod year{QDate(2010, 1, 1), QDate(2010, 12, 31)};
         const QString account = QStringLiteral("101");

@@ -8,6 +8,7 @@
 // generated when it holds no samples yet, else reused.
 
 #include "generator.h"
+#include "schemaindexes.h"
 
 #include "catalogue/cataloguelist.h"
 #include "catalogue/ui/kcsp.h"
@@ -146,8 +147,7 @@ int main(int argc, char **argv) {
             std::fflush(stdout);
             mx::bench::generate(conn, scale).print(stdout);
         }
-        if (!settings.isPostgres())
-            conn.exec(QStringLiteral("analyze"));
+        mx::bench::checkSchemaIndexes(conn, {{"product", "gsbh"}, {"product", "sphh"}, {"product", "pvintno"}});
         if (settings.isPostgres()) {
             std::fprintf(stderr, "the bare side reads the SQLite file; run on SQLite\n");
             return 1;
@@ -197,11 +197,6 @@ int main(int argc, char **argv) {
                         foundBare, fb > 0 ? f / fb : 0);
         };
         run("with the schema's own indexes:");
-        if (!settings.isPostgres()) {
-            conn.exec(QStringLiteral("create index if not exists bx_product_gsbh on product (gsbh)"));
-            conn.exec(QStringLiteral("analyze"));
-            run("with an index on product.gsbh (the list's order):");
-        }
     } catch (const std::exception &e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;

@@ -13,10 +13,10 @@
 // that the reversal's figure is its database work; the full check is timed on its own.
 //
 // The lookups these statements make need indexes (line tables by mainintno, the customer samples
-// by customer and sample, parties by code). A schema step adds them; where the schema does not
-// have them yet, this program creates them before measuring and says so.
+// by customer and sample, parties by code), all the schema's own; the output says if any is lacking.
 
 #include "generator.h"
+#include "schemaindexes.h"
 
 #include "admin/period.h"
 #include "data/dm.h"
@@ -66,60 +66,13 @@ template <typename F> double timedMs(F f) {
     return t.nsecsElapsed() / 1e6;
 }
 
-// The indexes the posting's lookups stand on; created here only when the schema lacks them.
-void ensureIndexes(Connection &c) {
-    const char *const indexes[][2] = {
-        {"bench_outdetail_main", "outdetail (mainintno)"},
-        {"bench_cproduct_cusp", "cproduct (cuintno, spintno)"},
-        {"bench_customer_id", "customer (id)"},
-        {"bench_provider_id", "provider (id)"},
-        {"bench_bank_id", "bank (id)"},
-        {"bench_product_intno", "product (intno)"},
-        {"bench_cproduct_intno", "cproduct (intno)"},
-    };
-    int made = 0;
-    for (const auto &ix : indexes) {
-        const QString name = QString::fromLatin1(ix[0]);
-        const QString on = QString::fromLatin1(ix[1]);
-        const QString table = on.left(on.indexOf(QLatin1Char(' ')));
-        const QString cols = on.mid(on.indexOf(QLatin1Char('(')));
-        // an index of the schema over the same columns serves as well
-        bool have = false;
-        if (c.isPostgres()) {
-            QSqlQuery q = c.exec(QStringLiteral("select indexdef from pg_indexes where tablename = :t"),
-                                 {{QStringLiteral("t"), table}});
-            while (q.next())
-                have = have || q.value(0)
-                                   .toString()
-                                   .remove(QLatin1Char(' '))
-                                   .contains(QString(cols).remove(QLatin1Char(' ')));
-        } else {
-            QSqlQuery q = c.exec(
-                QStringLiteral("select name from sqlite_master where type = 'index' and tbl_name = :t"),
-                {{QStringLiteral("t"), table}});
-            QStringList names;
-            while (q.next())
-                names << q.value(0).toString();
-            for (const QString &n : names) {
-                QSqlQuery info =
-                    c.exec(QStringLiteral("select name from pragma_index_info(:n) order by seqno"),
-                           {{QStringLiteral("n"), n}});
-                QStringList got;
-                while (info.next())
-                    got << info.value(0).toString();
-                if (QLatin1Char('(') + got.join(QStringLiteral(", ")) + QLatin1Char(')') == cols)
-                    have = true;
-            }
-        }
-        if (have)
-            continue;
-        c.exec(QStringLiteral("create index if not exists %1 on %2").arg(name, on));
-        ++made;
-        std::printf("  index created by the bench: %s\n", qPrintable(on));
-    }
-    if (made == 0)
-        std::printf("  the schema has every index the posting needs\n");
-    c.exec(c.isPostgres() ? QStringLiteral("analyze") : QStringLiteral("analyze"));
+// The indexes the posting's lookups stand on, all the schema's own.
+void checkIndexes(Connection &c) {
+    bench::checkSchemaIndexes(c, {{"outdetail", "mainintno"},
+                                  {"cproduct", "cuintno,spintno"},
+                                  {"customer", "id"},
+                                  {"provider", "id"},
+                                  {"bank", "id"}});
 }
 
 // The bare side's statements fail loudly too, so that a mistake cannot pass for speed.
@@ -155,7 +108,7 @@ Figures runOn(const DbSettings &settings, const Options &o, bool small) {
         const double ms = timedMs([&] { bench::generate(c, scale).print(stdout); });
         std::printf("  generated in %.0f s\n", ms / 1000);
     }
-    ensureIndexes(c);
+    checkIndexes(c);
 
     Session s;
     s.OperatorNo = kAdministratorNo;

@@ -12,7 +12,11 @@ QString unknownLineAccountMessage(const QString &code) {
 }
 
 QString moneyLineFault(Connection &c, DocKind kind, const QString &docNo) {
-    for (const LineRow &l : readLines(c, kind, docNo)) {
+    return moneyLineFault(c, readLines(c, kind, docNo));
+}
+
+QString moneyLineFault(Connection &c, const QVector<LineRow> &lines) {
+    for (const LineRow &l : lines) {
         if (l.sphh.isEmpty()) {
             // a transfer's incoming amount follows its outgoing one
             if (l.amount != 0)

@@ -3,6 +3,8 @@
 // no account.
 #include "moneyposting.h"
 
+#include "domestic/docrows.h"
+
 #include <QString>
 
 namespace mx {
@@ -16,9 +18,12 @@ QString unknownLineAccountMessage(const QString &code);
 // The first line of the document that would move money without an account: an amount on a line
 // without an account code, or a code that names no account (exactly as typed). Empty when none.
 QString moneyLineFault(Connection &c, DocKind kind, const QString &docNo);
+// The same check on lines already read (the posting checks the very lines it posts).
+QString moneyLineFault(Connection &c, const QVector<LineRow> &lines);
 
-// 过帐 as postMoneyDocument, with the lines checked once the operator has confirmed: a faulty
-// line refuses the posting before anything is written (the receipt adds its notice after it).
+// 过帐 as postMoneyDocument, with the lines also checked once the operator has confirmed: a
+// faulty line refuses the posting before anything is written, the recalculation included (the
+// receipt adds its notice after it). The posting checks them again in its own transaction.
 MoneyActionResult postCheckedMoneyDocument(Connection &c, DocKind kind, const QString &docNo,
                                            const MoneyBoxes &boxes, bool editable, const Session &s,
                                            const OperatorPrompts &prompts);

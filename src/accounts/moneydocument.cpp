@@ -7,6 +7,7 @@
 #include "shell/session.h"
 
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 namespace mx {
 
@@ -50,6 +51,8 @@ MoneyParty lookupIn(Connection &c, DocKind kind, const QString &docNo, const QSt
     QSqlQuery q = c.exec(QStringLiteral("select * from %1 where id = :p1").arg(partyTable(k.party)),
                          {{QStringLiteral("p1"), typedCode}});
     QString tel, fax, addr;
+    // suppliers keep no currency of their own
+    const int currencyAt = q.record().indexOf(QStringLiteral("hbzl"));
     while (q.next()) {
         if (q.value(QStringLiteral("id")).toString() != typedCode)
             continue;
@@ -58,7 +61,8 @@ MoneyParty lookupIn(Connection &c, DocKind kind, const QString &docNo, const QSt
         p.id = q.value(QStringLiteral("id")).toString();
         p.name = q.value(QStringLiteral("name")).toString();
         p.persondeal = q.value(QStringLiteral("persondeal")).toString();
-        p.hbzl = q.value(QStringLiteral("hbzl")).toString();
+        if (currencyAt >= 0)
+            p.hbzl = q.value(currencyAt).toString();
         p.balance = q.value(QStringLiteral("balance")).toDouble();
         tel = q.value(QStringLiteral("tel")).toString();
         fax = q.value(QStringLiteral("fax")).toString();

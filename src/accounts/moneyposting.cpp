@@ -1,4 +1,5 @@
 #include "moneyposting.h"
+#include "moneychecks.h"
 
 #include "domestic/docnumber.h"
 #include "domestic/docrows.h"
@@ -6,9 +7,12 @@
 
 #include "admin/period.h"
 #include "data/connection.h"
+#include "data/errors.h"
 #include "shell/session.h"
 
 #include <QMap>
+
+#include <functional>
 
 namespace mx {
 
@@ -28,12 +32,20 @@ DocActionResult outcome(DocKind kind, DocOutcome o, const QString &message = {})
     return r;
 }
 
+// What a posting or reversal says when one of its balance updates reaches no row (another PC
+// deleted or re-keyed the party or the account since the checks).
+struct MissingRowMessages {
+    QString party;
+    std::function<QString(const QString &code)> account;
+};
+
 // The posting's writes on the party and the lines' accounts: sign +1 posts, -1 reverses. Each row
 // changes with one UPDATE of all its columns: the party first, then the accounts in key order (an
 // account on several lines once, a transfer's receiving account among them), so that two postings
-// sharing rows take them in the same order and cannot deadlock each other.
+// sharing rows take them in the same order and cannot deadlock each other. An update that reaches
+// no row throws a Refusal, so that the caller's transaction keeps none of the others.
 void applyMoneyEffects(Connection &c, DocKind kind, const HeaderRow &h, const QString &partyCode,
-                       const QVector<LineRow> &lines, int sign) {
+                       const QVector<LineRow> &lines, int sign, const MissingRowMessages &missing) {
     struct Figures {
         double balance = 0, amount = 0, pay = 0, deduck = 0;
     };
@@ -44,15 +56,18 @@ void applyMoneyEffects(Connection &c, DocKind kind, const HeaderRow &h, const QS
         f.amount += h.pay;
         f.deduck += h.deduck;
     } else {
-        Prepared(
-            c, QStringLiteral("update %1 set balance = coalesce(balance,0) + :b, pay = coalesce(pay,0) + :p, "
-                              "pay_y = coalesce(pay_y,0) + :p, deduck = coalesce(deduck,0) + :d, "
-                              "deduck_y = coalesce(deduck_y,0) + :d where id = :id")
-                   .arg(partyTable(docKind(kind).party)))
-            .run({{QStringLiteral("b"), -sign * (h.amount + h.deduck)},
-                  {QStringLiteral("p"), sign * h.amount},
-                  {QStringLiteral("d"), sign * h.deduck},
-                  {QStringLiteral("id"), partyCode}});
+        const int changed =
+            Prepared(c,
+                     QStringLiteral("update %1 set balance = coalesce(balance,0) + :b, pay = coalesce(pay,0) + :p, "
+                                    "pay_y = coalesce(pay_y,0) + :p, deduck = coalesce(deduck,0) + :d, "
+                                    "deduck_y = coalesce(deduck_y,0) + :d where id = :id")
+                         .arg(partyTable(docKind(kind).party)))
+                .run({{QStringLiteral("b"), -sign * (h.amount + h.deduck)},
+                      {QStringLiteral("p"), sign * h.amount},
+                      {QStringLiteral("d"), sign * h.deduck},
+                      {QStringLiteral("id"), partyCode}});
+        if (changed == 0)
+            throw Refusal(missing.party);
     }
     for (const LineRow &l : lines) {
         if (l.sphh.isEmpty())
@@ -75,11 +90,14 @@ void applyMoneyEffects(Connection &c, DocKind kind, const HeaderRow &h, const QS
                                    "deduck = coalesce(deduck,0) + :d, deduck_y = coalesce(deduck_y,0) + :d "
                                    "where id = :id"));
     for (auto it = accounts.cbegin(); it != accounts.cend(); ++it) {
-        update.run({{QStringLiteral("b"), sign * it->balance},
-                    {QStringLiteral("a"), sign * it->amount},
-                    {QStringLiteral("p"), sign * it->pay},
-                    {QStringLiteral("d"), sign * it->deduck},
-                    {QStringLiteral("id"), it.key()}});
+        const int changed = update.run({{QStringLiteral("b"), sign * it->balance},
+                                        {QStringLiteral("a"), sign * it->amount},
+                                        {QStringLiteral("p"), sign * it->pay},
+                                        {QStringLiteral("d"), sign * it->deduck},
+                                        {QStringLiteral("id"), it.key()}});
+        if (changed == 0)
+            throw Refusal(kind == DocKind::Transfer && it.key() == partyCode ? missing.party
+                                                                           : missing.account(it.key()));
     }
 }
 
@@ -113,21 +131,34 @@ MoneyActionResult postMoneyDocument(Connection &c, DocKind kind, const QString &
     const QString unknown = kind == DocKind::Receipt   ? QStringLiteral("查无此客户号！")
                             : kind == DocKind::Payment ? QStringLiteral("查无此供应商号,不能过帐！")
                                                        : QStringLiteral("查无此银行号,不能过帐！");
-    c.runTransaction([&] {
-        r.action = outcome(kind, DocOutcome::Done);
-        if (!codeExists(c, partyTable(k.party), boxes.partyCode)) {
-            r.action = outcome(kind, DocOutcome::Refused, unknown);
-            return;
-        }
-        if (!claimForPosting(c, k, docNo, s.OperatorNo)) {
-            r.action = outcome(kind, DocOutcome::Refused, alreadyPosted);
-            return;
-        }
-        const HeaderRow h = readHeaderForPosting(c, kind, docNo);
-        applyMoneyEffects(c, kind, h, boxes.partyCode, readLinesForPosting(c, kind, docNo), 1);
-        c.exec(QStringLiteral("update %1 set pass = :p1 where mainintno = :p2").arg(k.lineTable),
-               {{QStringLiteral("p1"), true}, {QStringLiteral("p2"), docNo}});
-    });
+    try {
+        c.runTransaction([&] {
+            r.action = outcome(kind, DocOutcome::Done);
+            if (!codeExists(c, partyTable(k.party), boxes.partyCode)) {
+                r.action = outcome(kind, DocOutcome::Refused, unknown);
+                return;
+            }
+            // the lines are checked here, in the posting's own transaction and before the header
+            // is marked posted, and exactly these lines are posted: money never reaches the party
+            // without reaching an account, whoever calls the posting and whatever another PC did
+            const QVector<LineRow> lines = readLinesForPosting(c, kind, docNo);
+            const QString fault = moneyLineFault(c, lines);
+            if (!fault.isEmpty()) {
+                r.action = outcome(kind, DocOutcome::Refused, fault);
+                return;
+            }
+            if (!claimForPosting(c, k, docNo, s.OperatorNo)) {
+                r.action = outcome(kind, DocOutcome::Refused, alreadyPosted);
+                return;
+            }
+            const HeaderRow h = readHeaderForPosting(c, kind, docNo);
+            applyMoneyEffects(c, kind, h, boxes.partyCode, lines, 1, {unknown, unknownLineAccountMessage});
+            c.exec(QStringLiteral("update %1 set pass = :p1 where mainintno = :p2").arg(k.lineTable),
+                   {{QStringLiteral("p1"), true}, {QStringLiteral("p2"), docNo}});
+        });
+    } catch (const Refusal &e) {
+        r.action = outcome(kind, DocOutcome::Refused, e.message());
+    }
     return r;
 }
 
@@ -154,13 +185,16 @@ DocActionResult reverseMoneyDocument(Connection &c, DocKind kind, const QString 
         r.message = alreadyReversed;
         return r;
     }
+    const QString unknownParty = kind == DocKind::Receipt   ? QStringLiteral("查无此客户号,不能冲数！")
+                                 : kind == DocKind::Payment ? QStringLiteral("查无此供应商号,不能冲数！")
+                                                            : QStringLiteral("查无此现金银行号,不能冲数！");
+    const QString unknownAccount = QStringLiteral("查无此现金银行号,不能冲数！");
+    try {
     c.runTransaction([&] {
         r = {};
         if (!codeExists(c, partyTable(k.party), partyCode)) {
             r.outcome = DocOutcome::Refused;
-            r.message = kind == DocKind::Receipt   ? QStringLiteral("查无此客户号,不能冲数！")
-                        : kind == DocKind::Payment ? QStringLiteral("查无此供应商号,不能冲数！")
-                                                   : QStringLiteral("查无此现金银行号,不能冲数！");
+            r.message = unknownParty;
             return;
         }
         // only a posted document that is not yet reversed; claiming it first keeps a second
@@ -181,10 +215,16 @@ DocActionResult reverseMoneyDocument(Connection &c, DocKind kind, const QString 
             return;
         }
         const HeaderRow h = readHeaderForPosting(c, kind, docNo);
-        applyMoneyEffects(c, kind, h, partyCode, readLinesForPosting(c, kind, docNo), -1);
+        applyMoneyEffects(c, kind, h, partyCode, readLinesForPosting(c, kind, docNo), -1,
+                          {unknownParty, [&](const QString &) { return unknownAccount; }});
         c.exec(QStringLiteral("update %1 set cancel = :p1 where mainintno = :p2").arg(k.lineTable),
                {{QStringLiteral("p1"), true}, {QStringLiteral("p2"), docNo}});
     });
+    } catch (const Refusal &e) {
+        r = {};
+        r.outcome = DocOutcome::Refused;
+        r.message = e.message();
+    }
     return r;
 }
 

@@ -3,6 +3,7 @@
 #include "data/connection.h"
 #include "data/dataset.h"
 #include "data/errors.h"
+#include "data/format.h"
 
 #include <QRegularExpression>
 #include <QSqlQuery>
@@ -28,13 +29,8 @@ QString partyColumn(const QString &criterion) {
     return {};
 }
 
-double strictNumber(const QString &text) {
-    bool ok = false;
-    const double v = text.trimmed().toDouble(&ok);
-    if (!ok)
-        throw ConvertError(QStringLiteral("'%1' 不是有效的数字").arg(text));
-    return v;
-}
+// the numeric-cell rule: plain decimals only, never "inf", "nan" or an exponent
+double strictNumber(const QString &text) { return parseNumberText(text); }
 
 } // namespace
 

@@ -3,6 +3,7 @@
 #include "data/connection.h"
 #include "data/dataset.h"
 #include "data/errors.h"
+#include "data/format.h"
 
 #include <cmath>
 
@@ -72,16 +73,7 @@ bool toggleStockMark(Dataset &list) {
     return true;
 }
 
-double stockBoxNumber(const QString &text) {
-    const QString t = text.trimmed();
-    if (t.isEmpty())
-        return 0;
-    bool ok = false;
-    const double v = t.toDouble(&ok);
-    if (!ok || !std::isfinite(v))
-        throw ConvertError(QStringLiteral("'%1' 不是有效的数字").arg(text));
-    return v;
-}
+double stockBoxNumber(const QString &text) { return parseNumberText(text); }
 
 QString stockWholeNumber(double v) {
     return QString::number(static_cast<qint64>(std::llround(v)));

@@ -602,7 +602,7 @@ void Dataset::clearFields() {
     m_fieldsFor.clear();
 }
 
-void Dataset::addField(const QString &fname, QMetaType::Type driverType) {
+void Dataset::addField(const QString &fname, QMetaType::Type driverType, bool declared) {
     const int i = m_fieldNames.size();
     m_fieldNames << fname;
     const QString lower = fname.toLower();
@@ -616,8 +616,20 @@ void Dataset::addField(const QString &fname, QMetaType::Type driverType) {
     if (!m_updateTable.isEmpty())
         if (const ColumnDef *c = findColumn(m_updateTable, fname))
             kind = QString::fromLatin1(c->kind);
-    if (kind.isEmpty())
+    if (kind.isEmpty()) {
         kind = kindOfColumnName(fname);
+        // A column from another table goes by the first table that has a column of its name,
+        // unless the engine declared it otherwise: a joined text never reads as a number (the
+        // catalogue's manufacturer code, provider.id, where dateconfig's id is a counter) nor a
+        // joined number as a text. SQLite declares no date type, so its dates still go by name.
+        const bool numberByName = kind == QLatin1String("f") || kind == QLatin1String("b") ||
+                                  kind == QLatin1String("i") || kind == QLatin1String("ai");
+        const bool textByName = kind == QLatin1String("t") || kind == QLatin1String("m");
+        const bool numberDeclared = driverType == QMetaType::Double || driverType == QMetaType::Bool ||
+                                    driverType == QMetaType::Int || driverType == QMetaType::LongLong;
+        if (declared && ((numberByName && driverType == QMetaType::QString) || (textByName && numberDeclared)))
+            kind.clear();
+    }
     if (!kind.isEmpty())
         t = typeFromKind(kind, t);
     else if (t == QMetaType::Int || t == QMetaType::LongLong || t == QMetaType::UInt || t == QMetaType::ULongLong)
@@ -702,8 +714,10 @@ void Dataset::readSqlite(sqlite3 *h, const QString &text, RowStore &into, bool d
             for (int i = 0; i < n; ++i) {
                 QString fname = QString::fromUtf8(sqlite3_column_name(st, i));
                 fname.remove(QLatin1Char('"'));
-                addField(fname, sqliteDeclaredType(sqlite3_column_decltype(st, i),
-                                                   rc == SQLITE_ROW ? sqlite3_column_type(st, i) : SQLITE_TEXT));
+                const char *decl = sqlite3_column_decltype(st, i);
+                addField(fname,
+                         sqliteDeclaredType(decl, rc == SQLITE_ROW ? sqlite3_column_type(st, i) : SQLITE_TEXT),
+                         decl && *decl);
             }
             m_fieldsFor = definedFor;
         }
@@ -806,7 +820,9 @@ void Dataset::readQt(const QString &text, RowStore &into, bool defineFields) {
     if (defineFields) {
         clearFields();
         for (int i = 0; i < n; ++i)
-            addField(rec.fieldName(i), static_cast<QMetaType::Type>(rec.field(i).metaType().id()));
+            // the server declares every column's type; Qt's SQLite driver guesses an undeclared one
+            addField(rec.fieldName(i), static_cast<QMetaType::Type>(rec.field(i).metaType().id()),
+                     m_conn->isPostgres());
     } else if (n != m_types.size()) {
         throw DatabaseError(QStringLiteral("%1: Field list changed\n%2").arg(m_name, text));
     }

@@ -175,7 +175,8 @@ signals:
 private:
     friend class Field;
     void setCurrent(int row);
-    void addField(const QString &fname, QMetaType::Type driverType);
+    // declared: the engine gave the column's type from its definition, not from a value
+    void addField(const QString &fname, QMetaType::Type driverType, bool declared);
     void clearFields();
     void readSqlite(sqlite3 *h, const QString &text, RowStore &into, bool defineFields);
     void readQt(const QString &text, RowStore &into, bool defineFields);

@@ -77,6 +77,10 @@ Tfrdm::Tfrdm(QObject *parent) : QObject(parent), ADOCon(QStringLiteral("ADOCon")
     // scroll: an office's years of documents, samples and customers are not read at each look
     for (Dataset *d : {AQbjlist, AQplanlist, AQoutwlist, AQoutlist, Aqkcsp, Aqcustomer, AQprovider})
         d->setFetchOnDemand(true);
+    // so do the report windows' rows (a year's journal, the sales summary's 150,000 lines): their
+    // totals come from the fills, not from a walk over the rows; the editors' lines that share
+    // the dataset are one document's, read whole in the first page
+    AQoutdetail->setFetchOnDemand(true, 200);
     // a line written back must still belong to the document it was read with
     for (Dataset *d : {AQbjdetail, Aqplandetail, AQoutwdetail, AQoutdetail})
         d->setCheckFields({QStringLiteral("mainintno")});

@@ -1682,6 +1682,24 @@ const std::vector<IndexDef> &schemaIndexes() {
         v.push_back({"bank", "id"});
         v.push_back({"relationjs", "pvintno"});
         v.push_back({"relationda", "pvintno"});
+        // from version 6: what the report fills look rows up by over a period. A party's or an
+        // account's rows in a period come from a pair index: the date alone would read every
+        // party's rows of the period and the code alone every year of the party.
+        for (const char *t : {"outdetail", "outbackdetail", "getdetail", "indetail", "inbackdetail", "putdetail",
+                              "trandetail", "outlist", "outbacklist", "getlist", "inlist", "inbacklist", "putlist",
+                              "tranlist"})
+            v.push_back({t, "customerid,billdate"});
+        // goods lines by their paying account, money lines by their account
+        for (const char *t : {"outdetail", "outbackdetail", "indetail", "inbackdetail"})
+            v.push_back({t, "bankid,billdate"});
+        for (const char *t : {"getdetail", "putdetail", "trandetail"})
+            v.push_back({t, "sphh,billdate"});
+        // the sales summaries read the period's lines
+        v.push_back({"outdetail", "billdate"});
+        v.push_back({"outbackdetail", "billdate"});
+        // the export postings drop every nameless line of their line table
+        for (const char *t : {"bjdetail", "plandetail", "outwdetail"})
+            v.push_back({t, "spmc"});
         return v;
     }();
     return indexes;

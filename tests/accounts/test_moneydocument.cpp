@@ -239,8 +239,9 @@ TEST_F(MoneyDocument, ClosingRemovesOnlyItsOwnUnpostedBlankLines) {
     const QString otherBlank = addMoneyLine(c, DocKind::Receipt, other);
     const QString posted = newDoc(DocKind::Receipt, {{"101", 1, 0}});
     const QString paid = addMoneyLine(c, DocKind::Receipt, posted);
-    c.exec("update getdetail set amount = 50 where intno = :p", {{"p", paid}}); // an amount, no account
     ASSERT_TRUE(postMoneyDocument(c, DocKind::Receipt, posted, boxes(DocKind::Receipt), true, s, yes).done());
+    // an amount and no account on a posted line (the posting itself refuses such a line today)
+    c.exec("update getdetail set amount = 50 where intno = :p", {{"p", paid}});
 
     EXPECT_EQ(deleteEmptyLines(c, DocKind::Receipt, no), 1);
     EXPECT_EQ(scalar("select count(*) from getdetail where mainintno = :p", {{"p", no}}).toInt(), 2);
@@ -262,6 +263,45 @@ TEST_F(MoneyDocument, TransferLinesTakeTheLookedUpName) {
     const QString line = lastLine(DocKind::Transfer, no);
     EXPECT_EQ(value("trandetail", "customername", "intno", line).toString(), "中行");
     EXPECT_EQ(value("trandetail", "customerid", "intno", line).toString(), "201");
+}
+
+} // namespace mx::test
+
+namespace mx::test {
+
+namespace {
+QStringList *g_warnings = nullptr;
+void keepWarning(QtMsgType, const QMessageLogContext &, const QString &text) {
+    if (g_warnings)
+        *g_warnings << text;
+}
+} // namespace
+
+// A supplier has no currency of its own: looking one up reads only the columns its table has,
+// and the log stays quiet.
+TEST_F(MoneyDocument, PartyLookupReadsOnlyThePartyTablesOwnColumns) {
+    const struct {
+        DocKind kind;
+        const char *code;
+        const char *currency;
+    } cases[] = {
+        {DocKind::Receipt, "C01", "人民币"},
+        {DocKind::Payment, "P01", ""},
+        {DocKind::Transfer, "201", "人民币"},
+    };
+    for (const auto &t : cases) {
+        SCOPED_TRACE(t.code);
+        const QString no = createMoneyDocument(c, t.kind, s, QDate(2026, 5, 6));
+        QStringList warnings;
+        g_warnings = &warnings;
+        const QtMessageHandler before = qInstallMessageHandler(keepWarning);
+        const MoneyParty p = lookupMoneyParty(c, t.kind, no, QString::fromUtf8(t.code));
+        qInstallMessageHandler(before);
+        g_warnings = nullptr;
+        EXPECT_TRUE(p.found);
+        EXPECT_EQ(p.hbzl, QString::fromUtf8(t.currency));
+        EXPECT_EQ(warnings, QStringList());
+    }
 }
 
 } // namespace mx::test

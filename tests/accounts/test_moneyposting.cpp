@@ -1,6 +1,7 @@
 #include "moneyfixture.h"
 
 #include "data/errors.h"
+#include "accounts/moneychecks.h"
 #include "domestic/docnumber.h"
 
 #include <memory>
@@ -390,6 +391,118 @@ TEST_F(MoneyPosting, AccountsChangeOnceEachInKeyOrder) {
     ASSERT_TRUE(reverseMoneyDocument(c, DocKind::Transfer, no, "201", s, yes).done());
     EXPECT_EQ(order(), expected);
     EXPECT_DOUBLE_EQ(num("bank", "balance", "id", "102"), before102);
+}
+
+} // namespace mx::test
+
+namespace mx::test {
+
+namespace {
+
+// Makes the engine skip every UPDATE of one row of a table, as when another PC deleted or
+// re-keyed it between the checks and the posting's write.
+void skipUpdatesOf(Connection &c, bool pg, const QString &table, const QString &id) {
+    if (pg) {
+        c.exec(QStringLiteral("create or replace function skip_row() returns trigger language plpgsql as $$ begin "
+                              "if old.id = '%1' then return null; end if; return new; end $$")
+                   .arg(id));
+        c.exec(QStringLiteral("create trigger skip_row before update on %1 for each row execute function skip_row()")
+                   .arg(table));
+    } else {
+        c.exec(QStringLiteral("create trigger skip_row before update on %1 when old.id = '%2' begin "
+                              "select raise(ignore); end")
+                   .arg(table, id));
+    }
+}
+
+void stopSkipping(Connection &c, bool pg, const QString &table) {
+    c.exec(pg ? QStringLiteral("drop trigger skip_row on %1").arg(table) : QStringLiteral("drop trigger skip_row"));
+}
+
+} // namespace
+
+// Every caller of the posting is covered: a line with money but no account, or an account code
+// that names no account, refuses the posting before the party or any account moves.
+TEST_F(MoneyPosting, LinesWithoutAnExistingAccountRefuseThePostingItself) {
+    const struct {
+        const char *name;
+        const char *account; // of a second line with 50
+        QString message;
+    } cases[] = {
+        {"amount without account", "", kLineWithoutAccount},
+        {"unknown account", "999", unknownLineAccountMessage("999")},
+        {"account with a trailing blank", "101 ", unknownLineAccountMessage("101 ")},
+    };
+    for (DocKind kind : {DocKind::Receipt, DocKind::Payment, DocKind::Transfer}) {
+        for (const auto &t : cases) {
+            SCOPED_TRACE(std::string(docKind(kind).billType.toStdString()) + " " + t.name);
+            const DocKindInfo &k = docKind(kind);
+            const QString no = newDoc(kind, {{"101", 300, 0, 1}});
+            const QString key = addMoneyLine(c, kind, no);
+            c.exec(QStringLiteral("update %1 set sphh = :s, amount = 50 where intno = :k").arg(k.lineTable),
+                   {{"s", QString::fromUtf8(t.account)}, {"k", key}});
+            const QMap<QString, double> before = figures();
+            const MoneyActionResult r = postMoneyDocument(c, kind, no, boxes(kind), true, s, yes);
+            EXPECT_EQ(r.action.outcome, DocOutcome::Refused);
+            EXPECT_EQ(r.action.message, t.message);
+            EXPECT_EQ(r.action.followUp, kind == DocKind::Receipt ? kReceiptNotAvailable : QString());
+            EXPECT_EQ(changes(before, figures()), (QMap<QString, double>{}));
+            EXPECT_FALSE(value(k.headerTable, "pass", "intno", no).toBool());
+            EXPECT_EQ(scalar(QStringLiteral("select count(*) from %1 where mainintno = :p and pass = :t").arg(k.lineTable),
+                             {{"p", no}, {"t", true}})
+                          .toInt(),
+                      0);
+        }
+    }
+}
+
+// A balance update that reaches no row fails the whole posting: nothing moves, the document
+// stays unposted.
+TEST_F(MoneyPosting, AnUpdateThatReachesNoRowFailsThePosting) {
+    const bool pg = home.isPostgres();
+    const struct {
+        const char *name;
+        DocKind kind;
+        const char *table;
+        const char *id;
+        QString message;
+    } cases[] = {
+        {"receipt account", DocKind::Receipt, "bank", "102", unknownLineAccountMessage("102")},
+        {"payment account", DocKind::Payment, "bank", "102", unknownLineAccountMessage("102")},
+        {"transfer paying account", DocKind::Transfer, "bank", "102", unknownLineAccountMessage("102")},
+        {"transfer receiving account", DocKind::Transfer, "bank", "201", QStringLiteral("查无此银行号,不能过帐！")},
+        {"customer", DocKind::Receipt, "customer", "C01", QStringLiteral("查无此客户号！")},
+        {"supplier", DocKind::Payment, "provider", "P01", QStringLiteral("查无此供应商号,不能过帐！")},
+    };
+    for (const auto &t : cases) {
+        SCOPED_TRACE(t.name);
+        const DocKindInfo &k = docKind(t.kind);
+        const QString no = newDoc(t.kind, {{"101", 300, 0, 1}, {"102", 200, 0, 1}});
+        const QMap<QString, double> before = figures();
+        skipUpdatesOf(c, pg, QLatin1String(t.table), QLatin1String(t.id));
+        MoneyActionResult r;
+        EXPECT_NO_THROW(r = postMoneyDocument(c, t.kind, no, boxes(t.kind), true, s, yes));
+        stopSkipping(c, pg, QLatin1String(t.table));
+        EXPECT_EQ(r.action.outcome, DocOutcome::Refused);
+        EXPECT_EQ(r.action.message, t.message);
+        EXPECT_EQ(changes(before, figures()), (QMap<QString, double>{}));
+        EXPECT_FALSE(value(k.headerTable, "pass", "intno", no).toBool());
+    }
+}
+
+TEST_F(MoneyPosting, AReversalThatReachesNoAccountChangesNothing) {
+    const bool pg = home.isPostgres();
+    const QString no = newDoc(DocKind::Receipt, {{"101", 300, 0, 1}, {"102", 200, 0, 1}});
+    ASSERT_TRUE(postMoneyDocument(c, DocKind::Receipt, no, boxes(DocKind::Receipt), true, s, yes).done());
+    const QMap<QString, double> before = figures();
+    skipUpdatesOf(c, pg, QStringLiteral("bank"), QStringLiteral("102"));
+    DocActionResult r;
+    EXPECT_NO_THROW(r = reverseMoneyDocument(c, DocKind::Receipt, no, "C01", s, yes));
+    stopSkipping(c, pg, QStringLiteral("bank"));
+    EXPECT_EQ(r.outcome, DocOutcome::Refused);
+    EXPECT_EQ(r.message, QStringLiteral("查无此现金银行号,不能冲数！"));
+    EXPECT_EQ(changes(before, figures()), (QMap<QString, double>{}));
+    EXPECT_FALSE(value("getlist", "cancel", "intno", no).toBool());
 }
 
 } // namespace mx::test

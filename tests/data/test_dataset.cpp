@@ -295,3 +295,45 @@ TEST(Dataset, ValuesComeBackWithTheirColumnKinds) {
     EXPECT_THROW(d->open(), DatabaseError);
     EXPECT_FALSE(d->isActive());
 }
+
+// A joined column keeps the type its own table gives it: the catalogue's manufacturer code comes
+// from provider.id, a text, though the first table with an "id" column counts it; and a column of
+// the update table keeps the schema's kind.
+TEST(Dataset, JoinedColumnsKeepTheirOwnTablesTypes) {
+    test::TestHome home;
+    Tfrdm &dm = home.dm();
+    Connection &c = dm.ADOCon;
+    c.exec(QStringLiteral("insert into provider (intno, id, name) values ('000001', 'AB-07', '甲厂'), "
+                          "('000002', '0012', '乙厂')"));
+    c.exec(QStringLiteral("insert into product (intno, pvintno, gsbh, sphh, dj) values "
+                          "('0000000001', '000001', 'G1', 'H1', 2.5), ('0000000002', '000002', 'G2', 'H2', 3)"));
+    const struct {
+        const char *name;
+        const char *sql;
+        const char *updateTable; // "" for none
+    } cases[] = {
+        {"catalogue with its update table", "select a.intno, gsbh, dj, b.id, b.name from product a, provider b "
+                                            "where a.pvintno = b.intno order by a.intno",
+         "product"},
+        {"join without an update table", "select a.intno, gsbh, dj, b.id, b.name from product a join provider b "
+                                         "on a.pvintno = b.intno order by a.intno",
+         ""},
+    };
+    for (const auto &t : cases) {
+        SCOPED_TRACE(t.name);
+        Dataset d(&c, QStringLiteral("joined"), QString::fromLatin1(t.sql));
+        if (*t.updateTable)
+            d.setUpdateTable(QLatin1String(t.updateTable), QStringLiteral("intno"));
+        d.open();
+        ASSERT_EQ(d.recordCount(), 2);
+        EXPECT_EQ(d.fieldType(d.fieldIndex(QStringLiteral("id"))), QMetaType::QString);
+        EXPECT_FALSE(d.isNumericField(d.fieldIndex(QStringLiteral("id"))));
+        EXPECT_EQ(d.field(QStringLiteral("id")).asString(), QStringLiteral("AB-07"));
+        EXPECT_EQ(d.field(QStringLiteral("id")).displayText(), QStringLiteral("AB-07"));
+        d.next();
+        EXPECT_EQ(d.field(QStringLiteral("id")).asString(), QStringLiteral("0012")); // leading zeros kept
+        EXPECT_EQ(d.fieldType(d.fieldIndex(QStringLiteral("dj"))), QMetaType::Double);
+        EXPECT_DOUBLE_EQ(d.field(QStringLiteral("dj")).asFloat(), 3);
+        EXPECT_EQ(d.field(QStringLiteral("name")).asString(), QStringLiteral("乙厂"));
+    }
+}

@@ -51,7 +51,83 @@ bool planUsesIndex(Connection &c, const QString &sql, const QVariantMap &params,
 const char *const kLineTables[] = {"bjdetail", "plandetail", "outwdetail", "indetail", "inbackdetail", "dhdetail",
                                    "outdetail", "outbackdetail", "getdetail", "putdetail", "trandetail"};
 
+// Rows enough, with their statistics, for the planner to weigh one index against another as it
+// does on an office's database: many parties and accounts, years of dates.
+void fillForPlans(Connection &c) {
+    const QString date = c.isPostgres() ? QStringLiteral("timestamp '2022-01-01' + n * interval '9 hours'")
+                                        : QStringLiteral("datetime('2022-01-01', '+' || (n * 9) || ' hours')");
+    const auto code = [](const char *prefix, int spread) {
+        return QStringLiteral("'%1' || cast(n % %2 as varchar(10))").arg(QLatin1String(prefix)).arg(spread);
+    };
+    const QList<QPair<QString, QString>> values = {{QStringLiteral("customerid"), code("C", 300)},
+                                                   {QStringLiteral("billdate"), date},
+                                                   {QStringLiteral("bankid"), code("B", 40)},
+                                                   {QStringLiteral("sphh"), code("S", 500)},
+                                                   {QStringLiteral("spmc"), code("N", 700)},
+                                                   {QStringLiteral("mainintno"), code("M", 1000)}};
+    QStringList filled;
+    Transaction t(c);
+    for (const char *table : {"outdetail", "outbackdetail", "getdetail", "indetail", "inbackdetail", "putdetail",
+                              "trandetail", "outlist", "outbacklist", "getlist", "inlist", "inbacklist", "putlist",
+                              "tranlist", "bjdetail", "plandetail", "outwdetail"}) {
+        const QString tn = QLatin1String(table);
+        QStringList cols{QStringLiteral("intno")}, exprs{QStringLiteral("'F' || cast(n as varchar(10))")};
+        for (const auto &[col, expr] : values)
+            if (findColumn(tn, col)) {
+                cols << col;
+                exprs << expr;
+            }
+        c.exec(QStringLiteral("insert into %1 (%2) with recursive s(n) as (select 1 union all select n + 1 from s "
+                              "where n < 3000) select %3 from s")
+                   .arg(tn, cols.join(QLatin1Char(',')), exprs.join(QLatin1Char(','))));
+        filled << tn;
+    }
+    t.commit();
+    // only the tables filled: a table of one row is rightly read whole once its size is known
+    for (const QString &tn : filled)
+        c.exec(QStringLiteral("analyze %1").arg(tn));
+}
+
+// The fills' lookups: a party's or an account's rows of a period go by the pair index, not by
+// the date alone (every party's rows of the period) nor by the code alone.
+void checkFillLookupsUseIndexes(Connection &c) {
+    const QVariantMap period{{QStringLiteral("a"), QDate(2024, 1, 1).startOfDay()},
+                             {QStringLiteral("z"), QDate(2024, 12, 31).startOfDay()},
+                             {QStringLiteral("k"), QStringLiteral("C01")}};
+    const struct {
+        const char *table;
+        const char *code;
+    } pairs[] = {
+        {"outdetail", "customerid"},  {"outbackdetail", "customerid"}, {"getdetail", "customerid"},
+        {"indetail", "customerid"},   {"inbackdetail", "customerid"},  {"putdetail", "customerid"},
+        {"trandetail", "customerid"}, {"outlist", "customerid"},       {"outbacklist", "customerid"},
+        {"getlist", "customerid"},    {"inlist", "customerid"},        {"inbacklist", "customerid"},
+        {"putlist", "customerid"},    {"tranlist", "customerid"},      {"outdetail", "bankid"},
+        {"outbackdetail", "bankid"},  {"indetail", "bankid"},          {"inbackdetail", "bankid"},
+        {"getdetail", "sphh"},        {"putdetail", "sphh"},           {"trandetail", "sphh"},
+    };
+    for (const auto &p : pairs) {
+        const QString table = QLatin1String(p.table), code = QLatin1String(p.code);
+        // the sum before the period and the rows in it
+        planUsesIndex(c, QStringLiteral("select sum(amount) from %1 where %2 = :k and billdate < :a").arg(table, code),
+                      period, QStringLiteral("ix_%1_%2_billdate").arg(table, code));
+        planUsesIndex(c,
+                      QStringLiteral("select * from %1 where %2 = :k and billdate >= :a and billdate <= :z")
+                          .arg(table, code),
+                      period, QStringLiteral("ix_%1_%2_billdate").arg(table, code));
+    }
+    for (const char *t : {"outdetail", "outbackdetail"})
+        planUsesIndex(c,
+                      QStringLiteral("select sum(sl) from %1 where billdate >= :a and billdate <= :z").arg(QLatin1String(t)),
+                      period, QStringLiteral("ix_%1_billdate").arg(QLatin1String(t)));
+    for (const char *t : {"bjdetail", "plandetail", "outwdetail"})
+        planUsesIndex(c, QStringLiteral("select intno from %1 where spmc = :k").arg(QLatin1String(t)), period,
+                      QStringLiteral("ix_%1_spmc").arg(QLatin1String(t)));
+    planUsesIndex(c, QStringLiteral("select * from product where gsbh = :k"), period, QStringLiteral("ix_product_gsbh"));
+}
+
 void checkLookupsUseIndexes(Connection &c) {
+    fillForPlans(c);
     for (const char *t : kLineTables)
         planUsesIndex(c, QStringLiteral("select * from %1 where mainintno = :m").arg(QLatin1String(t)),
                       {{QStringLiteral("m"), QStringLiteral("2401C00001")}},
@@ -66,6 +142,7 @@ void checkLookupsUseIndexes(Connection &c) {
     planUsesIndex(c, QStringLiteral("select * from outlist where billdate >= :a and billdate < :b"),
                   {{QStringLiteral("a"), QDate(2024, 1, 1).startOfDay()}, {QStringLiteral("b"), QDate(2024, 2, 1).startOfDay()}},
                   QStringLiteral("ix_outlist_billdate"));
+    checkFillLookupsUseIndexes(c);
 }
 
 int indexCount(Connection &c) {
@@ -135,6 +212,36 @@ TEST(Indexes, OldDatabaseIsBroughtUpWithItsRowsAndTrimmedCodes) {
     EXPECT_EQ(c.scalar(QStringLiteral("select count(*) from outdetail where customerid = 'C01'")).toInt(), 2);
     checkLookupsUseIndexes(c);
     // a second start finds everything there and changes nothing
+    EXPECT_NO_THROW(ensureSchema(c));
+    EXPECT_EQ(indexCount(c), int(schemaIndexes().size()));
+}
+
+// A database of the version before the fills' indexes gets them on its next start, and a start
+// that finds them there already goes through quietly.
+TEST(Indexes, VersionFiveDatabaseGetsTheFillsPairIndexes) {
+    test::TestHome home;
+    home.dm(); // a database of today's version
+    Connection c(QStringLiteral("v5"));
+    c.open(home.settings());
+    QStringList dropped;
+    for (const IndexDef &ix : schemaIndexes())
+        if (QLatin1String(ix.columns).contains(QLatin1String("billdate")) || QLatin1String(ix.columns) == QLatin1String("spmc"))
+            dropped << indexName(ix);
+    // the version-5 list: the single-date indexes of the headers stay
+    dropped.removeIf([](const QString &n) { return n.endsWith(QLatin1String("list_billdate")); });
+    ASSERT_FALSE(dropped.isEmpty());
+    for (const QString &n : dropped)
+        c.exec(QStringLiteral("drop index %1").arg(n));
+    c.exec(QStringLiteral("update schemainfo set version = 5"));
+    ASSERT_EQ(indexCount(c), int(schemaIndexes().size()) - int(dropped.size()));
+
+    ensureSchema(c);
+    EXPECT_EQ(schemaVersion(c), kSchemaVersion);
+    EXPECT_EQ(indexCount(c), int(schemaIndexes().size()));
+    fillForPlans(c);
+    checkFillLookupsUseIndexes(c);
+
+    c.exec(QStringLiteral("update schemainfo set version = 5"));
     EXPECT_NO_THROW(ensureSchema(c));
     EXPECT_EQ(indexCount(c), int(schemaIndexes().size()));
 }

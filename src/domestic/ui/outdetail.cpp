@@ -11,6 +11,7 @@
 #include "data/datasetmodel.h"
 #include "data/dm.h"
 #include "data/errors.h"
+#include "data/format.h"
 #include "domestic/copying.h"
 #include "domestic/document.h"
 #include "domestic/posting.h"
@@ -94,13 +95,7 @@ DomesticKind printKindOf(DocKind k) {
     }
 }
 
-double numberOf(const QString &text) {
-    bool ok = false;
-    const double v = text.trimmed().toDouble(&ok);
-    if (!ok)
-        throw ConvertError(QStringLiteral("'%1' 不是有效的数字").arg(text));
-    return v;
-}
+double numberOf(const QString &text) { return parseNumberText(text); }
 
 struct GridCol {
     const char *field;
@@ -635,10 +630,14 @@ void DomesticEditor::rateChanged(bool discount) {
     if (EditMode == F || m_docNo.isEmpty())
         return;
     QComboBox *box = discount ? ComboBox1 : ComboBox2;
-    bool ok = false;
-    const double v = box->currentText().trimmed().toDouble(&ok);
-    if (!ok)
+    if (box->currentText().trimmed().isEmpty())
         return; // a box being emptied to type a new rate
+    double v = 0;
+    try {
+        v = parseNumberText(box->currentText());
+    } catch (const ConvertError &) {
+        return; // half typed; leaving the box or saving says what is wrong
+    }
     // every line but the carry-over line takes the rate
     applyRateToLines(m_dm.ADOCon, m_kind, m_docNo, discount, v,
                      m_lines->isEmpty()

@@ -7,6 +7,7 @@
 #include "customer.h"
 #include "data/dm.h"
 #include "data/errors.h"
+#include "data/format.h"
 #include "partners/customer.h"
 #include "shell/session.h"
 #include "shell/sharedfuncs.h"
@@ -335,10 +336,7 @@ void Tfrcustomeredit::customerSave() {
         const QDate day = readDate(MaskEdit1->text());
         if (!day.isValid())
             throw ConvertError(QStringLiteral("'%1' is not a valid date").arg(MaskEdit1->text()));
-        bool ok = false;
-        const double rate = Edit14->text().toDouble(&ok);
-        if (!ok)
-            throw ConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(Edit14->text()));
+        const double rate = parseNumberText(Edit14->text());
         const QVariantMap fields{
             {QStringLiteral("tel"), Edit1->text()},       {QStringLiteral("id"), Edit2->text()},
             {QStringLiteral("name"), Edit3->text()},      {QStringLiteral("movetel"), Edit4->text()},
