@@ -1,3 +1,4 @@
+#include "data/errors.h"
 #include "export/ui/quotepricing.h"
 
 #include <gtest/gtest.h>
@@ -92,4 +93,12 @@ TEST(QuotePricing, RateOneMakesColumnsEqual) {
     EXPECT_EQ(r.containerPriceR, r.containerPriceW);
     EXPECT_EQ(r.totalCostR, r.totalCostW);
     EXPECT_EQ(r.marginR, r.marginW);
+}
+
+// Only plain finite decimals are numbers: an "inf" price or a "1e308" volume never reaches a figure.
+TEST(QuotePricing, NumbersThatAreNoPlainDecimalsRefused) {
+    for (const char *bad : {"inf", "nan", "1e308", "1,5", "abc"}) {
+        EXPECT_THROW(computeQuotePricing(design(bad, "24", "0.1", "7.60")), ConvertError) << bad;
+        EXPECT_THROW(computeQuotePricing(design("10", "24", bad, "7.60")), ConvertError) << bad;
+    }
 }

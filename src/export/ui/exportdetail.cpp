@@ -1,5 +1,6 @@
 #include "exportdetail.h"
 
+#include "data/format.h"
 #include "admin/rights.h"
 #include "admin/ui/admindialogs.h"
 #include "admin/ui/maintenance.h"
@@ -64,11 +65,10 @@ QString fixed(double v, int d) {
 }
 
 double numberOf(const QString &text) {
-    bool ok = false;
-    const double v = text.trimmed().toDouble(&ok);
-    if (!ok)
+    // an empty box is no number here; otherwise the one rule of typed numbers (no "inf", "1e308")
+    if (text.trimmed().isEmpty())
         throw ConvertError(QStringLiteral("'%1' 不是有效的数字").arg(text));
-    return v;
+    return parseNumberText(text);
 }
 
 struct GridCol {

@@ -1,5 +1,7 @@
 #include "pricepage.h"
 
+#include "data/errors.h"
+#include "data/format.h"
 #include "admin/ui/admindialogs.h"
 #include "data/connection.h"
 #include "data/dataset.h"
@@ -260,10 +262,14 @@ void QuotePricePage::pickClick() {
     if (!Prompts::current().confirm(m_editor, QStringLiteral("提示?"),
                                     QStringLiteral("是否将计算报价替换该产品单价?")))
         return;
-    bool ok = false;
-    const double price = espdjw->text().toDouble(&ok);
-    if (!ok)
+    double price = 0;
+    try {
+        if (espdjw->text().trimmed().isEmpty())
+            return;
+        price = parseNumberText(espdjw->text());
+    } catch (const ConvertError &) {
         return;
+    }
     m_editor->setCurrentLineFields({{QStringLiteral("dj"), price}});
     m_editor->currencyEdit->setText(cbhbzl->currentText());
     m_editor->rateEdit->setText(ehbhl->text());

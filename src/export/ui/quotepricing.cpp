@@ -1,16 +1,16 @@
 #include "quotepricing.h"
 
+#include "data/format.h"
 #include "data/errors.h"
 
 namespace mx {
 
 namespace {
 double num(const QString &text) {
-    bool ok = false;
-    const double v = text.trimmed().toDouble(&ok);
-    if (!ok)
+    // an empty box is no number here; otherwise the one rule of typed numbers (no "inf", "1e308")
+    if (text.trimmed().isEmpty())
         throw ConvertError(QStringLiteral("'%1' 不是有效的数字").arg(text));
-    return v;
+    return parseNumberText(text);
 }
 QString shown(double v, int decimals) {
     // -0.000 reads as 0.000

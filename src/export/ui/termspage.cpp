@@ -1,5 +1,6 @@
 #include "termspage.h"
 
+#include "data/format.h"
 #include "admin/ui/admindialogs.h"
 #include "data/dataset.h"
 #include "data/dm.h"
@@ -44,11 +45,10 @@ QString fixed(double v) {
     return QString::number(v, 'f', 2);
 }
 double number(const QString &t) {
-    bool ok = false;
-    const double v = t.trimmed().toDouble(&ok);
-    if (!ok)
+    // an empty box is no number here; otherwise the one rule of typed numbers (no "inf", "1e308")
+    if (t.trimmed().isEmpty())
         throw ConvertError(QStringLiteral("'%1' 不是有效的数字").arg(t));
-    return v;
+    return parseNumberText(t);
 }
 } // namespace
 
