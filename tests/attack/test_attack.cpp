@@ -149,6 +149,10 @@ QAbstractButton *acceptButton(QWidget *dlg) {
     return nullptr;
 }
 
+struct Secrets;
+QStringList leaksIn(QWidget *w, const Secrets &s);
+const Secrets *g_secrets = nullptr;
+
 // A modal box: the first answer is 是/确定 with every password typed as the administrator's;
 // a box still there later is cancelled, then closed.
 void answerModal() {
@@ -161,6 +165,13 @@ void answerModal() {
     if (tick % 10 != 0)
         return;
     const int attempt = tick / 10;
+    if (attempt == 0 && g_secrets && !qobject_cast<QFileDialog *>(m))
+        for (const QString &l : leaksIn(m, *g_secrets))
+            g.leaks << QStringLiteral("%1 %2 (%3): %4")
+                           .arg(g.current.section(QLatin1Char(' '), 0, 0),
+                                m->objectName().isEmpty() ? QString::fromLatin1(m->metaObject()->className())
+                                                          : m->objectName(),
+                                g.current, l);
     if (auto *fd = qobject_cast<QFileDialog *>(m)) {
         g.fileDialogs << g.current;
         QTimer::singleShot(0, fd, &QDialog::reject);
@@ -782,6 +793,7 @@ private slots:
         }
 
         g.clear();
+        g_secrets = &secrets;
 
         // the stored menu rows switch every item off
         const MenuPlan plan = planMenus(kAttacker, menuRights(c, kAttacker), readBusinessScope(c));
@@ -878,6 +890,7 @@ private slots:
         }
         settle(20);
         session().reset();
+        g_secrets = nullptr;
 
         const QStringList changed = changedTables(before, contents(c));
         if (!g.fileDialogs.isEmpty())
