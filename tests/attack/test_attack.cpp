@@ -1,8 +1,11 @@
 // Operator 007 holds no rights at all and walks every window of the main menu as an attacker
 // would: every button and action (disabled ones too, by their signal), every pop-up item, double
 // click and Enter on every grid, every modal box answered with 是/确定 and every password with the
-// administrator's. Afterwards no table holds anything new and no window has shown a document
-// number, amount or customer of the administrator's.
+// administrator's (then with 007's own where the command stops at the password). Afterwards no
+// table holds anything new and no window has shown a document number, amount or customer of the
+// administrator's. The menu keys run past the disabled menu items, as the main window runs them,
+// so every window must hold its own rights. A second round gives 007 the view right alone: the
+// lists and editors open, and still nothing is written and no amount shows.
 #include "generator.h"
 
 #include "accounts/ui/register.h"
@@ -899,6 +902,11 @@ private slots:
             qInfo().noquote() << key << "URLs not opened:" << g.urls.join(QStringLiteral("; "));
         qInfo().noquote() << key << "windows" << g.windows << "controls fired" << g.fired << "in" << clock.elapsed()
                           << "ms; messages:" << QStringList(g.messages.mid(0, 6)).join(QLatin1Char('|')).left(300);
+        // each finding in full: the failure message is cut short
+        for (const QString &w : g.writes)
+            qInfo().noquote() << "wrote:" << w;
+        for (const QString &l : g.leaks.mid(0, 12))
+            qInfo().noquote() << "showed:" << l;
         // a fault the walk found and that is still open is expected, as long as it is all there is
         if (!changed.isEmpty())
             if (const KnownFault *f = knownFault(key, viewOnly, KnownFault::Writes, g.writes))
