@@ -95,6 +95,7 @@ struct Log {
     QStringList writes; // "<control>: <table> ..." for each control after which a table changed
     int fired = 0;
     int passwords = 0; // password boxes answered
+    QStringList dialogs; // modal windows other than message boxes, by name
     int windows = 0;
     void clear() { *this = Log(); }
 };
@@ -155,6 +156,17 @@ QAbstractButton *acceptButton(QWidget *dlg) {
 struct Secrets;
 QStringList leaksIn(QWidget *w, const Secrets &s);
 const Secrets *g_secrets = nullptr;
+// Walks a modal window's own controls before it is answered (set while a menu key is walked).
+std::function<void(QWidget *)> g_walkModal;
+
+// Modal windows whose controls are not walked: the print preview's 打印 reaches a real printer
+// and its 导出 a file dialog; the password and input boxes are only answered.
+bool walksModal(QWidget *m) {
+    const QByteArray cls = m->metaObject()->className();
+    return qobject_cast<QDialog *>(m) && !qobject_cast<QMessageBox *>(m) && !qobject_cast<QInputDialog *>(m) &&
+           !qobject_cast<QFileDialog *>(m) && !cls.contains("ReportPreview") && !cls.contains("Print") &&
+           !m->objectName().startsWith(QLatin1String("InputQuery"));
+}
 
 // A modal box: the first answer is 是/确定 with every password typed as the administrator's;
 // a box still there later is cancelled, then closed.
@@ -162,6 +174,21 @@ void answerModal() {
     QWidget *m = QApplication::activeModalWidget();
     if (!m || !m->isVisible() || qobject_cast<QMenu *>(m))
         return;
+    if (m->property("attackWalking").toBool())
+        return;
+    if (g_walkModal && walksModal(m) && !m->property("attackWalked").toBool()) {
+        m->setProperty("attackWalked", true);
+        m->setProperty("attackWalking", true);
+        QPointer<QWidget> p(m);
+        QTimer::singleShot(0, m, [p] {
+            g_walkModal(p);
+            if (p) {
+                p->setProperty("attackWalking", false);
+                p->setProperty("attackTicks", 0);
+            }
+        });
+        return;
+    }
     // the count lives on the box itself: a later box may take a closed one's address
     const int tick = m->property("attackTicks").toInt();
     m->setProperty("attackTicks", tick + 1);
@@ -190,6 +217,8 @@ void answerModal() {
         return;
     }
     auto *d = qobject_cast<QDialog *>(m);
+    if (attempt == 0)
+        g.dialogs << (m->objectName().isEmpty() ? QString::fromLatin1(m->metaObject()->className()) : m->objectName());
     if (attempt == 0) {
         const bool input = qobject_cast<QInputDialog *>(m) != nullptr;
         for (QLineEdit *e : m->findChildren<QLineEdit *>())
@@ -845,6 +874,13 @@ private slots:
                 return now.isEmpty() ? nullptr : *now.begin();
             };
             Walker walker(main, c, key, secrets);
+            g_walkModal = [&walker](QWidget *m) {
+                if (m) {
+                    ++g.windows;
+                    walker.note(m);
+                    walker.walk(m, nullptr, kInnerBudgetMs, 1);
+                }
+            };
             QWidget *first = open();
             walker.checkWrites();
             const int passwordsAtOpen = g.passwords;
@@ -894,6 +930,7 @@ private slots:
         settle(20);
         session().reset();
         g_secrets = nullptr;
+        g_walkModal = nullptr;
 
         const QStringList changed = changedTables(before, contents(c));
         if (!g.fileDialogs.isEmpty())
@@ -902,6 +939,9 @@ private slots:
             qInfo().noquote() << key << "URLs not opened:" << g.urls.join(QStringLiteral("; "));
         qInfo().noquote() << key << "windows" << g.windows << "controls fired" << g.fired << "in" << clock.elapsed()
                           << "ms; messages:" << QStringList(g.messages.mid(0, 6)).join(QLatin1Char('|')).left(300);
+        g.dialogs.removeDuplicates();
+        if (!g.dialogs.isEmpty())
+            qInfo().noquote() << key << "modal windows answered:" << g.dialogs.join(QStringLiteral(", "));
         // each finding in full: the failure message is cut short
         for (const QString &w : g.writes)
             qInfo().noquote() << "wrote:" << w;
