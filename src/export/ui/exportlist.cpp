@@ -364,6 +364,8 @@ QMenu *ExportListWindow::makePopup() {
 void ExportListWindow::N1Click() {
     if (m_kind != ExportKind::Order || !m_ds->isActive() || m_ds->isEmpty())
         return;
+    if (!allowed(m_dm.ADOCon, exportWindow(m_kind).listRights, Right::Modify))
+        return; // a reminder changes the order: the modify right
     if (m_ds->value(QStringLiteral("awake")).toBool()) {
         inform(this, QStringLiteral("该单已为提醒单,请先取消提醒."));
         return;
@@ -382,6 +384,8 @@ void ExportListWindow::N1Click() {
 
 void ExportListWindow::N2Click() {
     if (m_kind != ExportKind::Order || !m_ds->isActive() || m_ds->isEmpty())
+        return;
+    if (!allowed(m_dm.ADOCon, exportWindow(m_kind).listRights, Right::Modify))
         return;
     if (!m_ds->value(QStringLiteral("awake")).toBool()) {
         inform(this, QStringLiteral("该单不是提醒单,不能取消提醒!"));
