@@ -548,6 +548,26 @@ private slots:
         w->close();
     }
 
+    // a page's 确定 reached while another page is shown (a shortcut, a script) writes nothing:
+    // the page never shown holds no loaded values, only its boxes' defaults
+    void okOfAPageNotShownWritesNothing() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        Connection &c = dm.ADOCon;
+        const QStringList columns = {"amountformat", "priceformat", "qtypformat", "dateeditmask"};
+        QStringList before;
+        for (const QString &col : columns)
+            before << configText(c, col.toLatin1().constData());
+        auto *w = new Tfrconfig(dm);
+        w->show();
+        w->showPage(Tfrconfig::CompanyPage);
+        w->BtnDataOk->click();
+        for (int i = 0; i < columns.size(); ++i)
+            QCOMPARE(configText(c, columns[i].toLatin1().constData()), before[i]);
+        QVERIFY(w->isVisible());
+        w->close();
+    }
+
     // ------------------------------------------------------------ options: company
     void companyLogoIsBmpOnly() {
         test::TestHome home;

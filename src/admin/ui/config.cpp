@@ -336,6 +336,9 @@ void Tfrconfig::clearPictureClick() {
 
 void Tfrconfig::companyOkClick() {
     runGuarded(this, kClass, [this] {
+        // a page's 确定 saves what its page shows; a page never shown holds no loaded values
+        if (PageControl1->currentIndex() != CompanyPage)
+            return;
         Dataset &c = *m_dm.ATcompany;
         if (!c.isActive())
             c.open();
@@ -435,6 +438,9 @@ QWidget *Tfrconfig::buildDataPage() {
 
 void Tfrconfig::dataOkClick() {
     runGuarded(this, kClass, [this] {
+        // a page's 确定 saves what its page shows; a page never shown holds no loaded values
+        if (PageControl1->currentIndex() != DataPage)
+            return;
         DataFormatPage d;
         d.amountDecimals = EditAmount->text();
         d.priceDecimals = EditPrice->text();
@@ -480,6 +486,8 @@ QWidget *Tfrconfig::buildNotePage(Page p) {
 
 void Tfrconfig::noteOkClick(Page p) {
     runGuarded(this, kClass, [this, p] {
+        if (PageControl1->currentIndex() != p)
+            return;
         const bool customer = p == CustomerNotePage;
         Dataset &config = *m_dm.Atconfig;
         saveOrderNote(config, customer ? QStringLiteral("remark") : QStringLiteral("remark1"),
@@ -596,6 +604,9 @@ void Tfrconfig::frontFolderClick() {
 
 void Tfrconfig::otherOkClick() {
     runGuarded(this, kClass, [this] {
+        // a page's 确定 saves what its page shows; a page never shown holds no loaded values
+        if (PageControl1->currentIndex() != OtherPage)
+            return;
         OtherSettingsPage o;
         o.imeName = ComboIme->currentText();
         o.picturePath = EditPicPath->text();
