@@ -3,7 +3,7 @@
 namespace mx::report {
 
 Tfrrbanktotal::Tfrrbanktotal(Dataset *list, Dataset *company, const ReportParty &account) {
-    Spec s;
+    Design s;
     s.dataset = QStringLiteral("AQoutdetail");
     m_dataset = s.dataset;
     s.list = list;

@@ -3,7 +3,7 @@
 namespace mx::report {
 
 Tfrrcusttotal::Tfrrcusttotal(Dataset *list, Dataset *company, const ReportParty &party) {
-    Spec s;
+    Design s;
     s.dataset = QStringLiteral("AQoutdetail");
     m_dataset = s.dataset;
     s.list = list;
@@ -37,7 +37,7 @@ Tfrrcusttotal::Tfrrcusttotal(Dataset *list, Dataset *company, const ReportParty 
 }
 
 Tfrrprovtotal::Tfrrprovtotal(Dataset *list, Dataset *company, const ReportParty &party) {
-    Spec s;
+    Design s;
     s.dataset = QStringLiteral("AQoutdetail");
     m_dataset = s.dataset;
     s.list = list;

@@ -3,7 +3,7 @@
 namespace mx::report {
 
 StatementForm::StatementForm(Dataset *list, Dataset *company, const ReportParty &party, bool customer) {
-    Spec s;
+    Design s;
     s.dataset = QStringLiteral("AQoutlist");
     m_dataset = s.dataset;
     s.list = list;

@@ -49,7 +49,7 @@ QString ReportForm::totalsWhole(const QString &field) const {
     return QStringLiteral("[FORMATFLOAT('0',AQtotallist.\"%1\")]").arg(field);
 }
 
-void ReportForm::build(const Spec &s) {
+void ReportForm::build(const Design &s) {
     m_dataset = s.dataset;
     Layout l;
     l.page.setPaper(QStringLiteral("A4"));

@@ -47,7 +47,7 @@ public:
     static QString closingText(Dataset *list, const QString &field = QStringLiteral("rest"));
 
 protected:
-    struct Spec {
+    struct Design {
         QString dataset; // the name the list is bound under
         Dataset *list = nullptr;
         Dataset *company = nullptr;
@@ -63,7 +63,7 @@ protected:
         QString remarkText;
         bool landscape = false;
     };
-    void build(const Spec &spec);
+    void build(const Design &design);
     QString money(const QString &field) const;
     QString moneySum(const QString &field) const;
     QString whole(const QString &field) const;

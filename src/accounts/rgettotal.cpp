@@ -13,7 +13,7 @@ QString companyNameOf(Dataset *company) {
 }
 
 Tfrrgettotal::Tfrrgettotal(Dataset *list, Dataset *company, Dataset *totals, bool receipts) {
-    Spec s;
+    Design s;
     s.dataset = QStringLiteral("AQoutdetail");
     s.list = list;
     s.company = company;

@@ -4,7 +4,7 @@ namespace mx::report {
 
 GoodsSummaryForm::GoodsSummaryForm(Dataset *list, Dataset *company, Dataset *totals, const QString &title,
                                    bool customerSide) {
-    Spec s;
+    Design s;
     s.dataset = QStringLiteral("AQoutdetail");
     s.list = list;
     s.company = company;

@@ -5,7 +5,7 @@
 namespace mx::report {
 
 Tfrrtrantotal::Tfrrtrantotal(Dataset *list, Dataset *company, Dataset *totals) {
-    Spec s;
+    Design s;
     s.dataset = QStringLiteral("AQoutdetail");
     s.list = list;
     s.company = company;
