@@ -126,7 +126,7 @@ void MasterListWindow::showEvent(QShowEvent *e) {
 }
 
 void MasterListWindow::placeDialog(QWidget *dialog, bool onScreen) {
-    // owned by this window (its transient parent), so it stays above it; centred as the Part says
+    // owned by this window (its transient parent), so it stays above it; centred on the main window, or on the screen
     placeCentred(dialog, onScreen ? nullptr : ownerMainWindow(this));
 }
 
