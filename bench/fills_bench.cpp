@@ -9,6 +9,7 @@
 // generated once and kept. The engine is SQLite unless the folder's works/connection.ini names
 // PostgreSQL. The fills stand on the schema's own lookup indexes; the output says if any is lacking.
 
+#include "benchcommon.h"
 #include "generator.h"
 #include "schemaindexes.h"
 
@@ -36,17 +37,9 @@ using namespace mx;
 
 namespace {
 
-template <typename F> double timedMs(F f) {
-    QElapsedTimer t;
-    t.start();
-    f();
-    return t.nsecsElapsed() / 1e6;
-}
+using mx::bench::timedMs;
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
+using mx::bench::median;
 
 // The lookups of the fills: party and account codes with the date, and the date alone for the
 // summaries.
@@ -105,10 +98,7 @@ int main(int argc, char **argv) {
             folder = QString::fromLocal8Bit(argv[i]);
     }
     QTemporaryDir tmp;
-    if (folder.isEmpty())
-        folder = tmp.path();
-    QDir().mkpath(folder);
-    qputenv("MARVIX_HOME", QFile::encodeName(folder));
+    bench::useProgramFolder(folder, tmp);
 
     try {
         const DbSettings settings = loadDbSettings(folder);

@@ -8,6 +8,7 @@
 // generated once and kept as a pristine copy beside it ("pristine.db"); every run starts from it.
 // The engine is SQLite unless the folder's works/connection.ini names PostgreSQL.
 
+#include "benchcommon.h"
 #include "generator.h"
 
 #include "admin/backup.h"
@@ -29,17 +30,9 @@ using namespace mx;
 
 namespace {
 
-template <typename F> double timedMs(F f) {
-    QElapsedTimer t;
-    t.start();
-    f();
-    return t.nsecsElapsed() / 1e6;
-}
+using mx::bench::timedMs;
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
+using mx::bench::median;
 
 qint64 count(Connection &c, const char *table) {
     return c.scalar(QStringLiteral("select count(*) from ") + QLatin1String(table)).toLongLong();
@@ -68,10 +61,7 @@ int main(int argc, char **argv) {
             folder = QString::fromLocal8Bit(argv[i]);
     }
     QTemporaryDir tmp;
-    if (folder.isEmpty())
-        folder = tmp.path();
-    QDir().mkpath(folder);
-    qputenv("MARVIX_HOME", QFile::encodeName(folder));
+    bench::useProgramFolder(folder, tmp);
 
     try {
         const DbSettings settings = loadDbSettings(folder);

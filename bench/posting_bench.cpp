@@ -15,6 +15,7 @@
 // The lookups these statements make need indexes (line tables by mainintno, the customer samples
 // by customer and sample, parties by code), all the schema's own; the output says if any is lacking.
 
+#include "benchcommon.h"
 #include "generator.h"
 #include "schemaindexes.h"
 
@@ -54,17 +55,9 @@ struct Figures {
     double postRules = 0, postBare = 0, reverseRules = 0, reverseBare = 0, password = 0;
 };
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
+using mx::bench::median;
 
-template <typename F> double timedMs(F f) {
-    QElapsedTimer t;
-    t.start();
-    f();
-    return t.nsecsElapsed() / 1e6;
-}
+using mx::bench::timedMs;
 
 // The indexes the posting's lookups stand on, all the schema's own.
 void checkIndexes(Connection &c) {
