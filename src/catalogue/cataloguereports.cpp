@@ -100,14 +100,7 @@ Tfrrproduct1::Tfrrproduct1(Connection &c, bool yearly) {
                  HAlign::Center, 16, true);
     title.font.underline = true;
     header.objects << title;
-    header.objects << formText(QStringLiteral("QRLabel12"), 0, 14, 18, 6, QStringLiteral("打印日期:"));
-    header.objects << formText(QStringLiteral("QRSysData1"), 18, 14, 30, 6,
-                               QStringLiteral("[FORMATDATETIME('yyyy-mm-dd',DATE)]"));
-    header.objects << formText(QStringLiteral("QRLabel13"), W - 24, 14, 6, 6, QStringLiteral("第"),
-                               HAlign::Right);
-    header.objects << formText(QStringLiteral("QRSysData2"), W - 18, 14, 12, 6, QStringLiteral("[PAGE#]"),
-                               HAlign::Center);
-    header.objects << formText(QStringLiteral("QRLabel14"), W - 6, 14, 6, 6, QStringLiteral("页"));
+    addPrintDateAndPage(header, 14, W);
 
     Band colHeader;
     colHeader.name = QStringLiteral("ColumnHeader1");

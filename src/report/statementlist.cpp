@@ -26,6 +26,17 @@ ReportObject boxed(ReportObject o) {
     return o;
 }
 
+void addPrintDateAndPage(Band &header, double y, double width) {
+    header.objects << formText(QStringLiteral("QRLabel12"), 0, y, 18, 6, QStringLiteral("打印日期:"));
+    header.objects << formText(QStringLiteral("QRSysData1"), 18, y, 30, 6,
+                               QStringLiteral("[FORMATDATETIME('yyyy-mm-dd',DATE)]"));
+    header.objects << formText(QStringLiteral("QRLabel13"), width - 24, y, 6, 6, QStringLiteral("第"),
+                               HAlign::Right);
+    header.objects << formText(QStringLiteral("QRSysData2"), width - 18, y, 12, 6, QStringLiteral("[PAGE#]"),
+                               HAlign::Center);
+    header.objects << formText(QStringLiteral("QRLabel14"), width - 6, y, 6, 6, QStringLiteral("页"));
+}
+
 QString StatementListReport::money(const QString &field) const {
     return QStringLiteral("[FORMATFLOAT('0.00',%1.\"%2\")]").arg(m_dataset, field);
 }
@@ -49,14 +60,7 @@ StatementListReport::StatementListReport(const QString &dataset, Dataset *list, 
     header.objects << formText(QStringLiteral("QRDBText20"), 0, 0, W, 9,
                                QStringLiteral("[ATcompany.\"name\"]"), HAlign::Center, 14, true);
     header.objects << formText(QStringLiteral("QRLabel1"), 0, 10, W, 9, title, HAlign::Center, 14, true);
-    header.objects << formText(QStringLiteral("QRLabel12"), 0, 21, 18, 6, QStringLiteral("打印日期:"));
-    header.objects << formText(QStringLiteral("QRSysData1"), 18, 21, 30, 6,
-                               QStringLiteral("[FORMATDATETIME('yyyy-mm-dd',DATE)]"));
-    header.objects << formText(QStringLiteral("QRLabel13"), W - 24, 21, 6, 6, QStringLiteral("第"),
-                               HAlign::Right);
-    header.objects << formText(QStringLiteral("QRSysData2"), W - 18, 21, 12, 6, QStringLiteral("[PAGE#]"),
-                               HAlign::Center);
-    header.objects << formText(QStringLiteral("QRLabel14"), W - 6, 21, 6, 6, QStringLiteral("页"));
+    addPrintDateAndPage(header, 21, W);
 
     Band colHeader;
     colHeader.name = QStringLiteral("ColumnHeader1");
