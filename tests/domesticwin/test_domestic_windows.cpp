@@ -23,6 +23,7 @@
 #include <QPointer>
 #include <QTableView>
 #include <QtTest>
+#include "support/docwindows.h"
 #include "support/modal.h"
 
 using namespace mx;
@@ -69,23 +70,9 @@ void addHeader(Connection &c, const QString &table, const QString &no, const QDa
          {"h", cancel}});
 }
 
-// What the main menu does before it shows a list.
-void prepareList(Tfrdm &dm, DocKind kind) {
-    session().NewDocMode = S("F");
-    session().CurrentBillType = docKind(kind).billType;
-    dm.AQoutlist->close();
-    dm.AQoutlist->clearSql();
-    dm.AQoutlist->clearParams();
-    dm.AQoutlist->addSql(S("SELECT * from ") + docKind(kind).headerTable);
-    dm.AQoutlist->open();
-}
+using test::prepareList;
 
-QStringList listedNumbers(Dataset *ds) {
-    QStringList out;
-    for (int r = 0; r < ds->recordCount(); ++r)
-        out << ds->value(r, ds->fieldIndex(S("intno"))).toString();
-    return out;
-}
+using test::listedNumbers;
 
 DomesticEditor *openEditor(DomesticListWindow *list) {
     return list->findChild<DomesticEditor *>();

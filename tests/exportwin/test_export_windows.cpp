@@ -20,6 +20,7 @@
 #include "shell/ui/commands.h"
 #include "catalogue/ui/kcsp.h"
 #include "catalogue/ui/register.h"
+#include "support/docwindows.h"
 #include "support/modal.h"
 #include "support/testhome.h"
 
@@ -62,24 +63,10 @@ void seed(Connection &c) {
           "values ('0000000002', 'G2', '691', 'H2', '茶壶', '000001', 20, 300, 20, 12, 'PCS', 0.2)"));
 }
 
-// What the main menu does before it shows a list.
-void prepareList(Tfrdm &dm, ExportKind kind) {
-    Dataset *ds = kind == ExportKind::Quotation ? dm.AQbjlist
-                                                : (kind == ExportKind::Order ? dm.AQplanlist : dm.AQoutwlist);
-    session().NewDocMode = S("F");
-    session().CurrentBillType = exportKind(kind).billType;
-    ds->close();
-    ds->clearSql();
-    ds->clearParams();
-    ds->addSql(S("SELECT * from ") + exportKind(kind).headerTable);
-    ds->open();
-}
+using test::prepareList;
 
 ExportEditor *editorOf(QWidget *opener) {
-    for (ExportEditor *e : opener->findChildren<ExportEditor *>())
-        if (e->isVisible())
-            return e;
-    return nullptr;
+    return test::visibleChildOf<ExportEditor>(opener);
 }
 
 // Opens the document through its list's 明细单.
@@ -89,10 +76,7 @@ ExportEditor *openFromList(ExportListWindow *list, const QString &no) {
     return editorOf(list);
 }
 
-void closeLater() {
-    QApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
+using test::closeLater;
 
 void setHeader(Connection &c, const QString &table, const QString &no, const QString &customer,
                bool pass = false, bool cancel = false, bool awake = false) {

@@ -18,6 +18,7 @@
 #include "shell/session.h"
 #include "shell/ui/commands.h"
 #include "shell/ui/prompts.h"
+#include "support/docwindows.h"
 #include "support/modal.h"
 #include "support/testhome.h"
 
@@ -71,23 +72,9 @@ void addHeader(Connection &c, const QString &table, const QString &no, const QDa
         {{"a", no}, {"b", d}, {"c", party}, {"d", name}, {"g", pass}, {"h", cancel}});
 }
 
-// What the main menu does before it shows a list.
-void prepareList(Tfrdm &dm, DocKind kind) {
-    session().NewDocMode = S("F");
-    session().CurrentBillType = docKind(kind).billType;
-    dm.AQoutlist->close();
-    dm.AQoutlist->clearSql();
-    dm.AQoutlist->clearParams();
-    dm.AQoutlist->addSql(S("SELECT * from ") + docKind(kind).headerTable);
-    dm.AQoutlist->open();
-}
+using test::prepareList;
 
-QStringList listed(Dataset *ds) {
-    QStringList out;
-    for (int r = 0; r < ds->recordCount(); ++r)
-        out << ds->value(r, ds->fieldIndex(S("intno"))).toString();
-    return out;
-}
+using test::listedNumbers;
 
 void search(MoneyListWindow *w, const QString &field, const QString &text) {
     w->ComboBox1->setCurrentText(field);
@@ -145,16 +132,7 @@ QVector<double> column(MoneyEditor *e, const char *field) {
     return out;
 }
 
-// Keys as the operator types them: each to the widget that has the focus.
-void press(int key, const QString &text = {}) {
-    QWidget *w = QApplication::focusWidget();
-    QVERIFY(w);
-    QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, text);
-    QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier, text);
-    QApplication::sendEvent(w, &down);
-    QApplication::sendEvent(w, &up);
-    QApplication::processEvents();
-}
+using test::press;
 void typeDigits(const QString &s) {
     for (const QChar ch : s)
         press(Qt::Key_0 + ch.digitValue(), QString(ch));
@@ -452,21 +430,21 @@ private slots:
             const QString nameItem = w->ComboBox1->itemText(3);
             search(w, S("单据号"), S("12"));
             QCOMPARE(w->Edit12->text(), S("0000000012"));
-            QCOMPARE(listed(dm.AQoutlist), QStringList{S("0000000012")});
+            QCOMPARE(listedNumbers(dm.AQoutlist), QStringList{S("0000000012")});
             search(w, S("单据号"), S(""));
-            QCOMPARE(listed(dm.AQoutlist).size(), 2);
+            QCOMPARE(listedNumbers(dm.AQoutlist).size(), 2);
             search(w, nameItem, S("华"));
-            QCOMPARE(listed(dm.AQoutlist), kind == DocKind::Receipt
+            QCOMPARE(listedNumbers(dm.AQoutlist), kind == DocKind::Receipt
                                                ? (QStringList{S("0000000012"), S("0000000013")})
                                                : QStringList{S("0000000012")});
             search(w, w->ComboBox1->itemText(2), S("2"));
-            QCOMPARE(listed(dm.AQoutlist), QStringList{S("0000000013")});
+            QCOMPARE(listedNumbers(dm.AQoutlist), QStringList{S("0000000013")});
             search(w, S("日期"), S("2026-01-06"));
-            QCOMPARE(listed(dm.AQoutlist), QStringList{S("0000000013")});
+            QCOMPARE(listedNumbers(dm.AQoutlist), QStringList{S("0000000013")});
             if (kind != DocKind::Receipt) {
                 search(w, S("日期"), S("2026-13-45"));
                 QCOMPARE(m_prompts.messages.last(), S("2026-13-45是无效日期!"));
-                QCOMPARE(listed(dm.AQoutlist), QStringList{S("0000000013")});
+                QCOMPARE(listedNumbers(dm.AQoutlist), QStringList{S("0000000013")});
             }
             w->close();
             QCoreApplication::processEvents();
@@ -763,7 +741,7 @@ private slots:
             w->show();
             // a search keeps its rows: the editor reads back its own row only
             search(w, S("单据号"), S("5"));
-            QCOMPARE(listed(dm.AQoutlist), QStringList{S("0000000005")});
+            QCOMPARE(listedNumbers(dm.AQoutlist), QStringList{S("0000000005")});
             w->detailClick();
             MoneyEditor *e = editorOf(w);
             QVERIFY(e);
@@ -779,7 +757,7 @@ private slots:
             }
             e->quitClick();
             QCoreApplication::processEvents();
-            QCOMPARE(listed(dm.AQoutlist), QStringList{S("0000000005")});
+            QCOMPARE(listedNumbers(dm.AQoutlist), QStringList{S("0000000005")});
             QCOMPARE(dm.AQoutlist->value(S("rest")).toDouble(), kind == DocKind::Receipt ? 900.0 : 400.0);
             w->close();
             QCoreApplication::processEvents();
