@@ -31,6 +31,7 @@
 #include <QTimer>
 #include <QtTest>
 #include "support/modal.h"
+#include "support/recorders.h"
 
 using namespace mx;
 
@@ -43,17 +44,10 @@ QString S(const char *s) { return QString::fromUtf8(s); }
 
 using FakePrompts = test::RecordingPrompts;
 
-// The refusals of the guarded handlers go to the same record.
-struct FakeBoxes : AdminDialogs {
-    FakePrompts *prompts = nullptr;
-    void message(QWidget *, const QString &text) override { prompts->messages << text; }
-};
+using FakeBoxes = test::RecordingBoxes;
 
-QStringList g_errors;
-void recordError(const std::exception &e, const QString &) {
-    const auto *mx = dynamic_cast<const Exception *>(&e);
-    g_errors << (mx ? mx->message() : QString::fromUtf8(e.what()));
-}
+using test::g_errors;
+using test::recordError;
 
 
 

@@ -18,6 +18,7 @@
 #include "shell/ui/commands.h"
 #include "shell/ui/prompts.h"
 #include "support/modal.h"
+#include "support/recorders.h"
 #include "support/testhome.h"
 
 #include <QAction>
@@ -40,16 +41,10 @@ namespace {
 QString S(const char *s) { return QString::fromUtf8(s); }
 using FakePrompts = test::RecordingPrompts;
 
-struct FakeBoxes : AdminDialogs {
-    FakePrompts *prompts = nullptr;
-    void message(QWidget *, const QString &text) override { prompts->messages << text; }
-};
+using FakeBoxes = test::RecordingBoxes;
 
-QStringList g_errors;
-void recordError(const std::exception &e, const QString &) {
-    const auto *mx = dynamic_cast<const Exception *>(&e);
-    g_errors << (mx ? mx->message() : QString::fromUtf8(e.what()));
-}
+using test::g_errors;
+using test::recordError;
 
 void addCustomer(Connection &c, const QString &key, const QString &id, const QString &name, const QString &oprht,
                  double balance = 0, double amount = 0, double pay = 0) {
