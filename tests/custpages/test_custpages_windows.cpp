@@ -17,6 +17,7 @@
 #include "shell/session.h"
 #include "shell/ui/commands.h"
 #include "shell/ui/prompts.h"
+#include "support/layouts.h"
 #include "support/modal.h"
 #include "support/recorders.h"
 #include "support/testhome.h"
@@ -617,20 +618,7 @@ private slots:
         Connection &c = dm.ADOCon;
         fill(c);
         // a layout over RMDBDataSet1 under both names
-        report::Layout l;
-        l.page.setPaper(S("A4"));
-        report::Band b;
-        b.name = S("MasterData1");
-        b.kind = report::BandKind::MasterData;
-        b.dataset = S("RMDBDataSet1");
-        b.height = 8;
-        report::ReportObject o;
-        o.name = S("Memo1");
-        o.kind = report::ObjectKind::Text;
-        o.rect = QRectF(0, 0, 80, 8);
-        o.text = S("[RMDBDataSet1.\"gsbh\"]");
-        b.objects << o;
-        l.bands << b;
+        const report::Layout l = test::oneFieldLayout(S("RMDBDataSet1"), S("gsbh"));
         QDir(home.folder()).mkpath(S("report"));
         QVERIFY(l.save(QDir(home.folder()).filePath(S("report/kcsp2.rmf"))));
         QVERIFY(l.save(QDir(home.folder()).filePath(S("report/prodpic.rmf"))));
