@@ -125,6 +125,18 @@ void typeCell(MoneyEditor *e, const char *field, double v) {
     QVERIFY(e->lineModel()->setData(e->lineModel()->index(row, e->lineModel()->columnOf(S(field))), v));
 }
 
+// A new transfer out of account 201 with one line into `to`: the amount out and the rate.
+MoneyEditor *newTransfer(Tfrdm &dm, QWidget *main, MoneyListWindow *&list, const char *to, double amount,
+                         double rate) {
+    MoneyEditor *e = newFromList(dm, main, DocKind::Transfer, list);
+    enterParty(e, "201");
+    e->lines()->last();
+    pickAccount(dm, e, to);
+    typeCell(e, "amount", amount);
+    typeCell(e, "rebate", rate);
+    return e;
+}
+
 QVector<double> column(MoneyEditor *e, const char *field) {
     QVector<double> out;
     for (int r = 0; r < e->lines()->recordCount(); ++r)
@@ -310,12 +322,7 @@ private slots:
         seed(c);
         QWidget main;
         MoneyListWindow *w = nullptr;
-        MoneyEditor *e = newFromList(dm, &main, DocKind::Transfer, w);
-        enterParty(e, "201");
-        e->lines()->last();
-        pickAccount(dm, e, "201");
-        typeCell(e, "amount", 100);
-        typeCell(e, "rebate", 1.2);
+        MoneyEditor *e = newTransfer(dm, &main, w, "201", 100, 1.2);
         QPointer<MoneyEditor> alive(e);
         e->ToolButton4->trigger();
         QTRY_VERIFY(!alive);
@@ -694,12 +701,7 @@ private slots:
         seed(c);
         QWidget main;
         MoneyListWindow *w = nullptr;
-        MoneyEditor *e = newFromList(dm, &main, DocKind::Transfer, w);
-        enterParty(e, "201");
-        e->lines()->last();
-        pickAccount(dm, e, "102");
-        typeCell(e, "amount", 100);
-        typeCell(e, "rebate", 7.5);
+        MoneyEditor *e = newTransfer(dm, &main, w, "102", 100, 7.5);
         QString dump;
         bool asked = false;
         MoneyPrintHooks::preview = [&dump](report::Report &r, QWidget *) { dump = r.dumpText(); };
