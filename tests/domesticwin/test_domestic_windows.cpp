@@ -702,17 +702,9 @@ private slots:
         QWidget main;
         for (const auto &k : keys) {
             prepareList(dm, k.kind);
-            main.setEnabled(false);
-            QVERIFY(CommandTable::instance().run(S(k.key), &main));
-            auto *w = main.findChild<DomesticListWindow *>();
-            QVERIFY(w);
-            QCOMPARE(w->windowTitle(), S(k.caption));
-            QPointer<DomesticListWindow> alive(w);
-            w->quit->trigger();
-            QCoreApplication::processEvents();
-            QVERIFY(main.isEnabled());
-            QVERIFY(!dm.AQoutlist->isActive());
-            delete alive.data();
+            test::menuKeyOpensList<DomesticListWindow>(dm, main, S(k.key), S(k.caption));
+            if (QTest::currentTestFailed())
+                return;
         }
     }
 

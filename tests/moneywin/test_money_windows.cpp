@@ -1054,17 +1054,9 @@ private slots:
         QWidget main;
         for (const auto &k : keys) {
             prepareList(dm, k.kind);
-            main.setEnabled(false);
-            QVERIFY(CommandTable::instance().run(S(k.key), &main));
-            auto *w = main.findChild<MoneyListWindow *>();
-            QVERIFY(w);
-            QCOMPARE(w->windowTitle(), S(k.caption));
-            QPointer<MoneyListWindow> alive(w);
-            w->quit->trigger();
-            QCoreApplication::processEvents();
-            QVERIFY(main.isEnabled());
-            QVERIFY(!dm.AQoutlist->isActive());
-            delete alive.data();
+            test::menuKeyOpensList<MoneyListWindow>(dm, main, S(k.key), S(k.caption));
+            if (QTest::currentTestFailed())
+                return;
         }
     }
 

@@ -6,9 +6,11 @@
 #include "domestic/billkinds.h"
 #include "export/exportdocs.h"
 #include "shell/session.h"
+#include "shell/ui/commands.h"
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QStringList>
 #include <QtTest>
 
@@ -68,6 +70,23 @@ inline void press(int key, const QString &text = {}) {
     QApplication::sendEvent(w, &down);
     QApplication::sendEvent(w, &up);
     QApplication::processEvents();
+}
+
+// A menu key opens its list (of type List, its dataset prepared) over the disabled main window,
+// with the caption; 返回 closes it, enables the main window again and closes the list's dataset.
+template <typename List>
+void menuKeyOpensList(Tfrdm &dm, QWidget &main, const QString &key, const QString &caption) {
+    main.setEnabled(false);
+    QVERIFY(CommandTable::instance().run(key, &main));
+    auto *w = main.findChild<List *>();
+    QVERIFY(w);
+    QCOMPARE(w->windowTitle(), caption);
+    QPointer<List> alive(w);
+    w->quit->trigger();
+    QCoreApplication::processEvents();
+    QVERIFY(main.isEnabled());
+    QVERIFY(!dm.AQoutlist->isActive());
+    delete alive.data();
 }
 
 } // namespace mx::test
