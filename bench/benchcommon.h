@@ -14,6 +14,8 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -41,6 +43,27 @@ inline double percentile(std::vector<double> v, double p) {
     return v[std::min(v.size() - 1, static_cast<size_t>(p * (v.size() - 1) + 0.5))];
 }
 
+// The usual arguments "[--small] [--repeat N] [folder]": the generator's small scale, how many
+// runs (at least one), the program folder (empty: a temporary one).
+struct RunArgs {
+    bool small = false;
+    int repeat = 1;
+    QString folder;
+};
+inline RunArgs parseRunArgs(int argc, char **argv, int defaultRepeat) {
+    RunArgs a;
+    a.repeat = defaultRepeat;
+    for (int i = 1; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--small"))
+            a.small = true;
+        else if (!std::strcmp(argv[i], "--repeat") && i + 1 < argc)
+            a.repeat = std::max(1, std::atoi(argv[++i]));
+        else
+            a.folder = QString::fromLocal8Bit(argv[i]);
+    }
+    return a;
+}
+
 // Makes folder the program folder of this run: the temporary one when none was named (it lives
 // as long as tmp). The name is passed on as given, so a relative folder stays relative.
 inline void useProgramFolder(QString &folder, const QTemporaryDir &tmp) {
@@ -48,6 +71,12 @@ inline void useProgramFolder(QString &folder, const QTemporaryDir &tmp) {
         folder = tmp.path();
     QDir().mkpath(folder);
     qputenv("MARVIX_HOME", QFile::encodeName(folder));
+}
+
+// A fresh temporary program folder (with its works folder) as the program folder of this run.
+inline void useTemporaryProgramFolder(const QTemporaryDir &dir) {
+    QDir(dir.path()).mkpath(QStringLiteral("works"));
+    qputenv("MARVIX_HOME", dir.path().toLocal8Bit());
 }
 
 // A database of its own on the PostgreSQL server tests/pg.sh names, dropped again when this goes

@@ -178,8 +178,7 @@ int main(int argc, char **argv) {
     std::vector<Figures> all;
     try {
         QTemporaryDir dir;
-        QDir(dir.path()).mkpath(QStringLiteral("works"));
-        qputenv("MARVIX_HOME", dir.path().toLocal8Bit());
+        mx::bench::useTemporaryProgramFolder(dir);
         all.push_back(runOn(mx::loadDbSettings(dir.path()), o));
         print(all.back(), o.edits);
         std::fflush(stdout);

@@ -86,17 +86,10 @@ struct Figure {
 
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
-    bool small = false;
-    int repeat = 5;
-    QString folder;
-    for (int i = 1; i < argc; ++i) {
-        if (!std::strcmp(argv[i], "--small"))
-            small = true;
-        else if (!std::strcmp(argv[i], "--repeat") && i + 1 < argc)
-            repeat = std::max(1, std::atoi(argv[++i]));
-        else
-            folder = QString::fromLocal8Bit(argv[i]);
-    }
+    const bench::RunArgs args = bench::parseRunArgs(argc, argv, 5);
+    const bool small = args.small;
+    const int repeat = args.repeat;
+    QString folder = args.folder;
     QTemporaryDir tmp;
     bench::useProgramFolder(folder, tmp);
 

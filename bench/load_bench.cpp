@@ -219,8 +219,7 @@ int main(int argc, char **argv) {
     try {
         if (o.engines.contains(QStringLiteral("sqlite"))) {
             QTemporaryDir dir;
-            QDir(dir.path()).mkpath(QStringLiteral("works"));
-            qputenv("MARVIX_HOME", dir.path().toLocal8Bit());
+            mx::bench::useTemporaryProgramFolder(dir);
             held = runOn(mx::loadDbSettings(dir.path()), o) && held;
             std::printf("\n");
         }

@@ -32,7 +32,6 @@
 #include <QElapsedTimer>
 #include <QPasswordDigestor>
 #include <QTemporaryDir>
-#include <QUuid>
 
 #include <algorithm>
 #include <cstdio>
@@ -408,39 +407,16 @@ int main(int argc, char **argv) {
     }
     try {
         QTemporaryDir dir;
-        QDir(dir.path()).mkpath(QStringLiteral("works"));
-        qputenv("MARVIX_HOME", dir.path().toLocal8Bit());
+        bench::useTemporaryProgramFolder(dir);
         const Figures lite = runOn(loadDbSettings(dir.path()), o, o.small);
         print(lite, o);
 
-        const QByteArray host = qgetenv("MARVIX_TEST_PGHOST");
-        if (host.isEmpty()) {
+        bench::ScratchPgDatabase pg;
+        if (!pg.settings()) {
             std::printf("\nPostgreSQL: no server named (run through tests/pg.sh)\n");
             return 0;
         }
-        DbSettings pg;
-        pg.engine = QStringLiteral("postgres");
-        pg.host = QString::fromLocal8Bit(host);
-        pg.port = qEnvironmentVariableIntValue("MARVIX_TEST_PGPORT");
-        pg.user = qEnvironmentVariable("MARVIX_TEST_PGUSER");
-        pg.password = qEnvironmentVariable("MARVIX_TEST_PGPASSWORD");
-        DbSettings admin = pg;
-        admin.database = QStringLiteral("postgres");
-        pg.database = QStringLiteral("bench_") + QUuid::createUuid().toString(QUuid::Id128).left(12);
-        Connection a(QStringLiteral("benchadmin"));
-        a.open(admin);
-        a.exec(QStringLiteral("create database ") + pg.database);
-        struct Drop {
-            Connection &a;
-            QString db;
-            ~Drop() {
-                try {
-                    a.exec(QStringLiteral("drop database if exists %1 with (force)").arg(db));
-                } catch (...) {
-                }
-            }
-        } drop{a, pg.database};
-        const Figures server = runOn(pg, o, o.small || o.pgSmall);
+        const Figures server = runOn(*pg.settings(), o, o.small || o.pgSmall);
         print(lite, o);
         print(server, o);
         std::printf("\nPostgreSQL / SQLite: posting %.1fx, reversal %.1fx (rules)\n",
