@@ -26,6 +26,15 @@ ReportObject boxed(ReportObject o) {
     return o;
 }
 
+Band formBand(const QString &name, BandKind kind, double height, const QString &dataset) {
+    Band b;
+    b.name = name;
+    b.kind = kind;
+    b.dataset = dataset;
+    b.height = height;
+    return b;
+}
+
 void addPrintDateAndPage(Band &header, double y, double width) {
     header.objects << formText(QStringLiteral("QRLabel12"), 0, y, 18, 6, QStringLiteral("打印日期:"));
     header.objects << formText(QStringLiteral("QRSysData1"), 18, y, 30, 6,
@@ -53,28 +62,15 @@ StatementListReport::StatementListReport(const QString &dataset, Dataset *list, 
     l.page.margins = QMarginsF(12, 12, 10, 12);
     const double W = l.page.contentWidth();
 
-    Band header;
-    header.name = QStringLiteral("PageHeader1");
-    header.kind = BandKind::PageHeader;
-    header.height = 28;
+    Band header = formBand(QStringLiteral("PageHeader1"), BandKind::PageHeader, 28);
     header.objects << formText(QStringLiteral("QRDBText20"), 0, 0, W, 9,
                                QStringLiteral("[ATcompany.\"name\"]"), HAlign::Center, 14, true);
     header.objects << formText(QStringLiteral("QRLabel1"), 0, 10, W, 9, title, HAlign::Center, 14, true);
     addPrintDateAndPage(header, 21, W);
 
-    Band colHeader;
-    colHeader.name = QStringLiteral("ColumnHeader1");
-    colHeader.kind = BandKind::ColumnHeader;
-    colHeader.height = 7;
-    Band detail;
-    detail.name = QStringLiteral("DetailBand1");
-    detail.kind = BandKind::MasterData;
-    detail.dataset = dataset;
-    detail.height = 7;
-    Band summary;
-    summary.name = QStringLiteral("SummaryBand1");
-    summary.kind = BandKind::Summary;
-    summary.height = 8;
+    Band colHeader = formBand(QStringLiteral("ColumnHeader1"), BandKind::ColumnHeader, 7);
+    Band detail = formBand(QStringLiteral("DetailBand1"), BandKind::MasterData, 7, dataset);
+    Band summary = formBand(QStringLiteral("SummaryBand1"), BandKind::Summary, 8);
     double x = 0;
     int n = 1;
     for (const StatementColumn &c : columns) {
