@@ -87,14 +87,7 @@ class CustomerExtrasWindows : public QObject {
 
 private slots:
     void init() {
-        session().reset();
-        session().OperatorNo = kAdministratorNo;
-        m_prompts = FakePrompts();
-        Prompts::install(&m_prompts);
-        m_boxes.prompts = &m_prompts;
-        AdminDialogs::install(&m_boxes);
-        g_errors.clear();
-        setErrorHook(&recordError);
+        test::beginRecording(m_prompts, m_boxes);
         m_opened.clear();
         CustomerAttachPage::setFileChooser([this](QWidget *) { return m_chosen; });
         CustomerAttachPage::setFileOpener([this](const QString &p) { m_opened << p; });
@@ -102,10 +95,7 @@ private slots:
     void cleanup() {
         CustomerAttachPage::setFileChooser({});
         CustomerAttachPage::setFileOpener({});
-        setErrorHook(nullptr);
-        AdminDialogs::install(nullptr);
-        Prompts::install(nullptr);
-        session().reset();
+        test::endRecording();
     }
 
     void attachmentsPageAddsOpensFindsAndDeletes() {

@@ -147,20 +147,10 @@ class CustPagesWindows : public QObject {
 
 private slots:
     void init() {
-        session().reset();
-        session().OperatorNo = kAdministratorNo;
-        m_prompts = FakePrompts();
-        Prompts::install(&m_prompts);
-        m_boxes.prompts = &m_prompts;
-        AdminDialogs::install(&m_boxes);
-        g_errors.clear();
-        setErrorHook(&recordError);
+        test::beginRecording(m_prompts, m_boxes);
     }
     void cleanup() {
-        setErrorHook(nullptr);
-        AdminDialogs::install(nullptr);
-        Prompts::install(nullptr);
-        session().reset();
+        test::endRecording();
     }
 
     void statementsListOnlyVisibleCustomers() {

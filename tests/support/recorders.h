@@ -3,6 +3,7 @@
 // recorded prompts, and the errors the guarded handlers report.
 #include "admin/ui/admindialogs.h"
 #include "data/errors.h"
+#include "shell/session.h"
 #include "support/modal.h"
 
 #include <QStringList>
@@ -21,6 +22,25 @@ inline QStringList g_errors;
 inline void recordError(const std::exception &e, const QString &) {
     const auto *mx = dynamic_cast<const Exception *>(&e);
     g_errors << (mx ? mx->message() : QString::fromUtf8(e.what()));
+}
+
+// A test's start as the administrator with everything recorded: the prompts, the admin boxes
+// into the same record, the errors into g_errors. endRecording undoes it.
+inline void beginRecording(RecordingPrompts &prompts, RecordingBoxes &boxes) {
+    session().reset();
+    session().OperatorNo = kAdministratorNo;
+    prompts = RecordingPrompts();
+    Prompts::install(&prompts);
+    boxes.prompts = &prompts;
+    AdminDialogs::install(&boxes);
+    g_errors.clear();
+    setErrorHook(&recordError);
+}
+inline void endRecording() {
+    setErrorHook(nullptr);
+    AdminDialogs::install(nullptr);
+    Prompts::install(nullptr);
+    session().reset();
 }
 
 } // namespace mx::test
