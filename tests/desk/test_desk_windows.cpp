@@ -158,16 +158,9 @@ private slots:
     void init() {
         // a handler that pulls the rows from under an open cell shows up as one of these
         QTest::failOnWarning(QRegularExpression(S("does not belong to this view|index was invalid|editing failed")));
-        session().reset();
-        session().OperatorNo = kAdministratorNo;
-        m_prompts = test::RecordingPrompts();
-        Prompts::install(&m_prompts);
-        setShortDateFormat(S("yyyy-mm-dd"));
+        test::beginWindowTest(m_prompts);
     }
-    void cleanup() {
-        Prompts::install(nullptr);
-        session().reset();
-    }
+    void cleanup() { test::endWindowTest(); }
 
     // 箱数, Enter: the typed cartons are kept and the next line is added.
     void typedCartonsKeptByEnter() {

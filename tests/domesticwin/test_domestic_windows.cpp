@@ -101,16 +101,9 @@ class DomesticWindows : public QObject {
 
 private slots:
     void init() {
-        session().reset();
-        session().OperatorNo = kAdministratorNo;
-        m_prompts = FakePrompts();
-        Prompts::install(&m_prompts);
-        setShortDateFormat(S("yyyy-mm-dd"));
+        test::beginWindowTest(m_prompts);
     }
-    void cleanup() {
-        Prompts::install(nullptr);
-        session().reset();
-    }
+    void cleanup() { test::endWindowTest(); }
 
     void customerListSearches() {
         test::TestHome home;

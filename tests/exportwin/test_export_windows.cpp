@@ -119,16 +119,9 @@ class ExportWindows : public QObject {
 
 private slots:
     void init() {
-        session().reset();
-        session().OperatorNo = kAdministratorNo;
-        m_prompts = test::RecordingPrompts();
-        Prompts::install(&m_prompts);
-        setShortDateFormat(S("yyyy-mm-dd"));
+        test::beginWindowTest(m_prompts);
     }
-    void cleanup() {
-        Prompts::install(nullptr);
-        session().reset();
-    }
+    void cleanup() { test::endWindowTest(); }
 
     // quotation -> order -> shipping documents, posted, reversed
     void chainThroughTheThreeDocuments() {

@@ -162,11 +162,7 @@ private slots:
     void init() {
         m_preview = MoneyPrintHooks::preview;
         m_askPrinter = MoneyPrintHooks::askPrinter;
-        session().reset();
-        session().OperatorNo = kAdministratorNo;
-        m_prompts = test::RecordingPrompts();
-        Prompts::install(&m_prompts);
-        setShortDateFormat(S("yyyy-mm-dd"));
+        test::beginWindowTest(m_prompts);
     }
     void cleanup() {
         MoneyPrintHooks::preview = m_preview;

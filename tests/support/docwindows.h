@@ -5,6 +5,8 @@
 #include "data/dm.h"
 #include "domestic/billkinds.h"
 #include "export/exportdocs.h"
+#include "support/modal.h"
+#include "shell/dateformat.h"
 #include "shell/session.h"
 #include "shell/ui/commands.h"
 
@@ -15,6 +17,20 @@
 #include <QtTest>
 
 namespace mx::test {
+
+// A window test's start as the administrator, the prompts recorded, dates typed as yyyy-mm-dd;
+// endWindowTest undoes it.
+inline void beginWindowTest(RecordingPrompts &prompts) {
+    session().reset();
+    session().OperatorNo = kAdministratorNo;
+    prompts = RecordingPrompts();
+    Prompts::install(&prompts);
+    setShortDateFormat(QStringLiteral("yyyy-mm-dd"));
+}
+inline void endWindowTest() {
+    Prompts::install(nullptr);
+    session().reset();
+}
 
 // What the main menu does before it shows a list: the kind's bill type set, the list's dataset
 // opened on its whole header table.
