@@ -79,7 +79,7 @@ struct Figure {
     const char *name;
     std::function<ReportView()> refresh;
     std::function<void()> bare;
-    std::vector<double> refreshMs, fillMs, bareMs;
+    std::vector<double> refreshMs, fillMs, bareMs; // filled by the runs
 };
 
 } // namespace
@@ -184,10 +184,7 @@ int main(int argc, char **argv) {
                            [&] {
                                drain(c, before(journal), acct);
                                drain(c, bare(journal, QStringLiteral("billdate, billtype, sphh")), acct);
-                           },
-                           {},
-                           {},
-                           {}});
+                           }});
         figures.push_back({"customer ledger",
                            [&] {
                                return refreshLedger(c, PartySide::Customer, year, {customer, {}}).rows;
@@ -195,10 +192,7 @@ int main(int argc, char **argv) {
                            [&] {
                                drain(c, before(ledger), cust);
                                drain(c, bare(ledger, QStringLiteral("billdate, billtype, sphh")), cust);
-                           },
-                           {},
-                           {},
-                           {}});
+                           }});
         figures.push_back({"customer statement",
                            [&] {
                                return refreshStatement(c, PartySide::Customer, year, {customer, {}}).rows;
@@ -206,10 +200,7 @@ int main(int argc, char **argv) {
                            [&] {
                                drain(c, before(statement), cust);
                                drain(c, bare(statement, QStringLiteral("billdate, billtype")), cust);
-                           },
-                           {},
-                           {},
-                           {}});
+                           }});
         figures.push_back(
             {"sales summary (sums)",
              // the grid shows the lines from the line table itself, not from a work table
@@ -223,10 +214,7 @@ int main(int argc, char **argv) {
                                       "sum(sl * (dj_n - coalesce(dj_w, 0))) from outdetail where %1")
                            .arg(summaryWhere),
                        base);
-             },
-             {},
-             {},
-             {}});
+             }});
         figures.push_back(
             {"sales summary grouped by sample",
              [&] { return groupSummary(c, DocKind::Sales, year, {}).lines; },
@@ -242,10 +230,7 @@ int main(int argc, char **argv) {
                                       "sphh, spmc")
                            .arg(summaryWhere),
                        base);
-             },
-             {},
-             {},
-             {}});
+             }});
 
         // one warm-up of each, then the runs, the fill and its bare SQL side by side
         auto fill = [&](Figure &f, bool timed) {
