@@ -104,15 +104,7 @@ QStringList col(Dataset *ds, const char *name) {
     return out;
 }
 
-QString pageText(report::Report &r, const QString &shot) {
-    r.prepare();
-    QStringList out;
-    for (int p = 0; p < r.pageCount(); ++p)
-        for (const report::PageItem &i : r.pageItems(p))
-            out << i.text;
-    r.renderPage(0, 60).save(QDir::temp().filePath(shot));
-    return out.join(QLatin1Char('|'));
-}
+using test::pageText;
 
 // A document editor's line, as the export and domestic editors offer it to the pickers.
 class FakeEditor : public QWidget, public PickerLineTarget {

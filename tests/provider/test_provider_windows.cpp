@@ -124,15 +124,7 @@ void fill(Connection &c) {
     addSample(c, S("0000000004"), S("000002"), S("JX-001"), S("000001000002"), S("B1"));
 }
 
-QString pageText(report::Report &r, const QString &shot) {
-    r.prepare();
-    QStringList out;
-    for (int p = 0; p < r.pageCount(); ++p)
-        for (const report::PageItem &i : r.pageItems(p))
-            out << i.text;
-    r.renderPage(0, 60).save(QDir::temp().filePath(shot));
-    return out.join(QLatin1Char('|'));
-}
+using test::pageText;
 
 } // namespace
 

@@ -1,9 +1,13 @@
 #pragma once
-// Layouts the window tests print through: the smallest layout that lists one field of a dataset.
+// Printing in the window tests: the smallest layout that lists one field of a dataset, and the
+// text of a prepared report.
 #include "report/report.h"
 
+#include <QDir>
+#include <QImage>
 #include <QRectF>
 #include <QString>
+#include <QStringList>
 
 namespace mx::test {
 
@@ -24,6 +28,18 @@ inline report::Layout oneFieldLayout(const QString &dataset, const QString &fiel
     b.objects << o;
     l.bands << b;
     return l;
+}
+
+// Every text of the report's pages joined by '|'; its first page saved as `shot` in the temporary
+// folder to look at.
+inline QString pageText(report::Report &r, const QString &shot) {
+    r.prepare();
+    QStringList out;
+    for (int p = 0; p < r.pageCount(); ++p)
+        for (const report::PageItem &i : r.pageItems(p))
+            out << i.text;
+    r.renderPage(0, 60).save(QDir::temp().filePath(shot));
+    return out.join(QLatin1Char('|'));
 }
 
 } // namespace mx::test
