@@ -9,6 +9,7 @@
 // Without a folder a temporary program folder is used and removed. With one, its database is
 // generated when it holds no samples yet, else reused as it is (the edits change it).
 
+#include "benchcommon.h"
 #include "generator.h"
 
 #include "data/datasetmodel.h"
@@ -172,13 +173,7 @@ WalkResult walkRaw(const QString &path, const QString &sql, Sink &sink) {
     return r;
 }
 
-double percentile(std::vector<double> v, double p) {
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    const size_t i = std::min(v.size() - 1, static_cast<size_t>(p * (v.size() - 1) + 0.5));
-    return v[i];
-}
+using mx::bench::percentile;
 
 int usage() {
     std::fprintf(stderr,

@@ -9,6 +9,7 @@
 // (MARVIX_TEST_PGHOST, MARVIX_TEST_PGPORT, MARVIX_TEST_PGUSER, MARVIX_TEST_PGPASSWORD). A database
 // of its own is created on that server and dropped at the end.
 
+#include "benchcommon.h"
 #include "generator.h"
 
 #include "data/dm.h"
@@ -17,7 +18,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QTemporaryDir>
-#include <QUuid>
 
 #include <algorithm>
 #include <chrono>
@@ -31,12 +31,7 @@ using Clock = std::chrono::steady_clock;
 
 double msSince(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
 
-double percentile(std::vector<double> v, double p) {
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, static_cast<size_t>(p * (v.size() - 1) + 0.5))];
-}
+using mx::bench::percentile;
 
 struct Figures {
     QString engine;
@@ -183,41 +178,18 @@ int main(int argc, char **argv) {
     std::vector<Figures> all;
     try {
         QTemporaryDir dir;
-        QDir(dir.path()).mkpath(QStringLiteral("works"));
-        qputenv("MARVIX_HOME", dir.path().toLocal8Bit());
+        mx::bench::useTemporaryProgramFolder(dir);
         all.push_back(runOn(mx::loadDbSettings(dir.path()), o));
         print(all.back(), o.edits);
         std::fflush(stdout);
 
-        const QByteArray host = qgetenv("MARVIX_TEST_PGHOST");
-        if (host.isEmpty()) {
+        mx::bench::ScratchPgDatabase pg;
+        if (!pg.settings()) {
             std::printf("\nPostgreSQL: no server named (run through tests/pg.sh)\n");
             return 0;
         }
-        mx::DbSettings pg;
-        pg.engine = QStringLiteral("postgres");
-        pg.host = QString::fromLocal8Bit(host);
-        pg.port = qEnvironmentVariableIntValue("MARVIX_TEST_PGPORT");
-        pg.user = qEnvironmentVariable("MARVIX_TEST_PGUSER");
-        pg.password = qEnvironmentVariable("MARVIX_TEST_PGPASSWORD");
-        mx::DbSettings admin = pg;
-        admin.database = QStringLiteral("postgres");
-        pg.database = QStringLiteral("bench_") + QUuid::createUuid().toString(QUuid::Id128).left(12);
-        mx::Connection a(QStringLiteral("benchadmin"));
-        a.open(admin);
-        a.exec(QStringLiteral("create database ") + pg.database);
-        struct Drop {
-            mx::Connection &a;
-            QString db;
-            ~Drop() {
-                try {
-                    a.exec(QStringLiteral("drop database if exists %1 with (force)").arg(db));
-                } catch (...) {
-                }
-            }
-        } drop{a, pg.database};
         std::printf("\n");
-        all.push_back(runOn(pg, o));
+        all.push_back(runOn(*pg.settings(), o));
         print(all.back(), o.edits);
         if (all.size() == 2)
             std::printf("\nPostgreSQL / SQLite: edit/post median %.1fx, addition median %.1fx, read %.1fx\n",

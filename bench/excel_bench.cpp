@@ -3,6 +3,7 @@
 //
 // usage: excel_bench [--samples N] [--repeat N] [--keep FILE]
 
+#include "benchcommon.h"
 #include "catalogue/excelexport.h"
 #include "data/connection.h"
 #include "data/dm.h"
@@ -26,10 +27,7 @@ double msSince(Clock::time_point t0) {
     return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
 }
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
+using mx::bench::median;
 
 } // namespace
 

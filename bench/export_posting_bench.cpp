@@ -6,6 +6,7 @@
 // folder's works/connection.ini names PostgreSQL (a folder with a database already filled by the
 // generator is used as it is).
 
+#include "benchcommon.h"
 #include "generator.h"
 #include "schemaindexes.h"
 
@@ -27,17 +28,9 @@ using namespace mx;
 
 namespace {
 
-template <typename F> double timedMs(F f) {
-    QElapsedTimer t;
-    t.start();
-    f();
-    return t.nsecsElapsed() / 1e6;
-}
+using mx::bench::timedMs;
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
+using mx::bench::median;
 
 void run(QSqlQuery &q) {
     if (!q.exec())

@@ -9,6 +9,7 @@
 // generated once and kept. The engine is SQLite unless the folder's works/connection.ini names
 // PostgreSQL. The fills stand on the schema's own lookup indexes; the output says if any is lacking.
 
+#include "benchcommon.h"
 #include "generator.h"
 #include "schemaindexes.h"
 
@@ -36,17 +37,9 @@ using namespace mx;
 
 namespace {
 
-template <typename F> double timedMs(F f) {
-    QElapsedTimer t;
-    t.start();
-    f();
-    return t.nsecsElapsed() / 1e6;
-}
+using mx::bench::timedMs;
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
+using mx::bench::median;
 
 // The lookups of the fills: party and account codes with the date, and the date alone for the
 // summaries.
@@ -86,29 +79,19 @@ struct Figure {
     const char *name;
     std::function<ReportView()> refresh;
     std::function<void()> bare;
-    std::vector<double> refreshMs, fillMs, bareMs;
+    std::vector<double> refreshMs, fillMs, bareMs; // filled by the runs
 };
 
 } // namespace
 
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
-    bool small = false;
-    int repeat = 5;
-    QString folder;
-    for (int i = 1; i < argc; ++i) {
-        if (!std::strcmp(argv[i], "--small"))
-            small = true;
-        else if (!std::strcmp(argv[i], "--repeat") && i + 1 < argc)
-            repeat = std::max(1, std::atoi(argv[++i]));
-        else
-            folder = QString::fromLocal8Bit(argv[i]);
-    }
+    const bench::RunArgs args = bench::parseRunArgs(argc, argv, 5);
+    const bool small = args.small;
+    const int repeat = args.repeat;
+    QString folder = args.folder;
     QTemporaryDir tmp;
-    if (folder.isEmpty())
-        folder = tmp.path();
-    QDir().mkpath(folder);
-    qputenv("MARVIX_HOME", QFile::encodeName(folder));
+    bench::useProgramFolder(folder, tmp);
 
     try {
         const DbSettings settings = loadDbSettings(folder);
@@ -201,10 +184,7 @@ int main(int argc, char **argv) {
                            [&] {
                                drain(c, before(journal), acct);
                                drain(c, bare(journal, QStringLiteral("billdate, billtype, sphh")), acct);
-                           },
-                           {},
-                           {},
-                           {}});
+                           }});
         figures.push_back({"customer ledger",
                            [&] {
                                return refreshLedger(c, PartySide::Customer, year, {customer, {}}).rows;
@@ -212,10 +192,7 @@ int main(int argc, char **argv) {
                            [&] {
                                drain(c, before(ledger), cust);
                                drain(c, bare(ledger, QStringLiteral("billdate, billtype, sphh")), cust);
-                           },
-                           {},
-                           {},
-                           {}});
+                           }});
         figures.push_back({"customer statement",
                            [&] {
                                return refreshStatement(c, PartySide::Customer, year, {customer, {}}).rows;
@@ -223,10 +200,7 @@ int main(int argc, char **argv) {
                            [&] {
                                drain(c, before(statement), cust);
                                drain(c, bare(statement, QStringLiteral("billdate, billtype")), cust);
-                           },
-                           {},
-                           {},
-                           {}});
+                           }});
         figures.push_back(
             {"sales summary (sums)",
              // the grid shows the lines from the line table itself, not from a work table
@@ -240,10 +214,7 @@ int main(int argc, char **argv) {
                                       "sum(sl * (dj_n - coalesce(dj_w, 0))) from outdetail where %1")
                            .arg(summaryWhere),
                        base);
-             },
-             {},
-             {},
-             {}});
+             }});
         figures.push_back(
             {"sales summary grouped by sample",
              [&] { return groupSummary(c, DocKind::Sales, year, {}).lines; },
@@ -259,10 +230,7 @@ int main(int argc, char **argv) {
                                       "sphh, spmc")
                            .arg(summaryWhere),
                        base);
-             },
-             {},
-             {},
-             {}});
+             }});
 
         // one warm-up of each, then the runs, the fill and its bare SQL side by side
         auto fill = [&](Figure &f, bool timed) {

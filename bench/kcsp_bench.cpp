@@ -7,6 +7,7 @@
 // Without a folder a temporary program folder is used and removed. With one, its database is
 // generated when it holds no samples yet, else reused.
 
+#include "benchcommon.h"
 #include "generator.h"
 #include "schemaindexes.h"
 
@@ -38,10 +39,7 @@ double msSince(Clock::time_point t0) {
     return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
 }
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
+using mx::bench::median;
 
 struct QuietPrompts : mx::Prompts {
     void message(QWidget *, Kind, const QString &, const QString &) override {}

@@ -12,6 +12,7 @@
 // names a server, as tests/pg.sh sets it up:  tests/pg.sh build/bench/load_bench
 // A database of its own is created on that server and dropped at the end.
 
+#include "benchcommon.h"
 #include "generator.h"
 #include "officeload.h"
 
@@ -21,7 +22,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QTemporaryDir>
-#include <QUuid>
 
 #include <cstdio>
 
@@ -219,40 +219,17 @@ int main(int argc, char **argv) {
     try {
         if (o.engines.contains(QStringLiteral("sqlite"))) {
             QTemporaryDir dir;
-            QDir(dir.path()).mkpath(QStringLiteral("works"));
-            qputenv("MARVIX_HOME", dir.path().toLocal8Bit());
+            mx::bench::useTemporaryProgramFolder(dir);
             held = runOn(mx::loadDbSettings(dir.path()), o) && held;
             std::printf("\n");
         }
         if (o.engines.contains(QStringLiteral("postgres"))) {
-            const QByteArray host = qgetenv("MARVIX_TEST_PGHOST");
-            if (host.isEmpty()) {
+            mx::bench::ScratchPgDatabase pg;
+            if (!pg.settings()) {
                 std::printf("PostgreSQL: no server named (run through tests/pg.sh)\n");
                 return held ? 0 : 1;
             }
-            mx::DbSettings pg;
-            pg.engine = QStringLiteral("postgres");
-            pg.host = QString::fromLocal8Bit(host);
-            pg.port = qEnvironmentVariableIntValue("MARVIX_TEST_PGPORT");
-            pg.user = qEnvironmentVariable("MARVIX_TEST_PGUSER");
-            pg.password = qEnvironmentVariable("MARVIX_TEST_PGPASSWORD");
-            mx::DbSettings admin = pg;
-            admin.database = QStringLiteral("postgres");
-            pg.database = QStringLiteral("bench_") + QUuid::createUuid().toString(QUuid::Id128).left(12);
-            mx::Connection a(QStringLiteral("benchadmin"));
-            a.open(admin);
-            a.exec(QStringLiteral("create database ") + pg.database);
-            struct Drop {
-                mx::Connection &a;
-                QString db;
-                ~Drop() {
-                    try {
-                        a.exec(QStringLiteral("drop database if exists %1 with (force)").arg(db));
-                    } catch (...) {
-                    }
-                }
-            } drop{a, pg.database};
-            held = runOn(pg, o) && held;
+            held = runOn(*pg.settings(), o) && held;
         }
     } catch (const std::exception &e) {
         std::fprintf(stderr, "error: %s\n", e.what());

@@ -23,6 +23,7 @@
 //   office.run();       // the PCs, for options.seconds
 //   office.check();     // violations by invariant, empty when all hold
 
+#include "benchcommon.h"
 #include "admin/period.h"
 #include "data/connection.h"
 #include "data/dataset.h"
@@ -101,12 +102,7 @@ struct Figures {
     double docsPerSecond = 0, postP50 = 0, postP95 = 0, postMax = 0;
 };
 
-inline double percentile(std::vector<double> v, double p) {
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, static_cast<size_t>(p * (v.size() - 1) + 0.5))];
-}
+using mx::bench::percentile;
 
 class OfficeLoad {
 public:

@@ -8,6 +8,7 @@
 // generated once and kept as a pristine copy beside it ("pristine.db"); every run starts from it.
 // The engine is SQLite unless the folder's works/connection.ini names PostgreSQL.
 
+#include "benchcommon.h"
 #include "generator.h"
 
 #include "admin/backup.h"
@@ -29,17 +30,9 @@ using namespace mx;
 
 namespace {
 
-template <typename F> double timedMs(F f) {
-    QElapsedTimer t;
-    t.start();
-    f();
-    return t.nsecsElapsed() / 1e6;
-}
+using mx::bench::timedMs;
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
+using mx::bench::median;
 
 qint64 count(Connection &c, const char *table) {
     return c.scalar(QStringLiteral("select count(*) from ") + QLatin1String(table)).toLongLong();
@@ -56,22 +49,12 @@ qint64 documentRows(Connection &c) {
 
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
-    bool small = false;
-    int repeat = 1;
-    QString folder;
-    for (int i = 1; i < argc; ++i) {
-        if (!std::strcmp(argv[i], "--small"))
-            small = true;
-        else if (!std::strcmp(argv[i], "--repeat") && i + 1 < argc)
-            repeat = std::max(1, std::atoi(argv[++i]));
-        else
-            folder = QString::fromLocal8Bit(argv[i]);
-    }
+    const bench::RunArgs args = bench::parseRunArgs(argc, argv, 1);
+    const bool small = args.small;
+    const int repeat = args.repeat;
+    QString folder = args.folder;
     QTemporaryDir tmp;
-    if (folder.isEmpty())
-        folder = tmp.path();
-    QDir().mkpath(folder);
-    qputenv("MARVIX_HOME", QFile::encodeName(folder));
+    bench::useProgramFolder(folder, tmp);
 
     try {
         const DbSettings settings = loadDbSettings(folder);

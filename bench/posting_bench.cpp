@@ -15,6 +15,7 @@
 // The lookups these statements make need indexes (line tables by mainintno, the customer samples
 // by customer and sample, parties by code), all the schema's own; the output says if any is lacking.
 
+#include "benchcommon.h"
 #include "generator.h"
 #include "schemaindexes.h"
 
@@ -31,7 +32,6 @@
 #include <QElapsedTimer>
 #include <QPasswordDigestor>
 #include <QTemporaryDir>
-#include <QUuid>
 
 #include <algorithm>
 #include <cstdio>
@@ -54,17 +54,9 @@ struct Figures {
     double postRules = 0, postBare = 0, reverseRules = 0, reverseBare = 0, password = 0;
 };
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
+using mx::bench::median;
 
-template <typename F> double timedMs(F f) {
-    QElapsedTimer t;
-    t.start();
-    f();
-    return t.nsecsElapsed() / 1e6;
-}
+using mx::bench::timedMs;
 
 // The indexes the posting's lookups stand on, all the schema's own.
 void checkIndexes(Connection &c) {
@@ -415,39 +407,16 @@ int main(int argc, char **argv) {
     }
     try {
         QTemporaryDir dir;
-        QDir(dir.path()).mkpath(QStringLiteral("works"));
-        qputenv("MARVIX_HOME", dir.path().toLocal8Bit());
+        bench::useTemporaryProgramFolder(dir);
         const Figures lite = runOn(loadDbSettings(dir.path()), o, o.small);
         print(lite, o);
 
-        const QByteArray host = qgetenv("MARVIX_TEST_PGHOST");
-        if (host.isEmpty()) {
+        bench::ScratchPgDatabase pg;
+        if (!pg.settings()) {
             std::printf("\nPostgreSQL: no server named (run through tests/pg.sh)\n");
             return 0;
         }
-        DbSettings pg;
-        pg.engine = QStringLiteral("postgres");
-        pg.host = QString::fromLocal8Bit(host);
-        pg.port = qEnvironmentVariableIntValue("MARVIX_TEST_PGPORT");
-        pg.user = qEnvironmentVariable("MARVIX_TEST_PGUSER");
-        pg.password = qEnvironmentVariable("MARVIX_TEST_PGPASSWORD");
-        DbSettings admin = pg;
-        admin.database = QStringLiteral("postgres");
-        pg.database = QStringLiteral("bench_") + QUuid::createUuid().toString(QUuid::Id128).left(12);
-        Connection a(QStringLiteral("benchadmin"));
-        a.open(admin);
-        a.exec(QStringLiteral("create database ") + pg.database);
-        struct Drop {
-            Connection &a;
-            QString db;
-            ~Drop() {
-                try {
-                    a.exec(QStringLiteral("drop database if exists %1 with (force)").arg(db));
-                } catch (...) {
-                }
-            }
-        } drop{a, pg.database};
-        const Figures server = runOn(pg, o, o.small || o.pgSmall);
+        const Figures server = runOn(*pg.settings(), o, o.small || o.pgSmall);
         print(lite, o);
         print(server, o);
         std::printf("\nPostgreSQL / SQLite: posting %.1fx, reversal %.1fx (rules)\n",

@@ -7,6 +7,7 @@
 // usage: reportwin_bench [--repeat N] folder
 // The folder is one fills_bench has generated and kept (its lookup indexes included).
 
+#include "benchcommon.h"
 #include "accounts/journal.h"
 #include "accounts/ledgers.h"
 #include "accounts/statements.h"
@@ -42,10 +43,7 @@ double timedMs(const std::function<void()> &f) {
     return t.nsecsElapsed() / 1e6;
 }
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
+using mx::bench::median;
 
 } // namespace
 

@@ -90,34 +90,17 @@ Tfrrproduct1::Tfrrproduct1(Connection &c, bool yearly) {
     l.page.setPaper(QStringLiteral("A4"));
     l.page.margins = QMarginsF(12, 12, 10, 12);
     const double W = l.page.contentWidth();
-    Band header;
-    header.name = QStringLiteral("PageHeader1");
-    header.kind = BandKind::PageHeader;
-    header.height = 22;
+    Band header = formBand(QStringLiteral("PageHeader1"), BandKind::PageHeader, 22);
     ReportObject title =
         formText(QStringLiteral("QRLabel1"), 0, 0, W, 10,
                  company + (yearly ? QStringLiteral("产品库存年报表") : QStringLiteral("产品库存月报表")),
                  HAlign::Center, 16, true);
     title.font.underline = true;
     header.objects << title;
-    header.objects << formText(QStringLiteral("QRLabel12"), 0, 14, 18, 6, QStringLiteral("打印日期:"));
-    header.objects << formText(QStringLiteral("QRSysData1"), 18, 14, 30, 6,
-                               QStringLiteral("[FORMATDATETIME('yyyy-mm-dd',DATE)]"));
-    header.objects << formText(QStringLiteral("QRLabel13"), W - 24, 14, 6, 6, QStringLiteral("第"),
-                               HAlign::Right);
-    header.objects << formText(QStringLiteral("QRSysData2"), W - 18, 14, 12, 6, QStringLiteral("[PAGE#]"),
-                               HAlign::Center);
-    header.objects << formText(QStringLiteral("QRLabel14"), W - 6, 14, 6, 6, QStringLiteral("页"));
+    addPrintDateAndPage(header, 14, W);
 
-    Band colHeader;
-    colHeader.name = QStringLiteral("ColumnHeader1");
-    colHeader.kind = BandKind::ColumnHeader;
-    colHeader.height = 7;
-    Band detail;
-    detail.name = QStringLiteral("DetailBand1");
-    detail.kind = BandKind::MasterData;
-    detail.dataset = QStringLiteral("AQproduct");
-    detail.height = 7;
+    Band colHeader = formBand(QStringLiteral("ColumnHeader1"), BandKind::ColumnHeader, 7);
+    Band detail = formBand(QStringLiteral("DetailBand1"), BandKind::MasterData, 7, QStringLiteral("AQproduct"));
     const struct {
         const char *caption;
         QString field;

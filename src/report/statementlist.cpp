@@ -26,6 +26,26 @@ ReportObject boxed(ReportObject o) {
     return o;
 }
 
+Band formBand(const QString &name, BandKind kind, double height, const QString &dataset) {
+    Band b;
+    b.name = name;
+    b.kind = kind;
+    b.dataset = dataset;
+    b.height = height;
+    return b;
+}
+
+void addPrintDateAndPage(Band &header, double y, double width) {
+    header.objects << formText(QStringLiteral("QRLabel12"), 0, y, 18, 6, QStringLiteral("打印日期:"));
+    header.objects << formText(QStringLiteral("QRSysData1"), 18, y, 30, 6,
+                               QStringLiteral("[FORMATDATETIME('yyyy-mm-dd',DATE)]"));
+    header.objects << formText(QStringLiteral("QRLabel13"), width - 24, y, 6, 6, QStringLiteral("第"),
+                               HAlign::Right);
+    header.objects << formText(QStringLiteral("QRSysData2"), width - 18, y, 12, 6, QStringLiteral("[PAGE#]"),
+                               HAlign::Center);
+    header.objects << formText(QStringLiteral("QRLabel14"), width - 6, y, 6, 6, QStringLiteral("页"));
+}
+
 QString StatementListReport::money(const QString &field) const {
     return QStringLiteral("[FORMATFLOAT('0.00',%1.\"%2\")]").arg(m_dataset, field);
 }
@@ -42,35 +62,15 @@ StatementListReport::StatementListReport(const QString &dataset, Dataset *list, 
     l.page.margins = QMarginsF(12, 12, 10, 12);
     const double W = l.page.contentWidth();
 
-    Band header;
-    header.name = QStringLiteral("PageHeader1");
-    header.kind = BandKind::PageHeader;
-    header.height = 28;
+    Band header = formBand(QStringLiteral("PageHeader1"), BandKind::PageHeader, 28);
     header.objects << formText(QStringLiteral("QRDBText20"), 0, 0, W, 9,
                                QStringLiteral("[ATcompany.\"name\"]"), HAlign::Center, 14, true);
     header.objects << formText(QStringLiteral("QRLabel1"), 0, 10, W, 9, title, HAlign::Center, 14, true);
-    header.objects << formText(QStringLiteral("QRLabel12"), 0, 21, 18, 6, QStringLiteral("打印日期:"));
-    header.objects << formText(QStringLiteral("QRSysData1"), 18, 21, 30, 6,
-                               QStringLiteral("[FORMATDATETIME('yyyy-mm-dd',DATE)]"));
-    header.objects << formText(QStringLiteral("QRLabel13"), W - 24, 21, 6, 6, QStringLiteral("第"),
-                               HAlign::Right);
-    header.objects << formText(QStringLiteral("QRSysData2"), W - 18, 21, 12, 6, QStringLiteral("[PAGE#]"),
-                               HAlign::Center);
-    header.objects << formText(QStringLiteral("QRLabel14"), W - 6, 21, 6, 6, QStringLiteral("页"));
+    addPrintDateAndPage(header, 21, W);
 
-    Band colHeader;
-    colHeader.name = QStringLiteral("ColumnHeader1");
-    colHeader.kind = BandKind::ColumnHeader;
-    colHeader.height = 7;
-    Band detail;
-    detail.name = QStringLiteral("DetailBand1");
-    detail.kind = BandKind::MasterData;
-    detail.dataset = dataset;
-    detail.height = 7;
-    Band summary;
-    summary.name = QStringLiteral("SummaryBand1");
-    summary.kind = BandKind::Summary;
-    summary.height = 8;
+    Band colHeader = formBand(QStringLiteral("ColumnHeader1"), BandKind::ColumnHeader, 7);
+    Band detail = formBand(QStringLiteral("DetailBand1"), BandKind::MasterData, 7, dataset);
+    Band summary = formBand(QStringLiteral("SummaryBand1"), BandKind::Summary, 8);
     double x = 0;
     int n = 1;
     for (const StatementColumn &c : columns) {

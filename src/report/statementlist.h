@@ -16,6 +16,11 @@ ReportObject formText(const QString &name, double x, double y, double w, double 
                       HAlign align = HAlign::Left, double size = 9, bool bold = false);
 // The same object ruled on all four sides.
 ReportObject boxed(ReportObject o);
+// An empty band of the fixed forms; `dataset` for a data band.
+Band formBand(const QString &name, BandKind kind, double height, const QString &dataset = {});
+// The print date on the left and "第 n 页" on the right of a page header, on the line at y of a
+// page `width` wide.
+void addPrintDateAndPage(Band &header, double y, double width);
 
 struct StatementColumn {
     const char *caption;

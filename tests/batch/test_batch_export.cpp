@@ -10,6 +10,7 @@
 #include "shell/session.h"
 #include "shell/ui/commands.h"
 #include "shell/ui/prompts.h"
+#include "support/docwindows.h"
 #include "support/modal.h"
 #include "support/testhome.h"
 
@@ -41,29 +42,13 @@ void seed(Connection &c) {
         {{"a", S("茶壶")}, {"t", true}});
 }
 
-void prepareList(Tfrdm &dm, ExportKind kind) {
-    Dataset *ds = kind == ExportKind::Quotation ? dm.AQbjlist
-                                                : (kind == ExportKind::Order ? dm.AQplanlist : dm.AQoutwlist);
-    session().NewDocMode = S("F");
-    session().CurrentBillType = exportKind(kind).billType;
-    ds->close();
-    ds->clearSql();
-    ds->clearParams();
-    ds->addSql(S("SELECT * from ") + exportKind(kind).headerTable);
-    ds->open();
-}
+using test::prepareList;
 
 ExportEditor *editorOf(QWidget *opener) {
-    for (ExportEditor *e : opener->findChildren<ExportEditor *>())
-        if (e->isVisible())
-            return e;
-    return nullptr;
+    return test::visibleChildOf<ExportEditor>(opener);
 }
 
-void closeLater() {
-    QApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
+using test::closeLater;
 
 } // namespace
 

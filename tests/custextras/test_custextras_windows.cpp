@@ -10,6 +10,7 @@
 #include "shell/ui/pickdate.h"
 #include "shell/ui/prompts.h"
 #include "support/modal.h"
+#include "support/recorders.h"
 #include "support/testhome.h"
 
 #include <QAction>
@@ -32,16 +33,10 @@ namespace {
 QString S(const char *s) { return QString::fromUtf8(s); }
 
 using FakePrompts = test::RecordingPrompts;
-struct FakeBoxes : AdminDialogs {
-    FakePrompts *prompts = nullptr;
-    void message(QWidget *, const QString &text) override { prompts->messages << text; }
-};
+using FakeBoxes = test::RecordingBoxes;
 
-QStringList g_errors;
-void recordError(const std::exception &e, const QString &) {
-    const auto *mx = dynamic_cast<const Exception *>(&e);
-    g_errors << (mx ? mx->message() : QString::fromUtf8(e.what()));
-}
+using test::g_errors;
+using test::recordError;
 
 // root > 华东 (甲 乙) > 上海 (丙); root > 华南 (丁)
 void fill(Connection &c) {
@@ -92,14 +87,7 @@ class CustomerExtrasWindows : public QObject {
 
 private slots:
     void init() {
-        session().reset();
-        session().OperatorNo = kAdministratorNo;
-        m_prompts = FakePrompts();
-        Prompts::install(&m_prompts);
-        m_boxes.prompts = &m_prompts;
-        AdminDialogs::install(&m_boxes);
-        g_errors.clear();
-        setErrorHook(&recordError);
+        test::beginRecording(m_prompts, m_boxes);
         m_opened.clear();
         CustomerAttachPage::setFileChooser([this](QWidget *) { return m_chosen; });
         CustomerAttachPage::setFileOpener([this](const QString &p) { m_opened << p; });
@@ -107,10 +95,7 @@ private slots:
     void cleanup() {
         CustomerAttachPage::setFileChooser({});
         CustomerAttachPage::setFileOpener({});
-        setErrorHook(nullptr);
-        AdminDialogs::install(nullptr);
-        Prompts::install(nullptr);
-        session().reset();
+        test::endRecording();
     }
 
     void attachmentsPageAddsOpensFindsAndDeletes() {

@@ -31,6 +31,7 @@
 #include <QTimer>
 #include <QtTest>
 #include "support/modal.h"
+#include "support/recorders.h"
 
 using namespace mx;
 
@@ -43,17 +44,10 @@ QString S(const char *s) { return QString::fromUtf8(s); }
 
 using FakePrompts = test::RecordingPrompts;
 
-// The refusals of the guarded handlers go to the same record.
-struct FakeBoxes : AdminDialogs {
-    FakePrompts *prompts = nullptr;
-    void message(QWidget *, const QString &text) override { prompts->messages << text; }
-};
+using FakeBoxes = test::RecordingBoxes;
 
-QStringList g_errors;
-void recordError(const std::exception &e, const QString &) {
-    const auto *mx = dynamic_cast<const Exception *>(&e);
-    g_errors << (mx ? mx->message() : QString::fromUtf8(e.what()));
-}
+using test::g_errors;
+using test::recordError;
 
 
 
@@ -99,20 +93,10 @@ class CustomerWindows : public QObject {
 
 private slots:
     void init() {
-        session().reset();
-        session().OperatorNo = kAdministratorNo;
-        m_prompts = FakePrompts();
-        Prompts::install(&m_prompts);
-        m_boxes.prompts = &m_prompts;
-        AdminDialogs::install(&m_boxes);
-        g_errors.clear();
-        setErrorHook(&recordError);
+        test::beginRecording(m_prompts, m_boxes);
     }
     void cleanup() {
-        setErrorHook(nullptr);
-        AdminDialogs::install(nullptr);
-        Prompts::install(nullptr);
-        session().reset();
+        test::endRecording();
     }
 
     void menuKeyOpensTheWindowOnTheRootGroup() {

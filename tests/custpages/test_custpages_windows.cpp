@@ -17,7 +17,9 @@
 #include "shell/session.h"
 #include "shell/ui/commands.h"
 #include "shell/ui/prompts.h"
+#include "support/layouts.h"
 #include "support/modal.h"
+#include "support/recorders.h"
 #include "support/testhome.h"
 
 #include <QAction>
@@ -40,16 +42,10 @@ namespace {
 QString S(const char *s) { return QString::fromUtf8(s); }
 using FakePrompts = test::RecordingPrompts;
 
-struct FakeBoxes : AdminDialogs {
-    FakePrompts *prompts = nullptr;
-    void message(QWidget *, const QString &text) override { prompts->messages << text; }
-};
+using FakeBoxes = test::RecordingBoxes;
 
-QStringList g_errors;
-void recordError(const std::exception &e, const QString &) {
-    const auto *mx = dynamic_cast<const Exception *>(&e);
-    g_errors << (mx ? mx->message() : QString::fromUtf8(e.what()));
-}
+using test::g_errors;
+using test::recordError;
 
 void addCustomer(Connection &c, const QString &key, const QString &id, const QString &name, const QString &oprht,
                  double balance = 0, double amount = 0, double pay = 0) {
@@ -108,15 +104,7 @@ QStringList col(Dataset *ds, const char *name) {
     return out;
 }
 
-QString pageText(report::Report &r, const QString &shot) {
-    r.prepare();
-    QStringList out;
-    for (int p = 0; p < r.pageCount(); ++p)
-        for (const report::PageItem &i : r.pageItems(p))
-            out << i.text;
-    r.renderPage(0, 60).save(QDir::temp().filePath(shot));
-    return out.join(QLatin1Char('|'));
-}
+using test::pageText;
 
 // A document editor's line, as the export and domestic editors offer it to the pickers.
 class FakeEditor : public QWidget, public PickerLineTarget {
@@ -151,20 +139,10 @@ class CustPagesWindows : public QObject {
 
 private slots:
     void init() {
-        session().reset();
-        session().OperatorNo = kAdministratorNo;
-        m_prompts = FakePrompts();
-        Prompts::install(&m_prompts);
-        m_boxes.prompts = &m_prompts;
-        AdminDialogs::install(&m_boxes);
-        g_errors.clear();
-        setErrorHook(&recordError);
+        test::beginRecording(m_prompts, m_boxes);
     }
     void cleanup() {
-        setErrorHook(nullptr);
-        AdminDialogs::install(nullptr);
-        Prompts::install(nullptr);
-        session().reset();
+        test::endRecording();
     }
 
     void statementsListOnlyVisibleCustomers() {
@@ -622,20 +600,7 @@ private slots:
         Connection &c = dm.ADOCon;
         fill(c);
         // a layout over RMDBDataSet1 under both names
-        report::Layout l;
-        l.page.setPaper(S("A4"));
-        report::Band b;
-        b.name = S("MasterData1");
-        b.kind = report::BandKind::MasterData;
-        b.dataset = S("RMDBDataSet1");
-        b.height = 8;
-        report::ReportObject o;
-        o.name = S("Memo1");
-        o.kind = report::ObjectKind::Text;
-        o.rect = QRectF(0, 0, 80, 8);
-        o.text = S("[RMDBDataSet1.\"gsbh\"]");
-        b.objects << o;
-        l.bands << b;
+        const report::Layout l = test::oneFieldLayout(S("RMDBDataSet1"), S("gsbh"));
         QDir(home.folder()).mkpath(S("report"));
         QVERIFY(l.save(QDir(home.folder()).filePath(S("report/kcsp2.rmf"))));
         QVERIFY(l.save(QDir(home.folder()).filePath(S("report/prodpic.rmf"))));

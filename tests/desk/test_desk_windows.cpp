@@ -14,6 +14,7 @@
 #include "shell/protocols.h"
 #include "shell/session.h"
 #include "shell/ui/prompts.h"
+#include "support/docwindows.h"
 #include "support/modal.h"
 #include "support/testhome.h"
 
@@ -45,26 +46,9 @@ void seed(Connection &c) {
              "('0000000001', 'G1', 'B1', 'H1', '杯子', '000001', 12, 100, 5, 3)"));
 }
 
-void prepareList(Tfrdm &dm, DocKind kind) {
-    session().NewDocMode = S("F");
-    session().CurrentBillType = docKind(kind).billType;
-    dm.AQoutlist->close();
-    dm.AQoutlist->clearSql();
-    dm.AQoutlist->clearParams();
-    dm.AQoutlist->addSql(S("SELECT * from ") + docKind(kind).headerTable);
-    dm.AQoutlist->open();
-}
+using test::prepareList;
 
-// Keys as the operator types them: each to the widget that has the focus.
-void press(int key, const QString &text = {}) {
-    QWidget *w = QApplication::focusWidget();
-    QVERIFY(w);
-    QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, text);
-    QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier, text);
-    QApplication::sendEvent(w, &down);
-    QApplication::sendEvent(w, &up);
-    QApplication::processEvents();
-}
+using test::press;
 void typeText(const QString &s) {
     for (const QChar ch : s)
         press(ch.isDigit() ? Qt::Key_0 + ch.digitValue() : (ch.isLetter() ? Qt::Key_A + (ch.toUpper().unicode() - 'A') : 0),
@@ -174,16 +158,9 @@ private slots:
     void init() {
         // a handler that pulls the rows from under an open cell shows up as one of these
         QTest::failOnWarning(QRegularExpression(S("does not belong to this view|index was invalid|editing failed")));
-        session().reset();
-        session().OperatorNo = kAdministratorNo;
-        m_prompts = test::RecordingPrompts();
-        Prompts::install(&m_prompts);
-        setShortDateFormat(S("yyyy-mm-dd"));
+        test::beginWindowTest(m_prompts);
     }
-    void cleanup() {
-        Prompts::install(nullptr);
-        session().reset();
-    }
+    void cleanup() { test::endWindowTest(); }
 
     // 箱数, Enter: the typed cartons are kept and the next line is added.
     void typedCartonsKeptByEnter() {

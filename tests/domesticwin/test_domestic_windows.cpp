@@ -23,6 +23,7 @@
 #include <QPointer>
 #include <QTableView>
 #include <QtTest>
+#include "support/docwindows.h"
 #include "support/modal.h"
 
 using namespace mx;
@@ -69,23 +70,9 @@ void addHeader(Connection &c, const QString &table, const QString &no, const QDa
          {"h", cancel}});
 }
 
-// What the main menu does before it shows a list.
-void prepareList(Tfrdm &dm, DocKind kind) {
-    session().NewDocMode = S("F");
-    session().CurrentBillType = docKind(kind).billType;
-    dm.AQoutlist->close();
-    dm.AQoutlist->clearSql();
-    dm.AQoutlist->clearParams();
-    dm.AQoutlist->addSql(S("SELECT * from ") + docKind(kind).headerTable);
-    dm.AQoutlist->open();
-}
+using test::prepareList;
 
-QStringList listedNumbers(Dataset *ds) {
-    QStringList out;
-    for (int r = 0; r < ds->recordCount(); ++r)
-        out << ds->value(r, ds->fieldIndex(S("intno"))).toString();
-    return out;
-}
+using test::listedNumbers;
 
 DomesticEditor *openEditor(DomesticListWindow *list) {
     return list->findChild<DomesticEditor *>();
@@ -114,16 +101,9 @@ class DomesticWindows : public QObject {
 
 private slots:
     void init() {
-        session().reset();
-        session().OperatorNo = kAdministratorNo;
-        m_prompts = FakePrompts();
-        Prompts::install(&m_prompts);
-        setShortDateFormat(S("yyyy-mm-dd"));
+        test::beginWindowTest(m_prompts);
     }
-    void cleanup() {
-        Prompts::install(nullptr);
-        session().reset();
-    }
+    void cleanup() { test::endWindowTest(); }
 
     void customerListSearches() {
         test::TestHome home;
@@ -715,17 +695,9 @@ private slots:
         QWidget main;
         for (const auto &k : keys) {
             prepareList(dm, k.kind);
-            main.setEnabled(false);
-            QVERIFY(CommandTable::instance().run(S(k.key), &main));
-            auto *w = main.findChild<DomesticListWindow *>();
-            QVERIFY(w);
-            QCOMPARE(w->windowTitle(), S(k.caption));
-            QPointer<DomesticListWindow> alive(w);
-            w->quit->trigger();
-            QCoreApplication::processEvents();
-            QVERIFY(main.isEnabled());
-            QVERIFY(!dm.AQoutlist->isActive());
-            delete alive.data();
+            test::menuKeyOpensList<DomesticListWindow>(dm, main, S(k.key), S(k.caption));
+            if (QTest::currentTestFailed())
+                return;
         }
     }
 

@@ -20,6 +20,7 @@
 #include "shell/ui/commands.h"
 #include "catalogue/ui/kcsp.h"
 #include "catalogue/ui/register.h"
+#include "support/docwindows.h"
 #include "support/modal.h"
 #include "support/testhome.h"
 
@@ -62,24 +63,28 @@ void seed(Connection &c) {
           "values ('0000000002', 'G2', '691', 'H2', '茶壶', '000001', 20, 300, 20, 12, 'PCS', 0.2)"));
 }
 
-// What the main menu does before it shows a list.
-void prepareList(Tfrdm &dm, ExportKind kind) {
-    Dataset *ds = kind == ExportKind::Quotation ? dm.AQbjlist
-                                                : (kind == ExportKind::Order ? dm.AQplanlist : dm.AQoutwlist);
-    session().NewDocMode = S("F");
-    session().CurrentBillType = exportKind(kind).billType;
-    ds->close();
-    ds->clearSql();
-    ds->clearParams();
-    ds->addSql(S("SELECT * from ") + exportKind(kind).headerTable);
-    ds->open();
-}
+using test::closeLater;
+using test::prepareList;
 
 ExportEditor *editorOf(QWidget *opener) {
-    for (ExportEditor *e : opener->findChildren<ExportEditor *>())
-        if (e->isVisible())
-            return e;
-    return nullptr;
+    return test::visibleChildOf<ExportEditor>(opener);
+}
+
+// A new document of the kind through 新开单 of its list, the list owned by `main`.
+ExportEditor *newFromList(Tfrdm &dm, QWidget *main, ExportKind kind, ExportListWindow *&list) {
+    prepareList(dm, kind);
+    list = createExportList(dm, kind, main);
+    list->show();
+    list->ToolButton5->trigger();
+    return editorOf(list);
+}
+
+// The editor quit, then its list closed, each let go before the next step.
+void quitEditorAndList(ExportEditor *e, ExportListWindow *l) {
+    e->quitAction->trigger();
+    closeLater();
+    l->close();
+    closeLater();
 }
 
 // Opens the document through its list's 明细单.
@@ -87,11 +92,6 @@ ExportEditor *openFromList(ExportListWindow *list, const QString &no) {
     list->dataset()->locate(S("intno"), no);
     list->detail->trigger();
     return editorOf(list);
-}
-
-void closeLater() {
-    QApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 void setHeader(Connection &c, const QString &table, const QString &no, const QString &customer,
@@ -119,16 +119,9 @@ class ExportWindows : public QObject {
 
 private slots:
     void init() {
-        session().reset();
-        session().OperatorNo = kAdministratorNo;
-        m_prompts = test::RecordingPrompts();
-        Prompts::install(&m_prompts);
-        setShortDateFormat(S("yyyy-mm-dd"));
+        test::beginWindowTest(m_prompts);
     }
-    void cleanup() {
-        Prompts::install(nullptr);
-        session().reset();
-    }
+    void cleanup() { test::endWindowTest(); }
 
     // quotation -> order -> shipping documents, posted, reversed
     void chainThroughTheThreeDocuments() {
@@ -312,11 +305,8 @@ private slots:
             Connection &c = dm.ADOCon;
             seed(c);
             QWidget main;
-            prepareList(dm, k.kind);
-            ExportListWindow *l = createExportList(dm, k.kind, &main);
-            l->show();
-            l->ToolButton5->trigger();
-            ExportEditor *e = editorOf(l);
+            ExportListWindow *l = nullptr;
+            ExportEditor *e = newFromList(dm, &main, k.kind, l);
             QVERIFY(e);
             QCOMPARE(e->windowTitle(), S(k.caption));
             const QString no = e->docNo();
@@ -410,10 +400,7 @@ private slots:
             QCOMPARE(e->EditMode, S("T"));
             QVERIFY(e->postAction->isEnabled());
             QVERIFY(e->PageControl1->indexOf(e->historyPage) >= 0);
-            e->quitAction->trigger();
-            closeLater();
-            l->close();
-            closeLater();
+            quitEditorAndList(e, l);
         }
         c.exec(S("insert into oprhto (opno, tablename, w, d) values ('007', 'bjdetail', :f, :f)"),
                {{"f", false}});
@@ -431,10 +418,7 @@ private slots:
             e->voidClick();
             e->copyClick();
             QCOMPARE(one(c, S("select count(*) from bjlist")).toInt(), 1);
-            e->quitAction->trigger();
-            closeLater();
-            l->close();
-            closeLater();
+            quitEditorAndList(e, l);
         }
         // the list's view right holds for the double click as well
         c.exec(S("insert into oprhto (opno, tablename, r) values ('007', 'bjlist', :f)"), {{"f", false}});
@@ -457,11 +441,8 @@ private slots:
         Connection &c = dm.ADOCon;
         seed(c);
         QWidget main;
-        prepareList(dm, ExportKind::Shipping);
-        auto *l = new Tfroutwlist(dm, &main);
-        l->show();
-        l->ToolButton5->trigger();
-        ExportEditor *e = editorOf(l);
+        ExportListWindow *l = nullptr;
+        ExportEditor *e = newFromList(dm, &main, ExportKind::Shipping, l);
         e->Edit12->setText(S("NOPE"));
         e->Edit12Enter();
         QCOMPARE(m_prompts.messages.last(), S("查无此公司编号或产品条码！"));
@@ -476,10 +457,7 @@ private slots:
         e->Edit12->clear();
         e->Edit12Enter();
         QCOMPARE(m_prompts.messages.last(), S("请输入公司编号或条形码！"));
-        e->quitAction->trigger();
-        closeLater();
-        l->close();
-        closeLater();
+        quitEditorAndList(e, l);
     }
 
     // deleting in an empty grid, and 退回 of a document without lines
@@ -495,11 +473,8 @@ private slots:
             Connection &c = dm.ADOCon;
             seed(c);
             QWidget main;
-            prepareList(dm, k.kind);
-            ExportListWindow *l = createExportList(dm, k.kind, &main);
-            l->show();
-            l->ToolButton5->trigger();
-            ExportEditor *e = editorOf(l);
+            ExportListWindow *l = nullptr;
+            ExportEditor *e = newFromList(dm, &main, k.kind, l);
             const QString no = e->docNo();
             e->deleteLineClick();
             QCOMPARE(e->lines()->recordCount(), 0);
@@ -569,11 +544,8 @@ private slots:
                      {ExportKind::Order, "Edit11", "Edit19"},
                      {ExportKind::Shipping, "Edit18", "Edit10"}};
         for (const auto &k : cases) {
-            prepareList(dm, k.kind);
-            ExportListWindow *l = createExportList(dm, k.kind, &main);
-            l->show();
-            l->ToolButton5->trigger();
-            ExportEditor *e = editorOf(l);
+            ExportListWindow *l = nullptr;
+            ExportEditor *e = newFromList(dm, &main, k.kind, l);
             QCOMPARE(e->currencyEdit->objectName(), S(k.currency));
             QCOMPARE(e->rateEdit->objectName(), S(k.rate));
             e->Edit2->setText(S("C02"));
@@ -593,10 +565,7 @@ private slots:
             QCOMPARE(e->Edit2->text(), S("C02"));
             QCOMPARE(e->currencyEdit->text(), S("EUR"));
             QCOMPARE(e->rateEdit->text(), S("7.25"));
-            e->quitAction->trigger();
-            closeLater();
-            l->close();
-            closeLater();
+            quitEditorAndList(e, l);
         }
     }
 
@@ -607,11 +576,8 @@ private slots:
         Connection &c = dm.ADOCon;
         seed(c);
         QWidget main;
-        prepareList(dm, ExportKind::Order);
-        auto *l = new Tfrplanlist(dm, &main);
-        l->show();
-        l->ToolButton5->trigger();
-        ExportEditor *e = editorOf(l);
+        ExportListWindow *l = nullptr;
+        ExportEditor *e = newFromList(dm, &main, ExportKind::Order, l);
         e->Edit2->setText(S("000001"));
         e->Edit2Exit();
         e->PageControl1->setCurrentWidget(e->historyPage);
@@ -640,10 +606,7 @@ private slots:
         QCOMPARE(dm.Aqcproduct->recordCount(), 1);
         QCOMPARE(dm.Aqcproduct->value(S("dj")).toDouble(), 18.5);
         e->showFirstPage();
-        e->quitAction->trigger();
-        closeLater();
-        l->close();
-        closeLater();
+        quitEditorAndList(e, l);
     }
 
     // 见客报价 on a quotation line: computed from the line, 选取报价 writes the foreign price
@@ -654,11 +617,8 @@ private slots:
         seed(c);
         c.exec(S("update product set dj_j = 10, sl_s = 24, sptj = 0.1 where gsbh = 'G1'"));
         QWidget main;
-        prepareList(dm, ExportKind::Quotation);
-        auto *l = new Tfrbjlist(dm, &main);
-        l->show();
-        l->ToolButton5->trigger();
-        ExportEditor *e = editorOf(l);
+        ExportListWindow *l = nullptr;
+        ExportEditor *e = newFromList(dm, &main, ExportKind::Quotation, l);
         e->setCurrentLineFields(sampleLineFields(c, ExportKind::Quotation, S("G1")));
         e->currencyEdit->setText(S("USD"));
         e->rateEdit->setText(S("7.60"));
@@ -676,10 +636,7 @@ private slots:
         p->calculateClick();
         QCOMPARE(m_prompts.messages.last(), S("外箱材积、每箱装量和客户汇率不能为0!"));
         QCOMPARE(p->espdjr->text(), S("10.908"));
-        e->quitAction->trigger();
-        closeLater();
-        l->close();
-        closeLater();
+        quitEditorAndList(e, l);
     }
 
     // the list searches: padding, LIKE anywhere, the order list as typed, the marks of the lines
@@ -841,11 +798,8 @@ private slots:
             session().CallerCode = 0;
         });
         for (ExportKind k : {ExportKind::Quotation, ExportKind::Order, ExportKind::Shipping}) {
-            prepareList(dm, k);
-            ExportListWindow *l = createExportList(dm, k, &main);
-            l->show();
-            l->ToolButton5->trigger();
-            ExportEditor *e = editorOf(l);
+            ExportListWindow *l = nullptr;
+            ExportEditor *e = newFromList(dm, &main, k, l);
             e->gridDblClick();
             QCOMPARE(seenCode, exportWindow(k).callerCode);
             QCOMPARE(seenOpener, static_cast<QWidget *>(e));
@@ -859,10 +813,7 @@ private slots:
             e->gridDblClick();
             QCOMPARE(seenCode, -1);
             QCOMPARE(m_prompts.messages, QStringList{S("明细表中的没有记录,请先按新增！")});
-            e->quitAction->trigger();
-            closeLater();
-            l->close();
-            closeLater();
+            quitEditorAndList(e, l);
         }
         CommandTable::instance().set(S("TFrkcsp"), [](QWidget *) { session().CallerCode = 0; });
     }
@@ -876,11 +827,8 @@ private slots:
         registerCatalogueCommands();
         QWidget main;
         for (ExportKind k : {ExportKind::Quotation, ExportKind::Order, ExportKind::Shipping}) {
-            prepareList(dm, k);
-            ExportListWindow *l = createExportList(dm, k, &main);
-            l->show();
-            l->ToolButton5->trigger();
-            ExportEditor *e = editorOf(l);
+            ExportListWindow *l = nullptr;
+            ExportEditor *e = newFromList(dm, &main, k, l);
             e->gridDblClick();
             QPointer<TFrkcsp> picker = e->findChild<TFrkcsp *>();
             QVERIFY(picker);
@@ -896,10 +844,7 @@ private slots:
                          {{"p1", key}})
                          .toString(),
                      S("G2"));
-            e->quitAction->trigger();
-            closeLater();
-            l->close();
-            closeLater();
+            quitEditorAndList(e, l);
         }
         CommandTable::instance().set(S("TFrkcsp"), [](QWidget *) { session().CallerCode = 0; });
     }
@@ -935,10 +880,7 @@ private slots:
         QCOMPARE(m_prompts.messages.last(), S("2026-13-45是无效日期!"));
         e->dateEdit->setText(dateToText(QDate::currentDate()));
         QVERIFY(e->checkDateField(e->dateEdit));
-        e->quitAction->trigger();
-        closeLater();
-        l->close();
-        closeLater();
+        quitEditorAndList(e, l);
     }
 
     // the order editor without the customer view right: pages gone, prices and amounts hidden
@@ -974,10 +916,7 @@ private slots:
         e->postClick();
         QVERIFY(m_prompts.questions.isEmpty());
         QVERIFY(!one(c, S("select pass from planlist")).toBool());
-        e->quitAction->trigger();
-        closeLater();
-        l->close();
-        closeLater();
+        quitEditorAndList(e, l);
     }
 
     // 冲数 of a new shipping document is refused; 作废 of a posted one asks for reversal first
@@ -987,11 +926,8 @@ private slots:
         Connection &c = dm.ADOCon;
         seed(c);
         QWidget main;
-        prepareList(dm, ExportKind::Shipping);
-        auto *l = new Tfroutwlist(dm, &main);
-        l->show();
-        l->ToolButton5->trigger();
-        ExportEditor *e = editorOf(l);
+        ExportListWindow *l = nullptr;
+        ExportEditor *e = newFromList(dm, &main, ExportKind::Shipping, l);
         QVERIFY(e->reverseAction->isVisible());
         QVERIFY(e->postAction->isVisible());
         QPointer<ExportEditor> ep = e;
@@ -1008,10 +944,7 @@ private slots:
         e->voidClick();
         QCOMPARE(m_prompts.messages.last(), S("单据必须先冲数才能废弃！"));
         QCOMPARE(one(c, S("select count(*) from outwlist where intno = :p1"), {{"p1", no}}).toInt(), 1);
-        e->quitAction->trigger();
-        closeLater();
-        l->close();
-        closeLater();
+        quitEditorAndList(e, l);
     }
 
     // Enter in the search box: the quotation list searches, the order list only moves to the grid
@@ -1047,11 +980,8 @@ private slots:
         Tfrdm &dm = home.dm();
         seed(dm.ADOCon);
         QWidget main;
-        prepareList(dm, ExportKind::Quotation);
-        auto *l = new Tfrbjlist(dm, &main);
-        l->show();
-        l->ToolButton5->trigger();
-        ExportEditor *e = editorOf(l);
+        ExportListWindow *l = nullptr;
+        ExportEditor *e = newFromList(dm, &main, ExportKind::Quotation, l);
         e->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(e));
         const QList<QPair<QLineEdit *, QLineEdit *>> moves = {
@@ -1062,10 +992,7 @@ private slots:
             QTest::keyClick(from, Qt::Key_Return);
             QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(to));
         }
-        e->quitAction->trigger();
-        closeLater();
-        l->close();
-        closeLater();
+        quitEditorAndList(e, l);
     }
 
     // screenshots for a look under X (MX_SHOT_DIR set)
@@ -1081,11 +1008,8 @@ private slots:
         main.resize(1200, 800);
         main.show();
         for (ExportKind k : {ExportKind::Quotation, ExportKind::Order, ExportKind::Shipping}) {
-            prepareList(dm, k);
-            ExportListWindow *l = createExportList(dm, k, &main);
-            l->show();
-            l->ToolButton5->trigger();
-            ExportEditor *e = editorOf(l);
+            ExportListWindow *l = nullptr;
+            ExportEditor *e = newFromList(dm, &main, k, l);
             e->Edit2->setText(S("000001"));
             e->Edit2Exit();
             e->Edit12->setText(S("G1"));

@@ -21,6 +21,7 @@
 #include "shell/session.h"
 #include "shell/ui/commands.h"
 #include "shell/ui/prompts.h"
+#include "support/docwindows.h"
 #include "support/modal.h"
 #include "support/testhome.h"
 
@@ -147,18 +148,11 @@ class KcspWindows : public QObject {
 
 private slots:
     void init() {
-        session().reset();
-        session().OperatorNo = kAdministratorNo;
-        m_prompts = test::RecordingPrompts();
-        Prompts::install(&m_prompts);
-        setShortDateFormat(S("yyyy-mm-dd"));
+        test::beginWindowTest(m_prompts);
         g_errors.clear();
         setErrorHook(&captureError);
     }
-    void cleanup() {
-        Prompts::install(nullptr);
-        session().reset();
-    }
+    void cleanup() { test::endWindowTest(); }
 
     void openedFromTheMenu() {
         test::TestHome home;

@@ -18,6 +18,7 @@
 #include "shell/session.h"
 #include "shell/ui/commands.h"
 #include "shell/ui/prompts.h"
+#include "support/docwindows.h"
 #include "support/modal.h"
 #include "support/testhome.h"
 
@@ -71,23 +72,9 @@ void addHeader(Connection &c, const QString &table, const QString &no, const QDa
         {{"a", no}, {"b", d}, {"c", party}, {"d", name}, {"g", pass}, {"h", cancel}});
 }
 
-// What the main menu does before it shows a list.
-void prepareList(Tfrdm &dm, DocKind kind) {
-    session().NewDocMode = S("F");
-    session().CurrentBillType = docKind(kind).billType;
-    dm.AQoutlist->close();
-    dm.AQoutlist->clearSql();
-    dm.AQoutlist->clearParams();
-    dm.AQoutlist->addSql(S("SELECT * from ") + docKind(kind).headerTable);
-    dm.AQoutlist->open();
-}
+using test::prepareList;
 
-QStringList listed(Dataset *ds) {
-    QStringList out;
-    for (int r = 0; r < ds->recordCount(); ++r)
-        out << ds->value(r, ds->fieldIndex(S("intno"))).toString();
-    return out;
-}
+using test::listedNumbers;
 
 void search(MoneyListWindow *w, const QString &field, const QString &text) {
     w->ComboBox1->setCurrentText(field);
@@ -138,6 +125,18 @@ void typeCell(MoneyEditor *e, const char *field, double v) {
     QVERIFY(e->lineModel()->setData(e->lineModel()->index(row, e->lineModel()->columnOf(S(field))), v));
 }
 
+// A new transfer out of account 201 with one line into `to`: the amount out and the rate.
+MoneyEditor *newTransfer(Tfrdm &dm, QWidget *main, MoneyListWindow *&list, const char *to, double amount,
+                         double rate) {
+    MoneyEditor *e = newFromList(dm, main, DocKind::Transfer, list);
+    enterParty(e, "201");
+    e->lines()->last();
+    pickAccount(dm, e, to);
+    typeCell(e, "amount", amount);
+    typeCell(e, "rebate", rate);
+    return e;
+}
+
 QVector<double> column(MoneyEditor *e, const char *field) {
     QVector<double> out;
     for (int r = 0; r < e->lines()->recordCount(); ++r)
@@ -145,16 +144,7 @@ QVector<double> column(MoneyEditor *e, const char *field) {
     return out;
 }
 
-// Keys as the operator types them: each to the widget that has the focus.
-void press(int key, const QString &text = {}) {
-    QWidget *w = QApplication::focusWidget();
-    QVERIFY(w);
-    QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, text);
-    QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier, text);
-    QApplication::sendEvent(w, &down);
-    QApplication::sendEvent(w, &up);
-    QApplication::processEvents();
-}
+using test::press;
 void typeDigits(const QString &s) {
     for (const QChar ch : s)
         press(Qt::Key_0 + ch.digitValue(), QString(ch));
@@ -172,11 +162,7 @@ private slots:
     void init() {
         m_preview = MoneyPrintHooks::preview;
         m_askPrinter = MoneyPrintHooks::askPrinter;
-        session().reset();
-        session().OperatorNo = kAdministratorNo;
-        m_prompts = test::RecordingPrompts();
-        Prompts::install(&m_prompts);
-        setShortDateFormat(S("yyyy-mm-dd"));
+        test::beginWindowTest(m_prompts);
     }
     void cleanup() {
         MoneyPrintHooks::preview = m_preview;
@@ -332,12 +318,7 @@ private slots:
         seed(c);
         QWidget main;
         MoneyListWindow *w = nullptr;
-        MoneyEditor *e = newFromList(dm, &main, DocKind::Transfer, w);
-        enterParty(e, "201");
-        e->lines()->last();
-        pickAccount(dm, e, "201");
-        typeCell(e, "amount", 100);
-        typeCell(e, "rebate", 1.2);
+        MoneyEditor *e = newTransfer(dm, &main, w, "201", 100, 1.2);
         QPointer<MoneyEditor> alive(e);
         e->ToolButton4->trigger();
         QTRY_VERIFY(!alive);
@@ -452,21 +433,21 @@ private slots:
             const QString nameItem = w->ComboBox1->itemText(3);
             search(w, S("单据号"), S("12"));
             QCOMPARE(w->Edit12->text(), S("0000000012"));
-            QCOMPARE(listed(dm.AQoutlist), QStringList{S("0000000012")});
+            QCOMPARE(listedNumbers(dm.AQoutlist), QStringList{S("0000000012")});
             search(w, S("单据号"), S(""));
-            QCOMPARE(listed(dm.AQoutlist).size(), 2);
+            QCOMPARE(listedNumbers(dm.AQoutlist).size(), 2);
             search(w, nameItem, S("华"));
-            QCOMPARE(listed(dm.AQoutlist), kind == DocKind::Receipt
+            QCOMPARE(listedNumbers(dm.AQoutlist), kind == DocKind::Receipt
                                                ? (QStringList{S("0000000012"), S("0000000013")})
                                                : QStringList{S("0000000012")});
             search(w, w->ComboBox1->itemText(2), S("2"));
-            QCOMPARE(listed(dm.AQoutlist), QStringList{S("0000000013")});
+            QCOMPARE(listedNumbers(dm.AQoutlist), QStringList{S("0000000013")});
             search(w, S("日期"), S("2026-01-06"));
-            QCOMPARE(listed(dm.AQoutlist), QStringList{S("0000000013")});
+            QCOMPARE(listedNumbers(dm.AQoutlist), QStringList{S("0000000013")});
             if (kind != DocKind::Receipt) {
                 search(w, S("日期"), S("2026-13-45"));
                 QCOMPARE(m_prompts.messages.last(), S("2026-13-45是无效日期!"));
-                QCOMPARE(listed(dm.AQoutlist), QStringList{S("0000000013")});
+                QCOMPARE(listedNumbers(dm.AQoutlist), QStringList{S("0000000013")});
             }
             w->close();
             QCoreApplication::processEvents();
@@ -716,12 +697,7 @@ private slots:
         seed(c);
         QWidget main;
         MoneyListWindow *w = nullptr;
-        MoneyEditor *e = newFromList(dm, &main, DocKind::Transfer, w);
-        enterParty(e, "201");
-        e->lines()->last();
-        pickAccount(dm, e, "102");
-        typeCell(e, "amount", 100);
-        typeCell(e, "rebate", 7.5);
+        MoneyEditor *e = newTransfer(dm, &main, w, "102", 100, 7.5);
         QString dump;
         bool asked = false;
         MoneyPrintHooks::preview = [&dump](report::Report &r, QWidget *) { dump = r.dumpText(); };
@@ -763,7 +739,7 @@ private slots:
             w->show();
             // a search keeps its rows: the editor reads back its own row only
             search(w, S("单据号"), S("5"));
-            QCOMPARE(listed(dm.AQoutlist), QStringList{S("0000000005")});
+            QCOMPARE(listedNumbers(dm.AQoutlist), QStringList{S("0000000005")});
             w->detailClick();
             MoneyEditor *e = editorOf(w);
             QVERIFY(e);
@@ -779,7 +755,7 @@ private slots:
             }
             e->quitClick();
             QCoreApplication::processEvents();
-            QCOMPARE(listed(dm.AQoutlist), QStringList{S("0000000005")});
+            QCOMPARE(listedNumbers(dm.AQoutlist), QStringList{S("0000000005")});
             QCOMPARE(dm.AQoutlist->value(S("rest")).toDouble(), kind == DocKind::Receipt ? 900.0 : 400.0);
             w->close();
             QCoreApplication::processEvents();
@@ -1074,17 +1050,9 @@ private slots:
         QWidget main;
         for (const auto &k : keys) {
             prepareList(dm, k.kind);
-            main.setEnabled(false);
-            QVERIFY(CommandTable::instance().run(S(k.key), &main));
-            auto *w = main.findChild<MoneyListWindow *>();
-            QVERIFY(w);
-            QCOMPARE(w->windowTitle(), S(k.caption));
-            QPointer<MoneyListWindow> alive(w);
-            w->quit->trigger();
-            QCoreApplication::processEvents();
-            QVERIFY(main.isEnabled());
-            QVERIFY(!dm.AQoutlist->isActive());
-            delete alive.data();
+            test::menuKeyOpensList<MoneyListWindow>(dm, main, S(k.key), S(k.caption));
+            if (QTest::currentTestFailed())
+                return;
         }
     }
 

@@ -10,6 +10,7 @@
 #include "partners/ui/register.h"
 #include "shell/ui/commands.h"
 #include "shell/ui/prompts.h"
+#include "support/layouts.h"
 #include "support/testhome.h"
 
 #include "support/modal.h"
@@ -58,14 +59,7 @@ void addRow(Connection &c, const QString &table, const QString &key, const QStri
 int count(Connection &c, const QString &sql) { return c.scalar(sql).toInt(); }
 
 QString pageText(report::Report &r) {
-    r.prepare();
-    QStringList out;
-    for (int p = 0; p < r.pageCount(); ++p)
-        for (const report::PageItem &i : r.pageItems(p))
-            out << i.text;
-    // the first page as a picture, to look at
-    r.renderPage(0, 60).save(QDir::temp().filePath(QStringLiteral("partners_%1.png").arg(r.layout().bands.value(2).dataset)));
-    return out.join(QLatin1Char('|'));
+    return test::pageText(r, QStringLiteral("partners_%1.png").arg(r.layout().bands.value(2).dataset));
 }
 
 void saveShot(QWidget *w, const QString &name) {

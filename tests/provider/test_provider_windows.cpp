@@ -13,6 +13,7 @@
 #include "shell/ui/prompts.h"
 #include "support/testhome.h"
 
+#include "support/layouts.h"
 #include "support/modal.h"
 #include <QAction>
 #include <QApplication>
@@ -123,15 +124,7 @@ void fill(Connection &c) {
     addSample(c, S("0000000004"), S("000002"), S("JX-001"), S("000001000002"), S("B1"));
 }
 
-QString pageText(report::Report &r, const QString &shot) {
-    r.prepare();
-    QStringList out;
-    for (int p = 0; p < r.pageCount(); ++p)
-        for (const report::PageItem &i : r.pageItems(p))
-            out << i.text;
-    r.renderPage(0, 60).save(QDir::temp().filePath(shot));
-    return out.join(QLatin1Char('|'));
-}
+using test::pageText;
 
 } // namespace
 
@@ -705,20 +698,7 @@ private slots:
         QVERIFY(errors.first().startsWith(S("TFrprovider")));
 
         // a layout over RMDBDataSet1 prints the list as it stands
-        report::Layout l;
-        l.page.setPaper(S("A4"));
-        report::Band b;
-        b.name = S("MasterData1");
-        b.kind = report::BandKind::MasterData;
-        b.dataset = S("RMDBDataSet1");
-        b.height = 8;
-        report::ReportObject o;
-        o.name = S("Memo1");
-        o.kind = report::ObjectKind::Text;
-        o.rect = QRectF(0, 0, 80, 8);
-        o.text = S("[RMDBDataSet1.\"name\"]");
-        b.objects << o;
-        l.bands << b;
+        const report::Layout l = test::oneFieldLayout(S("RMDBDataSet1"), S("name"));
         QDir().mkpath(QFileInfo(reportFilePath(S("provider.rmf"))).path());
         QVERIFY(l.save(reportFilePath(S("provider.rmf"))));
         w->ComboBox1->setCurrentText(S("电话1"));

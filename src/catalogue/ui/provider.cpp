@@ -280,13 +280,7 @@ void TFrprovider::buildSamplesTab() {
                        {QStringLiteral("spmc1"), QStringLiteral("英文品名"), true},
                        {QStringLiteral("spbzxh1"), QStringLiteral("英文包装"), true},
                        {QStringLiteral("splb1"), QStringLiteral("英文类别"), true}});
-    DBGrid2->setModel(model);
-    DBGrid2->setSelectionBehavior(QAbstractItemView::SelectItems);
-    DBGrid2->setSelectionMode(QAbstractItemView::SingleSelection);
-    DBGrid2->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    DBGrid2->verticalHeader()->setDefaultSectionSize(22);
-    followCursor(DBGrid2, d.AQproduct);
-    new MarkColumn(DBGrid2, d.AQproduct);
+    setupMarkedSampleGrid(DBGrid2, model, d.AQproduct);
     connect(DBGrid2, &QTableView::clicked, this, [this](const QModelIndex &i) { DBGrid2CellClick(i); });
     connect(DBGrid2, &QTableView::doubleClicked, this, [this] { DBGrid2DblClick(); });
     DBGrid2->installEventFilter(this);

@@ -76,6 +76,18 @@ bool keyAllowed(int kind, const QString &text) {
     return true;
 }
 
+// The row of a small list (package, category) whose column `at` is value to the letter, its
+// fields trimmed; empty when there is none. sql is fixed text; only value is bound.
+QStringList rowMatching(Connection &c, const QString &sql, int at, const QString &value) {
+    QSqlQuery q = c.exec(sql, {{QStringLiteral("p1"), value}});
+    if (!q.next() || q.value(at).toString() != value)
+        return {};
+    QStringList row;
+    for (int i = 0; i < q.record().count(); ++i)
+        row << q.value(i).toString().trimmed();
+    return row;
+}
+
 } // namespace
 
 SampleEditor::SampleEditor(Tfrdm &dm, QWidget *opener, Kind kind, const QString &className)
@@ -1053,67 +1065,62 @@ void SampleEditor::Edit7Exit() {
 
 void SampleEditor::ComboBox1Exit() {
     guardedRun([this] {
-        const QString name = ComboBox1->currentText().trimmed();
-        QSqlQuery q = m_dm.ADOCon.exec(QStringLiteral("SELECT name, name1 from package WHERE (name=:p1)"),
-                                       {{QStringLiteral("p1"), name}});
-        if (!q.next() || q.value(0).toString() != name)
+        const QStringList row = rowMatching(m_dm.ADOCon, QStringLiteral("SELECT name, name1 from package WHERE (name=:p1)"),
+                                            0, ComboBox1->currentText().trimmed());
+        if (row.isEmpty())
             inform(this, SampleMsg::NoPackage);
         else
-            CBspbzxh1->setEditText(q.value(1).toString().trimmed());
+            CBspbzxh1->setEditText(row[1]);
     });
 }
 
 void SampleEditor::CBspbzxh1Exit() {
     guardedRun([this] {
-        const QString name = CBspbzxh1->currentText().trimmed();
-        QSqlQuery q = m_dm.ADOCon.exec(QStringLiteral("SELECT name, name1 from package WHERE (name1=:p1)"),
-                                       {{QStringLiteral("p1"), name}});
-        if (!q.next() || q.value(1).toString() != name)
+        const QStringList row = rowMatching(m_dm.ADOCon, QStringLiteral("SELECT name, name1 from package WHERE (name1=:p1)"),
+                                            1, CBspbzxh1->currentText().trimmed());
+        if (row.isEmpty())
             inform(this, SampleMsg::NoPackage);
         else
-            ComboBox1->setEditText(q.value(0).toString().trimmed());
+            ComboBox1->setEditText(row[0]);
     });
 }
 
 void SampleEditor::Edit14Exit() {
     guardedRun([this] {
-        const QString id = Edit14->text().trimmed();
-        QSqlQuery q = m_dm.ADOCon.exec(QStringLiteral("SELECT ID, name, name1 from ptype WHERE (ID=:p1)"),
-                                       {{QStringLiteral("p1"), id}});
-        if (!q.next() || q.value(0).toString() != id) {
+        const QStringList row = rowMatching(m_dm.ADOCon, QStringLiteral("SELECT ID, name, name1 from ptype WHERE (ID=:p1)"),
+                                            0, Edit14->text().trimmed());
+        if (row.isEmpty()) {
             inform(this, SampleMsg::NoCategoryNo);
             return;
         }
-        ComboBox2->setEditText(q.value(1).toString().trimmed());
-        CBsplb1->setEditText(q.value(2).toString().trimmed());
+        ComboBox2->setEditText(row[1]);
+        CBsplb1->setEditText(row[2]);
     });
 }
 
 void SampleEditor::ComboBox2Exit() {
     guardedRun([this] {
-        const QString name = ComboBox2->currentText().trimmed();
-        QSqlQuery q = m_dm.ADOCon.exec(QStringLiteral("SELECT ID, name, name1 from ptype WHERE (name=:p1)"),
-                                       {{QStringLiteral("p1"), name}});
-        if (!q.next() || q.value(1).toString() != name) {
+        const QStringList row = rowMatching(m_dm.ADOCon, QStringLiteral("SELECT ID, name, name1 from ptype WHERE (name=:p1)"),
+                                            1, ComboBox2->currentText().trimmed());
+        if (row.isEmpty()) {
             inform(this, SampleMsg::NoCategoryName);
             return;
         }
-        Edit14->setText(q.value(0).toString().trimmed());
-        CBsplb1->setEditText(q.value(2).toString().trimmed());
+        Edit14->setText(row[0]);
+        CBsplb1->setEditText(row[2]);
     });
 }
 
 void SampleEditor::CBsplb1Exit() {
     guardedRun([this] {
-        const QString name = CBsplb1->currentText().trimmed();
-        QSqlQuery q = m_dm.ADOCon.exec(QStringLiteral("SELECT ID, name, name1 from ptype WHERE (name1=:p1)"),
-                                       {{QStringLiteral("p1"), name}});
-        if (!q.next() || q.value(2).toString() != name) {
+        const QStringList row = rowMatching(m_dm.ADOCon, QStringLiteral("SELECT ID, name, name1 from ptype WHERE (name1=:p1)"),
+                                            2, CBsplb1->currentText().trimmed());
+        if (row.isEmpty()) {
             inform(this, SampleMsg::NoCategoryName);
             return;
         }
-        Edit14->setText(q.value(0).toString().trimmed());
-        ComboBox2->setEditText(q.value(1).toString().trimmed());
+        Edit14->setText(row[0]);
+        ComboBox2->setEditText(row[1]);
     });
 }
 

@@ -14,6 +14,7 @@
 #include "export/exportprint.h"
 #include "exportprintui.h"
 #include "exportrows.h"
+#include "kit/ui/documentwindow.h"
 #include "historypage.h"
 #include "outwdetail.h"
 #include "partners/ui/customer.h"
@@ -595,10 +596,7 @@ void ExportEditor::setEditable(bool on) {
 
 void ExportEditor::locateHeader() {
     if (!m_header->isActive()) {
-        m_header->close();
-        m_header->clearSql();
-        m_header->clearParams();
-        m_header->addSql(QStringLiteral("SELECT * from ") + exportKind(m_kind).headerTable);
+        resetToSelect(m_header, QStringLiteral("SELECT * from ") + exportKind(m_kind).headerTable, false);
         m_header->addSql(QStringLiteral("WHERE (intno=:p1)"));
         m_header->setParam(QStringLiteral("p1"), m_docNo);
         m_header->open();
@@ -611,8 +609,7 @@ void ExportEditor::locateHeader() {
 
 void ExportEditor::reloadDocument() {
     // this document's header row and its lines only
-    if (m_header->isActive() && !m_docNo.isEmpty())
-        m_header->refreshRow(m_docNo);
+    reloadHeaderRow(m_header, m_docNo);
     if (m_lines->isActive()) {
         const int row = m_lines->recNo();
         m_recalcBusy = true;
@@ -624,10 +621,8 @@ void ExportEditor::reloadDocument() {
 }
 
 void ExportEditor::openLines(bool existing) {
-    m_lines->close();
-    m_lines->clearSql();
-    m_lines->clearParams();
-    m_lines->addSql(QStringLiteral("select * from %1 where mainintno=:p1").arg(exportKind(m_kind).lineTable));
+    resetToSelect(m_lines,
+                  QStringLiteral("select * from %1 where mainintno=:p1").arg(exportKind(m_kind).lineTable), false);
     if (existing)
         m_lines->addSql(m_kind == ExportKind::Order ? QStringLiteral("order by pvid,gsbh,intno")
                                                     : QStringLiteral("order by gsbh,intno"));
@@ -1215,8 +1210,7 @@ void ExportEditor::closeEvent(QCloseEvent *e) {
 bool ExportEditor::eventFilter(QObject *o, QEvent *e) {
     const QEvent::Type t = e->type();
     if (t == QEvent::FocusOut) {
-        const Qt::FocusReason why = static_cast<QFocusEvent *>(e)->reason();
-        const bool leaving = why != Qt::ActiveWindowFocusReason && why != Qt::PopupFocusReason;
+        const bool leaving = leavesForControl(e);
         if (leaving && !m_allowClose && isVisible()) {
             if (o == Edit2)
                 guarded([this] { Edit2Exit(); });
@@ -1243,7 +1237,7 @@ bool ExportEditor::eventFilter(QObject *o, QEvent *e) {
         }
     } else if (t == QEvent::KeyPress) {
         auto *k = static_cast<QKeyEvent *>(e);
-        const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
+        const bool enter = isEnterKey(k);
         if (o == DBGrid1) {
             if (k->key() == Qt::Key_Insert)
                 return true;

@@ -10,6 +10,7 @@
 #include "data/errors.h"
 #include "exportdetail.h"
 #include "exportrows.h"
+#include "kit/ui/documentwindow.h"
 #include "outwlist.h"
 #include "planlist.h"
 #include "shell/dateformat.h"
@@ -62,27 +63,13 @@ ExportListWindow::ExportListWindow(Tfrdm &dm, ExportKind kind, QWidget *owner)
 
     ToolBar1 = new QToolBar(this);
     ToolBar1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    ComboBox1 = new QComboBox(this);
-    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
-    ComboBox1->setEditable(true);
-    if (order)
-        ComboBox1->addItems({QStringLiteral("订货日期"), QStringLiteral("订单号"), QStringLiteral("客户号"),
-                             QStringLiteral("客户名"), QStringLiteral("摘要")});
-    else
-        ComboBox1->addItems({QStringLiteral("单据号"), QStringLiteral("日期"), QStringLiteral("客户号"),
-                             QStringLiteral("客户名"), QStringLiteral("摘要")});
-    ComboBox1->setCurrentText(order ? QStringLiteral("订货日期") : QStringLiteral("日期"));
-    ComboBox1->setMinimumWidth(100);
-    ToolBar1->addWidget(ComboBox1);
-    Edit12 = new QLineEdit(this);
-    Edit12->setObjectName(QStringLiteral("Edit12"));
-    Edit12->setToolTip(QStringLiteral("当选项为日期时,双击选取日期"));
-    Edit12->setMaximumWidth(180);
-    Edit12->installEventFilter(this);
-    ToolBar1->addWidget(Edit12);
-    for (int i = 0; i < 4; ++i)
-        ToolBar1->addAction(QString())->setEnabled(false);
-    ToolBar1->addSeparator();
+    const QStringList searchItems =
+        order ? QStringList{QStringLiteral("订货日期"), QStringLiteral("订单号"), QStringLiteral("客户号"),
+                            QStringLiteral("客户名"), QStringLiteral("摘要")}
+              : QStringList{QStringLiteral("单据号"), QStringLiteral("日期"), QStringLiteral("客户号"),
+                            QStringLiteral("客户名"), QStringLiteral("摘要")};
+    addSearchBoxes(ToolBar1, this, searchItems, order ? QStringLiteral("订货日期") : QStringLiteral("日期"),
+                   ComboBox1, Edit12);
     findbill = ToolBar1->addAction(QStringLiteral("查找单据"), this,
                                    [this] { guarded([this] { findbillClick(); }); });
     ToolButton5 = ToolBar1->addAction(QStringLiteral("新开单"), this,
@@ -120,29 +107,18 @@ ExportListWindow::ExportListWindow(Tfrdm &dm, ExportKind kind, QWidget *owner)
     col("summary", "摘要");
     m_model->setColumns(cols);
     // posted blue, reversed red, and on the order list a reminder fuchsia over both
-    m_model->rowStyle = [this](int row, int role) -> QVariant {
-        if (role != Qt::ForegroundRole || row < 0 || row >= m_ds->recordCount())
-            return {};
-        auto flag = [this, row](const char *f) {
-            const int c = m_ds->fieldIndex(QString::fromLatin1(f));
-            return c >= 0 && m_ds->value(row, c).toBool();
+    setupHeaderGrid(DBGrid1, m_model, m_ds);
+    if (order) {
+        const auto posted = m_model->rowStyle;
+        m_model->rowStyle = [this, posted](int row, int role) -> QVariant {
+            if (role == Qt::ForegroundRole && row >= 0 && row < m_ds->recordCount()) {
+                const int c = m_ds->fieldIndex(QStringLiteral("awake"));
+                if (c >= 0 && m_ds->value(row, c).toBool())
+                    return QColor(Qt::magenta);
+            }
+            return posted(row, role);
         };
-        QVariant colour;
-        if (flag("pass"))
-            colour = QColor(Qt::blue);
-        if (flag("cancel"))
-            colour = QColor(Qt::red);
-        if (m_kind == ExportKind::Order && flag("awake"))
-            colour = QColor(Qt::magenta);
-        return colour;
-    };
-    DBGrid1->setModel(m_model);
-    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
-    DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    DBGrid1->verticalHeader()->setDefaultSectionSize(22);
-    DBGrid1->horizontalHeader()->setStretchLastSection(true);
-    followCursor(DBGrid1, m_ds);
+    }
     connect(DBGrid1, &QTableView::doubleClicked, this, [this] { guarded([this] { detailClick(); }); });
     if (order) {
         DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -254,10 +230,7 @@ void ExportListWindow::findbillClick() {
     }
     if (p1.isNull() && line.contains(QLatin1String("like")))
         p1 = QStringLiteral("%") + value + QStringLiteral("%");
-    m_ds->close();
-    m_ds->clearSql();
-    m_ds->clearParams();
-    m_ds->addSql(selectStatement());
+    resetToSelect(m_ds, selectStatement(), false);
     if (filter) {
         m_ds->addSql(line);
         m_ds->setParam(QStringLiteral("p1"), p1);
@@ -293,15 +266,14 @@ bool ExportListWindow::eventFilter(QObject *o, QEvent *e) {
     if (o == Edit12) {
         if (e->type() == QEvent::KeyPress) {
             auto *k = static_cast<QKeyEvent *>(e);
-            if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+            if (isEnterKey(k)) {
                 // leaving the box searches in the quotation and shipping lists
                 DBGrid1->setFocus(Qt::TabFocusReason);
                 return true;
             }
         } else if (e->type() == QEvent::FocusOut && m_kind != ExportKind::Order && !m_closing &&
                    isVisible() && isEnabled()) {
-            const Qt::FocusReason why = static_cast<QFocusEvent *>(e)->reason();
-            if (why != Qt::ActiveWindowFocusReason && why != Qt::PopupFocusReason)
+            if (leavesForControl(e))
                 guarded([this] { findbillClick(); });
         } else if (e->type() == QEvent::MouseButtonDblClick) {
             guarded([this] { Edit12DblClick(); });
@@ -326,13 +298,7 @@ void ExportListWindow::detailClick() {
     }
     openListedDocument(session(), exportKind(m_kind).billType,
                        m_ds->value(QStringLiteral("intno")).toString());
-    setEnabled(false);
-    try {
-        openEditor();
-    } catch (...) {
-        setEnabled(true);
-        throw;
-    }
+    openDisablingWindow(this, [this] { openEditor(); });
 }
 
 void ExportListWindow::ToolButton5Click() {
@@ -342,12 +308,7 @@ void ExportListWindow::ToolButton5Click() {
     useIsoDateFormat();
     setEnabled(false);
     openNewDocument(session(), exportKind(m_kind).billType);
-    try {
-        openEditor();
-    } catch (...) {
-        setEnabled(true);
-        throw;
-    }
+    openDisablingWindow(this, [this] { openEditor(); });
 }
 
 QMenu *ExportListWindow::makePopup() {
@@ -406,12 +367,10 @@ void ExportListWindow::closeEvent(QCloseEvent *e) {
     if (m_owner)
         m_owner->setEnabled(true);
     m_ds->cancel();
-    m_ds->close();
-    if (m_kind != ExportKind::Order) {
-        m_ds->clearSql();
-        m_ds->clearParams();
-        m_ds->addSql(selectStatement());
-    }
+    if (m_kind != ExportKind::Order)
+        resetToSelect(m_ds, selectStatement(), false);
+    else
+        m_ds->close();
     if (m_kind != ExportKind::Quotation)
         guarded([this] {
             m_dm.ATcompany->close();

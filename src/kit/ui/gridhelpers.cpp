@@ -1,11 +1,13 @@
 #include "gridhelpers.h"
 
+#include "admin/ui/admindialogs.h"
 #include "kit/marks.h"
 #include "data/dataset.h"
 #include "data/datasetmodel.h"
 #include "data/errors.h"
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QPainter>
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -133,6 +135,16 @@ bool GridWheelStep::eventFilter(QObject *watched, QEvent *event) {
         }
     }
     return true;
+}
+
+void setupMarkedSampleGrid(QTableView *grid, QAbstractItemModel *model, Dataset *list) {
+    grid->setModel(model);
+    grid->setSelectionBehavior(QAbstractItemView::SelectItems);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->verticalHeader()->setDefaultSectionSize(22);
+    followCursor(grid, list);
+    new MarkColumn(grid, list);
 }
 
 } // namespace mx

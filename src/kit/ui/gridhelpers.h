@@ -5,6 +5,7 @@
 #include <QString>
 #include <functional>
 
+class QAbstractItemModel;
 class QTableView;
 
 namespace mx {
@@ -48,5 +49,9 @@ protected:
 private:
     QPointer<Dataset> m_list;
 };
+
+// A member grid of samples showing `model` over `list`, with the mark column: one cell selected at
+// a time, not typed into, rows 22 high, following the list's current row.
+void setupMarkedSampleGrid(QTableView *grid, QAbstractItemModel *model, Dataset *list);
 
 } // namespace mx
