@@ -288,6 +288,28 @@ private slots:
         sheet->close();
     }
 
+    // the sheet stores marks, pictures and dates into the order and the options: without the
+    // modify right of the order's lines it prints what is stored and writes nothing
+    void sheetWithoutModifyRightWritesNothing() {
+        c().exec(S("insert into oprhto (opno, tablename, ctablename, r, a, w, d, h, z) values "
+                   "('007', :t, :t, :y, :y, :n, :y, :y, :y)"),
+                 {{"t", exportWindow(ExportKind::Order).editorRights}, {"y", true}, {"n", false}});
+        ExportEditor *e = open(ExportKind::Order, S("007"));
+        QVERIFY(!e->mayModify());
+        OrderSheet *sheet = nullptr;
+        onOrderSheetOpen = [&](OrderSheet *s) { sheet = s; };
+        e->customerOrderAction->trigger();
+        QVERIFY(sheet);
+        const QVariant before = c().scalar(S("select rmark from plandetail where intno = '0000000011'"));
+        const QVariant options = c().scalar(S("select rmark from config"));
+        ExportPrintHooks::preview = [](QWidget *, report::Report &) {};
+        sheet->Memo2->setPlainText(S("TYPED FRONT"));
+        sheet->printClick();
+        sheet->returnClick();
+        QCOMPARE(c().scalar(S("select rmark from plandetail where intno = '0000000011'")), before);
+        QCOMPARE(c().scalar(S("select rmark from config")), options);
+    }
+
     // the mark window as the sheet's picker: the picked template's marks reach the sheet
     void markWindowPicksForTheSheet() {
         ExportEditor *e = open(ExportKind::Order);

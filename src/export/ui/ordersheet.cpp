@@ -325,7 +325,15 @@ void OrderSheet::Edit5Exit() {
     storeLineMarks();
 }
 
+// What the sheet stores (marks, pictures, the delivery date, the options' marks) is a change of the
+// order: it needs the modify right, as the editor's own writes do.
+bool OrderSheet::mayStore() const {
+    return m_editor->mayModify();
+}
+
 void OrderSheet::storeLineMarks() {
+    if (!mayStore())
+        return;
     SheetStore s = collect(false);
     s.toHeader = false;
     storeSheet(m_editor->dm().ADOCon, s);
@@ -397,7 +405,8 @@ void OrderSheet::editPicture(bool front) {
 
 void OrderSheet::printClick() {
     Connection &c = m_editor->dm().ADOCon;
-    storeSheet(c, collect(true));
+    if (mayStore())
+        storeSheet(c, collect(true));
     if (m_editor->outDateEdit)
         m_editor->outDateEdit->setText(Edit4->text());
     // the sheet prints what is stored now, the factory sheet at factory figures
@@ -423,7 +432,8 @@ void OrderSheet::printClick() {
 }
 
 void OrderSheet::returnClick() {
-    storeSheet(m_editor->dm().ADOCon, collect(false));
+    if (mayStore())
+        storeSheet(m_editor->dm().ADOCon, collect(false));
     if (m_editor->outDateEdit)
         m_editor->outDateEdit->setText(Edit4->text());
     accept();

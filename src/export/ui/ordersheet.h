@@ -56,6 +56,7 @@ public:
 private:
     SheetStore collect(bool toOptions) const;
     void showPicture(QLabel *box, const QString &path);
+    bool mayStore() const;
     void storeLineMarks();
 
     QPointer<ExportEditor> m_editor;
