@@ -332,7 +332,9 @@ private:
                 DocRecord &d = r.docs.back();
                 d.client = n;
                 guarded(QStringLiteral("document"), [&] { document(d, voiding); });
-                closeEditor(d.number);
+                // as the editor: a voided document took its lines with it, and its number may
+                // already be another PC's new document, whose blank lines are not ours
+                closeEditor(d.state == DocRecord::Voided ? QString() : d.number);
                 if (reversing && d.state == DocRecord::Posted) {
                     guarded(QStringLiteral("reversal of %1").arg(d.number), [&] { reverse(d); });
                     closeEditor(d.number);
