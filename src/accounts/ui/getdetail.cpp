@@ -448,10 +448,6 @@ void MoneyEditor::Edit6DblClick() {
 
 // ---------------------------------------------------------------- lines
 
-bool MoneyEditor::isCarryOverCurrent() const {
-    return m_lines->value(QStringLiteral("spmc")).toString().trimmed() == kCarryOverName;
-}
-
 void MoneyEditor::addLineClick() {
     if (EditMode == F)
         return;

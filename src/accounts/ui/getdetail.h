@@ -78,7 +78,6 @@ private:
     void showTotals();
     void reloadLines(int row);
     MoneyBoxes boxes() const;
-    bool isCarryOverCurrent() const;
     void gridEnter() override;
     void receiptGuard(const std::function<void()> &f);
 

@@ -695,10 +695,6 @@ void DomesticEditor::Edit6DblClick() {
 
 // ---------------------------------------------------------------- lines
 
-bool DomesticEditor::isCarryOverCurrent() const {
-    return m_lines->value(QStringLiteral("spmc")).toString().trimmed() == kCarryOverName;
-}
-
 void DomesticEditor::addLineClick() {
     if (EditMode == F)
         return;

@@ -94,7 +94,6 @@ private:
     HeaderBoxes boxes() const;
     void showRecalc(const RecalcResult &r);
     void showTotals();
-    bool isCarryOverCurrent() const;
     void gridEnter() override;
 
     DocKind m_kind;

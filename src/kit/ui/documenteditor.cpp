@@ -1,4 +1,5 @@
 #include "documenteditor.h"
+#include "pickerline.h"
 
 #include "admin/period.h"
 #include "admin/ui/admindialogs.h"
@@ -115,6 +116,10 @@ bool DocumentEditorBase::enterMoves(const QObject *o,
 
 OperatorPrompts DocumentEditorBase::prompts() {
     return widgetPrompts(this);
+}
+
+bool DocumentEditorBase::isCarryOverCurrent() const {
+    return m_lines->value(QStringLiteral("spmc")).toString().trimmed() == kCarryOverLineName;
 }
 
 } // namespace mx

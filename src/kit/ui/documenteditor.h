@@ -57,6 +57,8 @@ protected:
     void locateHeader();
     void openLines();
     void closeEditor();
+    // whether the current line is the carry-over line "上期结转", which no command may change
+    bool isCarryOverCurrent() const;
     // A close that is not the editor's own is refused; the list is enabled again otherwise.
     bool closeAllowed(QCloseEvent *e);
     OperatorPrompts prompts();
