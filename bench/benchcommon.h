@@ -4,6 +4,7 @@
 // layer's own benchmarks may use it.
 
 #include "data/connection.h"
+#include "data/memory.h"
 
 #include <QByteArray>
 #include <QDir>

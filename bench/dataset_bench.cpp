@@ -186,6 +186,7 @@ int usage() {
 
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
+    mx::keepFreedMemory(); // as the program does at start
     mx::bench::Scale scale;
     int edits = 10000, repeat = 3;
     QString folder;

@@ -83,6 +83,7 @@ int main(int argc, char **argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    mx::keepFreedMemory(); // as the program does at start
     mx::bench::Scale scale;
     int repeat = 50;
     QString folder;

@@ -33,6 +33,7 @@ using mx::bench::median;
 
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
+    mx::keepFreedMemory(); // as the program does at start
     int samples = 10000, repeat = 5;
     QString keep;
     const QStringList args = app.arguments();

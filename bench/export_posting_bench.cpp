@@ -186,6 +186,7 @@ void bareReversal(Connection &c, const QString &no) {
 
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
+    mx::keepFreedMemory(); // as the program does at start
     bool small = false;
     int lines = 200, docs = 5;
     QString folder;

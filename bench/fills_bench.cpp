@@ -86,6 +86,7 @@ struct Figure {
 
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
+    mx::keepFreedMemory(); // as the program does at start
     const bench::RunArgs args = bench::parseRunArgs(argc, argv, 5);
     const bool small = args.small;
     const int repeat = args.repeat;

@@ -106,6 +106,7 @@ int main(int argc, char **argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    mx::keepFreedMemory(); // as the program does at start
     mx::bench::Scale scale = mx::bench::Scale::small();
     scale.samples = 100000;
     scale.providers = 1000;

@@ -12,6 +12,7 @@
 // header table is topped up to N rows (copies of its own rows under new numbers) when it holds
 // fewer: the bench's database is the bench's own.
 
+#include "data/memory.h"
 #include "generator.h"
 
 #include "data/datasetmodel.h"
@@ -112,6 +113,7 @@ int usage() {
 
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
+    mx::keepFreedMemory(); // as the program does at start
     int headers = 200000;
     QString folder;
     const QStringList args = app.arguments();

@@ -185,6 +185,7 @@ int usage() {
 
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
+    mx::keepFreedMemory(); // as the program does at start
     Options o;
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {

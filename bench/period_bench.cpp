@@ -49,6 +49,7 @@ qint64 documentRows(Connection &c) {
 
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
+    mx::keepFreedMemory(); // as the program does at start
     const bench::RunArgs args = bench::parseRunArgs(argc, argv, 1);
     const bool small = args.small;
     const int repeat = args.repeat;

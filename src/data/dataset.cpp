@@ -14,15 +14,21 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <cstdlib>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 #include <cstring>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace mx {
 
 // ---- Field ----
 QString Field::name() const { return m_ds->m_fieldNames.value(m_index); }
-QVariant Field::value() const { return m_ds->value(m_ds->m_cur, m_index); }
 QString Field::asString() const {
     const QVariant v = value();
     if (v.isNull())
@@ -142,26 +148,150 @@ static QMetaType::Type typeFromKind(const QString &kind, QMetaType::Type fallbac
 
 const char *const kRowChangedByOthers = "该记录已被其他用户删除或修改,请刷新后重试!";
 
-// The rows of a dataset, one typed vector per column: numbers, flags and dates unboxed, texts as
-// shared strings. A value that does not fit its column's kind turns that column into plain
-// variants, so every value comes back exactly as it was stored.
+namespace {
+
+// UTF-8 to UTF-16 for the plain run of stored texts: ASCII and valid two- and three-byte
+// sequences of ordinary characters. Anything else (four-byte sequences, bad bytes, surrogates,
+// non-characters, a leading byte-order mark) returns -1 and is left to Qt, so every text comes
+// out exactly as QString::fromUtf8 makes it.
+qsizetype decodePlainUtf8(const unsigned char *p, size_t n, char16_t *out) {
+    const unsigned char *const end = p + n;
+    char16_t *o = out;
+#ifdef __SSE2__
+    // ASCII eight bytes at a time: codes, numbers and most names of goods
+    const __m128i zero = _mm_setzero_si128();
+    while (end - p >= 8) {
+        const __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(p));
+        if (_mm_movemask_epi8(v))
+            break;
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(o), _mm_unpacklo_epi8(v, zero));
+        p += 8;
+        o += 8;
+    }
+#endif
+    while (p < end) {
+        const unsigned c = *p;
+        if (c < 0x80) {
+            *o++ = char16_t(c);
+            ++p;
+        } else if (c >= 0xC2 && c <= 0xDF && end - p >= 2 && (p[1] & 0xC0) == 0x80) {
+            *o++ = char16_t((c & 0x1F) << 6 | (p[1] & 0x3F));
+            p += 2;
+        } else if (c >= 0xE0 && c <= 0xEF && end - p >= 3 && (p[1] & 0xC0) == 0x80 && (p[2] & 0xC0) == 0x80) {
+            const unsigned u = (c & 0x0F) << 12 | (p[1] & 0x3F) << 6 | (p[2] & 0x3F);
+            if (u < 0x800 || (u >= 0xD800 && u <= 0xDFFF) || (u >= 0xFDD0 && u <= 0xFDEF) || u >= 0xFFFE
+                || (u == 0xFEFF && o == out))
+                return -1;
+            *o++ = char16_t(u);
+            p += 3;
+        } else {
+            return -1;
+        }
+    }
+    return o - out;
+}
+
+// A growing array of plain values kept by realloc: a large one grows where it lies (the kernel
+// moves its pages) instead of being copied into fresh memory, page by page, each time it doubles.
+template <class T> class PodVec {
+    static_assert(std::is_trivially_copyable_v<T>);
+
+public:
+    PodVec() = default;
+    PodVec(const PodVec &o) { append(o); }
+    PodVec(PodVec &&o) noexcept
+        : m_p(std::exchange(o.m_p, nullptr)), m_n(std::exchange(o.m_n, 0)), m_cap(std::exchange(o.m_cap, 0)) {}
+    PodVec &operator=(const PodVec &o) {
+        if (this != &o) {
+            m_n = 0;
+            append(o);
+        }
+        return *this;
+    }
+    PodVec &operator=(PodVec &&o) noexcept {
+        if (this != &o) {
+            std::free(m_p);
+            m_p = std::exchange(o.m_p, nullptr);
+            m_n = std::exchange(o.m_n, 0);
+            m_cap = std::exchange(o.m_cap, 0);
+        }
+        return *this;
+    }
+    ~PodVec() { std::free(m_p); }
+
+    size_t size() const { return m_n; }
+    bool empty() const { return m_n == 0; }
+    T &operator[](size_t i) { return m_p[i]; }
+    const T &operator[](size_t i) const { return m_p[i]; }
+    T *begin() { return m_p; }
+    T *end() { return m_p + m_n; }
+    void push_back(T v) {
+        if (m_n == m_cap)
+            grow(m_n + 1);
+        m_p[m_n++] = v;
+    }
+    void assign(size_t n, T v) {
+        m_n = 0;
+        grow(n);
+        std::fill_n(m_p, n, v);
+        m_n = n;
+    }
+    void eraseAt(size_t i) {
+        if (i >= m_n)
+            return;
+        std::memmove(m_p + i, m_p + i + 1, (m_n - i - 1) * sizeof(T));
+        --m_n;
+    }
+    void append(const PodVec &o) {
+        if (o.m_n == 0)
+            return;
+        grow(m_n + o.m_n);
+        std::memcpy(m_p + m_n, o.m_p, o.m_n * sizeof(T));
+        m_n += o.m_n;
+    }
+
+private:
+    void grow(size_t need) {
+        if (need <= m_cap)
+            return;
+        const size_t cap = std::max<size_t>({need, m_cap * 2, 64});
+        T *p = static_cast<T *>(std::realloc(m_p, cap * sizeof(T)));
+        if (!p)
+            throw std::bad_alloc();
+        m_p = p;
+        m_cap = cap;
+    }
+    T *m_p = nullptr;
+    size_t m_n = 0, m_cap = 0;
+};
+
+} // namespace
+
+// The rows of a dataset, one typed vector per column: numbers, flags and dates unboxed, texts in
+// a few large UTF-16 blocks. A value that does not fit its column's kind turns that column into
+// plain variants, so every value comes back exactly as it was stored.
 class RowStore {
 public:
     enum class Kind : quint8 { Var, Num, Flag, Text, Stamp };
     struct Col {
         Kind kind = Kind::Var;
         QMetaType::Type type = QMetaType::QString;
-        std::vector<double> num;
-        std::vector<quint8> flag;
-        // texts as their stored UTF-8 bytes, one buffer per column: a string is made only when
-        // a value is asked for, and equal texts met lately share their bytes
-        std::string bytes;
-        std::vector<quint64> span; // offset << 24 | length
-        static constexpr quint64 kMaxLen = (1u << 24) - 1;
+        PodVec<double> num;
+        PodVec<quint8> flag;
+        // Texts in UTF-16 blocks, each text followed by a NUL. A text handed out is a string that
+        // points into its block and holds a reference to it: no allocation and no conversion per
+        // value, and it stays valid after the rows are read again or the dataset closes (it then
+        // keeps its block alive). Blocks still shared with such a string are never written again.
+        std::vector<QString> chunks;
+        PodVec<quint64> span; // chunk << 48 | offset << 22 | length; equal texts read lately share one
+        static constexpr int kLenBits = 22, kOffBits = 26;
+        static constexpr quint64 kMaxLen = (quint64(1) << kLenBits) - 1;
+        static constexpr quint64 kMaxOff = (quint64(1) << kOffBits) - 1;
+        static constexpr size_t kMaxChunks = size_t(1) << 16;
         std::vector<QDateTime> stamp;
         std::vector<QVariant> var;
         // NULL marks for every kind but Var; empty while the column has met no NULL
-        std::vector<quint8> null;
+        PodVec<quint8> null;
         size_t size() const {
             switch (kind) {
             case Kind::Num: return num.size();
@@ -180,61 +310,76 @@ public:
                 null.push_back(1);
             }
         }
-        // Texts and dates read lately, by a hash of their stored bytes: equal values down a
-        // column (codes, units, groups, makers, days) share one string or date instead of being
-        // converted and allocated again. A column whose values rarely repeat stops looking.
-        struct Slot {
+        // Texts and dates read lately, by a hash: equal values down a column (codes, units,
+        // groups, makers, days) share one text or date instead of being kept again. A column
+        // whose values rarely repeat stops looking.
+        static constexpr size_t kSlots = 256;
+        qint64 looks = 0, hits = 0;
+        bool caching = true;
+        // the length and the first and last eight bytes: cheap, and a clash only costs a miss
+        static quint64 hashBytes(const void *data, size_t len) {
+            const auto *p = static_cast<const unsigned char *>(data);
+            quint64 a = 0, b = 0;
+            if (len >= 8) {
+                std::memcpy(&a, p, 8);
+                std::memcpy(&b, p + len - 8, 8);
+            } else {
+                for (size_t i = 0; i < len; ++i)
+                    a = a << 8 | p[i];
+            }
+            quint64 h = (a * 0x9E3779B97F4A7C15ull) ^ (b * 0xC2B2AE3D27D4EB4Full) ^ (len * 0x165667B19E3779F9ull);
+            return h ^ (h >> 32);
+        }
+        // whether to look at all, counting the look; a column met mostly with new values stops
+        bool look() {
+            if (!caching)
+                return false;
+            if (++looks == 4096 && hits * 8 < looks) {
+                caching = false;
+                seenText = {};
+                seenStamp = {};
+                return false;
+            }
+            return true;
+        }
+        // texts by the hash of their UTF-16 and where they are kept
+        struct TextSlot {
+            quint64 hash = 0;
+            quint64 span = 0; // 0: empty slot
+        };
+        std::vector<TextSlot> seenText;
+        // dates by their stored text
+        struct StampSlot {
             std::string raw;
-            quint64 span = 0;
             QDateTime stamp;
             bool used = false;
         };
-        static constexpr size_t kSlots = 256;
-        std::vector<Slot> seen;
-        bool repeats = false; // values met again and again when the rows were read
-        mutable std::vector<std::pair<quint64, QString>> made;
-        qint64 looks = 0, hits = 0;
-        bool caching = true;
-        // the slot for these bytes, and whether it already holds them
-        std::pair<Slot *, bool> lookUp(const char *p, size_t len) {
-            if (!caching)
+        std::vector<StampSlot> seenStamp;
+        // the date read lately from these bytes, or null with the slot to keep it in
+        std::pair<StampSlot *, bool> lookUpStamp(const char *p, size_t len) {
+            if (!look())
                 return {nullptr, false};
-            if (seen.empty())
-                seen.resize(kSlots);
-            // the length and the first and last eight bytes: cheap, and a clash only costs a miss
-            quint64 a = 0, b = 0;
-            std::memcpy(&a, p, std::min<size_t>(len, 8));
-            if (len > 8)
-                std::memcpy(&b, p + len - std::min<size_t>(len - 8, 8), std::min<size_t>(len - 8, 8));
-            quint64 h = (a * 0x9E3779B97F4A7C15ull) ^ (b * 0xC2B2AE3D27D4EB4Full) ^ (len * 0x165667B19E3779F9ull);
-            h ^= h >> 32;
-            Slot &s = seen[(h ^ (h >> 17)) & (kSlots - 1)];
-            ++looks;
-            // a text slot names its bytes in the column's buffer; a date slot keeps its own
-            const char *had = kind == Kind::Text ? bytes.data() + (s.span >> 24) : s.raw.data();
-            const size_t hadLen = kind == Kind::Text ? size_t(s.span & kMaxLen) : s.raw.size();
-            if (s.used && hadLen == len && std::memcmp(had, p, len) == 0) {
+            if (seenStamp.empty())
+                seenStamp.resize(kSlots);
+            const quint64 h = hashBytes(p, len);
+            StampSlot &s = seenStamp[(h ^ (h >> 17)) & (kSlots - 1)];
+            if (s.used && s.raw.size() == len && std::memcmp(s.raw.data(), p, len) == 0) {
                 ++hits;
                 return {&s, true};
             }
-            if (looks == 4096 && hits * 8 < looks) {
-                caching = false; // mostly distinct values: not worth the look
-                seen = {};
-                return {nullptr, false};
-            }
-            if (kind != Kind::Text)
-                s.raw.assign(p, len);
+            s.raw.assign(p, len);
             s.used = true;
             return {&s, false};
         }
         void forgetSeen() {
-            repeats = kind == Kind::Text && caching && looks >= 64 && hits * 2 >= looks;
-            seen = {};
+            seenText = {};
+            seenStamp = {};
             looks = hits = 0;
             caching = true;
         }
 
-        QVariant get(size_t r) const {
+        // inlined into the value getters: a walk over every field spends its time here
+        [[gnu::always_inline]] QVariant get(size_t r) const {
             switch (kind) {
             case Kind::Num:
                 return isNull(r) ? QVariant(QMetaType(type)) : QVariant(num[r]);
@@ -277,9 +422,8 @@ public:
                 all.push_back(get(r));
             num = {};
             flag = {};
-            bytes = {};
+            chunks = {};
             span = {};
-            made = {};
             stamp = {};
             null = {};
             var = std::move(all);
@@ -299,32 +443,102 @@ public:
         void pushFlag(bool b) { flag.push_back(b); markNull(false); }
         QString textAt(size_t r) const {
             const quint64 sp = span[r];
-            if (!repeats)
-                return QString::fromUtf8(bytes.data() + (sp >> 24), qsizetype(sp & kMaxLen));
-            // a column of few values (units, groups, makers): the strings made lately are shared
-            if (made.empty())
-                made.resize(kSlots);
-            auto &m = made[((sp >> 24) ^ (sp >> 31)) & (kSlots - 1)];
-            if (m.first != sp + 1) {
-                m.first = sp + 1;
-                m.second = QString::fromUtf8(bytes.data() + (sp >> 24), qsizetype(sp & kMaxLen));
-            }
-            return m.second;
+            const qsizetype len = qsizetype(sp & kMaxLen);
+            if (len == 0)
+                return QStringLiteral(""); // empty, not null, as stored
+            QString::DataPointer &whole = const_cast<QString &>(chunks[size_t(sp >> 48)]).data_ptr();
+            whole.d_ptr()->ref();
+            return QString(QString::DataPointer(whole.d_ptr(), whole.data() + ((sp >> kLenBits) & kMaxOff), len));
         }
-        // the span of these bytes added at the end of the buffer
-        quint64 store(const char *p, size_t len) {
-            const quint64 sp = quint64(bytes.size()) << 24 | len;
-            bytes.append(p, len);
+        static quint64 pack(size_t chunk, size_t offset, size_t len) {
+            return quint64(chunk) << 48 | quint64(offset) << kLenBits | quint64(len);
+        }
+        static bool writable(const QString &c) { return c.isEmpty() || c.isDetached(); }
+        // The block the next n characters and their NUL go to, with room for them: the last one
+        // while nothing handed out shares it and it has room, else a new one.
+        QString &roomFor(size_t n) {
+            if (!chunks.empty()) {
+                const QString::DataPointer &dp = std::as_const(chunks.back()).data_ptr();
+                if (dp.isMutable() && !dp.isShared() && size_t(dp.freeSpaceAtEnd()) > n
+                    && size_t(dp.size) + n + 1 <= size_t(kMaxOff))
+                    return chunks.back();
+            }
+            auto fits = [&] {
+                return !chunks.empty() && writable(chunks.back())
+                    && size_t(chunks.back().size()) + n + 1 <= size_t(kMaxOff);
+            };
+            if (!fits()) {
+                if (chunks.size() >= kMaxChunks)
+                    compact();
+                if (!fits())
+                    chunks.emplace_back();
+            }
+            QString &c = chunks.back();
+            const qsizetype need = c.size() + qsizetype(n) + 1;
+            if (need > c.capacity())
+                c.reserve(std::max<qsizetype>({need, c.capacity() * 2, 64}));
+            return c;
+        }
+        quint64 storeUtf16(const QChar *p, size_t n) {
+            if (n == 0)
+                return 0;
+            QString &c = roomFor(n);
+            const size_t at = size_t(c.size());
+            c.append(p, qsizetype(n));
+            c.append(QChar(0));
+            return pack(chunks.size() - 1, at, n);
+        }
+        // Stored bytes as they come from the engine, decoded straight into the block's free end;
+        // a text equal to one read lately is dropped again and shares that one.
+        quint64 storeUtf8(const char *p, size_t len) {
+            if (len == 0)
+                return 0;
+            QString::DataPointer &dp = roomFor(len).data_ptr(); // never more UTF-16 units than bytes
+            char16_t *out = dp.data() + dp.size;
+            qsizetype n = decodePlainUtf8(reinterpret_cast<const unsigned char *>(p), len, out);
+            if (n < 0) {
+                const QString t = QString::fromUtf8(p, qsizetype(len));
+                n = t.size();
+                std::memcpy(out, t.constData(), size_t(n) * sizeof(char16_t));
+            }
+            if (n == 0)
+                return 0;
+            const quint64 sp = pack(chunks.size() - 1, size_t(dp.size), size_t(n));
+            if (look()) {
+                if (seenText.empty())
+                    seenText.resize(kSlots);
+                const quint64 h = hashBytes(out, size_t(n) * sizeof(char16_t));
+                TextSlot &s = seenText[(h ^ (h >> 17)) & (kSlots - 1)];
+                if (s.span && s.hash == h && qsizetype(s.span & kMaxLen) == n
+                    && std::memcmp(chunks[size_t(s.span >> 48)].constData() + ((s.span >> kLenBits) & kMaxOff), out,
+                                   size_t(n) * sizeof(char16_t)) == 0) {
+                    ++hits;
+                    return s.span;
+                }
+                s = {h, sp};
+            }
+            out[n] = 0;
+            dp.size += n + 1;
             return sp;
         }
-        void pushSpan(quint64 sp) { span.push_back(sp); markNull(false); }
-        void pushText(const QString &t) {
-            const QByteArray u = t.toUtf8();
-            pushSpan(store(u.constData(), size_t(u.size())));
+        // too many blocks (rows fetched page by page while their texts were held): the texts
+        // move to new blocks; strings handed out keep the old ones
+        void compact() {
+            std::vector<QString> old = std::move(chunks);
+            chunks.clear();
+            for (size_t r = 0; r < span.size(); ++r) {
+                const quint64 sp = span[r];
+                if ((sp & kMaxLen) == 0 || isNull(r))
+                    continue;
+                const QString &c = old[size_t(sp >> 48)];
+                span[r] = storeUtf16(c.constData() + ((sp >> kLenBits) & kMaxOff), size_t(sp & kMaxLen));
+            }
         }
+        void pushSpan(quint64 sp) { span.push_back(sp); markNull(false); }
+        void pushText(const QString &t) { pushSpan(storeUtf16(t.constData(), size_t(t.size()))); }
         void pushStamp(const QDateTime &dt) { stamp.push_back(dt); markNull(false); }
         void push(const QVariant &v) {
-            if (!fits(v) || (kind == Kind::Text && !v.isNull() && v.toString().size() * 3 > qsizetype(kMaxLen)))
+            if (!fits(v) || (kind == Kind::Text && !v.isNull() && v.toString().size() > qsizetype(kMaxLen)))
                 toVar();
             if (kind == Kind::Var) {
                 var.push_back(v);
@@ -343,7 +557,7 @@ public:
             }
         }
         void set(size_t r, const QVariant &v) {
-            if (!fits(v) || (kind == Kind::Text && !v.isNull() && v.toString().size() * 3 > qsizetype(kMaxLen)))
+            if (!fits(v) || (kind == Kind::Text && !v.isNull() && v.toString().size() > qsizetype(kMaxLen)))
                 toVar();
             if (kind == Kind::Var) {
                 var[r] = v;
@@ -357,9 +571,9 @@ public:
             case Kind::Num: num[r] = v.isNull() ? 0 : *static_cast<const double *>(v.constData()); break;
             case Kind::Flag: flag[r] = v.isNull() ? 0 : *static_cast<const bool *>(v.constData()); break;
             case Kind::Text: {
-                // the new text goes at the end; the old bytes stay until the rows are read again
-                const QByteArray u = v.isNull() ? QByteArray() : static_cast<const QString *>(v.constData())->toUtf8();
-                span[r] = store(u.constData(), size_t(u.size()));
+                // the new text goes at the end; the old one stays until the rows are read again
+                const QString *t = v.isNull() ? nullptr : static_cast<const QString *>(v.constData());
+                span[r] = t ? storeUtf16(t->constData(), size_t(t->size())) : 0;
                 break;
             }
             case Kind::Stamp: stamp[r] = v.isNull() ? QDateTime() : *static_cast<const QDateTime *>(v.constData()); break;
@@ -370,6 +584,7 @@ public:
             if (r < v.size())
                 v.erase(v.begin() + qsizetype(r));
         }
+        template <class T> static void eraseAt(PodVec<T> &v, size_t r) { v.eraseAt(r); }
         void erase(size_t r) {
             eraseAt(num, r);
             eraseAt(flag, r);
@@ -384,6 +599,12 @@ public:
                 return;
             }
             to.insert(to.end(), std::make_move_iterator(from.begin()), std::make_move_iterator(from.end()));
+        }
+        template <class T> static void moveFrom(PodVec<T> &to, PodVec<T> &from) {
+            if (to.empty())
+                to = std::move(from);
+            else
+                to.append(from);
         }
         void appendFrom(Col &o) {
             if (o.kind != kind) {
@@ -400,12 +621,28 @@ public:
             moveFrom(num, o.num);
             moveFrom(flag, o.flag);
             if (kind == Kind::Text) {
-                const quint64 shift = quint64(bytes.size()) << 24;
+                // the page's blocks join the end of ours, or are kept as they are
+                std::vector<std::pair<size_t, size_t>> to(o.chunks.size());
+                for (size_t i = 0; i < o.chunks.size(); ++i) {
+                    QString &oc = o.chunks[i];
+                    if (!chunks.empty() && writable(chunks.back())
+                        && size_t(chunks.back().size() + oc.size()) <= size_t(kMaxOff)) {
+                        to[i] = {chunks.size() - 1, size_t(chunks.back().size())};
+                        chunks.back().append(oc);
+                    } else {
+                        to[i] = {chunks.size(), 0};
+                        chunks.push_back(std::move(oc));
+                    }
+                }
                 for (quint64 &sp : o.span)
-                    sp += shift;
-                bytes.append(o.bytes);
-                o.bytes = {};
+                    if (sp & kMaxLen) {
+                        const auto [chunk, base] = to[size_t(sp >> 48)];
+                        sp = pack(chunk, ((sp >> kLenBits) & kMaxOff) + base, size_t(sp & kMaxLen));
+                    }
+                o.chunks = {};
                 moveFrom(span, o.span);
+                if (chunks.size() > kMaxChunks)
+                    compact();
             }
             moveFrom(stamp, o.stamp);
             moveFrom(var, o.var);
@@ -759,15 +996,7 @@ void Dataset::readSqlite(sqlite3 *h, const QString &text, RowStore &into, bool d
                         c.push(sqliteValue(st, i, c.type));
                         break;
                     }
-                    const auto [slot, found] = c.lookUp(p, len);
-                    if (found) {
-                        c.pushSpan(slot->span);
-                    } else {
-                        const quint64 sp = c.store(p, len);
-                        if (slot)
-                            slot->span = sp;
-                        c.pushSpan(sp);
-                    }
+                    c.pushSpan(c.storeUtf8(p, len));
                 } else {
                     c.push(sqliteValue(st, i, c.type));
                 }
@@ -777,7 +1006,7 @@ void Dataset::readSqlite(sqlite3 *h, const QString &text, RowStore &into, bool d
                 if (storage == SQLITE_TEXT) {
                     const char *p = reinterpret_cast<const char *>(sqlite3_value_text(val));
                     const int len = sqlite3_value_bytes(val);
-                    const auto [slot, found] = c.lookUp(p, size_t(len));
+                    const auto [slot, found] = c.lookUpStamp(p, size_t(len));
                     if (found) {
                         dt = slot->stamp;
                     } else {
@@ -1138,6 +1367,13 @@ Field Dataset::field(const QString &name) { return Field(this, checkField(name))
 QVariant Dataset::value(const QString &name) const {
     const int col = checkField(name);
     return value(m_cur, col);
+}
+
+QVariant Field::value() const {
+    const Dataset *d = m_ds;
+    if (unsigned(d->m_cur) < unsigned(d->m_rows->rows) && unsigned(m_index) < d->m_rows->cols.size())
+        return d->m_rows->cols[size_t(m_index)].get(size_t(d->m_cur));
+    return d->value(d->m_cur, m_index);
 }
 
 QVariant Dataset::value(int row, int col) const {

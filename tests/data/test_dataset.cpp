@@ -296,6 +296,144 @@ TEST(Dataset, ValuesComeBackWithTheirColumnKinds) {
     EXPECT_FALSE(d->isActive());
 }
 
+// Texts come back exactly as Qt reads the stored bytes, on the fast path and past it; equal texts
+// read close together share storage, and texts that only look alike do not.
+TEST(Dataset, TextsComeBackAsStored) {
+    test::TestHome home;
+    Tfrdm &dm = home.dm();
+    Connection &c = dm.ADOCon;
+    const QStringList texts = {
+        QStringLiteral("A"),
+        QStringLiteral("SP-000123"),                         // eight bytes and more
+        QStringLiteral("0123456789abcdefXYZ"),               // past sixteen
+        QStringLiteral("青花瓷瓶"),
+        QStringLiteral("杯 cup 12oz（样品）！，"),            // full-width punctuation
+        QStringLiteral("café ñ ß"),                          // two-byte sequences
+        QStringLiteral("𝄞 emoji 😀 after"),                  // four-byte sequences
+        QStringLiteral("ABCDEFGH-1-IJKLMNOP"),               // same length, ends and start ...
+        QStringLiteral("ABCDEFGH-2-IJKLMNOP"),               // ... as this one
+        QStringLiteral("个"),
+        QStringLiteral("个"),
+        QStringLiteral(""),
+        QStringLiteral("a\u00a0b \u200b\u3000"),
+    };
+    for (int i = 0; i < texts.size(); ++i)
+        c.exec(QStringLiteral("insert into product (intno, spmc) values (:a, :b)"),
+               {{QStringLiteral("a"), QStringLiteral("%1").arg(i, 10, 10, QLatin1Char('0'))}, {QStringLiteral("b"), texts[i]}});
+    // bytes that are no plain UTF-8 can only be stored in SQLite
+    const QList<QByteArray> odd = {
+        QByteArray::fromHex("efbbbf41"),   // a byte-order mark first
+        QByteArray::fromHex("41efbbbf42"), // and inside
+        QByteArray::fromHex("ff41"),       // not UTF-8 at all
+        QByteArray::fromHex("4180"),       // a lone continuation byte
+        QByteArray::fromHex("41e6a0"),     // a cut sequence
+        QByteArray::fromHex("c0af"),       // overlong
+        QByteArray::fromHex("e080af"),
+        QByteArray::fromHex("eda080"),     // a surrogate
+        QByteArray::fromHex("efbfbe"),     // non-characters
+        QByteArray::fromHex("efb790"),
+        QByteArray::fromHex("410042"),     // a NUL inside
+    };
+    if (!c.isPostgres())
+        for (int i = 0; i < odd.size(); ++i)
+            c.exec(QStringLiteral("insert into product (intno, spmc) values (:a, cast(x'%1' as text))")
+                       .arg(QString::fromLatin1(odd[i].toHex())),
+                   {{QStringLiteral("a"), QStringLiteral("9%1").arg(i, 9, 10, QLatin1Char('0'))}});
+
+    Dataset *d = dm.AQcom;
+    d->clearSql();
+    d->addSql(QStringLiteral("select intno, spmc from product order by intno"));
+    d->open();
+    ASSERT_EQ(d->recordCount(), texts.size() + (c.isPostgres() ? 0 : odd.size()));
+    for (int r = 0; r < texts.size(); ++r) {
+        const QVariant v = d->value(r, 1);
+        EXPECT_EQ(v.typeId(), QMetaType::QString) << r;
+        EXPECT_EQ(v.toString(), texts[r]) << r;
+        EXPECT_FALSE(v.toString().isNull()) << r; // an empty text is not NULL
+    }
+    for (int i = 0; i < (c.isPostgres() ? 0 : odd.size()); ++i) {
+        const QString got = d->value(texts.size() + i, 1).toString();
+        EXPECT_EQ(got, QString::fromUtf8(odd[i])) << odd[i].toHex().constData();
+        EXPECT_EQ(got.utf16()[got.size()], 0) << odd[i].toHex().constData();
+    }
+}
+
+// A text handed out is the caller's own: it stays as it was when its row changes, the rows are
+// read again or the dataset closes, ends with a NUL, and changing it changes nothing else.
+TEST(Dataset, TextsHandedOutAreTheCallersOwn) {
+    test::TestHome home;
+    Tfrdm &dm = home.dm();
+    Connection &c = dm.ADOCon;
+    for (int i = 0; i < 3; ++i)
+        c.exec(QStringLiteral("insert into product (intno, spmc) values (:a, :b)"),
+               {{QStringLiteral("a"), QStringLiteral("000000000%1").arg(i)}, {QStringLiteral("b"), QStringLiteral("样品%1号").arg(i)}});
+    Dataset *d = dm.AQcom;
+    d->clearSql();
+    d->addSql(QStringLiteral("select intno, spmc from product order by intno"));
+    d->setUpdateTable(QStringLiteral("product"));
+    d->open();
+    QString first = d->value(0, 1).toString();
+    QString second = d->value(1, 1).toString();
+    const QVariant third = d->value(2, 1);
+
+    d->moveTo(1);
+    d->edit();
+    d->field(QStringLiteral("spmc")).setValue(QStringLiteral("改过的名称"));
+    d->post();
+    EXPECT_EQ(second, QStringLiteral("样品1号"));
+    EXPECT_EQ(d->value(1, 1).toString(), QStringLiteral("改过的名称"));
+    d->refresh();
+    d->close();
+    EXPECT_EQ(first, QStringLiteral("样品0号"));
+    EXPECT_EQ(second, QStringLiteral("样品1号"));
+    EXPECT_EQ(third.toString(), QStringLiteral("样品2号"));
+    EXPECT_EQ(first.utf16()[first.size()], 0);
+
+    // growing one of them leaves the others and the rows read later as they were
+    first.append(QStringLiteral("，加长"));
+    second.clear();
+    EXPECT_EQ(first, QStringLiteral("样品0号，加长"));
+    EXPECT_EQ(third.toString(), QStringLiteral("样品2号"));
+    QString last = third.toString();
+    last.append(QStringLiteral("!"));
+    EXPECT_EQ(third.toString(), QStringLiteral("样品2号"));
+    d->open();
+    EXPECT_EQ(d->value(0, 1).toString(), QStringLiteral("样品0号"));
+    EXPECT_EQ(d->value(2, 1).toString(), QStringLiteral("样品2号"));
+}
+
+// A field set again and again while every earlier value is still held keeps each of them and
+// its own latest value, past the point where the texts are moved to fresh storage.
+TEST(Dataset, ManyChangesWhileTheirTextsAreHeld) {
+    test::TestHome home;
+    Tfrdm &dm = home.dm();
+    dm.ADOCon.exec(QStringLiteral("insert into product (intno, spmc) values ('0000000001', '前一行'), "
+                                  "('0000000002', '原名'), ('0000000003', '后一行')"));
+    Dataset *d = dm.AQcom;
+    d->clearSql();
+    d->addSql(QStringLiteral("select intno, spmc from product order by intno"));
+    d->setUpdateTable(QStringLiteral("product"));
+    d->open();
+    d->moveTo(1);
+    d->edit();
+    const Field name = d->field(QStringLiteral("spmc"));
+    std::vector<QString> held;
+    const int n = 70000;
+    held.reserve(n);
+    for (int i = 0; i < n; ++i) {
+        name.setValue(QStringLiteral("名称%1").arg(i));
+        held.push_back(name.asString());
+    }
+    for (int i = 0; i < n; i += 997)
+        ASSERT_EQ(held[size_t(i)], QStringLiteral("名称%1").arg(i));
+    EXPECT_EQ(held.back(), QStringLiteral("名称%1").arg(n - 1));
+    EXPECT_EQ(name.asString(), QStringLiteral("名称%1").arg(n - 1));
+    EXPECT_EQ(d->value(0, 1).toString(), QStringLiteral("前一行"));
+    EXPECT_EQ(d->value(2, 1).toString(), QStringLiteral("后一行"));
+    d->cancel();
+    EXPECT_EQ(name.asString(), QStringLiteral("原名"));
+}
+
 // A joined column keeps the type its own table gives it: the catalogue's manufacturer code comes
 // from provider.id, a text, though the first table with an "id" column counts it; and a column of
 // the update table keeps the schema's kind.

@@ -302,6 +302,34 @@ TEST(FetchOnDemand, FirstPageAtOnceTheRestAsAsked) {
     EXPECT_EQ(column(paged, QStringLiteral("intno")), after);
 }
 
+// Texts of earlier pages held while later pages arrive keep their values, and so do the rows.
+TEST(FetchOnDemand, TextsHeldWhilePagesArrive) {
+    test::TestHome home;
+    Tfrdm &dm = home.dm();
+    addHeaders(dm.ADOCon, 300);
+    const QString sql = QStringLiteral("select * from outlist order by intno");
+    Dataset whole(&dm.ADOCon, QStringLiteral("whole"), sql);
+    whole.open();
+    const QStringList names = column(whole, QStringLiteral("customername"));
+
+    Dataset paged(&dm.ADOCon, QStringLiteral("paged"), sql);
+    paged.setFetchOnDemand(true, 7);
+    paged.open();
+    const int col = paged.fieldIndex(QStringLiteral("customername"));
+    QStringList held;
+    // every other page with nothing held, so pages both join the storage and start their own
+    for (int page = 0; paged.canFetchMore(); ++page) {
+        if (page % 2)
+            held << paged.value(paged.fetchedCount() - 1, col).toString();
+        paged.fetchMore();
+    }
+    held << paged.value(paged.fetchedCount() - 1, col).toString();
+    EXPECT_EQ(column(paged, QStringLiteral("customername")), names);
+    for (const QString &h : held)
+        EXPECT_TRUE(names.contains(h)) << qPrintable(h);
+    EXPECT_EQ(held.last(), names.last());
+}
+
 // Pages of a list sorted by a column with many equal values show every row once.
 TEST(FetchOnDemand, EqualSortKeysNeitherRepeatNorDropRowsBetweenPages) {
     test::TestHome home;
