@@ -526,6 +526,7 @@ public:
         void compact() {
             std::vector<QString> old = std::move(chunks);
             chunks.clear();
+            seenText = {}; // they name places in the old blocks
             for (size_t r = 0; r < span.size(); ++r) {
                 const quint64 sp = span[r];
                 if ((sp & kMaxLen) == 0 || isNull(r))
@@ -988,8 +989,6 @@ void Dataset::readSqlite(sqlite3 *h, const QString &text, RowStore &into, bool d
                 break;
             case Kind::Text:
                 if (storage == SQLITE_TEXT) {
-                    // a text equal to the one above it in its column shares that string: codes,
-                    // units, categories and operator names repeat down a column
                     const char *p = reinterpret_cast<const char *>(sqlite3_value_text(val));
                     const size_t len = size_t(sqlite3_value_bytes(val));
                     if (len > RowStore::Col::kMaxLen) {
