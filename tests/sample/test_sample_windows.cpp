@@ -387,6 +387,25 @@ private slots:
         e->ComboBox1->setEditText(S("木箱"));
         e->ComboBox1Exit();
         QCOMPARE(m_prompts.messages.last(), SampleMsg::NoPackage);
+        // each of a set's fields finds the row and fills the others
+        e->CBspbzxh1->setEditText(S("COLOR BOX"));
+        e->CBspbzxh1Exit();
+        QCOMPARE(e->ComboBox1->currentText(), S("彩盒"));
+        e->Edit14->clear();
+        e->CBsplb1->setEditText(QString());
+        e->ComboBox2->setEditText(S("玩具"));
+        e->ComboBox2Exit();
+        QCOMPARE(e->Edit14->text(), S("01"));
+        QCOMPARE(e->CBsplb1->currentText(), S("TOYS"));
+        e->Edit14->clear();
+        e->ComboBox2->setEditText(QString());
+        e->CBsplb1->setEditText(S("TOYS"));
+        e->CBsplb1Exit();
+        QCOMPARE(e->Edit14->text(), S("01"));
+        QCOMPARE(e->ComboBox2->currentText(), S("玩具"));
+        e->CBsplb1->setEditText(S("NONE"));
+        e->CBsplb1Exit();
+        QCOMPARE(m_prompts.messages.last(), SampleMsg::NoCategoryName);
         // a date that is none
         e->MaskEdit1->setText(S("2026/13/40"));
         QVERIFY(!e->dateExit(e->MaskEdit1));

@@ -1063,66 +1063,49 @@ void SampleEditor::Edit7Exit() {
         Edit2->setText(companyCodeFrom(m_prechar, Edit25->text(), Edit7->text()));
 }
 
-void SampleEditor::ComboBox1Exit() {
-    guardedRun([this] {
-        const QStringList row = rowMatching(m_dm.ADOCon, QStringLiteral("SELECT name, name1 from package WHERE (name=:p1)"),
-                                            0, ComboBox1->currentText().trimmed());
-        if (row.isEmpty())
-            inform(this, SampleMsg::NoPackage);
-        else
-            CBspbzxh1->setEditText(row[1]);
-    });
-}
-
-void SampleEditor::CBspbzxh1Exit() {
-    guardedRun([this] {
-        const QStringList row = rowMatching(m_dm.ADOCon, QStringLiteral("SELECT name, name1 from package WHERE (name1=:p1)"),
-                                            1, CBspbzxh1->currentText().trimmed());
-        if (row.isEmpty())
-            inform(this, SampleMsg::NoPackage);
-        else
-            ComboBox1->setEditText(row[0]);
-    });
-}
-
-void SampleEditor::Edit14Exit() {
-    guardedRun([this] {
-        const QStringList row = rowMatching(m_dm.ADOCon, QStringLiteral("SELECT ID, name, name1 from ptype WHERE (ID=:p1)"),
-                                            0, Edit14->text().trimmed());
+// A field of a small list (package, category) left: the row whose column `by` holds its text fills
+// the set's other fields; none found is said with `missing`. Table and columns are fixed names.
+void SampleEditor::fillFromList(const QString &table, const QStringList &columns, const QList<QWidget *> &fields,
+                                int by, const QString &missing) {
+    auto textOf = [](QWidget *w) {
+        if (auto *c = qobject_cast<QComboBox *>(w))
+            return c->currentText();
+        return static_cast<QLineEdit *>(w)->text();
+    };
+    guardedRun([&] {
+        const QString sql = QStringLiteral("SELECT %1 from %2 WHERE (%3=:p1)")
+                                .arg(columns.join(QStringLiteral(", ")), table, columns[by]);
+        const QStringList row = rowMatching(m_dm.ADOCon, sql, by, textOf(fields[by]).trimmed());
         if (row.isEmpty()) {
-            inform(this, SampleMsg::NoCategoryNo);
+            inform(this, missing);
             return;
         }
-        ComboBox2->setEditText(row[1]);
-        CBsplb1->setEditText(row[2]);
+        for (int i = 0; i < fields.size(); ++i) {
+            if (i == by)
+                continue;
+            if (auto *c = qobject_cast<QComboBox *>(fields[i]))
+                c->setEditText(row[i]);
+            else
+                static_cast<QLineEdit *>(fields[i])->setText(row[i]);
+        }
     });
 }
 
-void SampleEditor::ComboBox2Exit() {
-    guardedRun([this] {
-        const QStringList row = rowMatching(m_dm.ADOCon, QStringLiteral("SELECT ID, name, name1 from ptype WHERE (name=:p1)"),
-                                            1, ComboBox2->currentText().trimmed());
-        if (row.isEmpty()) {
-            inform(this, SampleMsg::NoCategoryName);
-            return;
-        }
-        Edit14->setText(row[0]);
-        CBsplb1->setEditText(row[2]);
-    });
+void SampleEditor::packageExit(int by) {
+    fillFromList(QStringLiteral("package"), {QStringLiteral("name"), QStringLiteral("name1")}, {ComboBox1, CBspbzxh1},
+                 by, SampleMsg::NoPackage);
 }
 
-void SampleEditor::CBsplb1Exit() {
-    guardedRun([this] {
-        const QStringList row = rowMatching(m_dm.ADOCon, QStringLiteral("SELECT ID, name, name1 from ptype WHERE (name1=:p1)"),
-                                            2, CBsplb1->currentText().trimmed());
-        if (row.isEmpty()) {
-            inform(this, SampleMsg::NoCategoryName);
-            return;
-        }
-        Edit14->setText(row[0]);
-        ComboBox2->setEditText(row[1]);
-    });
+void SampleEditor::categoryExit(int by) {
+    fillFromList(QStringLiteral("ptype"), {QStringLiteral("ID"), QStringLiteral("name"), QStringLiteral("name1")},
+                 {Edit14, ComboBox2, CBsplb1}, by, by == 0 ? SampleMsg::NoCategoryNo : SampleMsg::NoCategoryName);
 }
+
+void SampleEditor::ComboBox1Exit() { packageExit(0); }
+void SampleEditor::CBspbzxh1Exit() { packageExit(1); }
+void SampleEditor::Edit14Exit() { categoryExit(0); }
+void SampleEditor::ComboBox2Exit() { categoryExit(1); }
+void SampleEditor::CBsplb1Exit() { categoryExit(2); }
 
 void SampleEditor::piecesExit() {
     guardedRun([this] {

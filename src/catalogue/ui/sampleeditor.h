@@ -153,6 +153,10 @@ private:
     bool exitOf(QObject *watched);
     QWidget *enterTarget(QWidget *from) const;
     bool guardedRun(const std::function<void()> &f);
+    void fillFromList(const QString &table, const QStringList &columns, const QList<QWidget *> &fields, int by,
+                      const QString &missing);
+    void packageExit(int by);  // by 0: 包装方式, 1: 英文包装
+    void categoryExit(int by); // by 0: 类别编号, 1: 类别名称, 2: 类别英文名
     SampleForm form() const;
     void syncSessionIn();
     void syncSessionOut();
