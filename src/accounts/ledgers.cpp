@@ -16,23 +16,18 @@ QStringList split(const char *list) {
 
 } // namespace
 
-QString ledgerNotFoundMessage(PartySide side) {
-    return side == PartySide::Supplier ? QStringLiteral("查无此供应商号！")
-                                       : QStringLiteral("查无此客户号！");
-}
-
 LedgerResult refreshLedger(Connection &c, PartySide side, const ReportPeriod &period,
                            const LedgerCriteria &criteria) {
     const bool supplier = side == PartySide::Supplier;
     if (side == PartySide::Account)
-        throw Refusal(ledgerNotFoundMessage(side));
+        throw Refusal(partyNotFoundMessage(side));
     storeReportPeriod(c, period);
 
     LedgerResult r;
     r.party = findReportParty(c, supplier ? QStringLiteral("provider") : QStringLiteral("customer"),
                               criteria.partyCode);
     if (!r.party.found && !supplier)
-        throw Refusal(ledgerNotFoundMessage(side));
+        throw Refusal(partyNotFoundMessage(side));
 
     const QList<DocKind> kinds =
         supplier ? QList<DocKind>{DocKind::Purchase, DocKind::PurchaseReturn, DocKind::Payment}

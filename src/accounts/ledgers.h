@@ -16,9 +16,6 @@ struct LedgerResult {
     ReportView rows;   // opening row "上期结余" first, then the period's lines
 };
 
-// The ledger's not-found message.
-QString ledgerNotFoundMessage(PartySide side);
-
 // Refresh: stores the period; an unknown customer code stops with a Refusal carrying the message
 // before any work table is touched (an unknown supplier code goes on from a balance of 0 without
 // storing the memo); else stores the memo, refills custtotal and custtotal1 and gives the rows.

@@ -5,23 +5,18 @@
 
 namespace mx {
 
-QString statementNotFoundMessage(PartySide side) {
-    return side == PartySide::Supplier ? QStringLiteral("查无此供应商号！")
-                                       : QStringLiteral("查无此客户号！");
-}
-
 StatementResult refreshStatement(Connection &c, PartySide side, const ReportPeriod &period,
                                  const StatementCriteria &criteria) {
     const bool supplier = side == PartySide::Supplier;
     if (side == PartySide::Account)
-        throw Refusal(statementNotFoundMessage(side));
+        throw Refusal(partyNotFoundMessage(side));
     storeReportPeriod(c, period);
 
     const QString table = supplier ? QStringLiteral("provider") : QStringLiteral("customer");
     StatementResult r;
     r.party = findReportParty(c, table, criteria.partyCode);
     if (!r.party.found)
-        throw Refusal(statementNotFoundMessage(side));
+        throw Refusal(partyNotFoundMessage(side));
 
     const QList<DocKind> kinds =
         supplier ? QList<DocKind>{DocKind::Purchase, DocKind::PurchaseReturn, DocKind::Payment}

@@ -16,8 +16,6 @@ struct StatementResult {
     ReportView rows; // opening row "上期结余" first, then the period's documents
 };
 
-QString statementNotFoundMessage(PartySide side);
-
 // Refresh: stores the period; an unknown party code stops with a Refusal carrying the message
 // before any work table is touched; else stores the memo, refills totallist and totallist1 and
 // gives the rows.

@@ -203,4 +203,8 @@ void fillRunningRows(Connection &c, const RunningRows &r, double opening, const 
            p);
 }
 
+QString partyNotFoundMessage(PartySide side) {
+    return side == PartySide::Supplier ? QStringLiteral("查无此供应商号！") : QStringLiteral("查无此客户号！");
+}
+
 } // namespace mx

@@ -60,6 +60,9 @@ struct ReportParty {
 // table: customer, provider or bank.
 ReportParty findReportParty(Connection &c, const QString &table, const QString &code);
 
+// What a ledger or statement says of an unknown customer or supplier code.
+QString partyNotFoundMessage(PartySide side);
+
 } // namespace mx
 
 namespace mx {

@@ -21,17 +21,6 @@ QString limited(const QString &sql) {
 
 } // namespace
 
-void applyProviderQuery(Dataset &ds, const ProviderQuery &q) {
-    if (!q.run)
-        return;
-    ds.close();
-    ds.clearParams();
-    ds.setSql(q.sql);
-    for (auto it = q.params.cbegin(); it != q.params.cend(); ++it)
-        ds.setParam(it.key(), it.value());
-    ds.open();
-}
-
 QString providerFindColumn(const QString &option) {
     static const QList<QPair<QString, QString>> options = {
         {QStringLiteral("编号"), QStringLiteral("id")},
@@ -48,8 +37,8 @@ QString providerFindColumn(const QString &option) {
     return {};
 }
 
-ProviderQuery providerFind(const QString &option, const QString &text) {
-    ProviderQuery q;
+FindQuery providerFind(const QString &option, const QString &text) {
+    FindQuery q;
     const QString column = providerFindColumn(option);
     if (column.isEmpty())
         return q; // an option naming no column leaves the list as it is
@@ -143,16 +132,16 @@ QString providerStatementTitle(const QDate &today, bool month) {
         .arg(month ? QStringLiteral("月结表") : QStringLiteral("年结表"));
 }
 
-ProviderQuery providerSamples(const QString &providerKey) {
-    ProviderQuery q;
+FindQuery providerSamples(const QString &providerKey) {
+    FindQuery q;
     q.run = true;
     q.sql = limited(sampleSelect().arg(1));
     q.params.insert(QStringLiteral("p1"), providerKey);
     return q;
 }
 
-ProviderQuery providerGroupSamples(const QString &providerKey, const QString &groupPath) {
-    ProviderQuery q;
+FindQuery providerGroupSamples(const QString &providerKey, const QString &groupPath) {
+    FindQuery q;
     q.run = true;
     q.sql = limited(sampleSelect().arg(2) + QStringLiteral("\nand (substr(orderid,1,:P0)=:p1)"));
     q.params.insert(QStringLiteral("p2"), providerKey);
@@ -174,8 +163,8 @@ QString sampleFindColumn(const QString &option) {
     return {};
 }
 
-ProviderQuery providerSampleFind(const QString &providerKey, const QString &option, const QString &text) {
-    ProviderQuery q;
+FindQuery providerSampleFind(const QString &providerKey, const QString &option, const QString &text) {
+    FindQuery q;
     const QString column = sampleFindColumn(option);
     if (column.isEmpty())
         return q;

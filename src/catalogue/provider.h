@@ -2,6 +2,8 @@
 // The manufacturers (provider) and the samples of one manufacturer: the list find, the save checks
 // of the manufacturer editor, the delete with the manufacturer's samples, the month and year
 // statements, what the picker writes for each caller, and the sample lists of the samples tab.
+#include "kit/masterrecord.h"
+
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -31,17 +33,9 @@ inline const QString SampleDeleteConfirm = QStringLiteral("确实要删除当前
 inline const QString GroupGoneNoSample = QStringLiteral("该节点已被其它用户删除，不能在该分类下新增资料!");
 } // namespace ProviderMsg
 
-// A query for a dataset; run false leaves the dataset as it was.
-struct ProviderQuery {
-    bool run = false;
-    QString sql;
-    QVariantMap params;
-};
-void applyProviderQuery(Dataset &ds, const ProviderQuery &q);
-
 // 查找 of the manufacturer list: option text -> column, "contains" match, by code.
 QString providerFindColumn(const QString &option);
-ProviderQuery providerFind(const QString &option, const QString &text);
+FindQuery providerFind(const QString &option, const QString &text);
 
 // The checks of the editor's 保存, in their order.
 enum class ProviderSaveCheck {
@@ -73,12 +67,12 @@ QString providerStatementTitle(const QDate &today, bool month);
 
 inline constexpr int kProviderSampleLimit = 5000;
 // The manufacturer's samples, by company code, at most 5000.
-ProviderQuery providerSamples(const QString &providerKey);
+FindQuery providerSamples(const QString &providerKey);
 // The manufacturer's samples in a group and its subgroups (groupPath: the group's orderid).
-ProviderQuery providerGroupSamples(const QString &providerKey, const QString &groupPath);
+FindQuery providerGroupSamples(const QString &providerKey, const QString &groupPath);
 // 查找 of the samples tab (the whole manufacturer, whatever group is selected).
 QString sampleFindColumn(const QString &option);
-ProviderQuery providerSampleFind(const QString &providerKey, const QString &option, const QString &text);
+FindQuery providerSampleFind(const QString &providerKey, const QString &option, const QString &text);
 // Deletes one sample row.
 void deleteSample(Connection &c, const QString &sampleKey);
 

@@ -80,16 +80,16 @@ TEST(ProviderRules, FindByOptionContainsAndOrdersByCode) {
         {"编号", "0", {S("10"), S("20"), S("30")}},
     };
     for (const auto &k : cases) {
-        applyProviderQuery(ds, providerFind(S(k.option), S(k.text)));
+        applyFind(ds, providerFind(S(k.option), S(k.text)));
         EXPECT_EQ(column(ds, "id"), k.ids) << k.option << " " << k.text;
     }
     // an option that names no column leaves the list as it is
-    applyProviderQuery(ds, providerFind(S("厂名"), S("甲")));
+    applyFind(ds, providerFind(S("厂名"), S("甲")));
     EXPECT_FALSE(providerFind(S("地址"), S("x")).run);
-    applyProviderQuery(ds, providerFind(S("地址"), S("x")));
+    applyFind(ds, providerFind(S("地址"), S("x")));
     EXPECT_EQ(column(ds, "id"), QStringList{S("10")});
     // typed text never becomes SQL
-    applyProviderQuery(ds, providerFind(S("厂名"), S("' or 1=1 --")));
+    applyFind(ds, providerFind(S("厂名"), S("' or 1=1 --")));
     EXPECT_TRUE(column(ds, "id").isEmpty());
 }
 
@@ -130,7 +130,7 @@ TEST(ProviderRules, DeleteTakesTheManufacturersSamplesAlong) {
     addSample(c, S("0000000003"), S("000002"), S("B1"));
     insertRow(c, S("cproduct"), {{S("intno"), S("0000000001")}, {S("spintno"), S("0000000001")}});
     Dataset &ds = *dm.AQprovider;
-    applyProviderQuery(ds, providerFind(S("编号"), S("")));
+    applyFind(ds, providerFind(S("编号"), S("")));
     ASSERT_TRUE(ds.locate(S("intno"), S("000001")));
     deleteProviderWithSamples(c, ds);
     EXPECT_EQ(count(c, S("select count(*) from provider")), 1);
@@ -140,7 +140,7 @@ TEST(ProviderRules, DeleteTakesTheManufacturersSamplesAlong) {
     EXPECT_EQ(count(c, S("select count(*) from cproduct")), 1);
 
     // an empty list deletes nothing
-    applyProviderQuery(ds, providerFind(S("编号"), S("nothing")));
+    applyFind(ds, providerFind(S("编号"), S("nothing")));
     deleteProviderWithSamples(c, ds);
     EXPECT_EQ(count(c, S("select count(*) from product")), 1);
 }
@@ -238,11 +238,11 @@ TEST(ProviderRules, SampleListsOfOneManufacturer) {
               {{S("orderid"), S("000001000002")}, {S("sphh"), S("X-2")}});
     Dataset &ds = *dm.AQproduct;
 
-    applyProviderQuery(ds, providerSamples(S("000001")));
+    applyFind(ds, providerSamples(S("000001")));
     EXPECT_EQ(column(ds, "gsbh"), (QStringList{S("A"), S("B"), S("C")}));
-    applyProviderQuery(ds, providerGroupSamples(S("000001"), S("000001000002")));
+    applyFind(ds, providerGroupSamples(S("000001"), S("000001000002")));
     EXPECT_EQ(column(ds, "gsbh"), (QStringList{S("A"), S("C")})); // the group and its subgroups
-    applyProviderQuery(ds, providerGroupSamples(S("000002"), S("000001000004")));
+    applyFind(ds, providerGroupSamples(S("000002"), S("000001000004")));
     EXPECT_TRUE(ds.isEmpty());
 
     const struct {
@@ -256,7 +256,7 @@ TEST(ProviderRules, SampleListsOfOneManufacturer) {
         {"公司编号", " B ", {S("B")}},
     };
     for (const auto &k : finds) {
-        applyProviderQuery(ds, providerSampleFind(S("000001"), S(k.option), S(k.text)));
+        applyFind(ds, providerSampleFind(S("000001"), S(k.option), S(k.text)));
         EXPECT_EQ(column(ds, "gsbh"), k.gsbh) << k.option << " " << k.text;
     }
     EXPECT_FALSE(providerSampleFind(S("000001"), S("单价"), S("1")).run);
@@ -278,7 +278,7 @@ TEST(ProviderRules, SampleListStopsAt5000InCodeOrder) {
         t.commit();
     }
     Dataset &ds = *dm.AQproduct;
-    applyProviderQuery(ds, providerSamples(S("000001")));
+    applyFind(ds, providerSamples(S("000001")));
     EXPECT_EQ(ds.recordCount(), kProviderSampleLimit);
     ds.first();
     EXPECT_EQ(ds.value(S("gsbh")).toString().trimmed(), S("G00001"));

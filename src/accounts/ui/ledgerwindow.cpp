@@ -68,7 +68,7 @@ void LedgerWindow::doRefresh() {
 }
 
 QString LedgerWindow::notFoundMessage() const {
-    return ledgerNotFoundMessage(m_side);
+    return partyNotFoundMessage(m_side);
 }
 
 Dataset *LedgerWindow::workTable() const {

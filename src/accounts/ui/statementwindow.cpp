@@ -50,7 +50,7 @@ void StatementWindow::doRefresh() {
 }
 
 QString StatementWindow::notFoundMessage() const {
-    return statementNotFoundMessage(m_side);
+    return partyNotFoundMessage(m_side);
 }
 
 Dataset *StatementWindow::workTable() const {

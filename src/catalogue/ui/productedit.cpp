@@ -55,7 +55,7 @@ void Tfrproductedit::refreshList() {
     Dataset *p = dm().AQprovider;
     const QString providerKey =
         p->isActive() && !p->isEmpty() ? p->value(QStringLiteral("intno")).toString() : QString();
-    applyProviderQuery(*list(), providerSamples(providerKey));
+    applyFind(*list(), providerSamples(providerKey));
     if (m_provider)
         m_provider->showSampleCount();
     list()->locate(QStringLiteral("intno"), session().CurrentRowKey);

@@ -242,7 +242,7 @@ void TFrprovider::buildSamplesTab() {
     connect(tv_zb, &GroupTreeView::groupClicked, this, [this](bool found) {
         guarded([this, found] {
             if (found)
-                applyProviderQuery(*dm().AQproduct,
+                applyFind(*dm().AQproduct,
                                    providerGroupSamples(currentProviderKey(), tv_zb->CurrentGroupPath()));
             setCount(ProviderMsg::SampleCount, dm().AQproduct);
         });
@@ -407,10 +407,10 @@ void TFrprovider::ToolButton6Click() {
     if (m_closed || !m_shown)
         return;
     guarded([this] {
-        const ProviderQuery q = providerFind(ComboBox1->currentText(), Edit1->text());
+        const FindQuery q = providerFind(ComboBox1->currentText(), Edit1->text());
         if (!q.run)
             return;
-        applyProviderQuery(*dataset(), q);
+        applyFind(*dataset(), q);
         setCount(ProviderMsg::ProviderCount, dataset());
         if (tv_zb->isVisible())
             tv_zb->setFocus();
@@ -424,7 +424,7 @@ void TFrprovider::DBGrid1CellClick() {
         if (providerListEmpty())
             return;
         session().CurrentRowKey = currentProviderKey();
-        applyProviderQuery(*dm().AQproduct, providerSamples(currentProviderKey()));
+        applyFind(*dm().AQproduct, providerSamples(currentProviderKey()));
         setCount(ProviderMsg::SampleCount, dm().AQproduct);
     });
 }
@@ -560,7 +560,7 @@ void TFrprovider::ToolButton18Click() {
 
 void TFrprovider::ToolButton22Click() {
     guarded([this] {
-        applyProviderQuery(*dm().AQproduct,
+        applyFind(*dm().AQproduct,
                            providerSampleFind(currentProviderKey(), ComboBox3->currentText(), Edit2->text()));
         setCount(ProviderMsg::FoundCount, dm().AQproduct);
         if (tv_zb->isVisible())
