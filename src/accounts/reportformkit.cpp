@@ -92,19 +92,9 @@ void ReportForm::build(const Design &s) {
     y += 7;
     header.height = y;
 
-    Band colHeader;
-    colHeader.name = QStringLiteral("ColumnHeader1");
-    colHeader.kind = BandKind::ColumnHeader;
-    colHeader.height = 7;
-    Band detail;
-    detail.name = QStringLiteral("DetailBand1");
-    detail.kind = BandKind::MasterData;
-    detail.dataset = s.dataset;
-    detail.height = 7;
-    Band summary;
-    summary.name = QStringLiteral("SummaryBand1");
-    summary.kind = BandKind::Summary;
-    summary.height = s.remarkCaption.isEmpty() ? 8 : 15;
+    Band colHeader = makeBand(QStringLiteral("ColumnHeader1"), BandKind::ColumnHeader, 7);
+    Band detail = makeBand(QStringLiteral("DetailBand1"), BandKind::MasterData, 7, s.dataset);
+    Band summary = makeBand(QStringLiteral("SummaryBand1"), BandKind::Summary, s.remarkCaption.isEmpty() ? 8 : 15);
     summary.objects << formText(QStringLiteral("QRLabelSum"), 0, 1, 20, 6, s.sumCaption, HAlign::Left, 9,
                                 true);
     double x = 0;
@@ -142,10 +132,7 @@ void ReportForm::build(const Design &s) {
         summary.objects << formText(QStringLiteral("QRTextRemark"), 20, 8, W - 20, 6, s.remarkText);
     }
 
-    Band footer;
-    footer.name = QStringLiteral("PageFooter1");
-    footer.kind = BandKind::PageFooter;
-    footer.height = 8;
+    Band footer = makeBand(QStringLiteral("PageFooter1"), BandKind::PageFooter, 8);
     footer.objects << formText(QStringLiteral("QRLabel13"), W - 24, 1, 6, 6, QStringLiteral("第"),
                                HAlign::Right);
     footer.objects << formText(QStringLiteral("QRSysData2"), W - 18, 1, 12, 6, QStringLiteral("[PAGE#]"),

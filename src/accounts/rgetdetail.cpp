@@ -35,10 +35,7 @@ Layout buildLayout() {
     l.page.margins = QMarginsF(10, 10, 10, 10);
     const double W = l.page.contentWidth(); // 190
 
-    Band header;
-    header.name = QStringLiteral("PageHeader1");
-    header.kind = BandKind::PageHeader;
-    header.height = 32;
+    Band header = makeBand(QStringLiteral("PageHeader1"), BandKind::PageHeader, 32);
     header.objects << label(QStringLiteral("QRLabel15"), 0, 0, W, 11, QStringLiteral("收款单"),
                             HAlign::Center, 16, true);
     header.objects << label(QStringLiteral("QRLabel26"), 0, 13, 20, 6, QStringLiteral("客户名称:"));
@@ -74,15 +71,8 @@ Layout buildLayout() {
         {"QRLabel5", "累计结余", "QRDBText5", "rest", 28, HAlign::Right, true},
         {"QRLabel6", "备注", "QRDBText6", "remark", 0, HAlign::Center, false},
     };
-    Band colHeader;
-    colHeader.name = QStringLiteral("ColumnHeader1");
-    colHeader.kind = BandKind::ColumnHeader;
-    colHeader.height = 7;
-    Band detail;
-    detail.name = QStringLiteral("DetailBand1");
-    detail.kind = BandKind::MasterData;
-    detail.dataset = QStringLiteral("AQoutdetail");
-    detail.height = kRowHeight;
+    Band colHeader = makeBand(QStringLiteral("ColumnHeader1"), BandKind::ColumnHeader, 7);
+    Band detail = makeBand(QStringLiteral("DetailBand1"), BandKind::MasterData, kRowHeight, QStringLiteral("AQoutdetail"));
     double x = 0;
     bool firstCol = true;
     for (const Column &c : cols) {
@@ -103,10 +93,7 @@ Layout buildLayout() {
         firstCol = false;
     }
 
-    Band summary;
-    summary.name = QStringLiteral("SummaryBand1");
-    summary.kind = BandKind::Summary;
-    summary.height = 34;
+    Band summary = makeBand(QStringLiteral("SummaryBand1"), BandKind::Summary, 34);
     struct Pair {
         const char *labelName, *caption, *textName, *field;
     };

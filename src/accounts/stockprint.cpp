@@ -23,10 +23,7 @@ Tfrrproduct::Tfrrproduct(Dataset *list, Dataset *company, Dataset *totals) {
     l.page.margins = QMarginsF(10, 12, 10, 12);
     const double W = l.page.contentWidth();
 
-    Band header;
-    header.name = QStringLiteral("PageHeader1");
-    header.kind = BandKind::PageHeader;
-    header.height = 22;
+    Band header = makeBand(QStringLiteral("PageHeader1"), BandKind::PageHeader, 22);
     header.objects << formText(QStringLiteral("QRDBText1"), 0, 0, W, 9, QStringLiteral("[ATcompany.\"name\"]"),
                                HAlign::Center, 14, true);
     header.objects << formText(QStringLiteral("QRLabel1"), 0, 11, W, 9, QStringLiteral("库存商品情况表"),
@@ -51,15 +48,8 @@ Tfrrproduct::Tfrrproduct(Dataset *list, Dataset *company, Dataset *totals) {
         {"balance", "差额数量", 16, number(QStringLiteral("0"), QStringLiteral("balance")), HAlign::Right},
         {"remark", "备   注", 0, QString(), HAlign::Left},
     };
-    Band colHeader;
-    colHeader.name = QStringLiteral("ColumnHeader1");
-    colHeader.kind = BandKind::ColumnHeader;
-    colHeader.height = 7;
-    Band detail;
-    detail.name = QStringLiteral("DetailBand1");
-    detail.kind = BandKind::MasterData;
-    detail.dataset = kList;
-    detail.height = 7;
+    Band colHeader = makeBand(QStringLiteral("ColumnHeader1"), BandKind::ColumnHeader, 7);
+    Band detail = makeBand(QStringLiteral("DetailBand1"), BandKind::MasterData, 7, kList);
     double x = 0;
     for (const Col &c : cols) {
         const double w = c.width > 0 ? c.width : W - x;
@@ -70,10 +60,7 @@ Tfrrproduct::Tfrrproduct(Dataset *list, Dataset *company, Dataset *totals) {
         x += w;
     }
 
-    Band footer;
-    footer.name = QStringLiteral("PageFooter1");
-    footer.kind = BandKind::PageFooter;
-    footer.height = 8;
+    Band footer = makeBand(QStringLiteral("PageFooter1"), BandKind::PageFooter, 8);
     footer.objects << formText(QStringLiteral("QRLabel2"), 0, 1, 26, 6, QStringLiteral("库存数量合计:"));
     footer.objects << formText(QStringLiteral("QRDBText2"), 26, 1, 30, 6,
                                QStringLiteral("[FORMATFLOAT('0',AQtotallist.\"hjsl\")]"));

@@ -117,10 +117,7 @@ Layout buildLayout(bool withTax)
     };
     const QVector<Column> &cols = withTax ? taxed : plain;
 
-    Band header;
-    header.name = QStringLiteral("PageHeader1");
-    header.kind = BandKind::PageHeader;
-    header.height = 36;
+    Band header = makeBand(QStringLiteral("PageHeader1"), BandKind::PageHeader, 36);
     header.objects << label(QStringLiteral("QRLabel15"), 0, 0, W, 11, QStringLiteral("销售单"), HAlign::Center, 18, true);
     // two centred lines that print nothing
     header.objects << label(QStringLiteral("QRLabel13"), 0, 11, W, 5, QString(), HAlign::Center);
@@ -140,18 +137,11 @@ Layout buildLayout(bool withTax)
     header.objects << label(QStringLiteral("QRDBText15"), 190, 29, 30, 6, headerField("billdate"));
     header.objects << label(QStringLiteral("QRLabel22"), 221, 29, W - 221, 6, QStringLiteral("共  页"), HAlign::Right);
 
-    Band colHeader;
-    colHeader.name = QStringLiteral("ColumnHeader1");
-    colHeader.kind = BandKind::ColumnHeader;
-    colHeader.height = 7;
+    Band colHeader = makeBand(QStringLiteral("ColumnHeader1"), BandKind::ColumnHeader, 7);
     colHeader.objects << hline(QStringLiteral("QRShape1"), 0, 0, W);
     colHeader.objects << hline(QStringLiteral("QRShape2"), 0, 7, W);
 
-    Band detail;
-    detail.name = QStringLiteral("DetailBand1");
-    detail.kind = BandKind::MasterData;
-    detail.dataset = QStringLiteral("AQoutdetail");
-    detail.height = kRowHeight;
+    Band detail = makeBand(QStringLiteral("DetailBand1"), BandKind::MasterData, kRowHeight, QStringLiteral("AQoutdetail"));
 
     double x = 0;
     for (int i = 0; i < cols.size(); ++i) {
@@ -168,10 +158,7 @@ Layout buildLayout(bool withTax)
         x += w;
     }
 
-    Band summary;
-    summary.name = QStringLiteral("SummaryBand1");
-    summary.kind = BandKind::Summary;
-    summary.height = 40;
+    Band summary = makeBand(QStringLiteral("SummaryBand1"), BandKind::Summary, 40);
     struct Pair {
         const char *labelName;
         const char *caption;

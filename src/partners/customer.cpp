@@ -172,8 +172,7 @@ QUrl customerMailLink(const QString &address) {
     return url;
 }
 
-namespace {
-QDate dateOf(const QVariant &v) {
+QDate storedDate(const QVariant &v) {
     if (v.isNull())
         return {};
     if (v.typeId() == QMetaType::QDate)
@@ -182,7 +181,6 @@ QDate dateOf(const QVariant &v) {
         return v.toDateTime().date();
     return QDate::fromString(v.toString().left(10), QStringLiteral("yyyy-MM-dd"));
 }
-} // namespace
 
 int dueContactCount(Connection &c, const QDate &today) {
     // the date arithmetic is done here, alike on both engines
@@ -191,7 +189,7 @@ int dueContactCount(Connection &c, const QDate &today) {
     while (q.next()) {
         if (!q.value(0).toBool() || q.value(2).isNull())
             continue;
-        const QDate next = dateOf(q.value(1));
+        const QDate next = storedDate(q.value(1));
         if (next.isValid() && today.daysTo(next) <= q.value(2).toDouble())
             ++n;
     }

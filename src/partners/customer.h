@@ -3,6 +3,7 @@
 // the cascade of a delete, the save of the editor and what the picker writes for each caller.
 #include "kit/masterrecord.h"
 
+#include <QDate>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -61,6 +62,9 @@ QList<QPair<QString, QString>> customerPickWrites(int callerCode, const Dataset 
 // address; an empty link for anything else (no address, a query part such as "?attach=", several
 // addresses, blanks), which the mail client must never see.
 QUrl customerMailLink(const QString &address);
+
+// A date as read from the database: a date, a timestamp or their text; null for none.
+QDate storedDate(const QVariant &v);
 
 // ---- contact log
 

@@ -27,10 +27,7 @@ Tfrrfreight::Tfrrfreight(Tfrdm &dm) {
     l.page.margins = QMarginsF(15, 12, 12, 12);
     const double W = l.page.contentWidth();
 
-    Band header;
-    header.name = QStringLiteral("PageHeader1");
-    header.kind = BandKind::PageHeader;
-    header.height = 24;
+    Band header = makeBand(QStringLiteral("PageHeader1"), BandKind::PageHeader, 24);
     header.objects << formText(QStringLiteral("QRDBText6"), 0, 0, W, 9,
                                QStringLiteral("[ATcompany.\"name\"]"), HAlign::Center, 14, true);
     header.objects << formText(QStringLiteral("QRLabel1"), 0, 11, W, 9, QStringLiteral("货运站资料"),
@@ -46,15 +43,8 @@ Tfrrfreight::Tfrrfreight(Tfrdm &dm) {
                         {"电话", "tel", 28},
                         {"手机", "movetel", 30},
                         {"地址", "addr", 0}};
-    Band colHeader;
-    colHeader.name = QStringLiteral("ColumnHeader1");
-    colHeader.kind = BandKind::ColumnHeader;
-    colHeader.height = 7;
-    Band detail;
-    detail.name = QStringLiteral("DetailBand1");
-    detail.kind = BandKind::MasterData;
-    detail.dataset = QStringLiteral("Aqfreight");
-    detail.height = 7;
+    Band colHeader = makeBand(QStringLiteral("ColumnHeader1"), BandKind::ColumnHeader, 7);
+    Band detail = makeBand(QStringLiteral("DetailBand1"), BandKind::MasterData, 7, QStringLiteral("Aqfreight"));
     double x = 0;
     int n = 1;
     for (const Col &c : cols) {

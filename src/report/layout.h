@@ -136,6 +136,16 @@ struct Band {
     bool operator==(const Band &) const = default;
 };
 
+// A band as the built-in forms start one: its name, kind, height and, for a data band, its source.
+inline Band makeBand(const QString &name, BandKind kind, double height, const QString &dataset = {}) {
+    Band b;
+    b.name = name;
+    b.kind = kind;
+    b.height = height;
+    b.dataset = dataset;
+    return b;
+}
+
 struct PageSetup {
     QString paper = QStringLiteral("A4"); // "A4", "A3", "A5", "B5", "Letter", "Legal" or "Custom"
     QSizeF size = QSizeF(210, 297);      // portrait width x height in mm

@@ -46,16 +46,6 @@ QDate readDate(const QString &text) {
     return d;
 }
 
-QDate dateValue(const QVariant &v) {
-    if (v.isNull())
-        return {};
-    if (v.typeId() == QMetaType::QDate)
-        return v.toDate();
-    if (v.typeId() == QMetaType::QDateTime)
-        return v.toDateTime().date();
-    return QDate::fromString(v.toString().left(10), QStringLiteral("yyyy-MM-dd"));
-}
-
 QString dateText(const QDate &d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
 } // namespace
 
@@ -245,7 +235,7 @@ void Tfrcustomeredit::loadShown() {
     if (ds.isEmpty())
         return;
     Edit14->setText(QString::number(ds.value(QStringLiteral("sprate")).toDouble(), 'f', 2));
-    const QDate d = dateValue(ds.value(QStringLiteral("custdate")));
+    const QDate d = storedDate(ds.value(QStringLiteral("custdate")));
     MaskEdit1->setText(d.isValid() ? dateText(d) : QString());
     Edit15->setText(ds.value(QStringLiteral("destport")).toString());
     Memo1->setPlainText(ds.value(QStringLiteral("remark")).toString());

@@ -4,6 +4,7 @@
 #include "admin/ui/admindialogs.h"
 #include "kit/ui/grouptreeview.h"
 #include "customer.h"
+#include "partners/customer.h"
 #include "data/datasetmodel.h"
 #include "data/dm.h"
 #include "data/errors.h"
@@ -35,16 +36,6 @@ namespace mx {
 namespace {
 const QString T = QStringLiteral("T");
 const QString F = QStringLiteral("F");
-
-QDate storedDate(const QVariant &v) {
-    if (v.isNull())
-        return {};
-    if (v.typeId() == QMetaType::QDate)
-        return v.toDate();
-    if (v.typeId() == QMetaType::QDateTime)
-        return v.toDateTime().date();
-    return QDate::fromString(v.toString().left(10), QStringLiteral("yyyy-MM-dd"));
-}
 
 QString dayText(const QDate &d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
 

@@ -16,19 +16,9 @@ DesignerDocument::DesignerDocument(QObject *parent) : QObject(parent), m_layout(
 
 Layout DesignerDocument::blankLayout() {
     Layout l;
-    Band header;
-    header.name = QStringLiteral("PageHeader1");
-    header.kind = BandKind::PageHeader;
-    header.height = 20;
-    Band data;
-    data.name = QStringLiteral("MasterData1");
-    data.kind = BandKind::MasterData;
-    data.height = 8;
-    data.dataset = QStringLiteral("RMDBDataSet1");
-    Band footer;
-    footer.name = QStringLiteral("PageFooter1");
-    footer.kind = BandKind::PageFooter;
-    footer.height = 10;
+    Band header = makeBand(QStringLiteral("PageHeader1"), BandKind::PageHeader, 20);
+    Band data = makeBand(QStringLiteral("MasterData1"), BandKind::MasterData, 8, QStringLiteral("RMDBDataSet1"));
+    Band footer = makeBand(QStringLiteral("PageFooter1"), BandKind::PageFooter, 10);
     l.bands = {header, data, footer};
     return l;
 }
