@@ -5,6 +5,7 @@
 #include "data/connection.h"
 #include "data/dataset.h"
 #include "data/errors.h"
+#include "data/numbering.h"
 #include "partners/customerstatement.h"
 #include "shell/protocols.h"
 
@@ -138,8 +139,11 @@ CustLineFields customerSampleLineFields(int code, const Dataset &s) {
     if (s.isEmpty())
         return {};
     if (code == Sales || code == Purchase || code == SalesReturn || code == PurchaseReturn)
+        // djh takes the maker's code: the kept sample has no other, and the line must not keep
+        // the code of the sample it held before
         return take(s, {{"pvintno", nullptr},
                         {"pvid", nullptr},
+                        {"djh", "pvid"},
                         {"spintno", nullptr},
                         {"gsbh", nullptr},
                         {"sphh", nullptr},
@@ -218,6 +222,8 @@ int importMarkedSamples(Connection &c, int code, const QString &docNo, const QSt
         return 0;
     c.runTransaction([&] {
         QString current = lineKey;
+        // one key per appended line, from the table's counter as every editor draws them
+        qint64 next = drawKeys(c, table, int(samples.size()));
         for (const QVariantMap &s : samples) {
             const CustLineFields f = importLineFields(code, s);
             QStringList sets;
@@ -228,9 +234,7 @@ int importMarkedSamples(Connection &c, int code, const QString &docNo, const QSt
             }
             c.exec(QStringLiteral("update %1 set %2 where intno=:k").arg(table, sets.join(',')), p);
             // the next line, which the next sample fills; the last stays empty
-            const QString last = c.scalar(QStringLiteral("select max(intno) from %1").arg(table)).toString();
-            const qlonglong next = last.trimmed().isEmpty() ? 1 : last.trimmed().toLongLong() + 1;
-            current = (QStringLiteral("0000000000") + QString::number(next)).right(10);
+            current = counterText(next++);
             c.exec(QStringLiteral("insert into %1 (intno, mainintno) values (:k, :m)").arg(table),
                    {{QStringLiteral("k"), current}, {QStringLiteral("m"), docNo}});
         }
@@ -258,7 +262,15 @@ int exportSamplePictures(const QVector<QVariantMap> &samples, const QString &loc
             ++failed;
             continue;
         }
-        QFile::remove(to);
+        // the picture folder chosen as target: the picture is already where it is to go, and
+        // removing the "old copy" would remove the picture itself
+        const QFileInfo source(from), dest(to);
+        if (dest.exists() && source.canonicalFilePath() == dest.canonicalFilePath())
+            continue;
+        if (dest.exists() && !QFile::remove(to)) {
+            ++failed;
+            continue;
+        }
         if (!QFile::copy(from, to))
             ++failed;
     }
@@ -339,8 +351,13 @@ CustLineFields cproductPickFields(const Dataset &s) {
 }
 
 void saveCustomerSamplePrice(Connection &c, const QString &intno, double dj) {
-    c.exec(QStringLiteral("update cproduct set dj=:p1 where intno=:p2"),
-           {{QStringLiteral("p1"), dj}, {QStringLiteral("p2"), intno}});
+    // a row deleted on another PC (or no row at all) is no save
+    const int written = intno.isEmpty() ? 0
+                                        : c.exec(QStringLiteral("update cproduct set dj=:p1 where intno=:p2"),
+                                                 {{QStringLiteral("p1"), dj}, {QStringLiteral("p2"), intno}})
+                                              .numRowsAffected();
+    if (written < 1)
+        throw Refusal(QString::fromUtf8(kRowChangedByOthers));
 }
 
 } // namespace mx

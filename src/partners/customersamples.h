@@ -75,7 +75,7 @@ CustLineFields importLineFields(int callerCode, const QVariantMap &sample);
 
 // The marked samples imported into an open document, in one transaction: the current line
 // `lineKey` takes the first sample, each further sample and a trailing empty line are appended
-// (key: the line table's last key plus one, ten digits; mainintno: docNo). Returns the number of
+// (keys drawn from the line table's counter, ten digits; mainintno: docNo). Returns the number of
 // samples written, and in `emptyLineKey` the key of the trailing line; throws Refusal(TooMany)
 // above 200 samples, before any change.
 int importMarkedSamples(Connection &c, int callerCode, const QString &docNo, const QString &lineKey,
@@ -84,8 +84,9 @@ int importMarkedSamples(Connection &c, int callerCode, const QString &docNo, con
 QVector<QVariantMap> readMarkedSamples(Connection &c, const QString &customerKey);
 
 // 导出选中样品图片: copies each marked sample's local picture into `target` as <gsbh>.jpg;
-// file names come from stored codes and stay inside their folders. Returns the number of failed
-// copies.
+// file names come from stored codes and stay inside their folders. A picture that already is the
+// target file (the picture folder chosen as target) is left as it is. Returns the number of
+// failed copies.
 int exportSamplePictures(const QVector<QVariantMap> &samples, const QString &localFolder, const QString &target);
 // The target file of a picture export, inside `target`; empty when the code is no bare name.
 QString exportPictureFile(const QString &target, const QString &gsbh);
@@ -106,7 +107,7 @@ CustLineFields cproductPickFields(const Dataset &sample);
 
 // ---- the customer-sample editor
 
-// The save: dj of the row and nothing else.
+// The save: dj of the row and nothing else; a row that is gone is refused (kRowChangedByOthers).
 void saveCustomerSamplePrice(Connection &c, const QString &intno, double dj);
 
 } // namespace mx

@@ -19,6 +19,10 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
+#include <QTabBar>
+#include <QTimer>
+#include <QApplication>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -50,6 +54,7 @@ struct FakeDialogs : AdminDialogs {
         return ok;
     }
     QString openPicture(QWidget *) override { return file; }
+    QString openBmp(QWidget *) override { return file; }
     QString chooseFolder(QWidget *, const QString &, const QString &) override { return folder; }
 };
 
@@ -72,6 +77,12 @@ int rowOf(Dataset &ds, const char *key) {
 
 QString configText(Connection &c, const char *column) {
     return c.scalar(QStringLiteral("select %1 from config").arg(QString::fromLatin1(column))).toString();
+}
+
+// Types any text, Chinese too, as key presses carrying the characters.
+void typeText(QWidget *w, const QString &text) {
+    for (const QChar ch : text)
+        QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(ch), Qt::NoModifier);
 }
 
 void saveShot(QWidget *w, const char *name) {
@@ -548,8 +559,8 @@ private slots:
         w->close();
     }
 
-    // a page's 确定 reached while another page is shown (a shortcut, a script) writes nothing:
-    // the page never shown holds no loaded values, only its boxes' defaults
+    // a page never shown writes nothing, whichever 确定 is used: it holds no loaded values, only
+    // its boxes' defaults
     void okOfAPageNotShownWritesNothing() {
         test::TestHome home;
         Tfrdm &dm = home.dm();
@@ -561,11 +572,11 @@ private slots:
         auto *w = new Tfrconfig(dm);
         w->show();
         w->showPage(Tfrconfig::CompanyPage);
+        QPointer<Tfrconfig> alive(w);
         w->BtnDataOk->click();
         for (int i = 0; i < columns.size(); ++i)
             QCOMPARE(configText(c, columns[i].toLatin1().constData()), before[i]);
-        QVERIFY(w->isVisible());
-        w->close();
+        QTRY_VERIFY(alive.isNull());
     }
 
     // ------------------------------------------------------------ options: company
@@ -674,6 +685,169 @@ private slots:
         QVERIFY(c.scalar(QStringLiteral("select prolevel from config")).toBool());
         QVERIFY(c.scalar(QStringLiteral("select saleinbj from config")).toBool());
         QVERIFY(!c.scalar(QStringLiteral("select exportbj from config")).toBool());
+    }
+
+    // ------------------------------------------------------------ options: the whole window
+    // What is typed on one page stays while other pages are shown, and 确定 of any page stores
+    // every page's changes in one go.
+    void typedValuesStayAcrossPagesAndOkStoresThemAll() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        Connection &c = dm.ADOCon;
+        QWidget mainWindow;
+        mainWindow.setEnabled(false);
+        auto *w = new Tfrconfig(dm, &mainWindow);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QTabBar *tabs = w->PageControl1->tabBar();
+        auto page = [&](Tfrconfig::Page p) {
+            QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(p).center());
+            QCOMPARE(w->PageControl1->currentIndex(), int(p));
+        };
+        auto retype = [](QLineEdit *e, const QString &text) {
+            e->setFocus();
+            e->selectAll();
+            typeText(e, text);
+        };
+        page(Tfrconfig::OtherPage);
+        retype(w->EditPicPath, QStringLiteral("/srv/pictures"));
+        retype(w->EditOtherPrefix, QStringLiteral("MX"));
+        page(Tfrconfig::CurrencyPage);
+        page(Tfrconfig::OtherPage);
+        QCOMPARE(w->EditPicPath->text(), QStringLiteral("/srv/pictures"));
+        page(Tfrconfig::DataPage);
+        QCOMPARE(w->EditPrefix->text(), QStringLiteral("MX")); // one column, one value on both pages
+        retype(w->EditAmount, QStringLiteral("3"));
+        page(Tfrconfig::CustomerNotePage);
+        w->MemoCustomerNote->setFocus();
+        typeText(w->MemoCustomerNote, QStringLiteral("客户注意"));
+        page(Tfrconfig::FactoryNotePage);
+        w->MemoFactoryNote->setFocus();
+        typeText(w->MemoFactoryNote, QStringLiteral("工厂注意"));
+        page(Tfrconfig::DataPage);
+        QCOMPARE(w->EditAmount->text(), QStringLiteral("3"));
+        QCOMPARE(w->MemoCustomerNote->toPlainText(), QStringLiteral("客户注意"));
+        page(Tfrconfig::CompanyPage);
+        retype(w->EditName, QStringLiteral("新名称"));
+        page(Tfrconfig::OtherPage);
+        page(Tfrconfig::CompanyPage);
+        QCOMPARE(w->EditName->text(), QStringLiteral("新名称"));
+        QPointer<Tfrconfig> alive(w);
+        QTest::mouseClick(w->BtnCompanyOk, Qt::LeftButton);
+        QTRY_VERIFY(alive.isNull());
+        QVERIFY2(g_errors.isEmpty(), qPrintable(g_errors.join('|')));
+        QVERIFY(mainWindow.isEnabled());
+        QCOMPARE(configText(c, "picpath"), QStringLiteral("/srv/pictures/"));
+        QCOMPARE(configText(c, "prechar"), QStringLiteral("MX"));
+        QCOMPARE(configText(c, "amountformat"), QStringLiteral("0.000"));
+        QCOMPARE(configText(c, "remark"), QStringLiteral("客户注意"));
+        QCOMPARE(configText(c, "remark1"), QStringLiteral("工厂注意"));
+        QCOMPARE(c.scalar(QStringLiteral("select name from company")).toString(), QStringLiteral("新名称"));
+        // applied at once, as the data page's own save does
+        QCOMPARE(dm.AQoutdetail->displayFormat(QStringLiteral("amount")), QStringLiteral("0.000"));
+    }
+
+    // Esc, and 取消 on any page (其它设置 too), close the window and store nothing typed.
+    void escAndCancelStoreNothing_data() {
+        QTest::addColumn<int>("how");
+        QTest::newRow("Esc") << 0;
+        QTest::newRow("其它设置 取消") << 1;
+        QTest::newRow("公司资料 取消") << 2;
+    }
+    void escAndCancelStoreNothing() {
+        QFETCH(int, how);
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        Connection &c = dm.ADOCon;
+        const QString picpath = configText(c, "picpath"), name = c.scalar(QStringLiteral("select name from company")).toString();
+        QWidget mainWindow;
+        mainWindow.setEnabled(false);
+        auto *w = new Tfrconfig(dm, &mainWindow);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QTabBar *tabs = w->PageControl1->tabBar();
+        w->EditName->setFocus();
+        w->EditName->selectAll();
+        typeText(w->EditName, QStringLiteral("不要的名称"));
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(Tfrconfig::OtherPage).center());
+        w->EditPicPath->setFocus();
+        w->EditPicPath->selectAll();
+        QTest::keyClicks(w->EditPicPath, QStringLiteral("/tmp/nowhere"));
+        QPointer<Tfrconfig> alive(w);
+        if (how == 0) {
+            QTest::keyClick(w->EditPicPath, Qt::Key_Escape);
+        } else if (how == 1) {
+            QPushButton *cancel = nullptr;
+            for (QPushButton *b : w->PageControl1->widget(Tfrconfig::OtherPage)->findChildren<QPushButton *>())
+                if (b->text() == QStringLiteral("取消"))
+                    cancel = b;
+            QVERIFY(cancel);
+            QVERIFY(cancel->isVisible());
+            saveShot(w, "config_other_cancel");
+            QTest::mouseClick(cancel, Qt::LeftButton);
+        } else {
+            QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(Tfrconfig::CompanyPage).center());
+            QTest::mouseClick(w->BtnCompanyCancel, Qt::LeftButton);
+        }
+        QTRY_VERIFY(alive.isNull());
+        QVERIFY(mainWindow.isEnabled());
+        QCOMPARE(configText(c, "picpath"), picpath);
+        QCOMPARE(c.scalar(QStringLiteral("select name from company")).toString(), name);
+        QVERIFY(g_errors.isEmpty());
+    }
+
+    // The logo dialog offers the BMP pictures it accepts, and no others.
+    void logoDialogOffersOnlyBmp() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        AdminDialogs::install(nullptr); // the real dialog
+        auto *w = new Tfrconfig(dm);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QStringList offered;
+        bool seen = false;
+        QTimer::singleShot(0, [&] {
+            auto *t = new QTimer;
+            QObject::connect(t, &QTimer::timeout, [&, t] {
+                for (QWidget *top : QApplication::topLevelWidgets())
+                    if (auto *d = qobject_cast<QFileDialog *>(top); d && d->isVisible()) {
+                        t->stop();
+                        t->deleteLater();
+                        seen = true;
+                        offered = d->nameFilters();
+                        saveShot(d, "config_logo_dialog");
+                        d->reject();
+                        return;
+                    }
+            });
+            t->start(10);
+        });
+        QTest::mouseClick(w->BtnImport, Qt::LeftButton);
+        QTRY_VERIFY(seen);
+        QVERIFY(!offered.isEmpty());
+        for (const QString &f : offered) {
+            QVERIFY2(!f.contains(QStringLiteral("jpg"), Qt::CaseInsensitive) &&
+                         !f.contains(QStringLiteral("png"), Qt::CaseInsensitive) && !f.contains(QStringLiteral("(*)")),
+                     qPrintable(f));
+            QVERIFY2(f.contains(QStringLiteral("*.bmp"), Qt::CaseInsensitive), qPrintable(f));
+        }
+        QVERIFY(w->ImageLogo->pixmap().isNull());
+        w->close();
+    }
+
+    // The path examples name folders as they are written here.
+    void pathExamplesAreThisSystemsForms() {
+        test::TestHome home;
+        auto *w = new Tfrconfig(home.dm());
+        w->show();
+        QStringList texts;
+        for (QLabel *l : w->PageControl1->widget(Tfrconfig::OtherPage)->findChildren<QLabel *>())
+            texts << l->text();
+        const QString all = texts.join('\n');
+        QVERIFY2(!all.contains(QLatin1Char('\\')), qPrintable(all));
+        QVERIFY2(!all.contains(QStringLiteral(":\\")) && !all.contains(QStringLiteral("h:")), qPrintable(all));
+        QVERIFY2(all.contains(QStringLiteral("如:/")), qPrintable(all));
+        w->close();
     }
 
     // ------------------------------------------------------------ lookup pages

@@ -209,9 +209,9 @@ TEST(CustomerSamples, DoubleClickWritesTheCallersColumnsByCode) {
         const char *priceFrom;
     };
     const Case cases[] = {{CallerCodes::Quotation, 26, "dj", "dj"},      {CallerCodes::ExportOrder, 23, "dj", "dj"},
-                          {CallerCodes::ExportDocs, 23, "dj", "dj"},      {CallerCodes::Sales, 10, "dj_n", "dj"},
-                          {CallerCodes::Purchase, 10, "dj_n", "dj"},      {CallerCodes::SalesReturn, 10, "dj_w", "dj_j"},
-                          {CallerCodes::PurchaseReturn, 10, "dj_w", "dj_j"}, {CallerCodes::DomesticOrder, 0, "", ""},
+                          {CallerCodes::ExportDocs, 23, "dj", "dj"},      {CallerCodes::Sales, 11, "dj_n", "dj"},
+                          {CallerCodes::Purchase, 11, "dj_n", "dj"},      {CallerCodes::SalesReturn, 11, "dj_w", "dj_j"},
+                          {CallerCodes::PurchaseReturn, 11, "dj_w", "dj_j"}, {CallerCodes::DomesticOrder, 0, "", ""},
                           {CallerCodes::SupplierStatement, 0, "", ""},   {CallerCodes::Menu, 0, "", ""}};
     for (const Case &k : cases) {
         const CustLineFields f = customerSampleLineFields(k.code, ds);
@@ -230,6 +230,16 @@ TEST(CustomerSamples, DoubleClickWritesTheCallersColumnsByCode) {
         for (const auto &[col, v] : f)
             if (k.code != CallerCodes::Quotation)
                 EXPECT_NE(col, S("l1")) << k.code;
+        // a domestic line takes the maker's code as its djh, never keeping the last sample's
+        const bool domestic = k.code == CallerCodes::Sales || k.code == CallerCodes::Purchase ||
+                              k.code == CallerCodes::SalesReturn || k.code == CallerCodes::PurchaseReturn;
+        bool djh = false;
+        for (const auto &[col, v] : f)
+            if (col == S("djh")) {
+                djh = true;
+                EXPECT_EQ(v.toString(), S("P01")) << k.code;
+            }
+        EXPECT_EQ(djh, domestic) << k.code;
     }
 }
 
@@ -277,6 +287,20 @@ TEST(CustomerSamples, ImportFillsTheCurrentLineThenAppendsAndLeavesOneEmptyLine)
     EXPECT_EQ(f.lines("spintno").last(), QString());
     // spds is not copied by the import
     EXPECT_TRUE(f.c.scalar(S("select spds from bjdetail where intno='0000000005'")).isNull());
+}
+
+TEST(CustomerSamples, ImportDrawsItsKeysFromTheLineCounter) {
+    ImportFixture f(3);
+    // another editor drew keys up to 0000000069 and deleted its lines
+    f.c.exec(S("delete from nextno where tablename='bjdetail'"));
+    f.c.exec(S("insert into nextno (tablename, intno) values ('bjdetail','70')"));
+    QString empty;
+    EXPECT_EQ(importMarkedSamples(f.c, CallerCodes::Quotation, S("0000000100"), S("0000000005"),
+                                  readMarkedSamples(f.c, S("000001")), &empty),
+              3);
+    EXPECT_EQ(f.lines("intno"), (QStringList{S("0000000005"), S("0000000070"), S("0000000071"), S("0000000072")}));
+    EXPECT_EQ(empty, S("0000000072"));
+    EXPECT_EQ(f.c.scalar(S("select intno from nextno where tablename='bjdetail'")).toString().toInt(), 73);
 }
 
 TEST(CustomerSamples, ImportTakes200AndRefuses201) {
@@ -356,6 +380,32 @@ TEST(CustomerSamples, ListsAndFindsStayWithTheCustomer) {
     EXPECT_EQ(column(c, customerSampleFind(S("000001"), S("公司编号"), S("B")), "gsbh"), QStringList{S("AB1")});
     EXPECT_EQ(column(c, customerGroupSamples(S("000001"), S("000001000002")), "gsbh"), QStringList{S("AB1")});
     EXPECT_TRUE(column(c, customerGroupSamples(S("000001"), S("000001000003")), "gsbh").isEmpty());
+}
+
+TEST(CustomerSamples, ExportIntoTheSourceFolderKeepsThePictures) {
+    QTemporaryDir local;
+    QDir(local.path()).mkpath(S("A1"));
+    auto write = [](const QString &path, const QByteArray &data) {
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write(data);
+    };
+    auto read = [](const QString &path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    write(local.filePath(S("G1.jpg")), "one");
+    write(local.filePath(S("A1/G2.jpg")), "two");
+    const QVector<QVariantMap> rows{{{S("gsbh"), S("G1")}, {S("splbh"), S("")}},
+                                    {{S("gsbh"), S("G2")}, {S("splbh"), S("A1")}}};
+    // the picture folder, its category folder, and the folder through another spelling
+    for (const QString &target : {local.path(), local.filePath(S("A1")), local.path() + S("/A1/..")}) {
+        EXPECT_EQ(exportSamplePictures(rows, local.path(), target), 0) << target.toStdString();
+        EXPECT_EQ(read(local.filePath(S("G1.jpg"))), QByteArray("one")) << target.toStdString();
+        EXPECT_EQ(read(local.filePath(S("A1/G2.jpg"))), QByteArray("two")) << target.toStdString();
+    }
+    EXPECT_EQ(read(local.filePath(S("A1/G1.jpg"))), QByteArray("one"));
+    EXPECT_EQ(read(local.filePath(S("G2.jpg"))), QByteArray("two"));
 }
 
 TEST(CustomerSamples, ExportPathsStayInsideTheirFolders) {
@@ -478,4 +528,20 @@ TEST(CustomerSampleEditor, OnlyTheSalesPriceIsStored) {
     was.remove(S("dj"));
     EXPECT_EQ(after, was);
     EXPECT_EQ(before("0000000002"), b);
+}
+
+TEST(CustomerSampleEditor, ASaveThatReachesNoRowIsRefused) {
+    test::TestHome home;
+    Connection &c = home.dm().ADOCon;
+    addSample(c, S("0000000001"), S("000001"), S("G1"), false, 2.0);
+    for (const char *key : {"0000000002", ""}) {
+        try {
+            saveCustomerSamplePrice(c, S(key), 7.75);
+            ADD_FAILURE() << "no refusal for '" << key << "'";
+        } catch (const Refusal &r) {
+            EXPECT_EQ(r.message(), S("该记录已被其他用户删除或修改,请刷新后重试!"));
+        }
+    }
+    EXPECT_EQ(c.scalar(S("select count(*) from cproduct where dj=7.75")).toInt(), 0);
+    EXPECT_EQ(c.scalar(S("select count(*) from cproduct")).toInt(), 1);
 }

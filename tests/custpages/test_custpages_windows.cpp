@@ -32,7 +32,12 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QMenu>
+#include <QTabBar>
+#include <QContextMenuEvent>
 #include <QTableView>
+#include <QToolBar>
+#include <QTreeWidget>
 #include <QtTest>
 
 using namespace mx;
@@ -120,6 +125,36 @@ public:
     bool pickerLineWritable() const override { return writable; }
     void setPickerLineFields(const QVector<QPair<QString, QVariant>> &f) override { written = f; }
 };
+
+// The real mouse on a grid cell and a tool bar button.
+void clickCell(QTableView *v, int row, int column) {
+    QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, v->visualRect(v->model()->index(row, column)).center());
+}
+void doubleClickCell(QTableView *v, int row, int column) {
+    const QPoint at = v->visualRect(v->model()->index(row, column)).center();
+    QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(v->viewport(), Qt::LeftButton, {}, at);
+}
+// A right click on the grid, then the item of the pop-up menu it opens.
+void choosePopupItem(QTableView *v, QMenu *menu, QAction *item) {
+    const QPoint at = v->model()->rowCount() ? v->visualRect(v->model()->index(0, 1)).center() : QPoint(20, 20);
+    QContextMenuEvent ev(QContextMenuEvent::Mouse, at, v->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(v->viewport(), &ev);
+    QTRY_VERIFY(menu->isVisible());
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
+    QTRY_VERIFY(!menu->isVisible());
+}
+void clickTool(QToolBar *bar, QAction *a) {
+    QWidget *b = bar->widgetForAction(a);
+    QVERIFY(b);
+    QTest::mouseClick(b, Qt::LeftButton);
+}
+void writePicture(const QString &file, Qt::GlobalColor colour = Qt::red) {
+    QDir().mkpath(QFileInfo(file).path());
+    QImage img(40, 30, QImage::Format_RGB32);
+    img.fill(colour);
+    QVERIFY(img.save(file, "JPG"));
+}
 
 } // namespace
 
@@ -686,6 +721,272 @@ private slots:
         w->Edit1->setText(S("甲"));
         w->customerFind();
         QCOMPARE(col(dm.Aqcproduct, "gsbh").size(), 3);
+        w->close();
+    }
+
+    // ------------------------------------------------------------ through the mouse and the pop-up menu
+
+    // Another PC deleted the row while the editor showed it: 保存 stores nothing and says so.
+    void sampleEditorSaveOfAVanishedRowIsRefused() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        Connection &c = dm.ADOCon;
+        fill(c);
+        QWidget main;
+        QPointer<TFrcustomer> w = open(dm, &main);
+        QVERIFY(dm.Aqcustomer->locate(S("intno"), S("000001")));
+        CustomerSamplePage *p = w->TabSheet1;
+        clickCell(p->DBGrid2, 0, 1);
+        clickTool(p->ToolBar1, p->ToolButton7);
+        QPointer<Tfrcproductedit> e =
+            qobject_cast<Tfrcproductedit *>(WindowRegistry::instance().find(S("Tfrcproductedit")));
+        QVERIFY(e);
+        QCOMPARE(e->Edit2->text(), S("T1001"));
+        c.exec(S("delete from cproduct where intno='0000000001'"));
+        QTest::mouseClick(e->CheckBox1, Qt::LeftButton, {}, QPoint(4, e->CheckBox1->height() / 2));
+        QVERIFY(!e->Edit18->isReadOnly());
+        e->Edit18->selectAll();
+        QTest::keyClicks(e->Edit18, S("3.75"));
+        QTest::mouseClick(e->Bpost, Qt::LeftButton);
+        QCOMPARE(m_prompts.messages, QStringList{S("该记录已被其他用户删除或修改,请刷新后重试!")});
+        QCOMPARE(c.scalar(S("select count(*) from cproduct where dj=3.75")).toInt(), 0);
+        QCOMPARE(c.scalar(S("select count(*) from cproduct")).toInt(), 3);
+        QVERIFY2(g_errors.isEmpty(), qPrintable(g_errors.join('|')));
+        e->close();
+        w->close();
+    }
+
+    // "导出选中样品图片" into the picture folder itself, or a category folder of it: the pictures
+    // stay; a copy that fails is never reported as done.
+    void pictureExportNeverLosesThePicturesItCopies() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        Connection &c = dm.ADOCon;
+        fill(c);
+        c.exec(S("update cproduct set splbh='A1' where intno='0000000003'"));
+        const QDir pics(QDir(home.folder()).filePath(S("picture")));
+        writePicture(pics.filePath(S("T1001.jpg")));
+        writePicture(pics.filePath(S("A1/T1003.jpg")), Qt::blue);
+        auto bytes = [](const QString &f) {
+            QFile in(f);
+            return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+        };
+        const QByteArray a = bytes(pics.filePath(S("T1001.jpg"))), b = bytes(pics.filePath(S("A1/T1003.jpg")));
+        QVERIFY(!a.isEmpty() && !b.isEmpty());
+
+        QWidget main;
+        QPointer<TFrcustomer> w = open(dm, &main);
+        QVERIFY(dm.Aqcustomer->locate(S("intno"), S("000001")));
+        CustomerSamplePage *p = w->TabSheet1;
+        struct Case {
+            const char *folder;
+            const char *copied; // the file of the other sample that lands there
+        };
+        for (const Case &k : {Case{"", "T1003.jpg"}, Case{"A1", "T1001.jpg"}}) {
+            m_prompts.messages.clear();
+            const QString target = pics.filePath(S(k.folder));
+            p->chooseExportFile = [target](QWidget *) { return QDir(target).filePath(S("11.jpg")); };
+            choosePopupItem(p->DBGrid2, p->PopupMenu1, p->N8);
+            QCOMPARE(m_prompts.messages, QStringList{S("图片导出完毕！ ")});
+            QCOMPARE(bytes(pics.filePath(S("T1001.jpg"))), a);
+            QCOMPARE(bytes(pics.filePath(S("A1/T1003.jpg"))), b);
+            QVERIFY(QFile::exists(QDir(target).filePath(S(k.copied))));
+        }
+
+        // a target that cannot be written: the failure and no word of success
+        const QString out = QDir(home.folder()).filePath(S("out"));
+        QDir().mkpath(out + S("/T1001.jpg"));
+        p->chooseExportFile = [out](QWidget *) { return QDir(out).filePath(S("11.jpg")); };
+        m_prompts.messages.clear();
+        choosePopupItem(p->DBGrid2, p->PopupMenu1, p->N8);
+        QCOMPARE(m_prompts.messages, QStringList{S("图片导出错误！")});
+        QVERIFY(QFile::exists(QDir(out).filePath(S("T1003.jpg"))));
+        QVERIFY2(g_errors.isEmpty(), qPrintable(g_errors.join('|')));
+        w->close();
+    }
+
+    // The import through the pop-up menu draws its line keys from the line table's counter: a key
+    // another editor drew (and whose line it deleted) is never handed out again.
+    void importThroughThePopupDrawsKeysFromTheCounter() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        Connection &c = dm.ADOCon;
+        fill(c);
+        c.exec(S("insert into bjdetail (intno, mainintno, gsbh) values ('0000000005','0000000100','OLD')"));
+        c.exec(S("delete from nextno where tablename='bjdetail'"));
+        c.exec(S("insert into nextno (tablename, intno) values ('bjdetail','60')"));
+        FakeEditor editor;
+        session().CallerCode = CallerCodes::Quotation;
+        session().CurrentDocNo = S("0000000100");
+        dm.AQbjdetail->setSql(S("select * from bjdetail where mainintno='0000000100' order by intno"));
+        dm.AQbjdetail->open();
+        QPointer<TFrcustomer> w = open(dm, &editor);
+        QVERIFY(dm.Aqcustomer->locate(S("intno"), S("000001")));
+        choosePopupItem(w->TabSheet1->DBGrid2, w->TabSheet1->PopupMenu1, w->TabSheet1->N1);
+        QCOMPARE(col(dm.AQbjdetail, "intno"), (QStringList{S("0000000005"), S("0000000060"), S("0000000061")}));
+        QCOMPARE(col(dm.AQbjdetail, "gsbh"), (QStringList{S("T1001"), S("T1003"), QString()}));
+        QCOMPARE(c.scalar(S("select intno from nextno where tablename='bjdetail'")).toString().toInt(), 62);
+        QVERIFY(w.isNull() || !w->isVisible());
+        QVERIFY2(g_errors.isEmpty(), qPrintable(g_errors.join('|')));
+        dm.AQbjdetail->close();
+    }
+
+    // A double click into a domestic line writes the sample's maker code into djh, so the line
+    // never keeps the previous sample's.
+    void doubleClickIntoADomesticLineWritesTheMakerCode() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        fill(dm.ADOCon);
+        FakeEditor editor;
+        editor.code = CallerCodes::Sales;
+        session().CallerCode = CallerCodes::Sales;
+        QPointer<TFrcustomer> w = open(dm, &editor);
+        QVERIFY(dm.Aqcustomer->locate(S("intno"), S("000001")));
+        doubleClickCell(w->TabSheet1->DBGrid2, 1, 1);
+        QVariantMap f;
+        for (const auto &[k, v] : editor.written)
+            f.insert(k, v);
+        QCOMPARE(f.value(S("gsbh")).toString(), S("T1002"));
+        QVERIFY(f.contains(S("djh")));
+        QCOMPARE(f.value(S("djh")).toString(), S("P01"));
+        QCOMPARE(editor.written.last().first, S("ss"));
+    }
+
+    // The picture preview of the samples page: a group click and leaving the grid close it;
+    // closing it puts the grid on its fourth column; showing the page reads the group tree again.
+    void picturePreviewFollowsTheGridAndThePageReloadsItsTree() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        Connection &c = dm.ADOCon;
+        fill(c);
+        c.exec(S("insert into producttv (intno, pintno, indexname, orderid) values "
+                 "('000002','000001','玩具','000001000002')"));
+        const QDir pics(QDir(home.folder()).filePath(S("picture")));
+        writePicture(pics.filePath(S("T1001.jpg")));
+        writePicture(pics.filePath(S("T1002.jpg")), Qt::blue);
+        QWidget main;
+        QPointer<TFrcustomer> w = open(dm, &main);
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QVERIFY(dm.Aqcustomer->locate(S("intno"), S("000001")));
+        CustomerSamplePage *p = w->TabSheet1;
+        auto preview = [] {
+            for (QWidget *t : QApplication::topLevelWidgets())
+                if (t->objectName() == S("frimg2") && t->isVisible())
+                    return t;
+            return static_cast<QWidget *>(nullptr);
+        };
+        auto backToTheWindow = [&] {
+            w->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(w));
+        };
+
+        // a click on a group
+        clickCell(p->DBGrid2, 0, 2);
+        QTRY_VERIFY(p->pictureOpen());
+        backToTheWindow();
+        p->tv_zb->expandAll();
+        QTreeWidgetItem *toys = p->tv_zb->findNode(S("玩具"));
+        QVERIFY(toys);
+        QTest::mouseClick(p->tv_zb->viewport(), Qt::LeftButton, {}, p->tv_zb->visualItemRect(toys).center());
+        QCOMPARE(p->tv_zb->CurrentGroupKey(), S("000002"));
+        QTRY_VERIFY(!p->pictureOpen());
+        QTest::mouseClick(p->tv_zb->viewport(), Qt::LeftButton, {},
+                          p->tv_zb->visualItemRect(p->tv_zb->topLevelItem(0)).center());
+        QCOMPARE(col(dm.Aqcproduct, "gsbh").size(), 3);
+
+        // leaving the grid for the search box
+        clickCell(p->DBGrid2, 0, 2);
+        QTRY_VERIFY(p->pictureOpen());
+        backToTheWindow();
+        p->DBGrid2->setFocus();
+        QTest::mouseClick(p->Edit1, Qt::LeftButton);
+        QTRY_VERIFY(!p->pictureOpen());
+
+        // a double click on the preview closes it and the grid stands on 品名
+        clickCell(p->DBGrid2, 1, 2);
+        QTRY_VERIFY(preview());
+        QWidget *shown = preview();
+        QTest::mouseDClick(shown, Qt::LeftButton, {}, shown->rect().center());
+        QTRY_VERIFY(!p->pictureOpen());
+        QCOMPARE(p->DBGrid2->currentIndex().row(), 1);
+        QCOMPARE(p->DBGrid2->currentIndex().column(), 3);
+
+        // another PC adds a group; showing the page again reads the tree
+        c.exec(S("insert into producttv (intno, pintno, indexname, orderid) values "
+                 "('000003','000001','新组','000001000003')"));
+        session().GroupJustAdded = S("T");
+        QTabBar *tabs = w->PageControl1->tabBar();
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
+        QCOMPARE(w->PageControl1->currentWidget(), static_cast<QWidget *>(p));
+        QVERIFY(p->tv_zb->findNode(S("新组")));
+        QCOMPARE(session().GroupJustAdded, S("F"));
+        QCOMPARE(p->tv_zb->CurrentGroupKey(), S("000001"));
+        QVERIFY2(g_errors.isEmpty(), qPrintable(g_errors.join('|')));
+        w->close();
+    }
+
+    // The editor's picture opens one preview, however often it is double clicked.
+    void sampleEditorOpensOnePreview() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        fill(dm.ADOCon);
+        writePicture(QDir(home.folder()).filePath(S("picture/T1001.jpg")));
+        QWidget main;
+        QPointer<TFrcustomer> w = open(dm, &main);
+        QVERIFY(dm.Aqcustomer->locate(S("intno"), S("000001")));
+        CustomerSamplePage *p = w->TabSheet1;
+        clickCell(p->DBGrid2, 0, 1);
+        clickTool(p->ToolBar1, p->ToolButton7);
+        QPointer<Tfrcproductedit> e =
+            qobject_cast<Tfrcproductedit *>(WindowRegistry::instance().find(S("Tfrcproductedit")));
+        QVERIFY(e);
+        QVERIFY(!e->Image1->pixmap().isNull());
+        auto previews = [] {
+            int n = 0;
+            for (QWidget *t : QApplication::topLevelWidgets())
+                n += t->objectName() == S("frimg2") && t->isVisible();
+            return n;
+        };
+        QTest::mouseDClick(e->Image1, Qt::LeftButton, {}, e->Image1->rect().center());
+        QTRY_COMPARE(previews(), 1);
+        QTest::mouseDClick(e->Image1, Qt::LeftButton, {}, e->Image1->rect().center());
+        QTest::qWait(20);
+        QCOMPARE(previews(), 1);
+        e->close();
+        QTRY_COMPARE(previews(), 0);
+        w->close();
+    }
+
+    // 删除 and "删除该客户的全部商品表" of the customer-sample browser work as the window says:
+    // no right of its own stands before them.
+    void browserDeletesWithoutADeleteFlag() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        Connection &c = dm.ADOCon;
+        fill(c);
+        c.exec(S("insert into oprhto (opno, tablename, r, a, w, d, z) values ('7','cproduct',:t,:f,:f,:f,:t)"),
+               {{S("t"), true}, {S("f"), false}});
+        session().OperatorNo = S("7");
+        registerPartnersCommands();
+        QWidget main;
+        main.setEnabled(false);
+        QVERIFY(CommandTable::instance().run(S("M27"), &main));
+        QPointer<TFrcproduct> w = qobject_cast<TFrcproduct *>(WindowRegistry::instance().find(S("TFrcproduct")));
+        QVERIFY(w);
+        QVERIFY(dm.Aqcustomer->locate(S("intno"), S("000001")));
+        w->DBGrid1CellClick();
+        QCOMPARE(col(dm.Aqcproduct, "gsbh").size(), 3);
+        QVERIFY(w->Button3->isEnabled());
+        QTest::mouseClick(w->Button3, Qt::LeftButton);
+        QCOMPARE(c.scalar(S("select count(*) from cproduct where cuintno='000001'")).toInt(), 2);
+        choosePopupItem(w->DBGrid2, w->PopupMenu1, w->N1);
+        QCOMPARE(m_prompts.questions, QStringList{S("确实要删除该客户的全部商品表吗?")});
+        QCOMPARE(c.scalar(S("select count(*) from cproduct where cuintno='000001'")).toInt(), 0);
+        QCOMPARE(c.scalar(S("select count(*) from cproduct")).toInt(), 1);
+        QVERIFY2(g_errors.isEmpty() && m_prompts.messages.isEmpty(),
+                 qPrintable((g_errors + m_prompts.messages).join('|')));
         w->close();
     }
 };

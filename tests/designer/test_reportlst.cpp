@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableView>
 #include <QTimer>
@@ -120,6 +121,7 @@ private slots:
     void deleteAsksAndKeepsTheFile();
     void designOpensTheDesignerOnTheRowsFile();
     void designRefusesALinkLeadingOutOfTheFolder();
+    void cancelAndEscCloseTheList();
 };
 
 void ReportListTest::listsTheRowsOfTheCurrentBillType_data() {
@@ -423,6 +425,42 @@ void ReportListTest::designRefusesALinkLeadingOutOfTheFolder() {
     f.w->BitBtnDesign->click();
     QCOMPARE(readFile(outside), QByteArray("keep"));
     QVERIFY(!QFile::exists(f.home.folder() + QStringLiteral("/works/gone.rmf")));
+}
+
+// 取消 and Esc close the list like its close box; Esc in a cell being typed only leaves the cell.
+void ReportListTest::cancelAndEscCloseTheList() {
+    for (const bool esc : {false, true}) {
+        ListFixture f(QStringLiteral("51"));
+        f.open();
+        f.w->show();
+        f.w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f.w));
+        QVERIFY(!f.editor.isEnabled());
+        QPointer<TFrreportlst> w(f.w);
+        if (esc) {
+            f.w->BitBtnAdd->click();
+            QWidget *cell = QApplication::focusWidget();
+            QVERIFY(cell && cell != f.w->DBGrid1 && f.w->DBGrid1->isAncestorOf(cell));
+            QTest::keyClick(cell, Qt::Key_Escape);
+            QVERIFY(w && w->isVisible());
+            QTest::keyClick(f.w->DBGrid1, Qt::Key_Escape);
+        } else {
+            QPushButton *cancel = nullptr;
+            for (QPushButton *b : f.w->findChildren<QPushButton *>())
+                if (b->text() == QStringLiteral("取消"))
+                    cancel = b;
+            QVERIFY(cancel);
+            if (const QByteArray dir = qgetenv("MX_SCREENSHOT_DIR"); !dir.isEmpty())
+                f.w->grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/reportlst.png"));
+            QTest::mouseClick(cancel, Qt::LeftButton);
+        }
+        QTRY_VERIFY(w.isNull());
+        f.w = nullptr;
+        QVERIFY(f.editor.isEnabled());
+        QVERIFY(!f.home.dm().Aqreportlst->isActive());
+        // the row added before Esc stays, as on any close
+        QCOMPARE(f.rows(QStringLiteral("51")), esc ? 6 : 5);
+    }
 }
 
 QTEST_MAIN(ReportListTest)

@@ -44,6 +44,10 @@ QString AdminDialogs::openPicture(QWidget *parent) {
                                         QStringLiteral("图片 (*.bmp *.BMP *.jpg *.JPG *.jpeg *.png);;所有文件 (*)"));
 }
 
+QString AdminDialogs::openBmp(QWidget *parent) {
+    return QFileDialog::getOpenFileName(parent, QString(), QString(), QStringLiteral("BMP 图片 (*.bmp *.BMP)"));
+}
+
 QString AdminDialogs::chooseFolder(QWidget *parent, const QString &caption, const QString &start) {
     return QFileDialog::getExistingDirectory(parent, caption, start);
 }

@@ -20,6 +20,8 @@ public:
     virtual bool okCancel(QWidget *parent, const QString &text, const QString &title);
     // A file to open; empty when cancelled.
     virtual QString openPicture(QWidget *parent);
+    // A BMP picture to open (the only kind the company logo takes); empty when cancelled.
+    virtual QString openBmp(QWidget *parent);
     // A folder; empty when cancelled.
     virtual QString chooseFolder(QWidget *parent, const QString &caption, const QString &start);
 

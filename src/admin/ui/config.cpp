@@ -17,6 +17,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
@@ -99,6 +100,9 @@ Tfrconfig::Tfrconfig(Tfrdm &dm, QWidget *mainWindow)
     PageControl1->addTab(buildOtherPage(), QStringLiteral("其它设置"));
     PageControl1->setCurrentIndex(CompanyPage);
     connect(PageControl1, &QTabWidget::currentChanged, this, [this](int i) { pageShown(i); });
+    // the two prefix boxes show one column: what is typed in one is what the other saves
+    connect(EditPrefix, &QLineEdit::textEdited, EditOtherPrefix, &QLineEdit::setText);
+    connect(EditOtherPrefix, &QLineEdit::textEdited, EditPrefix, &QLineEdit::setText);
 
     auto *lay = new QVBoxLayout(this);
     lay->addWidget(PageControl1);
@@ -139,28 +143,44 @@ void Tfrconfig::closeEvent(QCloseEvent *e) {
     e->accept();
 }
 
+void Tfrconfig::keyPressEvent(QKeyEvent *e) {
+    // Esc reaches the window when no box has a use for it (an open grid cell or list keeps it)
+    if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
+        cancelClick();
+        return;
+    }
+    QWidget::keyPressEvent(e);
+}
+
 void Tfrconfig::cancelClick() { close(); }
 
 void Tfrconfig::pageShown(int index) {
     runGuarded(this, kClass, [this, index] {
         const Page p = static_cast<Page>(index);
+        // a page read once keeps what is typed in it until 确定 or 取消
+        if (loaded(p)) {
+            if (p == CompanyPage)
+                EditName->setFocus();
+            return;
+        }
         if (LookupPage *lp = lookupPage(p)) {
             lp->showPage();
+            m_loaded.insert(p);
             return;
         }
         Dataset &config = *m_dm.Atconfig;
         switch (p) {
         case CompanyPage:
-            // the row stays in edit while the window is open: coming back to the page keeps
-            // what was typed or imported
-            if (!m_companyLoaded)
-                loadCompany();
+            loadCompany();
             EditName->setFocus();
             break;
         case DataPage: {
             const DataFormatPage d = loadDataFormatPage(config);
             MemoSalesNote->setPlainText(d.salesNote);
-            MemoCustomerNote->setPlainText(config.field(QStringLiteral("remark")).asString());
+            if (!loaded(CustomerNotePage)) {
+                MemoCustomerNote->setPlainText(config.field(QStringLiteral("remark")).asString());
+                m_loaded.insert(CustomerNotePage);
+            }
             EditAmount->setText(d.amountDecimals);
             setYes(ComboAmountSep, d.amountThousands);
             EditPrice->setText(d.priceDecimals);
@@ -168,7 +188,8 @@ void Tfrconfig::pageShown(int index) {
             EditQty->setText(d.qtyDecimals);
             EditWeight->setText(d.weightDecimals);
             EditVolume->setText(d.volumeDecimals);
-            EditPrefix->setText(d.prefix);
+            // one column behind both prefix boxes: what the other page holds is the newer
+            EditPrefix->setText(loaded(OtherPage) ? EditOtherPrefix->text() : d.prefix);
             EditMarkup->setText(d.markup);
             EditYear->setText(d.year);
             EditYearMask->setText(d.yearMask);
@@ -189,7 +210,7 @@ void Tfrconfig::pageShown(int index) {
             const OtherSettingsPage o = loadOtherSettingsPage(config);
             ComboIme->setEditText(o.imeName);
             EditPicPath->setText(o.picturePath);
-            EditOtherPrefix->setText(o.prefix);
+            EditOtherPrefix->setText(loaded(DataPage) ? EditPrefix->text() : o.prefix);
             EditTopPath->setText(o.frontPath);
             (o.autoCode ? RadioCode2 : RadioCode1)->setChecked(true);
             setYes(ComboSampleTree, o.sampleTree);
@@ -200,8 +221,64 @@ void Tfrconfig::pageShown(int index) {
             break;
         }
         default:
-            break;
+            return;
         }
+        m_loaded.insert(p);
+    });
+}
+
+void Tfrconfig::saveShownPages() {
+    runGuarded(this, kClass, [this] {
+        Dataset &config = *m_dm.Atconfig;
+        const bool data = loaded(DataPage);
+        // the data page first: its numbers are converted before anything is written
+        m_dm.ADOCon.runTransaction(
+            [&] {
+                if (data) {
+                    DataFormatPage d;
+                    d.amountDecimals = EditAmount->text();
+                    d.priceDecimals = EditPrice->text();
+                    d.qtyDecimals = EditQty->text();
+                    d.weightDecimals = EditWeight->text();
+                    d.volumeDecimals = EditVolume->text();
+                    d.amountThousands = isYes(ComboAmountSep);
+                    d.priceThousands = isYes(ComboPriceSep);
+                    d.year = EditYear->text();
+                    d.yearMask = EditYearMask->text();
+                    d.prefix = EditPrefix->text();
+                    d.markup = EditMarkup->text();
+                    d.salesNote = MemoSalesNote->toPlainText();
+                    saveDataFormatPage(config, d);
+                }
+                if (loaded(CustomerNotePage))
+                    saveOrderNote(config, QStringLiteral("remark"), MemoCustomerNote->toPlainText());
+                if (loaded(FactoryNotePage))
+                    saveOrderNote(config, QStringLiteral("remark1"), MemoFactoryNote->toPlainText());
+                if (loaded(CompanyPage))
+                    saveCompany();
+                if (loaded(OtherPage)) {
+                    OtherSettingsPage o;
+                    o.imeName = ComboIme->currentText();
+                    o.picturePath = EditPicPath->text();
+                    o.prefix = EditOtherPrefix->text();
+                    o.frontPath = EditTopPath->text();
+                    o.autoCode = RadioCode2->isChecked();
+                    o.sampleTree = isYes(ComboSampleTree);
+                    o.customerTree = isYes(ComboCustomerTree);
+                    o.barcodeFromCode = isYes(ComboBarcode);
+                    o.domestic = CheckDomestic->isChecked();
+                    o.exportBusiness = CheckExport->isChecked();
+                    saveOtherSettingsPage(config, o);
+                }
+            },
+            1);
+        config.close();
+        if (data) {
+            config.open();
+            applySavedOptions(m_dm);
+            config.close();
+        }
+        close();
     });
 }
 
@@ -292,13 +369,12 @@ void Tfrconfig::loadCompany() {
         edit->setText(c.isEmpty() ? QString() : c.value(QString::fromLatin1(column)).toString().trimmed());
     m_logo = c.isEmpty() ? QByteArray() : c.value(QStringLiteral("pic")).toByteArray();
     m_logoChanged = false;
-    m_companyLoaded = true;
     showLogo(m_logo);
 }
 
 void Tfrconfig::importPictureClick() {
     runGuarded(this, kClass, [this] {
-        const QString file = AdminDialogs::current().openPicture(this);
+        const QString file = AdminDialogs::current().openBmp(this);
         if (file.trimmed().isEmpty())
             return; // a cancelled dialog changes nothing
         const QString refusal = bmpRefusal(file);
@@ -334,34 +410,30 @@ void Tfrconfig::clearPictureClick() {
     });
 }
 
-void Tfrconfig::companyOkClick() {
-    runGuarded(this, kClass, [this] {
-        // a page's 确定 saves what its page shows; a page never shown holds no loaded values
-        if (PageControl1->currentIndex() != CompanyPage)
-            return;
-        Dataset &c = *m_dm.ATcompany;
-        if (!c.isActive())
-            c.open();
-        if (c.isEmpty())
-            c.append();
-        else
-            c.edit();
-        try {
-            const QList<std::pair<QLineEdit *, const char *>> boxes = {
-                {EditName, "name"},     {EditName1, "name1"}, {EditAddr, "addr"}, {EditAddr1, "addr1"},
-                {EditTel1, "tel1"},     {EditTel2, "tel2"},   {EditTel3, "tel3"}, {EditFax, "fax"},
-                {EditPostcode, "postcode"}, {EditEmail, "email"}, {EditUrl, "url"}};
-            for (const auto &[edit, column] : boxes)
-                c.setValue(QString::fromLatin1(column), edit->text());
-            if (m_logoChanged)
-                c.setValue(QStringLiteral("pic"), m_logo);
-            c.post();
-        } catch (...) {
-            c.cancel();
-            throw;
-        }
-        close();
-    });
+void Tfrconfig::companyOkClick() { saveShownPages(); }
+
+void Tfrconfig::saveCompany() {
+    Dataset &c = *m_dm.ATcompany;
+    if (!c.isActive())
+        c.open();
+    if (c.isEmpty())
+        c.append();
+    else
+        c.edit();
+    try {
+        const QList<std::pair<QLineEdit *, const char *>> boxes = {
+            {EditName, "name"},     {EditName1, "name1"}, {EditAddr, "addr"}, {EditAddr1, "addr1"},
+            {EditTel1, "tel1"},     {EditTel2, "tel2"},   {EditTel3, "tel3"}, {EditFax, "fax"},
+            {EditPostcode, "postcode"}, {EditEmail, "email"}, {EditUrl, "url"}};
+        for (const auto &[edit, column] : boxes)
+            c.setValue(QString::fromLatin1(column), edit->text());
+        if (m_logoChanged)
+            c.setValue(QStringLiteral("pic"), m_logo);
+        c.post();
+    } catch (...) {
+        c.cancel();
+        throw;
+    }
 }
 
 // ---------------------------------------------------------------- 数据设置
@@ -436,33 +508,7 @@ QWidget *Tfrconfig::buildDataPage() {
     return page;
 }
 
-void Tfrconfig::dataOkClick() {
-    runGuarded(this, kClass, [this] {
-        // a page's 确定 saves what its page shows; a page never shown holds no loaded values
-        if (PageControl1->currentIndex() != DataPage)
-            return;
-        DataFormatPage d;
-        d.amountDecimals = EditAmount->text();
-        d.priceDecimals = EditPrice->text();
-        d.qtyDecimals = EditQty->text();
-        d.weightDecimals = EditWeight->text();
-        d.volumeDecimals = EditVolume->text();
-        d.amountThousands = isYes(ComboAmountSep);
-        d.priceThousands = isYes(ComboPriceSep);
-        d.year = EditYear->text();
-        d.yearMask = EditYearMask->text();
-        d.prefix = EditPrefix->text();
-        d.markup = EditMarkup->text();
-        d.salesNote = MemoSalesNote->toPlainText();
-        Dataset &config = *m_dm.Atconfig;
-        saveDataFormatPage(config, d);
-        config.close();
-        config.open();
-        applySavedOptions(m_dm);
-        config.close();
-        close();
-    });
-}
+void Tfrconfig::dataOkClick() { saveShownPages(); }
 
 // ---------------------------------------------------------------- order notes
 
@@ -484,18 +530,7 @@ QWidget *Tfrconfig::buildNotePage(Page p) {
     return page;
 }
 
-void Tfrconfig::noteOkClick(Page p) {
-    runGuarded(this, kClass, [this, p] {
-        if (PageControl1->currentIndex() != p)
-            return;
-        const bool customer = p == CustomerNotePage;
-        Dataset &config = *m_dm.Atconfig;
-        saveOrderNote(config, customer ? QStringLiteral("remark") : QStringLiteral("remark1"),
-                      (customer ? MemoCustomerNote : MemoFactoryNote)->toPlainText());
-        config.close();
-        close();
-    });
-}
+void Tfrconfig::noteOkClick(Page) { saveShownPages(); }
 
 // ---------------------------------------------------------------- 其它设置
 
@@ -519,7 +554,7 @@ QWidget *Tfrconfig::buildOtherPage() {
     picLay->addWidget(EditPicPath, 0, 0);
     picLay->addWidget(BtnPicFile, 0, 1);
     picLay->addWidget(BtnPicFolder, 0, 2);
-    picLay->addWidget(note(QStringLiteral("选择主机图片存放位置,是指样品资料录入,选择样品图片文件存放的磁盘位置.如:\\\\pc1\\picture"),
+    picLay->addWidget(note(QStringLiteral("选择主机图片存放位置,是指样品资料录入,选择样品图片文件存放的磁盘位置.如:/mnt/pc1/picture"),
                            picBox),
                       1, 0, 1, 3);
 
@@ -529,7 +564,7 @@ QWidget *Tfrconfig::buildOtherPage() {
     auto *topLay = new QGridLayout(topBox);
     topLay->addWidget(EditTopPath, 0, 0);
     topLay->addWidget(BtnTopFolder, 0, 1);
-    topLay->addWidget(note(QStringLiteral("选择的前台数据存放位置,是指准备复制到后台的数据,如:h:\\korvosf\\works"), topBox), 1,
+    topLay->addWidget(note(QStringLiteral("选择的前台数据存放位置,是指准备复制到后台的数据,如:/mnt/front/korvosf/works"), topBox), 1,
                       0, 1, 2);
 
     auto *codeBox = new QGroupBox(QStringLiteral("公司编号的编码方式"), page);
@@ -562,6 +597,8 @@ QWidget *Tfrconfig::buildOtherPage() {
     choices->setColumnStretch(3, 1);
 
     BtnOtherOk = new QPushButton(QStringLiteral("确定"), page);
+    BtnOtherCancel = new QPushButton(QStringLiteral("取消"), page);
+    connect(BtnOtherCancel, &QPushButton::clicked, this, [this] { cancelClick(); });
     connect(BtnPicFolder, &QPushButton::clicked, this, [this] { pictureFolderClick(); });
     connect(BtnPicFile, &QPushButton::clicked, this, [this] { pictureFileClick(); });
     connect(BtnTopFolder, &QPushButton::clicked, this, [this] { frontFolderClick(); });
@@ -577,7 +614,7 @@ QWidget *Tfrconfig::buildOtherPage() {
     lay->addWidget(codeBox);
     lay->addLayout(choices);
     lay->addStretch();
-    lay->addLayout(okCancelRow(BtnOtherOk, nullptr));
+    lay->addLayout(okCancelRow(BtnOtherOk, BtnOtherCancel));
     return page;
 }
 
@@ -602,25 +639,6 @@ void Tfrconfig::frontFolderClick() {
         EditTopPath->setText(f);
 }
 
-void Tfrconfig::otherOkClick() {
-    runGuarded(this, kClass, [this] {
-        // a page's 确定 saves what its page shows; a page never shown holds no loaded values
-        if (PageControl1->currentIndex() != OtherPage)
-            return;
-        OtherSettingsPage o;
-        o.imeName = ComboIme->currentText();
-        o.picturePath = EditPicPath->text();
-        o.prefix = EditOtherPrefix->text();
-        o.frontPath = EditTopPath->text();
-        o.autoCode = RadioCode2->isChecked();
-        o.sampleTree = isYes(ComboSampleTree);
-        o.customerTree = isYes(ComboCustomerTree);
-        o.barcodeFromCode = isYes(ComboBarcode);
-        o.domestic = CheckDomestic->isChecked();
-        o.exportBusiness = CheckExport->isChecked();
-        saveOtherSettingsPage(*m_dm.Atconfig, o);
-        close();
-    });
-}
+void Tfrconfig::otherOkClick() { saveShownPages(); }
 
 } // namespace mx

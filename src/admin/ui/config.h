@@ -1,6 +1,7 @@
 #pragma once
 #include <QByteArray>
 #include <QPointer>
+#include <QSet>
 #include <QWidget>
 
 class QCheckBox;
@@ -18,7 +19,9 @@ class LookupPage;
 class Tfrdm;
 
 // "系统选项": company data, data formats, the lookup tables, order notes and other settings.
-// Each page loads when shown; a page's "确定" saves that page only and closes the window.
+// Each page loads when first shown and keeps what is typed while other pages are shown; any
+// page's "确定" saves every page that was shown and closes the window; "取消" and Esc close it
+// without saving.
 class Tfrconfig : public QWidget {
     Q_OBJECT
 public:
@@ -48,6 +51,8 @@ public:
     void frontFolderClick();    // folder of the front-desk data
     void otherOkClick();
     void cancelClick();
+    // What every 确定 runs: the pages shown, in one transaction, then the window closes.
+    void saveShownPages();
 
     QTabWidget *PageControl1;
 
@@ -74,11 +79,12 @@ public:
     QRadioButton *RadioCode1, *RadioCode2;
     QComboBox *ComboSampleTree, *ComboCustomerTree, *ComboBarcode;
     QCheckBox *CheckDomestic, *CheckExport;
-    QPushButton *BtnOtherOk;
+    QPushButton *BtnOtherOk, *BtnOtherCancel;
 
 protected:
     void showEvent(QShowEvent *e) override;
     void closeEvent(QCloseEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
 
 private:
     QWidget *buildCompanyPage();
@@ -87,14 +93,16 @@ private:
     QWidget *buildOtherPage();
     void pageShown(int index);
     void loadCompany();
+    void saveCompany();
     void showLogo(const QByteArray &bytes);
+    bool loaded(Page p) const { return m_loaded.contains(p); }
 
     Tfrdm &m_dm;
     QPointer<QWidget> m_main;
     QByteArray m_logo;
     bool m_logoChanged = false;
-    bool m_companyLoaded = false;
     bool m_shownOnce = false;
+    QSet<int> m_loaded; // the pages read from the database; shown again, they keep what is typed
     QList<QPair<Page, LookupPage *>> m_lookups;
 };
 

@@ -14,6 +14,7 @@
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTableView>
@@ -55,9 +56,11 @@ TFrreportlst::TFrreportlst(QWidget *owner) : QWidget(nullptr, Qt::Dialog), m_own
     BitBtnAdd = button(QStringLiteral("增加"), "BitBtnAdd");
     BitBtnDesign = button(QStringLiteral("设计"), "BitBtnDesign");
     BitBtnRestore = button(QStringLiteral("恢复"), "BitBtnRestore");
+    // closes like the close box: nothing is printed
+    BitBtnCancel = button(QStringLiteral("取消"), "BitBtnCancel");
 
     auto *buttons = new QHBoxLayout;
-    for (QPushButton *b : {BitBtnOk, BitBtnDelete, BitBtnAdd, BitBtnDesign, BitBtnRestore})
+    for (QPushButton *b : {BitBtnOk, BitBtnDelete, BitBtnAdd, BitBtnDesign, BitBtnRestore, BitBtnCancel})
         buttons->addWidget(b);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(DBGrid1);
@@ -79,6 +82,7 @@ TFrreportlst::TFrreportlst(QWidget *owner) : QWidget(nullptr, Qt::Dialog), m_own
     connect(BitBtnAdd, &QPushButton::clicked, this, guarded(&TFrreportlst::addClick));
     connect(BitBtnDesign, &QPushButton::clicked, this, guarded(&TFrreportlst::designClick));
     connect(BitBtnRestore, &QPushButton::clicked, this, guarded(&TFrreportlst::restoreClick));
+    connect(BitBtnCancel, &QPushButton::clicked, this, &QWidget::close);
     connect(DBGrid1, &QTableView::doubleClicked, this,
             [this, f = guarded(&TFrreportlst::okClick)](const QModelIndex &i) {
                 // while the grid is being typed into, a double click edits the cell
@@ -219,6 +223,15 @@ void TFrreportlst::closeEvent(QCloseEvent *e) {
         editor->setEnabled(true);
     m_ds->close();
     QWidget::closeEvent(e);
+}
+
+void TFrreportlst::keyPressEvent(QKeyEvent *e) {
+    // a cell being typed keeps its Esc; otherwise Esc closes the list as 取消 does
+    if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(e);
 }
 
 TFrreportlst *openReportList(QWidget *editor) {

@@ -50,10 +50,11 @@ public:
     void restoreClick(); // 恢复
 
     QTableView *DBGrid1;
-    QPushButton *BitBtnOk, *BitBtnDelete, *BitBtnAdd, *BitBtnDesign, *BitBtnRestore;
+    QPushButton *BitBtnOk, *BitBtnDelete, *BitBtnAdd, *BitBtnDesign, *BitBtnRestore, *BitBtnCancel;
 
 protected:
     void closeEvent(QCloseEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
 
 private:
     bool refuseNonAdministrator();

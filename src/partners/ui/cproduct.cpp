@@ -160,10 +160,6 @@ Dataset *TFrcproduct::samples() const { return m_dm.Aqcproduct; }
 
 void TFrcproduct::guarded(const std::function<void()> &f) { runGuarded(this, kClass, f); }
 
-bool TFrcproduct::mayChange(char right) const {
-    return allowed(m_dm.ADOCon, QStringLiteral("cproduct"), static_cast<Right>(right));
-}
-
 // The customers the operator may see; the opener's customer stays current (the quotation's).
 void TFrcproduct::openCustomers() {
     Dataset *c = customers();
@@ -218,8 +214,6 @@ void TFrcproduct::Button6Click() {
 
 void TFrcproduct::Button3Click() {
     guarded([this] {
-        if (!mayChange('d'))
-            return;
         Dataset *s = samples();
         if (!s->isActive() || s->isEmpty()) {
             inform(this, CustSampleMsg::EmptyList);
@@ -232,8 +226,6 @@ void TFrcproduct::Button3Click() {
 
 void TFrcproduct::N1Click() {
     guarded([this] {
-        if (!mayChange('d'))
-            return;
         if (!Prompts::current().confirm(this, CustSampleMsg::Title, CustSampleMsg::DeleteAllAsk))
             return;
         Dataset *c = customers();

@@ -48,7 +48,6 @@ protected:
 private:
     void guarded(const std::function<void()> &f);
     void openCustomers();
-    bool mayChange(char right) const;
     Tfrdm &m_dm;
     QPointer<QWidget> m_opener;
     int m_callerCode = 0;

@@ -216,16 +216,17 @@ void Tfrcproductedit::saveClick() {
                 ComboBox4->setFocus();
             return;
         }
-        const QString picture = safePictureFile(localPictureFolder(), Edit14->text(), ds->value(QStringLiteral("gsbh")).toString());
-        if (!picture.isEmpty() && QFileInfo::exists(picture) && !QFileInfo(picture).isWritable() &&
-            !QFile::setPermissions(picture, QFile::permissions(picture) | QFileDevice::WriteOwner | QFileDevice::WriteUser))
-            inform(this, SampleSaveMsg::ReadOnlyPicture);
         bool ok = false;
         const double dj = Edit18->text().trimmed().toDouble(&ok);
         if (!ok)
             throw ConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(Edit18->text()));
         const QString key = ds->value(QStringLiteral("intno")).toString();
+        // refused when another PC deleted the row: then no picture file is touched either
         saveCustomerSamplePrice(dm().ADOCon, key, dj);
+        const QString picture = safePictureFile(localPictureFolder(), Edit14->text(), ds->value(QStringLiteral("gsbh")).toString());
+        if (!picture.isEmpty() && QFileInfo::exists(picture) && !QFileInfo(picture).isWritable() &&
+            !QFile::setPermissions(picture, QFile::permissions(picture) | QFileDevice::WriteOwner | QFileDevice::WriteUser))
+            inform(this, SampleSaveMsg::ReadOnlyPicture);
         ds->refresh();
         ds->locate(QStringLiteral("intno"), key);
         session().NewRecordMode = QStringLiteral("F");
@@ -274,9 +275,11 @@ bool Tfrcproductedit::eventFilter(QObject *watched, QEvent *event) {
             return true; // no manufacturer picker, no price calculator here
         if (watched == Image1) {
             const QPixmap shown = Image1->pixmap();
-            if (shown.isNull())
+            // one preview at a time: an open one stays as it is
+            if (shown.isNull() || m_preview)
                 return true;
             auto *w = new Tfrimg2(list(), this);
+            m_preview = w;
             w->resize(pictureWindowSize(shown.width(), shown.height()));
             w->show();
             w->reload();

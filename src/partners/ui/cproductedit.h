@@ -1,6 +1,8 @@
 #pragma once
 #include "catalogue/ui/sampleeditor.h"
 
+#include <QPointer>
+
 namespace mx {
 
 class TFrcustomer;
@@ -34,6 +36,7 @@ private:
     TFrcustomer *m_customers;
     bool m_customerHidden = false;
     bool m_inCodeExit = false;
+    QPointer<QWidget> m_preview; // the picture's preview while it is open
 };
 
 } // namespace mx

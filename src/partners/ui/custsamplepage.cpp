@@ -32,6 +32,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFocusEvent>
+#include <QShowEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -113,6 +115,7 @@ CustomerSamplePage::CustomerSamplePage(TFrcustomer *customers) : QWidget(custome
     tv_zb->ownerClassName = QString::fromLatin1(kClass);
     tv_zb->setMinimumWidth(120);
     connect(tv_zb, &GroupTreeView::groupClicked, this, [this](bool found) {
+        closePicture();
         runGuarded(m_customers, kClass, [this, found] {
             if (!found || customerListEmpty())
                 return;
@@ -149,6 +152,7 @@ CustomerSamplePage::CustomerSamplePage(TFrcustomer *customers) : QWidget(custome
     new GridWheelStep(DBGrid2, d.Aqcproduct);
     connect(DBGrid2, &QTableView::clicked, this, [this](const QModelIndex &i) { DBGrid2CellClick(i); });
     connect(DBGrid2, &QTableView::doubleClicked, this, [this] { DBGrid2DblClick(); });
+    DBGrid2->installEventFilter(this);
 
     PopupMenu1 = new QMenu(this);
     N1 = PopupMenu1->addAction(QStringLiteral("将选中样品导入报价单"), this,
@@ -242,8 +246,40 @@ void CustomerSamplePage::closePicture() {
 }
 
 void CustomerSamplePage::tv_prozbClick() {
-    closePicture();
+    // the group click closes the preview itself
     tv_zb->tv_zbClick();
+}
+
+void CustomerSamplePage::showEvent(QShowEvent *e) {
+    QWidget::showEvent(e);
+    if (e->spontaneous())
+        return;
+    // the tree as it stands now (another PC may have changed the groups), at its root
+    runGuarded(m_customers, kClass, [this] {
+        session().GroupJustAdded = QStringLiteral("F");
+        tv_zb->LoadGroupTree();
+    });
+}
+
+bool CustomerSamplePage::eventFilter(QObject *watched, QEvent *event) {
+    // leaving the grid closes the preview; another window taking the focus (the preview
+    // itself, a pop-up menu) is no leaving
+    if (watched == DBGrid2 && event->type() == QEvent::FocusOut) {
+        const Qt::FocusReason why = static_cast<QFocusEvent *>(event)->reason();
+        if (why != Qt::ActiveWindowFocusReason && why != Qt::PopupFocusReason && why != Qt::MenuBarFocusReason)
+            closePicture();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void CustomerSamplePage::pictureClosed() {
+    // the grid back on 品名, unless the customer-sample editor is open over the window
+    if (WindowRegistry::instance().find(QStringLiteral("Tfrcproductedit")))
+        return;
+    const int row = DBGrid2->currentIndex().isValid() ? DBGrid2->currentIndex().row() : 0;
+    if (DBGrid2->model() && row < DBGrid2->model()->rowCount())
+        DBGrid2->setCurrentIndex(DBGrid2->model()->index(row, 3));
+    DBGrid2->setFocus();
 }
 
 void CustomerSamplePage::ToolButton1Click() {
@@ -374,7 +410,7 @@ void CustomerSamplePage::DBGrid2CellClick(const QModelIndex &index) {
     if (index.column() == 2) {
         if (!m_picture) {
             auto *p = new Tfrimg2(list(), m_customers);
-            p->onClosed = [this] { DBGrid2->setFocus(); };
+            p->onClosed = [this] { pictureClosed(); };
             m_picture = p;
         }
         m_picture->show();
@@ -480,7 +516,9 @@ void CustomerSamplePage::exportPicturesClick() {
         DBGrid2->setUpdatesEnabled(true);
         for (int i = 0; i < failed; ++i)
             inform(this, CustSampleMsg::ExportFailed);
-        inform(this, CustSampleMsg::ExportDone);
+        // done only when every picture reached the folder
+        if (failed == 0)
+            inform(this, CustSampleMsg::ExportDone);
     });
 }
 

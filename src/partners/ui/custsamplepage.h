@@ -77,7 +77,12 @@ public:
     std::function<void(report::Report &r, QWidget *parent)> preview;
     std::function<QString(QWidget *)> chooseExportFile;
 
+protected:
+    void showEvent(QShowEvent *e) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    void pictureClosed();
     bool customerListEmpty() const;
     bool sampleListEmpty() const;
     QString customerKey() const;
