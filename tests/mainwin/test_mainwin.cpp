@@ -496,6 +496,9 @@ void TestMainwin::quickStartCheckBoxWritesOption() {
     guide.show();
     QVERIFY(!guide.CheckBox1->isChecked());
     QVERIFY(guide.Memo1->toPlainText().contains(QStringLiteral("《快 速 入 门》")));
+    // a new database holds no rows: the guide promises no example rows
+    QVERIFY2(!guide.Memo1->toPlainText().contains(QStringLiteral("示例")), qPrintable(guide.Memo1->toPlainText()));
+    QVERIFY(guide.Memo1->toPlainText().contains(QStringLiteral("新建的数据库是空的")));
     QTest::mouseClick(guide.CheckBox1, Qt::LeftButton, {}, QPoint(6, guide.CheckBox1->height() / 2));
     QVERIFY(guide.CheckBox1->isChecked());
     QVERIFY(readConfig(f.home.dm(), QStringLiteral("startbj")).toBool());
