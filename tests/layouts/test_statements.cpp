@@ -90,7 +90,10 @@ TEST_F(LayoutFolder, CustomerStatementPrintsDocumentNumbersCartonsAndTheWholeSum
     const QString text = printed(form.Qreport, S("custstatement"));
     if (text == S("<no pdftotext>"))
         GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
-    EXPECT_TRUE(squeezed(text).contains(squeezed(kSummary))) << text.toStdString();
+    // the summary's lines come between the other columns' texts: each piece of it is there
+    for (const QString &piece : kSummary.split(S("、")))
+        EXPECT_TRUE(squeezed(text).contains(piece)) << piece.toStdString() << " not in\n" << text.toStdString();
+    EXPECT_TRUE(squeezed(text).contains(S("2612000001"))) << text.toStdString();
 }
 
 TEST_F(LayoutFolder, CustomerStatementsHeadTheirPages) {
