@@ -404,7 +404,7 @@ def contract(path):
                       ("买方 BUYER:", F(2, "customername"), True), ("地址 ADDR:", F(2, "addr"), False, True),
                       ("电话 TEL:", F(2, "tel"), False), ("传真 FAX:", F(2, "fax"), False)],
                 right=[("合同号 NO.:", F(2, "contract")), ("单号 REF.:", F(2, "intno")),
-                       ("日期 DATE:", D(2, "billdate")), ("签约地 AT:", F(3, "addr1"))])
+                       ("日期 DATE:", D(2, "billdate"))])
     cols = priced_lines(l)
     s = l.band("Summary1", "Summary", 110)
     y = total_row(l, s, 0, cols, {3: ("[SUM(RMDBDataSet1.\"ss\")]", "0.#"), 4: ("[SUM(RMDBDataSet1.\"sl\")]", "0.#"),
@@ -430,9 +430,8 @@ def contract(path):
 def customs(path):
     l = L("报关单")
     ship_header(l, "出口货物报关资料", "EXPORT CUSTOMS DATA",
-                left=[("经营单位:", F(3, "name"), True), ("收货单位 CONSIGNEE:", F(2, "customername"), True),
-                      ("运抵港 DESTINATION:", F(2, "destport"), False),
-                      ("装货港 LOADING PORT:", F(2, "loadport"), False)],
+                left=[("经营单位:", F(3, "name"), True), ("收货单位:", F(2, "customername"), True),
+                      ("运抵港:", F(2, "destport"), False), ("装货港:", F(2, "loadport"), False)],
                 right=[("发票号:", F(2, "hph")), ("合同协议号:", F(2, "contract")),
                        ("成交方式:", F(2, "trademeans")), ("结汇方式:", F(2, "paymeans")), ("日期:", D(2, "billdate"))],
                 particulars=[("运输工具名称:", F(2, "bgport")), ("提运单号:", F(2, "custtake")),
