@@ -20,13 +20,16 @@ using namespace mx::test;
 
 namespace {
 
-QString S(const char *s) { return QString::fromUtf8(s); }
+QString S(const char *s) {
+    return QString::fromUtf8(s);
+}
 
 // Every bare report file name written in the program's sources.
 QStringList layoutNamesInSources() {
     QSet<QString> names;
     static const QRegularExpression quoted(S("\"(?:report/)?([A-Za-z0-9_]+\\.rmf)\""));
-    QDirIterator it(S(MX_SOURCE_DIR "/src"), {S("*.cpp"), S("*.h")}, QDir::Files, QDirIterator::Subdirectories);
+    QDirIterator it(S(MX_SOURCE_DIR "/src"), {S("*.cpp"), S("*.h")}, QDir::Files,
+                    QDirIterator::Subdirectories);
     while (it.hasNext()) {
         QFile f(it.next());
         if (!f.open(QIODevice::ReadOnly))
@@ -79,7 +82,8 @@ QVector<Use> usesOf(const report::Layout &l, bool *words) {
     static const QRegularExpression anyField(S("RMDBDataSet(\\d)\\.\"(\\w+)\""));
     static const QRegularExpression bare(S("^RMDBDataSet(\\d)\\.\"(\\w+)\"$"));
     static const QRegularExpression sum(S("^SUM\\(RMDBDataSet(\\d)\\.\"(\\w+)\"\\)$"));
-    static const QRegularExpression ff(S("^FORMATFLOAT\\('([^']*)',(?:SUM\\()?RMDBDataSet(\\d)\\.\"(\\w+)\"\\)?\\)$"));
+    static const QRegularExpression ff(
+        S("^FORMATFLOAT\\('([^']*)',(?:SUM\\()?RMDBDataSet(\\d)\\.\"(\\w+)\"\\)?\\)$"));
     static const QRegularExpression date(S("^FORMATDATETIME\\('[^']*',RMDBDataSet(\\d)\\.\"(\\w+)\"\\)$"));
     static const QRegularExpression product(
         S("^(?:SUM\\()?RMDBDataSet(\\d)\\.\"(\\w+)\"\\*RMDBDataSet(\\d)\\.\"(\\w+)\"\\)?$"));
@@ -106,12 +110,13 @@ QVector<Use> usesOf(const report::Layout &l, bool *words) {
                 if ((m = bare.match(expr)).hasMatch() || (m = sum.match(expr)).hasMatch())
                     uses << Use{UseKind::Direct, m.captured(1).toInt(), m.captured(2).toLower(), o.format};
                 else if ((m = ff.match(expr)).hasMatch())
-                    uses << Use{UseKind::Direct, m.captured(2).toInt(), m.captured(3).toLower(), m.captured(1)};
+                    uses << Use{UseKind::Direct, m.captured(2).toInt(), m.captured(3).toLower(),
+                                m.captured(1)};
                 else if ((m = date.match(expr)).hasMatch())
                     uses << Use{UseKind::Date, m.captured(1).toInt(), m.captured(2).toLower(), {}};
                 else if ((m = product.match(expr)).hasMatch())
-                    uses << Use{UseKind::Product, m.captured(1).toInt(), m.captured(2).toLower(), o.format,
-                                m.captured(3).toInt(), m.captured(4).toLower()};
+                    uses << Use{UseKind::Product, m.captured(1).toInt(), m.captured(2).toLower(),
+                                o.format,         m.captured(3).toInt(), m.captured(4).toLower()};
                 else {
                     auto f = anyField.globalMatch(expr);
                     while (f.hasNext()) {
@@ -159,7 +164,8 @@ protected:
         SCOPED_TRACE(d.layout);
         report::Layout layout;
         QString error;
-        ASSERT_TRUE(report::Layout::load(reportFilePath(S(d.layout)), &layout, &error)) << error.toStdString();
+        ASSERT_TRUE(report::Layout::load(reportFilePath(S(d.layout)), &layout, &error))
+            << error.toStdString();
         bool words = false;
         const QVector<Use> uses = usesOf(layout, &words);
 
@@ -206,11 +212,12 @@ protected:
             sources[2] = sd.header;
             amount = sd.totals.amount;
         } else if (d.tables.count(2)) {
-            sources[1] = report::querySource(c, S("select * from %1 where mainintno = :p1").arg(S(d.tables.at(1))),
-                                             {{S("p1"), docNo}});
-            sources[2] = report::querySource(c, S("select * from %1 where intno = :p1").arg(S(d.tables.at(2))),
-                                             {{S("p1"), docNo}});
-            amount = c.scalar(S("select amount from %1 where intno = :p1").arg(S(d.tables.at(2))), {{S("p1"), docNo}})
+            sources[1] = report::querySource(
+                c, S("select * from %1 where mainintno = :p1").arg(S(d.tables.at(1))), {{S("p1"), docNo}});
+            sources[2] = report::querySource(
+                c, S("select * from %1 where intno = :p1").arg(S(d.tables.at(2))), {{S("p1"), docNo}});
+            amount = c.scalar(S("select amount from %1 where intno = :p1").arg(S(d.tables.at(2))),
+                              {{S("p1"), docNo}})
                          .toDouble();
         } else {
             sources[1] = report::querySource(c, S("select * from %1").arg(S(d.tables.at(1))));
@@ -259,7 +266,8 @@ protected:
                 want = valueOf(u.ds, u.field).toDate().toString(S("yyyy-MM-dd"));
                 break;
             case UseKind::Product:
-                want = formatted(valueOf(u.ds, u.field).toDouble() * valueOf(u.ds2, u.field2).toDouble(), u.format);
+                want = formatted(valueOf(u.ds, u.field).toDouble() * valueOf(u.ds2, u.field2).toDouble(),
+                                 u.format);
                 shown.insert(S("%1.%2").arg(u.ds2).arg(u.field2));
                 break;
             case UseKind::Other:
@@ -326,7 +334,9 @@ protected:
                 if (d.sheet == Sheet::Factory)
                     v.insert(S("pvid"), S("P1"));
             } else if (!v.contains(S("intno"))) {
-                v.insert(S("intno"), QString::fromLatin1(findColumn(table, S("intno"))->width == 6 ? "000777" : "0000000777"));
+                v.insert(
+                    S("intno"),
+                    QString::fromLatin1(findColumn(table, S("intno"))->width == 6 ? "000777" : "0000000777"));
             }
             QStringList cols, holders;
             QVariantMap p;
@@ -336,7 +346,8 @@ protected:
                 holders << S(":v%1").arg(i);
                 p.insert(S("v%1").arg(i), it.value());
             }
-            c.exec(S("insert into %1 (%2) values (%3)").arg(table, cols.join(S(", ")), holders.join(S(", "))), p);
+            c.exec(S("insert into %1 (%2) values (%3)").arg(table, cols.join(S(", ")), holders.join(S(", "))),
+                   p);
         }
         // a document the layout names no header field of still has its header
         if (d.tables.count(2) && !values.count(2))
@@ -346,7 +357,8 @@ protected:
 
 const std::map<int, const char *> kQuotation{{1, "bjdetail"}, {2, "bjlist"}, {3, "company"}, {4, "config"}};
 const std::map<int, const char *> kOrder{{1, "plandetail"}, {2, "planlist"}, {3, "company"}, {4, "config"}};
-const std::map<int, const char *> kShipping{{1, "outwdetail"}, {2, "outwlist"}, {3, "company"}, {4, "config"}};
+const std::map<int, const char *> kShipping{
+    {1, "outwdetail"}, {2, "outwlist"}, {3, "company"}, {4, "config"}};
 
 // what each document must show besides everything else its layout names
 #define PARTY "2.customername", "2.addr", "2.persondeal", "2.tel", "2.fax"
@@ -354,68 +366,95 @@ const std::map<int, const char *> kShipping{{1, "outwdetail"}, {2, "outwlist"}, 
 #define SHIP "2.hph", "2.billdate", "2.contract", "2.loadport", "2.destport"
 
 TEST_F(FilledLayouts, Quotation) {
-    check({"bjdetail.rmf", kQuotation, Sheet::None,
-           {PARTY, "2.intno", "2.billdate", "2.hbzl", "2.trademeans", "2.bgport", "1.sphh", "1.spmc", "1.sl", "1.dj",
-            "1.amount", "AMOUNTWORDS"}});
+    check({"bjdetail.rmf",
+           kQuotation,
+           Sheet::None,
+           {PARTY, "2.intno", "2.billdate", "2.hbzl", "2.trademeans", "2.bgport", "1.sphh", "1.spmc", "1.sl",
+            "1.dj", "1.amount", "AMOUNTWORDS"}});
 }
 TEST_F(FilledLayouts, PhotoQuotation) {
-    check({"bjdetailpic.rmf", kQuotation, Sheet::None,
+    check({"bjdetailpic.rmf",
+           kQuotation,
+           Sheet::None,
            {PARTY, "2.intno", "2.billdate", "2.hbzl", "2.trademeans", "2.bgport", "1.sphh", "1.gsbh", "1.dj",
             "AMOUNTWORDS"}});
 }
 TEST_F(FilledLayouts, ProformaInvoice) {
-    check({"proforma.rmf", kShipping, Sheet::None,
+    check({"proforma.rmf",
+           kShipping,
+           Sheet::None,
            {PARTY, SHIP, LINES, "2.trademeans", "2.paymeans", "2.hbzl", "4.endigitje"}});
 }
 TEST_F(FilledLayouts, SalesContract) {
-    check({"contract.rmf", kShipping, Sheet::None,
+    check({"contract.rmf",
+           kShipping,
+           Sheet::None,
            {"2.customername", "2.addr", "2.contract", "2.loadport", "2.destport", "2.hjss", "2.rmark", LINES,
             "4.endigitje"}});
 }
 TEST_F(FilledLayouts, CommercialInvoice) {
-    check({"invoice.rmf", kShipping, Sheet::None,
-           {PARTY, SHIP, LINES, "1.djh", "2.bgport", "2.custtake", "2.rmark", "2.lmark", "2.hjss", "2.hjmz", "2.hjzz",
-            "2.hjtj", "2.hbzl", "4.endigitje"}});
+    check({"invoice.rmf",
+           kShipping,
+           Sheet::None,
+           {PARTY, SHIP, LINES, "1.djh", "2.bgport", "2.custtake", "2.rmark", "2.lmark", "2.hjss", "2.hjmz",
+            "2.hjzz", "2.hjtj", "2.hbzl", "4.endigitje"}});
 }
 TEST_F(FilledLayouts, PackingList) {
-    check({"packing.rmf", kShipping, Sheet::None,
-           {PARTY, SHIP, "1.djh", "1.sphh", "1.ss", "1.sl_s", "1.sl", "1.spmz", "1.sptj", "2.bgport", "2.rmark",
-            "2.hjss", "2.hjsl", "2.hjmz", "2.hjtj", "4.endigitsl"}});
+    check({"packing.rmf",
+           kShipping,
+           Sheet::None,
+           {PARTY, SHIP, "1.djh", "1.sphh", "1.ss", "1.sl_s", "1.sl", "1.spmz", "1.sptj", "2.bgport",
+            "2.rmark", "2.hjss", "2.hjsl", "2.hjmz", "2.hjtj", "4.endigitsl"}});
 }
 TEST_F(FilledLayouts, CustomsData) {
-    check({"customs.rmf", kShipping, Sheet::None,
-           {"2.customername", SHIP, "2.bgport", "2.trademeans", "2.hjss", "2.hjmz", "2.hjzz", "2.rmark", "1.gsbh",
-            "1.sphh", "1.spmc", "1.ss", "1.sl", "1.dj", "1.amount", "4.endigitje"}});
+    check({"customs.rmf",
+           kShipping,
+           Sheet::None,
+           {"2.customername", SHIP, "2.bgport", "2.trademeans", "2.hjss", "2.hjmz", "2.hjzz", "2.rmark",
+            "1.gsbh", "1.sphh", "1.spmc", "1.ss", "1.sl", "1.dj", "1.amount", "4.endigitje"}});
 }
 TEST_F(FilledLayouts, Order) {
-    check({"plandetail.rmf", kOrder, Sheet::None,
+    check({"plandetail.rmf",
+           kOrder,
+           Sheet::None,
            {PARTY, "2.intno", "2.billdate", "2.djh", "2.outdate", LINES, "AMOUNTWORDS"}});
 }
 TEST_F(FilledLayouts, CustomerOrderSheet) {
     auto t = kOrder;
     t[5] = "customer";
-    check({"plandetail2.rmf", t, Sheet::Customer,
-           {"5.name", "5.addr", "5.tel", "2.intno", "2.outdate", "2.remark1", "1.gsbh", "1.ss", "1.sl", "1.amount",
-            "4.rmark", "4.lmark", "4.nmark", "AMOUNTWORDS"}});
+    check({"plandetail2.rmf",
+           t,
+           Sheet::Customer,
+           {"5.name", "5.addr", "5.tel", "2.intno", "2.outdate", "2.remark1", "1.gsbh", "1.ss", "1.sl",
+            "1.amount", "4.rmark", "4.lmark", "4.nmark", "AMOUNTWORDS"}});
 }
 TEST_F(FilledLayouts, FactoryOrderSheet) {
     auto t = kOrder;
     t[5] = "provider";
-    check({"plandetail3.rmf", t, Sheet::Factory,
-           {"5.name", "5.addr", "5.tel", "2.intno", "2.outdate", "1.remark", "1.gsbh", "1.dj_j", "1.amount", "4.rmark",
-            "4.lmark", "4.nmark", "AMOUNTWORDS"}});
+    check({"plandetail3.rmf",
+           t,
+           Sheet::Factory,
+           {"5.name", "5.addr", "5.tel", "2.intno", "2.outdate", "1.remark", "1.gsbh", "1.dj_j", "1.amount",
+            "4.rmark", "4.lmark", "4.nmark", "AMOUNTWORDS"}});
 }
 TEST_F(FilledLayouts, CustomerList) {
-    check({"customer.rmf", {{1, "customer"}, {3, "company"}, {4, "config"}}, Sheet::None,
-           {"1.intno", "1.name", "1.tel", "1.fax", "1.movetel", "1.persondeal", "1.addr", "1.email", "3.name"}});
+    check({"customer.rmf",
+           {{1, "customer"}, {3, "company"}, {4, "config"}},
+           Sheet::None,
+           {"1.intno", "1.name", "1.tel", "1.fax", "1.movetel", "1.persondeal", "1.addr", "1.email",
+            "3.name"}});
 }
 TEST_F(FilledLayouts, ManufacturerList) {
-    check({"provider.rmf", {{1, "provider"}, {3, "company"}, {4, "config"}}, Sheet::None,
+    check({"provider.rmf",
+           {{1, "provider"}, {3, "company"}, {4, "config"}},
+           Sheet::None,
            {"1.id", "1.name", "1.tel", "1.tel2", "1.fax", "1.movetel", "1.movetel2", "1.addr", "1.persondeal",
             "1.email", "1.url", "3.name"}});
 }
 TEST_F(FilledLayouts, SamplePictures) {
-    check({"prodpic.rmf", {{1, "cproduct"}, {3, "company"}, {4, "config"}}, Sheet::None,
+    check({"prodpic.rmf",
+           {{1, "cproduct"}, {3, "company"}, {4, "config"}},
+           Sheet::None,
            {"1.gsbh", "1.sphh", "1.spmc", "1.spmc1", "1.dj"}});
 }
 
@@ -423,8 +462,9 @@ TEST_F(FilledLayouts, SamplePictures) {
 // carton and quantity line.
 TEST_F(FilledLayouts, ShippingDocumentsPrintTheStoredWordsAndTheFiguresOfTheirSayLine) {
     c.exec(S("update config set endigitje = 'TWO THOUSAND THREE HUNDRED ONLY', endigitsl = 'SIX HUNDRED'"));
-    c.exec(S("insert into outwlist (intno, hbzl, hjss, hjsl, amount, hph, bgport, cph, addr, custaddr) values "
-             "('2612000001', 'USD', 10, 600, 2300, 'INV-5531', 'MSC AURORA', 'ZJ-A1234', '9 HARBOR ROAD', '')"));
+    c.exec(
+        S("insert into outwlist (intno, hbzl, hjss, hjsl, amount, hph, bgport, cph, addr, custaddr) values "
+          "('2612000001', 'USD', 10, 600, 2300, 'INV-5531', 'MSC AURORA', 'ZJ-A1234', '9 HARBOR ROAD', '')"));
     c.exec(S("insert into outwdetail (intno, mainintno, djh, sphh, ss, sl_s, sl, dj, amount) values "
              "('0000000001', '2612000001', '1-10', 'HL-1', 10, 60, 600, 3.8333, 2300)"));
     struct Case {
@@ -435,7 +475,8 @@ TEST_F(FilledLayouts, ShippingDocumentsPrintTheStoredWordsAndTheFiguresOfTheirSa
          {"SAY TOTAL USD TWO THOUSAND THREE HUNDRED ONLY", "INV-5531", "9 HARBOR ROAD", "MSC AURORA", "1-10"},
          {}},
         {"packing.rmf",
-         {"SAY TOTAL SIX HUNDRED (600) PCS IN 10 CARTONS ONLY", "INV-5531", "9 HARBOR ROAD", "MSC AURORA", "1-10"},
+         {"SAY TOTAL SIX HUNDRED (600) PCS IN 10 CARTONS ONLY", "INV-5531", "9 HARBOR ROAD", "MSC AURORA",
+          "1-10"},
          {"ZJ-A1234"}},
         {"customs.rmf", {"INV-5531", "MSC AURORA"}, {}},
     };
@@ -444,8 +485,10 @@ TEST_F(FilledLayouts, ShippingDocumentsPrintTheStoredWordsAndTheFiguresOfTheirSa
         report::Report r;
         ASSERT_TRUE(r.loadFromFile(reportFilePath(S(k.layout))));
         const QVariantMap p{{S("p1"), S("2612000001")}};
-        r.data().bind(S("RMDBDataSet1"), report::querySource(c, S("select * from outwdetail where mainintno = :p1"), p));
-        r.data().bind(S("RMDBDataSet2"), report::querySource(c, S("select * from outwlist where intno = :p1"), p));
+        r.data().bind(S("RMDBDataSet1"),
+                      report::querySource(c, S("select * from outwdetail where mainintno = :p1"), p));
+        r.data().bind(S("RMDBDataSet2"),
+                      report::querySource(c, S("select * from outwlist where intno = :p1"), p));
         r.data().bind(S("RMDBDataSet3"), report::querySource(c, S("select * from company")));
         r.data().bind(S("RMDBDataSet4"), report::querySource(c, S("select * from config")));
         const QString text = printed(r, S("say-") + QFileInfo(S(k.layout)).completeBaseName());

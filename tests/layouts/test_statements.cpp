@@ -15,10 +15,13 @@ using namespace mx::test;
 
 namespace {
 
-QString S(const char *s) { return QString::fromUtf8(s); }
+QString S(const char *s) {
+    return QString::fromUtf8(s);
+}
 
 // The texts printed on the first page under a column caption.
-QStringList column(const report::Report &r, const QString &caption, QVector<report::PageItem> *cells = nullptr) {
+QStringList column(const report::Report &r, const QString &caption,
+                   QVector<report::PageItem> *cells = nullptr) {
     const QVector<report::PageItem> items = r.pageItems(0);
     double x = -1;
     for (const report::PageItem &it : items)
@@ -37,27 +40,32 @@ QStringList column(const report::Report &r, const QString &caption, QVector<repo
 const QString kSummary = S("出货货号:HL-1001、HL-2002、HL-3003、HL-4004、HL-5005、HL-6006、HL-7007");
 
 TEST_F(LayoutFolder, CustomerStatementPrintsDocumentNumbersCartonsAndTheWholeSummary) {
-    c.exec(S("insert into customer (intno, id, name, tel, rest) values ('000001', 'C01', 'ACME', '555-0100', 0)"));
+    c.exec(S(
+        "insert into customer (intno, id, name, tel, rest) values ('000001', 'C01', 'ACME', '555-0100', 0)"));
     const QVariantMap flags{{S("t"), true}, {S("f"), false}};
     {
         QVariantMap p = flags;
         p.insert(S("d"), c.toDb(QDate(2026, 3, 5)));
         p.insert(S("s"), kSummary);
-        c.exec(S("insert into outlist (intno, billdate, billtype, billname, customerid, customername, hjss, hjjs, "
-                 "hjsl, amount, deduck, pay, summary, pass, cancel) values ('2612000001', :d, '01', '销售单', 'C01', "
+        c.exec(S("insert into outlist (intno, billdate, billtype, billname, customerid, customername, hjss, "
+                 "hjjs, "
+                 "hjsl, amount, deduck, pay, summary, pass, cancel) values ('2612000001', :d, '01', "
+                 "'销售单', 'C01', "
                  "'ACME', 5, 0, 60, 300, 0, 0, :s, :t, :f)"),
                p);
     }
     {
         QVariantMap p = flags;
         p.insert(S("d"), c.toDb(QDate(2026, 3, 6)));
-        c.exec(S("insert into getlist (intno, billdate, billtype, billname, customerid, customername, hjss, hjjs, "
-                 "hjsl, amount, deduck, pay, summary, pass, cancel) values ('2613000002', :d, '13', '收款单', 'C01', "
+        c.exec(S("insert into getlist (intno, billdate, billtype, billname, customerid, customername, hjss, "
+                 "hjjs, "
+                 "hjsl, amount, deduck, pay, summary, pass, cancel) values ('2613000002', :d, '13', "
+                 "'收款单', 'C01', "
                  "'ACME', 0, 0, 0, 100, 0, 0, '收货款', :t, :f)"),
                p);
     }
-    const StatementResult res =
-        refreshStatement(c, PartySide::Customer, {QDate(2026, 3, 1), QDate(2026, 3, 31)}, {S("C01"), QString()});
+    const StatementResult res = refreshStatement(
+        c, PartySide::Customer, {QDate(2026, 3, 1), QDate(2026, 3, 31)}, {S("C01"), QString()});
     Tfrdm &dm = home.dm();
     Dataset list(&c);
     list.setSql(res.rows.sql);
@@ -92,14 +100,16 @@ TEST_F(LayoutFolder, CustomerStatementPrintsDocumentNumbersCartonsAndTheWholeSum
         GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
     // the summary's lines come between the other columns' texts: each piece of it is there
     for (const QString &piece : kSummary.split(S("、")))
-        EXPECT_TRUE(squeezed(text).contains(piece)) << piece.toStdString() << " not in\n" << text.toStdString();
+        EXPECT_TRUE(squeezed(text).contains(piece)) << piece.toStdString() << " not in\n"
+                                                    << text.toStdString();
     EXPECT_TRUE(squeezed(text).contains(S("2612000001"))) << text.toStdString();
 }
 
 TEST_F(LayoutFolder, CustomerStatementsHeadTheirPages) {
     Tfrdm &dm = home.dm();
     c.exec(S("update company set name = '宁波海联进出口有限公司'"));
-    c.exec(S("insert into customer (intno, id, name, tel, rest, balance) values ('000001', 'C01', 'ACME', '1', 10, 10)"));
+    c.exec(S("insert into customer (intno, id, name, tel, rest, balance) values ('000001', 'C01', 'ACME', "
+             "'1', 10, 10)"));
     if (!dm.ATcompany->isActive())
         dm.ATcompany->open();
     dm.ATcompany->refresh();
