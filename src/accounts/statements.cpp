@@ -25,9 +25,11 @@ StatementResult refreshStatement(Connection &c, PartySide side, const ReportPeri
     const QString cols =
         QStringLiteral("summary,hjss,hjjs,hjsl,amount,deduck,pay,billdate,billtype,billname,djh,"
                        "customerid,customername");
+    // intno: the document's number, which the printed statement shows
     const QStringList copyCols =
         QStringLiteral(
-            "billdate,djh,customerid,customername,amount,deduck,pay,hjsl,hjjs,hjss,summary,billtype,billname")
+            "billdate,djh,customerid,customername,amount,deduck,pay,hjsl,hjjs,hjss,summary,billtype,billname,"
+            "intno")
             .split(QLatin1Char(','));
 
     const QString posted = QString::fromLatin1(kPostedNotReversed);

@@ -148,7 +148,9 @@ public:
         if (name == QLatin1String("PAGE#") || name == QLatin1String("PAGE"))
             return double(page + 1);
         if (name == QLatin1String("TOTALPAGES"))
-            return double(d.prepared ? d.pages.size() : 0);
+            // the pages laid out last: asking for the layout to print it (the print dialog's
+            // page setup) must not make the count read 0
+            return double(d.pages.size());
         if (name == QLatin1String("DATE"))
             return QDateTime(d.printTime.date(), QTime(0, 0));
         if (name == QLatin1String("TIME"))

@@ -59,14 +59,25 @@ StatementListReport::StatementListReport(const QString &dataset, Dataset *list, 
     : m_dataset(dataset) {
     Layout l;
     l.page.setPaper(QStringLiteral("A4"));
-    l.page.margins = QMarginsF(12, 12, 10, 12);
+    l.page.margins = QMarginsF(10, 10, 10, 10);
     const double W = l.page.contentWidth();
 
-    Band header = formBand(QStringLiteral("PageHeader1"), BandKind::PageHeader, 28);
-    header.objects << formText(QStringLiteral("QRDBText20"), 0, 0, W, 9,
-                               QStringLiteral("[ATcompany.\"name\"]"), HAlign::Center, 14, true);
-    header.objects << formText(QStringLiteral("QRLabel1"), 0, 10, W, 9, title, HAlign::Center, 14, true);
-    addPrintDateAndPage(header, 21, W);
+    // the company over the full width; under it the title at the left, the print date and the
+    // page number at the right
+    Band header = formBand(QStringLiteral("PageHeader1"), BandKind::PageHeader, 19);
+    ReportObject name = formText(QStringLiteral("QRDBText20"), 0, 0, W, 10,
+                                 QStringLiteral("[ATcompany.\"name\"]"), HAlign::Center, 18, true);
+    name.font.family = QStringLiteral("楷体_GB2312");
+    header.objects << name;
+    header.objects << formText(QStringLiteral("QRLabel1"), 0, 12, W - 66, 6, title, HAlign::Left, 10, true);
+    header.objects << formText(QStringLiteral("QRLabel12"), W - 66, 12, 18, 6, QStringLiteral("打印日期:"));
+    header.objects << formText(QStringLiteral("QRSysData1"), W - 48, 12, 24, 6,
+                               QStringLiteral("[FORMATDATETIME('yyyy-mm-dd',DATE)]"));
+    header.objects << formText(QStringLiteral("QRLabel13"), W - 24, 12, 6, 6, QStringLiteral("第"),
+                               HAlign::Right);
+    header.objects << formText(QStringLiteral("QRSysData2"), W - 18, 12, 12, 6, QStringLiteral("[PAGE#]"),
+                               HAlign::Center);
+    header.objects << formText(QStringLiteral("QRLabel14"), W - 6, 12, 6, 6, QStringLiteral("页"));
 
     Band colHeader = formBand(QStringLiteral("ColumnHeader1"), BandKind::ColumnHeader, 7);
     Band detail = formBand(QStringLiteral("DetailBand1"), BandKind::MasterData, 7, dataset);

@@ -108,16 +108,38 @@ def letterhead(l, b, title_cn, title_en):
 
 
 def party_block(l, b, y, left_rows, right_rows, h=None):
-    """A framed block: the customer (or maker) at the left, the document's references at the right."""
-    rows = max(len(left_rows), len(right_rows))
-    h = h or rows * 5 + 2
-    l.rect(b, 0, y, 118, h, 0.3)
-    l.rect(b, 120, y, 70, h, 0.3)
-    for i, (label, value, bold) in enumerate(left_rows):
-        l.text(b, 1.5, y + 1 + 5 * i, 115, 5, f"{label} {value}", 9, bold)
+    """A framed block: the customer (or maker) at the left, the document's references at the right.
+    Each row is a caption and one field, each in its own box; a left row with a fourth item True
+    takes two lines (an address)."""
+    def height(row):
+        return 9 if len(row) > 3 and row[3] else 5
+    lh = sum(height(r) for r in left_rows)
+    h = h or max(lh, 5 * len(right_rows)) + 2
+    l.rect(b, 0, y, 108, h, 0.3)
+    l.rect(b, 110, y, 80, h, 0.3)
+    ry = y + 1
+    for row in left_rows:
+        label, value, bold = row[0], row[1], row[2]
+        rh = height(row)
+        va = "Top" if rh > 5 else "Center"
+        l.text(b, 1.5, ry, 25, 5, label, 8)
+        l.text(b, 26.5, ry, 80, rh, value, 9, bold, valign=va, wrap=rh > 5)
+        ry += rh
     for i, (label, value) in enumerate(right_rows):
-        l.text(b, 121.5, y + 1 + 5 * i, 67, 5, f"{label} {value}", 9)
+        l.text(b, 111.5, y + 1 + 5 * i, 36, 5, label, 8)
+        l.text(b, 147.5, y + 1 + 5 * i, 41.5, 5, value, 9)
     return y + h + 2
+
+
+def field_grid(l, b, y, cells, per_row=3):
+    """Ruled cells of a caption and one field, per_row to a line."""
+    w = W / per_row
+    for i, (label, value) in enumerate(cells):
+        x = (i % per_row) * w
+        yy = y + (i // per_row) * 6
+        l.text(b, x, yy, 28, 6, label, 7, fill=GREY, frame="LTRB")
+        l.text(b, x + 28, yy, w - 28, 6, value, 8.5, frame="LTRB")
+    return y + ((len(cells) + per_row - 1) // per_row) * 6 + 2
 
 
 def columns(l, header_band, data_band, cols, row_h):
@@ -170,10 +192,12 @@ SIZE = "[FORMATFLOAT('0.#',RMDBDataSet1.\"l\")]×[FORMATFLOAT('0.#',RMDBDataSet1
 DESC = F(1, "spmc1") + "\n" + F(1, "spmc")
 
 
-def customer_rows(addr_field="addr"):
-    return [("客户 TO:", F(2, "customername"), True), ("地址 ADDR:", F(2, addr_field), False),
-            ("联系人 ATTN:", F(2, "persondeal"), False),
-            ("电话 TEL:", F(2, "tel") + "   传真 FAX: " + F(2, "fax"), False)]
+def customer_rows(ds=2):
+    return [("客户 TO:", F(ds, "customername" if ds == 2 else "name"), True),
+            ("地址 ADDR:", F(ds, "addr"), False, True),
+            ("联系人 ATTN:", F(ds, "persondeal"), False),
+            ("电话 TEL:", F(ds, "tel"), False),
+            ("传真 FAX:", F(ds, "fax"), False)]
 
 
 # ---------------------------------------------------------------- quotations (53)
@@ -184,14 +208,14 @@ def quotation(path, pictures):
     y = letterhead(l, h, "报 价 单", "QUOTATION WITH PHOTOS" if pictures else "QUOTATION")
     y = party_block(l, h, y, customer_rows(),
                     [("报价单号 NO.:", F(2, "intno")), ("日期 DATE:", D(2, "billdate")),
-                     ("币种 CURRENCY:", F(2, "hbzl")),
-                     ("价格条款 TERMS:", F(2, "trademeans") + " " + F(2, "bgport"))])
+                     ("币种 CURRENCY:", F(2, "hbzl")), ("价格条款 TERMS:", F(2, "trademeans")),
+                     ("发运港 PORT:", F(2, "bgport")), ("负责人 SALES:", F(2, "employee"))])
     h["height"] = y
     ch = l.band("ColumnHeader1", "ColumnHeader", 9)
     if pictures:
         md = l.band("MasterData1", "MasterData", 32, "RMDBDataSet1", True)
         cols = [("图片\nPHOTO", 34, "@picture " + PIC, "", None, False),
-                ("货号\nITEM NO.", 22, F(1, "sphh"), "Left", None, True),
+                ("货号\nITEM NO.", 22, F(1, "sphh") + "\n" + F(1, "gsbh"), "Left", None, True),
                 ("品名\nDESCRIPTION", 44, DESC, "Left", None, True),
                 ("包装\nPACKING", 22, F(1, "spbzxh1") + "\n" + F(1, "spbzxh"), "Left", None, True),
                 ("外箱(CM)\nCARTON", 22, SIZE, "Center", None, True),
@@ -208,7 +232,7 @@ def quotation(path, pictures):
                 ("外箱(CM)\nCARTON", 22, SIZE, "Center", None, True),
                 ("装箱数\nPCS/CTN", 12, F(1, "sl_s"), "Right", "0.#", False),
                 ("体积\nMEAS.", 12, F(1, "sptj"), "Right", "0.000", False),
-                ("毛/净重\nG.W./N.W.", 14, F(1, "spmz") + "/" + F(1, "spzz"), "Center", None, False),
+                ("毛/净重\nG.W./N.W.", 14, F(1, "spmz") + "/" + F(1, "spzz"), "Center", None, True),
                 ("数量\nQTY", 14, F(1, "sl"), "Right", "0.#", False),
                 ("单价\nPRICE", 14, F(1, "dj"), "Right", "0.00#", False),
                 ("金额\nAMOUNT", 18, F(1, "amount"), "Right", "0.00", False)]
@@ -221,16 +245,16 @@ def quotation(path, pictures):
         y = total_row(l, s, 0, cols, {1: ("[COUNT()] ITEMS", None), 8: ("[SUM(RMDBDataSet1.\"sl\")]", "0.#"),
                                       10: ("[SUM(RMDBDataSet1.\"amount\")]", "0.00")}, "合计")
     y += 2
-    l.text(s, 0, y, W, 5, "SAY TOTAL " + F(2, "hbzl") + " [AMOUNTWORDS]", 9, True, wrap=True)
+    l.text(s, 0, y, 40, 5, "SAY TOTAL " + F(2, "hbzl"), 9, True)
+    l.text(s, 40, y, W - 40, 5, "[AMOUNTWORDS]", 9, True, wrap=True)
     y += 7
-    terms = ["条款 TERMS AND CONDITIONS:",
-             "1. 价格条款 PRICE TERMS: " + F(2, "trademeans") + " " + F(2, "bgport"),
-             "2. 付款方式 PAYMENT: " + F(2, "paymeans"),
-             "3. 有效期 VALIDITY: " + F(2, "etvalid"),
-             "4. 备注 REMARKS: " + F(2, "remark")]
-    for i, t in enumerate(terms):
-        l.text(s, 0, y + 5 * i, W, 5, t, 9, i == 0, wrap=True)
-    y += 5 * len(terms) + 4
+    l.text(s, 0, y, W, 5, "条款 TERMS AND CONDITIONS:", 9, True)
+    y += 5
+    y = field_grid(l, s, y, [("价格条款 PRICE:", F(2, "trademeans")), ("发运港 PORT:", F(2, "bgport")),
+                             ("付款方式 PAYMENT:", F(2, "paymeans")), ("有效期 VALIDITY:", F(2, "etvalid"))], 2)
+    l.text(s, 0, y, 26, 5, "备注 REMARKS:", 8)
+    l.text(s, 26, y, W - 26, 5, F(2, "remark"), 9, wrap=True)
+    y += 8
     signature(l, s, y, "FOR AND ON BEHALF OF " + F(3, "name1"), "客户确认 ACCEPTED BY " + F(2, "customername"))
     footer(l)
     l.save(path)
@@ -238,87 +262,112 @@ def quotation(path, pictures):
 
 # ---------------------------------------------------------------- shipping documents (51)
 
-def ship_header(l, title_cn, title_en, left=None, right=None):
+def ship_header(l, title_cn, title_en, left=None, right=None, particulars=None):
     h = l.band("PageHeader1", "PageHeader", 60)
     y = letterhead(l, h, title_cn, title_en)
-    y = party_block(l, h, y, left or customer_rows("custaddr"),
-                    right or [("发票号 INVOICE NO.:", F(2, "intno")), ("日期 DATE:", D(2, "billdate")),
-                              ("合同号 CONTRACT NO.:", F(2, "contract")),
-                              ("起运港 FROM:", F(2, "loadport") + "  目的港 TO: " + F(2, "destport"))])
+    y = party_block(l, h, y, left or customer_rows(),
+                    right or [("发票号 INVOICE NO.:", F(2, "hph")), ("日期 DATE:", D(2, "billdate")),
+                              ("单号 REF. NO.:", F(2, "intno")), ("合同号 CONTRACT NO.:", F(2, "contract")),
+                              ("信用证号 L/C NO.:", F(2, "zsh"))])
+    if particulars:
+        y = field_grid(l, h, y, particulars)
     h["height"] = y
     return h
 
 
-def marks_block(l, s, y):
-    l.text(s, 0, y, 60, 5, "唛头 SHIPPING MARKS:", 9, True)
-    l.text(s, 0, y + 5, 60, 15, F(2, "rmark"), 8, valign="Top", wrap=True, frame="LTRB")
-    l.text(s, 64, y, 60, 5, "侧唛 SIDE MARKS:", 9, True)
-    l.text(s, 64, y + 5, 60, 15, F(2, "lmark"), 8, valign="Top", wrap=True, frame="LTRB")
-    return y + 22
+SHIPPING = [("装运港 FROM:", F(2, "loadport")), ("目的港 TO:", F(2, "destport")), ("船名 VESSEL:", F(2, "bgport")),
+            ("提单号 B/L NO.:", F(2, "custtake")), ("货柜号 CONTAINER:", F(2, "hjh")),
+            ("货柜类型 TYPE:", F(2, "hjtype"))]
+
+
+def marks_block(l, s, y, config_marks=False):
+    ds = 4 if config_marks else 2
+    l.text(s, 0, y, 62, 5, "正唛 SHIPPING MARKS:", 9, True)
+    l.text(s, 0, y + 5, 62, 18, F(ds, "rmark"), 8, valign="Top", wrap=True, frame="LTRB")
+    l.text(s, 64, y, 62, 5, "侧唛 SIDE MARKS:", 9, True)
+    l.text(s, 64, y + 5, 62, 18, F(ds, "lmark"), 8, valign="Top", wrap=True, frame="LTRB")
+    l.text(s, 128, y, 62, 5, "内盒唛 INNER BOX MARKS:", 9, True)
+    l.text(s, 128, y + 5, 62, 18, F(ds, "nmark"), 8, valign="Top", wrap=True, frame="LTRB")
+    return y + 25
+
+
+def weights(l, s, y):
+    return field_grid(l, s, y, [("总箱数 CARTONS:", N(2, "hjss", "0.#")), ("总数量 QUANTITY:", N(2, "hjsl", "0.#")),
+                                ("毛重 G.W.(KG):", N(2, "hjmz", "0.00")), ("净重 N.W.(KG):", N(2, "hjzz", "0.00")),
+                                ("体积 MEAS.(CBM):", N(2, "hjtj", "0.000")), ("币种 CURRENCY:", F(2, "hbzl"))])
 
 
 def packing(path):
     l = L("装箱单")
-    ship_header(l, "装 箱 单", "PACKING LIST")
+    ship_header(l, "装 箱 单", "PACKING LIST", particulars=SHIPPING)
     ch = l.band("ColumnHeader1", "ColumnHeader", 9)
     md = l.band("MasterData1", "MasterData", 7, "RMDBDataSet1", True)
-    cols = [("货号\nITEM NO.", 22, F(1, "sphh"), "Left", None, True),
-            ("品名\nDESCRIPTION", 46, DESC, "Left", None, True),
-            ("包装\nPACKING", 22, F(1, "spbzxh1"), "Left", None, True),
-            ("箱数\nCTNS", 14, F(1, "ss"), "Right", "0.#", False),
+    cols = [("箱号\nC/NO.", 16, F(1, "djh"), "Center", None, True),
+            ("货号\nITEM NO.", 20, F(1, "sphh"), "Left", None, True),
+            ("品名\nDESCRIPTION", 38, DESC, "Left", None, True),
+            ("包装\nPACKING", 20, F(1, "spbzxh1"), "Left", None, True),
+            ("箱数\nCTNS", 12, F(1, "ss"), "Right", "0.#", False),
             ("装箱数\nPCS/CTN", 14, F(1, "sl_s"), "Right", "0.#", False),
             ("数量\nQTY", 16, F(1, "sl"), "Right", "0.#", False),
             ("毛重\nG.W.(KG)", 18, "[RMDBDataSet1.\"ss\"*RMDBDataSet1.\"spmz\"]", "Right", "0.00", False),
             ("净重\nN.W.(KG)", 18, "[RMDBDataSet1.\"ss\"*RMDBDataSet1.\"spzz\"]", "Right", "0.00", False),
-            ("体积\nMEAS.", 20, "[RMDBDataSet1.\"ss\"*RMDBDataSet1.\"sptj\"]", "Right", "0.000", False)]
+            ("体积\nMEAS.", 18, "[RMDBDataSet1.\"ss\"*RMDBDataSet1.\"sptj\"]", "Right", "0.000", False)]
     columns(l, ch, md, cols, 7)
     s = l.band("Summary1", "Summary", 80)
-    y = total_row(l, s, 0, cols, {3: ("[SUM(RMDBDataSet1.\"ss\")]", "0.#"), 5: ("[SUM(RMDBDataSet1.\"sl\")]", "0.#"), 6: ("[SUM(RMDBDataSet1.\"ss\"*RMDBDataSet1.\"spmz\")]", "0.00"),
-                                  7: ("[SUM(RMDBDataSet1.\"ss\"*RMDBDataSet1.\"spzz\")]", "0.00"), 8: ("[SUM(RMDBDataSet1.\"ss\"*RMDBDataSet1.\"sptj\")]", "0.000")})
+    y = total_row(l, s, 0, cols, {4: ("[SUM(RMDBDataSet1.\"ss\")]", "0.#"), 6: ("[SUM(RMDBDataSet1.\"sl\")]", "0.#"),
+                                  7: ("[SUM(RMDBDataSet1.\"ss\"*RMDBDataSet1.\"spmz\")]", "0.00"),
+                                  8: ("[SUM(RMDBDataSet1.\"ss\"*RMDBDataSet1.\"spzz\")]", "0.00"),
+                                  9: ("[SUM(RMDBDataSet1.\"ss\"*RMDBDataSet1.\"sptj\")]", "0.000")})
     y += 2
-    l.text(s, 0, y, W, 5, "SAY TOTAL " + F(4, "endigitsl") + " PCS IN " + N(2, "hjss", "0.#") + " CARTONS ONLY", 9, True,
-           wrap=True)
+    # the quantity as a figure too: the words stay empty where they cannot say it
+    l.text(s, 0, y, W, 5, "SAY TOTAL " + F(4, "endigitsl") + " (" + N(2, "hjsl", "0.#") + ") PCS IN "
+           + N(2, "hjss", "0.#") + " CARTONS ONLY", 9, True, wrap=True)
     y += 7
+    y = weights(l, s, y)
     y = marks_block(l, s, y)
-    l.text(s, 0, y, W, 5, "运输方式 SHIPPED BY: " + F(2, "hjtype") + "   船名 VESSEL: " + F(2, "cph"), 9)
-    y += 8
     signature(l, s, y, "FOR AND ON BEHALF OF " + F(3, "name1"), "")
     footer(l)
     l.save(path)
 
 
-def priced_lines(l, with_pictures=False):
+def priced_lines(l, cartons=False):
     ch = l.band("ColumnHeader1", "ColumnHeader", 9)
     md = l.band("MasterData1", "MasterData", 7, "RMDBDataSet1", True)
-    cols = [("序号\nNO.", 8, "[LINE#]", "Center", None, False),
+    first = ("箱号\nC/NO.", 16, F(1, "djh"), "Center", None, True) if cartons else ("序号\nNO.", 8, "[LINE#]", "Center", None, False)
+    desc_w = 48 if cartons else 56
+    cols = [first,
             ("货号\nITEM NO.", 22, F(1, "sphh"), "Left", None, True),
-            ("品名\nDESCRIPTION", 56, DESC, "Left", None, True),
+            ("品名\nDESCRIPTION", desc_w, DESC, "Left", None, True),
             ("箱数\nCTNS", 14, F(1, "ss"), "Right", "0.#", False),
             ("数量\nQTY", 18, F(1, "sl"), "Right", "0.#", False),
             ("单位\nUNIT", 12, F(1, "units"), "Center", None, False),
-            ("单价\nUNIT PRICE", 24, F(2, "hbzl") + " " + F(1, "dj"), "Right", "0.00#", False),
-            ("金额\nAMOUNT", 36, F(2, "hbzl") + " " + F(1, "amount"), "Right", "0.00", False)]
+            ("单价\nUNIT PRICE", 24, F(1, "dj"), "Right", "0.00#", False),
+            ("金额\nAMOUNT", 36, F(1, "amount"), "Right", "0.00", False)]
     columns(l, ch, md, cols, 7)
-    # the price and amount cells carry numbers only, so their format applies
-    md["objects"][6]["text"] = F(1, "dj")
-    md["objects"][7]["text"] = F(1, "amount")
     return cols
+
+
+def say_total(l, s, y):
+    l.text(s, 0, y, 34, 5, "SAY TOTAL " + F(2, "hbzl"), 9, True)
+    l.text(s, 34, y, W - 34, 5, F(4, "endigitje"), 9, True, wrap=True)
+    return y + 7
 
 
 def invoice(path):
     l = L("商业发票")
-    ship_header(l, "商 业 发 票", "COMMERCIAL INVOICE")
-    cols = priced_lines(l)
+    ship_header(l, "商 业 发 票", "COMMERCIAL INVOICE",
+                particulars=SHIPPING + [("价格条款 TERMS:", F(2, "trademeans")), ("付款方式 PAYMENT:", F(2, "paymeans")),
+                                        ("币种 CURRENCY:", F(2, "hbzl"))])
+    cols = priced_lines(l, cartons=True)
     s = l.band("Summary1", "Summary", 90)
     y = total_row(l, s, 0, cols, {3: ("[SUM(RMDBDataSet1.\"ss\")]", "0.#"), 4: ("[SUM(RMDBDataSet1.\"sl\")]", "0.#"),
                                   7: ("[SUM(RMDBDataSet1.\"amount\")]", "0.00")})
     y += 2
-    l.text(s, 0, y, W, 5, "SAY TOTAL " + F(2, "hbzl") + " " + F(4, "endigitje"), 9, True, wrap=True)
-    y += 7
-    l.text(s, 0, y, W, 5, "价格条款 TERMS: " + F(2, "trademeans") + "    付款方式 PAYMENT: " + F(2, "paymeans"), 9)
-    y += 5
-    l.text(s, 0, y, W, 5, "毛重 G.W.: " + N(2, "hjmz", "0.00") + " KG   净重 N.W.: " + N(2, "hjzz", "0.00") + " KG   体积 MEAS.: "
-           + N(2, "hjtj", "0.000") + "", 9)
+    y = say_total(l, s, y)
+    y = weights(l, s, y)
+    y = field_grid(l, s, y, [("收货人 CONSIGNEE:", F(2, "consignee")), ("通知人 NOTIFY:", F(2, "notifier"))], 2)
+    l.text(s, 0, y, 26, 5, "备注 REMARKS:", 8)
+    l.text(s, 26, y, W - 26, 5, F(2, "fpmemo"), 9, wrap=True)
     y += 7
     y = marks_block(l, s, y)
     signature(l, s, y, "FOR AND ON BEHALF OF " + F(3, "name1"), "")
@@ -334,19 +383,16 @@ def proforma(path):
     y = total_row(l, s, 0, cols, {3: ("[SUM(RMDBDataSet1.\"ss\")]", "0.#"), 4: ("[SUM(RMDBDataSet1.\"sl\")]", "0.#"),
                                   7: ("[SUM(RMDBDataSet1.\"amount\")]", "0.00")})
     y += 2
-    l.text(s, 0, y, W, 5, "SAY TOTAL " + F(2, "hbzl") + " " + F(4, "endigitje"), 9, True, wrap=True)
-    y += 7
-    rows = ["条款 TERMS AND CONDITIONS:",
-            "1. 价格条款 PRICE TERMS: " + F(2, "trademeans"),
-            "2. 付款方式 PAYMENT: " + F(2, "paymeans"),
-            "3. 装运 SHIPMENT: FROM " + F(2, "loadport") + " TO " + F(2, "destport") + " BEFORE " + D(2, "outdate"),
-            "4. 有效期 VALIDITY: " + F(2, "etvalid"),
-            "5. 受益人 BENEFICIARY: " + F(2, "beneficiary") + "  " + F(2, "benaddr"),
-            "6. 开户银行 BANK: " + F(2, "bankname")]
-    for i, t in enumerate(rows):
-        l.text(s, 0, y + 5 * i, W, 5, t, 9, i == 0, wrap=True)
-    y += 5 * len(rows) + 4
-    signature(l, s, y, "FOR AND ON BEHALF OF " + F(3, "name1"), "买方确认 CONFIRMED BY " + F(2, "customername"))
+    y = say_total(l, s, y)
+    l.text(s, 0, y, W, 5, "条款 TERMS AND CONDITIONS:", 9, True)
+    y += 5
+    y = field_grid(l, s, y, [("价格条款 PRICE TERMS:", F(2, "trademeans")), ("付款方式 PAYMENT:", F(2, "paymeans")),
+                             ("装运港 LOADING:", F(2, "loadport")), ("目的港 DESTINATION:", F(2, "destport")),
+                             ("交货日期 SHIPMENT:", D(2, "outdate")), ("有效日期 VALIDITY:", D(2, "inviddate")),
+                             ("受益人 BENEFICIARY:", F(2, "beneficiary")), ("受益人地址 ADDR:", F(2, "benaddr")),
+                             ("开户银行 BANK:", F(2, "bankname")), ("佣金率 COMMISSION %:", N(2, "yjl", "0.##")),
+                             ("预付订金 DEPOSIT:", N(2, "preamount", "0.00")), ("备注 REMARKS:", F(2, "remark"))], 2)
+    signature(l, s, y + 2, "FOR AND ON BEHALF OF " + F(3, "name1"), "买方确认 CONFIRMED BY " + F(2, "customername"))
     footer(l)
     l.save(path)
 
@@ -355,19 +401,18 @@ def contract(path):
     l = L("出口合同")
     ship_header(l, "销 售 合 同", "SALES CONTRACT",
                 left=[("卖方 SELLER:", F(3, "name1"), True), ("地址 ADDR:", F(3, "addr1"), False),
-                      ("买方 BUYER:", F(2, "customername"), True), ("地址 ADDR:", F(2, "custaddr"), False),
-                      ("电话 TEL:", F(2, "tel") + "   传真 FAX: " + F(2, "fax"), False)],
+                      ("买方 BUYER:", F(2, "customername"), True), ("地址 ADDR:", F(2, "addr"), False, True),
+                      ("电话 TEL:", F(2, "tel"), False), ("传真 FAX:", F(2, "fax"), False)],
                 right=[("合同号 NO.:", F(2, "contract")), ("单号 REF.:", F(2, "intno")),
-                       ("日期 DATE:", D(2, "billdate")), ("签约地 AT:", F(3, "addr1"))])
+                       ("日期 DATE:", D(2, "billdate"))])
     cols = priced_lines(l)
     s = l.band("Summary1", "Summary", 110)
     y = total_row(l, s, 0, cols, {3: ("[SUM(RMDBDataSet1.\"ss\")]", "0.#"), 4: ("[SUM(RMDBDataSet1.\"sl\")]", "0.#"),
                                   7: ("[SUM(RMDBDataSet1.\"amount\")]", "0.00")})
     y += 2
-    l.text(s, 0, y, W, 5, "SAY TOTAL " + F(2, "hbzl") + " " + F(4, "endigitje"), 9, True, wrap=True)
-    y += 7
+    y = say_total(l, s, y)
     rows = ["1. 价格条款 TERMS OF PRICE: " + F(2, "trademeans"),
-            "2. 包装 PACKING: EXPORT CARTONS, " + N(2, "hjss", "0.#") + " CARTONS, " + N(2, "hjtj", "0.000") + "",
+            "2. 包装 PACKING: EXPORT CARTONS, " + N(2, "hjss", "0.#") + " CARTONS, " + N(2, "hjtj", "0.000") + " CBM",
             "3. 装运港 PORT OF LOADING: " + F(2, "loadport") + "   目的港 DESTINATION: " + F(2, "destport"),
             "4. 装运期 TIME OF SHIPMENT: " + D(2, "outdate"),
             "5. 付款条件 TERMS OF PAYMENT: " + F(2, "paymeans"),
@@ -385,11 +430,13 @@ def contract(path):
 def customs(path):
     l = L("报关单")
     ship_header(l, "出口货物报关资料", "EXPORT CUSTOMS DATA",
-                left=[("经营单位:", F(3, "name"), True), ("收货单位 CONSIGNEE:", F(2, "customername"), True),
-                      ("运抵港 DESTINATION:", F(2, "destport"), False),
-                      ("装货港 LOADING PORT:", F(2, "loadport"), False)],
-                right=[("发票号:", F(2, "intno")), ("合同协议号:", F(2, "contract")),
-                       ("成交方式:", F(2, "trademeans")), ("日期:", D(2, "billdate"))])
+                left=[("经营单位:", F(3, "name"), True), ("收货单位:", F(2, "customername"), True),
+                      ("运抵港:", F(2, "destport"), False), ("装货港:", F(2, "loadport"), False)],
+                right=[("发票号:", F(2, "hph")), ("合同协议号:", F(2, "contract")),
+                       ("成交方式:", F(2, "trademeans")), ("结汇方式:", F(2, "paymeans")), ("日期:", D(2, "billdate"))],
+                particulars=[("运输工具名称:", F(2, "bgport")), ("提运单号:", F(2, "custtake")),
+                             ("集装箱号:", F(2, "hjh")), ("封条编号:", F(2, "hth")), ("车牌号码:", F(2, "cph")),
+                             ("单号:", F(2, "intno"))])
     ch = l.band("ColumnHeader1", "ColumnHeader", 9)
     md = l.band("MasterData1", "MasterData", 7, "RMDBDataSet1", True)
     cols = [("项号", 10, "[LINE#]", "Center", None, False),
@@ -406,13 +453,11 @@ def customs(path):
     y = total_row(l, s, 0, cols, {4: ("[SUM(RMDBDataSet1.\"ss\")]", "0.#"), 5: ("[SUM(RMDBDataSet1.\"sl\")]", "0.#"),
                                   8: ("[SUM(RMDBDataSet1.\"amount\")]", "0.00")}, "合计:")
     y += 2
-    rows = ["币制: " + F(2, "hbzl") + "    件数: " + N(2, "hjss", "0.#") + " 箱    包装种类: 纸箱",
-            "毛重(公斤): " + N(2, "hjmz", "0.00") + "    净重(公斤): " + N(2, "hjzz", "0.00") + "    体积: " + N(2, "hjtj", "0.000"),
-            "运输方式: " + F(2, "hjtype") + "    运输工具名称: " + F(2, "cph"),
-            "总价大写 SAY TOTAL: " + F(2, "hbzl") + " " + F(4, "endigitje")]
-    for i, t in enumerate(rows):
-        l.text(s, 0, y + 6 * i, W, 6, t, 9, wrap=True, frame="B")
-    y += 6 * len(rows)
+    y = field_grid(l, s, y, [("币制:", F(2, "hbzl")), ("件数(箱):", N(2, "hjss", "0.#")), ("包装种类:", "纸箱"),
+                             ("毛重(公斤):", N(2, "hjmz", "0.00")), ("净重(公斤):", N(2, "hjzz", "0.00")),
+                             ("体积:", N(2, "hjtj", "0.000")), ("货柜类型:", F(2, "hjtype")),
+                             ("总数量:", N(2, "hjsl", "0.#")), ("拖车行:", F(2, "tcport"))])
+    y = say_total(l, s, y)
     l.text(s, 0, y + 1, 30, 5, "唛码及备注:", 9)
     l.text(s, 30, y + 1, 160, 18, F(2, "rmark"), 9, valign="Top", wrap=True)
     y += 22
@@ -429,7 +474,8 @@ def order(path):
     y = letterhead(l, h, "订 货 单", "SALES ORDER")
     y = party_block(l, h, y, customer_rows(),
                     [("订单号 ORDER NO.:", F(2, "intno")), ("日期 DATE:", D(2, "billdate")),
-                     ("合约号 CONTRACT:", F(2, "djh")), ("交货期 DELIVERY:", D(2, "outdate"))])
+                     ("合约号 CONTRACT:", F(2, "djh")), ("交货期 DELIVERY:", D(2, "outdate")),
+                     ("负责人 SALES:", F(2, "employee")), ("币种 CURRENCY:", F(2, "hbzl"))])
     h["height"] = y
     ch = l.band("ColumnHeader1", "ColumnHeader", 9)
     md = l.band("MasterData1", "MasterData", 7, "RMDBDataSet1", True)
@@ -448,14 +494,14 @@ def order(path):
     y = total_row(l, s, 0, cols, {4: ("[SUM(RMDBDataSet1.\"ss\")]", "0.#"), 6: ("[SUM(RMDBDataSet1.\"sl\")]", "0.#"),
                                   8: ("[SUM(RMDBDataSet1.\"amount\")]", "0.00"), 9: ("[SUM(RMDBDataSet1.\"ss\"*RMDBDataSet1.\"sptj\")]", "0.000")})
     y += 2
-    l.text(s, 0, y, W, 5, "SAY TOTAL " + F(2, "hbzl") + " [AMOUNTWORDS]", 9, True, wrap=True)
+    l.text(s, 0, y, 34, 5, "SAY TOTAL " + F(2, "hbzl"), 9, True)
+    l.text(s, 34, y, W - 34, 5, "[AMOUNTWORDS]", 9, True, wrap=True)
     y += 7
-    rows = ["毛重 G.W.: " + N(2, "hjmz", "0.00") + " KG    净重 N.W.: " + N(2, "hjzz", "0.00") + " KG",
-            "负责人 SALES: " + F(2, "employee") + "    币种 CURRENCY: " + F(2, "hbzl"),
-            "备注 REMARKS: " + F(2, "remark1")]
-    for i, t in enumerate(rows):
-        l.text(s, 0, y + 5 * i, W, 5, t, 9, wrap=True)
-    y += 5 * len(rows) + 4
+    y = field_grid(l, s, y, [("毛重 G.W.(KG):", N(2, "hjmz", "0.00")), ("净重 N.W.(KG):", N(2, "hjzz", "0.00")),
+                             ("体积 MEAS.(CBM):", N(2, "hjtj", "0.000"))])
+    l.text(s, 0, y, 26, 5, "备注 REMARKS:", 8)
+    l.text(s, 26, y, W - 26, 5, F(2, "remark1"), 9, wrap=True)
+    y += 9
     signature(l, s, y, "FOR AND ON BEHALF OF " + F(3, "name1"), "客户确认 ACCEPTED BY " + F(2, "customername"))
     footer(l)
     l.save(path)
@@ -479,18 +525,18 @@ def sheet(path, factory):
     h = l.band("PageHeader1", "PageHeader", 60)
     if factory:
         y = letterhead(l, h, "厂 家 定 货 单", "PURCHASE ORDER")
-        y = party_block(l, h, y, [("厂商 TO:", F(5, "name"), True), ("地址 ADDR:", F(5, "addr"), False),
-                                  ("联系人 ATTN:", F(5, "persondeal"), False),
-                                  ("电话 TEL:", F(5, "tel") + "   手机 MOBILE: " + F(5, "movetel"), False)],
+        rows = [("厂商 TO:", F(5, "name"), True), ("地址 ADDR:", F(5, "addr"), False, True),
+                ("联系人 ATTN:", F(5, "persondeal"), False), ("电话 TEL:", F(5, "tel"), False),
+                ("手机 MOBILE:", F(5, "movetel"), False)]
+        y = party_block(l, h, y, rows,
                         [("订货单号 ORDER NO.:", F(2, "intno")), ("下单日期 DATE:", D(2, "billdate")),
                          ("交货日期 DELIVERY:", D(2, "outdate")), ("负责人 BUYER:", F(2, "employee"))])
     else:
         y = letterhead(l, h, "客 户 订 货 单", "CUSTOMER ORDER")
-        y = party_block(l, h, y, [("客户 TO:", F(5, "name"), True), ("地址 ADDR:", F(5, "addr"), False),
-                                  ("联系人 ATTN:", F(5, "persondeal"), False),
-                                  ("电话 TEL:", F(5, "tel") + "   传真 FAX: " + F(5, "fax"), False)],
+        y = party_block(l, h, y, customer_rows(5),
                         [("订货单号 ORDER NO.:", F(2, "intno")), ("订货日期 DATE:", D(2, "billdate")),
-                         ("交货日期 DELIVERY:", D(2, "outdate")), ("负责人 SALES:", F(2, "employee"))])
+                         ("交货日期 DELIVERY:", D(2, "outdate")), ("负责人 SALES:", F(2, "employee")),
+                         ("币种 CURRENCY:", F(2, "hbzl"))])
     h["height"] = y
     ch = l.band("ColumnHeader1", "ColumnHeader", 9)
     md = l.band("MasterData1", "MasterData", 26, "RMDBDataSet1", True)
@@ -510,14 +556,14 @@ def sheet(path, factory):
     y = total_row(l, s, 0, cols, {5: ("[SUM(RMDBDataSet1.\"ss\")]", "0.#"), 7: ("[SUM(RMDBDataSet1.\"sl\")]", "0.#"),
                                   9: ("[SUM(RMDBDataSet1.\"amount\")]", "0.00")})
     y += 2
-    l.text(s, 0, y, W, 5, "毛重 G.W.: " + N(2, "hjmz", "0.00") + " KG    净重 N.W.: " + N(2, "hjzz", "0.00") + " KG    体积 MEAS.: "
-           + N(2, "hjtj", "0.000") + "", 9)
-    y += 5
-    l.text(s, 0, y, W, 5, "金额 SAY TOTAL: " + ("RMB " if factory else F(2, "hbzl") + " ") + "[AMOUNTWORDS]", 9, True,
-           wrap=True)
+    y = field_grid(l, s, y, [("毛重 G.W.(KG):", N(2, "hjmz", "0.00")), ("净重 N.W.(KG):", N(2, "hjzz", "0.00")),
+                             ("体积 MEAS.(CBM):", N(2, "hjtj", "0.000"))])
+    l.text(s, 0, y, 34, 5, "金额 SAY TOTAL " + ("RMB" if factory else F(2, "hbzl")), 9, True)
+    l.text(s, 34, y, W - 34, 5, "[AMOUNTWORDS]", 9, True, wrap=True)
     y += 7
     note = F(1, "remark") if factory else F(2, "remark1")
-    l.text(s, 0, y, W, 10, "备注 REMARKS: " + note, 9, valign="Top", wrap=True)
+    l.text(s, 0, y, 26, 5, "备注 REMARKS:", 8)
+    l.text(s, 26, y, W - 26, 10, note, 9, valign="Top", wrap=True)
     y += 11
     y = marks_with_pictures(l, s, y)
     if factory:

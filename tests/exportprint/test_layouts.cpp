@@ -201,9 +201,12 @@ TEST_F(FactoryLayouts, ALongDocumentRepeatsItsHeadersAndNumbersItsPages) {
     if (text == S("<no pdftotext>"))
         GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
     const QString got = squeezed(text);
-    EXPECT_TRUE(got.contains(S("第2页共2页"))) << text.toStdString();
-    EXPECT_EQ(got.count(S("COMMERCIALINVOICE")), 2);
-    EXPECT_EQ(got.count(S("UNITPRICE")), 2);
+    // every page repeats the title and the column captions and is numbered against the count
+    const int pages = int(got.count(S("COMMERCIALINVOICE")));
+    EXPECT_GE(pages, 2);
+    EXPECT_TRUE(got.contains(S("第%1页共%1页").arg(pages))) << text.toStdString();
+    EXPECT_FALSE(got.contains(S("第%1页").arg(pages + 1)));
+    EXPECT_EQ(got.count(S("UNITPRICE")), pages);
     EXPECT_TRUE(got.contains(S("LX-039")));
     EXPECT_TRUE(got.contains(QString::number(total, 'f', 2)));
 }

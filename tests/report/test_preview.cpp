@@ -1,4 +1,5 @@
 #include "fixture.h"
+#include "../exportprint/pdftext.h"
 
 #include "domestic/rroutdetail.h"
 #include "report/ui/preview.h"
@@ -304,6 +305,44 @@ private slots:
         };
         w.actPrint->trigger();
         QVERIFY(!QFileInfo::exists(none));
+    }
+
+    // Each path that prints numbers its pages against the whole count.
+    void printsPageNumbersOfTheWholeCountOnEveryPath()
+    {
+        QTemporaryDir dir;
+        Report r;
+        fill(r);
+        ReportPreview w(r);
+        w.openFile = [](const QString &) {};
+        const QRegularExpression blanks(QStringLiteral("\\s+"));
+        // the print dialog, to a PDF
+        const QString pdf = dir.filePath(QStringLiteral("dialog.pdf"));
+        w.askPrinter = [&](QWidget *, QPrinter &printer, int) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(pdf);
+            return true;
+        };
+        w.actPrint->trigger();
+        bool missing = false;
+        QString text = pdfText(pdf, &missing).remove(blanks);
+        if (missing)
+            QSKIP("pdftotext (poppler-utils) is not installed");
+        for (int page = 1; page <= 3; ++page)
+            QVERIFY2(text.contains(QStringLiteral("第%1页共3页").arg(page)), qPrintable(text));
+        // the PDF export of the preview
+        const QString exported = dir.filePath(QStringLiteral("export.pdf"));
+        QVERIFY(w.exportTo(ReportPreview::ExportKind::Pdf, exported));
+        text = pdfText(exported).remove(blanks);
+        QVERIFY2(text.contains(QStringLiteral("第3页共3页")), qPrintable(text));
+        // the page as shown and as an image export: what the page holds
+        for (const PageItem &it : r.pageItems(1))
+            if (it.object == QStringLiteral("PageNo"))
+                QCOMPARE(it.text, QStringLiteral("第2页 共3页"));
+        QVERIFY(w.exportTo(ReportPreview::ExportKind::Jpeg, dir.filePath(QStringLiteral("page.jpg"))));
+        for (const PageItem &it : r.pageItems(0))
+            if (it.object == QStringLiteral("PageNo"))
+                QCOMPARE(it.text, QStringLiteral("第1页 共3页"));
     }
 
     void pageSetupLaysTheReportOutAgain()

@@ -19,6 +19,7 @@
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <utility>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -524,10 +525,10 @@ void ReportPreview::exportAsked(ExportKind kind)
 void ReportPreview::pageSetup()
 {
     QPrinter printer(QPrinter::HighResolution);
-    printer.setPageLayout(pageLayoutOf(m_report.layout().page));
+    printer.setPageLayout(pageLayoutOf(std::as_const(m_report).layout().page));
     if (!askPageSetup(this, printer))
         return;
-    PageSetup ps = m_report.layout().page;
+    PageSetup ps = std::as_const(m_report).layout().page;
     applyPageLayout(printer.pageLayout(), &ps);
     if (ps.contentWidth() <= 0 || ps.height() - ps.margins.top() - ps.margins.bottom() <= 0) {
         inform(this, QStringLiteral("纸张大小或页边距不正确"));
@@ -546,7 +547,7 @@ void ReportPreview::print()
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(m_report.title());
     printer.setFullPage(true);
-    printer.setPageLayout(pageLayoutOf(m_report.layout().page));
+    printer.setPageLayout(pageLayoutOf(std::as_const(m_report).layout().page));
     if (!askPrinter(this, printer, pageCount()))
         return;
     int from = 0, to = pageCount() - 1;
