@@ -961,7 +961,9 @@ private slots:
 
     // 删除 and "删除该客户的全部商品表" of the customer-sample browser work as the window says:
     // no right of its own stands before them.
-    void browserDeletesWithoutADeleteFlag() {
+    // Deleting customer samples takes the delete right of 'cproduct': without it both ways are
+    // disabled, and reached anyway they say so and delete nothing; with it they delete.
+    void browserDeletesOnlyWithTheDeleteRight() {
         test::TestHome home;
         Tfrdm &dm = home.dm();
         Connection &c = dm.ADOCon;
@@ -972,22 +974,39 @@ private slots:
         registerPartnersCommands();
         QWidget main;
         main.setEnabled(false);
-        QVERIFY(CommandTable::instance().run(S("M27"), &main));
-        QPointer<TFrcproduct> w = qobject_cast<TFrcproduct *>(WindowRegistry::instance().find(S("TFrcproduct")));
-        QVERIFY(w);
-        QVERIFY(dm.Aqcustomer->locate(S("intno"), S("000001")));
-        w->DBGrid1CellClick();
-        QCOMPARE(col(dm.Aqcproduct, "gsbh").size(), 3);
-        QVERIFY(w->Button3->isEnabled());
-        QTest::mouseClick(w->Button3, Qt::LeftButton);
-        QCOMPARE(c.scalar(S("select count(*) from cproduct where cuintno='000001'")).toInt(), 2);
-        choosePopupItem(w->DBGrid2, w->PopupMenu1, w->N1);
-        QCOMPARE(m_prompts.questions, QStringList{S("确实要删除该客户的全部商品表吗?")});
-        QCOMPARE(c.scalar(S("select count(*) from cproduct where cuintno='000001'")).toInt(), 0);
-        QCOMPARE(c.scalar(S("select count(*) from cproduct")).toInt(), 1);
-        QVERIFY2(g_errors.isEmpty() && m_prompts.messages.isEmpty(),
-                 qPrintable((g_errors + m_prompts.messages).join('|')));
-        w->close();
+        for (bool mayDelete : {false, true}) {
+            c.exec(S("update oprhto set d = :d where opno = '7' and tablename = 'cproduct'"), {{S("d"), mayDelete}});
+            m_prompts.questions.clear();
+            m_prompts.messages.clear();
+            QVERIFY(CommandTable::instance().run(S("M27"), &main));
+            QPointer<TFrcproduct> w =
+                qobject_cast<TFrcproduct *>(WindowRegistry::instance().find(S("TFrcproduct")));
+            QVERIFY(w);
+            QVERIFY(dm.Aqcustomer->locate(S("intno"), S("000001")));
+            w->DBGrid1CellClick();
+            QCOMPARE(col(dm.Aqcproduct, "gsbh").size(), 3);
+            QCOMPARE(w->Button3->isEnabled(), mayDelete);
+            QCOMPARE(w->N1->isEnabled(), mayDelete);
+            if (!mayDelete) {
+                emit w->Button3->clicked();
+                w->N1->trigger();
+                QCOMPARE(m_prompts.messages, QStringList{S("该用户无权使用此功能！")});
+                QCOMPARE(c.scalar(S("select count(*) from cproduct")).toInt(), 4);
+                w->close();
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                QTRY_VERIFY(!w);
+                continue;
+            }
+            QTest::mouseClick(w->Button3, Qt::LeftButton);
+            QCOMPARE(c.scalar(S("select count(*) from cproduct where cuintno='000001'")).toInt(), 2);
+            choosePopupItem(w->DBGrid2, w->PopupMenu1, w->N1);
+            QCOMPARE(m_prompts.questions, QStringList{S("确实要删除该客户的全部商品表吗?")});
+            QCOMPARE(c.scalar(S("select count(*) from cproduct where cuintno='000001'")).toInt(), 0);
+            QCOMPARE(c.scalar(S("select count(*) from cproduct")).toInt(), 1);
+            QVERIFY2(g_errors.isEmpty() && m_prompts.messages.isEmpty(),
+                     qPrintable((g_errors + m_prompts.messages).join('|')));
+            w->close();
+        }
     }
 };
 

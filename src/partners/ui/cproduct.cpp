@@ -150,6 +150,8 @@ TFrcproduct::TFrcproduct(Tfrdm &dm, QWidget *opener) : QWidget(nullptr), m_dm(dm
     lay->addLayout(row1);
     lay->addWidget(DBGrid2, 3);
 
+    Button3->setEnabled(mayDelete());
+    N1->setEnabled(Button3->isEnabled());
     dm.Aqcproduct->setFetchOnDemand(true);
     guarded([this] { openCustomers(); });
     centreFrameOn(this, opener ? opener->window() : nullptr);
@@ -157,6 +159,16 @@ TFrcproduct::TFrcproduct(Tfrdm &dm, QWidget *opener) : QWidget(nullptr), m_dm(dm
 
 Dataset *TFrcproduct::customers() const { return m_dm.Aqcustomer; }
 Dataset *TFrcproduct::samples() const { return m_dm.Aqcproduct; }
+
+// The window opens on the view right; deleting customer samples takes the delete right of the same key.
+bool TFrcproduct::mayDelete() const { return allowed(m_dm.ADOCon, QStringLiteral("cproduct"), Right::Delete); }
+
+bool TFrcproduct::refuseDelete() {
+    if (mayDelete())
+        return false;
+    inform(this, QStringLiteral("该用户无权使用此功能！"));
+    return true;
+}
 
 void TFrcproduct::guarded(const std::function<void()> &f) { runGuarded(this, kClass, f); }
 
@@ -214,6 +226,8 @@ void TFrcproduct::Button6Click() {
 
 void TFrcproduct::Button3Click() {
     guarded([this] {
+        if (refuseDelete())
+            return;
         Dataset *s = samples();
         if (!s->isActive() || s->isEmpty()) {
             inform(this, CustSampleMsg::EmptyList);
@@ -226,6 +240,8 @@ void TFrcproduct::Button3Click() {
 
 void TFrcproduct::N1Click() {
     guarded([this] {
+        if (refuseDelete())
+            return;
         if (!Prompts::current().confirm(this, CustSampleMsg::Title, CustSampleMsg::DeleteAllAsk))
             return;
         Dataset *c = customers();

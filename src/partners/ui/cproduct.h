@@ -47,6 +47,8 @@ protected:
 
 private:
     void guarded(const std::function<void()> &f);
+    bool mayDelete() const;
+    bool refuseDelete(); // says so when the operator may not delete
     void openCustomers();
     Tfrdm &m_dm;
     QPointer<QWidget> m_opener;
