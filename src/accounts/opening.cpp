@@ -168,9 +168,7 @@ void deleteKeylessRow(Dataset &ds) {
         QSqlQuery q = c.exec(
             QStringLiteral("delete from %1 where %2").arg(table, where.join(QStringLiteral(" and "))), p);
         if (q.numRowsAffected() != 1)
-            throw DatabaseError(
-                QStringLiteral("Row cannot be located for updating. Some values may have been "
-                               "changed since it was last read."));
+            throw Refusal(QString::fromUtf8(kRowChangedByOthers));
     });
     ds.refresh();
 }

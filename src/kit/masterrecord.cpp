@@ -148,9 +148,7 @@ QString writeMasterRow(Connection &c, Dataset &ds, const MasterKind &kind, bool 
                  {{QStringLiteral("k"), key}})
             .toInt() < 1) {
         ds.refresh();
-        throw DatabaseError(
-            QStringLiteral("Row cannot be located for updating. Some values may have been changed "
-                           "since it was last read."));
+        throw Refusal(QString::fromUtf8(kRowChangedByOthers));
     }
     return key;
 }

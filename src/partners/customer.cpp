@@ -122,9 +122,7 @@ QString writeCustomer(Connection &c, bool adding, const QString &key, const QVar
             QSqlQuery u =
                 c.exec(QStringLiteral("update customer set %1 where intno=:k").arg(sets.join(',')), p);
             if (key.isEmpty() || u.numRowsAffected() < 1)
-                throw DatabaseError(
-                    QStringLiteral("Row cannot be located for updating. Some values may have been "
-                                   "changed since it was last read."));
+                throw Refusal(QString::fromUtf8(kRowChangedByOthers));
         }
     });
     return out;

@@ -158,8 +158,12 @@ TEST(Customers, AnEditThatFindsNoRowIsNoSave) {
     const int before = f.c.scalar(S("select count(*) from customer")).toInt();
     // no current row (an empty list) and a row another PC deleted: nothing is written, and it says so
     for (const char *key : {"", "999999"}) {
-        EXPECT_THROW(writeCustomer(f.c, false, S(key), {{S("name"), S("无此行")}}, root), DatabaseError)
-            << key;
+        try {
+            writeCustomer(f.c, false, S(key), {{S("name"), S("无此行")}}, root);
+            ADD_FAILURE() << "saved without a row: " << key;
+        } catch (const Refusal &e) {
+            EXPECT_EQ(e.message(), S("该记录已被其他用户删除或修改,请刷新后重试!")) << key;
+        }
         EXPECT_EQ(f.c.scalar(S("select count(*) from customer where name='无此行'")).toInt(), 0) << key;
     }
     EXPECT_EQ(f.c.scalar(S("select count(*) from customer")).toInt(), before);

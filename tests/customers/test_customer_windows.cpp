@@ -320,7 +320,8 @@ private slots:
         m_prompts.messages.clear();
         d->customerSave();
         QVERIFY(!m_prompts.messages.contains(S("数据保存完毕！ ")));
-        QCOMPARE(g_errors.size(), 1);
+        QVERIFY2(m_prompts.messages.contains(S("该记录已被其他用户删除或修改,请刷新后重试!")),
+                 qPrintable((m_prompts.messages + g_errors).join('|')));
         QCOMPARE(count(c, S("select count(*) from customer")), 3);
         QCOMPARE(count(c, S("select count(*) from customer where id='777' or name='无行'")), 0);
         d->close();

@@ -183,7 +183,7 @@ TEST_F(Fixture, AKeylessRowIsDeletedAloneByItsValues) {
     c.exec(S("insert into customer (id, name) values ('0002', 'B')"));
     applyOpeningQuery(ds, partyOpeningQuery(S("customer"), S("编号"), QString()));
     ASSERT_TRUE(ds.locate(S("id"), S("0002")));
-    EXPECT_THROW(deleteKeylessRow(ds), DatabaseError);
+    EXPECT_THROW(deleteKeylessRow(ds), Refusal);
     EXPECT_EQ(c.scalar(S("select count(*) from customer where id='0002'")).toInt(), 2);
 }
 
