@@ -67,7 +67,7 @@ TEST_F(LinesToExcel, HeaderRowCaptionsAndTypedCells) {
     const QStringList cells = sheetCells(path);
     const QStringList head{S("A1=s:编号"), S("B1=s:货号"), S("C1=s:中文品名"), S("D1=s:英文品名"),
                            S("E1=s:中文包装形式"), S("F1=s:英文包装形式"), S("G1=s:长"), S("H1=s:宽"), S("I1=s:高"),
-                           S("J1=s:内盒个数"), S("K1=s:数量/箱"), S("L1=s:PCS/DOZ"), S("M1=s:箱数"), S("N1=s:sl"),
+                           S("J1=s:内盒个数"), S("K1=s:数量/箱"), S("L1=s:PCS/DOZ"), S("M1=s:箱数"), S("N1=s:数量"),
                            S("O1=s:毛重"), S("P1=s:净重"), S("Q1=s:尺码"), S("R1=s:销售价"), S("S1=s:金额"),
                            S("T1=s:厂价"), S("U1=s:存货箱数"), S("V1=s:存货数量")};
     EXPECT_EQ(cells.mid(0, head.size()), head);

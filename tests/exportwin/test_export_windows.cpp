@@ -631,11 +631,13 @@ private slots:
         p->pickClick();
         QCOMPARE(m_prompts.questions.last(), S("是否将计算报价替换该产品单价?"));
         QCOMPARE(e->lines()->value(S("dj")).toDouble(), 1.435);
-        // a zero volume is refused, the shown figures stay
+        // a zero volume is refused and the figures of the last calculation go, so that 选取报价
+        // has nothing to write
         p->esptj->setText(S("0"));
         p->calculateClick();
         QCOMPARE(m_prompts.messages.last(), S("外箱材积、每箱装量和客户汇率不能为0!"));
-        QCOMPARE(p->espdjr->text(), S("10.908"));
+        QCOMPARE(p->espdjr->text(), QString());
+        QCOMPARE(p->espdjw->text(), QString());
         quitEditorAndList(e, l);
     }
 
