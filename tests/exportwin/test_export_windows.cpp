@@ -54,7 +54,7 @@ void seed(Connection &c) {
     c.exec(S("insert into customer (intno, id, name, persondeal, hbzl, sprate) values "
              "('000002', 'C02', 'Bee', 'Ann', 'EUR', 7.25)"));
     c.exec(S("insert into provider (intno, id, name) values ('000001', 'P01', '丙厂')"));
-    c.exec(S("insert into hbzl (name, hbhl) values ('USD', 6.5)"));
+    c.exec(S("insert into hbzl (intno, name, hbhl) values ('1', 'USD', 6.5)"));
     c.exec(
         S("insert into product (intno, gsbh, barcode, sphh, spmc, pvintno, sl_s, sl, dj, dj_j, spds, sptj) "
           "values ('0000000001', 'G1', '690', 'H1', '茶杯', '000001', 10, 500, 5, 3, 'PCS', 0.1)"));
