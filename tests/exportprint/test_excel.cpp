@@ -1,6 +1,7 @@
 // The Excel export of a document's lines: the header row, typed cells, the amounts right.
 #include "../export/fixture.h"
 #include "export/exportprint.h"
+#include "catalogue/excelexport.h"
 
 #include <QFile>
 #include <QProcess>
@@ -139,6 +140,25 @@ TEST_F(LinesToExcel, TheDatabaseFileIsNeverAnExportTarget) {
     QString error;
     EXPECT_FALSE(exportLinesToExcel(c, ExportKind::Order, S("0000000003"), db, true, &error));
     EXPECT_FALSE(error.isEmpty());
+}
+
+// The catalogue's export of the marked samples: a sample marked without a marking time comes
+// first on either engine, then the samples in the order they were marked.
+TEST_F(LinesToExcel, MarkedSamplesInTheSameOrderOnEitherEngine) {
+    if (QStandardPaths::findExecutable(S("unzip")).isEmpty())
+        GTEST_SKIP() << "unzip is not installed";
+    c.exec("update product set szbj = :t, sptime = :d where intno = '0000000002'",
+           {{"t", true}, {"d", c.toDb(QDateTime(QDate(2026, 1, 2), QTime(9, 0)))}});
+    c.exec("update product set szbj = :t, sptime = null where intno = '0000000001'", {{"t", true}});
+    c.exec("insert into provider (intno, id, name) values ('000001', 'P1', 'F')");
+    const QString path = home.folder() + S("/samples.xlsx");
+    const QString error = writeSamplesWorkbook(c, {S("gsbh")}, path);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    // the rows as written, strings inline
+    const QString sheet = unzipped(path, S("xl/worksheets/sheet1.xml"));
+    const int g1 = sheet.indexOf(S(">G1<")), g2 = sheet.indexOf(S(">G2<"));
+    EXPECT_TRUE(g1 >= 0 && g2 >= 0) << sheet.toStdString();
+    EXPECT_LT(g1, g2) << sheet.toStdString();
 }
 
 } // namespace
