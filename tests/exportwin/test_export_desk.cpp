@@ -557,6 +557,51 @@ private slots:
             quitBoth(e, l);
         }
     }
+
+    // 冲数 of a shipping document gives its quantity back to the order line; the line stays
+    // "已完成发货" while what is still shipped reaches its quantity
+    void reversalKeepsAReachedShippingMark() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        Connection &c = dm.ADOCon;
+        seed(c);
+        c.exec(S("insert into planlist (intno, billdate, customerid, customerintno, pass) values "
+                 "('2601020001', :d, '000001', '000001', :t)"),
+               {{S("d"), c.toDb(QDate(2026, 1, 5))}, {S("t"), true}});
+        c.exec(S("insert into plandetail (intno, mainintno, spintno, spmc, ss, sl_s, sl, css, csl, sl_out, djh) values "
+                 "('0000000001', '2601020001', '0000000001', '茶杯', 10, 10, 100, 10, 100, 130, '已完成发货')"));
+        const struct {
+            const char *no;
+            double cartons;
+            const char *mark;
+        } docs[] = {{"2601000001", 3, "已完成发货"}, {"2601000002", 10, " "}};
+        for (const auto &d : docs)
+            c.exec(S("insert into outwlist (intno, billdate, customerid, customerintno, customername, pass) values "
+                     "(:n, :d, '000001', '000001', 'ACME', :t)"),
+                   {{S("n"), S(d.no)}, {S("d"), c.toDb(QDate(2026, 1, 6))}, {S("t"), true}});
+        c.exec(S("insert into outwdetail (intno, mainintno, spintno, planintno, spmc, gsbh, ss, sl_s, sl, dj, pass) values "
+                 "('0000000001', '2601000001', '0000000001', '0000000001', '茶杯', 'G1', 3, 10, 30, 1, :t)"),
+               {{S("t"), true}});
+        c.exec(S("insert into outwdetail (intno, mainintno, spintno, planintno, spmc, gsbh, ss, sl_s, sl, dj, pass) values "
+                 "('0000000002', '2601000002', '0000000001', '0000000001', '茶杯', 'G1', 10, 10, 100, 1, :t)"),
+               {{S("t"), true}});
+        QWidget main;
+        for (const auto &d : docs) {
+            ExportListWindow *l = nullptr;
+            ExportEditor *e = openFromList(dm, &main, ExportKind::Shipping, S(d.no), l);
+            QVERIFY(e);
+            m_prompts.messages.clear();
+            click(e->ToolBar1, e->reverseAction);
+            QVERIFY2(m_prompts.messages.isEmpty(), qPrintable(m_prompts.messages.join(' ')));
+            closeLater();
+            QVERIFY(!editorOf(l));
+            QVERIFY(c.scalar(S("select cancel from outwlist where intno = :p1"), {{S("p1"), S(d.no)}}).toBool());
+            QCOMPARE(c.scalar(S("select djh from plandetail where intno = '0000000001'")).toString(), S(d.mark));
+            l->close();
+            closeLater();
+        }
+        QCOMPARE(c.scalar(S("select sl_out from plandetail where intno = '0000000001'")).toDouble(), 0.0);
+    }
 };
 
 QTEST_MAIN(ExportDesk)
