@@ -382,6 +382,11 @@ private slots:
             QTest::mouseClick(b, Qt::LeftButton);
             QCOMPARE(t->box(S(k.box))->text(), dateToText(d));
         }
+        if (const QString shot = qEnvironmentVariable("MX_TERMS_EDIT_SHOT"); !shot.isEmpty()) {
+            e->resize(1100, 640);
+            QApplication::processEvents();
+            e->grab().save(shot);
+        }
         enterSample(e);
         quitBoth(e, l);
     }
