@@ -91,7 +91,8 @@ QStringList chosenExportFields(Connection &c) {
 QString exportSql(const QStringList &fields) {
     return QStringLiteral("SELECT ") + fields.join(QLatin1Char(',')) +
            QStringLiteral(
-               " from product a,provider b where a.pvintno=b.intno and szbj=:p1 order by sptime, gsbh");
+               " from product a,provider b where a.pvintno=b.intno and szbj=:p1 "
+               "order by sptime nulls first, gsbh nulls first");
 }
 
 QString workbookFileName(const QString &typed) {

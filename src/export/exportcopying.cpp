@@ -39,8 +39,7 @@ void insertRow(Connection &c, const QString &table, const QStringList &cols, con
 // starts each line at one carton.
 void copyLines(Connection &c, ExportKind from, ExportKind to, const QString &sourceNo, const QString &newNo) {
     const QStringList cols = copiedLineColumns(from, to);
-    const QString order =
-        from == ExportKind::Order ? QStringLiteral(" order by pvid, gsbh, intno") : QStringLiteral(" order by gsbh, intno");
+    const QString order = QStringLiteral(" ") + exportLineOrder(from);
     QSqlQuery q = c.exec(QStringLiteral("select intno, ss, %1 from %2 where mainintno = :p1")
                                  .arg(cols.join(QLatin1Char(',')), exportKind(from).lineTable) +
                              order,

@@ -59,7 +59,7 @@ struct ExportRecalcResult {
     QString summary;
     QVector<ExportLineFigures> lines; // in the order the editor shows them
     double netAmount = 0; // shipping document: amount less commission and deposit
-    bool wordsWritten = false;
+    bool wordsWritten = false; // the shipping document's words went into the options row
 };
 
 // 刷新: customer lookup, every line's quantity, amount (and for orders and shipping documents the
@@ -68,6 +68,21 @@ struct ExportRecalcResult {
 // display only (nothing written, no lookup, no date converted).
 ExportRecalcResult recalcExportDoc(Connection &c, ExportKind kind, const QString &docNo, const ExportBoxes &boxes,
                                    bool editable);
+
+// The order the editor shows a document's lines in ("order by ..."); the same on both engines.
+QString exportLineOrder(ExportKind kind);
+
+// A number in English words, single-spaced; empty outside what the words can say (below 0.01,
+// from 100 million). withOnly: with cents and "ONLY", else the whole number.
+QString wordsOf(double number, bool withOnly);
+
+// The words a shipping document prints, from its stored header: the net amount (amount less
+// commission and deposit) with cents and the total quantity; each empty when out of range.
+struct ShippingWords {
+    double netAmount = 0;
+    QString amount, quantity;
+};
+ShippingWords shippingWords(Connection &c, const QString &docNo);
 
 // The summary: prefix, then the lines' article numbers joined by "、" as the editors always built it.
 QString exportSummary(const QString &prefix, const QStringList &articleNumbers);
@@ -79,7 +94,9 @@ enum class ExportOutcome { Done, Cancelled, Refused, WrongPassword };
 
 struct ExportActionResult {
     ExportOutcome outcome = ExportOutcome::Done;
+    QString lookupMessage; // the customer lookup's "查无此客户号！", said before message
     QString message;
+    bool customerRefused = false; // refused for the customer code: the editor selects it
     bool done() const { return outcome == ExportOutcome::Done; }
 };
 
@@ -90,7 +107,8 @@ struct ExportActionResult {
 ExportActionResult postExportDoc(Connection &c, ExportKind kind, const QString &docNo, const ExportBoxes &boxes,
                                  bool editable, const Session &s, const OperatorPrompts &prompts);
 
-// 冲数 of a posted shipping document.
+// 冲数 of a posted shipping document; the customer is the one the document was posted for, whose
+// code the code box must still hold.
 ExportActionResult reverseShippingDoc(Connection &c, const QString &docNo, const QString &customerCode,
                                       const OperatorPrompts &prompts);
 

@@ -28,11 +28,20 @@ ExportActionResult outcome(ExportOutcome o, const QString &message = {}) {
     return r;
 }
 
-// The export postings take the customer code as the customer's internal number.
-bool customerKeyExists(Connection &c, const QString &code) {
-    const QVariant found = c.scalar(QStringLiteral("select intno from customer where intno = :p1"),
-                                    {{QStringLiteral("p1"), code}});
-    return found.isValid() && found.toString() == code;
+// The customer the document is filed under: the header's customer key, as the editor's lookup by
+// code wrote it, when that customer still bears the code in the box. None otherwise, also for a
+// code that names no customer.
+QString checkedCustomer(Connection &c, const QString &headerTable, const QString &docNo, const QString &code) {
+    if (code.isEmpty())
+        return {};
+    const QString key = c.scalar(QStringLiteral("select customerintno from %1 where intno = :p1").arg(headerTable),
+                                 {{QStringLiteral("p1"), docNo}})
+                            .toString();
+    if (key.isEmpty())
+        return {};
+    const QVariant id = c.scalar(QStringLiteral("select id from customer where intno = :p1"),
+                                 {{QStringLiteral("p1"), key}});
+    return id.isValid() && id.toString() == code ? key : QString();
 }
 
 bool headerFlag(Connection &c, const QString &table, const QString &column, const QString &docNo) {
@@ -84,8 +93,7 @@ QVector<PostLine> postingLines(Connection &c, ExportKind kind, const QString &do
                                  .arg(shipping ? QStringLiteral("planintno") : QStringLiteral("''"),
                                       historyCols.join(QLatin1Char(',')), k.lineTable) +
                              // the order the editor shows, so the history keys follow it
-                             (kind == ExportKind::Order ? QStringLiteral(" order by pvid, gsbh, intno")
-                                                        : QStringLiteral(" order by gsbh, intno")),
+                             QStringLiteral(" ") + exportLineOrder(kind),
                          {{QStringLiteral("p1"), docNo}});
     QVector<PostLine> lines;
     while (q.next()) {
@@ -116,11 +124,13 @@ struct PostingStatements {
               c, QStringLiteral("update plandetail set sl_out = coalesce(sl_out,0) + :d, "
                                 "djh = case when coalesce(sl_out,0) + :d >= sl then :done else djh end "
                                 "where intno = :k")),
+          // the mark "已完成发货" goes only when what stays shipped no longer reaches the quantity
           reverseOrderLine(
               c, QStringLiteral("update plandetail set css = coalesce(css,0) + :ss, "
                                 "csl = coalesce(csl,0) + :sl, sl_out = coalesce(sl_out,0) - :sl, "
                                 "cancel = case when coalesce(csl,0) + :sl > 0 then :f else cancel end, "
-                                "djh = case when coalesce(csl,0) + :sl > 0 then ' ' else djh end "
+                                "djh = case when coalesce(csl,0) + :sl > 0 and "
+                                "coalesce(sl_out,0) - :sl < coalesce(sl,0) then ' ' else djh end "
                                 "where intno = :k")),
           stock(c, QStringLiteral(
                        "update product set sl_out_m = coalesce(sl_out_m,0) + :d, "
@@ -239,16 +249,21 @@ ExportActionResult postExportDoc(Connection &c, ExportKind kind, const QString &
         return outcome(ExportOutcome::Refused, quotation ? QStringLiteral("没有选取客户,不能保存到历史报价！")
                                                          : QStringLiteral("没有选取客户,不能过帐！"));
     const ExportRecalcResult rc = recalcExportDoc(c, kind, docNo, boxes, editable);
-    if (rc.refused)
-        return outcome(ExportOutcome::Refused, rc.customerMessage);
-    // the customer is the one the check finds by key; the lookup by code may have found nobody (the
-    // header then holds no key or an earlier customer's), but a code that is another customer's
-    // code names no one customer
-    if (!customerKeyExists(c, boxes.customerId) ||
-        (!rc.customerKey.isEmpty() && rc.customerKey != boxes.customerId))
-        return outcome(ExportOutcome::Refused, quotation ? QStringLiteral("查无此客户号,不能保存！")
-                                                         : QStringLiteral("查无此客户号,不能过帐！"));
-    const QString customerKey = boxes.customerId;
+    if (rc.refused) {
+        ExportActionResult r = outcome(ExportOutcome::Refused, rc.customerMessage);
+        r.customerRefused = true;
+        return r;
+    }
+    // the customer the lookup by code found; a code that names nobody leaves the header without a
+    // key or with an earlier customer's, which no longer bears the code
+    const QString customerKey = checkedCustomer(c, k.headerTable, docNo, boxes.customerId);
+    if (customerKey.isEmpty()) {
+        ExportActionResult r = outcome(ExportOutcome::Refused, quotation ? QStringLiteral("查无此客户号,不能保存！")
+                                                                         : QStringLiteral("查无此客户号,不能过帐！"));
+        r.lookupMessage = rc.customerMessage;
+        r.customerRefused = true;
+        return r;
+    }
 
     PostingStatements st(c, kind);
     QString refusal;
@@ -319,8 +334,11 @@ ExportActionResult reverseShippingDoc(Connection &c, const QString &docNo, const
     // an unposted document shipped nothing: there is nothing to give back to its order lines
     if (!headerFlag(c, QStringLiteral("outwlist"), QStringLiteral("pass"), docNo))
         return outcome(ExportOutcome::Refused, kNotPosted);
-    if (!customerKeyExists(c, customerCode))
-        return outcome(ExportOutcome::Refused, QStringLiteral("查无此客户号,不能冲数！"));
+    if (checkedCustomer(c, QStringLiteral("outwlist"), docNo, customerCode).isEmpty()) {
+        ExportActionResult r = outcome(ExportOutcome::Refused, QStringLiteral("查无此客户号,不能冲数！"));
+        r.customerRefused = true;
+        return r;
+    }
 
     PostingStatements st(c, ExportKind::Shipping);
     QString refusal;

@@ -52,7 +52,7 @@ QVector<ExcelColumn> excelColumns(ExportKind kind, bool mayAmounts) {
          << ExcelColumn{S("l"), q ? S("外箱长") : S("长")} << ExcelColumn{S("w"), q ? S("外箱宽") : S("宽")}
          << ExcelColumn{S("h"), q ? S("外箱高") : S("高")} << ExcelColumn{S("spnh"), S("内盒个数")}
          << ExcelColumn{S("sl_s"), S("数量/箱")} << ExcelColumn{S("spds"), S("PCS/DOZ")}
-         << ExcelColumn{S("ss"), S("箱数")} << ExcelColumn{S("sl"), S("sl")} << ExcelColumn{S("spmz"), S("毛重")}
+         << ExcelColumn{S("ss"), S("箱数")} << ExcelColumn{S("sl"), S("数量")} << ExcelColumn{S("spmz"), S("毛重")}
          << ExcelColumn{S("spzz"), S("净重")} << ExcelColumn{S("sptj"), S("尺码")};
     if (mayAmounts)
         cols << ExcelColumn{S("dj"), S("销售价")} << ExcelColumn{S("amount"), S("金额")}
@@ -151,10 +151,36 @@ bool exportLinesToExcel(Connection &c, ExportKind kind, const QString &docNo, co
 
 // ---------------------------------------------------------------- words
 
-QString amountInWords(double amount) {
-    if (!(amount >= 0.01 && amount <= 1e8 - 0.01))
-        return {};
-    return DigitToEn(QString::number(amount, 'f', 2), true);
+QString amountInWords(double amount) { return wordsOf(amount, true); }
+
+std::shared_ptr<report::TableSource> optionsWithWords(Connection &c, ExportKind kind, const QString &docNo) {
+    auto stored = report::querySource(c, S("select * from config"));
+    QString amount, quantity;
+    if (kind == ExportKind::Shipping) {
+        const ShippingWords w = shippingWords(c, docNo);
+        amount = w.amount;
+        quantity = w.quantity;
+    } else {
+        QSqlQuery q = c.exec(S("select amount, hjsl from %1 where intno = :p1").arg(exportKind(kind).headerTable),
+                             {{S("p1"), docNo}});
+        if (q.next()) {
+            amount = wordsOf(q.value(0).toDouble(), true).left(120);
+            quantity = wordsOf(QString::number(q.value(1).toDouble(), 'f', 0).toDouble(), false).left(100);
+        }
+    }
+    auto options = std::make_shared<report::TableSource>(stored->fieldNames());
+    const int je = stored->fieldIndex(S("endigitje")), sl = stored->fieldIndex(S("endigitsl"));
+    for (int r = 0; r < stored->rowCount(); ++r) {
+        QVector<QVariant> row;
+        for (int f = 0; f < stored->fieldNames().size(); ++f)
+            row << stored->value(r, f);
+        if (je >= 0)
+            row[je] = amount;
+        if (sl >= 0)
+            row[sl] = quantity;
+        options->addRow(row);
+    }
+    return options;
 }
 
 void setAmountWords(report::Report &r, double amount) { r.setVariable(S("AMOUNTWORDS"), amountInWords(amount)); }
@@ -172,7 +198,8 @@ OrderSheetData sheetData(Connection &c, const QString &docNo, const QString *pvi
         sql += S(" and (pvid=:p2)");
         p.insert(S("p2"), *pvid);
     }
-    sql += S(" order by pvid,gsbh");
+    // the blank line comes first on either engine, so the sheet's line is the last filled one
+    sql += S(" order by pvid nulls first, gsbh nulls first, intno");
     auto stored = report::querySource(c, sql, p);
     auto lines = std::make_shared<report::TableSource>(stored->fieldNames());
     const auto col = [&](const char *f) { return stored->fieldIndex(S(f)); };

@@ -50,7 +50,7 @@ QVector<SamplePictureRow> quotationPictureRows(Connection &c, const QString &doc
 
 struct ExcelColumn {
     QString field;
-    QString caption; // the header cell; the field name where there is no caption ("sl")
+    QString caption; // the header cell
 };
 // The sheet's columns in order. Without the amounts right the price and amount columns are left out.
 QVector<ExcelColumn> excelColumns(ExportKind kind, bool mayAmounts);
@@ -69,6 +69,11 @@ bool exportLinesToExcel(Connection &c, ExportKind kind, const QString &docNo, co
 // Empty outside what the words can say (below 0.01, from 100 million).
 QString amountInWords(double amount);
 void setAmountWords(report::Report &r, double amount);
+
+// The options row as a print of one document reads it: the stored options with the amount and
+// quantity words of that document (a shipping document: its net amount), whatever document the
+// options row last took words from. Nothing is written.
+std::shared_ptr<report::TableSource> optionsWithWords(Connection &c, ExportKind kind, const QString &docNo);
 
 // ---- order sheets
 

@@ -51,10 +51,7 @@ struct Line {
     double ss = 0, sl_s = 0, sl = 0, dj = 0, l = 0, w = 0, h = 0, sptj = 0, spmz = 0, spzz = 0;
 };
 
-QString lineOrder(ExportKind kind) {
-    return kind == ExportKind::Order ? QStringLiteral(" order by pvid, gsbh, intno")
-                                     : QStringLiteral(" order by gsbh, intno");
-}
+QString lineOrder(ExportKind kind) { return QStringLiteral(" ") + exportLineOrder(kind); }
 
 QVector<Line> readLines(Connection &c, ExportKind kind, const QString &docNo) {
     QSqlQuery q = c.exec(QStringLiteral("select intno, sphh, spds, ss, sl_s, sl, dj, l, w, h, sptj, spmz, spzz "
@@ -85,9 +82,12 @@ QVector<Line> readLines(Connection &c, ExportKind kind, const QString &docNo) {
 
 QDate requireDate(const QDate &d) {
     if (!d.isValid())
-        throw ConvertError(QStringLiteral("'' is not a valid date"));
+        throw ConvertError(QStringLiteral("单据日期不是有效的日期"));
     return d;
 }
+
+// an empty delivery date is stored as NULL and stays so
+QVariant optionalDate(Connection &c, const QDate &d) { return d.isValid() ? c.toDb(d) : QVariant(); }
 
 bool isDozen(const QString &spds) { return spds.trimmed() == QLatin1String("DOZ"); }
 
@@ -125,13 +125,36 @@ void computeFigures(Connection &c, ExportKind kind, const QString &docNo, Export
     r.summary = exportSummary(exportKind(kind).summaryPrefix, articles);
 }
 
-// The words of a number, or none when it is outside what the words can say.
-QString wordsInRange(const QString &number, bool withOnly) {
-    const double v = number.toDouble();
-    return v >= 0.01 && v <= 99999999.99 ? DigitToEn(number, withOnly) : QString();
+} // namespace
+
+QString exportLineOrder(ExportKind kind) {
+    // a line not filled yet has no codes: it comes first on either engine
+    return kind == ExportKind::Order ? QStringLiteral("order by pvid nulls first, gsbh nulls first, intno")
+                                     : QStringLiteral("order by gsbh nulls first, intno");
 }
 
-} // namespace
+QString wordsOf(double number, bool withOnly) {
+    if (!(number >= 0.01 && number <= 1e8 - 0.01))
+        return {};
+    // one space between words, as the printed documents read
+    return DigitToEn(QString::number(number, 'f', withOnly ? 2 : 0), withOnly).simplified();
+}
+
+ShippingWords shippingWords(Connection &c, const QString &docNo) {
+    ShippingWords w;
+    QSqlQuery q = c.exec(QStringLiteral("select amount, yjl, preamount, hjsl from outwlist where intno = :p1"),
+                         {{QStringLiteral("p1"), docNo}});
+    if (!q.next())
+        return w;
+    const double amount = q.value(0).toDouble();
+    w.netAmount = amount - amount * q.value(1).toDouble() / 100 - q.value(2).toDouble();
+    const double quantity = q.value(3).toDouble();
+    w.amount = wordsOf(w.netAmount, true).left(120);
+    // a quantity the words cannot say (0 when every quantity was typed) leaves its words empty; a
+    // fraction of a piece is said as the whole pieces shown in 合计数量
+    w.quantity = wordsOf(QString::number(quantity, 'f', 0).toDouble(), false).left(100);
+    return w;
+}
 
 ExportRecalcResult recalcExportDoc(Connection &c, ExportKind kind, const QString &docNo, const ExportBoxes &boxes,
                                    bool editable) {
@@ -244,7 +267,7 @@ ExportRecalcResult recalcExportDoc(Connection &c, ExportKind kind, const QString
                 .arg(k.headerTable);
         if (kind == ExportKind::Order) {
             sql += QStringLiteral(", outdate = :od, djh = :dj");
-            hp.insert(QStringLiteral("od"), c.toDb(requireDate(boxes.outDate)));
+            hp.insert(QStringLiteral("od"), optionalDate(c, boxes.outDate));
             hp.insert(QStringLiteral("dj"), boxes.djh);
         } else {
             sql += QStringLiteral(", remark = :rm");
@@ -260,23 +283,13 @@ ExportRecalcResult recalcExportDoc(Connection &c, ExportKind kind, const QString
 
         if (kind != ExportKind::Shipping)
             return;
-        // the net amount and the total quantity in English words, for the print layouts
-        QSqlQuery nq = c.exec(QStringLiteral("select amount, yjl, preamount from outwlist where intno = :p1"),
-                              {{QStringLiteral("p1"), docNo}});
-        if (nq.next()) {
-            const double amount = nq.value(0).toDouble();
-            r.netAmount = amount - amount * nq.value(1).toDouble() / 100 - nq.value(2).toDouble();
-        }
-        if (r.netAmount >= 0.01 && r.netAmount <= 1e8 - 0.01) {
-            const QString amountWords = DigitToEn(QString::number(r.netAmount, 'f', 2), true);
-            // a total quantity the words cannot say (0 when every quantity was typed) leaves its
-            // words empty rather than stopping the recalculation
-            const QString quantityWords = wordsInRange(QString::number(r.hjsl, 'f', 0), false);
-            c.exec(QStringLiteral("update config set endigitje = :p1, endigitsl = :p2"),
-                   {{QStringLiteral("p1"), amountWords.left(120)},
-                    {QStringLiteral("p2"), quantityWords.left(100)}});
-            r.wordsWritten = true;
-        }
+        // the net amount and the total quantity in English words, for the print layouts; an amount
+        // the words cannot say leaves them empty, never another document's
+        const ShippingWords w = shippingWords(c, docNo);
+        r.netAmount = w.netAmount;
+        c.exec(QStringLiteral("update config set endigitje = :p1, endigitsl = :p2"),
+               {{QStringLiteral("p1"), w.amount}, {QStringLiteral("p2"), w.quantity}});
+        r.wordsWritten = true;
     });
     return r;
 }

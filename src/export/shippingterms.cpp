@@ -75,7 +75,7 @@ ShippingTermsValues readShippingTerms(Connection &c, const QString &docNo) {
 void saveShippingTerms(Connection &c, const QString &docNo, const ShippingTermsValues &values) {
     if ((values.billdate && !values.billdate->isValid()) || (values.outdate && !values.outdate->isValid()) ||
         (values.inviddate && !values.inviddate->isValid()))
-        throw ConvertError(QStringLiteral("'' is not a valid date"));
+        throw ConvertError(QStringLiteral("输入的日期不是有效的日期"));
     ShippingTermsValues t = values;
     QStringList sets;
     QVariantMap p{{QStringLiteral("p1"), docNo},
@@ -102,14 +102,11 @@ std::optional<double> currencyRate(Connection &c, const QString &name) {
     const QString trimmed = name.trimmed();
     QSqlQuery q = c.exec(QStringLiteral("select name, hbhl from hbzl where name = :p1"),
                          {{QStringLiteral("p1"), trimmed}});
-    // the name found must equal the box's text as typed
-    if (q.next() && q.value(0).toString() == name)
+    // the name found must equal the box's text, blanks around either left out
+    if (q.next() && q.value(0).toString().trimmed() == trimmed)
         return q.value(1).toDouble();
     return std::nullopt;
 }
 
-void removeNamelessLines(Connection &c, ExportKind kind) {
-    c.exec(QStringLiteral("delete from %1 where spmc = '' or intno = ''").arg(exportKind(kind).lineTable));
-}
 
 } // namespace mx

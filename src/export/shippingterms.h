@@ -32,10 +32,7 @@ void saveShippingTerms(Connection &c, const QString &docNo, const ShippingTermsV
 
 inline const QString kNoSuchCurrency = QStringLiteral("查无此货币名,请重新录入！");
 
-// The rate of the currency named exactly by the trimmed text, none when there is no such currency.
+// The rate of the currency whose name is the trimmed text, none when there is no such currency.
 std::optional<double> currencyRate(Connection &c, const QString &name);
-
-// What closing an export editor does: the lines without name or key go, of every document of the kind.
-void removeNamelessLines(Connection &c, ExportKind kind);
 
 } // namespace mx

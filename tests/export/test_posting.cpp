@@ -91,93 +91,99 @@ TEST_P(ExportPostingRefusal, NothingChanges) {
     line(t.kind, no, sample("0000000001", 1, 2, 9));
     if (t.posted)
         c.exec(QStringLiteral("update %1 set pass = :t").arg(exportKind(t.kind).headerTable), {{"t", true}});
-    // a first recalculation, so that the one the posting runs finds its work done
+    // recalculations first, so that the one the posting runs finds its work done (twice: the lines
+    // take the code the header held before a code that names nobody is written into it)
     if (!t.posted)
-        recalcExportDoc(c, t.kind, no, boxes(QString::fromUtf8(t.code)), true);
+        for (int i = 0; i < 2; ++i)
+            recalcExportDoc(c, t.kind, no, boxes(QString::fromUtf8(t.code)), true);
     const QStringList before = snapshot();
     const ExportActionResult r = postExportDoc(c, t.kind, no, boxes(QString::fromUtf8(t.code)), true, s, yes);
     EXPECT_EQ(r.outcome, ExportOutcome::Refused);
     EXPECT_EQ(r.message, QString::fromUtf8(t.message));
-    EXPECT_EQ(snapshot(), before);
+    const QStringList after = snapshot();
+    for (int i = 0; i < qMin(after.size(), before.size()); ++i)
+        EXPECT_EQ(after[i].toStdString(), before[i].toStdString());
+    EXPECT_EQ(after.size(), before.size());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ExportPostingRefusal,
     ::testing::Values(RefusalCase{"QuotationPosted", ExportKind::Quotation, true, "000001", "该单据已保存过,不能再保存！"},
                       RefusalCase{"QuotationNoCustomer", ExportKind::Quotation, false, "", "没有选取客户,不能保存到历史报价！"},
-                      RefusalCase{"QuotationCodeNotKey", ExportKind::Quotation, false, "C02", "查无此客户号,不能保存！"},
+                      RefusalCase{"QuotationUnknownCode", ExportKind::Quotation, false, "X9", "查无此客户号,不能保存！"},
+                      RefusalCase{"QuotationKeyIsNoCode", ExportKind::Quotation, false, "000002", "查无此客户号,不能保存！"},
                       RefusalCase{"OrderPosted", ExportKind::Order, true, "000001", "该单据已过帐,不能再过帐！"},
                       RefusalCase{"OrderNoCustomer", ExportKind::Order, false, "", "没有选取客户,不能过帐！"},
                       RefusalCase{"OrderUnknownCode", ExportKind::Order, false, "X9", "查无此客户号！"},
-                      RefusalCase{"OrderCodeNotKey", ExportKind::Order, false, "C02", "查无此客户号,不能过帐！"},
+
                       RefusalCase{"ShippingPosted", ExportKind::Shipping, true, "000001", "该单据已过帐,不能再过帐！"},
-                      RefusalCase{"ShippingCodeNotKey", ExportKind::Shipping, false, "C02", "查无此客户号,不能过帐！"}),
+                      RefusalCase{"ShippingUnknownCode", ExportKind::Shipping, false, "X9", "查无此客户号,不能过帐！"},
+                      RefusalCase{"ShippingKeyIsNoCode", ExportKind::Shipping, false, "000002", "查无此客户号,不能过帐！"}),
     [](const ::testing::TestParamInfo<RefusalCase> &i) { return std::string(i.param.name); });
 
-// The code box holds customer 000002's key, not its code "C02": the lookup by code finds nobody,
-// the posting's check by key finds 000002, and the history goes to 000002.
-struct HistoryCustomerCase {
+// A customer whose code is not its internal number: the lookup by code finds it, and the posting
+// files the document and the history under that customer.
+struct CodedCustomerCase {
     const char *name;
     ExportKind kind;
     const char *earlierKey; // the header's customer key before the posting
 };
 
-class ExportHistoryCustomer : public ExportFixture,
-                              public ::testing::WithParamInterface<HistoryCustomerCase> {};
+class ExportCodedCustomer : public ExportFixture, public ::testing::WithParamInterface<CodedCustomerCase> {};
 
-TEST_P(ExportHistoryCustomer, FiledUnderTheCheckedCustomer) {
-    const HistoryCustomerCase &t = GetParam();
-    const QString no = header(t.kind, "2601000001", "000002");
+TEST_P(ExportCodedCustomer, PostedUnderTheCustomerOfTheCode) {
+    const CodedCustomerCase &t = GetParam();
+    const QString no = header(t.kind, "2601000001", "C02");
     const QString key = line(t.kind, no, sample("0000000001", 1, 2, 9));
     if (*t.earlierKey)
         c.exec(QStringLiteral("update %1 set customerintno = :k").arg(exportKind(t.kind).headerTable),
                {{"k", QString::fromUtf8(t.earlierKey)}});
-    const ExportActionResult r = postExportDoc(c, t.kind, no, boxes("000002"), true, s, yes);
+    const ExportActionResult r = postExportDoc(c, t.kind, no, boxes("C02"), true, s, yes);
     ASSERT_TRUE(r.done()) << r.message.toStdString();
     EXPECT_EQ(count("select count(*) from cproduct"), 1);
     EXPECT_EQ(c.scalar("select cuintno from cproduct").toString(), QStringLiteral("000002"));
     EXPECT_EQ(text(exportKind(t.kind).headerTable, "customerintno", no), QStringLiteral("000002"));
     EXPECT_EQ(text(exportKind(t.kind).lineTable, "customerintno", key), QStringLiteral("000002"));
+    EXPECT_TRUE(val(exportKind(t.kind).headerTable, "pass", no).toBool());
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, ExportHistoryCustomer,
-    ::testing::Values(HistoryCustomerCase{"QuotationNoKey", ExportKind::Quotation, ""},
-                      HistoryCustomerCase{"QuotationEarlierCustomer", ExportKind::Quotation, "000001"},
-                      HistoryCustomerCase{"ShippingNoKey", ExportKind::Shipping, ""},
-                      HistoryCustomerCase{"ShippingEarlierCustomer", ExportKind::Shipping, "000001"}),
-    [](const ::testing::TestParamInfo<HistoryCustomerCase> &i) { return std::string(i.param.name); });
+    Cases, ExportCodedCustomer,
+    ::testing::Values(CodedCustomerCase{"Quotation", ExportKind::Quotation, ""},
+                      CodedCustomerCase{"QuotationEarlierCustomer", ExportKind::Quotation, "000001"},
+                      CodedCustomerCase{"Order", ExportKind::Order, ""},
+                      CodedCustomerCase{"Shipping", ExportKind::Shipping, ""},
+                      CodedCustomerCase{"ShippingEarlierCustomer", ExportKind::Shipping, "000001"}),
+    [](const ::testing::TestParamInfo<CodedCustomerCase> &i) { return std::string(i.param.name); });
 
-// A code that is one customer's code and another customer's key names no one customer: the
-// posting is refused rather than filing the history under the other customer.
-struct TwoCustomersCase {
-    const char *name;
-    ExportKind kind;
-    const char *message;
-};
+// A code that is one customer's code and another customer's internal number names the customer
+// whose code it is.
+class ExportTwoCustomers : public ExportFixture, public ::testing::WithParamInterface<ExportKind> {};
 
-class ExportTwoCustomers : public ExportFixture, public ::testing::WithParamInterface<TwoCustomersCase> {};
-
-TEST_P(ExportTwoCustomers, PostingRefused) {
-    const TwoCustomersCase &t = GetParam();
+TEST_P(ExportTwoCustomers, TheCodeDecides) {
+    const ExportKind kind = GetParam();
     c.exec("insert into customer (intno, id, name) values ('000003', '000002', 'Cat')");
-    const QString no = header(t.kind, "2601000001", "000002");
-    line(t.kind, no, sample("0000000001", 1, 2, 9));
-    recalcExportDoc(c, t.kind, no, boxes("000002"), true);
-    EXPECT_EQ(text(exportKind(t.kind).headerTable, "customerintno", no), QStringLiteral("000003"));
-    const QStringList before = snapshot();
-    const ExportActionResult r = postExportDoc(c, t.kind, no, boxes("000002"), true, s, yes);
-    EXPECT_EQ(r.outcome, ExportOutcome::Refused);
-    EXPECT_EQ(r.message, QString::fromUtf8(t.message));
-    EXPECT_EQ(snapshot(), before);
+    const QString no = header(kind, "2601000001", "000002");
+    line(kind, no, sample("0000000001", 1, 2, 9));
+    const ExportActionResult r = postExportDoc(c, kind, no, boxes("000002"), true, s, yes);
+    ASSERT_TRUE(r.done()) << r.message.toStdString();
+    EXPECT_EQ(text(exportKind(kind).headerTable, "customerintno", no), QStringLiteral("000003"));
+    EXPECT_EQ(c.scalar("select cuintno from cproduct").toString(), QStringLiteral("000003"));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ExportTwoCustomers,
-    ::testing::Values(TwoCustomersCase{"Quotation", ExportKind::Quotation, "查无此客户号,不能保存！"},
-                      TwoCustomersCase{"Order", ExportKind::Order, "查无此客户号,不能过帐！"},
-                      TwoCustomersCase{"Shipping", ExportKind::Shipping, "查无此客户号,不能过帐！"}),
-    [](const ::testing::TestParamInfo<TwoCustomersCase> &i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(Kinds, ExportTwoCustomers,
+                         ::testing::Values(ExportKind::Quotation, ExportKind::Order, ExportKind::Shipping));
+
+// A code that names nobody: the lookup's message first, then the posting's; the code is to be
+// selected.
+TEST_F(ExportPosting, UnknownCodeSaysTheLookupFirst) {
+    const QString no = header(ExportKind::Quotation, "2601000001");
+    line(ExportKind::Quotation, no, sample("0000000001", 1, 2, 9));
+    const ExportActionResult r = postExportDoc(c, ExportKind::Quotation, no, boxes("X9"), true, s, yes);
+    EXPECT_EQ(r.lookupMessage, QStringLiteral("查无此客户号！"));
+    EXPECT_EQ(r.message, QStringLiteral("查无此客户号,不能保存！"));
+    EXPECT_TRUE(r.customerRefused);
+}
 
 TEST_F(ExportPosting, CancelStopsBeforeAnything) {
     const QString no = header(ExportKind::Order, "2601020001");
@@ -341,13 +347,54 @@ TEST_F(ShippingFlow, TwoLinesOfOneSampleAndOrderLine) {
     EXPECT_EQ(text("plandetail", "djh", planLine), QStringLiteral(" "));
 }
 
-TEST_F(ShippingFlow, ReversalRefusesCodeThatIsNoKey) {
+TEST_F(ShippingFlow, ReversalRefusesACodeOfAnotherCustomer) {
     const QString no = shipping("2601000001", 3);
     ASSERT_TRUE(postExportDoc(c, ExportKind::Shipping, no, boxes(), true, s, yes).done());
     const QStringList before = snapshot();
-    EXPECT_EQ(reverseShippingDoc(c, no, "C02", yes).message, QStringLiteral("查无此客户号,不能冲数！"));
+    for (const char *code : {"C02", "X9", "000002"}) {
+        const ExportActionResult r = reverseShippingDoc(c, no, code, yes);
+        EXPECT_EQ(r.message, QStringLiteral("查无此客户号,不能冲数！")) << code;
+        EXPECT_TRUE(r.customerRefused);
+    }
     EXPECT_EQ(snapshot(), before);
 }
+
+TEST_F(ShippingFlow, CustomerWithItsOwnCodeIsPostedAndReversed) {
+    const QString no = header(ExportKind::Shipping, "2601000001", "C02");
+    line(ExportKind::Shipping, no, sample("0000000001", 3, 10, 1, planLine));
+    ASSERT_TRUE(postExportDoc(c, ExportKind::Shipping, no, boxes("C02"), true, s, yes).done());
+    EXPECT_DOUBLE_EQ(num("plandetail", "sl_out", planLine), 30);
+    ASSERT_TRUE(reverseShippingDoc(c, no, "C02", yes).done());
+    EXPECT_DOUBLE_EQ(num("plandetail", "sl_out", planLine), 0);
+}
+
+// A reversal blanks "已完成发货" only when what stays shipped no longer reaches the order quantity.
+struct FinishedMarkCase {
+    const char *name;
+    double first, second; // cartons of the two documents, 10 pieces each, against an order of 100
+    bool reverseFirst;
+    const char *mark;
+};
+
+class ShippingFinishedMark : public ShippingFlow, public ::testing::WithParamInterface<FinishedMarkCase> {};
+
+TEST_P(ShippingFinishedMark, AfterReversal) {
+    const FinishedMarkCase &t = GetParam();
+    const QString a = shipping("2601000001", t.first), b = shipping("2601000002", t.second);
+    ASSERT_TRUE(postExportDoc(c, ExportKind::Shipping, a, boxes(), true, s, yes).done());
+    ASSERT_TRUE(postExportDoc(c, ExportKind::Shipping, b, boxes(), true, s, yes).done());
+    EXPECT_EQ(text("plandetail", "djh", planLine), QStringLiteral("已完成发货"));
+    ASSERT_TRUE(reverseShippingDoc(c, t.reverseFirst ? a : b, "000001", yes).done());
+    EXPECT_EQ(text("plandetail", "djh", planLine), QString::fromUtf8(t.mark));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ShippingFinishedMark,
+    ::testing::Values(FinishedMarkCase{"ShortAgain", 6, 4, false, " "},
+                      FinishedMarkCase{"StillReached", 12, 3, false, "已完成发货"},
+                      FinishedMarkCase{"ExactlyReachedStill", 10, 5, false, "已完成发货"},
+                      FinishedMarkCase{"FirstTakenBack", 10, 3, true, " "}),
+    [](const ::testing::TestParamInfo<FinishedMarkCase> &i) { return std::string(i.param.name); });
 
 TEST_F(ShippingFlow, VoidingNeedsReversalThenPassword) {
     const QString no = shipping("2601000001", 3);

@@ -144,12 +144,12 @@ TEST_F(ExportRecalc, OrderWithUnknownCustomerWritesNothing) {
     EXPECT_EQ(snapshot(), before);
 }
 
-TEST_F(ExportRecalc, OrderWithoutDeliveryDateChangesNothing) {
+TEST_F(ExportRecalc, OrderWithoutDateChangesNothing) {
     const QString no = header(ExportKind::Order, "2601020001");
     line(ExportKind::Order, no, mk(2, 3, 0, 1, "PCS", 50, 40, 30, 0, 0));
     const QStringList before = snapshot();
     ExportBoxes b = boxes();
-    b.outDate = QDate();
+    b.billDate = QDate();
     EXPECT_THROW(recalcExportDoc(c, ExportKind::Order, no, b, true), ConvertError);
     EXPECT_EQ(snapshot(), before); // the lines written before the failure are rolled back too
 }
@@ -217,18 +217,16 @@ TEST_P(ExportWords, NetAmountInWords) {
     EXPECT_EQ(r.wordsWritten, t.written);
     const QString je = c.scalar("select endigitje from config").toString();
     const QString sl = c.scalar("select endigitsl from config").toString();
-    if (t.written) {
-        EXPECT_EQ(je, DigitToEn(QString::fromLatin1(t.netText), true));
-        EXPECT_EQ(sl, DigitToEn("120", false));
-    } else {
-        EXPECT_EQ(je, QStringLiteral("OLD"));
-        EXPECT_EQ(sl, QStringLiteral("OLDQ"));
-    }
+    // the words of this document, single-spaced; a net amount the words cannot say leaves the
+    // amount words empty rather than another document's
+    EXPECT_EQ(je, *t.netText ? DigitToEn(QString::fromLatin1(t.netText), true).simplified() : QString());
+    EXPECT_EQ(sl, DigitToEn("120", false).simplified());
+    EXPECT_FALSE(je.contains(QStringLiteral("  "))) << je.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ExportWords,
                          ::testing::Values(WordsCase{"Plain", 0, 0, true, "1234.50"},
-                                           WordsCase{"DepositAboveAmount", 0, 2000, false, ""},
+                                           WordsCase{"DepositAboveAmount", 0, 2000, true, ""},
                                            WordsCase{"CommissionAndDeposit", 10, 11.05, true, "1100.00"}),
                          [](const ::testing::TestParamInfo<WordsCase> &i) { return std::string(i.param.name); });
 
@@ -237,7 +235,8 @@ TEST_F(ExportRecalc, ShippingWordsOfNetAmountWithCents) {
     line(ExportKind::Shipping, no, mk(10, 12, 0, 10.2875, "PCS", 0, 0, 0, 0, 0));
     const ExportRecalcResult r = recalcExportDoc(c, ExportKind::Shipping, no, boxes(), true);
     EXPECT_DOUBLE_EQ(r.netAmount, 1234.5);
-    EXPECT_EQ(c.scalar("select endigitje from config").toString(), DigitToEn("1234.50", true));
+    EXPECT_EQ(c.scalar("select endigitje from config").toString(),
+              QStringLiteral("ONE THOUSAND TWO HUNDRED AND THIRTY-FOUR AND CENTS FIFTY ONLY"));
 }
 
 // A total quantity the words cannot say leaves the quantity words empty; the rest of the
@@ -258,7 +257,7 @@ TEST_P(ExportQuantityWords, LeftEmpty) {
     const ExportRecalcResult r = recalcExportDoc(c, ExportKind::Shipping, no, boxes(), true);
     EXPECT_TRUE(r.wordsWritten);
     EXPECT_EQ(c.scalar("select endigitje from config").toString(),
-              DigitToEn(QString::fromLatin1(t.netText), true));
+              DigitToEn(QString::fromLatin1(t.netText), true).simplified());
     EXPECT_EQ(c.scalar("select endigitsl from config").toString(), QString());
     EXPECT_DOUBLE_EQ(num("outwlist", "amount", no), QString::fromLatin1(t.netText).toDouble());
     EXPECT_EQ(text("outwdetail", "billtype", key), QStringLiteral("51"));
@@ -273,5 +272,35 @@ INSTANTIATE_TEST_SUITE_P(
                       QuantityWordsCase{"BelowOnePiece", mk(1, 0.4, 0, 100, "PCS", 0, 0, 0, 0, 0), "40.00"},
                       QuantityWordsCase{"AboveTheWords", mk(2, 1e8, 0, 1e-7, "PCS", 0, 0, 0, 0, 0), "20.00"}),
     [](const ::testing::TestParamInfo<QuantityWordsCase> &i) { return std::string(i.param.name); });
+
+// The words a print reads are computed from the document printed, whatever was recalculated last;
+// nothing is written.
+TEST_F(ExportRecalc, WordsOfTheDocumentPrinted) {
+    const QString a = header(ExportKind::Shipping, "2601000001");
+    line(ExportKind::Shipping, a, mk(10, 12, 0, 1, "PCS", 0, 0, 0, 0, 0)); // 120
+    recalcExportDoc(c, ExportKind::Shipping, a, boxes(), true);
+    const QString b = header(ExportKind::Shipping, "2601000002");
+    line(ExportKind::Shipping, b, mk(70, 12, 0, 1, "PCS", 0, 0, 0, 0, 0)); // 840
+    recalcExportDoc(c, ExportKind::Shipping, b, boxes(), true);
+    EXPECT_EQ(c.scalar("select endigitje from config").toString(), QStringLiteral("EIGHT HUNDRED AND FORTY ONLY"));
+    const QStringList before = snapshot();
+    const ShippingWords w = shippingWords(c, a);
+    EXPECT_EQ(w.amount, QStringLiteral("ONE HUNDRED AND TWENTY ONLY"));
+    EXPECT_EQ(w.quantity, QStringLiteral("ONE HUNDRED AND TWENTY"));
+    EXPECT_EQ(snapshot(), before);
+}
+
+// An order whose delivery date was left empty is recalculated again and keeps it empty.
+TEST_F(ExportRecalc, OrderWithoutDeliveryDate) {
+    const QString no = header(ExportKind::Order, "2601020001");
+    line(ExportKind::Order, no, mk(2, 12, 0, 1, "PCS", 0, 0, 0, 0, 0));
+    c.exec("update planlist set outdate = null");
+    ExportBoxes b = boxes();
+    b.outDate = QDate();
+    const ExportRecalcResult r = recalcExportDoc(c, ExportKind::Order, no, b, true);
+    EXPECT_TRUE(r.written);
+    EXPECT_TRUE(val("planlist", "outdate", no).isNull());
+    EXPECT_DOUBLE_EQ(num("planlist", "amount", no), 24);
+}
 
 } // namespace

@@ -107,27 +107,14 @@ TEST_F(ExportTerms, TermsOfACopiedOrderSave) {
     EXPECT_EQ(text("outwlist", "hph", no), QStringLiteral("INV-1"));
 }
 
-TEST_F(ExportTerms, CurrencyMustMatchExactly) {
+// The name is compared without the blanks around it; anything else must match.
+TEST_F(ExportTerms, CurrencyNameTrimmed) {
     c.exec("insert into hbzl (intno, name, hbhl) values ('1', 'EUR', 7.75)");
     EXPECT_EQ(currencyRate(c, "EUR"), std::optional<double>(7.75));
-    EXPECT_EQ(currencyRate(c, "EUR "), std::nullopt);
+    EXPECT_EQ(currencyRate(c, "EUR "), std::optional<double>(7.75));
+    EXPECT_EQ(currencyRate(c, " EUR"), std::optional<double>(7.75));
+    EXPECT_EQ(currencyRate(c, "EU"), std::nullopt);
     EXPECT_EQ(currencyRate(c, "GBP"), std::nullopt);
-}
-
-TEST_F(ExportTerms, ClosingRemovesNamelessLinesOfEveryDocument) {
-    header(ExportKind::Quotation, "0000000001");
-    header(ExportKind::Quotation, "0000000002");
-    ExLine named;
-    named.spmc = "A";
-    ExLine nameless;
-    nameless.spmc = "";
-    line(ExportKind::Quotation, "0000000001", named);
-    line(ExportKind::Quotation, "0000000001", nameless);
-    line(ExportKind::Quotation, "0000000002", nameless);
-    line(ExportKind::Order, "x", nameless);
-    removeNamelessLines(c, ExportKind::Quotation);
-    EXPECT_EQ(count("select count(*) from bjdetail"), 1);
-    EXPECT_EQ(count("select count(*) from plandetail"), 1);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The Excel export of a document's lines: the header row, typed cells, the amounts right.
 #include "../export/fixture.h"
 #include "export/exportprint.h"
+#include "catalogue/excelexport.h"
 
 #include <QFile>
 #include <QProcess>
@@ -67,7 +68,7 @@ TEST_F(LinesToExcel, HeaderRowCaptionsAndTypedCells) {
     const QStringList cells = sheetCells(path);
     const QStringList head{S("A1=s:编号"), S("B1=s:货号"), S("C1=s:中文品名"), S("D1=s:英文品名"),
                            S("E1=s:中文包装形式"), S("F1=s:英文包装形式"), S("G1=s:长"), S("H1=s:宽"), S("I1=s:高"),
-                           S("J1=s:内盒个数"), S("K1=s:数量/箱"), S("L1=s:PCS/DOZ"), S("M1=s:箱数"), S("N1=s:sl"),
+                           S("J1=s:内盒个数"), S("K1=s:数量/箱"), S("L1=s:PCS/DOZ"), S("M1=s:箱数"), S("N1=s:数量"),
                            S("O1=s:毛重"), S("P1=s:净重"), S("Q1=s:尺码"), S("R1=s:销售价"), S("S1=s:金额"),
                            S("T1=s:厂价"), S("U1=s:存货箱数"), S("V1=s:存货数量")};
     EXPECT_EQ(cells.mid(0, head.size()), head);
@@ -139,6 +140,25 @@ TEST_F(LinesToExcel, TheDatabaseFileIsNeverAnExportTarget) {
     QString error;
     EXPECT_FALSE(exportLinesToExcel(c, ExportKind::Order, S("0000000003"), db, true, &error));
     EXPECT_FALSE(error.isEmpty());
+}
+
+// The catalogue's export of the marked samples: a sample marked without a marking time comes
+// first on either engine, then the samples in the order they were marked.
+TEST_F(LinesToExcel, MarkedSamplesInTheSameOrderOnEitherEngine) {
+    if (QStandardPaths::findExecutable(S("unzip")).isEmpty())
+        GTEST_SKIP() << "unzip is not installed";
+    c.exec("update product set szbj = :t, sptime = :d where intno = '0000000002'",
+           {{"t", true}, {"d", c.toDb(QDateTime(QDate(2026, 1, 2), QTime(9, 0)))}});
+    c.exec("update product set szbj = :t, sptime = null where intno = '0000000001'", {{"t", true}});
+    c.exec("insert into provider (intno, id, name) values ('000001', 'P1', 'F')");
+    const QString path = home.folder() + S("/samples.xlsx");
+    const QString error = writeSamplesWorkbook(c, {S("gsbh")}, path);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    // the rows as written, strings inline
+    const QString sheet = unzipped(path, S("xl/worksheets/sheet1.xml"));
+    const int g1 = sheet.indexOf(S(">G1<")), g2 = sheet.indexOf(S(">G2<"));
+    EXPECT_TRUE(g1 >= 0 && g2 >= 0) << sheet.toStdString();
+    EXPECT_LT(g1, g2) << sheet.toStdString();
 }
 
 } // namespace

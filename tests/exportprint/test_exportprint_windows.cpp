@@ -95,6 +95,11 @@ class ExportPrintWindows : public QObject {
         return e;
     }
     Connection &c() { return m_home->dm().ADOCon; }
+    void activateSheet(QWidget *w) {
+        w->activateWindow();
+        QApplication::setActiveWindow(w);
+        QVERIFY(QTest::qWaitForWindowActive(w));
+    }
     QAction *menuItem(ExportEditor *e, const QString &caption) {
         QMenu *m = e->makePopup();
         for (QAction *a : m->actions())
@@ -472,6 +477,125 @@ private slots:
         e->factoryOrderAction->trigger();
         QVERIFY(!opened);
         QCOMPARE(m_prompts.messages, (QStringList{ExportPrintMsg::EmptyLineOrder, ExportPrintMsg::EmptyLineFactory}));
+    }
+
+    // a posted shipping document prints its own words, whatever document was recalculated last
+    void readOnlyDocumentPrintsItsOwnWords() {
+        c().exec(S("insert into outwlist (intno, billdate, customerid, customerintno, customername, hbzl, hbhl, amount, "
+                   "hjsl, pass) values ('0000000002', :d, '000001', '000001', 'ACME', 'USD', 6.5, 120, 12, :t)"),
+                 {{S("d"), c().toDb(QDate(2026, 1, 5))}, {S("t"), true}});
+        c().exec(S("insert into outwdetail (intno, mainintno, spmc, gsbh, ss, sl_s, sl, dj, amount, pass) values "
+                   "('0000000021', '0000000002', '茶杯', 'A-1', 1, 12, 12, 10, 120, :t)"),
+                 {{S("t"), true}});
+        // the other document, recalculated when its editor opens
+        ExportEditor *other = open(ExportKind::Shipping);
+        QVERIFY(c().scalar(S("select endigitje from config")).toString().startsWith(S("FOUR THOUSAND")));
+        other->quitAction->trigger();
+        QApplication::processEvents();
+        session().CurrentDocNo = S("0000000002");
+        ExportEditor *e = createExportEditor(m_home->dm(), ExportKind::Shipping, m_main, true);
+        e->show();
+        QApplication::processEvents();
+        QCOMPARE(e->EditMode, S("F"));
+        e->printAction->trigger();
+        const report::DataBindings printed = currentReportDatasets();
+        const report::DataSource *options = printed.source(S("RMDBDataSet4"));
+        QVERIFY(options);
+        const int row = options->currentRow();
+        QCOMPARE(options->value(row, options->fieldIndex(S("endigitje"))).toString(), S("ONE HUNDRED AND TWENTY ONLY"));
+        QCOMPARE(options->value(row, options->fieldIndex(S("endigitsl"))).toString(), S("TWELVE"));
+        // nothing of the read-only document was written
+        QVERIFY(c().scalar(S("select endigitje from config")).toString().startsWith(S("FOUR THOUSAND")));
+        auto *chooser = qobject_cast<TFrreportlst *>(WindowRegistry::instance().find(S("TFrreportlst")));
+        QVERIFY(chooser);
+        chooser->close();
+        QApplication::processEvents();
+        e->quitAction->trigger();
+        QApplication::processEvents();
+        // the copy goes with the editor
+        QVERIFY(!reportDatasets().contains(S("RMDBDataSet4")));
+    }
+
+    // the mark picker opened from the sheet leaves the marks typed so far; leaving the mark box
+    // for another control with an unknown name empties them
+    void openingTheMarkPickerKeepsTypedMarks() {
+        registerCatalogueCommands();
+        ExportEditor *e = open(ExportKind::Order);
+        OrderSheet *sheet = nullptr;
+        onOrderSheetOpen = [&](OrderSheet *s) { sheet = s; };
+        e->customerOrderAction->trigger();
+        QVERIFY(sheet);
+        sheet->show();
+        sheet->activateWindow();
+        QApplication::setActiveWindow(sheet);
+        QVERIFY(QTest::qWaitForWindowActive(sheet));
+        sheet->Memo2->setFocus(Qt::MouseFocusReason);
+        QTest::keyClicks(sheet->Memo2, S("TYPED FRONT"));
+        sheet->Edit5->setFocus(Qt::MouseFocusReason);
+        QTest::keyClicks(sheet->Edit5, S("NEW"));
+        QTest::mouseDClick(sheet->Edit5, Qt::LeftButton);
+        QPointer<TFrmark> picker = sheet->findChild<TFrmark *>();
+        QVERIFY(picker);
+        QVERIFY(!sheet->isEnabled());
+        QCOMPARE(sheet->Memo2->toPlainText(), S("TYPED FRONT"));
+        picker->close();
+        QTRY_VERIFY(!picker);
+        QVERIFY(sheet->isEnabled());
+        QCOMPARE(sheet->Memo2->toPlainText(), S("TYPED FRONT"));
+        // a real exit with a name of no template
+        activateSheet(sheet);
+        sheet->Edit5->setFocus(Qt::MouseFocusReason);
+        QTest::keyClick(sheet->Edit5, Qt::Key_Tab);
+        QCOMPARE(sheet->Memo2->toPlainText(), QString());
+        sheet->close();
+    }
+
+    // the sheet's delivery date is the order's: without the modify right its double click changes
+    // nothing
+    void sheetDeliveryDateNeedsTheModifyRight() {
+        c().exec(S("insert into oprhto (opno, tablename, ctablename, r, a, w, d, h, z) values "
+                   "('007', :t, :t, :y, :y, :n, :y, :y, :y)"),
+                 {{"t", exportWindow(ExportKind::Order).editorRights}, {"y", true}, {"n", false}});
+        ExportEditor *e = open(ExportKind::Order, S("007"));
+        OrderSheet *sheet = nullptr;
+        onOrderSheetOpen = [&](OrderSheet *s) { sheet = s; };
+        e->customerOrderAction->trigger();
+        QVERIFY(sheet);
+        sheet->show();
+        bool asked = false;
+        test::onModal([&](QWidget *w) {
+            auto *picker = qobject_cast<Tfrpickdate *>(w);
+            if (!picker)
+                return;
+            asked = true;
+            picker->Calendar1->setSelectedDate(QDate(2026, 4, 9));
+            picker->OkBtn->click();
+        });
+        QTest::mouseDClick(sheet->Edit4, Qt::LeftButton);
+        QTest::qWait(100);
+        QVERIFY(!asked);
+        QCOMPARE(c().scalar(S("select outdate from planlist where intno = '0000000001'")).toDate(), QDate(2026, 1, 5));
+        QCOMPARE(sheet->Edit4->text(), dateToText(QDate(2026, 1, 5)));
+        sheet->close();
+        // let the waiting answer give up before the next test
+        QTest::qWait(5100);
+    }
+
+    // a line added and not filled yet is not the sheet's line, on either engine
+    void sheetWorksOnTheLastFilledLine() {
+        c().exec(S("insert into plandetail (intno, mainintno) values ('0000000099', '0000000001')"));
+        ExportEditor *e = open(ExportKind::Order);
+        e->lines()->locate(S("intno"), S("0000000011"));
+        OrderSheet *sheet = nullptr;
+        onOrderSheetOpen = [&](OrderSheet *s) { sheet = s; };
+        e->customerOrderAction->trigger();
+        QVERIFY(sheet);
+        QCOMPARE(sheet->Edit1->text(), S("0000000011"));
+        QCOMPARE(sheet->Edit7->text(), S("茶杯"));
+        sheet->Memo2->setPlainText(S("FRONT"));
+        ExportPrintHooks::preview = [](QWidget *, report::Report &) {};
+        sheet->returnClick();
+        QCOMPARE(c().scalar(S("select rmark from plandetail where intno = '0000000011'")).toString(), S("FRONT"));
     }
 };
 

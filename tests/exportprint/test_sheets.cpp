@@ -31,6 +31,18 @@ protected:
     }
 };
 
+// A line added and not filled yet has no codes: it comes first on either engine, so the sheet's
+// line is the last filled one.
+TEST_F(OrderSheets, BlankLineComesFirstOnEitherEngine) {
+    c.exec("insert into plandetail (intno, mainintno) values ('0000000099', '0000000001')");
+    const OrderSheetData d = customerSheetData(c, QStringLiteral("0000000001"));
+    ASSERT_EQ(d.lines->rowCount(), 4);
+    EXPECT_EQ(cell(*d.lines, 0, "intno").toString(), QStringLiteral("0000000099"));
+    EXPECT_EQ(d.lastLine, b1);
+    const OrderSheetData f = factorySheetData(c, QStringLiteral("0000000001"), QStringLiteral("A"));
+    EXPECT_EQ(f.lastLine, a2);
+}
+
 TEST_F(OrderSheets, FactorySheetHoldsOnlyItsManufacturerAtFactoryPricesAndLeavesTheOrderAlone) {
     const QStringList before = snapshot();
     const OrderSheetData d = factorySheetData(c, QStringLiteral("0000000001"), QStringLiteral("A"));

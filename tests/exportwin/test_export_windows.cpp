@@ -54,7 +54,7 @@ void seed(Connection &c) {
     c.exec(S("insert into customer (intno, id, name, persondeal, hbzl, sprate) values "
              "('000002', 'C02', 'Bee', 'Ann', 'EUR', 7.25)"));
     c.exec(S("insert into provider (intno, id, name) values ('000001', 'P01', '丙厂')"));
-    c.exec(S("insert into hbzl (name, hbhl) values ('USD', 6.5)"));
+    c.exec(S("insert into hbzl (intno, name, hbhl) values ('1', 'USD', 6.5)"));
     c.exec(
         S("insert into product (intno, gsbh, barcode, sphh, spmc, pvintno, sl_s, sl, dj, dj_j, spds, sptj) "
           "values ('0000000001', 'G1', '690', 'H1', '茶杯', '000001', 10, 500, 5, 3, 'PCS', 0.1)"));
@@ -631,11 +631,13 @@ private slots:
         p->pickClick();
         QCOMPARE(m_prompts.questions.last(), S("是否将计算报价替换该产品单价?"));
         QCOMPARE(e->lines()->value(S("dj")).toDouble(), 1.435);
-        // a zero volume is refused, the shown figures stay
+        // a zero volume is refused and the figures of the last calculation go, so that 选取报价
+        // has nothing to write
         p->esptj->setText(S("0"));
         p->calculateClick();
         QCOMPARE(m_prompts.messages.last(), S("外箱材积、每箱装量和客户汇率不能为0!"));
-        QCOMPARE(p->espdjr->text(), S("10.908"));
+        QCOMPARE(p->espdjr->text(), QString());
+        QCOMPARE(p->espdjw->text(), QString());
         quitEditorAndList(e, l);
     }
 

@@ -167,7 +167,7 @@ ExportEditor::ExportEditor(Tfrdm &dm, ExportKind kind, QWidget *opener, bool fro
     addAction = add(QStringLiteral("添加&A"), {}, &ExportEditor::addLineClick);
     deleteAction = add(QStringLiteral("删除&D"), {}, &ExportEditor::deleteLineClick);
     refreshAction = add(QStringLiteral("刷新&R"), QStringLiteral("刷新"), &ExportEditor::refreshClick);
-    postAction = add(QStringLiteral("过帐&O"), q ? QStringLiteral("保存历史报价") : QString(),
+    postAction = add(QStringLiteral("过帐&O"), q ? QStringLiteral("保存历史报价") : (o ? QStringLiteral("过帐") : QString()),
                      &ExportEditor::postClick);
     if (s)
         reverseAction = add(QStringLiteral("冲数"), {}, &ExportEditor::reverseClick);
@@ -186,13 +186,14 @@ ExportEditor::ExportEditor(Tfrdm &dm, ExportKind kind, QWidget *opener, bool fro
     }
     copyAction =
         add(QStringLiteral("转抄"),
-            q ? QStringLiteral("转抄生成新报价单") : (s ? QStringLiteral("转抄生成新出货单") : QString()),
+            q ? QStringLiteral("转抄生成新报价单")
+              : (s ? QStringLiteral("转抄生成新出货单") : QStringLiteral("转抄生成新订货单")),
             &ExportEditor::copyClick);
     if (q)
         convertAction =
             add(QStringLiteral("转抄订单"), QStringLiteral("转抄生成新订货单"), &ExportEditor::convertClick);
     if (o)
-        convertAction = add(QStringLiteral("转抄出货"), {}, &ExportEditor::convertClick);
+        convertAction = add(QStringLiteral("转抄出货"), QStringLiteral("转抄生成出口单证"), &ExportEditor::convertClick);
     quitAction = add(QStringLiteral("退回&Q"), {}, &ExportEditor::quitClick);
 
     PageControl1 = new QTabWidget(this);
@@ -344,6 +345,7 @@ ExportEditor::ExportEditor(Tfrdm &dm, ExportKind kind, QWidget *opener, bool fro
 
     for (QLineEdit *e : m_edits)
         e->installEventFilter(this);
+    connect(Edit2, &QLineEdit::textChanged, this, [this] { Edit2Changed(); });
     DBGrid1->installEventFilter(this);
     DBGrid1->viewport()->installEventFilter(this);
     QList<QWidget *> arrows = {Edit1, Edit2, Edit3, Edit4, dateEdit, Edit9, Edit16, currencyEdit, rateEdit};
@@ -583,15 +585,14 @@ void ExportEditor::setEditable(bool on) {
         fields << rateEdit;
     for (QLineEdit *e : fields)
         e->setReadOnly(!on);
-    // the dates are changed through the picker
-    if (m_kind != ExportKind::Shipping)
-        dateEdit->setReadOnly(true);
     for (QAction *a : {addAction, deleteAction, refreshAction, voidAction})
         a->setVisible(on);
-    for (QWidget *page : {static_cast<QWidget *>(pricePage), static_cast<QWidget *>(termsPage),
-                          static_cast<QWidget *>(historyPage)})
+    for (QWidget *page : {static_cast<QWidget *>(pricePage), static_cast<QWidget *>(historyPage)})
         if (page && PageControl1->indexOf(page) >= 0)
             PageControl1->setTabVisible(PageControl1->indexOf(page), on);
+    // the terms of a read-only shipping document stay readable
+    if (termsPage)
+        termsPage->setReadOnlyPage(!on);
 }
 
 void ExportEditor::locateHeader() {
@@ -624,8 +625,7 @@ void ExportEditor::openLines(bool existing) {
     resetToSelect(m_lines,
                   QStringLiteral("select * from %1 where mainintno=:p1").arg(exportKind(m_kind).lineTable), false);
     if (existing)
-        m_lines->addSql(m_kind == ExportKind::Order ? QStringLiteral("order by pvid,gsbh,intno")
-                                                    : QStringLiteral("order by gsbh,intno"));
+        m_lines->addSql(exportLineOrder(m_kind));
     else
         m_lines->addSql(QStringLiteral("order by intno"));
     m_lines->setParam(QStringLiteral("p1"), m_docNo);
@@ -911,6 +911,13 @@ void ExportEditor::gridDblClick() {
     }
     // the catalogue is found by its class name and fills the current line through the line interface
     pickerOpening(session(), exportWindow(m_kind).callerCode);
+    // one catalogue at a time: a second would share its list and empty it on closing
+    if (auto *open = qobject_cast<QWidget *>(WindowRegistry::instance().find(QStringLiteral("TFrkcsp")))) {
+        open->show();
+        open->raise();
+        open->activateWindow();
+        return;
+    }
     if (!CommandTable::instance().run(QStringLiteral("TFrkcsp"), this))
         session().CallerCode = 0;
 }
@@ -922,10 +929,19 @@ void ExportEditor::openCustomerPicker() {
     if (m_kind == ExportKind::Order)
         Edit2->setFocus();
     auto *w = new TFrcustomer(m_dm, this);
+    m_customerPicker = w;
     m_dm.Aqcustomer->close();
     m_dm.Aqcustomer->setSql(QStringLiteral("SELECT * from customer"));
     m_dm.Aqcustomer->open();
     w->show();
+}
+
+void ExportEditor::Edit2Changed() {
+    // the code written by the customer picker is looked up at once, as leaving the box would;
+    // typing into the box (which marks it modified) is looked up when it is left
+    if (!m_customerPicker || Edit2->isModified() || EditMode == F)
+        return;
+    guarded([this] { Edit2Exit(); });
 }
 
 void ExportEditor::openEmployeePicker() {
@@ -970,11 +986,26 @@ void ExportEditor::openHistoryBrowser() {
         setEnabled(true);
         session().CallerCode = 0;
         m_dm.Aqcproduct->close();
+        return;
     }
+    // the prices stay out of sight there as they do in this editor
+    if (!m_mayAmounts)
+        for (QWidget *w : findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+            if (w->inherits("mx::TFrcproduct"))
+                for (QTableView *grid : w->findChildren<QTableView *>())
+                    if (auto *model = qobject_cast<DatasetModel *>(grid->model()); model && model->dataset() == m_dm.Aqcproduct)
+                        for (const char *f : {"dj_j", "dj"})
+                            if (const int col = model->columnOf(QString::fromLatin1(f)); col >= 0)
+                                grid->setColumnHidden(col, true);
 }
 
 QMenu *ExportEditor::makePopup() {
     auto *m = new QMenu(this);
+    // the export of the lines is not governed by the grid's rights; the prices are (exportLinesClick)
+    const QString excel = m_kind == ExportKind::Quotation ? QStringLiteral("导出报价单到EXCEL")
+                          : m_kind == ExportKind::Order   ? QStringLiteral("导出资料到EXCEL")
+                                                          : QStringLiteral("导出到EXCEL");
+    m->addAction(excel, this, [this] { guarded([this] { exportLinesClick(this); }); });
     if (m_kind == ExportKind::Quotation)
         m->addAction(QStringLiteral("到历史报价选取"), this, [this] {
              guarded([this] { openHistoryBrowser(); });
@@ -982,11 +1013,6 @@ QMenu *ExportEditor::makePopup() {
     m->addAction(QStringLiteral("到客户留底样品选取"), this, [this] {
          guarded([this] { openKeptSamplePicker(); });
      })->setEnabled(EditMode != F);
-    // the export of the lines is not governed by the grid's rights; the prices are (exportLinesClick)
-    const QString excel = m_kind == ExportKind::Quotation ? QStringLiteral("导出报价单到EXCEL")
-                          : m_kind == ExportKind::Order   ? QStringLiteral("导出资料到EXCEL")
-                                                          : QStringLiteral("导出到EXCEL");
-    m->addAction(excel, this, [this] { guarded([this] { exportLinesClick(this); }); });
     if (m_kind == ExportKind::Order) {
         m->addSeparator();
         const std::pair<const char *, QString> designs[] = {
@@ -1073,10 +1099,21 @@ void ExportEditor::postClick() {
         postExportDoc(m_dm.ADOCon, m_kind, m_docNo, boxes(), EditMode != F, session(), prompts());
     if (r.outcome != ExportOutcome::Cancelled)
         reloadDocument();
+    if (!r.lookupMessage.isEmpty())
+        inform(this, r.lookupMessage);
     if (!r.message.isEmpty())
         inform(this, r.message);
+    if (r.customerRefused)
+        selectCustomerCode();
     if (r.done())
         closeEditor();
+}
+
+void ExportEditor::selectCustomerCode() {
+    if (PageControl1->indexOf(firstPage) >= 0)
+        PageControl1->setCurrentWidget(firstPage);
+    Edit2->setFocus();
+    Edit2->selectAll();
 }
 
 void ExportEditor::reverseClick() {
@@ -1085,6 +1122,8 @@ void ExportEditor::reverseClick() {
     const ExportActionResult r = reverseShippingDoc(m_dm.ADOCon, m_docNo, Edit2->text(), prompts());
     if (!r.message.isEmpty())
         inform(this, r.message);
+    if (r.customerRefused)
+        selectCustomerCode();
     if (r.done()) {
         reloadDocument();
         closeEditor();
@@ -1204,6 +1243,7 @@ void ExportEditor::closeEvent(QCloseEvent *e) {
         m_dm.Aqcproduct->close();
         deleteEmptyExportLines(m_dm.ADOCon, m_kind, m_docNo);
     });
+    releasePrintOptions();
     e->accept();
 }
 

@@ -139,6 +139,8 @@ private:
     void locateHeader();
     void showTotals(double amount, double hjss, double hjsl, double hjtj, double hjmz, double hjzz);
     void showRecalc(const ExportRecalcResult &r);
+    void selectCustomerCode();
+    void Edit2Changed();
     void gridEnter();
     void moveGridCell(int row, int column);
     QSet<int> recalcColumns() const;
@@ -151,6 +153,7 @@ private:
     Dataset *m_lines;
     DatasetModel *m_model;
     QPointer<QWidget> m_opener;
+    QPointer<QWidget> m_customerPicker;
     bool m_fromList;
     QString m_docNo;
     bool m_allowClose = false;

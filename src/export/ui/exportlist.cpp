@@ -363,6 +363,15 @@ void ExportListWindow::quit1Click() {
 }
 
 void ExportListWindow::closeEvent(QCloseEvent *e) {
+    if (!isEnabled()) {
+        // the editor open over the list is left through its own 退回 first
+        if (QWidget *front = frontOwnedWindow(this)) {
+            front->raise();
+            front->activateWindow();
+        }
+        e->ignore();
+        return;
+    }
     m_closing = true;
     if (m_owner)
         m_owner->setEnabled(true);

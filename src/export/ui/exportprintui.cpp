@@ -32,6 +32,11 @@ void previewNow(QWidget *parent, report::Report &r) {
         report::previewReport(r, parent);
 }
 
+std::weak_ptr<report::DataSource> &boundOptions() {
+    static std::weak_ptr<report::DataSource> bound;
+    return bound;
+}
+
 // 刷新 before a print while the document may be changed
 void recalcBeforePrint(ExportEditor *e) {
     if (e->EditMode != QStringLiteral("F"))
@@ -45,6 +50,10 @@ void pointAtEditor(ExportEditor *e) {
     const double amount = e->dm().ADOCon.scalar(S("select amount from %1 where intno = :p1").arg(k.headerTable),
                                                 {{S("p1"), e->docNo()}}).toDouble();
     setAmountWords(report::RMReport1(), amount);
+    // the words of this document, also for one shown read-only that no recalculation wrote
+    std::shared_ptr<report::DataSource> options = optionsWithWords(e->dm().ADOCon, e->kind(), e->docNo());
+    reportDatasets().bind(report::reportDatasetName(4), options);
+    boundOptions() = options;
 }
 
 bool refuseNonAdministrator(ExportEditor *e) {
@@ -136,6 +145,14 @@ void exportLinesClick(ExportEditor *e) {
     QGuiApplication::restoreOverrideCursor();
     // success is said once the file is there
     inform(e, ok ? ExportPrintMsg::ExcelDone : error);
+}
+
+void releasePrintOptions() {
+    const QString name = report::reportDatasetName(4);
+    const std::shared_ptr<report::DataSource> bound = boundOptions().lock();
+    if (bound && reportDatasets().sharedSource(name) == bound)
+        reportDatasets().unbind(name);
+    boundOptions().reset();
 }
 
 void customerSheetClick(ExportEditor *e) { openOrderSheet(e, false); }

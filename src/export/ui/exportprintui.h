@@ -37,5 +37,7 @@ void exportLinesClick(ExportEditor *e);
 // 客户订单 / 厂家定单
 void customerSheetClick(ExportEditor *e);
 void factorySheetClick(ExportEditor *e);
+// The options copy with an editor's words goes with the editor, so no later print reads it.
+void releasePrintOptions();
 
 } // namespace mx

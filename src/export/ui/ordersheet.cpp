@@ -6,6 +6,7 @@
 #include "data/dm.h"
 #include "exportdetail.h"
 #include "exportprintui.h"
+#include "kit/ui/documentwindow.h"
 #include "report/engine.h"
 #include "report/reportfiles.h"
 #include "report/ui/preview.h"
@@ -72,7 +73,9 @@ public:
                 return true;
             }
         }
-        if (o == m_s->Edit5 && e->type() == QEvent::FocusOut)
+        // the box left for another control; not the focus lost when the sheet disables itself
+        // under the mark picker, or when another window comes to the front
+        if (o == m_s->Edit5 && e->type() == QEvent::FocusOut && m_s->Edit5->isEnabled() && leavesForControl(e))
             m_s->guarded([this] { m_s->Edit5Exit(); });
         return false;
     }
@@ -281,10 +284,13 @@ void OrderSheet::Edit5DblClick() {
     if (!askMark) {
         setEnabled(false);
         if (CommandTable::instance().run(S("TFrmark"), this)) {
+            // the template is taken when the picker wrote a name; closed without a pick, the marks
+            // typed so far stay
+            const QString before = Edit5->text();
             for (QWidget *w : findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
                 if (w->inherits("mx::TFrmark"))
-                    connect(w, &QObject::destroyed, this, [this] {
-                        if (!Edit5->text().isEmpty())
+                    connect(w, &QObject::destroyed, this, [this, before] {
+                        if (!Edit5->text().isEmpty() && Edit5->text() != before)
                             Edit5Exit();
                     });
             return;
@@ -357,6 +363,9 @@ SheetStore OrderSheet::collect(bool toOptions) const {
 }
 
 void OrderSheet::Edit4DblClick() {
+    // the delivery date is the order's: changed only with the right to modify it
+    if (!mayStore())
+        return;
     if (!pickDateInto(Edit4))
         return;
     if (m_editor && m_editor->outDateEdit)

@@ -180,10 +180,13 @@ QuotePricePage::QuotePricePage(ExportEditor *editor) : QWidget(editor), m_editor
             if (!m_filling)
                 guarded([this] { calculateClick(); });
         });
-    connect(cbhbzl, &QComboBox::currentTextChanged, this, [this, guarded] {
-        if (!m_filling)
-            guarded([this] { currencyChanged(); });
+    // the currency is looked up once it is chosen from the list or the box is left, not while a
+    // name is being typed
+    connect(cbhbzl, &QComboBox::activated, this, [this, guarded] {
+        m_currencyLookedUp = cbhbzl->currentText();
+        guarded([this] { currencyChanged(); });
     });
+    cbhbzl->installEventFilter(this);
     connect(Cbhjtype, &QComboBox::currentTextChanged, this, [this] { containerChanged(); });
 }
 
@@ -197,6 +200,7 @@ void QuotePricePage::showPage() {
         return;
     m_filling = true;
     cbhbzl->setCurrentText(m_editor->currencyEdit->text());
+    m_currencyLookedUp = cbhbzl->currentText();
     m_filling = false;
     ehbhl->setText(m_editor->rateEdit->text());
     edj_j->setText(fixed(lines->value(QStringLiteral("dj_j")).toDouble(), 3));
@@ -227,6 +231,9 @@ void QuotePricePage::calculateClick() {
         return;
     const QuotePricingResult r = computeQuotePricing(input());
     if (r.refused) {
+        // no figures of an earlier line stay behind for 选取报价 to write
+        for (QLineEdit *e : resultBoxes())
+            e->clear();
         inform(m_editor, r.message);
         return;
     }
@@ -294,7 +301,18 @@ void QuotePricePage::containerChanged() {
         epctj->setText(*it);
 }
 
+QList<QLineEdit *> QuotePricePage::resultBoxes() const {
+    return {epchyhj, epcss,  epccbjr, epcscbjr, Esphyr, espcbjr, espdjr, epcdjr, epccbjw, epcscbjw, espcbjw,
+            espdjw,  epcdjw, esphyw,  Edit18,   Edit19, Edit20,  Edit21, Edit22, Edit23,  Edit24,   Edit25,
+            Edit26};
+}
+
 bool QuotePricePage::eventFilter(QObject *o, QEvent *e) {
+    if (e->type() == QEvent::FocusOut && o == cbhbzl && !m_filling && cbhbzl->currentText() != m_currencyLookedUp &&
+        isVisible()) {
+        m_currencyLookedUp = cbhbzl->currentText();
+        runGuarded(m_editor, "Tfrbjdetail", [this] { currencyChanged(); });
+    }
     if (e->type() == QEvent::FocusOut) {
         // the rate, the container volume and the four costs are never left empty
         for (QLineEdit *x : {ehbhl, epctj, epcyh, epcbgh, epcbsh, epcqth})

@@ -39,8 +39,10 @@ protected:
 
 private:
     bool posted() const;
+    QList<QLineEdit *> resultBoxes() const;
     ExportEditor *m_editor;
     bool m_filling = false;
+    QString m_currencyLookedUp; // the name last looked up or taken from the quotation
 };
 
 } // namespace mx

@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QSqlQuery>
+#include <QToolButton>
 
 namespace mx {
 
@@ -72,13 +73,33 @@ ShippingTermsPage::ShippingTermsPage(ExportEditor *editor) : QWidget(editor), m_
             if (b.kind == 'n' || b.kind == 'd' || b.kind == 'D')
                 e->setValidator(digits);
             m_boxes.insert(name, e);
+            if (b.kind != 'r' && b.kind != 'd')
+                m_typed << e;
             w = e;
         }
         w->setObjectName(name);
         w->installEventFilter(this);
         m_order << w;
         grid->addWidget(new QLabel(QString::fromUtf8(b.caption), this), i % perColumn, (i / perColumn) * 2);
-        grid->addWidget(w, i % perColumn, (i / perColumn) * 2 + 1);
+        QWidget *cell = w;
+        if (b.kind == 'd' || b.kind == 'D') {
+            // "…" beside a date box opens the date picker, as its double click does
+            cell = new QWidget(this);
+            auto *h = new QHBoxLayout(cell);
+            h->setContentsMargins(0, 0, 0, 0);
+            h->setSpacing(1);
+            h->addWidget(w, 1);
+            auto *dots = new QToolButton(cell);
+            dots->setText(QStringLiteral("…"));
+            dots->setObjectName(name == QLatin1String("Ebilldate")    ? QStringLiteral("SpeedButton4")
+                                : name == QLatin1String("Eoutdate") ? QStringLiteral("SpeedButton5")
+                                                                      : QStringLiteral("SpeedButton6"));
+            h->addWidget(dots);
+            m_dateButtons << dots;
+            auto *box = static_cast<QLineEdit *>(w);
+            connect(dots, &QToolButton::clicked, this, [this, box] { pickDate(box); });
+        }
+        grid->addWidget(cell, i % perColumn, (i / perColumn) * 2 + 1);
         ++i;
     }
     Cbtrademeans = findChild<QComboBox *>(QStringLiteral("Cbtrademeans"));
@@ -246,16 +267,39 @@ bool ShippingTermsPage::eventFilter(QObject *o, QEvent *e) {
         if (le && (le->objectName() == QLatin1String("Ebilldate") ||
                    le->objectName() == QLatin1String("Eoutdate") ||
                    le->objectName() == QLatin1String("Einviddate"))) {
-            runGuarded(m_editor, "Tfroutwdetail", [le] {
-                const bool ro = le->isReadOnly();
-                le->setReadOnly(false);
-                pickDateInto(le);
-                le->setReadOnly(ro);
-            });
+            pickDate(le);
             return true;
         }
     }
     return QWidget::eventFilter(o, e);
+}
+
+void ShippingTermsPage::pickDate(QLineEdit *box) {
+    if (m_readOnly)
+        return;
+    runGuarded(m_editor, "Tfroutwdetail", [box] {
+        const bool ro = box->isReadOnly();
+        box->setReadOnly(false);
+        try {
+            pickDateInto(box);
+        } catch (...) {
+            box->setReadOnly(ro);
+            throw;
+        }
+        box->setReadOnly(ro);
+    });
+}
+
+void ShippingTermsPage::setReadOnlyPage(bool readOnly) {
+    // a posted document's terms stay readable; nothing on the page changes them
+    m_readOnly = readOnly;
+    for (QLineEdit *e : m_typed)
+        e->setReadOnly(readOnly);
+    for (QComboBox *c : {Cbtrademeans, Cbpaymeans, Cbhjtype, Cbhbzl})
+        c->setEnabled(!readOnly);
+    for (QToolButton *b : m_dateButtons)
+        b->setEnabled(!readOnly);
+    Button1->setVisible(!readOnly);
 }
 
 } // namespace mx

@@ -7,6 +7,7 @@
 class QComboBox;
 class QLineEdit;
 class QPushButton;
+class QToolButton;
 
 namespace mx {
 
@@ -23,6 +24,11 @@ public:
     void Button2Click();  // 取消
     void CbhbzlChange();
     ShippingTermsValues values() const;
+    // The date picker into a date box (its double click and its "…" button).
+    void pickDate(QLineEdit *box);
+    // Read-only: the terms shown, no box, list or date picker changes them, 确定 hidden.
+    void setReadOnlyPage(bool readOnly);
+    bool readOnlyPage() const { return m_readOnly; }
 
     // the boxes by name (Eintno ... Eemployee, Cbtrademeans, Cbpaymeans, Cbhjtype, Cbhbzl)
     QLineEdit *box(const QString &name) const { return m_boxes.value(name); }
@@ -38,7 +44,10 @@ private:
     ExportEditor *m_editor;
     QHash<QString, QLineEdit *> m_boxes;
     QList<QWidget *> m_order;
+    QList<QLineEdit *> m_typed; // the boxes typed into
+    QList<QToolButton *> m_dateButtons; // SpeedButton4/5/6
     bool m_filling = false;
+    bool m_readOnly = false;
 };
 
 } // namespace mx

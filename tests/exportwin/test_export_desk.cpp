@@ -1,0 +1,613 @@
+// The export editors and lists used as an office uses them: through their buttons, keys, double
+// clicks and close boxes, as operators with full and with partial rights.
+#include "data/dataset.h"
+#include "data/datasetmodel.h"
+#include "data/dm.h"
+#include "export/ui/bjdetail.h"
+#include "export/ui/bjlist.h"
+#include "export/ui/exportrows.h"
+#include "export/ui/outwdetail.h"
+#include "export/ui/outwlist.h"
+#include "export/ui/plandetail.h"
+#include "export/ui/planlist.h"
+#include "export/ui/pricepage.h"
+#include "export/ui/termspage.h"
+#include "catalogue/ui/kcsp.h"
+#include "catalogue/ui/register.h"
+#include "partners/ui/cproduct.h"
+#include "partners/ui/customer.h"
+#include "partners/ui/register.h"
+#include "shell/dateformat.h"
+#include "shell/session.h"
+#include "shell/ui/commands.h"
+#include "shell/ui/pickdate.h"
+#include "support/docwindows.h"
+#include "support/modal.h"
+#include "support/testhome.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QToolBar>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace mx;
+
+namespace {
+
+QString S(const char *s) { return QString::fromUtf8(s); }
+
+void seed(Connection &c) {
+    c.exec(S("update config set picpath = 'host'"));
+    c.exec(S("insert into customer (intno, id, name, persondeal, tel, hbzl, sprate) values "
+             "('000001', '000001', 'ACME', 'Tom', 'T-1', 'USD', 6.5)"));
+    // a customer whose code is not its internal number
+    c.exec(S("insert into customer (intno, id, name, persondeal, tel, hbzl, sprate) values "
+             "('000002', '1001', 'Bee', 'Ann', 'T-2', 'EUR', 7.25)"));
+    c.exec(S("insert into provider (intno, id, name) values ('000001', 'P01', '丙厂')"));
+    c.exec(S("insert into hbzl (intno, name, hbhl) values ('1', 'USD', 6.5)"));
+    c.exec(S("insert into hbzl (intno, name, hbhl) values ('2', 'EUR', 7.75)"));
+    c.exec(S("insert into product (intno, gsbh, barcode, sphh, spmc, pvintno, sl_s, sl, dj, dj_j, spds, sptj) "
+             "values ('0000000001', 'G1', '690', 'H1', '茶杯', '000001', 10, 500, 5, 3, 'PCS', 0.1)"));
+}
+
+using test::closeLater;
+
+ExportEditor *editorOf(QWidget *opener) { return test::visibleChildOf<ExportEditor>(opener); }
+
+ExportListWindow *showList(Tfrdm &dm, QWidget *main, ExportKind kind) {
+    test::prepareList(dm, kind);
+    ExportListWindow *l = createExportList(dm, kind, main);
+    l->show();
+    return l;
+}
+
+// 新开单 of the kind's list.
+ExportEditor *newFromList(Tfrdm &dm, QWidget *main, ExportKind kind, ExportListWindow *&list) {
+    list = showList(dm, main, kind);
+    list->ToolButton5->trigger();
+    return editorOf(list);
+}
+
+// 明细单 on a document of the list.
+ExportEditor *openFromList(Tfrdm &dm, QWidget *main, ExportKind kind, const QString &no, ExportListWindow *&list) {
+    list = showList(dm, main, kind);
+    list->dataset()->locate(S("intno"), no);
+    list->detail->trigger();
+    return editorOf(list);
+}
+
+void click(QToolBar *bar, QAction *a) {
+    QWidget *w = bar->widgetForAction(a);
+    QVERIFY(w && w->isVisible() && w->isEnabled());
+    QTest::mouseClick(w, Qt::LeftButton);
+}
+
+void activate(QWidget *w) {
+    w->activateWindow();
+    QApplication::setActiveWindow(w);
+    QVERIFY(QTest::qWaitForWindowActive(w));
+}
+
+// Types into a box as the operator does: click in, select what is there, type, then Tab away.
+void typeInto(QLineEdit *box, const QString &text, bool leave = true) {
+    box->setFocus(Qt::MouseFocusReason);
+    box->selectAll();
+    QTest::keyClicks(box, text);
+    if (leave)
+        QTest::keyClick(box, Qt::Key_Tab);
+    QApplication::processEvents();
+}
+
+// A line for the sample G1 through the line-entry box.
+void enterSample(ExportEditor *e) {
+    typeInto(e->Edit12, S("G1"), false);
+    QTest::keyClick(e->Edit12, Qt::Key_Return);
+}
+
+void quitBoth(ExportEditor *e, ExportListWindow *l) {
+    click(e->ToolBar1, e->quitAction);
+    closeLater();
+    l->close();
+    closeLater();
+}
+
+void grantAllBut(Connection &c, const QString &table, const char *missing) {
+    QVariantMap p{{S("t"), table}, {S("y"), true}};
+    QString sql = S("insert into oprhto (opno, tablename, ctablename, r, a, w, d, h, z) values ('007', :t, :t");
+    for (const char *f : {"r", "a", "w", "d", "h", "z"}) {
+        sql += QString::fromLatin1(f) == QString::fromLatin1(missing) ? S(", :n") : S(", :y");
+    }
+    p.insert(S("n"), false);
+    c.exec(sql + S(")"), p);
+}
+
+} // namespace
+
+class ExportDesk : public QObject {
+    Q_OBJECT
+    test::RecordingPrompts m_prompts;
+
+private slots:
+    void init() { test::beginWindowTest(m_prompts); }
+    void cleanup() {
+        closeLater();
+        test::endWindowTest();
+    }
+
+    // the list's close box while its editor is open: the list stays, the editor keeps its work
+    void listRefusesToCloseUnderItsEditor() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        seed(dm.ADOCon);
+        QWidget main;
+        for (ExportKind k : {ExportKind::Quotation, ExportKind::Order, ExportKind::Shipping}) {
+            ExportListWindow *l = nullptr;
+            ExportEditor *e = newFromList(dm, &main, k, l);
+            QVERIFY(e);
+            QPointer<ExportEditor> alive(e);
+            const QString no = e->docNo();
+            typeInto(e->Edit9, S("typed note"), false);
+            QVERIFY(!l->isEnabled());
+            QVERIFY(!l->close());
+            closeLater();
+            QVERIFY(alive && alive->isVisible());
+            QVERIFY(l->isVisible());
+            QCOMPARE(e->Edit9->text(), S("typed note"));
+            QCOMPARE(session().CurrentDocNo, no);
+            enterSample(e);
+            quitBoth(e, l);
+            QVERIFY(!l->isVisible());
+            QCOMPARE(dm.ADOCon.scalar(S("select remark from %1 where intno = :p1").arg(exportKind(k).headerTable),
+                                      {{S("p1"), no}})
+                         .toString(),
+                     S("typed note"));
+        }
+    }
+
+    // customers whose code is not their internal number are quoted, ordered and shipped; a code
+    // that names nobody is refused with the lookup's message first and the code selected
+    void customerByCodePostsInEveryEditor() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        Connection &c = dm.ADOCon;
+        seed(c);
+        QWidget main;
+        for (ExportKind k : {ExportKind::Quotation, ExportKind::Order, ExportKind::Shipping}) {
+            ExportListWindow *l = nullptr;
+            ExportEditor *e = newFromList(dm, &main, k, l);
+            activate(e);
+            const QString no = e->docNo();
+            enterSample(e);
+            typeInto(e->Edit2, S("X9"));
+            m_prompts.messages.clear();
+            click(e->ToolBar1, e->postAction);
+            const QString refusal = k == ExportKind::Quotation ? S("查无此客户号,不能保存！") : S("查无此客户号,不能过帐！");
+            if (k == ExportKind::Order)
+                QCOMPARE(m_prompts.messages, QStringList{S("查无此客户号！")});
+            else
+                QCOMPARE(m_prompts.messages, (QStringList{S("查无此客户号！"), refusal}));
+            QVERIFY(e->isVisible());
+            QCOMPARE(e->Edit2->selectedText(), S("X9"));
+            QVERIFY(!c.scalar(S("select pass from %1 where intno = :p1").arg(exportKind(k).headerTable),
+                              {{S("p1"), no}})
+                         .toBool());
+            typeInto(e->Edit2, S("1001"));
+            QCOMPARE(e->Edit3->text(), S("Bee"));
+            m_prompts.messages.clear();
+            click(e->ToolBar1, e->postAction);
+            QVERIFY2(m_prompts.messages.isEmpty(), qPrintable(m_prompts.messages.join(' ')));
+            closeLater();
+            QVERIFY(!editorOf(l));
+            QVERIFY(c.scalar(S("select pass from %1 where intno = :p1").arg(exportKind(k).headerTable),
+                             {{S("p1"), no}})
+                        .toBool());
+            QCOMPARE(c.scalar(S("select customerintno from %1 where intno = :p1").arg(exportKind(k).headerTable),
+                              {{S("p1"), no}})
+                         .toString(),
+                     S("000002"));
+            l->close();
+            closeLater();
+        }
+        QCOMPARE(c.scalar(S("select count(*) from cproduct where cuintno = '000002'")).toInt(), 1);
+    }
+
+    // an order saved with an empty delivery date opens again, recalculates and posts, and no
+    // English text reaches the operator
+    void orderWithoutDeliveryDateReopens() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        Connection &c = dm.ADOCon;
+        seed(c);
+        QWidget main;
+        ExportListWindow *l = nullptr;
+        ExportEditor *e = newFromList(dm, &main, ExportKind::Order, l);
+        activate(e);
+        const QString no = e->docNo();
+        typeInto(e->Edit2, S("000001"));
+        enterSample(e);
+        e->outDateEdit->setFocus(Qt::MouseFocusReason);
+        e->outDateEdit->selectAll();
+        QTest::keyClick(e->outDateEdit, Qt::Key_Delete);
+        QVERIFY(isEmptyDateText(e->outDateEdit->text()));
+        quitBoth(e, l);
+        QVERIFY(c.scalar(S("select outdate from planlist where intno = :p1"), {{S("p1"), no}}).isNull());
+        m_prompts.messages.clear();
+        e = openFromList(dm, &main, ExportKind::Order, no, l);
+        QVERIFY(e);
+        activate(e);
+        QVERIFY2(m_prompts.messages.isEmpty(), qPrintable(m_prompts.messages.join(' ')));
+        QCOMPARE(e->amountBox->text(), S("50.00"));
+        enterSample(e);
+        click(e->ToolBar1, e->refreshAction);
+        QVERIFY2(m_prompts.messages.isEmpty(), qPrintable(m_prompts.messages.join(' ')));
+        click(e->ToolBar1, e->postAction);
+        QVERIFY2(m_prompts.messages.isEmpty(), qPrintable(m_prompts.messages.join(' ')));
+        QVERIFY(c.scalar(S("select pass from planlist where intno = :p1"), {{S("p1"), no}}).toBool());
+        QVERIFY(c.scalar(S("select outdate from planlist where intno = :p1"), {{S("p1"), no}}).isNull());
+        l->close();
+        closeLater();
+    }
+
+    // 见客报价: a refused 计算报价 leaves no figures for 选取报价; the currency is looked up once
+    // the box is left, not while the name is typed
+    void visitingPriceRefusalAndCurrencyLookup() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        Connection &c = dm.ADOCon;
+        seed(c);
+        c.exec(S("update product set dj_j = 10, sl_s = 24, sptj = 0.1 where gsbh = 'G1'"));
+        QWidget main;
+        ExportListWindow *l = nullptr;
+        ExportEditor *e = newFromList(dm, &main, ExportKind::Quotation, l);
+        activate(e);
+        enterSample(e);
+        typeInto(e->currencyEdit, S("USD"));
+        typeInto(e->rateEdit, S("7.60"));
+        e->PageControl1->setCurrentWidget(e->pricePage);
+        QuotePricePage *p = e->pricePage;
+        QCOMPARE(p->espdjw->text(), S("1.435"));
+        // a line without volume: refused, and nothing left to pick
+        click(e->ToolBar1, e->addAction);
+        c.exec(S("update bjdetail set dj = 9, sptj = 0 where intno = :p1"), {{S("p1"), e->currentLineKey()}});
+        e->lines()->refresh();
+        e->lines()->last();
+        e->PageControl1->setCurrentWidget(e->firstPage);
+        m_prompts.messages.clear();
+        e->PageControl1->setCurrentWidget(e->pricePage);
+        QCOMPARE(m_prompts.messages, QStringList{S("外箱材积、每箱装量和客户汇率不能为0!")});
+        QCOMPARE(p->espdjw->text(), QString());
+        QCOMPARE(p->espdjr->text(), QString());
+        QTest::mouseClick(p->pickButton, Qt::LeftButton);
+        QCOMPARE(c.scalar(S("select dj from bjdetail where intno = :p1"), {{S("p1"), e->currentLineKey()}}).toDouble(), 9.0);
+        // the currency typed letter by letter, then left
+        m_prompts.messages.clear();
+        p->cbhbzl->setFocus(Qt::MouseFocusReason);
+        p->cbhbzl->lineEdit()->selectAll();
+        QTest::keyClicks(p->cbhbzl, S("EUR"));
+        QVERIFY2(m_prompts.messages.isEmpty(), qPrintable(m_prompts.messages.join(' ')));
+        QTest::keyClick(p->cbhbzl, Qt::Key_Tab);
+        QVERIFY2(m_prompts.messages.isEmpty(), qPrintable(m_prompts.messages.join(' ')));
+        QCOMPARE(p->ehbhl->text(), S("7.75"));
+        // an unknown name is said once, when left
+        p->cbhbzl->setFocus(Qt::MouseFocusReason);
+        p->cbhbzl->lineEdit()->selectAll();
+        QTest::keyClicks(p->cbhbzl, S("XYZ"));
+        QTest::keyClick(p->cbhbzl, Qt::Key_Tab);
+        QCOMPARE(m_prompts.messages, QStringList{S("查无此货币名,请重新录入！")});
+        QCOMPARE(p->ehbhl->text(), S("7.75"));
+        e->PageControl1->setCurrentWidget(e->firstPage);
+        quitBoth(e, l);
+    }
+
+    // a posted shipping document keeps its terms page, read-only
+    void postedShippingTermsStayReadable() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        Connection &c = dm.ADOCon;
+        seed(c);
+        c.exec(S("insert into outwlist (intno, billdate, customerid, customerintno, customername, hph, bgport, pass, "
+                 "hbzl, hbhl) values ('2601000001', :d, '000001', '000001', 'ACME', 'INV-77', 'MV SEA', :t, 'USD', 6.5)"),
+               {{S("d"), c.toDb(QDate(2026, 1, 5))}, {S("t"), true}});
+        c.exec(S("insert into outwdetail (intno, mainintno, spmc, gsbh, ss, sl_s, dj, pass) values "
+                 "('0000000001', '2601000001', '茶杯', 'G1', 2, 10, 3, :t)"),
+               {{S("t"), true}});
+        QWidget main;
+        ExportListWindow *l = nullptr;
+        ExportEditor *e = openFromList(dm, &main, ExportKind::Shipping, S("2601000001"), l);
+        QVERIFY(e);
+        QCOMPARE(e->EditMode, S("F"));
+        const int tab = e->PageControl1->indexOf(e->termsPage);
+        QVERIFY(tab >= 0);
+        QVERIFY(e->PageControl1->isTabVisible(tab));
+        QTest::mouseClick(e->PageControl1->tabBar(), Qt::LeftButton, {},
+                          e->PageControl1->tabBar()->tabRect(tab).center());
+        QCOMPARE(e->PageControl1->currentWidget(), static_cast<QWidget *>(e->termsPage));
+        ShippingTermsPage *t = e->termsPage;
+        QCOMPARE(t->box(S("Ehph"))->text(), S("INV-77"));
+        QCOMPARE(t->box(S("Ebgport"))->text(), S("MV SEA"));
+        QVERIFY(t->box(S("Ehph"))->isReadOnly());
+        QVERIFY(t->box(S("Eyjl"))->isReadOnly());
+        QVERIFY(!t->Cbhbzl->isEnabled());
+        QVERIFY(!t->Button1->isVisible());
+        QVERIFY(!t->findChild<QToolButton *>(S("SpeedButton5"))->isEnabled());
+        if (const QString shot = qEnvironmentVariable("MX_TERMS_SHOT"); !shot.isEmpty()) {
+            e->resize(1100, 640);
+            QApplication::processEvents();
+            e->grab().save(shot);
+        }
+        QTest::mouseClick(t->Button2, Qt::LeftButton);
+        quitBoth(e, l);
+        QCOMPARE(c.scalar(S("select hph from outwlist")).toString(), S("INV-77"));
+    }
+
+    // the "…" buttons beside the three date boxes of the terms page
+    void termsDateButtons() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        Connection &c = dm.ADOCon;
+        seed(c);
+        QWidget main;
+        ExportListWindow *l = nullptr;
+        ExportEditor *e = newFromList(dm, &main, ExportKind::Shipping, l);
+        e->PageControl1->setCurrentWidget(e->termsPage);
+        ShippingTermsPage *t = e->termsPage;
+        const struct {
+            const char *button, *box;
+            QDate date;
+        } cases[] = {{"SpeedButton4", "Ebilldate", QDate(2026, 3, 4)},
+                     {"SpeedButton5", "Eoutdate", QDate(2026, 5, 6)},
+                     {"SpeedButton6", "Einviddate", QDate(2026, 7, 8)}};
+        for (const auto &k : cases) {
+            auto *b = t->findChild<QToolButton *>(S(k.button));
+            QVERIFY2(b, k.button);
+            QCOMPARE(b->text(), S("…"));
+            const QDate d = k.date;
+            test::onModal([d](QWidget *w) {
+                auto *picker = qobject_cast<Tfrpickdate *>(w);
+                if (!picker)
+                    return;
+                picker->Calendar1->setSelectedDate(d);
+                picker->OkBtn->click();
+            });
+            QTest::mouseClick(b, Qt::LeftButton);
+            QCOMPARE(t->box(S(k.box))->text(), dateToText(d));
+        }
+        if (const QString shot = qEnvironmentVariable("MX_TERMS_EDIT_SHOT"); !shot.isEmpty()) {
+            e->resize(1100, 640);
+            QApplication::processEvents();
+            e->grab().save(shot);
+        }
+        enterSample(e);
+        quitBoth(e, l);
+    }
+
+    // 报价日期 and 订货日期 typed while the document may be changed, checked when left
+    void documentDateTypedAndChecked() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        seed(dm.ADOCon);
+        QWidget main;
+        for (ExportKind k : {ExportKind::Quotation, ExportKind::Order}) {
+            ExportListWindow *l = nullptr;
+            ExportEditor *e = newFromList(dm, &main, k, l);
+            activate(e);
+            QCOMPARE(e->dateEdit->objectName(), k == ExportKind::Quotation ? S("Edit6") : S("Edit5"));
+            QVERIFY(!e->dateEdit->isReadOnly());
+            typeInto(e->Edit2, S("000001"));
+            m_prompts.messages.clear();
+            typeInto(e->dateEdit, S("2026-02-30"));
+            QCOMPARE(m_prompts.messages.join('|'), S("2026-02-30是无效日期!"));
+            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(e->dateEdit));
+            m_prompts.messages.clear();
+            typeInto(e->dateEdit, S("2026-02-27"));
+            QVERIFY(m_prompts.messages.isEmpty());
+            enterSample(e);
+            const QString no = e->docNo();
+            quitBoth(e, l);
+            QCOMPARE(dm.ADOCon.scalar(S("select billdate from %1 where intno = :p1").arg(exportKind(k).headerTable),
+                                      {{S("p1"), no}})
+                         .toDate(),
+                     QDate(2026, 2, 27));
+        }
+    }
+
+    // the grid's pop-up items in order for each kind, and the tool-bar hints of the order
+    void popupOrderAndHints() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        seed(dm.ADOCon);
+        QWidget main;
+        const QStringList want[] = {
+            {S("导出报价单到EXCEL"), S("到历史报价选取"), S("到客户留底样品选取")},
+            {S("导出资料到EXCEL"), S("到客户留底样品选取"), S("设计订货单"), S("设计客户订单"), S("设计厂家定单"),
+             S("订货单使用默认样式"), S("客户订单使用默认样式"), S("厂家定单使用默认样式")},
+            {S("导出到EXCEL"), S("到客户留底样品选取")}};
+        int i = 0;
+        for (ExportKind k : {ExportKind::Quotation, ExportKind::Order, ExportKind::Shipping}) {
+            ExportListWindow *l = nullptr;
+            ExportEditor *e = newFromList(dm, &main, k, l);
+            QStringList items;
+            {
+                std::unique_ptr<QMenu> m(e->makePopup());
+                for (QAction *a : m->actions())
+                    if (!a->isSeparator())
+                        items << a->text();
+            }
+            QCOMPARE(items, want[i++]);
+            if (k == ExportKind::Order) {
+                QCOMPARE(e->postAction->toolTip(), S("过帐"));
+                QCOMPARE(e->copyAction->toolTip(), S("转抄生成新订货单"));
+                QCOMPARE(e->convertAction->toolTip(), S("转抄生成出口单证"));
+            }
+            enterSample(e);
+            quitBoth(e, l);
+        }
+    }
+
+    // 到历史报价选取 without the amounts right of the quotation lines: no factory or selling prices
+    void historyBrowserHidesPricesWithoutTheAmountsRight() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        Connection &c = dm.ADOCon;
+        seed(c);
+        registerPartnersCommands();
+        c.exec(S("insert into cproduct (intno, cuintno, spintno, gsbh, sphh, spmc, dj, dj_j) values "
+                 "('0000000001', '000001', '0000000001', 'G1', 'H1', '茶杯', 4.5, 3.25)"));
+        grantAllBut(c, S("bjdetail"), "z");
+        session().OperatorNo = S("007");
+        QWidget main;
+        ExportListWindow *l = nullptr;
+        ExportEditor *e = newFromList(dm, &main, ExportKind::Quotation, l);
+        QVERIFY(!e->mayAmounts());
+        typeInto(e->Edit2, S("000001"));
+        enterSample(e);
+        {
+            std::unique_ptr<QMenu> m(e->makePopup());
+            QAction *pick = nullptr;
+            for (QAction *a : m->actions())
+                if (a->text() == S("到历史报价选取"))
+                    pick = a;
+            QVERIFY(pick && pick->isEnabled());
+            pick->trigger();
+        }
+        auto *browser = e->findChild<TFrcproduct *>();
+        QVERIFY(browser);
+        auto *model = qobject_cast<DatasetModel *>(browser->DBGrid2->model());
+        QVERIFY(model);
+        for (const char *f : {"dj_j", "dj"}) {
+            const int col = model->columnOf(S(f));
+            QVERIFY(col >= 0);
+            QVERIFY2(browser->DBGrid2->isColumnHidden(col), f);
+        }
+        QVERIFY(!browser->DBGrid2->isColumnHidden(model->columnOf(S("gsbh"))));
+        browser->close();
+        closeLater();
+        quitBoth(e, l);
+    }
+
+    // two double clicks in the grid: one catalogue, the one already open shown again
+    void oneCatalogueForTheEditor() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        seed(dm.ADOCon);
+        registerCatalogueCommands();
+        QWidget main;
+        for (ExportKind k : {ExportKind::Quotation, ExportKind::Order, ExportKind::Shipping}) {
+            ExportListWindow *l = nullptr;
+            ExportEditor *e = newFromList(dm, &main, k, l);
+            activate(e);
+            const QRect cell =
+                e->DBGrid1->visualRect(e->lineModel()->index(0, e->lineModel()->columnOf(S("spmc"))));
+            QTest::mouseClick(e->DBGrid1->viewport(), Qt::LeftButton, {}, cell.center());
+            QTest::mouseDClick(e->DBGrid1->viewport(), Qt::LeftButton, {}, cell.center());
+            QTRY_COMPARE(e->findChildren<TFrkcsp *>().size(), 1);
+            activate(e);
+            QTest::mouseClick(e->DBGrid1->viewport(), Qt::LeftButton, {}, cell.center());
+            QTest::mouseDClick(e->DBGrid1->viewport(), Qt::LeftButton, {}, cell.center());
+            closeLater();
+            QCOMPARE(e->findChildren<TFrkcsp *>().size(), 1);
+            QPointer<TFrkcsp> picker = e->findChild<TFrkcsp *>();
+            QVERIFY(picker->isVisible());
+            QCOMPARE(session().CallerCode, exportWindow(k).callerCode);
+            QVERIFY(picker->list()->isActive() && picker->list()->locate(S("gsbh"), S("G1")));
+            picker->DBGrid1DblClick();
+            QTRY_VERIFY(!picker);
+            QCOMPARE(e->lines()->value(S("gsbh")).toString(), S("G1"));
+            quitBoth(e, l);
+        }
+    }
+
+    // the customer picker fills the name and contact at once; picking the same customer again
+    // keeps the currency and the rate
+    void customerPickerFillsAtOnce() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        seed(dm.ADOCon);
+        QWidget main;
+        for (ExportKind k : {ExportKind::Quotation, ExportKind::Order, ExportKind::Shipping}) {
+            ExportListWindow *l = nullptr;
+            ExportEditor *e = newFromList(dm, &main, k, l);
+            activate(e);
+            for (int round = 0; round < 2; ++round) {
+                QTest::mouseClick(e->findChild<QToolButton *>(S("Edit2Button")), Qt::LeftButton);
+                auto *picker = e->findChild<TFrcustomer *>();
+                QVERIFY(picker);
+                // the customers of no group: listed plainly
+                dm.Aqcustomer->close();
+                dm.Aqcustomer->setSql(S("SELECT * from customer"));
+                dm.Aqcustomer->open();
+                QVERIFY(dm.Aqcustomer->locate(S("intno"), S("000002")));
+                picker->ToolButton7->trigger();
+                closeLater();
+                QCOMPARE(e->Edit2->text(), S("1001"));
+                QCOMPARE(e->Edit3->text(), S("Bee"));
+                QCOMPARE(e->Edit4->text(), S("Ann"));
+                QCOMPARE(e->currencyEdit->text(), S("EUR"));
+                QCOMPARE(e->rateEdit->text(), S("7.25"));
+            }
+            QVERIFY(m_prompts.messages.isEmpty());
+            enterSample(e);
+            QCOMPARE(e->currencyEdit->text(), S("EUR"));
+            QCOMPARE(e->rateEdit->text(), S("7.25"));
+            quitBoth(e, l);
+        }
+    }
+
+    // 冲数 of a shipping document gives its quantity back to the order line; the line stays
+    // "已完成发货" while what is still shipped reaches its quantity
+    void reversalKeepsAReachedShippingMark() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        Connection &c = dm.ADOCon;
+        seed(c);
+        c.exec(S("insert into planlist (intno, billdate, customerid, customerintno, pass) values "
+                 "('2601020001', :d, '000001', '000001', :t)"),
+               {{S("d"), c.toDb(QDate(2026, 1, 5))}, {S("t"), true}});
+        c.exec(S("insert into plandetail (intno, mainintno, spintno, spmc, ss, sl_s, sl, css, csl, sl_out, djh) values "
+                 "('0000000001', '2601020001', '0000000001', '茶杯', 10, 10, 100, 10, 100, 130, '已完成发货')"));
+        const struct {
+            const char *no;
+            double cartons;
+            const char *mark;
+        } docs[] = {{"2601000001", 3, "已完成发货"}, {"2601000002", 10, " "}};
+        for (const auto &d : docs)
+            c.exec(S("insert into outwlist (intno, billdate, customerid, customerintno, customername, pass) values "
+                     "(:n, :d, '000001', '000001', 'ACME', :t)"),
+                   {{S("n"), S(d.no)}, {S("d"), c.toDb(QDate(2026, 1, 6))}, {S("t"), true}});
+        c.exec(S("insert into outwdetail (intno, mainintno, spintno, planintno, spmc, gsbh, ss, sl_s, sl, dj, pass) values "
+                 "('0000000001', '2601000001', '0000000001', '0000000001', '茶杯', 'G1', 3, 10, 30, 1, :t)"),
+               {{S("t"), true}});
+        c.exec(S("insert into outwdetail (intno, mainintno, spintno, planintno, spmc, gsbh, ss, sl_s, sl, dj, pass) values "
+                 "('0000000002', '2601000002', '0000000001', '0000000001', '茶杯', 'G1', 10, 10, 100, 1, :t)"),
+               {{S("t"), true}});
+        QWidget main;
+        for (const auto &d : docs) {
+            ExportListWindow *l = nullptr;
+            ExportEditor *e = openFromList(dm, &main, ExportKind::Shipping, S(d.no), l);
+            QVERIFY(e);
+            m_prompts.messages.clear();
+            click(e->ToolBar1, e->reverseAction);
+            QVERIFY2(m_prompts.messages.isEmpty(), qPrintable(m_prompts.messages.join(' ')));
+            closeLater();
+            QVERIFY(!editorOf(l));
+            QVERIFY(c.scalar(S("select cancel from outwlist where intno = :p1"), {{S("p1"), S(d.no)}}).toBool());
+            QCOMPARE(c.scalar(S("select djh from plandetail where intno = '0000000001'")).toString(), S(d.mark));
+            l->close();
+            closeLater();
+        }
+        QCOMPARE(c.scalar(S("select sl_out from plandetail where intno = '0000000001'")).toDouble(), 0.0);
+    }
+};
+
+QTEST_MAIN(ExportDesk)
+#include "test_export_desk.moc"
