@@ -3,15 +3,23 @@
 #include "data/errors.h"
 #include "data/pgtools.h"
 #include "data/schema.h"
+#include "data/schemadef.h"
 #include "shell/startup.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QSet>
+#include <QSqlQuery>
+#include <QSqlError>
+#include <QTemporaryDir>
 #include <QUuid>
 
 #include <filesystem>
+#include <cmath>
 #include <functional>
+#include <memory>
 #include <sqlite3.h>
 #include <system_error>
 
@@ -20,6 +28,7 @@ namespace mx {
 namespace {
 
 const QString kDumpName = QStringLiteral("mxdb.dump");
+const QString kSqliteName = QStringLiteral("mxdb.db");
 
 // A unique name beside a file, for the copy that becomes it.
 QString siblingTempName(const QString &dest) {
@@ -354,7 +363,291 @@ bool copyProgramFileTo(const QString &programFile, const QString &folder) {
     return copyFileReplacing(programFile, folder + QLatin1Char('/') + QFileInfo(programFile).fileName());
 }
 
-MaintenanceResult restoreDatabase(Connection &c, const QString &folder) {
+
+namespace {
+
+// One value of the file as the server's column takes it; kind as in the schema ("ai" for a
+// counter column the schema does not list). Throws DatabaseError naming the value when it is none.
+QVariant serverValue(sqlite3_stmt *st, int i, const QString &kind, const QString &where) {
+    const int type = sqlite3_column_type(st, i);
+    if (type == SQLITE_NULL)
+        return {};
+    auto text = [&] {
+        return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, i)), sqlite3_column_bytes(st, i));
+    };
+    auto refuse = [&]() -> QVariant {
+        throw DatabaseError(QStringLiteral("%1: 值 \"%2\" 不是该列的类型").arg(where, text().left(40)));
+    };
+    if (kind == QLatin1String("f")) {
+        if (type == SQLITE_INTEGER || type == SQLITE_FLOAT)
+            return sqlite3_column_double(st, i);
+        bool ok = false;
+        const double d = text().trimmed().toDouble(&ok);
+        return ok ? QVariant(d) : refuse();
+    }
+    if (kind == QLatin1String("ai") || kind == QLatin1String("i")) {
+        if (type == SQLITE_INTEGER)
+            return qlonglong(sqlite3_column_int64(st, i));
+        bool ok = false;
+        const double d = type == SQLITE_FLOAT ? sqlite3_column_double(st, i) : text().trimmed().toDouble(&ok);
+        if (type == SQLITE_FLOAT)
+            ok = true;
+        return ok && d == std::floor(d) ? QVariant(qlonglong(d)) : refuse();
+    }
+    if (kind == QLatin1String("b")) {
+        if (type == SQLITE_INTEGER || type == SQLITE_FLOAT)
+            return sqlite3_column_double(st, i) != 0;
+        const QString t = text().trimmed().toLower();
+        if (t == QLatin1String("1") || t == QLatin1String("true") || t == QLatin1String("t"))
+            return true;
+        if (t == QLatin1String("0") || t == QLatin1String("false") || t == QLatin1String("f"))
+            return false;
+        return refuse();
+    }
+    if (kind == QLatin1String("bl")) {
+        const char *b = static_cast<const char *>(sqlite3_column_blob(st, i));
+        return QByteArray(b, sqlite3_column_bytes(st, i));
+    }
+    // text, memo and dates: dates are stored as "yyyy-MM-dd HH:mm:ss", which the server reads as
+    // a TIMESTAMP as it is
+    if (type == SQLITE_FLOAT || type == SQLITE_INTEGER) {
+        if (kind == QLatin1String("dt"))
+            return refuse();
+    }
+    return text();
+}
+
+// The columns of a table in the file, as declared there.
+QStringList fileColumns(Sqlite &db, const QString &table) {
+    QStringList out;
+    sqlite3_stmt *st = nullptr;
+    const QByteArray sql = "select name from pragma_table_info(?1)";
+    if (sqlite3_prepare_v2(db.handle(), sql.constData(), -1, &st, nullptr) != SQLITE_OK)
+        throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(db.handle())));
+    const QByteArray t = table.toUtf8();
+    sqlite3_bind_text(st, 1, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+    while (sqlite3_step(st) == SQLITE_ROW)
+        out << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    return out;
+}
+
+qint64 fileCount(Sqlite &db, const QString &table) {
+    bool ok = false;
+    QString err;
+    const QString v = db.scalar(QStringLiteral("select count(*) from \"%1\"").arg(table).toUtf8().constData(), &ok, &err);
+    if (!ok)
+        throw DatabaseError(err);
+    return v.toLongLong();
+}
+
+// The last value SQLite handed out for a table's counter; 0 when none was.
+qint64 fileSequence(Sqlite &db, const QString &table) {
+    bool ok = false;
+    if (db.scalar("select count(*) from sqlite_master where name = 'sqlite_sequence'", &ok, nullptr).toInt() == 0)
+        return 0;
+    sqlite3_stmt *st = nullptr;
+    if (sqlite3_prepare_v2(db.handle(), "select seq from sqlite_sequence where lower(name) = lower(?1)", -1, &st, nullptr)
+        != SQLITE_OK)
+        return 0;
+    const QByteArray t = table.toUtf8();
+    sqlite3_bind_text(st, 1, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+    const qint64 v = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int64(st, 0) : 0;
+    sqlite3_finalize(st);
+    return v;
+}
+
+void execOrThrow(QSqlQuery &q, const QString &where) {
+    if (!q.exec())
+        throw DatabaseError(where + QStringLiteral(": ") + q.lastError().text(), q.lastError().nativeErrorCode());
+}
+
+} // namespace
+
+QString sqliteBackupFileName() { return kSqliteName; }
+
+MaintenanceResult carryOverSqliteFile(Connection &c, const QString &file, const RestoreProgress &progress) {
+    MaintenanceResult r;
+    r.message = backuptext::RestoreFailed;
+    auto report = [&](int permille) {
+        if (progress)
+            progress(permille);
+    };
+    if (!c.isPostgres() || !c.isOpen()) {
+        r.detail = QStringLiteral("没有连接数据库服务器");
+        return r;
+    }
+    r.detail = checkRestorableDatabase(file);
+    if (!r.detail.isEmpty())
+        return r;
+    report(0);
+    QTemporaryDir staging; // owner-only: the copy holds the office's data
+    QString source = file;
+    try {
+        int version = 0;
+        {
+            Sqlite probe;
+            QString err;
+            if (!probe.open(file, SQLITE_OPEN_READONLY, &err))
+                throw DatabaseError(err);
+            bool ok = false;
+            if (probe.scalar("select count(*) from sqlite_master where name = 'schemainfo'", &ok, &err).toInt() > 0)
+                version = probe.scalar("select max(version) from schemainfo", &ok, &err).toInt();
+        }
+        if (version < kSchemaVersion) {
+            // an older layout is brought up to date in a copy, as a restore on SQLite does
+            if (!staging.isValid())
+                throw DatabaseError(staging.errorString());
+            source = staging.filePath(kSqliteName);
+            QString err;
+            if (!copySqliteDatabase(file, source, &err))
+                throw DatabaseError(err);
+            Connection up(QStringLiteral("carryover-") + QUuid::createUuid().toString(QUuid::Id128).left(8));
+            DbSettings us;
+            us.path = source;
+            up.open(us);
+            ensureSchema(up);
+            up.close();
+        }
+        Sqlite db;
+        QString err;
+        if (!db.open(source, SQLITE_OPEN_READONLY, &err))
+            throw DatabaseError(err);
+
+        // what is copied: every table of ours, the columns both sides have
+        struct Plan {
+            QString table;
+            QStringList columns;
+            QStringList kinds;
+            qint64 rows = 0;
+        };
+        std::vector<Plan> plans;
+        qint64 total = 0;
+        for (const TableDef &t : schemaTables()) {
+            Plan p;
+            p.table = QString::fromLatin1(t.name);
+            QSet<QString> server;
+            for (const QString &col : c.columns(p.table))
+                server.insert(col.toLower());
+            for (const QString &col : fileColumns(db, p.table)) {
+                if (!server.contains(col.toLower()) || !isPlainIdentifier(col))
+                    continue;
+                const ColumnDef *def = findColumn(p.table, col);
+                p.columns << col;
+                p.kinds << (def ? QString::fromLatin1(def->kind) : QStringLiteral("ai")); // the row key of a keyless table
+            }
+            if (p.columns.isEmpty())
+                continue;
+            p.rows = fileCount(db, p.table);
+            total += p.rows;
+            plans.push_back(p);
+        }
+
+        QSqlDatabase sdb = c.db();
+        Transaction tr(c);
+        // another PC's lock must not hold the carry-over up for ever
+        c.exec(QStringLiteral("set local lock_timeout = '60s'"));
+        QStringList all;
+        for (const TableDef &t : schemaTables())
+            all << QString::fromLatin1(t.name);
+        c.exec(QStringLiteral("truncate table ") + all.join(QStringLiteral(", ")));
+
+        qint64 done = 0;
+        int shown = -1;
+        for (const Plan &p : plans) {
+            const int ncols = int(p.columns.size());
+            // multi-row inserts, well under the server's limit of bound values per statement
+            const int batch = std::max(1, std::min(500, 20000 / ncols));
+            auto insertSql = [&](int rows) {
+                const QString one = QLatin1Char('(') + QStringList(ncols, QStringLiteral("?")).join(QLatin1Char(',')) + QLatin1Char(')');
+                return QStringLiteral("insert into %1 (%2) values ").arg(p.table, p.columns.join(QStringLiteral(", ")))
+                       + QStringList(rows, one).join(QLatin1Char(','));
+            };
+            QSqlQuery full(sdb);
+            if (!full.prepare(insertSql(batch)))
+                throw DatabaseError(p.table + QStringLiteral(": ") + full.lastError().text());
+            QStringList quoted;
+            for (const QString &col : p.columns)
+                quoted << QLatin1Char('"') + col + QLatin1Char('"');
+            const QByteArray select =
+                QStringLiteral("select %1 from \"%2\"").arg(quoted.join(QStringLiteral(", ")), p.table).toUtf8();
+            sqlite3_stmt *st = nullptr;
+            if (sqlite3_prepare_v2(db.handle(), select.constData(), -1, &st, nullptr) != SQLITE_OK)
+                throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(db.handle())));
+            std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> guard(st, sqlite3_finalize);
+            QVariantList values;
+            values.reserve(batch * ncols);
+            qint64 rowNo = 0;
+            auto flush = [&](int rows) {
+                if (rows == 0)
+                    return;
+                QSqlQuery part(sdb);
+                QSqlQuery &q = rows == batch ? full : part;
+                if (rows != batch && !q.prepare(insertSql(rows)))
+                    throw DatabaseError(p.table + QStringLiteral(": ") + q.lastError().text());
+                for (int i = 0; i < values.size(); ++i)
+                    q.bindValue(i, values[i]);
+                execOrThrow(q, p.table);
+                values.clear();
+                done += rows;
+                const int now = total > 0 ? int(done * 1000 / total) : 1000;
+                if (now != shown) {
+                    shown = now;
+                    report(std::min(999, now));
+                }
+            };
+            int inBatch = 0;
+            int rc;
+            while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+                ++rowNo;
+                for (int i = 0; i < ncols; ++i)
+                    values << serverValue(st, i, p.kinds[i],
+                                          QStringLiteral("%1.%2 (第 %3 行)").arg(p.table, p.columns[i]).arg(rowNo));
+                if (++inBatch == batch) {
+                    flush(batch);
+                    inBatch = 0;
+                }
+            }
+            if (rc != SQLITE_DONE)
+                throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(db.handle())));
+            flush(inBatch);
+        }
+
+        // every counter column goes on after the file's last value (or its rows' highest)
+        QSqlQuery counters = c.exec(QStringLiteral(
+            "select table_name, column_name from information_schema.columns "
+            "where table_schema = current_schema() and column_default like 'nextval(%'"));
+        QSet<QString> ours;
+        for (const QString &t : all)
+            ours.insert(t.toLower());
+        std::vector<std::pair<QString, QString>> serials;
+        while (counters.next())
+            if (ours.contains(counters.value(0).toString()))
+                serials.emplace_back(counters.value(0).toString(), counters.value(1).toString());
+        for (const auto &[table, column] : serials) {
+            if (!isPlainIdentifier(table) || !isPlainIdentifier(column))
+                continue;
+            qint64 last = c.scalar(QStringLiteral("select coalesce(max(%1), 0) from %2").arg(column, table)).toLongLong();
+            last = std::max(last, fileSequence(db, table));
+            c.exec(QStringLiteral("select setval(pg_get_serial_sequence(:t, :c), :v, :called)"),
+                   {{QStringLiteral("t"), table},
+                    {QStringLiteral("c"), column},
+                    {QStringLiteral("v"), std::max<qint64>(last, 1)},
+                    {QStringLiteral("called"), last > 0}});
+        }
+        tr.commit();
+    } catch (const Exception &e) {
+        r.detail = e.message();
+        return r;
+    }
+    report(1000);
+    r.ok = true;
+    r.message = backuptext::RestoreDone;
+    r.detail.clear();
+    return r;
+}
+
+MaintenanceResult restoreDatabase(Connection &c, const QString &folder, const RestoreProgress &progress) {
     MaintenanceResult r;
     r.message = backuptext::RestoreFailed;
     const DbSettings s = c.settings();
@@ -369,6 +662,13 @@ MaintenanceResult restoreDatabase(Connection &c, const QString &folder) {
         }
     };
     if (s.isPostgres()) {
+        // an office that grew from one PC brings its SQLite file
+        const QString file = folder + QLatin1Char('/') + kSqliteName;
+        if (!QFileInfo(source).isFile() && QFileInfo(file).isFile()) {
+            MaintenanceResult carried = carryOverSqliteFile(c, file, progress);
+            reopen();
+            return carried;
+        }
         if (!QFileInfo(source).isFile()) {
             r.detail = QStringLiteral("所选位置没有数据备份文件");
             return r;
@@ -406,11 +706,15 @@ MaintenanceResult restoreDatabase(Connection &c, const QString &folder) {
         reopen();
         return r;
     }
+    if (progress)
+        progress(0);
     r.detail = checkRestorableDatabase(source);
     if (!r.detail.isEmpty()) {
         reopen();
         return r;
     }
+    if (progress)
+        progress(500);
 
     // the new content is staged whole beside the working file before anything is replaced
     const QString staged = live + QStringLiteral(".restore");
@@ -468,6 +772,8 @@ MaintenanceResult restoreDatabase(Connection &c, const QString &folder) {
         return r;
     }
     removeFamily(aside);
+    if (progress)
+        progress(1000);
     r.ok = true;
     r.message = backuptext::RestoreDone;
     r.detail.clear();
@@ -548,7 +854,18 @@ MaintenanceResult compactDatabase(Connection &c) {
 }
 
 QString weekdayBackupFolderName(const QDate &day) {
-    return QStringLiteral("BAK") + QString::number(day.dayOfWeek() % 7); // Qt: Monday 1 .. Sunday 7
+    return kBackupFolderName + QString::number(day.dayOfWeek() % 7); // Qt: Monday 1 .. Sunday 7
+}
+
+QString backupFolderPath(const QString &programFolder, const QString &name) {
+    const QDir home(programFolder);
+    if (QFileInfo(home.filePath(name)).isDir())
+        return home.filePath(name);
+    const QStringList others = home.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+    for (const QString &d : others)
+        if (d.compare(name, Qt::CaseInsensitive) == 0)
+            return home.filePath(d);
+    return home.filePath(name);
 }
 
 ExitBackupResult exitBackup() {
@@ -590,7 +907,7 @@ ExitBackupResult exitBackup(const DbSettings &settings, const QString &folder, c
         return false;
     };
     bool ok = true;
-    for (const QString &dest : {folder + QStringLiteral("/BAK"), folder + QLatin1Char('/') + weekdayBackupFolderName(today)}) {
+    for (const QString &dest : {backupFolderPath(folder, kBackupFolderName), backupFolderPath(folder, weekdayBackupFolderName(today))}) {
         try {
             if (QFileInfo(works).isDir())
                 doCopyDir(works, dest, skip);
