@@ -78,16 +78,24 @@ MaintenanceResult restoreDatabase(Connection &c, const QString &folder, const Re
 // only read.
 MaintenanceResult carryOverSqliteFile(Connection &c, const QString &file, const RestoreProgress &progress = {});
 
-// SQLite's quick check of a database file: "" when sound, else what it found (or why the file
-// could not be read). The backups run it first: a damaged database never replaces a copy.
+// SQLite's quick check of every table of a database file (each table's and index's tree, in a few
+// threads): "" when sound, else what it found (or why the file could not be read). The backups
+// run it alongside their copy: a damaged database never replaces a copy.
 QString sqliteDamage(const QString &path);
 
-// Why a file cannot be restored ("" when it can): missing, not SQLite, damaged, not ours, newer.
+// Why a file cannot be restored ("" when it can): missing, not SQLite, damaged (the check of
+// sqliteDamage), not ours, newer.
 QString checkRestorableDatabase(const QString &path);
 
-// Copies a live SQLite database through the online backup API into a temporary file beside
-// dest, then renames it over dest. false (with the reason) leaves dest as it was.
+// Copies a live SQLite database into a temporary file beside dest, then renames it over dest:
+// the file's bytes under a read transaction when every committed page is in the file (after a
+// checkpoint), else page by page through the online backup API. false (with the reason) leaves
+// dest as it was.
 bool copySqliteDatabase(const QString &sourcePath, const QString &destPath, QString *error = nullptr);
+// The same, but dest is replaced only when whyNot(), asked once the copy is whole, says nothing
+// against it ("" ); else the copy is dropped and error gets the reason.
+bool copySqliteDatabaseIf(const QString &sourcePath, const QString &destPath, const std::function<QString()> &whyNot,
+                          QString *error = nullptr);
 
 // Copies one file through a temporary name, so an older dest stays until the copy is whole.
 // ownerOnly: the copy is readable by its owner only (the backup copies), else it keeps the
