@@ -6,8 +6,8 @@
 //                                                $MARVIX_HOME/works/connection.ini names
 //
 // Each run works on a copy of DATABASE in a temporary program folder beside it, so the file
-// itself is never changed. "copy" is the file copied byte for byte (read and written through the
-// page cache, as the backups write theirs); backup is 开始备份 into the program's BAK folder;
+// itself is never changed. "copy" is the file copied byte for byte, read and written by the
+// program (as the backup folders' other files are), and as cp copies it (in the kernel); backup is 开始备份 into the program's BAK folder;
 // restore is 开始恢复 from it; "check" is the restore's own check of the copy alone. Medians of
 // the runs, warm (the file was read just before).
 #include "benchcommon.h"
@@ -23,6 +23,7 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <filesystem>
 
 using namespace mx;
 
@@ -95,11 +96,15 @@ int main(int argc, char **argv) {
         return 1;
     }
     const qint64 bytes = QFileInfo(file).size();
-    std::vector<double> copyMs, backupMs, checkMs, restoreMs;
+    std::vector<double> copyMs, kernelMs, backupMs, checkMs, restoreMs;
     Connection c(QStringLiteral("bench"));
     c.open(loadDbSettings(home.path()));
     for (int i = 0; i < repeat; ++i) {
         copyMs.push_back(bench::timedMs([&] { copyFileReplacing(live, plain, true); }));
+        QFile::remove(plain);
+        kernelMs.push_back(bench::timedMs([&] {
+            std::filesystem::copy_file(live.toStdString(), plain.toStdString(), std::filesystem::copy_options::overwrite_existing);
+        }));
         QFile::remove(plain);
         MaintenanceResult b, r;
         backupMs.push_back(bench::timedMs([&] { b = backupDatabase(c, bak); }));
@@ -113,11 +118,16 @@ int main(int argc, char **argv) {
             return 1;
         }
     }
-    const double copy = bench::median(copyMs);
+    const double copy = bench::median(copyMs), kernel = bench::median(kernelMs);
     std::printf("database %s: %.0f MB, %d runs, medians\n", qPrintable(file), bytes / 1048576.0, repeat);
-    std::printf("  copy of the file     %8.0f ms\n", copy);
-    std::printf("  backup (开始备份)    %8.0f ms  %.2fx the copy\n", bench::median(backupMs), bench::median(backupMs) / copy);
-    std::printf("  restore (开始恢复)   %8.0f ms  %.2fx the copy\n", bench::median(restoreMs), bench::median(restoreMs) / copy);
-    std::printf("  restore's check      %8.0f ms  %.2fx the copy\n", bench::median(checkMs), bench::median(checkMs) / copy);
+    std::printf("  copy of the file (read/write)   %8.0f ms\n", copy);
+    std::printf("  copy of the file (as cp does)   %8.0f ms\n", kernel);
+    auto line = [&](const char *what, const std::vector<double> &runs) {
+        const double m = bench::median(runs);
+        std::printf("  %-31s %8.0f ms  %.2fx the read/write copy, %.2fx cp\n", what, m, m / copy, m / kernel);
+    };
+    line("backup (开始备份)", backupMs);
+    line("restore (开始恢复)", restoreMs);
+    line("restore's check alone", checkMs);
     return 0;
 }

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
@@ -22,15 +23,6 @@ using namespace mx;
 using namespace mx::test;
 
 namespace {
-
-// Saves what the window shows when MARVIX_SCREENSHOTS names a folder.
-void screenshot(QWidget *w, const QString &name) {
-    const QString dir = qEnvironmentVariable("MARVIX_SCREENSHOTS");
-    if (dir.isEmpty())
-        return;
-    QDir().mkpath(dir);
-    w->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
-}
 
 struct Answers {
     QStringList log;
@@ -108,19 +100,27 @@ void BackupWindows::restoreOfAnOfficeFileShowsItsProgress() {
     bool visible = false;
     QTimer probe;
     probe.setInterval(0);
+    bool midway = false;
     connect(&probe, &QTimer::timeout, this, [&] {
         auto *p = w->findChild<QProgressDialog *>(QStringLiteral("restoreProgress"));
-        if (!p || !p->isVisible() || visible)
+        if (!p || !p->isVisible() || midway)
             return;
-        visible = true;
-        label = p->labelText();
-        shownValue = p->value();
-        screenshot(p, QStringLiteral("restore_progress"));
-        screenshot(w, QStringLiteral("restore_window"));
-        // the two together, as the screen shows them (empty offscreen)
+        if (!visible) {
+            visible = true;
+            label = p->labelText();
+            shownValue = p->value();
+        }
+        // the picture: the window with the dialog over it, best while the work is under way
+        midway = p->value() > 0 && p->value() < 1000;
+        QPixmap both = w->grab();
+        QPainter painter(&both);
+        painter.drawPixmap(QPoint((both.width() - p->width()) / 2, (both.height() - p->height()) / 2), p->grab());
+        painter.end();
         const QString dir = qEnvironmentVariable("MARVIX_SCREENSHOTS");
-        if (!dir.isEmpty() && QGuiApplication::primaryScreen())
-            QGuiApplication::primaryScreen()->grabWindow(0).save(dir + QStringLiteral("/restore_screen.png"));
+        if (!dir.isEmpty()) {
+            QDir().mkpath(dir);
+            both.save(dir + (dm.ADOCon.isPostgres() ? QStringLiteral("/restore_progress_pg.png") : QStringLiteral("/restore_progress.png")));
+        }
     });
     probe.start();
     QTest::mouseClick(w->Button2, Qt::LeftButton);
