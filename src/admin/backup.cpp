@@ -569,8 +569,14 @@ MaintenanceResult backupDatabase(const Connection &c, const QString &folder) {
     // which replaces the older one only once the check found nothing
     std::future<QString> damage;
     QString found;
-    if (!s.isPostgres() && QFileInfo(s.path).isFile())
+    if (!s.isPostgres() && QFileInfo(s.path).isFile()) {
+        // the log goes into the file first, so that the check's readers do not keep it from the copy
+        Sqlite live;
+        if (live.open(s.path, SQLITE_OPEN_READWRITE, nullptr))
+            live.exec("PRAGMA wal_checkpoint(TRUNCATE)", nullptr);
+        live.close();
         damage = std::async(std::launch::async, [path = s.path] { return sqliteDamage(path); });
+    }
     auto checked = [&] {
         if (damage.valid())
             found = damage.get();
