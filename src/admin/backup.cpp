@@ -3,16 +3,31 @@
 #include "data/errors.h"
 #include "data/pgtools.h"
 #include "data/schema.h"
+#include "data/schemadef.h"
 #include "shell/startup.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QSet>
+#include <QSqlQuery>
+#include <QSqlError>
+#include <QTemporaryDir>
+#include <QThread>
 #include <QUuid>
 
+#include <algorithm>
+#include <atomic>
 #include <filesystem>
+#include <future>
+#include <mutex>
+#include <thread>
+#include <cmath>
 #include <functional>
+#include <memory>
 #include <sqlite3.h>
+#include <unistd.h>
 #include <system_error>
 
 namespace mx {
@@ -20,6 +35,7 @@ namespace mx {
 namespace {
 
 const QString kDumpName = QStringLiteral("mxdb.dump");
+const QString kSqliteName = QStringLiteral("mxdb.db");
 
 // A unique name beside a file, for the copy that becomes it.
 QString siblingTempName(const QString &dest) {
@@ -167,6 +183,57 @@ bool doCopyDir(const QString &source, const QString &dest, const SkipFn &skip) {
     return true;
 }
 
+// The bytes of one open file into another, in the kernel where it can.
+bool copyBytes(QFile &in, QFile &out) {
+    const int inFd = in.handle(), outFd = out.handle();
+    for (;;) {
+        const ssize_t n = ::copy_file_range(inFd, nullptr, outFd, nullptr, 1 << 24, 0);
+        if (n == 0)
+            return true;
+        if (n < 0)
+            break; // not on this file system: by hand
+    }
+    if (!in.seek(0) || !out.resize(0) || !out.seek(0))
+        return false;
+    QByteArray buf(1 << 20, Qt::Uninitialized);
+    for (;;) {
+        const qint64 n = in.read(buf.data(), buf.size());
+        if (n < 0)
+            return false;
+        if (n == 0)
+            return out.flush();
+        if (out.write(buf.constData(), n) != n)
+            return false;
+    }
+}
+
+// A copy of a database file's bytes that is a consistent database: taken under a read
+// transaction, while every committed page is in the file itself (no write-ahead log beside it, or
+// an empty one after a checkpoint). False when that cannot be had; the caller then copies page by
+// page through SQLite.
+bool copyQuiescentFile(Sqlite &src, const QString &sourcePath, const QString &tmp) {
+    bool ok = false;
+    const QString mode = src.scalar("PRAGMA journal_mode", &ok, nullptr).toLower();
+    if (!ok)
+        return false;
+    const bool wal = mode == QLatin1String("wal");
+    if (wal)
+        src.scalar("PRAGMA wal_checkpoint(TRUNCATE)", &ok, nullptr);
+    if (!src.exec("BEGIN", nullptr))
+        return false;
+    bool copied = false;
+    src.scalar("select count(*) from sqlite_master", &ok, nullptr);
+    // with the read transaction open, an empty log means the file holds all it sees; the
+    // checkpoints of other connections cannot write into the file while it stays open
+    const QFileInfo log(sourcePath + QStringLiteral("-wal"));
+    if (ok && (!wal || !log.exists() || log.size() == 0)) {
+        QFile in(sourcePath), out(tmp);
+        copied = in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly | QIODevice::Truncate) && copyBytes(in, out);
+    }
+    src.exec("COMMIT", nullptr);
+    return copied;
+}
+
 } // namespace
 
 bool copyFileReplacing(const QString &sourcePath, const QString &destPath, bool ownerOnly) {
@@ -191,6 +258,11 @@ bool CopyDir(const QString &source, const QString &dest) {
 }
 
 bool copySqliteDatabase(const QString &sourcePath, const QString &destPath, QString *error) {
+    return copySqliteDatabaseIf(sourcePath, destPath, {}, error);
+}
+
+bool copySqliteDatabaseIf(const QString &sourcePath, const QString &destPath, const std::function<QString()> &whyNot,
+                          QString *error) {
     QString err;
     auto fail = [&](const QString &why) {
         if (error)
@@ -222,36 +294,51 @@ bool copySqliteDatabase(const QString &sourcePath, const QString &destPath, QStr
             if (!made.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
                 return fail(made.errorString());
         }
+        // the file's bytes when they are a consistent database, else page by page
+        const bool raw = copyQuiescentFile(src, sourcePath, tmp);
+        if (!raw && !QFile::resize(tmp, 0)) {
+            cleanTmp();
+            return fail(QStringLiteral("无法写入 %1").arg(QDir::toNativeSeparators(tmp)));
+        }
         if (!dst.open(tmp, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, &err)) {
             cleanTmp();
             return fail(err);
         }
-        sqlite3_backup *b = sqlite3_backup_init(dst.handle(), "main", src.handle(), "main");
-        if (!b) {
-            err = QString::fromUtf8(sqlite3_errmsg(dst.handle()));
-            dst.close();
-            cleanTmp();
-            return fail(err);
-        }
-        int rc = SQLITE_OK;
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            rc = sqlite3_backup_step(b, -1);
-            if (rc != SQLITE_BUSY && rc != SQLITE_LOCKED)
-                break;
-            sqlite3_sleep(100);
-        }
-        sqlite3_backup_finish(b);
-        if (rc != SQLITE_DONE) {
-            err = QString::fromUtf8(sqlite3_errstr(rc));
-            dst.close();
-            cleanTmp();
-            return fail(err);
+        if (!raw) {
+            sqlite3_backup *b = sqlite3_backup_init(dst.handle(), "main", src.handle(), "main");
+            if (!b) {
+                err = QString::fromUtf8(sqlite3_errmsg(dst.handle()));
+                dst.close();
+                cleanTmp();
+                return fail(err);
+            }
+            int rc = SQLITE_OK;
+            for (int attempt = 0; attempt < 100; ++attempt) {
+                rc = sqlite3_backup_step(b, -1);
+                if (rc != SQLITE_BUSY && rc != SQLITE_LOCKED)
+                    break;
+                sqlite3_sleep(100);
+            }
+            sqlite3_backup_finish(b);
+            if (rc != SQLITE_DONE) {
+                err = QString::fromUtf8(sqlite3_errstr(rc));
+                dst.close();
+                cleanTmp();
+                return fail(err);
+            }
         }
         // the copy stands alone: no write-ahead log beside it
         if (!dst.exec("PRAGMA journal_mode=DELETE", &err)) {
             dst.close();
             cleanTmp();
             return fail(err);
+        }
+    }
+    if (whyNot) {
+        const QString refusal = whyNot();
+        if (!refusal.isEmpty()) {
+            cleanTmp();
+            return fail(refusal);
         }
     }
     if (!replaceFile(tmp, destPath, &err)) {
@@ -261,20 +348,168 @@ bool copySqliteDatabase(const QString &sourcePath, const QString &destPath, QStr
     return true;
 }
 
-QString sqliteDamage(const QString &path) {
+namespace {
+
+// The check of SQLite's quick_check, table by table (each table's b-tree with its indexes'), in
+// a few threads with the largest tables first, so that its time grows with the file's size and
+// is shared out. It leaves out only the accounting of pages no table uses, which no copy or
+// restore reads. "" when every table is sound; busy when another program held the file.
+QString tablesDamage(const QString &path, int flags, bool *busy = nullptr) {
+    if (busy)
+        *busy = false;
     Sqlite db;
     QString err;
-    // read-write without create, as the backup opens it: a live WAL database needs its index
-    if (!db.open(path, SQLITE_OPEN_READWRITE, &err) && !db.open(path, SQLITE_OPEN_READONLY, &err))
+    if (!db.open(path, flags, &err))
         return err;
-    bool ok = false;
-    const QString check = db.scalar("PRAGMA quick_check(1)", &ok, &err);
-    if (!ok) {
-        // a file held by another program is not damaged: the copy itself reports that failure
-        const int code = sqlite3_errcode(db.handle()) & 0xff;
-        return code == SQLITE_BUSY || code == SQLITE_LOCKED ? QString() : err;
+    struct Table {
+        QByteArray name;
+        qint64 rows = 0;
+    };
+    std::vector<Table> tables{{QByteArrayLiteral("sqlite_master"), 0}};
+    {
+        sqlite3_stmt *st = nullptr;
+        if (sqlite3_prepare_v2(db.handle(), "select name from sqlite_master where type = 'table'", -1, &st, nullptr) != SQLITE_OK) {
+            const int code = sqlite3_errcode(db.handle()) & 0xff;
+            if (busy)
+                *busy = code == SQLITE_BUSY || code == SQLITE_LOCKED;
+            return QString::fromUtf8(sqlite3_errmsg(db.handle()));
+        }
+        int rc;
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+            tables.push_back({QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(st, 0))), 0});
+        if (rc != SQLITE_DONE) {
+            const int code = sqlite3_errcode(db.handle()) & 0xff;
+            if (busy)
+                *busy = code == SQLITE_BUSY || code == SQLITE_LOCKED;
+            err = QString::fromUtf8(sqlite3_errmsg(db.handle()));
+            sqlite3_finalize(st);
+            return err;
+        }
+        sqlite3_finalize(st);
     }
-    return check == QLatin1String("ok") ? QString() : check;
+    auto quoted = [](const QByteArray &name) {
+        QByteArray q = name;
+        q.replace('"', "\"\"");
+        return '"' + q + '"';
+    };
+    // the largest first, so that no thread is left with a big table at the end
+    for (Table &t : tables) {
+        if (t.name == "sqlite_master")
+            continue;
+        bool ok = false; // the highest row number tells the size without reading the table
+        t.rows = db.scalar(("select max(rowid) from " + quoted(t.name)).constData(), &ok, nullptr).toLongLong();
+    }
+    std::stable_sort(tables.begin(), tables.end(), [](const Table &a, const Table &b) { return a.rows > b.rows; });
+    db.close();
+
+    std::atomic<size_t> next{0};
+    std::atomic<bool> stop{false};
+    std::mutex m;
+    QString found;
+    bool wasBusy = false;
+    auto worker = [&] {
+        Sqlite c;
+        QString e;
+        if (!c.open(path, flags, &e)) {
+            std::lock_guard<std::mutex> g(m);
+            if (found.isEmpty())
+                found = e;
+            stop = true;
+            return;
+        }
+        sqlite3_exec(c.handle(), "PRAGMA mmap_size=268435456", nullptr, nullptr, nullptr);
+        for (size_t i; !stop && (i = next++) < tables.size();) {
+            bool ok = false;
+            const QByteArray sql = "PRAGMA quick_check(" + quoted(tables[i].name) + ")";
+            const QString r = c.scalar(sql.constData(), &ok, &e);
+            if (ok && r == QLatin1String("ok"))
+                continue;
+            std::lock_guard<std::mutex> g(m);
+            if (!ok) {
+                const int code = sqlite3_errcode(c.handle()) & 0xff;
+                wasBusy = wasBusy || code == SQLITE_BUSY || code == SQLITE_LOCKED;
+            }
+            if (found.isEmpty())
+                found = ok ? r : e;
+            stop = true;
+        }
+    };
+    const int n = std::clamp(QThread::idealThreadCount(), 1, 4);
+    std::vector<std::thread> threads;
+    for (int i = 1; i < n; ++i)
+        threads.emplace_back(worker);
+    worker();
+    for (std::thread &t : threads)
+        t.join();
+    if (busy)
+        *busy = wasBusy;
+    return found;
+}
+
+// The list of free pages of a database file at rest (no log beside it), which the table by table
+// check does not walk: every page on it within the file, none twice, as many as the header says;
+// and the file as long as its header says. "" when so.
+QString freePagesDamage(const QString &path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return f.errorString();
+    const QByteArray head = f.read(100);
+    if (head.size() < 100)
+        return QStringLiteral("文件不完整");
+    auto u32 = [](const char *p) {
+        return quint32(uchar(p[0])) << 24 | quint32(uchar(p[1])) << 16 | quint32(uchar(p[2])) << 8 | quint32(uchar(p[3]));
+    };
+    quint32 pageSize = quint32(uchar(head[16])) << 8 | uchar(head[17]);
+    if (pageSize == 1)
+        pageSize = 65536;
+    if (pageSize < 512 || (pageSize & (pageSize - 1)))
+        return QStringLiteral("页大小无效");
+    const quint32 usable = pageSize - uchar(head[20]);
+    const qint64 filePages = f.size() / pageSize;
+    qint64 pages = filePages;
+    // the header's own count holds when it was written by this file's last change
+    if (u32(head.constData() + 92) == u32(head.constData() + 24) && u32(head.constData() + 28) > 0) {
+        pages = u32(head.constData() + 28);
+        if (pages > filePages)
+            return QStringLiteral("文件不完整: 应有 %1 页,只有 %2 页").arg(pages).arg(filePages);
+    }
+    const quint32 expected = u32(head.constData() + 36);
+    quint32 trunk = u32(head.constData() + 32);
+    QSet<quint32> seen;
+    QByteArray page(pageSize, Qt::Uninitialized);
+    auto bad = [&](quint32 n) { return n < 2 || n > pages || seen.contains(n); };
+    while (trunk != 0) {
+        if (bad(trunk) || quint32(seen.size()) >= expected)
+            return QStringLiteral("空闲页列表损坏 (页 %1)").arg(trunk);
+        seen.insert(trunk);
+        if (!f.seek(qint64(trunk - 1) * pageSize) || f.read(page.data(), pageSize) != pageSize)
+            return QStringLiteral("空闲页列表无法读取 (页 %1)").arg(trunk);
+        const quint32 leaves = u32(page.constData() + 4);
+        if (leaves > usable / 4 - 2)
+            return QStringLiteral("空闲页列表损坏 (页 %1)").arg(trunk);
+        for (quint32 i = 0; i < leaves; ++i) {
+            const quint32 leaf = u32(page.constData() + 8 + 4 * i);
+            if (bad(leaf))
+                return QStringLiteral("空闲页列表损坏 (页 %1)").arg(leaf);
+            seen.insert(leaf);
+        }
+        trunk = u32(page.constData());
+    }
+    if (quint32(seen.size()) != expected)
+        return QStringLiteral("空闲页列表损坏: 应有 %1 页,实有 %2 页").arg(expected).arg(seen.size());
+    return {};
+}
+
+} // namespace
+
+QString sqliteDamage(const QString &path) {
+    bool busy = false;
+    // read-write without create, as the backup opens it: a live WAL database needs its index
+    QString found = tablesDamage(path, SQLITE_OPEN_READWRITE, &busy);
+    if (!found.isEmpty() && !busy && !QFileInfo(path).isWritable())
+        found = tablesDamage(path, SQLITE_OPEN_READONLY, &busy);
+    // a file held by another program is not damaged: the copy itself reports that failure
+    return busy ? QString() : found;
 }
 
 QString checkRestorableDatabase(const QString &path) {
@@ -285,10 +520,17 @@ QString checkRestorableDatabase(const QString &path) {
     if (!db.open(path, SQLITE_OPEN_READONLY, &err))
         return QStringLiteral("所选文件不是本系统的数据库: ") + err;
     bool ok = false;
-    const QString check = db.scalar("PRAGMA integrity_check(1)", &ok, &err);
+    db.scalar("select count(*) from sqlite_master", &ok, &err);
     if (!ok)
         return QStringLiteral("所选文件不是本系统的数据库: ") + err;
-    if (check != QLatin1String("ok"))
+    QString check = tablesDamage(path, SQLITE_OPEN_READONLY);
+    // a backup copy stands alone; one with a log beside it is read through the log
+    bool logged = false;
+    for (const QString &sfx : sideSuffixes())
+        logged = logged || QFileInfo::exists(path + sfx);
+    if (check.isEmpty() && !logged)
+        check = freePagesDamage(path);
+    if (!check.isEmpty())
         return QStringLiteral("所选数据库文件已损坏: ") + check;
     auto hasTable = [&](const char *name) {
         bool k = false;
@@ -323,21 +565,36 @@ MaintenanceResult backupDatabase(const Connection &c, const QString &folder) {
     const DbSettings &s = c.settings();
     const QString target = folder + QLatin1Char('/') + backupFileName(s);
     QString err;
+    // a damaged database must not replace a sound older copy: checked while the copy is made,
+    // which replaces the older one only once the check found nothing
+    std::future<QString> damage;
+    QString found;
     if (!s.isPostgres() && QFileInfo(s.path).isFile()) {
-        // a damaged database must not replace a sound older copy
-        const QString damage = sqliteDamage(s.path);
-        if (!damage.isEmpty()) {
-            r.message = backuptext::DatabaseDamaged;
-            r.detail = damage;
-            return r;
-        }
+        // the log goes into the file first, so that the check's readers do not keep it from the copy
+        Sqlite live;
+        if (live.open(s.path, SQLITE_OPEN_READWRITE, nullptr))
+            live.exec("PRAGMA wal_checkpoint(TRUNCATE)", nullptr);
+        live.close();
+        damage = std::async(std::launch::async, [path = s.path] { return sqliteDamage(path); });
     }
+    auto checked = [&] {
+        if (damage.valid())
+            found = damage.get();
+        return found;
+    };
     if (!QDir().mkpath(folder))
         err = QStringLiteral("无法建立文件夹 %1").arg(QDir::toNativeSeparators(folder));
     else if (s.isPostgres())
         r.ok = pgDumpTo(s, target, &err);
     else
-        r.ok = copySqliteDatabase(s.path, target, &err);
+        r.ok = copySqliteDatabaseIf(s.path, target, checked, &err);
+    checked();
+    if (!found.isEmpty()) {
+        r.ok = false;
+        r.message = backuptext::DatabaseDamaged;
+        r.detail = found;
+        return r;
+    }
     r.message = r.ok ? backuptext::BackupDone : backuptext::BackupFailed;
     if (!r.ok)
         r.detail = err;
@@ -354,7 +611,291 @@ bool copyProgramFileTo(const QString &programFile, const QString &folder) {
     return copyFileReplacing(programFile, folder + QLatin1Char('/') + QFileInfo(programFile).fileName());
 }
 
-MaintenanceResult restoreDatabase(Connection &c, const QString &folder) {
+
+namespace {
+
+// One value of the file as the server's column takes it; kind as in the schema ("ai" for a
+// counter column the schema does not list). Throws DatabaseError naming the value when it is none.
+QVariant serverValue(sqlite3_stmt *st, int i, const QString &kind, const QString &where) {
+    const int type = sqlite3_column_type(st, i);
+    if (type == SQLITE_NULL)
+        return {};
+    auto text = [&] {
+        return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, i)), sqlite3_column_bytes(st, i));
+    };
+    auto refuse = [&]() -> QVariant {
+        throw DatabaseError(QStringLiteral("%1: 值 \"%2\" 不是该列的类型").arg(where, text().left(40)));
+    };
+    if (kind == QLatin1String("f")) {
+        if (type == SQLITE_INTEGER || type == SQLITE_FLOAT)
+            return sqlite3_column_double(st, i);
+        bool ok = false;
+        const double d = text().trimmed().toDouble(&ok);
+        return ok ? QVariant(d) : refuse();
+    }
+    if (kind == QLatin1String("ai") || kind == QLatin1String("i")) {
+        if (type == SQLITE_INTEGER)
+            return qlonglong(sqlite3_column_int64(st, i));
+        bool ok = false;
+        const double d = type == SQLITE_FLOAT ? sqlite3_column_double(st, i) : text().trimmed().toDouble(&ok);
+        if (type == SQLITE_FLOAT)
+            ok = true;
+        return ok && d == std::floor(d) ? QVariant(qlonglong(d)) : refuse();
+    }
+    if (kind == QLatin1String("b")) {
+        if (type == SQLITE_INTEGER || type == SQLITE_FLOAT)
+            return sqlite3_column_double(st, i) != 0;
+        const QString t = text().trimmed().toLower();
+        if (t == QLatin1String("1") || t == QLatin1String("true") || t == QLatin1String("t"))
+            return true;
+        if (t == QLatin1String("0") || t == QLatin1String("false") || t == QLatin1String("f"))
+            return false;
+        return refuse();
+    }
+    if (kind == QLatin1String("bl")) {
+        const char *b = static_cast<const char *>(sqlite3_column_blob(st, i));
+        return QByteArray(b, sqlite3_column_bytes(st, i));
+    }
+    // text, memo and dates: dates are stored as "yyyy-MM-dd HH:mm:ss", which the server reads as
+    // a TIMESTAMP as it is
+    if (type == SQLITE_FLOAT || type == SQLITE_INTEGER) {
+        if (kind == QLatin1String("dt"))
+            return refuse();
+    }
+    return text();
+}
+
+// The columns of a table in the file, as declared there.
+QStringList fileColumns(Sqlite &db, const QString &table) {
+    QStringList out;
+    sqlite3_stmt *st = nullptr;
+    const QByteArray sql = "select name from pragma_table_info(?1)";
+    if (sqlite3_prepare_v2(db.handle(), sql.constData(), -1, &st, nullptr) != SQLITE_OK)
+        throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(db.handle())));
+    const QByteArray t = table.toUtf8();
+    sqlite3_bind_text(st, 1, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+    while (sqlite3_step(st) == SQLITE_ROW)
+        out << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    return out;
+}
+
+qint64 fileCount(Sqlite &db, const QString &table) {
+    bool ok = false;
+    QString err;
+    const QString v = db.scalar(QStringLiteral("select count(*) from \"%1\"").arg(table).toUtf8().constData(), &ok, &err);
+    if (!ok)
+        throw DatabaseError(err);
+    return v.toLongLong();
+}
+
+// The last value SQLite handed out for a table's counter; 0 when none was.
+qint64 fileSequence(Sqlite &db, const QString &table) {
+    bool ok = false;
+    if (db.scalar("select count(*) from sqlite_master where name = 'sqlite_sequence'", &ok, nullptr).toInt() == 0)
+        return 0;
+    sqlite3_stmt *st = nullptr;
+    if (sqlite3_prepare_v2(db.handle(), "select seq from sqlite_sequence where lower(name) = lower(?1)", -1, &st, nullptr)
+        != SQLITE_OK)
+        return 0;
+    const QByteArray t = table.toUtf8();
+    sqlite3_bind_text(st, 1, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+    const qint64 v = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int64(st, 0) : 0;
+    sqlite3_finalize(st);
+    return v;
+}
+
+void execOrThrow(QSqlQuery &q, const QString &where) {
+    if (!q.exec())
+        throw DatabaseError(where + QStringLiteral(": ") + q.lastError().text(), q.lastError().nativeErrorCode());
+}
+
+} // namespace
+
+QString sqliteBackupFileName() { return kSqliteName; }
+
+MaintenanceResult carryOverSqliteFile(Connection &c, const QString &file, const RestoreProgress &progress) {
+    MaintenanceResult r;
+    r.message = backuptext::RestoreFailed;
+    auto report = [&](int permille) {
+        if (progress)
+            progress(permille);
+    };
+    if (!c.isPostgres() || !c.isOpen()) {
+        r.detail = QStringLiteral("没有连接数据库服务器");
+        return r;
+    }
+    r.detail = checkRestorableDatabase(file);
+    if (!r.detail.isEmpty())
+        return r;
+    report(0);
+    QTemporaryDir staging; // owner-only: the copy holds the office's data
+    QString source = file;
+    try {
+        int version = 0;
+        {
+            Sqlite probe;
+            QString err;
+            if (!probe.open(file, SQLITE_OPEN_READONLY, &err))
+                throw DatabaseError(err);
+            bool ok = false;
+            if (probe.scalar("select count(*) from sqlite_master where name = 'schemainfo'", &ok, &err).toInt() > 0)
+                version = probe.scalar("select max(version) from schemainfo", &ok, &err).toInt();
+        }
+        if (version < kSchemaVersion) {
+            // an older layout is brought up to date in a copy, as a restore on SQLite does
+            if (!staging.isValid())
+                throw DatabaseError(staging.errorString());
+            source = staging.filePath(kSqliteName);
+            QString err;
+            if (!copySqliteDatabase(file, source, &err))
+                throw DatabaseError(err);
+            Connection up(QStringLiteral("carryover-") + QUuid::createUuid().toString(QUuid::Id128).left(8));
+            DbSettings us;
+            us.path = source;
+            up.open(us);
+            ensureSchema(up);
+            up.close();
+        }
+        Sqlite db;
+        QString err;
+        if (!db.open(source, SQLITE_OPEN_READONLY, &err))
+            throw DatabaseError(err);
+
+        // what is copied: every table of ours, the columns both sides have
+        struct Plan {
+            QString table;
+            QStringList columns;
+            QStringList kinds;
+            qint64 rows = 0;
+        };
+        std::vector<Plan> plans;
+        qint64 total = 0;
+        for (const TableDef &t : schemaTables()) {
+            Plan p;
+            p.table = QString::fromLatin1(t.name);
+            QSet<QString> server;
+            for (const QString &col : c.columns(p.table))
+                server.insert(col.toLower());
+            for (const QString &col : fileColumns(db, p.table)) {
+                if (!server.contains(col.toLower()) || !isPlainIdentifier(col))
+                    continue;
+                const ColumnDef *def = findColumn(p.table, col);
+                p.columns << col;
+                p.kinds << (def ? QString::fromLatin1(def->kind) : QStringLiteral("ai")); // the row key of a keyless table
+            }
+            if (p.columns.isEmpty())
+                continue;
+            p.rows = fileCount(db, p.table);
+            total += p.rows;
+            plans.push_back(p);
+        }
+
+        QSqlDatabase sdb = c.db();
+        Transaction tr(c);
+        // another PC's lock must not hold the carry-over up for ever
+        c.exec(QStringLiteral("set local lock_timeout = '60s'"));
+        QStringList all;
+        for (const TableDef &t : schemaTables())
+            all << QString::fromLatin1(t.name);
+        c.exec(QStringLiteral("truncate table ") + all.join(QStringLiteral(", ")));
+
+        qint64 done = 0;
+        int shown = -1;
+        for (const Plan &p : plans) {
+            const int ncols = int(p.columns.size());
+            // multi-row inserts, well under the server's limit of bound values per statement
+            const int batch = std::max(1, std::min(500, 20000 / ncols));
+            auto insertSql = [&](int rows) {
+                const QString one = QLatin1Char('(') + QStringList(ncols, QStringLiteral("?")).join(QLatin1Char(',')) + QLatin1Char(')');
+                return QStringLiteral("insert into %1 (%2) values ").arg(p.table, p.columns.join(QStringLiteral(", ")))
+                       + QStringList(rows, one).join(QLatin1Char(','));
+            };
+            QSqlQuery full(sdb);
+            if (!full.prepare(insertSql(batch)))
+                throw DatabaseError(p.table + QStringLiteral(": ") + full.lastError().text());
+            QStringList quoted;
+            for (const QString &col : p.columns)
+                quoted << QLatin1Char('"') + col + QLatin1Char('"');
+            const QByteArray select =
+                QStringLiteral("select %1 from \"%2\"").arg(quoted.join(QStringLiteral(", ")), p.table).toUtf8();
+            sqlite3_stmt *st = nullptr;
+            if (sqlite3_prepare_v2(db.handle(), select.constData(), -1, &st, nullptr) != SQLITE_OK)
+                throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(db.handle())));
+            std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> guard(st, sqlite3_finalize);
+            QVariantList values;
+            values.reserve(batch * ncols);
+            qint64 rowNo = 0;
+            auto flush = [&](int rows) {
+                if (rows == 0)
+                    return;
+                QSqlQuery part(sdb);
+                QSqlQuery &q = rows == batch ? full : part;
+                if (rows != batch && !q.prepare(insertSql(rows)))
+                    throw DatabaseError(p.table + QStringLiteral(": ") + q.lastError().text());
+                for (int i = 0; i < values.size(); ++i)
+                    q.bindValue(i, values[i]);
+                execOrThrow(q, p.table);
+                values.clear();
+                done += rows;
+                const int now = total > 0 ? int(done * 1000 / total) : 1000;
+                if (now != shown) {
+                    shown = now;
+                    report(std::min(999, now));
+                }
+            };
+            int inBatch = 0;
+            int rc;
+            while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+                ++rowNo;
+                for (int i = 0; i < ncols; ++i)
+                    values << serverValue(st, i, p.kinds[i],
+                                          QStringLiteral("%1.%2 (第 %3 行)").arg(p.table, p.columns[i]).arg(rowNo));
+                if (++inBatch == batch) {
+                    flush(batch);
+                    inBatch = 0;
+                }
+            }
+            if (rc != SQLITE_DONE)
+                throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(db.handle())));
+            flush(inBatch);
+        }
+
+        // every counter column goes on after the file's last value (or its rows' highest)
+        QSqlQuery counters = c.exec(QStringLiteral(
+            "select table_name, column_name from information_schema.columns "
+            "where table_schema = current_schema() and column_default like 'nextval(%'"));
+        QSet<QString> ours;
+        for (const QString &t : all)
+            ours.insert(t.toLower());
+        std::vector<std::pair<QString, QString>> serials;
+        while (counters.next())
+            if (ours.contains(counters.value(0).toString()))
+                serials.emplace_back(counters.value(0).toString(), counters.value(1).toString());
+        for (const auto &[table, column] : serials) {
+            if (!isPlainIdentifier(table) || !isPlainIdentifier(column))
+                continue;
+            qint64 last = c.scalar(QStringLiteral("select coalesce(max(%1), 0) from %2").arg(column, table)).toLongLong();
+            last = std::max(last, fileSequence(db, table));
+            c.exec(QStringLiteral("select setval(pg_get_serial_sequence(:t, :c), :v, :called)"),
+                   {{QStringLiteral("t"), table},
+                    {QStringLiteral("c"), column},
+                    {QStringLiteral("v"), std::max<qint64>(last, 1)},
+                    {QStringLiteral("called"), last > 0}});
+        }
+        tr.commit();
+    } catch (const Exception &e) {
+        r.detail = e.message();
+        return r;
+    }
+    report(1000);
+    r.ok = true;
+    r.message = backuptext::RestoreDone;
+    r.detail.clear();
+    return r;
+}
+
+MaintenanceResult restoreDatabase(Connection &c, const QString &folder, const RestoreProgress &progress) {
     MaintenanceResult r;
     r.message = backuptext::RestoreFailed;
     const DbSettings s = c.settings();
@@ -369,6 +910,13 @@ MaintenanceResult restoreDatabase(Connection &c, const QString &folder) {
         }
     };
     if (s.isPostgres()) {
+        // an office that grew from one PC brings its SQLite file
+        const QString file = folder + QLatin1Char('/') + kSqliteName;
+        if (!QFileInfo(source).isFile() && QFileInfo(file).isFile()) {
+            MaintenanceResult carried = carryOverSqliteFile(c, file, progress);
+            reopen();
+            return carried;
+        }
         if (!QFileInfo(source).isFile()) {
             r.detail = QStringLiteral("所选位置没有数据备份文件");
             return r;
@@ -406,21 +954,31 @@ MaintenanceResult restoreDatabase(Connection &c, const QString &folder) {
         reopen();
         return r;
     }
-    r.detail = checkRestorableDatabase(source);
-    if (!r.detail.isEmpty()) {
-        reopen();
-        return r;
-    }
-
-    // the new content is staged whole beside the working file before anything is replaced
+    if (progress)
+        progress(0);
+    // the file is checked while its content is staged whole beside the working file; nothing is
+    // replaced before both are done
     const QString staged = live + QStringLiteral(".restore");
     removeIfThere(staged);
+    std::future<QString> check = std::async(std::launch::async, [source] { return checkRestorableDatabase(source); });
     QString err;
-    if (!copySqliteDatabase(source, staged, &err)) {
-        r.detail = err;
+    QString refusal;
+    const bool copied = copySqliteDatabaseIf(
+        source, staged,
+        [&] {
+            refusal = check.get();
+            return refusal;
+        },
+        &err);
+    if (check.valid())
+        refusal = check.get();
+    if (!refusal.isEmpty() || !copied) {
+        r.detail = refusal.isEmpty() ? err : refusal;
         reopen();
         return r;
     }
+    if (progress)
+        progress(500);
 
     c.close();
     const QString aside = live + QStringLiteral(".before-restore");
@@ -468,6 +1026,8 @@ MaintenanceResult restoreDatabase(Connection &c, const QString &folder) {
         return r;
     }
     removeFamily(aside);
+    if (progress)
+        progress(1000);
     r.ok = true;
     r.message = backuptext::RestoreDone;
     r.detail.clear();
@@ -548,7 +1108,18 @@ MaintenanceResult compactDatabase(Connection &c) {
 }
 
 QString weekdayBackupFolderName(const QDate &day) {
-    return QStringLiteral("BAK") + QString::number(day.dayOfWeek() % 7); // Qt: Monday 1 .. Sunday 7
+    return kBackupFolderName + QString::number(day.dayOfWeek() % 7); // Qt: Monday 1 .. Sunday 7
+}
+
+QString backupFolderPath(const QString &programFolder, const QString &name) {
+    const QDir home(programFolder);
+    if (QFileInfo(home.filePath(name)).isDir())
+        return home.filePath(name);
+    const QStringList others = home.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+    for (const QString &d : others)
+        if (d.compare(name, Qt::CaseInsensitive) == 0)
+            return home.filePath(d);
+    return home.filePath(name);
 }
 
 ExitBackupResult exitBackup() {
@@ -590,7 +1161,7 @@ ExitBackupResult exitBackup(const DbSettings &settings, const QString &folder, c
         return false;
     };
     bool ok = true;
-    for (const QString &dest : {folder + QStringLiteral("/BAK"), folder + QLatin1Char('/') + weekdayBackupFolderName(today)}) {
+    for (const QString &dest : {backupFolderPath(folder, kBackupFolderName), backupFolderPath(folder, weekdayBackupFolderName(today))}) {
         try {
             if (QFileInfo(works).isDir())
                 doCopyDir(works, dest, skip);

@@ -19,6 +19,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace mx {
 
 struct ExitBackupResult {
@@ -31,6 +33,13 @@ ExitBackupResult exitBackup();
 ExitBackupResult exitBackup(const DbSettings &settings, const QString &programFolder, const QDate &today);
 // "BAK" + the weekday digit of the day: "0" for Sunday up to "6" for Saturday.
 QString weekdayBackupFolderName(const QDate &day);
+
+// The backup folder name ("BAK", "BAK3") under the program folder. The names were one folder
+// whatever their case where the backups began, so a folder already there under another spelling
+// ("bak", "Bak3") is the one used; else the name as given.
+QString backupFolderPath(const QString &programFolder, const QString &name);
+// The folder of the manual backups and the exit backup's latest copy.
+inline const QString kBackupFolderName = QStringLiteral("BAK");
 
 // The outcome of a backup, restore or compaction: message is the system's own text for the
 // operator, detail the reason of a failure (empty on success).
@@ -48,22 +57,45 @@ QString backupFileName(const DbSettings &settings);
 // once the new one is complete.
 MaintenanceResult backupDatabase(const Connection &c, const QString &folder);
 
-// 开始恢复: the copy in folder replaces the working database. The copy must be a sound database of
-// this system (integrity check, known tables, a schema version this program can open); the
-// working file is kept aside until the restored one has opened, and put back on any failure.
-// The connection is open again afterwards in every case.
-MaintenanceResult restoreDatabase(Connection &c, const QString &folder);
+// How far a restore has come, 0 to 1000.
+using RestoreProgress = std::function<void(int permille)>;
 
-// SQLite's quick check of a database file: "" when sound, else what it found (or why the file
-// could not be read). The backups run it first: a damaged database never replaces a copy.
+// The name of the SQLite engine's backup copy ("mxdb.db"), which a restore on PostgreSQL also takes.
+QString sqliteBackupFileName();
+
+// 开始恢复: the copy in folder replaces the working database. The copy must be a sound database of
+// this system (a check of the whole file, known tables, a schema version this program can open);
+// the working file is kept aside until the restored one has opened, and put back on any failure.
+// On PostgreSQL the folder's dump is loaded; without a dump, the SQLite engine's copy
+// (sqliteBackupFileName) is carried over by carryOverSqliteFile. The connection is open again
+// afterwards in every case.
+MaintenanceResult restoreDatabase(Connection &c, const QString &folder, const RestoreProgress &progress = {});
+
+// An office's SQLite database file carried onto the server of c: after the checks of a restore,
+// every table of ours on the server gets the file's rows instead of its own, and every counter
+// follows on from the file's, in one transaction; a failure leaves the server as it was. An
+// older file is brought up to this program's layout in a private copy first; the file itself is
+// only read.
+MaintenanceResult carryOverSqliteFile(Connection &c, const QString &file, const RestoreProgress &progress = {});
+
+// SQLite's quick check of every table of a database file (each table's and index's tree, in a few
+// threads): "" when sound, else what it found (or why the file could not be read). The backups
+// run it alongside their copy: a damaged database never replaces a copy.
 QString sqliteDamage(const QString &path);
 
-// Why a file cannot be restored ("" when it can): missing, not SQLite, damaged, not ours, newer.
+// Why a file cannot be restored ("" when it can): missing, not SQLite, damaged (the check of
+// sqliteDamage), not ours, newer.
 QString checkRestorableDatabase(const QString &path);
 
-// Copies a live SQLite database through the online backup API into a temporary file beside
-// dest, then renames it over dest. false (with the reason) leaves dest as it was.
+// Copies a live SQLite database into a temporary file beside dest, then renames it over dest:
+// the file's bytes under a read transaction when every committed page is in the file (after a
+// checkpoint), else page by page through the online backup API. false (with the reason) leaves
+// dest as it was.
 bool copySqliteDatabase(const QString &sourcePath, const QString &destPath, QString *error = nullptr);
+// The same, but dest is replaced only when whyNot(), asked once the copy is whole, says nothing
+// against it ("" ); else the copy is dropped and error gets the reason.
+bool copySqliteDatabaseIf(const QString &sourcePath, const QString &destPath, const std::function<QString()> &whyNot,
+                          QString *error = nullptr);
 
 // Copies one file through a temporary name, so an older dest stays until the copy is whole.
 // ownerOnly: the copy is readable by its owner only (the backup copies), else it keeps the

@@ -436,7 +436,7 @@ TEST(Backup, CopiesAndTheRestoredFileAreOwnerOnly) {
     const QString name = QLatin1Char('/') + backupFileName(s);
     writeFile(home.folder() + QStringLiteral("/works/notes/readme.txt"), "r");
 
-    const QString bak = home.folder() + QStringLiteral("/bak");
+    const QString bak = home.folder() + QStringLiteral("/BAK");
     ASSERT_TRUE(backupDatabase(c, bak).ok);
     EXPECT_TRUE(ownerOnly(bak + name));
     ASSERT_TRUE(backupDatabaseToWorks(c, home.folder() + QStringLiteral("/2024")).ok);

@@ -52,7 +52,7 @@ void PeriodWindows::copydirShowsTheBakFolder() {
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w));
     QCOMPARE(w->windowTitle(), QStringLiteral("数据备份恢复-请慎重选择!"));
-    const QString bak = home.folder() + QStringLiteral("/bak");
+    const QString bak = home.folder() + QStringLiteral("/BAK");
     QVERIFY(QDir(bak).exists());
     QCOMPARE(w->Edit1->text(), QDir::toNativeSeparators(bak));
     QVERIFY(w->Edit1->isReadOnly());
@@ -62,7 +62,7 @@ void PeriodWindows::copydirShowsTheBakFolder() {
     QCOMPARE(w->StatusBar1->text(), QStringLiteral("将数据复制到备份位置或从备份位置复制到工作位置。"));
     screenshot(w, QStringLiteral("frcopydir"));
     // moving in the folder list (keyboard or mouse) changes the chosen folder
-    QTest::keyClick(w->DirectoryListBox1, Qt::Key_Up); // "bak" is the first folder under the program folder
+    QTest::keyClick(w->DirectoryListBox1, Qt::Key_Up); // "BAK" is the first folder under the program folder
     QCOMPARE(w->Edit1->text(), QDir::toNativeSeparators(home.folder()));
     QCOMPARE(w->folder(), home.folder());
     w->Button4->click();
@@ -73,7 +73,7 @@ void PeriodWindows::copydirBacksUpAndRestores() {
     TestHome home;
     Tfrdm &dm = home.dm();
     fillPeriodFixture(dm.ADOCon);
-    const QString bak = home.folder() + QStringLiteral("/bak");
+    const QString bak = home.folder() + QStringLiteral("/BAK");
     const QString copy = bak + QLatin1Char('/') + backupFileName(dm.ADOCon.settings());
     QWidget owner;
     owner.setEnabled(false);
@@ -140,7 +140,7 @@ void PeriodWindows::copydirCancelChangesNothing() {
         QVERIFY(!guard.isNull() && w->isVisible()); // Cancel leaves the window open
         w->close();
     }
-    QVERIFY(QDir(home.folder() + QStringLiteral("/bak")).entryList(QDir::Files).isEmpty());
+    QVERIFY(QDir(home.folder() + QStringLiteral("/BAK")).entryList(QDir::Files).isEmpty());
     QCOMPARE(snapshot(dm.ADOCon), before);
 }
 

@@ -15,6 +15,7 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QScreen>
 #include <QStorageInfo>
@@ -142,7 +143,7 @@ void Tfrcopydir::revealFolder() {
 void Tfrcopydir::DirectoryListBox1Change() { Edit1->setText(QDir::toNativeSeparators(m_folder)); }
 
 void Tfrcopydir::FormShow() {
-    const QString bak = programFolder() + QStringLiteral("/bak");
+    const QString bak = backupFolderPath(programFolder(), kBackupFolderName);
     QDir().mkpath(bak); // the default place of the copies
     setFolder(bak);
 }
@@ -187,7 +188,19 @@ void Tfrcopydir::Button2Click() {
     // every dataset holds rows of the database being replaced
     for (Dataset *d : dm->datasets())
         d->close();
-    const MaintenanceResult r = restoreDatabase(dm->ADOCon, m_folder);
+    // carrying an office's file onto a server takes a while: show how far it has come
+    QProgressDialog progress(Texts::Restoring, QString(), 0, 1000, this);
+    progress.setObjectName(QStringLiteral("restoreProgress"));
+    progress.setWindowTitle(Texts::Caption);
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(0);
+    progress.setAutoClose(false);
+    progress.setAutoReset(false);
+    progress.setValue(0);
+    const MaintenanceResult r = restoreDatabase(dm->ADOCon, m_folder, [&progress](int permille) {
+        progress.setValue(permille);
+    });
+    progress.hide();
     if (dm->ADOCon.isOpen())
         dm->ATcompany->open();
     showResult(r.message, r.detail);

@@ -26,6 +26,7 @@ public:
         static inline const QString AskBackup = QStringLiteral("是否进行备份数据?");
         static inline const QString AskRestore = QStringLiteral("是否进行数据恢复?");
         static inline const QString Status = QStringLiteral("将数据复制到备份位置或从备份位置复制到工作位置。");
+        static inline const QString Restoring = QStringLiteral("正在恢复数据,请稍候……");
     };
 
     // Message boxes go through these, so that tests can answer them.
@@ -35,7 +36,7 @@ public:
     QString folder() const;
     void setFolder(const QString &folder);
 
-    void FormShow();      // the folder list at the program folder's "bak"
+    void FormShow();      // the folder list at the program folder's backup folder
     void Button1Click();  // 开始备份
     void Button2Click();  // 开始恢复
     void Button4Click();  // 取消
