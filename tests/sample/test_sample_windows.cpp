@@ -1,6 +1,7 @@
 #include "catalogue/cataloguelist.h"
 #include "catalogue/samplerules.h"
 #include "catalogue/samplesave.h"
+#include "catalogue/ui/kcsp.h"
 #include "catalogue/ui/kcspdetail.h"
 #include "catalogue/ui/probj.h"
 #include "catalogue/ui/productedit.h"
@@ -669,6 +670,203 @@ private slots:
         QCOMPARE(dm.ADOCon.scalar(S("select count(*) from product")).toInt(), 2);
         e->close();
         w->close();
+    }
+
+    // an editor saves the sample it shows, whatever another editor opened meanwhile
+    void saveWritesTheSampleItShows() {
+        test::TestHome home;
+        fill(home);
+        Tfrdm &dm = home.dm();
+        dm.ADOCon.exec(S("insert into product (intno, pvintno, gsbh, spmc, pintno, orderid) values "
+                         "('0000000002', '000001', 'B7', '乙样', '000002', '000001000002')"));
+        QWidget main;
+        dm.AQprovider->open();
+        registerCatalogueCommands();
+        QVERIFY(CommandTable::instance().run(S("M22"), &main));
+        QPointer<TFrprovider> w = qobject_cast<TFrprovider *>(WindowRegistry::instance().find(S("TFrprovider")));
+        QVERIFY(w);
+        QVERIFY(dm.AQprovider->locate(S("id"), S("101")));
+        w->DBGrid1CellClick();
+        QCOMPARE(dm.AQproduct->recordCount(), 2);
+        // 产品资料: the catalogue for this manufacturer, 明细 on A12
+        w->N1->trigger();
+        QPointer<TFrkcsp> k = qobject_cast<TFrkcsp *>(WindowRegistry::instance().find(S("TFrkcsp")));
+        QVERIFY(k);
+        QVERIFY(dm.Aqkcsp->locate(S("gsbh"), S("A12")));
+        k->ToolButton6->trigger();
+        QPointer<Tfrkcspdetail> a = qobject_cast<Tfrkcspdetail *>(WindowRegistry::instance().find(S("Tfrkcspdetail")));
+        QVERIFY(a);
+        QCOMPARE(a->Edit2->text(), S("A12"));
+        // the manufacturer window's own 明细 on B7, closed again
+        QVERIFY(w->isEnabled());
+        QVERIFY(dm.AQproduct->locate(S("gsbh"), S("B7")));
+        w->ToolButton17->trigger();
+        QPointer<Tfrproductedit> b =
+            qobject_cast<Tfrproductedit *>(WindowRegistry::instance().find(S("Tfrproductedit")));
+        QVERIFY(b);
+        QCOMPARE(b->Edit2->text(), S("B7"));
+        b->close();
+        QTRY_VERIFY(!b);
+        // A12's editor: 修改, a new name, 保存
+        QTest::mouseClick(a->CheckBox1, Qt::LeftButton, {}, QPoint(4, a->CheckBox1->height() / 2));
+        QVERIFY(a->CheckBox1->isChecked());
+        a->Edit8->setFocus();
+        a->Edit8->selectAll();
+        QTest::keyClicks(a->Edit8, S("Big car"));
+        QTest::mouseClick(a->Bpost, Qt::LeftButton);
+        QCOMPARE(m_prompts.messages.last(), SampleSaveMsg::Saved);
+        QCOMPARE(dm.ADOCon.scalar(S("select spmc from product where intno='0000000001'")).toString(), S("Big car"));
+        QCOMPARE(dm.ADOCon.scalar(S("select gsbh from product where intno='0000000002'")).toString(), S("B7"));
+        QCOMPARE(dm.ADOCon.scalar(S("select spmc from product where intno='0000000002'")).toString(), S("乙样"));
+        a->close();
+        if (k)
+            k->close();
+        w->close();
+    }
+
+    // the FOB window shows and writes only the prices the editor lets the operator see and change
+    void fobKeepsToTheOperatorsPriceRights() {
+        test::TestHome home;
+        fill(home);
+        Tfrdm &dm = home.dm();
+        denyRight(dm.ADOCon, "product", "z");
+        session().OperatorNo = S("001");
+        QWidget catalogue;
+        QPointer<Tfrkcspdetail> e = openExisting(dm, catalogue);
+        QVERIFY(e);
+        QVERIFY(QTest::qWaitForWindowExposed(e));
+        QTest::mouseClick(e->CheckBox1, Qt::LeftButton, {}, QPoint(4, e->CheckBox1->height() / 2));
+        QVERIFY(e->Edit18->isVisible());
+        QCOMPARE(e->Edit18->echoMode(), QLineEdit::Password);
+        // a double click on the masked 销售价: both prices masked in FOB; 计算报价 and 确定 change nothing
+        struct Seen {
+            QLineEdit::EchoMode factory = QLineEdit::Normal, selling = QLineEdit::Normal;
+            bool factoryShown = false;
+        } seen;
+        test::onModal([&seen](QWidget *m) {
+            auto *f = qobject_cast<TFrprobj *>(m);
+            QVERIFY(f);
+            seen.factory = f->edj_j->echoMode();
+            seen.selling = f->espdjw->echoMode();
+            seen.factoryShown = f->edj_j->isVisible();
+            f->Button2->click();
+            f->Button1->click();
+        });
+        QTest::mouseDClick(e->Edit18, Qt::LeftButton);
+        QCOMPARE(seen.factory, QLineEdit::Password);
+        QCOMPARE(seen.selling, QLineEdit::Password);
+        QCOMPARE(e->Edit18->text(), S("5.50"));
+        QTest::mouseClick(e->Bpost, Qt::LeftButton);
+        QCOMPARE(dm.ADOCon.scalar(S("select dj from product where intno='0000000001'")).toDouble(), 5.5);
+        e->close();
+
+        // without the manufacturer view right the factory price is hidden in FOB as in the editor
+        dm.ADOCon.exec(S("update oprhto set z=:p1 where tablename='product'"), {{S("p1"), true}});
+        denyRight(dm.ADOCon, "provider", "r");
+        e = openExisting(dm, catalogue);
+        QVERIFY(e);
+        QVERIFY(QTest::qWaitForWindowExposed(e));
+        QVERIFY(!e->Edit17->isVisible());
+        seen = Seen{};
+        seen.factoryShown = true;
+        test::onModal([&seen](QWidget *m) {
+            auto *f = qobject_cast<TFrprobj *>(m);
+            QVERIFY(f);
+            seen.factoryShown = f->edj_j->isVisible();
+            f->close();
+        });
+        QTest::mouseDClick(e->Edit18, Qt::LeftButton);
+        QVERIFY(!seen.factoryShown);
+        e->close();
+    }
+
+    // an empty carton volume or rate is refused as a zero one
+    void fobRefusesEmptyVolumeAndRate() {
+        test::TestHome home;
+        fill(home);
+        Tfrdm &dm = home.dm();
+        QWidget catalogue;
+        QPointer<Tfrkcspdetail> e = openExisting(dm, catalogue);
+        QVERIFY(e);
+        for (int which = 0; which < 2; ++which) {
+            QPointer<TFrprobj> f = new TFrprobj(dm, e);
+            (which == 0 ? f->Esptj : f->ehbhl)->setText(QString());
+            m_prompts.messages.clear();
+            QTest::mouseClick(f->Button2, Qt::LeftButton);
+            QCOMPARE(m_prompts.messages, QStringList{S("外箱体积和货币汇率不能为0!")});
+            QCOMPARE(f->espdjw->text(), S("5.50"));
+            f->close();
+        }
+        e->close();
+    }
+
+    // 新增 of the manufacturer's samples tab needs the add right of the samples
+    void newSampleNeedsTheAddRight() {
+        test::TestHome home;
+        fill(home);
+        Tfrdm &dm = home.dm();
+        denyRight(dm.ADOCon, "product", "a");
+        session().OperatorNo = S("001");
+        QWidget main;
+        dm.AQprovider->open();
+        registerCatalogueCommands();
+        QVERIFY(CommandTable::instance().run(S("M22"), &main));
+        QPointer<TFrprovider> w = qobject_cast<TFrprovider *>(WindowRegistry::instance().find(S("TFrprovider")));
+        QVERIFY(w);
+        QVERIFY(dm.AQprovider->locate(S("id"), S("101")));
+        w->DBGrid1CellClick();
+        w->ToolButton16->trigger();
+        QCoreApplication::processEvents();
+        QTRY_VERIFY(!WindowRegistry::instance().isOpen(S("Tfrproductedit")));
+        QCOMPARE(m_prompts.messages, QStringList{S("该用户无权使用此功能！")});
+        QVERIFY(w->isEnabled());
+        QCOMPARE(session().NewRecordMode == S("T"), false);
+        // an editor asked for in new mode all the same does not stay
+        session().NewRecordMode = S("T");
+        session().LookupAddMode = S("T");
+        w->setEnabled(false);
+        CommandTable::instance().run(S("Tfrproductedit"), w);
+        QTRY_VERIFY(!WindowRegistry::instance().isOpen(S("Tfrproductedit")));
+        QVERIFY(w->isEnabled());
+        QCOMPARE(dm.ADOCon.scalar(S("select count(*) from product")).toInt(), 1);
+        QCOMPARE(dm.ADOCon.scalar(S("select count(*) from provider where id is null or id=''")).toInt(), 0);
+        w->close();
+    }
+
+    // the 厂号 picker: the manufacturer's data arrive with the number; without the manufacturer
+    // view right the manufacturer window does not open
+    void providerPickerFillsAtOnceAndNeedsTheViewRight() {
+        test::TestHome home;
+        fill(home);
+        Tfrdm &dm = home.dm();
+        QWidget catalogue;
+        QPointer<Tfrkcspdetail> e = openNew(dm, catalogue);
+        QVERIFY(e);
+        QVERIFY(QTest::qWaitForWindowExposed(e));
+        QTest::mouseClick(e->SpeedButton1, Qt::LeftButton);
+        QPointer<TFrprovider> picker = qobject_cast<TFrprovider *>(WindowRegistry::instance().find(S("TFrprovider")));
+        QVERIFY(picker);
+        QVERIFY(dm.AQprovider->locate(S("id"), S("102")));
+        picker->pickClick();
+        QTRY_VERIFY(!picker);
+        QCOMPARE(e->Edit25->text(), S("102"));
+        QCOMPARE(e->Edit3->text(), S("金星塑胶厂"));
+        QCOMPARE(e->Edit33->text(), S("澄海"));
+        QCOMPARE(e->Edit1->text(), S("0754-2"));
+        e->close();
+
+        denyRight(dm.ADOCon, "provider", "r");
+        session().OperatorNo = S("001");
+        m_prompts.messages.clear();
+        e = openNew(dm, catalogue);
+        QVERIFY(e);
+        QVERIFY(QTest::qWaitForWindowExposed(e));
+        if (e->SpeedButton1->isVisible())
+            QTest::mouseClick(e->SpeedButton1, Qt::LeftButton);
+        QTest::mouseDClick(e->Edit25, Qt::LeftButton);
+        QVERIFY(!WindowRegistry::instance().isOpen(S("TFrprovider")));
+        QVERIFY(m_prompts.messages.contains(S("该用户无权使用此功能！")));
+        e->close();
     }
 
     void screenshots() {

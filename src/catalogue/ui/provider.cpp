@@ -2,6 +2,7 @@
 
 #include "admin/rights.h"
 #include "admin/ui/admindialogs.h"
+#include "catalogue/cataloguelist.h"
 #include "catalogue/provider.h"
 #include "catalogue/providerprint.h"
 #include "data/dataset.h"
@@ -519,6 +520,11 @@ void TFrprovider::ToolButton16Click() {
         }
         if (!links().openSampleEditor)
             return;
+        // a new sample needs the right to add samples
+        if (!allowed(dm().ADOCon, QStringLiteral("product"), Right::Add)) {
+            inform(this, CatalogueMsg::NoRight);
+            return;
+        }
         setEnabled(false);
         session().NewRecordMode = T;
         session().LookupAddMode = T;

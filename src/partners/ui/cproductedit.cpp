@@ -220,10 +220,9 @@ void Tfrcproductedit::saveClick() {
         if (!picture.isEmpty() && QFileInfo::exists(picture) && !QFileInfo(picture).isWritable() &&
             !QFile::setPermissions(picture, QFile::permissions(picture) | QFileDevice::WriteOwner | QFileDevice::WriteUser))
             inform(this, SampleSaveMsg::ReadOnlyPicture);
-        bool ok = false;
-        const double dj = Edit18->text().trimmed().toDouble(&ok);
-        if (!ok)
-            throw ConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(Edit18->text()));
+        if (!checkNumber(Edit18))
+            return;
+        const double dj = fieldNumber(Edit18->text());
         const QString key = ds->value(QStringLiteral("intno")).toString();
         saveCustomerSamplePrice(dm().ADOCon, key, dj);
         ds->refresh();
