@@ -28,6 +28,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
@@ -674,6 +675,38 @@ private slots:
         w->Button1->click();
         QCOMPARE(dm.ADOCon.scalar(S("select count(*) from mark")).toInt(), 2);
         delete w;
+    }
+
+    // a picture that cannot be stored says so, its text broken into two lines
+    void pictureImportFailureIsSaidOnTwoLines() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        seed(dm.ADOCon, 1, 1);
+        dm.ADOCon.exec(S("update product set splbh='CUP'"));
+        // the category folder's name is taken by a file
+        QDir().mkpath(home.folder() + S("/picture"));
+        QFile blocker(home.folder() + S("/picture/CUP"));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        const QString src = home.folder() + S("/incoming");
+        QDir().mkpath(src);
+        QImage img(30, 20, QImage::Format_RGB32);
+        img.fill(Qt::red);
+        QVERIFY(img.save(src + S("/a.jpg"), "JPEG"));
+        QWidget owner;
+        auto *k = new TFrkcsp(dm, &owner);
+        k->show();
+        QVERIFY(run(k, "批量导入图片到选中样品"));
+        auto *w = k->findChild<TFrinput *>();
+        QVERIFY(w);
+        w->setFolder(src);
+        w->FileListBox1->item(0)->setSelected(true);
+        m_prompts.messages.clear();
+        w->importClick();
+        QCOMPARE(m_prompts.messages.value(0),
+                 S("保存图片失败，请检查选择图片、公司编号及系统设置中的图片\n保存位置是否正确,图片属性是否为非只读."));
+        w->Button4->click();
+        delete k;
     }
 
     void pictureImportPairsSelectedFilesWithMarkedSamples() {

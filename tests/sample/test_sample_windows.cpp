@@ -8,13 +8,17 @@
 #include "catalogue/ui/provider.h"
 #include "catalogue/ui/register.h"
 #include "data/dm.h"
+#include "shell/dateformat.h"
 #include "shell/protocols.h"
+#include "data/errors.h"
 #include "shell/session.h"
 #include "shell/ui/commands.h"
 #include "support/modal.h"
 #include "support/testhome.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QGroupBox>
@@ -408,9 +412,10 @@ private slots:
         e->CBsplb1Exit();
         QCOMPARE(m_prompts.messages.last(), SampleMsg::NoCategoryName);
         // a date that is none
+        // the box's mask puts the run's separator between the digits
         e->MaskEdit1->setText(S("2026/13/40"));
         QVERIFY(!e->dateExit(e->MaskEdit1));
-        QCOMPARE(m_prompts.messages.last(), S("2026/13/40") + SampleMsg::InvalidDate);
+        QCOMPARE(m_prompts.messages.last(), S("2026-13-40") + SampleMsg::InvalidDate);
         e->close();
     }
 
@@ -866,6 +871,158 @@ private slots:
         QTest::mouseDClick(e->Edit25, Qt::LeftButton);
         QVERIFY(!WindowRegistry::instance().isOpen(S("TFrprovider")));
         QVERIFY(m_prompts.messages.contains(S("该用户无权使用此功能！")));
+        e->close();
+    }
+
+    // passing through 出厂价 keeps a selling price set by hand; a changed one prices it again
+    void sellingPriceFollowsOnlyAChangedFactoryPrice() {
+        test::TestHome home;
+        fill(home);
+        Tfrdm &dm = home.dm();
+        dm.ADOCon.exec(S("update config set djbl=0"));
+        dm.ADOCon.exec(S("update product set dj_j=45.5, dj=68"));
+        QWidget catalogue;
+        QPointer<Tfrkcspdetail> e = openExisting(dm, catalogue);
+        QVERIFY(e);
+        e->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(e));
+        QTest::mouseClick(e->CheckBox1, Qt::LeftButton, {}, QPoint(4, e->CheckBox1->height() / 2));
+        QCOMPARE(e->Edit18->text(), S("68.00"));
+        QTest::mouseClick(e->Edit17, Qt::LeftButton);
+        QCOMPARE(QApplication::focusWidget(), e->Edit17);
+        QTest::mouseClick(e->Edit8, Qt::LeftButton);
+        QCOMPARE(e->Edit18->text(), S("68.00"));
+        QTest::keyClick(e->Edit17, Qt::Key_Return); // nothing typed: Enter on does not price either
+        e->Edit17->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(e->Edit17, Qt::Key_Return);
+        QCOMPARE(e->Edit18->text(), S("68.00"));
+        // typed: priced from it
+        QTest::mouseClick(e->Edit17, Qt::LeftButton);
+        QTest::keyClick(e->Edit17, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(e->Edit17, S("50"));
+        QTest::mouseClick(e->Edit8, Qt::LeftButton);
+        QCOMPARE(e->Edit18->text(), sellingPrice(50, 0));
+        QTest::mouseClick(e->Bpost, Qt::LeftButton);
+        QCOMPARE(dm.ADOCon.scalar(S("select dj from product where intno='0000000001'")).toDouble(),
+                 sellingPrice(50, 0).toDouble());
+        e->close();
+    }
+
+    // number boxes take select-all, copy and paste; a text that is no number is said on leaving
+    void numberBoxesTakeShortcutsAndSayABadNumber() {
+        test::TestHome home;
+        fill(home);
+        Tfrdm &dm = home.dm();
+        QStringList errors;
+        static QStringList *seen = nullptr;
+        seen = &errors;
+        setErrorHook([](const std::exception &x, const QString &) { *seen << QString::fromUtf8(x.what()); });
+        QWidget catalogue;
+        QPointer<Tfrkcspdetail> e = openExisting(dm, catalogue);
+        QVERIFY(e);
+        e->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(e));
+        QTest::mouseClick(e->CheckBox1, Qt::LeftButton, {}, QPoint(4, e->CheckBox1->height() / 2));
+        // paste over the whole factory price
+        QTest::mouseClick(e->Edit17, Qt::LeftButton);
+        QTest::keyClick(e->Edit17, Qt::Key_A, Qt::ControlModifier);
+        QApplication::clipboard()->setText(S("45.50"));
+        QTest::keyClick(e->Edit17, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(e->Edit17->text(), S("45.50"));
+        // copy from one box, paste into another
+        QTest::keyClick(e->Edit17, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(e->Edit17, Qt::Key_C, Qt::ControlModifier);
+        QTest::mouseClick(e->Edit15, Qt::LeftButton);
+        QTest::keyClick(e->Edit15, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(e->Edit15, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(e->Edit15->text(), S("45.50"));
+        // a pasted text that is no number: the message on leaving, the focus back, no exception window
+        QApplication::clipboard()->setText(S("abc"));
+        QTest::keyClick(e->Edit15, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(e->Edit15, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(e->Edit15->text(), S("abc"));
+        m_prompts.messages.clear();
+        QTest::mouseClick(e->Edit16, Qt::LeftButton);
+        QCOMPARE(m_prompts.messages, QStringList{S("输入的数据类型错误")});
+        QCOMPARE(QApplication::focusWidget(), e->Edit15);
+        QTest::mouseClick(e->Bpost, Qt::LeftButton);
+        QVERIFY2(errors.isEmpty(), qPrintable(errors.join('\n')));
+        QVERIFY(!m_prompts.messages.contains(SampleSaveMsg::Saved));
+        QCOMPARE(dm.ADOCon.scalar(S("select spmz from product where intno='0000000001'")).toDouble(), 0.0);
+        // a 点率 that is no number says so too
+        e->Edit15->setText(S("1"));
+        m_prompts.messages.clear();
+        e->ComboBox3->lineEdit()->setFocus();
+        e->ComboBox3->lineEdit()->selectAll();
+        QTest::keyClicks(e->ComboBox3->lineEdit(), S("x"));
+        QVERIFY(m_prompts.messages.contains(S("输入的数据类型错误")));
+        QVERIFY2(errors.isEmpty(), qPrintable(errors.join('\n')));
+        e->close();
+        setErrorHook(nullptr);
+    }
+
+    // typing into a box the form filled replaces what it holds
+    void typingReplacesAFilledBox() {
+        test::TestHome home;
+        fill(home);
+        Tfrdm &dm = home.dm();
+        QWidget catalogue;
+        QPointer<Tfrkcspdetail> e = openNew(dm, catalogue);
+        QVERIFY(e);
+        e->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(e));
+        QTest::mouseClick(e->Edit11, Qt::LeftButton);
+        QTest::keyClick(e->Edit11, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(e->Edit11, S("12"));
+        QTest::keyClick(e->Edit11, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), e->Edit12);
+        QTest::keyClicks(e->Edit12, S("2"));
+        QTest::keyClick(e->Edit12, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), e->Edit13);
+        QCOMPARE(e->Edit13->text(), S("24"));
+        QTest::keyClicks(e->Edit13, S("36"));
+        QCOMPARE(e->Edit13->text(), S("36"));
+        // the arrows too
+        QTest::keyClick(e->Edit13, Qt::Key_Up);
+        QTest::keyClicks(QApplication::focusWidget(), S("3"));
+        QCOMPARE(static_cast<QLineEdit *>(QApplication::focusWidget())->text(), S("3"));
+        e->close();
+    }
+
+    // texts take at most their column's width; the dates take their mask
+    void textsKeepToTheirColumnsAndDatesToTheirMask() {
+        test::TestHome home;
+        fill(home);
+        Tfrdm &dm = home.dm();
+        QWidget catalogue;
+        QPointer<Tfrkcspdetail> e = openExisting(dm, catalogue);
+        QVERIFY(e);
+        const struct {
+            QLineEdit *edit;
+            int width;
+        } cases[] = {{e->Edit3, 40},  {e->Edit1, 16},  {e->Edit5, 12},  {e->Edit2, 18},
+                     {e->Edit19, 13}, {e->Edit7, 15},  {e->Edit6, 8},   {e->Edit8, 40},
+                     {e->Edit22, 40}, {e->Edit21, 8},  {e->Edit32, 40}, {e->Edit34, 50},
+                     {e->ComboBox1->lineEdit(), 18},   {e->CBspds->lineEdit(), 3},
+                     {e->cbunits->lineEdit(), 6},      {e->ComboBox4->lineEdit(), 20}};
+        for (const auto &c : cases)
+            QVERIFY2(c.edit->maxLength() == c.width, qPrintable(c.edit->objectName()));
+        QTest::mouseClick(e->CheckBox1, Qt::LeftButton, {}, QPoint(4, e->CheckBox1->height() / 2));
+        e->Edit8->setFocus();
+        e->Edit8->selectAll();
+        QTest::keyClicks(e->Edit8, QString(50, QLatin1Char('x')));
+        QCOMPARE(e->Edit8->text(), QString(40, QLatin1Char('x')));
+        QTest::mouseClick(e->Bpost, Qt::LeftButton);
+        QCOMPARE(dm.ADOCon.scalar(S("select spmc from product where intno='0000000001'")).toString(),
+                 QString(40, QLatin1Char('x')));
+        const QString sep(dateSeparator());
+        QCOMPARE(e->MaskEdit1->inputMask(), S("0000") + sep + S("99") + sep + S("90"));
+        e->MaskEdit1->setFocus();
+        e->MaskEdit1->selectAll();
+        QTest::keyClick(e->MaskEdit1, Qt::Key_Delete);
+        e->MaskEdit1->home(false);
+        QTest::keyClicks(e->MaskEdit1, S("20260301"));
+        QCOMPARE(e->MaskEdit1->text(), S("2026") + sep + S("03") + sep + S("01"));
         e->close();
     }
 
