@@ -161,10 +161,10 @@ TFrkcsp::TFrkcsp(Tfrdm &dm, QWidget *owner) : QWidget(owner, Qt::Window), m_dm(d
     tv_zb->setMinimumWidth(120);
     connect(tv_zb, &GroupTreeView::groupClicked, this, [this](bool found) {
         guarded([this, found] {
-            if (found)
-                openCatalogueList(*list(), {QStringLiteral("and (substr(orderid,1,:P0)=:p1)")},
-                                  {{QStringLiteral("P0"), tv_zb->CurrentGroupPath().size()},
-                                   {QStringLiteral("p1"), tv_zb->CurrentGroupPath()}});
+            if (found) {
+                const CatalogueFind f = catalogueGroupFind(tv_zb->CurrentGroupPath());
+                openCatalogueList(*list(), f.conditions, f.params);
+            }
             updateCount(SearchMsg::GroupCount, StatusPanel1);
         });
     });
