@@ -802,6 +802,22 @@ private slots:
             QCOMPARE(f->espdjw->text(), S("5.50"));
             f->close();
         }
+        // any other input left empty is no number: the calculation fails, the price stays
+        QStringList errors;
+        static QStringList *seen = nullptr;
+        seen = &errors;
+        setErrorHook([](const std::exception &x, const QString &) { *seen << QString::fromUtf8(x.what()); });
+        for (const char *name : {"edj_j", "esl_s", "epctj", "epchy"}) {
+            QPointer<TFrprobj> f = new TFrprobj(dm, e);
+            f->findChild<QLineEdit *>(S(name))->clear();
+            errors.clear();
+            m_prompts.messages.clear();
+            QTest::mouseClick(f->Button2, Qt::LeftButton);
+            QCOMPARE(errors.size(), 1);
+            QCOMPARE(f->espdjw->text(), S("5.50"));
+            f->close();
+        }
+        setErrorHook(nullptr);
         e->close();
     }
 

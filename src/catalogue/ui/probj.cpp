@@ -183,14 +183,20 @@ void TFrprobj::Button2Click() {
             inform(this, FobMsg::ZeroVolumeOrRate);
             return;
         }
+        // the other inputs: an empty one is no number either, and fails as a malformed one does
+        auto number = [](const QString &text) {
+            if (text.trimmed().isEmpty())
+                throw ConvertError(QStringLiteral("'' 不是有效的数字"));
+            return fieldNumber(text);
+        };
         FobInputs in;
-        in.cartonVolume = fieldNumber(Esptj->text());
-        in.rate = fieldNumber(ehbhl->text());
-        in.factoryPrice = fieldNumber(edj_j->text());
-        in.piecesPerCarton = fieldNumber(esl_s->text());
-        in.containerVolume = fieldNumber(epctj->text());
-        in.containerCost = fieldNumber(epchy->text());
-        in.margin = fieldNumber(cbsprate->currentText());
+        in.cartonVolume = number(Esptj->text());
+        in.rate = number(ehbhl->text());
+        in.factoryPrice = number(edj_j->text());
+        in.piecesPerCarton = number(esl_s->text());
+        in.containerVolume = number(epctj->text());
+        in.containerCost = number(epchy->text());
+        in.margin = number(cbsprate->currentText());
         try {
             espdjw->setText(fobPrice(in));
         } catch (const Refusal &r) {
