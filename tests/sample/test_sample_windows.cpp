@@ -1069,6 +1069,24 @@ private slots:
             f->close();
         }
         e->close();
+        // an operator without the price right: both prices masked in the editor and in FOB
+        denyRight(dm.ADOCon, "product", "z");
+        session().OperatorNo = S("001");
+        e = openExisting(dm, catalogue);
+        QVERIFY(e);
+        QVERIFY(QTest::qWaitForWindowExposed(e));
+        QTest::qWait(100);
+        e->grab().save(dir + S("/kcspdetail_operator.png"));
+        {
+            auto *f = new TFrprobj(dm, e);
+            f->show();
+            QVERIFY(QTest::qWaitForWindowExposed(f));
+            QTest::qWait(100);
+            f->grab().save(dir + S("/probj_operator.png"));
+            f->close();
+        }
+        e->close();
+        session().OperatorNo = kAdministratorNo;
         QWidget main;
         dm.AQprovider->open();
         QVERIFY(CommandTable::instance().run(S("M22"), &main));
