@@ -507,6 +507,9 @@ private slots:
             r.prepare();
             QVERIFY2(r.warnings().isEmpty(), qPrintable(r.warnings().join(S("\n"))));
             const QString text = r.dumpText();
+            for (const report::PageItem &it : r.pageItems(0))
+                if (it.kind == report::ObjectKind::Text && it.style.font.pointSize >= 14)
+                    QCOMPARE(it.style.font.family, S("宋体"));
             QVERIFY(text.contains(S("义乌星辰进出口有限公司")));
             QVERIFY(text.contains(S("MG-1001")));
             QVERIFY(text.contains(S("6901234567892")));
@@ -520,6 +523,17 @@ private slots:
         }
         Tfrrproduct1 month(dm.ADOCon, false);
         QCOMPARE(month.rowCount(), 2);
+        // the titles are set in 宋体
+        month.Qreport.prepare();
+        bool titled = false;
+        for (const report::PageItem &it : month.Qreport.pageItems(0))
+            if (it.text.endsWith(S("产品库存月报表"))) {
+                titled = true;
+                QCOMPARE(it.style.font.family, S("宋体"));
+                QCOMPARE(it.style.font.pointSize, 16.0);
+                QVERIFY(it.style.font.bold && it.style.font.underline);
+            }
+        QVERIFY(titled);
         QCOMPARE(month.Qreport.title(), S("Marvix打印预览"));
         QVERIFY(report::exportPdf(month.Qreport, out + S("/rproduct1.pdf")));
     }
