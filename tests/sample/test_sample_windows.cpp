@@ -836,6 +836,9 @@ private slots:
         QVERIFY(w);
         QVERIFY(dm.AQprovider->locate(S("id"), S("101")));
         w->DBGrid1CellClick();
+        QVERIFY(!w->ToolButton16->isEnabled());
+        // reached all the same (a key, a stale button): refused
+        w->ToolButton16->setEnabled(true);
         w->ToolButton16->trigger();
         QCoreApplication::processEvents();
         QTRY_VERIFY(!WindowRegistry::instance().isOpen(S("Tfrproductedit")));

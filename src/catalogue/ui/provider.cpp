@@ -346,6 +346,8 @@ void TFrprovider::applyRights() {
     const bool amounts = allowed(c, op, kRightsKey, Right::Amounts);
     ToolButton26->setEnabled(amounts);
     ToolButton27->setEnabled(amounts);
+    // the samples tab's 新增 makes a sample: the samples' add right
+    ToolButton16->setEnabled(allowed(c, op, QStringLiteral("product"), Right::Add));
 }
 
 void TFrprovider::showEvent(QShowEvent *e) {
