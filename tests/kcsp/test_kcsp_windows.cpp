@@ -35,6 +35,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
@@ -805,6 +807,28 @@ private slots:
         QVERIFY2(b->cachedPictureBytes() < qint64(1600) * 1200 * 4 * 2, qPrintable(QString::number(b->cachedPictureBytes())));
         QVERIFY(b->cachedPictureBytes() <= 64LL * 1024 * 1024);
         b->close();
+        w->close();
+    }
+
+    // the picture import's hint shows in its menu, where a person hovering the item sees it
+    void pictureImportHintShowsInTheMenu() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        seed(dm.ADOCon);
+        QWidget main;
+        QPointer<TFrkcsp> w = new TFrkcsp(dm, &main);
+        w->show();
+        QAction *item = nullptr;
+        QMenu *menu = nullptr;
+        for (QAction *m : w->MainMenu1->actions())
+            for (QAction *a : m->menu()->actions())
+                if (a->text() == S("批量导入图片到选中样品")) {
+                    item = a;
+                    menu = m->menu();
+                }
+        QVERIFY(item);
+        QCOMPARE(item->toolTip(), S("先选中要导入图片的样品"));
+        QVERIFY(menu->toolTipsVisible());
         w->close();
     }
 
