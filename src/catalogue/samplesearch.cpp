@@ -152,7 +152,8 @@ CatalogueFind catalogueGroupFind(const QString &groupPath) {
     CatalogueFind f;
     f.outcome = CatalogueFind::Run;
     f.conditions << QStringLiteral("and (substr(orderid,1,:P0)=:p1)");
-    f.params = {{QStringLiteral("P0"), static_cast<int>(groupPath.size())}, {QStringLiteral("p1"), groupPath}};
+    f.params = {{QStringLiteral("P0"), static_cast<int>(groupPath.size())},
+                {QStringLiteral("p1"), groupPath}};
     return f;
 }
 

@@ -141,8 +141,10 @@ private slots:
                 ++col;
             const QModelIndex cell = e->DBGrid1->model()->index(0, col);
             // a double click is a press and a release, then the second press
-            QTest::mouseClick(e->DBGrid1->viewport(), Qt::LeftButton, {}, e->DBGrid1->visualRect(cell).center());
-            QTest::mouseDClick(e->DBGrid1->viewport(), Qt::LeftButton, {}, e->DBGrid1->visualRect(cell).center());
+            QTest::mouseClick(e->DBGrid1->viewport(), Qt::LeftButton, {},
+                              e->DBGrid1->visualRect(cell).center());
+            QTest::mouseDClick(e->DBGrid1->viewport(), Qt::LeftButton, {},
+                               e->DBGrid1->visualRect(cell).center());
         };
         dblClickLine();
         QTRY_COMPARE(catalogues(), 1);

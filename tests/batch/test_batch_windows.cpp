@@ -370,9 +370,10 @@ private slots:
         installFactoryLayouts(S(MX_SOURCE_DIR "/resources/report0"));
         dm.ADOCon.exec(S("update config set saleinbj=:a"), {{"a", true}});
         dm.ADOCon.exec(S("update product set ss=0"));
-        dm.ADOCon.exec(S("insert into oprhto (opno, tablename, r, a, w, d, z, h) values ('001', 'product', :t, :t, "
-                         ":f, :t, :f, :t)"),
-                       {{"t", true}, {"f", false}});
+        dm.ADOCon.exec(
+            S("insert into oprhto (opno, tablename, r, a, w, d, z, h) values ('001', 'product', :t, :t, "
+              ":f, :t, :f, :t)"),
+            {{"t", true}, {"f", false}});
         session().OperatorNo = S("001");
         int previews = 0;
         QString designed;
@@ -395,8 +396,8 @@ private slots:
             QCOMPARE(m_prompts.messages, QStringList{S("该用户无权使用此功能！")});
         }
         QCOMPARE(previews, 0);
-        for (const char *c : {"浏览选中样品图片", "显示打印图象集", "设计客户报价单", "恢复客户报价单默认样式",
-                              "计算库存箱数"})
+        for (const char *c : {"浏览选中样品图片", "显示打印图象集", "设计客户报价单",
+                              "恢复客户报价单默认样式", "计算库存箱数"})
             QVERIFY2(item(c) && item(c)->isEnabled(), c);
         m_prompts.messages.clear();
         item("浏览选中样品图片")->trigger();
@@ -717,8 +718,8 @@ private slots:
         w->FileListBox1->item(0)->setSelected(true);
         m_prompts.messages.clear();
         w->importClick();
-        QCOMPARE(m_prompts.messages.value(0),
-                 S("保存图片失败，请检查选择图片、公司编号及系统设置中的图片\n保存位置是否正确,图片属性是否为非只读."));
+        QCOMPARE(m_prompts.messages.value(0), S("保存图片失败，请检查选择图片、公司编号及系统设置中的图片\n保"
+                                                "存位置是否正确,图片属性是否为非只读."));
         w->Button4->click();
         delete k;
     }

@@ -116,8 +116,11 @@ TEST_F(Kcsp, GroupFindTakesTheSubgroups) {
     Connection &c = dm.ADOCon;
     const struct {
         const char *key, *orderid;
-    } filed[] = {{"0000000001", "000001000002"}, {"0000000002", "000001000002000003"},
-                 {"0000000003", "000001000004"}, {"0000000004", "000001"}, {"0000000005", "000001000002"}};
+    } filed[] = {{"0000000001", "000001000002"},
+                 {"0000000002", "000001000002000003"},
+                 {"0000000003", "000001000004"},
+                 {"0000000004", "000001"},
+                 {"0000000005", "000001000002"}};
     for (const auto &f : filed)
         c.exec(S("update product set orderid=:o where intno=:k"), {{"o", S(f.orderid)}, {"k", S(f.key)}});
     const struct {

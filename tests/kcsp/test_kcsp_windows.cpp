@@ -2,7 +2,6 @@
 #include "catalogue/cataloguelist.h"
 #include "catalogue/ui/find.h"
 #include "catalogue/ui/findc.h"
-#include "kit/ui/grouptreeview.h"
 #include "catalogue/ui/img.h"
 #include "catalogue/ui/img2.h"
 #include "catalogue/ui/kcsp.h"
@@ -17,6 +16,7 @@
 #include "domestic/billkinds.h"
 #include "domestic/ui/outdetail.h"
 #include "domestic/ui/outlist.h"
+#include "kit/ui/grouptreeview.h"
 #include "shell/dateformat.h"
 #include "shell/protocols.h"
 #include "shell/session.h"
@@ -689,11 +689,13 @@ private slots:
         Tfrdm &dm = home.dm();
         seed(dm.ADOCon);
         exec(dm.ADOCon, S("update config set prolevel=:b"), {{"b", true}});
-        exec(dm.ADOCon, S("insert into producttv (intno, pintno, indexname, orderid) values ('000002', '000001', "
-                          "'玩具', '000001000002'), ('000003', '000001', '餐具', '000001000003')"));
+        exec(dm.ADOCon,
+             S("insert into producttv (intno, pintno, indexname, orderid) values ('000002', '000001', "
+               "'玩具', '000001000002'), ('000003', '000001', '餐具', '000001000003')"));
         exec(dm.ADOCon, S("update product set pintno='000002', orderid='000001000002' where intno in "
                           "('0000000001', '0000000002')"));
-        exec(dm.ADOCon, S("update product set pintno='000003', orderid='000001000003' where intno='0000000003'"));
+        exec(dm.ADOCon,
+             S("update product set pintno='000003', orderid='000001000003' where intno='0000000003'"));
         QWidget main;
         QPointer<TFrkcsp> w = new TFrkcsp(dm, &main);
         w->resize(900, 500);
@@ -701,7 +703,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(w));
         w->tv_zb->expandAll();
         auto node = [&](const QString &name) {
-            const QList<QTreeWidgetItem *> found = w->tv_zb->findItems(name, Qt::MatchExactly | Qt::MatchRecursive);
+            const QList<QTreeWidgetItem *> found =
+                w->tv_zb->findItems(name, Qt::MatchExactly | Qt::MatchRecursive);
             return found.isEmpty() ? nullptr : found.first();
         };
         auto click = [&](QTreeWidget *tree, QTreeWidgetItem *item) {
@@ -723,7 +726,8 @@ private slots:
         QVERIFY(d);
         QTRY_VERIFY(d->isVisible());
         d->tv_zb->expandAll();
-        const QList<QTreeWidgetItem *> target = d->tv_zb->findItems(S("餐具"), Qt::MatchExactly | Qt::MatchRecursive);
+        const QList<QTreeWidgetItem *> target =
+            d->tv_zb->findItems(S("餐具"), Qt::MatchExactly | Qt::MatchRecursive);
         QVERIFY(!target.isEmpty());
         click(d->tv_zb, target.first());
         QTest::mouseClick(d->Button1, Qt::LeftButton);
@@ -804,7 +808,8 @@ private slots:
             QVERIFY(card.width() < 400 && card.height() < 400);
         }
         // far below one full-size picture per card (1600 x 1200 x 4 bytes each)
-        QVERIFY2(b->cachedPictureBytes() < qint64(1600) * 1200 * 4 * 2, qPrintable(QString::number(b->cachedPictureBytes())));
+        QVERIFY2(b->cachedPictureBytes() < qint64(1600) * 1200 * 4 * 2,
+                 qPrintable(QString::number(b->cachedPictureBytes())));
         QVERIFY(b->cachedPictureBytes() <= 64LL * 1024 * 1024);
         b->close();
         w->close();

@@ -2,8 +2,8 @@
 // that is no number.
 #include "data/dm.h"
 #include "partners/ui/cproductedit.h"
-#include "partners/ui/custsamplepage.h"
 #include "partners/ui/customer.h"
+#include "partners/ui/custsamplepage.h"
 #include "shell/session.h"
 #include "shell/ui/commands.h"
 #include "support/modal.h"
@@ -11,8 +11,8 @@
 #include "support/testhome.h"
 
 #include <QApplication>
-#include <QClipboard>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -30,10 +30,12 @@ void fill(Connection &c) {
     c.exec(S("update config set picpath='', prolevel=:f, custlevel=:f"), {{S("f"), false}});
     c.exec(S("insert into customer (intno, id, name, orderid, pintno, tel, movetel, persondeal) values "
              "('000001', '001', '甲公司', '000001', '000001', '0571-88', '139', '王先生')"));
-    c.exec(S("insert into cproduct (intno, cuintno, spintno, gsbh, sphh, spmc, szbj, dj, dj_j, sl_s, orderid, "
-             "pintno, pvid, pvintno) values ('0000000001', '000001', '0000000001', 'T1001', 'T1001', '毛绒玩具', "
-             ":f, 2.5, 1.2, 24, '000001', '000001', 'P01', '000001')"),
-           {{S("f"), false}});
+    c.exec(
+        S("insert into cproduct (intno, cuintno, spintno, gsbh, sphh, spmc, szbj, dj, dj_j, sl_s, orderid, "
+          "pintno, pvid, pvintno) values ('0000000001', '000001', '0000000001', 'T1001', 'T1001', "
+          "'毛绒玩具', "
+          ":f, 2.5, 1.2, 24, '000001', '000001', 'P01', '000001')"),
+        {{S("f"), false}});
 }
 
 } // namespace

@@ -8,9 +8,9 @@
 #include "catalogue/ui/provider.h"
 #include "catalogue/ui/register.h"
 #include "data/dm.h"
+#include "data/errors.h"
 #include "shell/dateformat.h"
 #include "shell/protocols.h"
-#include "data/errors.h"
 #include "shell/session.h"
 #include "shell/ui/commands.h"
 #include "support/modal.h"
@@ -688,7 +688,8 @@ private slots:
         dm.AQprovider->open();
         registerCatalogueCommands();
         QVERIFY(CommandTable::instance().run(S("M22"), &main));
-        QPointer<TFrprovider> w = qobject_cast<TFrprovider *>(WindowRegistry::instance().find(S("TFrprovider")));
+        QPointer<TFrprovider> w =
+            qobject_cast<TFrprovider *>(WindowRegistry::instance().find(S("TFrprovider")));
         QVERIFY(w);
         QVERIFY(dm.AQprovider->locate(S("id"), S("101")));
         w->DBGrid1CellClick();
@@ -699,7 +700,8 @@ private slots:
         QVERIFY(k);
         QVERIFY(dm.Aqkcsp->locate(S("gsbh"), S("A12")));
         k->ToolButton6->trigger();
-        QPointer<Tfrkcspdetail> a = qobject_cast<Tfrkcspdetail *>(WindowRegistry::instance().find(S("Tfrkcspdetail")));
+        QPointer<Tfrkcspdetail> a =
+            qobject_cast<Tfrkcspdetail *>(WindowRegistry::instance().find(S("Tfrkcspdetail")));
         QVERIFY(a);
         QCOMPARE(a->Edit2->text(), S("A12"));
         // the manufacturer window's own 明细 on B7, closed again
@@ -720,9 +722,12 @@ private slots:
         QTest::keyClicks(a->Edit8, S("Big car"));
         QTest::mouseClick(a->Bpost, Qt::LeftButton);
         QCOMPARE(m_prompts.messages.last(), SampleSaveMsg::Saved);
-        QCOMPARE(dm.ADOCon.scalar(S("select spmc from product where intno='0000000001'")).toString(), S("Big car"));
-        QCOMPARE(dm.ADOCon.scalar(S("select gsbh from product where intno='0000000002'")).toString(), S("B7"));
-        QCOMPARE(dm.ADOCon.scalar(S("select spmc from product where intno='0000000002'")).toString(), S("乙样"));
+        QCOMPARE(dm.ADOCon.scalar(S("select spmc from product where intno='0000000001'")).toString(),
+                 S("Big car"));
+        QCOMPARE(dm.ADOCon.scalar(S("select gsbh from product where intno='0000000002'")).toString(),
+                 S("B7"));
+        QCOMPARE(dm.ADOCon.scalar(S("select spmc from product where intno='0000000002'")).toString(),
+                 S("乙样"));
         a->close();
         if (k)
             k->close();
@@ -832,7 +837,8 @@ private slots:
         dm.AQprovider->open();
         registerCatalogueCommands();
         QVERIFY(CommandTable::instance().run(S("M22"), &main));
-        QPointer<TFrprovider> w = qobject_cast<TFrprovider *>(WindowRegistry::instance().find(S("TFrprovider")));
+        QPointer<TFrprovider> w =
+            qobject_cast<TFrprovider *>(WindowRegistry::instance().find(S("TFrprovider")));
         QVERIFY(w);
         QVERIFY(dm.AQprovider->locate(S("id"), S("101")));
         w->DBGrid1CellClick();
@@ -868,7 +874,8 @@ private slots:
         QVERIFY(e);
         QVERIFY(QTest::qWaitForWindowExposed(e));
         QTest::mouseClick(e->SpeedButton1, Qt::LeftButton);
-        QPointer<TFrprovider> picker = qobject_cast<TFrprovider *>(WindowRegistry::instance().find(S("TFrprovider")));
+        QPointer<TFrprovider> picker =
+            qobject_cast<TFrprovider *>(WindowRegistry::instance().find(S("TFrprovider")));
         QVERIFY(picker);
         QVERIFY(dm.AQprovider->locate(S("id"), S("102")));
         picker->pickClick();
@@ -1019,11 +1026,22 @@ private slots:
         const struct {
             QLineEdit *edit;
             int width;
-        } cases[] = {{e->Edit3, 40},  {e->Edit1, 16},  {e->Edit5, 12},  {e->Edit2, 18},
-                     {e->Edit19, 13}, {e->Edit7, 15},  {e->Edit6, 8},   {e->Edit8, 40},
-                     {e->Edit22, 40}, {e->Edit21, 8},  {e->Edit32, 40}, {e->Edit34, 50},
-                     {e->ComboBox1->lineEdit(), 18},   {e->CBspds->lineEdit(), 3},
-                     {e->cbunits->lineEdit(), 6},      {e->ComboBox4->lineEdit(), 20}};
+        } cases[] = {{e->Edit3, 40},
+                     {e->Edit1, 16},
+                     {e->Edit5, 12},
+                     {e->Edit2, 18},
+                     {e->Edit19, 13},
+                     {e->Edit7, 15},
+                     {e->Edit6, 8},
+                     {e->Edit8, 40},
+                     {e->Edit22, 40},
+                     {e->Edit21, 8},
+                     {e->Edit32, 40},
+                     {e->Edit34, 50},
+                     {e->ComboBox1->lineEdit(), 18},
+                     {e->CBspds->lineEdit(), 3},
+                     {e->cbunits->lineEdit(), 6},
+                     {e->ComboBox4->lineEdit(), 20}};
         for (const auto &c : cases)
             QVERIFY2(c.edit->maxLength() == c.width, qPrintable(c.edit->objectName()));
         QTest::mouseClick(e->CheckBox1, Qt::LeftButton, {}, QPoint(4, e->CheckBox1->height() / 2));

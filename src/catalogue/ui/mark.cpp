@@ -12,8 +12,8 @@
 #include "shell/ui/windowkit.h"
 
 #include <QCloseEvent>
-#include <QEvent>
 #include <QDesktopServices>
+#include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>

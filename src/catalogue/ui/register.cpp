@@ -8,11 +8,11 @@
 #include "img.h"
 #include "img2.h"
 #include "kcsp.h"
-#include "shell/protocols.h"
 #include "kcspdetail.h"
 #include "mark.h"
 #include "productedit.h"
 #include "provider.h"
+#include "shell/protocols.h"
 #include "shell/session.h"
 #include "shell/ui/commands.h"
 
@@ -130,7 +130,8 @@ void registerCatalogueCommands() {
             const bool shared = code == CallerCodes::Quotation || code == CallerCodes::ExportOrder ||
                                 code == CallerCodes::ExportDocs;
             if (shared && frdm()->Aqkcsp->isActive())
-                if (auto *k = qobject_cast<TFrkcsp *>(WindowRegistry::instance().find(QStringLiteral("TFrkcsp")))) {
+                if (auto *k =
+                        qobject_cast<TFrkcsp *>(WindowRegistry::instance().find(QStringLiteral("TFrkcsp")))) {
                     k->pickFor(opener);
                     k->show();
                     k->raise();

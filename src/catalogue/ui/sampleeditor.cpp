@@ -289,7 +289,8 @@ void SampleEditor::build() {
         // year, month and day in the run's separator, for the year-first formats the mask fits
         if (shortDateFormat().startsWith(QLatin1String("yyyy"), Qt::CaseInsensitive)) {
             const QString sep(dateSeparator());
-            e->setInputMask(QStringLiteral("0000") + sep + QStringLiteral("99") + sep + QStringLiteral("90; "));
+            e->setInputMask(QStringLiteral("0000") + sep + QStringLiteral("99") + sep +
+                            QStringLiteral("90; "));
         }
     }
     DateButton1 = new QToolButton(GroupBox2);
@@ -435,15 +436,22 @@ void SampleEditor::build() {
 
     // a text takes at most the width of its column, on either engine
     const QList<QPair<QLineEdit *, const char *>> providerTexts{
-        {Edit25, "id"},      {Edit3, "name"},       {Edit33, "addr"},  {Edit1, "tel"},
-        {Edit4, "movetel"},  {Edit26, "tel2"},      {Edit27, "movetel2"}, {Edit5, "persondeal"},
-        {Edit31, "fax"},     {Edit32, "email"},     {Edit34, "url"}};
-    const QList<QPair<QLineEdit *, const char *>> sampleTexts{
-        {Edit2, "gsbh"},     {Edit19, "barcode"},   {Edit7, "sphh"},   {Edit6, "spbs"},
-        {Edit8, "spmc"},     {Edit22, "spmc1"},     {ComboBox1->lineEdit(), "spbzxh"},
-        {CBspbzxh1->lineEdit(), "spbzxh1"},         {CBspds->lineEdit(), "spds"},
-        {ComboBox2->lineEdit(), "splb"},            {CBsplb1->lineEdit(), "splb1"},
-        {cbunits->lineEdit(), "units"},             {Edit21, "opname"}};
+        {Edit25, "id"},     {Edit3, "name"},   {Edit33, "addr"},     {Edit1, "tel"},
+        {Edit4, "movetel"}, {Edit26, "tel2"},  {Edit27, "movetel2"}, {Edit5, "persondeal"},
+        {Edit31, "fax"},    {Edit32, "email"}, {Edit34, "url"}};
+    const QList<QPair<QLineEdit *, const char *>> sampleTexts{{Edit2, "gsbh"},
+                                                              {Edit19, "barcode"},
+                                                              {Edit7, "sphh"},
+                                                              {Edit6, "spbs"},
+                                                              {Edit8, "spmc"},
+                                                              {Edit22, "spmc1"},
+                                                              {ComboBox1->lineEdit(), "spbzxh"},
+                                                              {CBspbzxh1->lineEdit(), "spbzxh1"},
+                                                              {CBspds->lineEdit(), "spds"},
+                                                              {ComboBox2->lineEdit(), "splb"},
+                                                              {CBsplb1->lineEdit(), "splb1"},
+                                                              {cbunits->lineEdit(), "units"},
+                                                              {Edit21, "opname"}};
     auto limit = [](const QString &table, const QList<QPair<QLineEdit *, const char *>> &edits) {
         for (const auto &[e, column] : edits)
             if (const int width = columnWidth(table, QString::fromLatin1(column)); width > 0)
@@ -1277,16 +1285,16 @@ QWidget *SampleEditor::enterTarget(QWidget *from) const {
         return nullptr;
     };
     static const QList<QPair<const char *, const char *>> plain{
-        {"Edit25", "Edit3"},        {"Edit3", "Edit33"},        {"Edit33", "Edit1"},
-        {"Edit1", "Edit4"},         {"Edit27", "Edit5"},        {"Edit5", "Edit31"},        {"Edit31", "Edit32"},
-        {"Edit32", "Edit34"},       {"Edit34", "Edit2"},        {"Edit2", "Edit19"},
-        {"Edit19", "Edit7"},        {"Edit7", "Edit6"},         {"Edit6", "Edit8"},
-        {"Edit8", "Edit22"},        {"ComboBox1", "CBspbzxh1"}, {"CBspbzxh1", "Edit11"},
-        {"Edit11", "Edit12"},       {"Edit12", "Edit13"},       {"CBspds", "Edit14"},
-        {"ComboBox2", "CBsplb1"},   {"CBsplb1", "Edit10"},      {"Edit10", "Edit23"},
-        {"Edit23", "Edit24"},       {"Edit24", "Edit28"},       {"Edit28", "Edit29"},
-        {"Edit29", "Edit30"},       {"Edit30", "Edit15"},       {"Edit15", "Edit16"},
-        {"MaskEdit1", "MaskEdit2"}, {"MaskEdit2", "Edit20"}};
+        {"Edit25", "Edit3"},     {"Edit3", "Edit33"},        {"Edit33", "Edit1"},
+        {"Edit1", "Edit4"},      {"Edit27", "Edit5"},        {"Edit5", "Edit31"},
+        {"Edit31", "Edit32"},    {"Edit32", "Edit34"},       {"Edit34", "Edit2"},
+        {"Edit2", "Edit19"},     {"Edit19", "Edit7"},        {"Edit7", "Edit6"},
+        {"Edit6", "Edit8"},      {"Edit8", "Edit22"},        {"ComboBox1", "CBspbzxh1"},
+        {"CBspbzxh1", "Edit11"}, {"Edit11", "Edit12"},       {"Edit12", "Edit13"},
+        {"CBspds", "Edit14"},    {"ComboBox2", "CBsplb1"},   {"CBsplb1", "Edit10"},
+        {"Edit10", "Edit23"},    {"Edit23", "Edit24"},       {"Edit24", "Edit28"},
+        {"Edit28", "Edit29"},    {"Edit29", "Edit30"},       {"Edit30", "Edit15"},
+        {"Edit15", "Edit16"},    {"MaskEdit1", "MaskEdit2"}, {"MaskEdit2", "Edit20"}};
     const QString name = from->objectName();
     for (const auto &p : plain)
         if (name == QLatin1String(p.first))
