@@ -52,6 +52,7 @@ HostPicture fetchHostPicture(const QString &localFolder, const QString &hostFold
 namespace CatalogueMsg {
 inline const QString HostCopyFailed =
     QStringLiteral("无法从主机复制图片,可能主机图片位置不对或网络不稳定靠造成！");
+inline const QString NoRight = QStringLiteral("该用户无权使用此功能！");
 }
 
 } // namespace mx

@@ -12,6 +12,7 @@ inline const QString Caption = QStringLiteral("唛头设置-添加和编辑的�
 inline const QString NotPicture = QStringLiteral("必须选择BMP或JPG图片!");
 inline const QString DeleteConfirm = QStringLiteral("确实要删除当前记录?");
 inline const QString Title = QStringLiteral("提示！");
+inline const QString PathTooLong = QStringLiteral("图片路径超过%1个字符,请选择路径较短的图片!");
 } // namespace MarkMsg
 
 struct MarkTemplate {

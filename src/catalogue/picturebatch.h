@@ -17,7 +17,7 @@ inline const QString ImportStatus =
                    "按导入图片按钮则将所选图片文件添加到相应样品。");
 inline const QString NotPictureSuffix = QStringLiteral("不是JPG或BMP图片");
 inline const QString SaveFailed = QStringLiteral(
-    "保存图片失败，请检查选择图片、公司编号及系统设置中的图片\r保存位置是否正确,图片属性是否为非只读.");
+    "保存图片失败，请检查选择图片、公司编号及系统设置中的图片\n保存位置是否正确,图片属性是否为非只读.");
 inline const QString ExportTitle = QStringLiteral("选择图片存放位置");
 inline const QString ExportFailed = QStringLiteral("图片导出错误！");
 inline const QString ExportDone = QStringLiteral("图片导出完毕！ ");

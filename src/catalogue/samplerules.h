@@ -32,6 +32,7 @@ inline const QString StatusProvider =
 inline const QString StatusPictures =
     QStringLiteral("主机图片存放位置在系统选项中设置,本机图片在本系统文件夹的picture下.");
 inline const QString DefaultGroup = QStringLiteral("样品资料库");
+inline const QString NotANumber = QStringLiteral("输入的数据类型错误");
 } // namespace SampleMsg
 
 // ---- new sample

@@ -3,6 +3,7 @@
 #include "catalogue/cataloguelist.h"
 #include "catalogue/samplerules.h"
 #include "data/connection.h"
+#include "data/dataset.h"
 #include "data/errors.h"
 #include "shell/sharedfuncs.h"
 
@@ -35,6 +36,9 @@ struct PictureStep {
     QString from; // a stored picture to move to target
     QString target;
 };
+
+// the row an update was meant for is no longer there
+struct RowGone {};
 
 void dropTemps(const QList<PictureStep> &steps) {
     for (const PictureStep &s : steps)
@@ -120,6 +124,9 @@ SampleSaveResult saveSample(Connection &c, const SampleForm &f, SampleSaveState 
             return res;
         }
     }
+    // a manufacturer row is never written without its number
+    if ((st.newProvider || st.mayWriteProvider) && f.id.trimmed().isEmpty())
+        return refuse(SampleMsg::EmptyProviderNo, QStringLiteral("Edit25"));
     if (st.newProvider) {
         // 5. a new manufacturer's number
         QSqlQuery q =
@@ -257,7 +264,10 @@ SampleSaveResult saveSample(Connection &c, const SampleForm &f, SampleSaveState 
                 for (const QString &col : cols)
                     sets << col + QStringLiteral("=:") + col;
                 p.insert(QStringLiteral("key"), rowKey);
-                c.exec(QStringLiteral("update product set %1 where intno=:key").arg(sets.join(',')), p);
+                // a sample deleted on another PC meanwhile is not stored as saved
+                if (c.exec(QStringLiteral("update product set %1 where intno=:key").arg(sets.join(',')), p)
+                        .numRowsAffected() < 1)
+                    throw RowGone();
                 // the customers' copies follow the sample
                 c.exec(
                     QStringLiteral("update cproduct set pvintno=:p1,gsbh=:p2,splbh=:p3,splb=:p4,splb1=:p5,"
@@ -277,13 +287,19 @@ SampleSaveResult saveSample(Connection &c, const SampleForm &f, SampleSaveState 
             if (st.newProvider || st.mayWriteProvider) {
                 QVariantMap pv = contact;
                 pv.insert(QStringLiteral("key"), providerKey);
-                c.exec(QStringLiteral(
-                           "update provider set id=:id,name=:name,tel=:tel,movetel=:movetel,tel2=:tel2,"
-                           "movetel2=:movetel2,persondeal=:persondeal,fax=:fax,email=:email,"
-                           "addr=:addr,url=:url where intno=:key"),
-                       pv);
+                if (c.exec(QStringLiteral(
+                               "update provider set id=:id,name=:name,tel=:tel,movetel=:movetel,tel2=:tel2,"
+                               "movetel2=:movetel2,persondeal=:persondeal,fax=:fax,email=:email,"
+                               "addr=:addr,url=:url where intno=:key"),
+                           pv)
+                        .numRowsAffected() < 1)
+                    throw RowGone();
             }
         });
+    } catch (const RowGone &) {
+        // rolled back: no picture moves either
+        dropTemps(steps);
+        return refuse(QString::fromUtf8(kRowChangedByOthers), QString());
     } catch (...) {
         dropTemps(steps);
         throw;

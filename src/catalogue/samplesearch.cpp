@@ -148,6 +148,15 @@ CatalogueFind catalogueFind(const QString &choice, const QString &text, const QS
     return f;
 }
 
+CatalogueFind catalogueGroupFind(const QString &groupPath) {
+    CatalogueFind f;
+    f.outcome = CatalogueFind::Run;
+    f.conditions << QStringLiteral("and (substr(orderid,1,:P0)=:p1)");
+    f.params = {{QStringLiteral("P0"), static_cast<int>(groupPath.size())},
+                {QStringLiteral("p1"), groupPath}};
+    return f;
+}
+
 SearchBuild buildCatalogueSearch(const SearchInput &in) {
     SearchBuild b;
     QStringList conds;

@@ -43,6 +43,9 @@ struct CatalogueFind {
 };
 // choice: the field chooser's text; text: the search text; category: the category chooser's text.
 CatalogueFind catalogueFind(const QString &choice, const QString &text, const QString &category);
+// The catalogue list of a group click: the samples of the group with this path and its subgroups,
+// in SQL both engines run.
+CatalogueFind catalogueGroupFind(const QString &groupPath);
 
 // ---- the search dialogs
 

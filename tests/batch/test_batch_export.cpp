@@ -17,6 +17,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QPointer>
+#include <QTableView>
 #include <QtTest>
 
 using namespace mx;
@@ -111,6 +112,57 @@ private slots:
             l->close();
             closeLater();
         }
+    }
+    // a second double click in an export editor shows the catalogue already open, which then writes
+    // the chosen sample into that editor's line
+    void oneCatalogueForTheExportEditors() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        seed(dm.ADOCon);
+        registerCatalogueCommands();
+        QWidget main;
+        prepareList(dm, ExportKind::Quotation);
+        ExportListWindow *l = createExportList(dm, ExportKind::Quotation, &main);
+        l->show();
+        l->ToolButton5->trigger();
+        ExportEditor *e = editorOf(l);
+        QVERIFY(e);
+        QVERIFY(QTest::qWaitForWindowExposed(e));
+        auto catalogues = [] {
+            int n = 0;
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (qobject_cast<TFrkcsp *>(w) && w->isVisible())
+                    ++n;
+            return n;
+        };
+        auto dblClickLine = [e] {
+            int col = 0;
+            while (e->DBGrid1->isColumnHidden(col))
+                ++col;
+            const QModelIndex cell = e->DBGrid1->model()->index(0, col);
+            // a double click is a press and a release, then the second press
+            QTest::mouseClick(e->DBGrid1->viewport(), Qt::LeftButton, {},
+                              e->DBGrid1->visualRect(cell).center());
+            QTest::mouseDClick(e->DBGrid1->viewport(), Qt::LeftButton, {},
+                               e->DBGrid1->visualRect(cell).center());
+        };
+        dblClickLine();
+        QTRY_COMPARE(catalogues(), 1);
+        dblClickLine();
+        QCoreApplication::processEvents();
+        QCOMPARE(catalogues(), 1);
+        QCOMPARE(session().CallerCode, int(CallerCodes::Quotation));
+        auto *k = qobject_cast<TFrkcsp *>(WindowRegistry::instance().find(S("TFrkcsp")));
+        QVERIFY(k);
+        QVERIFY(dm.Aqkcsp->isActive());
+        QVERIFY(dm.Aqkcsp->locate(S("gsbh"), S("G2")));
+        k->DBGrid1DblClick();
+        QTRY_COMPARE(catalogues(), 0);
+        QCOMPARE(e->lines()->value(S("gsbh")).toString(), S("G2"));
+        e->quitAction->trigger();
+        closeLater();
+        l->close();
+        closeLater();
     }
 };
 

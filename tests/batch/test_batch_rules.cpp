@@ -1,6 +1,7 @@
 #include "catalogue/batchactions.h"
 #include "catalogue/cataloguelist.h"
 #include "catalogue/excelexport.h"
+#include "catalogue/marks.h"
 #include "data/dataset.h"
 #include "data/dm.h"
 #include "data/errors.h"
@@ -383,4 +384,18 @@ TEST_F(Batch, ALineThatMayNotBeWrittenUndoesTheImport) {
     // without a current line the first sample gets a new line of its own
     EXPECT_EQ(importLines(c, ImportKind::Order, "plandetail", S("P2"), QString(), marked(dm)), key(5));
     EXPECT_EQ(count(c, S("select count(*) from plandetail where mainintno='P2'")), 4);
+}
+
+// a template deleted meanwhile: its save reaches no row and says so, on either engine
+TEST_F(Batch, SavingAGoneMarkTemplateReportsIt) {
+    Connection &c = home.dm().ADOCon;
+    MarkTemplate m{QString(), S("A"), S("front"), S("side"), S("inner"), QString(), QString()};
+    m.intno = addMark(c, m);
+    m.rmark = S("front 2");
+    EXPECT_TRUE(saveMark(c, m));
+    EXPECT_EQ(loadMark(c, m.intno).rmark, S("front 2"));
+    deleteMark(c, m.intno);
+    m.rmark = S("front 3");
+    EXPECT_FALSE(saveMark(c, m));
+    EXPECT_EQ(c.scalar(S("select count(*) from mark")).toInt(), 0);
 }

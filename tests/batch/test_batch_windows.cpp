@@ -28,9 +28,11 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -359,6 +361,58 @@ private slots:
         delete k;
     }
 
+    // an operator without the price rights: the price prints are off and say so when reached; the
+    // picture prints, layouts and the stock cartons work as for anyone
+    void menuItemsOfAnOperatorWithoutPriceRights() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        seedCatalogue(dm, home.folder());
+        installFactoryLayouts(S(MX_SOURCE_DIR "/resources/report0"));
+        dm.ADOCon.exec(S("update config set saleinbj=:a"), {{"a", true}});
+        dm.ADOCon.exec(S("update product set ss=0"));
+        dm.ADOCon.exec(
+            S("insert into oprhto (opno, tablename, r, a, w, d, z, h) values ('001', 'product', :t, :t, "
+              ":f, :t, :f, :t)"),
+            {{"t", true}, {"f", false}});
+        session().OperatorNo = S("001");
+        int previews = 0;
+        QString designed;
+        BatchHooks::current().preview = [&previews](report::Report &, QWidget *, bool) { ++previews; };
+        BatchHooks::current().design = [&designed](QWidget *, const QString &path) { designed = path; };
+        QWidget owner;
+        auto *k = new TFrkcsp(dm, &owner);
+        k->show();
+        auto item = [k](const char *caption) -> QAction * {
+            for (QAction *menu : k->MainMenu1->actions())
+                for (QAction *a : menu->menu()->actions())
+                    if (a->text() == S(caption))
+                        return a;
+            return nullptr;
+        };
+        for (const char *c : {"快捷客户报价单", "快捷内部报价单", "打印月报表", "打印年报表"}) {
+            QVERIFY2(item(c) && !item(c)->isEnabled(), c);
+            m_prompts.messages.clear();
+            QVERIFY(run(k, c));
+            QCOMPARE(m_prompts.messages, QStringList{S("该用户无权使用此功能！")});
+        }
+        QCOMPARE(previews, 0);
+        for (const char *c : {"浏览选中样品图片", "显示打印图象集", "设计客户报价单",
+                              "恢复客户报价单默认样式", "计算库存箱数"})
+            QVERIFY2(item(c) && item(c)->isEnabled(), c);
+        m_prompts.messages.clear();
+        item("浏览选中样品图片")->trigger();
+        item("显示打印图象集")->trigger();
+        QCOMPARE(previews, 2);
+        item("设计客户报价单")->trigger();
+        QCOMPARE(QFileInfo(designed).fileName(), S("kcsp2.rmf"));
+        item("恢复客户报价单默认样式")->trigger();
+        QCOMPARE(m_prompts.questions.last(), ReportMsg::RestoreAsk);
+        QCOMPARE(m_prompts.messages.last(), ReportMsg::Restored);
+        item("计算库存箱数")->trigger();
+        QCOMPARE(dm.ADOCon.scalar(S("select ss from product where gsbh='CB002'")).toDouble(), 10.0);
+        delete k;
+    }
+
     void designAndRestoreLayouts() {
         test::TestHome home;
         Tfrdm &dm = home.dm();
@@ -454,6 +508,9 @@ private slots:
             r.prepare();
             QVERIFY2(r.warnings().isEmpty(), qPrintable(r.warnings().join(S("\n"))));
             const QString text = r.dumpText();
+            for (const report::PageItem &it : r.pageItems(0))
+                if (it.kind == report::ObjectKind::Text && it.style.font.pointSize >= 14)
+                    QCOMPARE(it.style.font.family, S("宋体"));
             QVERIFY(text.contains(S("义乌星辰进出口有限公司")));
             QVERIFY(text.contains(S("MG-1001")));
             QVERIFY(text.contains(S("6901234567892")));
@@ -467,6 +524,17 @@ private slots:
         }
         Tfrrproduct1 month(dm.ADOCon, false);
         QCOMPARE(month.rowCount(), 2);
+        // the titles are set in 宋体
+        month.Qreport.prepare();
+        bool titled = false;
+        for (const report::PageItem &it : month.Qreport.pageItems(0))
+            if (it.text.endsWith(S("产品库存月报表"))) {
+                titled = true;
+                QCOMPARE(it.style.font.family, S("宋体"));
+                QCOMPARE(it.style.font.pointSize, 16.0);
+                QVERIFY(it.style.font.bold && it.style.font.underline);
+            }
+        QVERIFY(titled);
         QCOMPARE(month.Qreport.title(), S("Marvix打印预览"));
         QVERIFY(report::exportPdf(month.Qreport, out + S("/rproduct1.pdf")));
     }
@@ -544,6 +612,48 @@ private slots:
         QVERIFY(main.isEnabled());
     }
 
+    // a double click on either picture edits it; a template deleted meanwhile is not saved as if it
+    // were there; a picture path longer than its column is refused
+    void markPicturesAndSaves() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        Connection &c = dm.ADOCon;
+        const QString pic = home.folder() + S("/a.jpg");
+        QImage(40, 30, QImage::Format_RGB32).save(pic, "JPEG");
+        addMark(c, {QString(), S("A"), S("front A"), S("side A"), S("inner A"), pic, pic});
+        QWidget main;
+        auto *w = new TFrmark(dm, &main);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        const TFrmark::Hooks saved = TFrmark::hooks();
+        QStringList edited;
+        TFrmark::hooks().startEditor = [&edited](const QString &p) { edited << p; };
+        QTest::mouseDClick(w->Image1, Qt::LeftButton);
+        QTest::mouseDClick(w->Image2, Qt::LeftButton);
+        QCOMPARE(edited, (QStringList{pic, pic}));
+
+        // a path of 81 characters does not fit the column of 80
+        const QString longDir = home.folder() + S("/") + QString(80, QLatin1Char('d'));
+        QDir().mkpath(longDir);
+        const QString longPic = longDir + S("/b.jpg");
+        QImage(40, 30, QImage::Format_RGB32).save(longPic, "JPEG");
+        TFrmark::hooks().askPicture = [longPic](QWidget *) { return longPic; };
+        m_prompts.messages.clear();
+        QTest::mouseClick(w->Button7, Qt::LeftButton);
+        QCOMPARE(m_prompts.messages, QStringList{S("图片路径超过80个字符,请选择路径较短的图片!")});
+        QCOMPARE(w->frontPicture(), pic);
+
+        // deleted on another PC: 保存 says so and stores nothing
+        c.exec(S("delete from mark"));
+        m_prompts.messages.clear();
+        w->Memo2->setPlainText(S("front A2"));
+        QTest::mouseClick(w->Button1, Qt::LeftButton);
+        QCOMPARE(m_prompts.messages, QStringList{S("该记录已被其他用户删除或修改,请刷新后重试!")});
+        QCOMPARE(c.scalar(S("select count(*) from mark")).toInt(), 0);
+        w->close();
+        TFrmark::hooks() = saved;
+    }
+
     void markPickerWritesTheName() {
         test::TestHome home;
         Tfrdm &dm = home.dm();
@@ -580,6 +690,38 @@ private slots:
         w->Button1->click();
         QCOMPARE(dm.ADOCon.scalar(S("select count(*) from mark")).toInt(), 2);
         delete w;
+    }
+
+    // a picture that cannot be stored says so, its text broken into two lines
+    void pictureImportFailureIsSaidOnTwoLines() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        seed(dm.ADOCon, 1, 1);
+        dm.ADOCon.exec(S("update product set splbh='CUP'"));
+        // the category folder's name is taken by a file
+        QDir().mkpath(home.folder() + S("/picture"));
+        QFile blocker(home.folder() + S("/picture/CUP"));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        const QString src = home.folder() + S("/incoming");
+        QDir().mkpath(src);
+        QImage img(30, 20, QImage::Format_RGB32);
+        img.fill(Qt::red);
+        QVERIFY(img.save(src + S("/a.jpg"), "JPEG"));
+        QWidget owner;
+        auto *k = new TFrkcsp(dm, &owner);
+        k->show();
+        QVERIFY(run(k, "批量导入图片到选中样品"));
+        auto *w = k->findChild<TFrinput *>();
+        QVERIFY(w);
+        w->setFolder(src);
+        w->FileListBox1->item(0)->setSelected(true);
+        m_prompts.messages.clear();
+        w->importClick();
+        QCOMPARE(m_prompts.messages.value(0), S("保存图片失败，请检查选择图片、公司编号及系统设置中的图片\n保"
+                                                "存位置是否正确,图片属性是否为非只读."));
+        w->Button4->click();
+        delete k;
     }
 
     void pictureImportPairsSelectedFilesWithMarkedSamples() {

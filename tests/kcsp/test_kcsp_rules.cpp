@@ -109,6 +109,39 @@ TEST_F(Kcsp, CatalogueFindByOneField) {
     EXPECT_EQ(dm.ADOCon.scalar(S("select count(*) from product")).toInt(), 6);
 }
 
+// a group click lists the group and its subgroups, on either engine
+TEST_F(Kcsp, GroupFindTakesTheSubgroups) {
+    Tfrdm &dm = home.dm();
+    seed(dm.ADOCon);
+    Connection &c = dm.ADOCon;
+    const struct {
+        const char *key, *orderid;
+    } filed[] = {{"0000000001", "000001000002"},
+                 {"0000000002", "000001000002000003"},
+                 {"0000000003", "000001000004"},
+                 {"0000000004", "000001"},
+                 {"0000000005", "000001000002"}};
+    for (const auto &f : filed)
+        c.exec(S("update product set orderid=:o where intno=:k"), {{"o", S(f.orderid)}, {"k", S(f.key)}});
+    const struct {
+        const char *path;
+        QStringList sphh;
+    } cases[] = {
+        {"000001000002", {S("A12"), S("120"), S("X9")}},
+        {"000001000002000003", {S("120")}},
+        {"000001000004", {S("312B")}},
+        {"000001", {S("A12"), S("120"), S("312B"), S("12"), S("X9")}},
+        {"000001000009", {}},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.path);
+        const CatalogueFind f = catalogueGroupFind(S(k.path));
+        ASSERT_EQ(f.outcome, CatalogueFind::Run);
+        openCatalogueList(*dm.Aqkcsp, f.conditions, f.params);
+        EXPECT_EQ(listed(*dm.Aqkcsp), k.sphh);
+    }
+}
+
 TEST_F(Kcsp, MultiFieldSearchCases) {
     Tfrdm &dm = home.dm();
     seed(dm.ADOCon);

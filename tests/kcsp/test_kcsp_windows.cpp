@@ -2,13 +2,13 @@
 #include "catalogue/cataloguelist.h"
 #include "catalogue/ui/find.h"
 #include "catalogue/ui/findc.h"
-#include "kit/ui/grouptreeview.h"
 #include "catalogue/ui/img.h"
 #include "catalogue/ui/img2.h"
 #include "catalogue/ui/kcsp.h"
 #include "catalogue/ui/kcspimage.h"
 #include "catalogue/ui/provider.h"
 #include "catalogue/ui/register.h"
+#include "catalogue/ui/tvkcsp.h"
 #include "data/dataset.h"
 #include "data/datasetmodel.h"
 #include "data/dm.h"
@@ -16,6 +16,7 @@
 #include "domestic/billkinds.h"
 #include "domestic/ui/outdetail.h"
 #include "domestic/ui/outlist.h"
+#include "kit/ui/grouptreeview.h"
 #include "shell/dateformat.h"
 #include "shell/protocols.h"
 #include "shell/session.h"
@@ -34,12 +35,15 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSqlQuery>
 #include <QTableView>
+#include <QTreeWidget>
 #include <QtTest>
 
 using namespace mx;
@@ -676,6 +680,160 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(m_prompts.messages.count(CatalogueMsg::HostCopyFailed), 1);
         b->close();
+        w->close();
+    }
+
+    // a click on a group lists its samples, and 转移组 refreshes the list, on either engine
+    void groupClickAndGroupMoveListTheGroup() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        seed(dm.ADOCon);
+        exec(dm.ADOCon, S("update config set prolevel=:b"), {{"b", true}});
+        exec(dm.ADOCon,
+             S("insert into producttv (intno, pintno, indexname, orderid) values ('000002', '000001', "
+               "'玩具', '000001000002'), ('000003', '000001', '餐具', '000001000003')"));
+        exec(dm.ADOCon, S("update product set pintno='000002', orderid='000001000002' where intno in "
+                          "('0000000001', '0000000002')"));
+        exec(dm.ADOCon,
+             S("update product set pintno='000003', orderid='000001000003' where intno='0000000003'"));
+        QWidget main;
+        QPointer<TFrkcsp> w = new TFrkcsp(dm, &main);
+        w->resize(900, 500);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        w->tv_zb->expandAll();
+        auto node = [&](const QString &name) {
+            const QList<QTreeWidgetItem *> found =
+                w->tv_zb->findItems(name, Qt::MatchExactly | Qt::MatchRecursive);
+            return found.isEmpty() ? nullptr : found.first();
+        };
+        auto click = [&](QTreeWidget *tree, QTreeWidgetItem *item) {
+            tree->scrollToItem(item);
+            QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(item).center());
+        };
+        QTreeWidgetItem *toys = node(S("玩具"));
+        QVERIFY(toys);
+        click(w->tv_zb, toys);
+        QVERIFY2(g_errors.isEmpty(), qPrintable(g_errors.join('\n')));
+        QCOMPARE(listed(dm.Aqkcsp), (QStringList{S("A12"), S("120")}));
+        click(w->tv_zb, node(S("餐具")));
+        QCOMPARE(listed(dm.Aqkcsp), (QStringList{S("312B")}));
+
+        // 转移组: 玩具's samples to 餐具; closing the dialog lists the group again
+        click(w->tv_zb, node(S("玩具")));
+        w->ToolButton4->trigger();
+        auto *d = w->findChild<Tfrtvkcsp *>();
+        QVERIFY(d);
+        QTRY_VERIFY(d->isVisible());
+        d->tv_zb->expandAll();
+        const QList<QTreeWidgetItem *> target =
+            d->tv_zb->findItems(S("餐具"), Qt::MatchExactly | Qt::MatchRecursive);
+        QVERIFY(!target.isEmpty());
+        click(d->tv_zb, target.first());
+        QTest::mouseClick(d->Button1, Qt::LeftButton);
+        QTRY_VERIFY(!w->findChild<Tfrtvkcsp *>() || !w->findChild<Tfrtvkcsp *>()->isVisible());
+        QVERIFY2(g_errors.isEmpty(), qPrintable(g_errors.join('\n')));
+        QCOMPARE(dm.ADOCon.scalar(S("select count(*) from product where orderid='000001000003'")).toInt(), 3);
+        QVERIFY(w->isEnabled());
+        click(w->tv_zb, node(S("餐具")));
+        QVERIFY2(g_errors.isEmpty(), qPrintable(g_errors.join('\n')));
+        QCOMPARE(dm.Aqkcsp->recordCount(), 3);
+        w->close();
+    }
+
+    // a double click on a card shows the sample to be looked at, and closing it goes back to the cards
+    void browserDoubleClickViewsTheSampleAndReturns() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        seed(dm.ADOCon);
+        exec(dm.ADOCon, S("update config set picpath=''"));
+        exec(dm.ADOCon, S("insert into producttv (intno, pintno, indexname, orderid) values ('000002', "
+                          "'000001', '样品资料库', '000001')"));
+        registerCatalogueCommands();
+        QWidget main;
+        auto *w = new TFrkcsp(dm, &main);
+        w->show();
+        w->N_browse->trigger();
+        QPointer<Tfrkcspimage> b = w->findChild<Tfrkcspimage *>();
+        QVERIFY(b);
+        QVERIFY(QTest::qWaitForWindowExposed(b));
+        m_prompts.messages.clear();
+        const QModelIndex second = b->DBCtrlGrid1->model()->index(1, 0);
+        const QPoint at = b->DBCtrlGrid1->visualRect(second).center();
+        QTest::mouseClick(b->DBCtrlGrid1->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(b->DBCtrlGrid1->viewport(), Qt::LeftButton, {}, at);
+        QPointer<QWidget> e = qobject_cast<QWidget *>(WindowRegistry::instance().find(S("Tfrkcspdetail")));
+        QVERIFY(e);
+        QVERIFY(!b->isEnabled());
+        QVERIFY(!w->isEnabled());
+        QCOMPARE(e->findChild<QLineEdit *>(S("Edit2"))->text(), S("MX-000102"));
+        for (const char *name : {"Bpost", "Bappend", "Button1", "Button2"})
+            QVERIFY2(!e->findChild<QPushButton *>(S(name))->isEnabled(), name);
+        // 返回: the browser again, the catalogue still waiting for it
+        e->close();
+        QTRY_VERIFY(!e);
+        QVERIFY(b->isEnabled());
+        QVERIFY(!w->isEnabled());
+        b->close();
+        QTRY_VERIFY(w->isEnabled());
+        w->close();
+    }
+
+    // the cards keep their pictures at the size they are drawn, however many are painted
+    void browserKeepsNoFullSizePictures() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        exec(dm.ADOCon, S("update config set picpath=''"));
+        addProvider(dm.ADOCon, "000001", "F01", "宏达玩具厂");
+        QImage img(1600, 1200, QImage::Format_RGB32);
+        img.fill(QColor(30, 110, 200));
+        const int cards = 24;
+        for (int i = 1; i <= cards; ++i) {
+            const QString code = QStringLiteral("P%1").arg(i, 4, 10, QLatin1Char('0'));
+            addSample(dm.ADOCon, QStringLiteral("%1").arg(i, 10, 10, QLatin1Char('0')).toUtf8().constData(),
+                      code.toUtf8().constData(), "H", "样品", "000001", 1);
+            QDir().mkpath(pictureDir());
+            QVERIFY(img.save(QDir(pictureDir()).filePath(code + S(".jpg")), "JPG"));
+        }
+        QWidget main;
+        auto *w = new TFrkcsp(dm, &main);
+        w->show();
+        QCOMPARE(dm.Aqkcsp->recordCount(), cards);
+        w->browseClick();
+        auto *b = w->findChild<Tfrkcspimage *>();
+        QVERIFY(b);
+        for (int row = 0; row < cards; ++row) {
+            const QImage card = b->cardPicture(row);
+            QVERIFY(!card.isNull());
+            QVERIFY(card.width() < 400 && card.height() < 400);
+        }
+        // far below one full-size picture per card (1600 x 1200 x 4 bytes each)
+        QVERIFY2(b->cachedPictureBytes() < qint64(1600) * 1200 * 4 * 2,
+                 qPrintable(QString::number(b->cachedPictureBytes())));
+        QVERIFY(b->cachedPictureBytes() <= 64LL * 1024 * 1024);
+        b->close();
+        w->close();
+    }
+
+    // the picture import's hint shows in its menu, where a person hovering the item sees it
+    void pictureImportHintShowsInTheMenu() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        seed(dm.ADOCon);
+        QWidget main;
+        QPointer<TFrkcsp> w = new TFrkcsp(dm, &main);
+        w->show();
+        QAction *item = nullptr;
+        QMenu *menu = nullptr;
+        for (QAction *m : w->MainMenu1->actions())
+            for (QAction *a : m->menu()->actions())
+                if (a->text() == S("批量导入图片到选中样品")) {
+                    item = a;
+                    menu = m->menu();
+                }
+        QVERIFY(item);
+        QCOMPARE(item->toolTip(), S("先选中要导入图片的样品"));
+        QVERIFY(menu->toolTipsVisible());
         w->close();
     }
 

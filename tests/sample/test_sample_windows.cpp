@@ -1,19 +1,24 @@
 #include "catalogue/cataloguelist.h"
 #include "catalogue/samplerules.h"
 #include "catalogue/samplesave.h"
+#include "catalogue/ui/kcsp.h"
 #include "catalogue/ui/kcspdetail.h"
 #include "catalogue/ui/probj.h"
 #include "catalogue/ui/productedit.h"
 #include "catalogue/ui/provider.h"
 #include "catalogue/ui/register.h"
 #include "data/dm.h"
+#include "data/errors.h"
+#include "shell/dateformat.h"
 #include "shell/protocols.h"
 #include "shell/session.h"
 #include "shell/ui/commands.h"
 #include "support/modal.h"
 #include "support/testhome.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QGroupBox>
@@ -407,9 +412,10 @@ private slots:
         e->CBsplb1Exit();
         QCOMPARE(m_prompts.messages.last(), SampleMsg::NoCategoryName);
         // a date that is none
+        // the box's mask puts the run's separator between the digits
         e->MaskEdit1->setText(S("2026/13/40"));
         QVERIFY(!e->dateExit(e->MaskEdit1));
-        QCOMPARE(m_prompts.messages.last(), S("2026/13/40") + SampleMsg::InvalidDate);
+        QCOMPARE(m_prompts.messages.last(), S("2026-13-40") + SampleMsg::InvalidDate);
         e->close();
     }
 
@@ -671,6 +677,392 @@ private slots:
         w->close();
     }
 
+    // an editor saves the sample it shows, whatever another editor opened meanwhile
+    void saveWritesTheSampleItShows() {
+        test::TestHome home;
+        fill(home);
+        Tfrdm &dm = home.dm();
+        dm.ADOCon.exec(S("insert into product (intno, pvintno, gsbh, spmc, pintno, orderid) values "
+                         "('0000000002', '000001', 'B7', '乙样', '000002', '000001000002')"));
+        QWidget main;
+        dm.AQprovider->open();
+        registerCatalogueCommands();
+        QVERIFY(CommandTable::instance().run(S("M22"), &main));
+        QPointer<TFrprovider> w =
+            qobject_cast<TFrprovider *>(WindowRegistry::instance().find(S("TFrprovider")));
+        QVERIFY(w);
+        QVERIFY(dm.AQprovider->locate(S("id"), S("101")));
+        w->DBGrid1CellClick();
+        QCOMPARE(dm.AQproduct->recordCount(), 2);
+        // 产品资料: the catalogue for this manufacturer, 明细 on A12
+        w->N1->trigger();
+        QPointer<TFrkcsp> k = qobject_cast<TFrkcsp *>(WindowRegistry::instance().find(S("TFrkcsp")));
+        QVERIFY(k);
+        QVERIFY(dm.Aqkcsp->locate(S("gsbh"), S("A12")));
+        k->ToolButton6->trigger();
+        QPointer<Tfrkcspdetail> a =
+            qobject_cast<Tfrkcspdetail *>(WindowRegistry::instance().find(S("Tfrkcspdetail")));
+        QVERIFY(a);
+        QCOMPARE(a->Edit2->text(), S("A12"));
+        // the manufacturer window's own 明细 on B7, closed again
+        QVERIFY(w->isEnabled());
+        QVERIFY(dm.AQproduct->locate(S("gsbh"), S("B7")));
+        w->ToolButton17->trigger();
+        QPointer<Tfrproductedit> b =
+            qobject_cast<Tfrproductedit *>(WindowRegistry::instance().find(S("Tfrproductedit")));
+        QVERIFY(b);
+        QCOMPARE(b->Edit2->text(), S("B7"));
+        b->close();
+        QTRY_VERIFY(!b);
+        // A12's editor: 修改, a new name, 保存
+        QTest::mouseClick(a->CheckBox1, Qt::LeftButton, {}, QPoint(4, a->CheckBox1->height() / 2));
+        QVERIFY(a->CheckBox1->isChecked());
+        a->Edit8->setFocus();
+        a->Edit8->selectAll();
+        QTest::keyClicks(a->Edit8, S("Big car"));
+        QTest::mouseClick(a->Bpost, Qt::LeftButton);
+        QCOMPARE(m_prompts.messages.last(), SampleSaveMsg::Saved);
+        QCOMPARE(dm.ADOCon.scalar(S("select spmc from product where intno='0000000001'")).toString(),
+                 S("Big car"));
+        QCOMPARE(dm.ADOCon.scalar(S("select gsbh from product where intno='0000000002'")).toString(),
+                 S("B7"));
+        QCOMPARE(dm.ADOCon.scalar(S("select spmc from product where intno='0000000002'")).toString(),
+                 S("乙样"));
+        a->close();
+        if (k)
+            k->close();
+        w->close();
+    }
+
+    // the FOB window shows and writes only the prices the editor lets the operator see and change
+    void fobKeepsToTheOperatorsPriceRights() {
+        test::TestHome home;
+        fill(home);
+        Tfrdm &dm = home.dm();
+        denyRight(dm.ADOCon, "product", "z");
+        session().OperatorNo = S("001");
+        QWidget catalogue;
+        QPointer<Tfrkcspdetail> e = openExisting(dm, catalogue);
+        QVERIFY(e);
+        QVERIFY(QTest::qWaitForWindowExposed(e));
+        QTest::mouseClick(e->CheckBox1, Qt::LeftButton, {}, QPoint(4, e->CheckBox1->height() / 2));
+        QVERIFY(e->Edit18->isVisible());
+        QCOMPARE(e->Edit18->echoMode(), QLineEdit::Password);
+        // a double click on the masked 销售价: both prices masked in FOB; 计算报价 and 确定 change nothing
+        struct Seen {
+            QLineEdit::EchoMode factory = QLineEdit::Normal, selling = QLineEdit::Normal;
+            bool factoryShown = false;
+        } seen;
+        test::onModal([&seen](QWidget *m) {
+            auto *f = qobject_cast<TFrprobj *>(m);
+            QVERIFY(f);
+            seen.factory = f->edj_j->echoMode();
+            seen.selling = f->espdjw->echoMode();
+            seen.factoryShown = f->edj_j->isVisible();
+            f->Button2->click();
+            f->Button1->click();
+        });
+        QTest::mouseDClick(e->Edit18, Qt::LeftButton);
+        QCOMPARE(seen.factory, QLineEdit::Password);
+        QCOMPARE(seen.selling, QLineEdit::Password);
+        QCOMPARE(e->Edit18->text(), S("5.50"));
+        QTest::mouseClick(e->Bpost, Qt::LeftButton);
+        QCOMPARE(dm.ADOCon.scalar(S("select dj from product where intno='0000000001'")).toDouble(), 5.5);
+        e->close();
+
+        // without the manufacturer view right the factory price is hidden in FOB as in the editor
+        dm.ADOCon.exec(S("update oprhto set z=:p1 where tablename='product'"), {{S("p1"), true}});
+        denyRight(dm.ADOCon, "provider", "r");
+        e = openExisting(dm, catalogue);
+        QVERIFY(e);
+        QVERIFY(QTest::qWaitForWindowExposed(e));
+        QVERIFY(!e->Edit17->isVisible());
+        seen = Seen{};
+        seen.factoryShown = true;
+        test::onModal([&seen](QWidget *m) {
+            auto *f = qobject_cast<TFrprobj *>(m);
+            QVERIFY(f);
+            seen.factoryShown = f->edj_j->isVisible();
+            f->close();
+        });
+        QTest::mouseDClick(e->Edit18, Qt::LeftButton);
+        QVERIFY(!seen.factoryShown);
+        e->close();
+    }
+
+    // an empty carton volume or rate is refused as a zero one
+    void fobRefusesEmptyVolumeAndRate() {
+        test::TestHome home;
+        fill(home);
+        Tfrdm &dm = home.dm();
+        QWidget catalogue;
+        QPointer<Tfrkcspdetail> e = openExisting(dm, catalogue);
+        QVERIFY(e);
+        for (int which = 0; which < 2; ++which) {
+            QPointer<TFrprobj> f = new TFrprobj(dm, e);
+            (which == 0 ? f->Esptj : f->ehbhl)->setText(QString());
+            m_prompts.messages.clear();
+            QTest::mouseClick(f->Button2, Qt::LeftButton);
+            QCOMPARE(m_prompts.messages, QStringList{S("外箱体积和货币汇率不能为0!")});
+            QCOMPARE(f->espdjw->text(), S("5.50"));
+            f->close();
+        }
+        // any other input left empty is no number: the calculation fails, the price stays
+        QStringList errors;
+        static QStringList *seen = nullptr;
+        seen = &errors;
+        setErrorHook([](const std::exception &x, const QString &) { *seen << QString::fromUtf8(x.what()); });
+        for (const char *name : {"edj_j", "esl_s", "epctj", "epchy"}) {
+            QPointer<TFrprobj> f = new TFrprobj(dm, e);
+            f->findChild<QLineEdit *>(S(name))->clear();
+            errors.clear();
+            m_prompts.messages.clear();
+            QTest::mouseClick(f->Button2, Qt::LeftButton);
+            QCOMPARE(errors.size(), 1);
+            QCOMPARE(f->espdjw->text(), S("5.50"));
+            f->close();
+        }
+        setErrorHook(nullptr);
+        e->close();
+    }
+
+    // 新增 of the manufacturer's samples tab needs the add right of the samples
+    void newSampleNeedsTheAddRight() {
+        test::TestHome home;
+        fill(home);
+        Tfrdm &dm = home.dm();
+        denyRight(dm.ADOCon, "product", "a");
+        session().OperatorNo = S("001");
+        QWidget main;
+        dm.AQprovider->open();
+        registerCatalogueCommands();
+        QVERIFY(CommandTable::instance().run(S("M22"), &main));
+        QPointer<TFrprovider> w =
+            qobject_cast<TFrprovider *>(WindowRegistry::instance().find(S("TFrprovider")));
+        QVERIFY(w);
+        QVERIFY(dm.AQprovider->locate(S("id"), S("101")));
+        w->DBGrid1CellClick();
+        QVERIFY(!w->ToolButton16->isEnabled());
+        // reached all the same (a key, a stale button): refused
+        w->ToolButton16->setEnabled(true);
+        w->ToolButton16->trigger();
+        QCoreApplication::processEvents();
+        QTRY_VERIFY(!WindowRegistry::instance().isOpen(S("Tfrproductedit")));
+        QCOMPARE(m_prompts.messages, QStringList{S("该用户无权使用此功能！")});
+        QVERIFY(w->isEnabled());
+        QCOMPARE(session().NewRecordMode == S("T"), false);
+        // an editor asked for in new mode all the same does not stay
+        session().NewRecordMode = S("T");
+        session().LookupAddMode = S("T");
+        w->setEnabled(false);
+        CommandTable::instance().run(S("Tfrproductedit"), w);
+        QTRY_VERIFY(!WindowRegistry::instance().isOpen(S("Tfrproductedit")));
+        QVERIFY(w->isEnabled());
+        QCOMPARE(dm.ADOCon.scalar(S("select count(*) from product")).toInt(), 1);
+        QCOMPARE(dm.ADOCon.scalar(S("select count(*) from provider where id is null or id=''")).toInt(), 0);
+        w->close();
+    }
+
+    // the 厂号 picker: the manufacturer's data arrive with the number; without the manufacturer
+    // view right the manufacturer window does not open
+    void providerPickerFillsAtOnceAndNeedsTheViewRight() {
+        test::TestHome home;
+        fill(home);
+        Tfrdm &dm = home.dm();
+        QWidget catalogue;
+        QPointer<Tfrkcspdetail> e = openNew(dm, catalogue);
+        QVERIFY(e);
+        QVERIFY(QTest::qWaitForWindowExposed(e));
+        QTest::mouseClick(e->SpeedButton1, Qt::LeftButton);
+        QPointer<TFrprovider> picker =
+            qobject_cast<TFrprovider *>(WindowRegistry::instance().find(S("TFrprovider")));
+        QVERIFY(picker);
+        QVERIFY(dm.AQprovider->locate(S("id"), S("102")));
+        picker->pickClick();
+        QTRY_VERIFY(!picker);
+        QCOMPARE(e->Edit25->text(), S("102"));
+        QCOMPARE(e->Edit3->text(), S("金星塑胶厂"));
+        QCOMPARE(e->Edit33->text(), S("澄海"));
+        QCOMPARE(e->Edit1->text(), S("0754-2"));
+        e->close();
+
+        denyRight(dm.ADOCon, "provider", "r");
+        session().OperatorNo = S("001");
+        m_prompts.messages.clear();
+        e = openNew(dm, catalogue);
+        QVERIFY(e);
+        QVERIFY(QTest::qWaitForWindowExposed(e));
+        if (e->SpeedButton1->isVisible())
+            QTest::mouseClick(e->SpeedButton1, Qt::LeftButton);
+        QTest::mouseDClick(e->Edit25, Qt::LeftButton);
+        QVERIFY(!WindowRegistry::instance().isOpen(S("TFrprovider")));
+        QVERIFY(m_prompts.messages.contains(S("该用户无权使用此功能！")));
+        e->close();
+    }
+
+    // passing through 出厂价 keeps a selling price set by hand; a changed one prices it again
+    void sellingPriceFollowsOnlyAChangedFactoryPrice() {
+        test::TestHome home;
+        fill(home);
+        Tfrdm &dm = home.dm();
+        dm.ADOCon.exec(S("update config set djbl=0"));
+        dm.ADOCon.exec(S("update product set dj_j=45.5, dj=68"));
+        QWidget catalogue;
+        QPointer<Tfrkcspdetail> e = openExisting(dm, catalogue);
+        QVERIFY(e);
+        e->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(e));
+        QTest::mouseClick(e->CheckBox1, Qt::LeftButton, {}, QPoint(4, e->CheckBox1->height() / 2));
+        QCOMPARE(e->Edit18->text(), S("68.00"));
+        QTest::mouseClick(e->Edit17, Qt::LeftButton);
+        QCOMPARE(QApplication::focusWidget(), e->Edit17);
+        QTest::mouseClick(e->Edit8, Qt::LeftButton);
+        QCOMPARE(e->Edit18->text(), S("68.00"));
+        QTest::keyClick(e->Edit17, Qt::Key_Return); // nothing typed: Enter on does not price either
+        e->Edit17->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(e->Edit17, Qt::Key_Return);
+        QCOMPARE(e->Edit18->text(), S("68.00"));
+        // typed: priced from it
+        QTest::mouseClick(e->Edit17, Qt::LeftButton);
+        QTest::keyClick(e->Edit17, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(e->Edit17, S("50"));
+        QTest::mouseClick(e->Edit8, Qt::LeftButton);
+        QCOMPARE(e->Edit18->text(), sellingPrice(50, 0));
+        QTest::mouseClick(e->Bpost, Qt::LeftButton);
+        QCOMPARE(dm.ADOCon.scalar(S("select dj from product where intno='0000000001'")).toDouble(),
+                 sellingPrice(50, 0).toDouble());
+        e->close();
+    }
+
+    // number boxes take select-all, copy and paste; a text that is no number is said on leaving
+    void numberBoxesTakeShortcutsAndSayABadNumber() {
+        test::TestHome home;
+        fill(home);
+        Tfrdm &dm = home.dm();
+        QStringList errors;
+        static QStringList *seen = nullptr;
+        seen = &errors;
+        setErrorHook([](const std::exception &x, const QString &) { *seen << QString::fromUtf8(x.what()); });
+        QWidget catalogue;
+        QPointer<Tfrkcspdetail> e = openExisting(dm, catalogue);
+        QVERIFY(e);
+        e->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(e));
+        QTest::mouseClick(e->CheckBox1, Qt::LeftButton, {}, QPoint(4, e->CheckBox1->height() / 2));
+        // paste over the whole factory price
+        QTest::mouseClick(e->Edit17, Qt::LeftButton);
+        QTest::keyClick(e->Edit17, Qt::Key_A, Qt::ControlModifier);
+        QApplication::clipboard()->setText(S("45.50"));
+        QTest::keyClick(e->Edit17, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(e->Edit17->text(), S("45.50"));
+        // copy from one box, paste into another
+        QTest::keyClick(e->Edit17, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(e->Edit17, Qt::Key_C, Qt::ControlModifier);
+        QTest::mouseClick(e->Edit15, Qt::LeftButton);
+        QTest::keyClick(e->Edit15, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(e->Edit15, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(e->Edit15->text(), S("45.50"));
+        // a pasted text that is no number: the message on leaving, the focus back, no exception window
+        QApplication::clipboard()->setText(S("abc"));
+        QTest::keyClick(e->Edit15, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(e->Edit15, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(e->Edit15->text(), S("abc"));
+        m_prompts.messages.clear();
+        QTest::mouseClick(e->Edit16, Qt::LeftButton);
+        QCOMPARE(m_prompts.messages, QStringList{S("输入的数据类型错误")});
+        QCOMPARE(QApplication::focusWidget(), e->Edit15);
+        QTest::mouseClick(e->Bpost, Qt::LeftButton);
+        QVERIFY2(errors.isEmpty(), qPrintable(errors.join('\n')));
+        QVERIFY(!m_prompts.messages.contains(SampleSaveMsg::Saved));
+        QCOMPARE(dm.ADOCon.scalar(S("select spmz from product where intno='0000000001'")).toDouble(), 0.0);
+        // a 点率 that is no number says so too
+        e->Edit15->setText(S("1"));
+        m_prompts.messages.clear();
+        e->ComboBox3->lineEdit()->setFocus();
+        e->ComboBox3->lineEdit()->selectAll();
+        QTest::keyClicks(e->ComboBox3->lineEdit(), S("x"));
+        QVERIFY(m_prompts.messages.contains(S("输入的数据类型错误")));
+        QVERIFY2(errors.isEmpty(), qPrintable(errors.join('\n')));
+        e->close();
+        setErrorHook(nullptr);
+    }
+
+    // typing into a box the form filled replaces what it holds
+    void typingReplacesAFilledBox() {
+        test::TestHome home;
+        fill(home);
+        Tfrdm &dm = home.dm();
+        QWidget catalogue;
+        QPointer<Tfrkcspdetail> e = openNew(dm, catalogue);
+        QVERIFY(e);
+        e->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(e));
+        QTest::mouseClick(e->Edit11, Qt::LeftButton);
+        QTest::keyClick(e->Edit11, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(e->Edit11, S("12"));
+        QTest::keyClick(e->Edit11, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), e->Edit12);
+        QTest::keyClicks(e->Edit12, S("2"));
+        QTest::keyClick(e->Edit12, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), e->Edit13);
+        QCOMPARE(e->Edit13->text(), S("24"));
+        QTest::keyClicks(e->Edit13, S("36"));
+        QCOMPARE(e->Edit13->text(), S("36"));
+        // the arrows too
+        QTest::keyClick(e->Edit13, Qt::Key_Up);
+        QTest::keyClicks(QApplication::focusWidget(), S("3"));
+        QCOMPARE(static_cast<QLineEdit *>(QApplication::focusWidget())->text(), S("3"));
+        e->close();
+    }
+
+    // texts take at most their column's width; the dates take their mask
+    void textsKeepToTheirColumnsAndDatesToTheirMask() {
+        test::TestHome home;
+        fill(home);
+        Tfrdm &dm = home.dm();
+        QWidget catalogue;
+        QPointer<Tfrkcspdetail> e = openExisting(dm, catalogue);
+        QVERIFY(e);
+        const struct {
+            QLineEdit *edit;
+            int width;
+        } cases[] = {{e->Edit3, 40},
+                     {e->Edit1, 16},
+                     {e->Edit5, 12},
+                     {e->Edit2, 18},
+                     {e->Edit19, 13},
+                     {e->Edit7, 15},
+                     {e->Edit6, 8},
+                     {e->Edit8, 40},
+                     {e->Edit22, 40},
+                     {e->Edit21, 8},
+                     {e->Edit32, 40},
+                     {e->Edit34, 50},
+                     {e->ComboBox1->lineEdit(), 18},
+                     {e->CBspds->lineEdit(), 3},
+                     {e->cbunits->lineEdit(), 6},
+                     {e->ComboBox4->lineEdit(), 20}};
+        for (const auto &c : cases)
+            QVERIFY2(c.edit->maxLength() == c.width, qPrintable(c.edit->objectName()));
+        QTest::mouseClick(e->CheckBox1, Qt::LeftButton, {}, QPoint(4, e->CheckBox1->height() / 2));
+        e->Edit8->setFocus();
+        e->Edit8->selectAll();
+        QTest::keyClicks(e->Edit8, QString(50, QLatin1Char('x')));
+        QCOMPARE(e->Edit8->text(), QString(40, QLatin1Char('x')));
+        QTest::mouseClick(e->Bpost, Qt::LeftButton);
+        QCOMPARE(dm.ADOCon.scalar(S("select spmc from product where intno='0000000001'")).toString(),
+                 QString(40, QLatin1Char('x')));
+        const QString sep(dateSeparator());
+        QCOMPARE(e->MaskEdit1->inputMask(), S("0000") + sep + S("99") + sep + S("90"));
+        e->MaskEdit1->setFocus();
+        e->MaskEdit1->selectAll();
+        QTest::keyClick(e->MaskEdit1, Qt::Key_Delete);
+        e->MaskEdit1->home(false);
+        QTest::keyClicks(e->MaskEdit1, S("20260301"));
+        QCOMPARE(e->MaskEdit1->text(), S("2026") + sep + S("03") + sep + S("01"));
+        e->close();
+    }
+
     void screenshots() {
         // MX_SHOTS=<folder>: both editors with a picture, grabbed for a look
         const QString dir = qEnvironmentVariable("MX_SHOTS");
@@ -698,6 +1090,24 @@ private slots:
             f->close();
         }
         e->close();
+        // an operator without the price right: both prices masked in the editor and in FOB
+        denyRight(dm.ADOCon, "product", "z");
+        session().OperatorNo = S("001");
+        e = openExisting(dm, catalogue);
+        QVERIFY(e);
+        QVERIFY(QTest::qWaitForWindowExposed(e));
+        QTest::qWait(100);
+        e->grab().save(dir + S("/kcspdetail_operator.png"));
+        {
+            auto *f = new TFrprobj(dm, e);
+            f->show();
+            QVERIFY(QTest::qWaitForWindowExposed(f));
+            QTest::qWait(100);
+            f->grab().save(dir + S("/probj_operator.png"));
+            f->close();
+        }
+        e->close();
+        session().OperatorNo = kAdministratorNo;
         QWidget main;
         dm.AQprovider->open();
         QVERIFY(CommandTable::instance().run(S("M22"), &main));

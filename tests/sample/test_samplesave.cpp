@@ -1,4 +1,5 @@
 #include "catalogue/samplesave.h"
+#include "data/dataset.h"
 #include "data/errors.h"
 #include "shell/sharedfuncs.h"
 #include "support/testhome.h"
@@ -458,4 +459,67 @@ TEST_F(SaveFixture, VolumeAndNumbersAsStored) {
     EXPECT_EQ(productValue(S("0000000001"), "spmc"), S("小车"));
     st.width = S("4x");
     EXPECT_THROW(saveSample(c, storedForm(), st, ui), ConvertError);
+}
+
+// a sample or manufacturer deleted on another PC while its editor was open: nothing lands
+TEST_F(SaveFixture, RowGoneMeanwhileIsRefusedAndMovesNothing) {
+    struct Case {
+        const char *name;
+        const char *gone; // the row another PC deletes
+        bool choosePicture;
+    };
+    const Case cases[] = {
+        {"sample, renamed", "delete from product where intno='0000000001'", false},
+        {"sample, picture chosen", "delete from product where intno='0000000001'", true},
+        {"manufacturer", "delete from provider where intno='000001'", false},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        c.exec(S("delete from product"));
+        c.exec(S("delete from provider"));
+        c.exec(S("delete from producttv where intno='000002'"));
+        notes.clear();
+        SetUp();
+        QDir(st.localFolder).removeRecursively();
+        writeJpeg(local("01/A12.jpg"), 40, 30);
+        writeJpeg(home.folder() + S("/chosen.jpg"), 80, 60, Qt::blue);
+        const auto before = filesBelow(st.localFolder);
+        SampleForm f = storedForm();
+        f.gsbh = S("A13"); // would move the picture
+        f.name = S("改名厂");
+        f.spmc = S("大车");
+        if (k.choosePicture)
+            st.chosenPicture = home.folder() + S("/chosen.jpg");
+        c.exec(S(k.gone));
+        const SampleSaveResult r = saveSample(c, f, st, ui);
+        EXPECT_FALSE(r.saved);
+        EXPECT_EQ(r.refusal, QString::fromUtf8(kRowChangedByOthers));
+        EXPECT_EQ(filesBelow(st.localFolder), before);
+        EXPECT_TRUE(filesBelow(st.hostFolder).isEmpty());
+        EXPECT_TRUE(notes.isEmpty());
+        EXPECT_EQ(c.scalar(S("select count(*) from product where spmc='大车' or gsbh='A13'")).toInt(), 0);
+        EXPECT_EQ(c.scalar(S("select count(*) from provider where name='改名厂'")).toInt(), 0);
+        EXPECT_EQ(st.loadedCode, S("A12"));
+        st.chosenPicture.clear();
+    }
+}
+
+// a manufacturer is never written without its number
+TEST_F(SaveFixture, EmptyManufacturerNumberIsRefused) {
+    for (bool newProvider : {true, false}) {
+        SCOPED_TRACE(newProvider ? "new manufacturer" : "existing manufacturer");
+        SampleForm f = storedForm();
+        startNew(f, S("N1"));
+        st.newProvider = newProvider;
+        if (newProvider)
+            st.providerKey = S("000003");
+        f.id = S("  ");
+        const SampleSaveResult r = saveSample(c, f, st, ui);
+        EXPECT_FALSE(r.saved);
+        EXPECT_EQ(r.refusal, S("厂家号不能为空,请输入厂家号！"));
+        EXPECT_EQ(r.focus, S("Edit25"));
+        EXPECT_EQ(products(), 1);
+        EXPECT_EQ(c.scalar(S("select count(*) from provider")).toInt(), 2);
+        showStored();
+    }
 }

@@ -76,7 +76,7 @@ void importIntoDocumentAction(TFrkcsp *k, ImportKind kind) {
     Dataset *lines = kind == ImportKind::Quotation
                          ? dm.AQbjdetail
                          : (kind == ImportKind::Order ? dm.Aqplandetail : dm.AQoutwdetail);
-    PickerLineTarget *target = pickerLineTargetOf(k->parentWidget());
+    PickerLineTarget *target = pickerLineTargetOf(k->pickerOpener());
     if (!lines->isActive() || !target || target->pickerCallerCode() != info.callerCode) {
         inform(k, info.notOpen);
         return;
@@ -197,8 +197,6 @@ void deleteMarkedAction(TFrkcsp *k) {
 }
 
 void stockCartonsAction(TFrkcsp *k) {
-    if (!k->rights().modify)
-        return;
     computeStockCartons(k->dm().ADOCon);
     Dataset &list = *k->list();
     if (list.isActive()) {
@@ -214,15 +212,24 @@ void openIfClosed(Dataset *d) {
         d->open();
 }
 
+// The quotations and stock reports show prices: without the rights their items are disabled, and
+// reached all the same they say so.
+bool mayPrintPrices(TFrkcsp *k) {
+    if (k->rights().print)
+        return true;
+    inform(k, CatalogueMsg::NoRight);
+    return false;
+}
+
 void printLayout(TFrkcsp *k, CatalogueLayout layout) {
-    if (!k->rights().print)
+    const bool pictures = layout == CatalogueLayout::Pictures || layout == CatalogueLayout::PictureSet;
+    if (!pictures && !mayPrintPrices(k))
         return;
     Tfrdm &dm = k->dm();
     Dataset &list = *k->list();
     if (list.isActive())
         postPending(list);
     openMarkedList(list);
-    const bool pictures = layout == CatalogueLayout::Pictures || layout == CatalogueLayout::PictureSet;
     if (pictures) {
         fetchListedPictures(dm.ADOCon, list, [k] { inform(k, CatalogueMsg::HostCopyFailed); });
     }
@@ -249,8 +256,6 @@ void printLayout(TFrkcsp *k, CatalogueLayout layout) {
 }
 
 void designLayout(TFrkcsp *k, CatalogueLayout layout) {
-    if (!k->rights().print)
-        return;
     reportDatasets().bind(QStringLiteral("RMDBDataSet1"), k->list());
     const QString path = writableReportFilePath(catalogueLayoutFile(layout));
     if (path.isEmpty())
@@ -259,8 +264,6 @@ void designLayout(TFrkcsp *k, CatalogueLayout layout) {
 }
 
 void restoreLayout(TFrkcsp *k, CatalogueLayout layout) {
-    if (!k->rights().print)
-        return;
     if (!Prompts::current().confirm(k, ReportMsg::Title, ReportMsg::RestoreAsk))
         return;
     inform(k, restoreFactoryLayout(catalogueLayoutFile(layout)) == RestoreResult::Restored
@@ -269,7 +272,7 @@ void restoreLayout(TFrkcsp *k, CatalogueLayout layout) {
 }
 
 void stockReport(TFrkcsp *k, bool yearly) {
-    if (!k->rights().print)
+    if (!mayPrintPrices(k))
         return;
     Tfrrproduct1 form(k->dm().ADOCon, yearly);
     BatchHooks::current().preview(form.Qreport, k, true);

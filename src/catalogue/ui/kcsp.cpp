@@ -161,10 +161,10 @@ TFrkcsp::TFrkcsp(Tfrdm &dm, QWidget *owner) : QWidget(owner, Qt::Window), m_dm(d
     tv_zb->setMinimumWidth(120);
     connect(tv_zb, &GroupTreeView::groupClicked, this, [this](bool found) {
         guarded([this, found] {
-            if (found)
-                openCatalogueList(*list(), {QStringLiteral("and (left(orderid,:P0)=:p1)")},
-                                  {{QStringLiteral("P0"), tv_zb->CurrentGroupPath().size()},
-                                   {QStringLiteral("p1"), tv_zb->CurrentGroupPath()}});
+            if (found) {
+                const CatalogueFind f = catalogueGroupFind(tv_zb->CurrentGroupPath());
+                openCatalogueList(*list(), f.conditions, f.params);
+            }
             updateCount(SearchMsg::GroupCount, StatusPanel1);
         });
     });
@@ -258,6 +258,8 @@ void TFrkcsp::buildMenu() {
     for (const char *c : {"将选中样品导入报价单", "将选中样品导入订货单", "将选中样品导入出口单证",
                           "将选中样品导入客户样品", "导出选中样品图片"})
         linkedItem(io, QString::fromUtf8(c));
+    // a menu shows its items' hints only when told to
+    io->setToolTipsVisible(true);
     linkedItem(io, QStringLiteral("批量导入图片到选中样品"))
         ->setToolTip(QStringLiteral("先选中要导入图片的样品"));
     QMenu *extra = MainMenu1->addMenu(QStringLiteral("附加功能"));
@@ -674,7 +676,7 @@ void TFrkcsp::DBGrid1DblClick() {
             return;
         }
         if (pickerWritesLine(code)) {
-            PickerLineTarget *target = pickerLineTargetOf(m_opener);
+            PickerLineTarget *target = pickerLineTargetOf(pickerOpener());
             if (!target)
                 return;
             switch (writePickedLine(*target, pickedLineFields(code, *list()))) {

@@ -26,6 +26,7 @@ class Tfrdm;
 
 // Window names the catalogue opens through the command table, so that it works once they exist.
 inline const QString kSampleEditorCommand = QStringLiteral("Tfrkcspdetail");
+inline const QString kSampleViewerCommand = QStringLiteral("Tfrkcspdetail.view");
 inline const QString kManufacturerSampleEditorCommand = QStringLiteral("Tfrproductedit");
 
 // "样品资料": the sample catalogue with its group tree. From the menu (CallerCode 0) and from the
@@ -60,6 +61,9 @@ public:
     void DBGrid1CellClick(const QModelIndex &index);
     void DBGrid1DblClick(); // the picker's return
     void backClick();       // 返回
+    // Shown again for another export editor: its double click and imports write into that one.
+    void pickFor(QWidget *editor) { m_picker = editor; }
+    QWidget *pickerOpener() const { return m_picker ? m_picker.data() : m_opener.data(); }
 
     void closePicture();
     Tfrimg *picture() const { return m_picture; }
@@ -102,6 +106,7 @@ private:
 
     Tfrdm &m_dm;
     QPointer<QWidget> m_opener;
+    QPointer<QWidget> m_picker; // the editor whose line a double click writes; the opener until set
     DatasetModel *m_model = nullptr;
     QPointer<Tfrimg> m_picture;
     QPointer<Tfrfind> m_find;

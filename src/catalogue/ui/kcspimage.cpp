@@ -7,6 +7,7 @@
 #include "data/dm.h"
 #include "kcsp.h"
 #include "picturefile.h"
+#include "report/report.h"
 #include "shell/session.h"
 #include "shell/ui/commands.h"
 #include "shell/ui/prompts.h"
@@ -105,10 +106,13 @@ private:
 } // namespace
 
 Tfrkcspimage::Tfrkcspimage(Tfrdm &dm, QWidget *catalogue)
-    : QWidget(catalogue, Qt::Window), m_dm(dm), m_catalogue(catalogue), m_list(dm.Aqkcsp) {
+    : QWidget(catalogue, Qt::Window), m_dm(dm), m_catalogue(catalogue), m_list(dm.Aqkcsp),
+      m_cache(int(report::kPictureCacheBytes / 1024)) {
     setObjectName(QStringLiteral("frkcspimage"));
     setAttribute(Qt::WA_DeleteOnClose);
     ownWindow(this, catalogue);
+    // the sample editor it opens gives the focus back here when it closes
+    WindowRegistry::instance().track(this, QStringLiteral("Tfrkcspimage"));
     setWindowTitle(QStringLiteral("浏览样品图片"));
     DBCtrlGrid1 = new QListView(this);
     DBCtrlGrid1->setObjectName(QStringLiteral("DBCtrlGrid1"));
@@ -188,14 +192,23 @@ QImage Tfrkcspimage::cardPicture(int row) {
     const QString local = samplePictureFile(m_local, splbh, gsbh);
     if (local.isEmpty())
         return m_placeholder;
-    auto it = m_cache.constFind(local);
-    if (it != m_cache.cend())
-        return it->isNull() ? m_placeholder : *it;
+    if (const QImage *cached = m_cache.object(local))
+        return cached->isNull() ? m_placeholder : *cached;
     // the category folder is made for the copy, so a first picture of a category arrives too
-    if (!m_host.isEmpty() && fetchHostPicture(m_local, m_host, splbh, gsbh, true) == HostPicture::CopyFailed)
-        noteOnce(CatalogueMsg::HostCopyFailed);
-    const QImage img = readPicture(local);
-    m_cache.insert(local, img);
+    if (!m_host.isEmpty() && !m_fetched.contains(local)) {
+        m_fetched.insert(local);
+        if (fetchHostPicture(m_local, m_host, splbh, gsbh, true) == HostPicture::CopyFailed)
+            noteOnce(CatalogueMsg::HostCopyFailed);
+    }
+    // a card keeps its picture at the size it is drawn, never the full-size file
+    QImage img = readPicture(local);
+    if (!img.isNull()) {
+        const qreal dpr = DBCtrlGrid1 ? DBCtrlGrid1->devicePixelRatioF() : 1.0;
+        const QSize box = pictureRect(QRect(QPoint(0, 0), kCard).adjusted(2, 2, -2, -2)).size() * dpr;
+        if (img.width() > box.width() || img.height() > box.height())
+            img = img.scaled(box, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
+    m_cache.insert(local, new QImage(img), int(img.sizeInBytes() / 1024) + 1);
     return img.isNull() ? m_placeholder : img;
 }
 
@@ -217,14 +230,14 @@ void Tfrkcspimage::DBCtrlGrid1DblClick() {
     if (!m_list->isActive() || m_list->isEmpty())
         return;
     CommandTable &t = CommandTable::instance();
-    if (!t.has(kSampleEditorCommand))
+    if (!t.has(kSampleViewerCommand))
         return;
     session().NewRecordMode = QStringLiteral("F");
     session().LookupAddMode = QStringLiteral("F");
     session().CurrentRowKey = m_list->value(QStringLiteral("intno")).toString();
     setEnabled(false);
     try {
-        t.run(kSampleEditorCommand, this); // the editor sees its opener is the browser: view only
+        t.run(kSampleViewerCommand, this); // a sample to be looked at: nothing saved from here
     } catch (...) {
         setEnabled(true);
         throw;

@@ -1,5 +1,5 @@
 #pragma once
-#include <QHash>
+#include <QCache>
 #include <QImage>
 #include <QPointer>
 #include <QSet>
@@ -27,6 +27,8 @@ public:
     QImage cardPicture(int row);
     void toggleCard(int row); // 选取
     void DBCtrlGrid1DblClick();
+    // What the kept card pictures take now (bounded like the report engine's picture cache).
+    qint64 cachedPictureBytes() const { return qint64(m_cache.totalCost()) * 1024; }
     // messages waiting to be shown once, after painting
     QStringList pendingMessages() const { return m_pending; }
 
@@ -42,10 +44,12 @@ private:
     QPointer<QWidget> m_catalogue;
     Dataset *m_list;
     QString m_local, m_host;
-    QHash<QString, QImage> m_cache; // by picture file
+    // by picture file, scaled to the card's picture box; cost in KB
+    QCache<QString, QImage> m_cache;
     QImage m_placeholder;
     QStringList m_pending;
     QSet<QString> m_told;
+    QSet<QString> m_fetched; // host copies tried, so a picture dropped from the cache is not fetched again
     bool m_flushQueued = false;
 };
 

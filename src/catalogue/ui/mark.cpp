@@ -5,6 +5,7 @@
 #include "data/dataset.h"
 #include "data/datasetmodel.h"
 #include "data/dm.h"
+#include "kit/masterrecord.h"
 #include "shell/protocols.h"
 #include "shell/session.h"
 #include "shell/ui/prompts.h"
@@ -12,6 +13,7 @@
 
 #include <QCloseEvent>
 #include <QDesktopServices>
+#include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -115,6 +117,9 @@ TFrmark::TFrmark(Tfrdm &dm, QWidget *opener) : QWidget(opener, Qt::Window), m_dm
         g->addWidget(c, 1, 3);
         g->setColumnStretch(0, 1);
     };
+    // a double click on a picture is 编辑图片
+    Image1->installEventFilter(this);
+    Image2->installEventFilter(this);
     picturePanel(front, Memo2, Image1, Button7, Button9, Button6);
     picturePanel(inner, Memo4, Image2, Button5, Button10, Button8);
     (new QVBoxLayout(side))->addWidget(Memo3);
@@ -156,6 +161,15 @@ TFrmark::TFrmark(Tfrdm &dm, QWidget *opener) : QWidget(opener, Qt::Window), m_dm
 
 void TFrmark::guarded(const std::function<void()> &f) {
     runGuarded(this, "TFrmark", f);
+}
+
+bool TFrmark::eventFilter(QObject *watched, QEvent *event) {
+    if (event->type() == QEvent::MouseButtonDblClick && (watched == Image1 || watched == Image2)) {
+        const bool front = watched == Image1;
+        guarded([this, front] { editPicture(front); });
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void TFrmark::showEvent(QShowEvent *e) {
@@ -242,7 +256,11 @@ void TFrmark::Button1Click() {
     } else if (!m_key.isEmpty()) {
         // the template shown, whichever row the grid stands on
         m.intno = m_key;
-        saveMark(c, m);
+        // deleted on another PC meanwhile: nothing is stored, and the operator is told
+        if (!saveMark(c, m)) {
+            inform(this, QString::fromUtf8(kRowChangedByOthers));
+            return;
+        }
     }
     session().NewRecordMode = F;
     Dataset *d = m_dm.AQmark;
@@ -284,6 +302,13 @@ void TFrmark::addPicture(bool front) {
         m_lastPicture = chosen;
     if (!isMarkPictureFile(m_lastPicture)) {
         inform(this, MarkMsg::NotPicture);
+        return;
+    }
+    // the path is stored whole or not at all: a cut one would name another file
+    const int width =
+        columnWidth(QStringLiteral("mark"), front ? QStringLiteral("rpicpath") : QStringLiteral("npicpath"));
+    if (width > 0 && m_lastPicture.size() > width) {
+        inform(this, MarkMsg::PathTooLong.arg(width));
         return;
     }
     (front ? m_front : m_inner) = m_lastPicture;

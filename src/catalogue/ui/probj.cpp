@@ -70,6 +70,7 @@ TFrprobj::TFrprobj(Tfrdm &dm, QWidget *editor) : QDialog(editor), m_dm(dm), m_ed
     espdjw = edit("espdjw");
 
     auto *form = new QFormLayout;
+    m_form = form;
     form->addRow(QStringLiteral("出厂价格"), edj_j);
     form->addRow(QStringLiteral("外箱装量"), esl_s);
     form->addRow(QStringLiteral("外箱体积"), Esptj);
@@ -138,6 +139,24 @@ void TFrprobj::FormShow() {
             Esptj->setText(e->text());
         if (QLineEdit *e = editorField("Edit18"))
             espdjw->setText(e->text());
+        // a price the editor hides or masks from this operator is hidden or masked here too, and a
+        // selling price he may not see is not written back
+        m_writeBack = true;
+        for (auto [name, mine] : {std::pair{"Edit17", edj_j}, std::pair{"Edit18", espdjw}}) {
+            QLineEdit *e = editorField(name);
+            if (!e)
+                continue;
+            const bool hidden = !e->isVisibleTo(m_editor);
+            const bool masked = e->echoMode() != QLineEdit::Normal;
+            m_form->setRowVisible(mine, !hidden);
+            if (masked) {
+                mine->setEchoMode(e->echoMode());
+                mine->setStyleSheet(e->styleSheet());
+                mine->setReadOnly(true);
+            }
+            if (mine == espdjw && (hidden || masked))
+                m_writeBack = false;
+        }
     });
 }
 
@@ -159,14 +178,25 @@ void TFrprobj::CbhjtypeChange() {
 
 void TFrprobj::Button2Click() {
     runGuarded(this, "TFrprobj", [this] {
+        // an empty volume or rate is no more a number than a zero one
+        if (Esptj->text().trimmed().isEmpty() || ehbhl->text().trimmed().isEmpty()) {
+            inform(this, FobMsg::ZeroVolumeOrRate);
+            return;
+        }
+        // the other inputs: an empty one is no number either, and fails as a malformed one does
+        auto number = [](const QString &text) {
+            if (text.trimmed().isEmpty())
+                throw ConvertError(QStringLiteral("'' 不是有效的数字"));
+            return fieldNumber(text);
+        };
         FobInputs in;
-        in.cartonVolume = fieldNumber(Esptj->text());
-        in.rate = fieldNumber(ehbhl->text());
-        in.factoryPrice = fieldNumber(edj_j->text());
-        in.piecesPerCarton = fieldNumber(esl_s->text());
-        in.containerVolume = fieldNumber(epctj->text());
-        in.containerCost = fieldNumber(epchy->text());
-        in.margin = fieldNumber(cbsprate->currentText());
+        in.cartonVolume = number(Esptj->text());
+        in.rate = number(ehbhl->text());
+        in.factoryPrice = number(edj_j->text());
+        in.piecesPerCarton = number(esl_s->text());
+        in.containerVolume = number(epctj->text());
+        in.containerCost = number(epchy->text());
+        in.margin = number(cbsprate->currentText());
         try {
             espdjw->setText(fobPrice(in));
         } catch (const Refusal &r) {
@@ -176,7 +206,7 @@ void TFrprobj::Button2Click() {
 }
 
 void TFrprobj::Button1Click() {
-    if (QLineEdit *e = editorField("Edit18"))
+    if (QLineEdit *e = editorField("Edit18"); e && m_writeBack)
         e->setText(espdjw->text());
     close();
 }

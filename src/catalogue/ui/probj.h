@@ -2,6 +2,7 @@
 #include <QDialog>
 
 class QComboBox;
+class QFormLayout;
 class QLineEdit;
 class QPushButton;
 
@@ -32,6 +33,8 @@ private:
     QLineEdit *editorField(const char *name) const;
     Tfrdm &m_dm;
     QWidget *m_editor;
+    QFormLayout *m_form = nullptr;
+    bool m_writeBack = true; // 确定 writes the editor's 销售价
 };
 
 } // namespace mx

@@ -2,6 +2,7 @@
 
 #include "admin/rights.h"
 #include "admin/ui/admindialogs.h"
+#include "catalogue/cataloguelist.h"
 #include "catalogue/provider.h"
 #include "catalogue/providerprint.h"
 #include "data/dataset.h"
@@ -345,6 +346,8 @@ void TFrprovider::applyRights() {
     const bool amounts = allowed(c, op, kRightsKey, Right::Amounts);
     ToolButton26->setEnabled(amounts);
     ToolButton27->setEnabled(amounts);
+    // the samples tab's 新增 makes a sample: the samples' add right
+    ToolButton16->setEnabled(allowed(c, op, QStringLiteral("product"), Right::Add));
 }
 
 void TFrprovider::showEvent(QShowEvent *e) {
@@ -519,6 +522,11 @@ void TFrprovider::ToolButton16Click() {
         }
         if (!links().openSampleEditor)
             return;
+        // a new sample needs the right to add samples
+        if (!allowed(dm().ADOCon, QStringLiteral("product"), Right::Add)) {
+            inform(this, CatalogueMsg::NoRight);
+            return;
+        }
         setEnabled(false);
         session().NewRecordMode = T;
         session().LookupAddMode = T;

@@ -12,6 +12,7 @@
 #include "mark.h"
 #include "productedit.h"
 #include "provider.h"
+#include "shell/protocols.h"
 #include "shell/session.h"
 #include "shell/ui/commands.h"
 
@@ -123,7 +124,22 @@ void registerCatalogueCommands() {
     // The catalogue as the sample picker of an editor that implements the picker line (the export
     // editors open it by name; the editor has set CallerCode and disabled nothing yet)
     t.set(QStringLiteral("TFrkcsp"), [](QWidget *opener) {
-        runGuarded(opener, "TFrkcsp", [opener] { (new TFrkcsp(*frdm(), opener))->show(); });
+        runGuarded(opener, "TFrkcsp", [opener] {
+            // the export editors share one catalogue: an open one is shown and picks for this editor
+            const int code = session().CallerCode;
+            const bool shared = code == CallerCodes::Quotation || code == CallerCodes::ExportOrder ||
+                                code == CallerCodes::ExportDocs;
+            if (shared && frdm()->Aqkcsp->isActive())
+                if (auto *k =
+                        qobject_cast<TFrkcsp *>(WindowRegistry::instance().find(QStringLiteral("TFrkcsp")))) {
+                    k->pickFor(opener);
+                    k->show();
+                    k->raise();
+                    k->activateWindow();
+                    return;
+                }
+            (new TFrkcsp(*frdm(), opener))->show();
+        });
     });
     // The floating pictures the sample editors open by double clicking their picture; tracked by
     // name so the editor finds the one it opened.

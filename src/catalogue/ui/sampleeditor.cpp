@@ -7,6 +7,8 @@
 #include "data/dataset.h"
 #include "data/dm.h"
 #include "data/errors.h"
+#include "data/format.h"
+#include "kit/masterrecord.h"
 #include "kit/ui/grouptreeview.h"
 #include "probj.h"
 #include "shell/dateformat.h"
@@ -63,7 +65,8 @@ int roundEven(double v) {
 
 bool keyAllowed(int kind, const QString &text) {
     for (const QChar ch : text) {
-        if (ch.unicode() == 8 || ch == QLatin1Char('\r') || ch == QLatin1Char('\n'))
+        // control characters (Backspace, Enter, Ctrl+A, Ctrl+C, Ctrl+V …) are not typed text
+        if (ch.unicode() < 0x20 || ch.unicode() == 0x7f)
             continue;
         const bool digit = ch >= QLatin1Char('0') && ch <= QLatin1Char('9');
         if (kind == Numeric && !(digit || ch == QLatin1Char('.')))
@@ -281,8 +284,15 @@ void SampleEditor::build() {
     ++row;
     MaskEdit1 = edit(GroupBox2, "MaskEdit1", Numeric);
     MaskEdit2 = edit(GroupBox2, "MaskEdit2", Numeric);
-    for (QLineEdit *e : {MaskEdit1, MaskEdit2})
+    for (QLineEdit *e : {MaskEdit1, MaskEdit2}) {
         m_keyKinds.insert(e, AnyKeys); // the date separator is typed too
+        // year, month and day in the run's separator, for the year-first formats the mask fits
+        if (shortDateFormat().startsWith(QLatin1String("yyyy"), Qt::CaseInsensitive)) {
+            const QString sep(dateSeparator());
+            e->setInputMask(QStringLiteral("0000") + sep + QStringLiteral("99") + sep +
+                            QStringLiteral("90; "));
+        }
+    }
     DateButton1 = new QToolButton(GroupBox2);
     DateButton2 = new QToolButton(GroupBox2);
     auto dateBox = [&](QLineEdit *e, QToolButton *b) {
@@ -424,6 +434,33 @@ void SampleEditor::build() {
     ComboBox3->addItems(markUpItems());
     ComboBox3->setEditText(QStringLiteral("10"));
 
+    // a text takes at most the width of its column, on either engine
+    const QList<QPair<QLineEdit *, const char *>> providerTexts{
+        {Edit25, "id"},     {Edit3, "name"},   {Edit33, "addr"},     {Edit1, "tel"},
+        {Edit4, "movetel"}, {Edit26, "tel2"},  {Edit27, "movetel2"}, {Edit5, "persondeal"},
+        {Edit31, "fax"},    {Edit32, "email"}, {Edit34, "url"}};
+    const QList<QPair<QLineEdit *, const char *>> sampleTexts{{Edit2, "gsbh"},
+                                                              {Edit19, "barcode"},
+                                                              {Edit7, "sphh"},
+                                                              {Edit6, "spbs"},
+                                                              {Edit8, "spmc"},
+                                                              {Edit22, "spmc1"},
+                                                              {ComboBox1->lineEdit(), "spbzxh"},
+                                                              {CBspbzxh1->lineEdit(), "spbzxh1"},
+                                                              {CBspds->lineEdit(), "spds"},
+                                                              {ComboBox2->lineEdit(), "splb"},
+                                                              {CBsplb1->lineEdit(), "splb1"},
+                                                              {cbunits->lineEdit(), "units"},
+                                                              {Edit21, "opname"}};
+    auto limit = [](const QString &table, const QList<QPair<QLineEdit *, const char *>> &edits) {
+        for (const auto &[e, column] : edits)
+            if (const int width = columnWidth(table, QString::fromLatin1(column)); width > 0)
+                e->setMaxLength(width);
+    };
+    limit(QStringLiteral("provider"), providerTexts);
+    limit(QStringLiteral("product"), sampleTexts);
+    limit(QStringLiteral("producttv"), {{ComboBox4->lineEdit(), "indexname"}});
+
     // Up and Down between the edits, in the order of the form
     QList<QWidget *> arrows;
     for (QObject *o : m_keyKinds.keys())
@@ -556,6 +593,14 @@ void SampleEditor::showSample() {
             inform(this, SampleMsg::NoHostFolder);
         m_state.localFolder = localPictureFolder();
         if (m_state.newRecord) {
+            // no half-made new sample that 保存 could store: without the add right the editor goes
+            if (!session().isAdministrator() && !allowed(m_dm.ADOCon, kProduct, Right::Add)) {
+                m_state.newRecord = m_state.newProvider = false;
+                syncSessionOut();
+                inform(this, CatalogueMsg::NoRight);
+                QTimer::singleShot(0, this, &QWidget::close);
+                return;
+            }
             Button1Click();
             return;
         }
@@ -602,6 +647,7 @@ void SampleEditor::showSample() {
         Edit16->setText(fixedNumber(v("spzz").toDouble(), weightDecimals));
         setPriceText(Edit17, v("dj_j").toDouble());
         setPriceText(Edit18, v("dj").toDouble());
+        m_factoryPriceText = Edit17->text();
         cbunits->setEditText(text("units"));
         Edit20->setText(text("remark"));
         if (!v("opname").isNull())
@@ -879,6 +925,7 @@ void SampleEditor::Button1Click() {
         Edit21->setText(session().rmxm);
         maskField(Edit17, false);
         Edit17->setText(QStringLiteral("0.00"));
+        m_factoryPriceText = Edit17->text();
         Edit17->setReadOnly(false);
         m_pricesLocked = false;
         Bpost->setVisible(true);
@@ -905,6 +952,7 @@ void SampleEditor::BappendClick() {
         Edit2->setFocus();
         maskField(Edit17, false);
         Edit17->setText(QStringLiteral("0.00"));
+        m_factoryPriceText = Edit17->text();
         Edit17->setReadOnly(false);
         m_pricesLocked = false;
         Bpost->setVisible(true);
@@ -1027,7 +1075,7 @@ void SampleEditor::pickProvider() {
     guardedRun([this] {
         if (m_kind != Kind::Catalogue)
             return;
-        if (session().LookupAddMode != T) {
+        if (!m_state.newProvider) {
             inform(this, SampleMsg::NotNewNoPick);
             return;
         }
@@ -1041,13 +1089,23 @@ void SampleEditor::pickProvider() {
 
 void SampleEditor::openPicker() {
     guardedRun([this] {
+        // the manufacturer window lists telephones and factory prices: its view right first
+        if (!session().isAdministrator() && !allowed(m_dm.ADOCon, kProvider, Right::View)) {
+            inform(this, CatalogueMsg::NoRight);
+            return;
+        }
         session().CallerCode = CallerCodes::SampleEditor;
+        const QString before = Edit25->text();
         if (!CommandTable::instance().run(QStringLiteral("TFrprovider.picker"), this))
             return;
-        // the chosen number arrives in Edit25; leaving the field loads the manufacturer
+        // the chosen number arrives in Edit25 and the manufacturer's data with it
         if (auto *picker =
                 qobject_cast<QWidget *>(WindowRegistry::instance().find(QStringLiteral("TFrprovider"))))
-            connect(picker, &QObject::destroyed, this, [this] { Edit25->setFocus(); });
+            connect(picker, &QObject::destroyed, this, [this, before] {
+                if (Edit25->text() != before)
+                    Edit25Exit();
+                Edit25->setFocus();
+            });
     });
 }
 
@@ -1155,8 +1213,17 @@ void SampleEditor::Esptj1Exit() {
 }
 
 void SampleEditor::Edit17Exit() {
-    // a price the operator may not change is not recomputed by passing through it
+    // a price the operator may not change is not recomputed by passing through it, nor one that
+    // was not changed: the stored selling price may have been set by hand
+    if (Edit17->isReadOnly() || Edit17->text() == m_factoryPriceText)
+        return;
+    recalcSellingPrice();
+}
+
+void SampleEditor::recalcSellingPrice() {
     if (Edit17->isReadOnly())
+        return;
+    if (!checkNumber(Edit17) || !checkNumber(ComboBox3->lineEdit()))
         return;
     guardedRun([this] {
         if (Edit17->text().isEmpty())
@@ -1164,11 +1231,31 @@ void SampleEditor::Edit17Exit() {
         if (ComboBox3->currentText().isEmpty())
             ComboBox3->setEditText(QStringLiteral("1.0"));
         Edit18->setText(sellingPrice(fieldNumber(Edit17->text()), fieldNumber(ComboBox3->currentText())));
+        m_factoryPriceText = Edit17->text();
     });
 }
 
 void SampleEditor::ComboBox3Change() {
-    Edit17Exit();
+    recalcSellingPrice();
+}
+
+bool SampleEditor::isNumberBox(QLineEdit *e) const {
+    const int kind = m_keyKinds.value(e, AnyKeys);
+    return kind == Numeric || kind == Digits;
+}
+
+bool SampleEditor::checkNumber(QLineEdit *e) {
+    try {
+        parseNumberText(e->text());
+        return true;
+    } catch (const ConvertError &) {
+    }
+    inform(this, SampleMsg::NotANumber);
+    if (e->isVisible()) {
+        e->setFocus();
+        e->selectAll();
+    }
+    return false;
 }
 
 bool SampleEditor::dateExit(QLineEdit *field) {
@@ -1198,21 +1285,25 @@ QWidget *SampleEditor::enterTarget(QWidget *from) const {
         return nullptr;
     };
     static const QList<QPair<const char *, const char *>> plain{
-        {"Edit25", "Edit3"},        {"Edit3", "Edit33"},        {"Edit33", "Edit1"},
-        {"Edit1", "Edit4"},         {"Edit4", "Edit26"},        {"Edit26", "Edit27"},
-        {"Edit27", "Edit5"},        {"Edit5", "Edit31"},        {"Edit31", "Edit32"},
-        {"Edit32", "Edit34"},       {"Edit34", "Edit2"},        {"Edit2", "Edit19"},
-        {"Edit19", "Edit7"},        {"Edit7", "Edit6"},         {"Edit6", "Edit8"},
-        {"Edit8", "Edit22"},        {"ComboBox1", "CBspbzxh1"}, {"CBspbzxh1", "Edit11"},
-        {"Edit11", "Edit12"},       {"Edit12", "Edit13"},       {"CBspds", "Edit14"},
-        {"ComboBox2", "CBsplb1"},   {"CBsplb1", "Edit10"},      {"Edit10", "Edit23"},
-        {"Edit23", "Edit24"},       {"Edit24", "Edit28"},       {"Edit28", "Edit29"},
-        {"Edit29", "Edit30"},       {"Edit30", "Edit15"},       {"Edit15", "Edit16"},
-        {"MaskEdit1", "MaskEdit2"}, {"MaskEdit2", "Edit20"}};
+        {"Edit25", "Edit3"},     {"Edit3", "Edit33"},        {"Edit33", "Edit1"},
+        {"Edit1", "Edit4"},      {"Edit27", "Edit5"},        {"Edit5", "Edit31"},
+        {"Edit31", "Edit32"},    {"Edit32", "Edit34"},       {"Edit34", "Edit2"},
+        {"Edit2", "Edit19"},     {"Edit19", "Edit7"},        {"Edit7", "Edit6"},
+        {"Edit6", "Edit8"},      {"Edit8", "Edit22"},        {"ComboBox1", "CBspbzxh1"},
+        {"CBspbzxh1", "Edit11"}, {"Edit11", "Edit12"},       {"Edit12", "Edit13"},
+        {"CBspds", "Edit14"},    {"ComboBox2", "CBsplb1"},   {"CBsplb1", "Edit10"},
+        {"Edit10", "Edit23"},    {"Edit23", "Edit24"},       {"Edit24", "Edit28"},
+        {"Edit28", "Edit29"},    {"Edit29", "Edit30"},       {"Edit30", "Edit15"},
+        {"Edit15", "Edit16"},    {"MaskEdit1", "MaskEdit2"}, {"MaskEdit2", "Edit20"}};
     const QString name = from->objectName();
     for (const auto &p : plain)
         if (name == QLatin1String(p.first))
             return findChild<QWidget *>(QString::fromLatin1(p.second));
+    // the customer-sample editor hides the second telephone pair
+    if (from == Edit4)
+        return first({Edit26, Edit27, Edit5});
+    if (from == Edit26)
+        return first({Edit27, Edit5});
     if (from == Edit22)
         return first({ComboBox1, Edit11});
     if (from == Edit13)
@@ -1288,6 +1379,9 @@ bool SampleEditor::eventFilter(QObject *watched, QEvent *event) {
             return false;
         }
         const int keys = m_keyKinds.value(watched, AnyKeys);
+        // shortcuts (select all, copy, paste, undo) work in every box
+        if (k->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+            return false;
         if (keys != AnyKeys && !k->text().isEmpty() && !keyAllowed(keys, k->text()))
             return true; // a key the field does not take
         return false;
@@ -1299,6 +1393,13 @@ bool SampleEditor::eventFilter(QObject *watched, QEvent *event) {
             !isVisible())
             return false;
         m_inExit = true;
+        // a pasted or typed text that is no number is said at once, not at the save
+        if (auto *e = qobject_cast<QLineEdit *>(watched); e && isNumberBox(e) && !e->isReadOnly()) {
+            if (!checkNumber(e)) {
+                m_inExit = false;
+                return false;
+            }
+        }
         exitOf(watched);
         m_inExit = false;
         return false;
@@ -1390,13 +1491,15 @@ void SampleEditor::BpostClick() {
         const bool admin = session().isAdministrator();
         if (!admin && !allowed(c, kProduct, Right::Modify))
             return;
-        syncSessionIn();
+        for (auto it = m_keyKinds.cbegin(); it != m_keyKinds.cend(); ++it)
+            if (auto *e = qobject_cast<QLineEdit *>(it.key()); e && isNumberBox(e) && !checkNumber(e))
+                return;
+        // the sample shown, by the keys this editor holds: another editor may have moved the
+        // session's keys or the list's current row meanwhile
         m_state.width = eWidth->text();
         m_state.height = eHeight->text();
         m_state.quality = ecompress->text();
-        Dataset *ds = list();
-        m_state.listRowCode =
-            ds && ds->isActive() && !ds->isEmpty() ? ds->value(QStringLiteral("gsbh")).toString() : QString();
+        m_state.listRowCode = m_state.newRecord ? QString() : m_state.loadedCode;
         m_state.mayWriteProvider = admin || allowed(c, kProvider, Right::Modify);
         SampleSaveUi ui{[this](const QString &m) { inform(this, m); },
                         [this](const QString &title, const QString &q) {

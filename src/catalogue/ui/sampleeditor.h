@@ -62,7 +62,12 @@ public:
     void Esptj1Exit();      // 材积
     void Edit17Exit();      // 出厂价
     void ComboBox3Change(); // 点率 changed by the user
+    void recalcSellingPrice();
     bool dateExit(QLineEdit *field);
+    // A number box's text is a number (empty counts as 0); else "输入的数据类型错误" and the box
+    // takes the focus.
+    bool checkNumber(QLineEdit *e);
+    bool isNumberBox(QLineEdit *e) const;
     void Button5Click();           // 选择图片
     void Button2Click();           // 图片另存
     void zoomClick(double factor); // 放大 1.1, 缩小 0.9
@@ -181,6 +186,7 @@ private:
     QString m_prechar, m_priceFormat, m_qtyFormat, m_weightFormat;
     bool m_autobj = false, m_prolevel = false;
     double m_djbl = 0;
+    QString m_factoryPriceText; // 出厂价 as shown or last priced from: leaving it unchanged keeps 销售价
 };
 
 } // namespace mx

@@ -216,10 +216,9 @@ void Tfrcproductedit::saveClick() {
                 ComboBox4->setFocus();
             return;
         }
-        bool ok = false;
-        const double dj = Edit18->text().trimmed().toDouble(&ok);
-        if (!ok)
-            throw ConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(Edit18->text()));
+        if (!checkNumber(Edit18))
+            return;
+        const double dj = fieldNumber(Edit18->text());
         const QString key = ds->value(QStringLiteral("intno")).toString();
         // refused when another PC deleted the row: then no picture file is touched either
         saveCustomerSamplePrice(dm().ADOCon, key, dj);

@@ -1,0 +1,113 @@
+// The customer-sample editor as the customer window opens it: the keys of its form and a price
+// that is no number.
+#include "data/dm.h"
+#include "partners/ui/cproductedit.h"
+#include "partners/ui/customer.h"
+#include "partners/ui/custsamplepage.h"
+#include "shell/session.h"
+#include "shell/ui/commands.h"
+#include "support/modal.h"
+#include "support/recorders.h"
+#include "support/testhome.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QtTest>
+
+using namespace mx;
+
+namespace {
+
+QString S(const char *s) {
+    return QString::fromUtf8(s);
+}
+
+void fill(Connection &c) {
+    c.exec(S("update config set picpath='', prolevel=:f, custlevel=:f"), {{S("f"), false}});
+    c.exec(S("insert into customer (intno, id, name, orderid, pintno, tel, movetel, persondeal) values "
+             "('000001', '001', '甲公司', '000001', '000001', '0571-88', '139', '王先生')"));
+    c.exec(
+        S("insert into cproduct (intno, cuintno, spintno, gsbh, sphh, spmc, szbj, dj, dj_j, sl_s, orderid, "
+          "pintno, pvid, pvintno) values ('0000000001', '000001', '0000000001', 'T1001', 'T1001', "
+          "'毛绒玩具', "
+          ":f, 2.5, 1.2, 24, '000001', '000001', 'P01', '000001')"),
+        {{S("f"), false}});
+}
+
+} // namespace
+
+class CustomerSampleEditor : public QObject {
+    Q_OBJECT
+    test::RecordingPrompts m_prompts;
+    test::RecordingBoxes m_boxes;
+
+    Tfrcproductedit *open(Tfrdm &dm, QWidget &main, QPointer<TFrcustomer> &w) {
+        dm.Aqcustomer->open();
+        w = new TFrcustomer(dm, &main);
+        w->show();
+        w->TabSheet1->requery();
+        dm.Aqcproduct->first();
+        w->TabSheet1->ToolButton7Click();
+        return qobject_cast<Tfrcproductedit *>(WindowRegistry::instance().find(S("Tfrcproductedit")));
+    }
+
+private slots:
+    void init() { test::beginRecording(m_prompts, m_boxes); }
+    void cleanup() { test::endRecording(); }
+
+    // Enter from 手机 goes on to 联系人 past the telephone pair this editor hides
+    void enterFromTheMobileReachesTheContact() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        fill(dm.ADOCon);
+        QWidget main;
+        QPointer<TFrcustomer> w;
+        QPointer<Tfrcproductedit> e = open(dm, main, w);
+        QVERIFY(e);
+        e->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(e));
+        QTest::mouseClick(e->CheckBox1, Qt::LeftButton, {}, QPoint(4, e->CheckBox1->height() / 2));
+        e->Edit1->setFocus();
+        QTest::keyClick(e->Edit1, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), e->Edit4);
+        QTest::keyClick(e->Edit4, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), e->Edit5);
+        e->close();
+        w->close();
+    }
+
+    // a price that is no number gets the project's message, never the exception window, and is not stored
+    void aBadPriceIsSaidInChinese() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        fill(dm.ADOCon);
+        QWidget main;
+        QPointer<TFrcustomer> w;
+        QPointer<Tfrcproductedit> e = open(dm, main, w);
+        QVERIFY(e);
+        e->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(e));
+        QTest::mouseClick(e->CheckBox1, Qt::LeftButton, {}, QPoint(4, e->CheckBox1->height() / 2));
+        QVERIFY(!e->Edit18->isReadOnly());
+        e->Edit18->setFocus();
+        QTest::keyClick(e->Edit18, Qt::Key_A, Qt::ControlModifier);
+        QApplication::clipboard()->setText(S("abc"));
+        QTest::keyClick(e->Edit18, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(e->Edit18->text(), S("abc"));
+        m_prompts.messages.clear();
+        QTest::mouseClick(e->Bpost, Qt::LeftButton);
+        QVERIFY2(test::g_errors.isEmpty(), qPrintable(test::g_errors.join('\n')));
+        QVERIFY(m_prompts.messages.contains(S("输入的数据类型错误")));
+        QVERIFY(!m_prompts.messages.contains(S("数据保存完毕！ ")));
+        QCOMPARE(dm.ADOCon.scalar(S("select dj from cproduct where intno='0000000001'")).toDouble(), 2.5);
+        e->close();
+        w->close();
+    }
+};
+
+QTEST_MAIN(CustomerSampleEditor)
+#include "test_customer_sample_editor.moc"
