@@ -12,6 +12,9 @@ namespace mx {
 class Connection;
 
 inline const QString kLineWithoutAccount = QStringLiteral("明细表中有金额的行没有选取现金银行,不能过帐！");
+// A transfer line that sends money and receives none (its rate left at 0).
+inline const QString kTransferNothingIncoming =
+    QStringLiteral("明细表中有转出金额的行转入金额为0,请输入汇率,不能过帐！");
 // "查无现金银行号X,不能过帐！"
 QString unknownLineAccountMessage(const QString &code);
 
