@@ -18,11 +18,14 @@ inline const QString kTransferNothingIncoming =
 // "查无现金银行号X,不能过帐！"
 QString unknownLineAccountMessage(const QString &code);
 
-// The first line of the document that would move money without an account: an amount on a line
-// without an account code, or a code that names no account (exactly as typed). Empty when none.
-QString moneyLineFault(Connection &c, DocKind kind, const QString &docNo);
+// The first line of the document that would move money without an account: an amount or a
+// deduction on a line without an account code, a code that names no account (exactly as typed),
+// or a transfer line sending money that arrives as nothing. Empty when none. `recalculated`: the
+// lines' incoming amounts are those of the last recalculation; otherwise each is taken as the
+// recalculation will make it (outgoing amount × rate).
+QString moneyLineFault(Connection &c, DocKind kind, const QString &docNo, bool recalculated);
 // The same check on lines already read (the posting checks the very lines it posts).
-QString moneyLineFault(Connection &c, const QVector<LineRow> &lines);
+QString moneyLineFault(Connection &c, DocKind kind, const QVector<LineRow> &lines, bool recalculated);
 
 // 过帐 as postMoneyDocument, with the lines also checked once the operator has confirmed: a
 // faulty line refuses the posting before anything is written, the recalculation included (the

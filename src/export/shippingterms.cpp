@@ -108,8 +108,4 @@ std::optional<double> currencyRate(Connection &c, const QString &name) {
     return std::nullopt;
 }
 
-void removeNamelessLines(Connection &c, ExportKind kind) {
-    c.exec(QStringLiteral("delete from %1 where spmc = '' or intno = ''").arg(exportKind(kind).lineTable));
-}
-
 } // namespace mx

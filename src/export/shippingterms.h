@@ -35,7 +35,4 @@ inline const QString kNoSuchCurrency = QStringLiteral("查无此货币名,请重
 // The rate of the currency named exactly by the trimmed text, none when there is no such currency.
 std::optional<double> currencyRate(Connection &c, const QString &name);
 
-// What closing an export editor does: the lines without name or key go, of every document of the kind.
-void removeNamelessLines(Connection &c, ExportKind kind);
-
 } // namespace mx

@@ -8,8 +8,10 @@
 #include "data/dataset.h"
 #include "data/datasetmodel.h"
 #include "data/dm.h"
+#include "admin/ui/admindialogs.h"
 #include "partners/ui/bank.h"
 #include "partners/ui/customer.h"
+#include "report/export.h"
 #include "report/report.h"
 #include "shell/session.h"
 #include "support/docwindows.h"
@@ -26,6 +28,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableView>
+#include <QToolButton>
 #include <QtTest>
 
 using namespace mx;
@@ -59,10 +62,13 @@ void typeAndTab(QLineEdit *box, const QString &text) {
     QApplication::processEvents();
 }
 
-// What 打印 draws, as text.
+// What 打印 draws on its pages, as text.
 QString printed(ReportWindow *w) {
     QString drawn;
-    ReportWindow::previewHook = [&](QWidget *, report::Report &r) { drawn = r.dumpText(); };
+    ReportWindow::previewHook = [&](QWidget *, report::Report &r) {
+        report::exportPdf(r, QDir::temp().filePath(QStringLiteral("mx_report_window_print.pdf")));
+        drawn = r.dumpText();
+    };
     QTest::mouseClick(w->report, Qt::LeftButton);
     ReportWindow::previewHook = nullptr;
     return drawn;
@@ -70,13 +76,27 @@ QString printed(ReportWindow *w) {
 
 } // namespace
 
+// The refusals a guarded handler shows, kept with the other messages.
+struct RecordedDialogs : AdminDialogs {
+    QStringList *messages = nullptr;
+    void message(QWidget *, const QString &text) override { *messages << text; }
+};
+
 class AccountReportWindows : public QObject {
     Q_OBJECT
     test::RecordingPrompts m_prompts;
+    RecordedDialogs m_dialogs;
 
 private slots:
-    void init() { test::beginWindowTest(m_prompts); }
-    void cleanup() { test::endWindowTest(); }
+    void init() {
+        test::beginWindowTest(m_prompts);
+        m_dialogs.messages = &m_prompts.messages;
+        AdminDialogs::install(&m_dialogs);
+    }
+    void cleanup() {
+        AdminDialogs::install(nullptr);
+        test::endWindowTest();
+    }
 
     // The ledgers and statements print the memo as it was just typed, not the remark before it.
     void printsShowTheMemoJustTyped() {
@@ -92,6 +112,8 @@ private slots:
                      {new Tfrcusttotalist(dm, &main), "C01"},
                      {new Tfrprovtotalist(dm, &main), "P01"}};
         for (const auto &k : cases) {
+            dm.ADOCon.exec(S("update customer set remark1 = '旧备注'"));
+            dm.ADOCon.exec(S("update provider set remark1 = '旧备注'"));
             activate(k.w);
             typeAndTab(k.w->Edit9, S(k.code));
             QCOMPARE(k.w->Memo1->toPlainText(), S("旧备注"));

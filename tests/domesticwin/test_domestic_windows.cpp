@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QTableView>
+#include <QToolButton>
 #include <QtTest>
 #include "support/docwindows.h"
 #include "support/modal.h"
@@ -126,6 +127,8 @@ void pressKey(int key, const QString &text = {}) {
 
 // A figure typed into a grid cell: the click, the digits, then the key that leaves it.
 void typeIntoCell(DomesticEditor *e, int row, int column, const QString &digits, int leave) {
+    e->activateWindow();
+    QApplication::setActiveWindow(e);
     e->DBGrid1->setFocus(Qt::MouseFocusReason);
     const QPoint at = e->DBGrid1->visualRect(e->lineModel()->index(row, column)).center();
     QTest::mouseClick(e->DBGrid1->viewport(), Qt::LeftButton, {}, at);
@@ -884,6 +887,10 @@ private slots:
         QTest::mouseClick(e->partyButton, Qt::LeftButton); // "…"
         auto *cust = e->findChild<TFrcustomer *>();
         QVERIFY(cust);
+        // the row found in the whole table, whatever group the window shows at first
+        cust->dataset()->close();
+        cust->dataset()->setSql(S("SELECT * from customer"));
+        cust->dataset()->open();
         QVERIFY(dm.Aqcustomer->locate(S("id"), S("1")));
         cust->ToolButton7->trigger(); // 选中
         QApplication::processEvents();
@@ -899,6 +906,10 @@ private slots:
         QTest::mouseDClick(e->Edit2, Qt::LeftButton);
         auto *prov = e->findChild<TFrprovider *>();
         QVERIFY(prov);
+        // the row found in the whole table, whatever group the window shows at first
+        prov->dataset()->close();
+        prov->dataset()->setSql(S("SELECT * from provider"));
+        prov->dataset()->open();
         QVERIFY(dm.AQprovider->locate(S("id"), S("P01")));
         prov->ToolButton7->trigger();
         QApplication::processEvents();

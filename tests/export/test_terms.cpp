@@ -114,20 +114,4 @@ TEST_F(ExportTerms, CurrencyMustMatchExactly) {
     EXPECT_EQ(currencyRate(c, "GBP"), std::nullopt);
 }
 
-TEST_F(ExportTerms, ClosingRemovesNamelessLinesOfEveryDocument) {
-    header(ExportKind::Quotation, "0000000001");
-    header(ExportKind::Quotation, "0000000002");
-    ExLine named;
-    named.spmc = "A";
-    ExLine nameless;
-    nameless.spmc = "";
-    line(ExportKind::Quotation, "0000000001", named);
-    line(ExportKind::Quotation, "0000000001", nameless);
-    line(ExportKind::Quotation, "0000000002", nameless);
-    line(ExportKind::Order, "x", nameless);
-    removeNamelessLines(c, ExportKind::Quotation);
-    EXPECT_EQ(count("select count(*) from bjdetail"), 1);
-    EXPECT_EQ(count("select count(*) from plandetail"), 1);
-}
-
 } // namespace

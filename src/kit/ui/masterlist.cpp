@@ -1,4 +1,5 @@
 #include "masterlist.h"
+#include "pickerline.h"
 #include "placement.h"
 
 #include "admin/ui/admindialogs.h"
@@ -227,15 +228,20 @@ void MasterListWindow::pickClick() {
             return;
         }
         const PickTarget t = pickTarget(code);
+        bool wrote = false;
         if (t.kind == PickTarget::Line) {
             pickIntoLine();
+            wrote = true;
         } else if (t.kind == PickTarget::Edit && m_owner && !m_ds->isEmpty()) {
             if (auto *e = m_owner->findChild<QLineEdit *>(t.editName))
                 e->setText(pickText(*m_ds, t.fromColumn, t.trimmed));
             if (!t.secondEdit.isEmpty())
                 if (auto *e = m_owner->findChild<QLineEdit *>(t.secondEdit))
                     e->setText(pickText(*m_ds, t.secondColumn, t.trimmed));
+            wrote = true;
         }
+        if (wrote && m_owner)
+            notifyPickerWrote(m_owner);
         ToolButton15->trigger();
     });
 }
