@@ -37,6 +37,8 @@
 #include <QWindow>
 #include <QPlainTextEdit>
 #include <QLabel>
+#include <QDir>
+#include <QScreen>
 #include <QtTest>
 
 using namespace mx;
@@ -1348,6 +1350,64 @@ private slots:
         c.exec(S("alter table getdetail_gone rename to getdetail"));
         QVERIFY(m_prompts.messages.contains(kReceiptNotAvailable));
         e->ToolButton7->trigger();
+        QApplication::processEvents();
+    }
+    // What a person sees at 1280×800: the transfer editor with a line and the account window; saved
+    // where MARVIX_SCREENSHOTS points. The grids show or scroll to their last column.
+    void screensAtTheSmallDesk() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        Connection &c = dm.ADOCon;
+        seed(c);
+        const QString dir = qEnvironmentVariable("MARVIX_SCREENSHOTS");
+        auto save = [&](QWidget *w, const QString &name) {
+            if (dir.isEmpty())
+                return;
+            QDir().mkpath(dir);
+            w->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+        };
+        QWidget main;
+        main.resize(1280, 800);
+        MoneyListWindow *w = nullptr;
+        MoneyEditor *e = clickNew(dm, &main, DocKind::Transfer, w);
+        typeAndTab(e->Edit2, S("201"));
+        const int row = e->lineModel()->rowCount() - 1;
+        pickAccountByClicks(dm, e, row, "101");
+        typeIntoCell(e, row, "amount", S("2000"));
+        QApplication::processEvents();
+        save(e, S("transfer_editor"));
+        const int last = e->lineModel()->columnOf(S("remark"));
+        e->DBGrid1->scrollTo(e->lineModel()->index(row, last));
+        const QRect cell = e->DBGrid1->visualRect(e->lineModel()->index(row, last));
+        QVERIFY(cell.right() <= e->DBGrid1->viewport()->width() + 1);
+        e->ToolButton7->trigger();
+        w->close();
+        QApplication::processEvents();
+
+        session().CallerCode = CallerCodes::Menu;
+        auto *bank = new TFrbank(dm, &main);
+        dm.AQbank->close();
+        dm.AQbank->setSql(S("SELECT * from bank"));
+        dm.AQbank->open();
+        bank->show();
+        QApplication::processEvents();
+        QVERIFY(bank->frameGeometry().width() <= bank->screen()->availableGeometry().width());
+        save(bank, S("bank_window"));
+        // 累计余额 whole as the window opens; the columns after it are scrolled to
+        QAbstractItemModel *m = bank->DBGrid1->model();
+        int balance = -1;
+        for (int col = 0; col < m->columnCount(); ++col)
+            if (m->headerData(col, Qt::Horizontal).toString() == S("累计余额"))
+                balance = col;
+        QVERIFY(balance >= 0);
+        const QRect b = bank->DBGrid1->visualRect(m->index(0, balance));
+        if (bank->screen()->availableGeometry().width() >= 1280) // a desk's screen, not the test's
+            QVERIFY2(b.right() <= bank->DBGrid1->viewport()->width() + 1, qPrintable(QString::number(b.right())));
+        const int lastColumn = m->columnCount() - 1;
+        bank->DBGrid1->scrollTo(m->index(0, lastColumn));
+        QVERIFY(bank->DBGrid1->visualRect(m->index(0, lastColumn)).right() <=
+                bank->DBGrid1->viewport()->width() + 1);
+        bank->close();
         QApplication::processEvents();
     }
 };

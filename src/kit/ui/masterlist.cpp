@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QScrollBar>
 #include <QShowEvent>
 #include <QStatusBar>
 #include <QTableView>
@@ -121,7 +122,15 @@ void MasterListWindow::showEvent(QShowEvent *e) {
     if (m_placed || e->spontaneous())
         return;
     m_placed = true;
-    // centred on the main window, the whole frame on the screen
+    // wide enough for every column where the screen allows (a grid still wider scrolls), centred on
+    // the main window, the whole frame on the screen
+    int columns = DBGrid1->verticalHeader()->sizeHint().width() + 2 * DBGrid1->frameWidth() +
+                  DBGrid1->verticalScrollBar()->sizeHint().width();
+    for (int c = 0; c < m_model->columnCount(); ++c)
+        if (!DBGrid1->isColumnHidden(c))
+            columns += DBGrid1->columnWidth(c);
+    if (columns > width())
+        resize(columns, height());
     QWidget *main = m_owner ? ownerMainWindow(m_owner) : nullptr;
     placeCentred(this, main);
 }
