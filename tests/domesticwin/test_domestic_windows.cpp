@@ -23,6 +23,7 @@
 #include <QPointer>
 #include <QTableView>
 #include <QToolButton>
+#include <QDir>
 #include <QtTest>
 #include "support/docwindows.h"
 #include "support/modal.h"
@@ -898,6 +899,10 @@ private slots:
         QCOMPARE(e->Edit3->text(), S("甲公司"));
         QCOMPARE(e->Edit4->text(), S("张三"));
         QCOMPARE(e->Edit7->text(), S("200.00"));
+        if (const QString dir = qEnvironmentVariable("MARVIX_SCREENSHOTS"); !dir.isEmpty()) {
+            QDir().mkpath(dir);
+            e->grab().save(dir + QStringLiteral("/sales_editor.png"));
+        }
         e->ToolButton11->trigger();
         w->close();
         QApplication::processEvents();
