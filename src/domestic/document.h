@@ -16,7 +16,7 @@ NumberKind numberKind(DocKind kind);
 struct NewDocument {
     QString number;
     QString note; // the note a new sales or domestic order document starts with (config.remark2)
-    QString bankId; // the account the document starts on (see defaultAccountCode)
+    QString bankId;    // the account the document starts on (see defaultAccountCode)
     QString partyCode; // the party code the editor starts with (see defaultCustomerCode)
 };
 

@@ -475,13 +475,14 @@ TEST_F(MoneyPosting, MoneyThatReachesNoAccountIsRefused) {
         const DocKindInfo &k = docKind(t.kind);
         const QString no = newDoc(t.kind, {{"101", 300, 0, 1}});
         const QString key = addMoneyLine(c, t.kind, no);
-        c.exec(QStringLiteral("update %1 set sphh = :s, amount = :a, deduck = :d, rebate = :r where intno = :k")
-                   .arg(k.lineTable),
-               {{"s", t.second.account},
-                {"a", t.second.amount},
-                {"d", t.second.deduck},
-                {"r", t.second.rebate},
-                {"k", key}});
+        c.exec(
+            QStringLiteral("update %1 set sphh = :s, amount = :a, deduck = :d, rebate = :r where intno = :k")
+                .arg(k.lineTable),
+            {{"s", t.second.account},
+             {"a", t.second.amount},
+             {"d", t.second.deduck},
+             {"r", t.second.rebate},
+             {"k", key}});
         const QMap<QString, double> before = figures();
         const MoneyActionResult r = postCheckedMoneyDocument(c, t.kind, no, boxes(t.kind), true, s, yes);
         EXPECT_EQ(r.action.outcome, DocOutcome::Refused);

@@ -16,17 +16,17 @@
 #include "shell/ui/prompts.h"
 #include "support/testhome.h"
 
+#include "support/docwindows.h"
+#include "support/modal.h"
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QPointer>
 #include <QTableView>
 #include <QToolButton>
-#include <QDir>
 #include <QtTest>
-#include "support/docwindows.h"
-#include "support/modal.h"
 
 using namespace mx;
 
@@ -864,8 +864,9 @@ private slots:
             DomesticEditor *e = clickNew(dm, &main, kind, w);
             QCOMPARE(e->Edit10->text(), S("0000000001"));
             if (kind == DocKind::Purchase)
-                QCOMPARE(c.scalar(S("select bankid from inlist where intno=:p"), {{"p", e->docNo()}}).toString(),
-                         S("0000000001"));
+                QCOMPARE(
+                    c.scalar(S("select bankid from inlist where intno=:p"), {{"p", e->docNo()}}).toString(),
+                    S("0000000001"));
             // no customer "1" in this office: the code starts empty
             QCOMPARE(e->Edit2->text(), QString());
             e->ToolButton11->trigger();

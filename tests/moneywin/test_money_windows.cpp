@@ -25,20 +25,20 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QTableView>
 #include <QWindow>
-#include <QPlainTextEdit>
-#include <QLabel>
-#include <QDir>
-#include <QScreen>
 #include <QtTest>
 
 using namespace mx;
@@ -185,7 +185,8 @@ QPoint cellCentre(MoneyEditor *e, int row, const char *field) {
 }
 
 // A figure typed into a grid cell (the click, the digits, then `leave`: Tab or Enter).
-void typeIntoCell(MoneyEditor *e, int row, const char *field, const QString &digits, int leave = Qt::Key_Tab) {
+void typeIntoCell(MoneyEditor *e, int row, const char *field, const QString &digits,
+                  int leave = Qt::Key_Tab) {
     // the click that brings the editor to the front again after a picker
     e->activateWindow();
     QApplication::setActiveWindow(e);
@@ -1222,11 +1223,13 @@ private slots:
             e->ToolButton1->trigger(); // 新增: a second blank line
             const QString no = e->docNo();
             const QString table = docKind(kind).lineTable;
-            QCOMPARE(c.scalar(S("select count(*) from %1 where mainintno=:p").arg(table), {{"p", no}}).toInt(), 3);
+            QCOMPARE(
+                c.scalar(S("select count(*) from %1 where mainintno=:p").arg(table), {{"p", no}}).toInt(), 3);
             QPointer<MoneyEditor> alive(e);
             e->ToolButton7->trigger(); // 退回
             QTRY_VERIFY(!alive);
-            QCOMPARE(c.scalar(S("select count(*) from %1 where mainintno=:p").arg(table), {{"p", no}}).toInt(), 1);
+            QCOMPARE(
+                c.scalar(S("select count(*) from %1 where mainintno=:p").arg(table), {{"p", no}}).toInt(), 1);
             w->close();
             QCoreApplication::processEvents();
         }
@@ -1402,7 +1405,8 @@ private slots:
         QVERIFY(balance >= 0);
         const QRect b = bank->DBGrid1->visualRect(m->index(0, balance));
         if (bank->screen()->availableGeometry().width() >= 1280) // a desk's screen, not the test's
-            QVERIFY2(b.right() <= bank->DBGrid1->viewport()->width() + 1, qPrintable(QString::number(b.right())));
+            QVERIFY2(b.right() <= bank->DBGrid1->viewport()->width() + 1,
+                     qPrintable(QString::number(b.right())));
         const int lastColumn = m->columnCount() - 1;
         bank->DBGrid1->scrollTo(m->index(0, lastColumn));
         QVERIFY(bank->DBGrid1->visualRect(m->index(0, lastColumn)).right() <=

@@ -167,8 +167,10 @@ MoneyEditor::MoneyEditor(Tfrdm &dm, DocKind kind, QWidget *list)
         this,
         receipt
             ? QStringLiteral("收款明细表中的第一行为上期结转行,不能删除或输入现金银行名,否则该单应作废。")
-            : (payment ? QStringLiteral("付款明细表中的第一行为上期结转行,不能删除或输入现金银行名,否则该单应作废。")
-                       : QStringLiteral("转帐明细表中的第一行为上期结转行,不能删除或输入现金银行名,否则该单应作废。")),
+            : (payment ? QStringLiteral(
+                             "付款明细表中的第一行为上期结转行,不能删除或输入现金银行名,否则该单应作废。")
+                       : QStringLiteral(
+                             "转帐明细表中的第一行为上期结转行,不能删除或输入现金银行名,否则该单应作废。")),
         QStringLiteral("单击“新增或删除”按钮,则在明细表中增加或删除现金银行名。"), statusLeft, statusRight);
 
     stackEditor(this, ToolBar1, headBox, DBGrid1, footBox, StatusBar1);

@@ -3,8 +3,8 @@
 // date picker and the stored period, "本月", the party box with its picker by caller code, a
 // read-only grid over a shared query, totals boxes, 刷新, 打印 and 返回. Each window adds its boxes
 // and says what its refresh and print do.
-#include "kit/ui/pickerline.h"
 #include "accounts/summariesbase.h"
+#include "kit/ui/pickerline.h"
 
 #include <QHash>
 #include <QWidget>
