@@ -10,8 +10,6 @@ struct JournalResult {
     ReportView rows; // opening row "上期结转" first, then the period's movements
 };
 
-// The code the window opens on.
-inline const QString kJournalDefaultAccount = QStringLiteral("101");
 // Marks a transfer into the account, in the journal's work rows only.
 inline const QString kTransferInType = QStringLiteral("ZZ");
 

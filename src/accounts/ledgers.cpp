@@ -112,6 +112,8 @@ LedgerResult refreshLedger(Connection &c, PartySide side, const ReportPeriod &pe
             const QString table = supplier ? QStringLiteral("provider") : QStringLiteral("customer");
             c.exec(QStringLiteral("update %1 set remark1 = :p1 where intno = :p2").arg(table),
                    {{QStringLiteral("p1"), criteria.memo}, {QStringLiteral("p2"), r.party.intno}});
+            // the print shows the remark as now stored
+            r.party.remark1 = criteria.memo;
         }
         c.exec(QStringLiteral("delete from custtotal"));
         c.exec(QStringLiteral("delete from custtotal1"));
@@ -132,7 +134,8 @@ LedgerResult refreshLedger(Connection &c, PartySide side, const ReportPeriod &pe
     });
 
     r.rows.sql =
-        QStringLiteral("select * from custtotal1 where spmc <> :p3 and billdate >= :p1 and billdate <= :p2 "
+        QStringLiteral("select * from custtotal1 where coalesce(spmc, '') <> :p3 and billdate >= :p1 "
+                       "and billdate <= :p2 "
                        "order by mxkey");
     r.rows.params = {{QStringLiteral("p1"), period.from},
                      {QStringLiteral("p2"), period.to},

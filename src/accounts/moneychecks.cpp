@@ -11,20 +11,24 @@ QString unknownLineAccountMessage(const QString &code) {
     return QStringLiteral("查无现金银行号%1,不能过帐！").arg(code);
 }
 
-QString moneyLineFault(Connection &c, DocKind kind, const QString &docNo) {
-    return moneyLineFault(c, readLines(c, kind, docNo));
+QString moneyLineFault(Connection &c, DocKind kind, const QString &docNo, bool recalculated) {
+    return moneyLineFault(c, kind, readLines(c, kind, docNo), recalculated);
 }
 
-QString moneyLineFault(Connection &c, const QVector<LineRow> &lines) {
+QString moneyLineFault(Connection &c, DocKind kind, const QVector<LineRow> &lines, bool recalculated) {
     for (const LineRow &l : lines) {
         if (l.sphh.isEmpty()) {
-            // a transfer's incoming amount follows its outgoing one
-            if (l.amount != 0)
+            // a transfer's incoming amount follows its outgoing one; a deduction moves the party's
+            // balance like an amount, and a line without an account shows in no ledger
+            if (l.amount != 0 || (l.deduck != 0 && l.spmc.trimmed() != kCarryOverName))
                 return kLineWithoutAccount;
             continue;
         }
         if (!codeExists(c, QStringLiteral("bank"), l.sphh))
             return unknownLineAccountMessage(l.sphh);
+        const double incoming = recalculated ? l.pay : l.amount * l.rebate;
+        if (kind == DocKind::Transfer && l.amount != 0 && incoming == 0)
+            return kTransferNothingIncoming;
     }
     return {};
 }
@@ -40,7 +44,7 @@ MoneyActionResult postCheckedMoneyDocument(Connection &c, DocKind kind, const QS
         // a posted document is refused by the posting in its own words
         if (readHeader(c, kind, docNo).pass)
             return true;
-        fault = moneyLineFault(c, kind, docNo);
+        fault = moneyLineFault(c, kind, docNo, !editable);
         return fault.isEmpty();
     };
     MoneyActionResult r = postMoneyDocument(c, kind, docNo, boxes, editable, s, checked);

@@ -175,6 +175,20 @@ QString setLineAccount(Connection &c, DocKind kind, const QString &docNo, const 
     return message;
 }
 
+void defaultTransferRate(Connection &c, const QString &lineKey, const QString &receivingCurrency) {
+    const QString currency = receivingCurrency.trimmed();
+    if (currency.isEmpty())
+        return;
+    c.runTransaction([&] {
+        QSqlQuery q = c.exec(QStringLiteral("select spec, rebate from trandetail where intno = :p1"),
+                             {{QStringLiteral("p1"), lineKey}});
+        if (!q.next() || q.value(0).toString().trimmed() != currency || q.value(1).toDouble() != 0)
+            return;
+        c.exec(QStringLiteral("update trandetail set rebate = :p1 where intno = :p2"),
+               {{QStringLiteral("p1"), 1.0}, {QStringLiteral("p2"), lineKey}});
+    });
+}
+
 MoneyParty lookupMoneyParty(Connection &c, DocKind kind, const QString &docNo, const QString &typedCode) {
     MoneyParty p;
     c.runTransaction([&] { p = lookupIn(c, kind, docNo, typedCode); });
@@ -194,12 +208,18 @@ QString moneySummary(DocKind kind, const QString &partyName, const QStringList &
         prefix = QStringLiteral("转帐到银行帐") + partyName.trimmed() + QStringLiteral("的现金银行帐:");
         break;
     }
-    QStringList names;
-    for (const QString &n : lineNames) {
-        if (!n.trimmed().isEmpty())
-            names << n.trimmed();
+    // a separator goes before every name but the first line's, so a first line without a name
+    // leaves the summary starting with one
+    QString names;
+    for (int i = 0; i < lineNames.size(); ++i) {
+        const QString n = lineNames[i].trimmed();
+        if (n.isEmpty())
+            continue;
+        if (i > 0)
+            names += QStringLiteral("、");
+        names += n;
     }
-    return prefix + names.join(QStringLiteral("、"));
+    return prefix + names;
 }
 
 MoneyRecalcResult recalculateMoney(Connection &c, DocKind kind, const QString &docNo, const MoneyBoxes &boxes,

@@ -26,6 +26,11 @@ QString deleteMoneyLine(Connection &c, DocKind kind, const QString &docNo, const
 QString setLineAccount(Connection &c, DocKind kind, const QString &docNo, const QString &lineKey,
                        const QString &accountCode);
 
+// A transfer line just given its sending account: between two accounts of one currency the rate
+// starts at 1, so that the money sent arrives; a rate already typed stays. `receivingCurrency` is
+// the currency box's text.
+void defaultTransferRate(Connection &c, const QString &lineKey, const QString &receivingCurrency);
+
 // The party as found by the code typed into the editor (a customer, a supplier, or the receiving
 // account of a transfer).
 struct MoneyParty {
@@ -65,7 +70,8 @@ struct MoneyRecalcResult {
 MoneyRecalcResult recalculateMoney(Connection &c, DocKind kind, const QString &docNo, const MoneyBoxes &boxes,
                                    bool editable);
 
-// 附加说明: the kind's words around the party's name, then the account names joined by "、".
+// 附加说明: the kind's words around the party's name, then the account names, each but the first
+// line's after a "、".
 QString moneySummary(DocKind kind, const QString &partyName, const QStringList &lineNames);
 
 // 退回 while editable: a document left without any line loses its header; otherwise the date, the

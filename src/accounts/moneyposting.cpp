@@ -142,7 +142,7 @@ MoneyActionResult postMoneyDocument(Connection &c, DocKind kind, const QString &
             // is marked posted, and exactly these lines are posted: money never reaches the party
             // without reaching an account, whoever calls the posting and whatever another PC did
             const QVector<LineRow> lines = readLinesForPosting(c, kind, docNo);
-            const QString fault = moneyLineFault(c, lines);
+            const QString fault = moneyLineFault(c, kind, lines, true);
             if (!fault.isEmpty()) {
                 r.action = outcome(kind, DocOutcome::Refused, fault);
                 return;

@@ -76,6 +76,8 @@ StatementResult refreshStatement(Connection &c, PartySide side, const ReportPeri
                 params));
         c.exec(QStringLiteral("update %1 set remark1 = :p1 where intno = :p2").arg(table),
                {{QStringLiteral("p1"), criteria.memo}, {QStringLiteral("p2"), r.party.intno}});
+        // the print shows the remark as now stored
+        r.party.remark1 = criteria.memo;
         c.exec(QStringLiteral("delete from totallist"));
         c.exec(QStringLiteral("delete from totallist1"));
         // the opening row, at the balance before the period

@@ -168,7 +168,7 @@ QVector<LineRow> readLinesForPosting(Connection &c, DocKind kind, const QString 
     QVector<LineRow> out;
     QSqlQuery q =
         c.exec(QStringLiteral("select intno, spintno, ss, sl, pvintno, pvid, gsbh, sphh, spmc, sl_s, dj_n, "
-                              "dj_w, amount from %1 where mainintno = :p1 order by intno")
+                              "dj_w, amount, deduck, pay from %1 where mainintno = :p1 order by intno")
                    .arg(docKind(kind).lineTable),
                {{QStringLiteral("p1"), docNo}});
     while (q.next()) {
@@ -186,6 +186,8 @@ QVector<LineRow> readLinesForPosting(Connection &c, DocKind kind, const QString 
         l.dj_n = q.value(10).toDouble();
         l.dj_w = q.value(11).toDouble();
         l.amount = q.value(12).toDouble();
+        l.deduck = q.value(13).toDouble();
+        l.pay = q.value(14).toDouble();
         out.push_back(l);
     }
     return out;

@@ -54,7 +54,7 @@ HeaderRow readHeader(Connection &c, DocKind kind, const QString &docNo);
 QVector<LineRow> readLines(Connection &c, DocKind kind, const QString &docNo);
 
 // The lines as posting and reversal use them (key, sample, quantities, the columns a customer's
-// sample entry takes, account and amount), in key order: fewer columns than readLines.
+// sample entry takes, account, amount, deduction and payment), in key order: fewer columns than readLines.
 QVector<LineRow> readLinesForPosting(Connection &c, DocKind kind, const QString &docNo);
 // The header's figures and party as posting and reversal use them (amount, deduck, pay, rest, hbzl,
 // customerintno, pass, cancel).

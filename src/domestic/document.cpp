@@ -31,12 +31,29 @@ NumberKind numberKind(DocKind kind) {
     return NumberKind::Sales;
 }
 
+QString defaultAccountCode(Connection &c) {
+    const QString usual = QStringLiteral("101");
+    if (codeExists(c, QStringLiteral("bank"), usual))
+        return usual;
+    return c.scalar(QStringLiteral("select id from bank where intno = (select min(intno) from bank)"))
+        .toString();
+}
+
+QString defaultCustomerCode(Connection &c) {
+    const QString usual = QStringLiteral("1");
+    return codeExists(c, QStringLiteral("customer"), usual) ? usual : QString();
+}
+
 NewDocument createNewDocument(Connection &c, DocKind kind, Session &s, const QDate &today) {
     const DocKindInfo &k = docKind(kind);
     NewDocument doc;
     c.runTransaction([&] {
         doc = {};
         doc.number = takeDocNumber(c, numberKind(kind), today);
+        if (kind != DocKind::PurchaseReturn)
+            doc.bankId = defaultAccountCode(c);
+        if (k.party == PartySide::Customer)
+            doc.partyCode = defaultCustomerCode(c);
         c.exec(QStringLiteral("insert into %1 (intno, pass, cancel, billdate, opno1, bankid) "
                               "values (:p1, :p2, :p2, :p3, :p4, :p5)")
                    .arg(k.headerTable),
@@ -44,8 +61,7 @@ NewDocument createNewDocument(Connection &c, DocKind kind, Session &s, const QDa
                 {QStringLiteral("p2"), false},
                 {QStringLiteral("p3"), today},
                 {QStringLiteral("p4"), s.OperatorNo},
-                {QStringLiteral("p5"),
-                 kind == DocKind::Purchase ? QVariant(QStringLiteral("101")) : QVariant()}});
+                {QStringLiteral("p5"), kind == DocKind::Purchase ? QVariant(doc.bankId) : QVariant()}});
         const QString lineKey = nextLineKey(c, k.lineTable);
         c.exec(QStringLiteral(
                    "insert into %1 (intno, mainintno, spmc, pass, cancel) values (:p1, :p2, :p3, :p4, :p4)")
@@ -134,12 +150,6 @@ int deleteEmptyLines(Connection &c, DocKind kind, const QString &docNo) {
                       .numRowsAffected();
     });
     return deleted;
-}
-
-int deleteEmptyLines(Connection &c, DocKind kind) {
-    return c
-        .exec(QStringLiteral("delete from %1 where intno = '' or intno is null").arg(docKind(kind).lineTable))
-        .numRowsAffected();
 }
 
 QString addEmptyLine(Connection &c, DocKind kind, const QString &docNo) {

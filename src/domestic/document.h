@@ -16,10 +16,20 @@ NumberKind numberKind(DocKind kind);
 struct NewDocument {
     QString number;
     QString note; // the note a new sales or domestic order document starts with (config.remark2)
+    QString bankId;    // the account the document starts on (see defaultAccountCode)
+    QString partyCode; // the party code the editor starts with (see defaultCustomerCode)
 };
 
+// The account a new document or the journal starts on: "101" where that account exists, else
+// the office's first account (the lowest key), else none. A window never starts on a code that
+// names no account.
+QString defaultAccountCode(Connection &c);
+// The customer code a new customer-side document starts with: "1" where that customer exists,
+// else none.
+QString defaultCustomerCode(Connection &c);
+
 // Stores a new goods document as its editor opens it: a header (new number, not posted, dated
-// today, created by the session's operator; a purchase pays from account "101") and its
+// today, created by the session's operator; a purchase pays from the default account) and its
 // carry-over line, in one transaction. Sets the session's CurrentDocNo to the number.
 NewDocument createNewDocument(Connection &c, DocKind kind, Session &s, const QDate &today);
 
@@ -41,8 +51,6 @@ PartyLookup lookupParty(Connection &c, DocKind kind, const QString &docNo, const
 // touched: on another PC a line is blank between 新增 and the code typed into it. Returns the
 // lines deleted.
 int deleteEmptyLines(Connection &c, DocKind kind, const QString &docNo);
-// The form without the document: only lines without a key, which no editor can reach.
-int deleteEmptyLines(Connection &c, DocKind kind);
 
 // 新增: one empty line (no discount, no tax) under a new key of the whole line table; returns the key.
 QString addEmptyLine(Connection &c, DocKind kind, const QString &docNo);

@@ -21,20 +21,18 @@ bool ask(const OperatorPrompts &p, const QString &question) {
     return !p.confirm || p.confirm(question);
 }
 
-DocActionResult refused(DocKind kind, const QString &message) {
+// A refusal says why and a Cancel says nothing more: the restart notice of the purchase side is
+// for failures only.
+DocActionResult refused(DocKind, const QString &message) {
     DocActionResult r;
     r.outcome = DocOutcome::Refused;
     r.message = message;
-    if (postingHasCatchAll(kind))
-        r.followUp = kPostingNotAvailable;
     return r;
 }
 
-DocActionResult cancelled(DocKind kind) {
+DocActionResult cancelled(DocKind) {
     DocActionResult r;
     r.outcome = DocOutcome::Cancelled;
-    if (postingHasCatchAll(kind))
-        r.followUp = kPostingNotAvailable;
     return r;
 }
 

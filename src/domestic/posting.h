@@ -21,8 +21,8 @@ enum class DocOutcome {
 struct DocActionResult {
     DocOutcome outcome = DocOutcome::Done;
     QString message;
-    // what the purchase-side posting shows after every early end (a refusal after its own
-    // message, a Cancel, a conversion or database error), leaving the editor open
+    // what the purchase-side posting shows after a failure (a conversion or database error),
+    // leaving the editor open; a refusal says only why
     QString followUp;
     // Failed: the error's own text, for a log; the operator is shown only followUp
     QString error;
@@ -31,8 +31,8 @@ struct DocActionResult {
     bool done() const { return outcome == DocOutcome::Done; }
 };
 
-// The notice the purchase and purchase-return postings give whenever they end early, also after a
-// database error the window catches.
+// The notice the purchase and purchase-return postings give when a failure (not a refusal) ends
+// them early, also after a database error the window catches.
 inline const QString kPostingNotAvailable = QStringLiteral("该功能暂时不能执行，请退出系统后重新操作！");
 bool postingHasCatchAll(DocKind kind);
 
@@ -43,7 +43,7 @@ bool postingHasCatchAll(DocKind kind);
 // The party's balance moves by the document's own figures, so what other documents changed since
 // the recalculation stays in it. For purchases and purchase returns (postingHasCatchAll) nothing
 // is thrown: an error, a conversion error of the boxes included, comes back as Failed with
-// followUp set, like every other early end.
+// followUp set.
 DocActionResult postDocument(Connection &c, DocKind kind, const QString &docNo, const EditorState &editor,
                              const Session &s, const OperatorPrompts &prompts);
 

@@ -108,5 +108,4 @@ std::optional<double> currencyRate(Connection &c, const QString &name) {
     return std::nullopt;
 }
 
-
 } // namespace mx

@@ -110,5 +110,34 @@ TEST_F(Ledgers, EachConnectionKeepsItsOwnWorkRows) {
     EXPECT_EQ(readRows(*other, {"select * from custtotal1 where spmc = '现金'", {}}).size(), 1);
 }
 
+// The party a refresh gives (which the print shows) carries the memo just stored, not the remark
+// read before it.
+TEST_F(Ledgers, RefreshGivesThePartyWithTheMemoJustStored) {
+    c.exec("update customer set remark1 = 'old' where id = 'C01'");
+    c.exec("update provider set remark1 = 'old' where id = 'P01'");
+    EXPECT_EQ(refreshLedger(c, PartySide::Customer, march, {"C01", "new"}).party.remark1, "new");
+    EXPECT_EQ(refreshLedger(c, PartySide::Supplier, march, {"P01", "new"}).party.remark1, "new");
+}
+
+// A posted line without a name that moved the balance (a deduction without an account, posted
+// before such lines were refused) has its row.
+TEST_F(Ledgers, ANamelessLineThatMovedTheBalanceHasItsRow) {
+    insert("getdetail", {{"intno", lineKey()},
+                         {"mainintno", "G1"},
+                         {"billdate", QDate(2026, 3, 7)},
+                         {"pass", true},
+                         {"cancel", false},
+                         {"billtype", "13"},
+                         {"billname", "收款单"},
+                         {"customerid", "C01"},
+                         {"customername", "甲公司"},
+                         {"amount", 0.0},
+                         {"deduck", 8.0},
+                         {"pay", 0.0}});
+    const auto list = rows(refreshLedger(c, PartySide::Customer, march, {"C01", ""}).rows);
+    EXPECT_EQ(list.size(), 7);
+    EXPECT_EQ(numbers(list, "deduck").count(8.0), 1);
+}
+
 } // namespace
 } // namespace mx::test

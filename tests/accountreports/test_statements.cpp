@@ -64,5 +64,13 @@ TEST_F(Statements, UnknownPartyStopsBeforeTheWorkTables) {
     EXPECT_EQ(c.scalar("select count(*) from customer where remark1 = 'memo'").toInt(), 0);
 }
 
+// The party a refresh gives (which the print shows) carries the memo just stored.
+TEST_F(Statements, RefreshGivesThePartyWithTheMemoJustStored) {
+    c.exec("update customer set remark1 = 'old' where id = 'C01'");
+    c.exec("update provider set remark1 = 'old' where id = 'P01'");
+    EXPECT_EQ(refreshStatement(c, PartySide::Customer, march, {"C01", "new"}).party.remark1, "new");
+    EXPECT_EQ(refreshStatement(c, PartySide::Supplier, march, {"P01", "new"}).party.remark1, "new");
+}
+
 } // namespace
 } // namespace mx::test

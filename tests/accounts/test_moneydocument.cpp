@@ -174,7 +174,9 @@ TEST_F(MoneyDocument, TransferConvertsEachLineAtItsRate) {
 
 TEST_F(MoneyDocument, SummarySkipsLinesWithoutAName) {
     EXPECT_EQ(moneySummary(DocKind::Receipt, " 甲 ", {"A", "", "B"}), "客户甲付款到现金银行帐:A、B");
-    EXPECT_EQ(moneySummary(DocKind::Receipt, "甲", {" ", "B"}), "客户甲付款到现金银行帐:B");
+    // a separator goes before every name but the first line's, also when that line has none
+    EXPECT_EQ(moneySummary(DocKind::Receipt, "甲", {" ", "B"}), "客户甲付款到现金银行帐:、B");
+    EXPECT_EQ(moneySummary(DocKind::Receipt, "甲", {"A", "B", ""}), "客户甲付款到现金银行帐:A、B");
     EXPECT_EQ(moneySummary(DocKind::Payment, "丙", {}), "付款到供应商丙的现金银行帐:");
 }
 

@@ -456,6 +456,42 @@ TEST_F(MoneyPosting, LinesWithoutAnExistingAccountRefuseThePostingItself) {
     }
 }
 
+// A line that would move the party's balance and no account's, or send money that arrives nowhere,
+// refuses the posting before anything moves: a deduction without an account (no ledger row would
+// show it), a transfer line whose incoming amount is 0 while its outgoing one is not.
+TEST_F(MoneyPosting, MoneyThatReachesNoAccountIsRefused) {
+    const struct {
+        const char *name;
+        DocKind kind;
+        MoneyLine second;
+        QString message;
+    } cases[] = {
+        {"receipt deduction without account", DocKind::Receipt, {"", 0, 50, 0}, kLineWithoutAccount},
+        {"payment deduction without account", DocKind::Payment, {"", 0, 50, 0}, kLineWithoutAccount},
+        {"transfer at rate 0", DocKind::Transfer, {"102", 100, 0, 0}, kTransferNothingIncoming},
+    };
+    for (const auto &t : cases) {
+        SCOPED_TRACE(t.name);
+        const DocKindInfo &k = docKind(t.kind);
+        const QString no = newDoc(t.kind, {{"101", 300, 0, 1}});
+        const QString key = addMoneyLine(c, t.kind, no);
+        c.exec(
+            QStringLiteral("update %1 set sphh = :s, amount = :a, deduck = :d, rebate = :r where intno = :k")
+                .arg(k.lineTable),
+            {{"s", t.second.account},
+             {"a", t.second.amount},
+             {"d", t.second.deduck},
+             {"r", t.second.rebate},
+             {"k", key}});
+        const QMap<QString, double> before = figures();
+        const MoneyActionResult r = postCheckedMoneyDocument(c, t.kind, no, boxes(t.kind), true, s, yes);
+        EXPECT_EQ(r.action.outcome, DocOutcome::Refused);
+        EXPECT_EQ(r.action.message, t.message);
+        EXPECT_EQ(changes(before, figures()), (QMap<QString, double>{}));
+        EXPECT_FALSE(value(k.headerTable, "pass", "intno", no).toBool());
+    }
+}
+
 // A balance update that reaches no row fails the whole posting: nothing moves, the document
 // stays unposted.
 TEST_F(MoneyPosting, AnUpdateThatReachesNoRowFailsThePosting) {

@@ -172,11 +172,15 @@ private slots:
         DomesticEditor *e = newDocument(dm, DocKind::Purchase, &main, list);
         const int rows = e->lines()->recordCount();
         const QString key = e->lines()->value(rows - 1, e->lines()->fieldIndex(S("intno"))).toString();
+        // a line of 12 a carton: leaving 箱数 recalculates it, which keeps cartons only with pieces
+        dm.ADOCon.exec(S("update indetail set sl_s = 12 where intno = :k"), {{S("k"), key}});
+        e->lines()->refresh();
         focusCell(e, 3);
         typeText(S("5"));
         press(Qt::Key_Return);
         QTRY_COMPARE(e->lines()->recordCount(), rows + 1);
         QCOMPARE(lineValue(dm.ADOCon, S("indetail"), key, S("ss")).toDouble(), 5.0);
+        QCOMPARE(lineValue(dm.ADOCon, S("indetail"), key, S("sl")).toDouble(), 60.0);
         e->quitClick();
         list->close();
     }

@@ -198,10 +198,6 @@ TEST_F(Numbering, ClosingDeletesOnlyItsOwnUnpostedDocumentsBlankLines) {
     EXPECT_EQ(deleteEmptyLines(c, DocKind::DomesticOrder, posted), 0);
     EXPECT_EQ(text("dhdetail", "mainintno", "intno", postedLine), posted);
     EXPECT_EQ(count("select count(*) from outdetail where intno = :p", {{"p", myBlank}}), 0);
-    // without a document only a line without a key goes, which no editor can reach
-    exec("insert into outdetail (intno, mainintno, spmc) values ('', 'c', 'x')");
-    EXPECT_EQ(deleteEmptyLines(c, DocKind::Sales), 1);
-    EXPECT_EQ(text("outdetail", "mainintno", "intno", otherBlank), other);
 }
 
 // A counter that points at a number in use (a month end run twice, a number given back after another

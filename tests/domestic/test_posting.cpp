@@ -205,7 +205,8 @@ TEST_F(Posting, RefusalsChangeNothing) {
         const DocActionResult r = post(k.kind, no, k.party, k.bank);
         EXPECT_EQ(r.outcome, DocOutcome::Refused);
         EXPECT_EQ(r.message, QString::fromUtf8(k.message));
-        EXPECT_EQ(r.followUp, postingHasCatchAll(k.kind) ? kPostingNotAvailable : QString());
+        // a refusal says why, and nothing after it: the restart notice is for failures
+        EXPECT_EQ(r.followUp, QString());
         EXPECT_EQ(changes(before, figures()), (QMap<QString, double>{}));
         EXPECT_FALSE(flag(docKind(k.kind).headerTable, "pass", no));
         EXPECT_EQ(unposted(k.kind, no), 2);

@@ -16,15 +16,17 @@
 #include "shell/ui/prompts.h"
 #include "support/testhome.h"
 
+#include "support/docwindows.h"
+#include "support/modal.h"
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QPointer>
 #include <QTableView>
+#include <QToolButton>
 #include <QtTest>
-#include "support/docwindows.h"
-#include "support/modal.h"
 
 using namespace mx;
 
@@ -91,6 +93,50 @@ void search(DomesticListWindow *w, const QString &criterion, const QString &text
     w->ComboBox1->setCurrentText(criterion);
     w->Edit12->setText(text);
     w->findbill->trigger();
+}
+
+// ---- the operator's path: buttons, keys, double clicks and the close box
+
+// A new document through the list's 新开单 button, the editor made the active window.
+DomesticEditor *clickNew(Tfrdm &dm, QWidget *main, DocKind kind, DomesticListWindow *&list) {
+    prepareList(dm, kind);
+    list = createDomesticList(dm, kind, main);
+    list->show();
+    list->ToolButton5->trigger();
+    DomesticEditor *e = openEditor(list);
+    if (e) {
+        e->activateWindow();
+        QApplication::setActiveWindow(e);
+        QApplication::processEvents();
+    }
+    return e;
+}
+
+// A box typed into and left with `leave`.
+void typeAndLeave(QLineEdit *box, const QString &text, int leave = Qt::Key_Tab) {
+    box->setFocus(Qt::MouseFocusReason);
+    box->selectAll();
+    QTest::keyClicks(box, text);
+    QTest::keyClick(box, Qt::Key(leave));
+    QApplication::processEvents();
+}
+
+// Keys to the widget that has the focus.
+void pressKey(int key, const QString &text = {}) {
+    test::press(key, text);
+}
+
+// A figure typed into a grid cell: the click, the digits, then the key that leaves it.
+void typeIntoCell(DomesticEditor *e, int row, int column, const QString &digits, int leave) {
+    e->activateWindow();
+    QApplication::setActiveWindow(e);
+    e->DBGrid1->setFocus(Qt::MouseFocusReason);
+    const QPoint at = e->DBGrid1->visualRect(e->lineModel()->index(row, column)).center();
+    QTest::mouseClick(e->DBGrid1->viewport(), Qt::LeftButton, {}, at);
+    QApplication::processEvents();
+    for (const QChar ch : digits)
+        pressKey(Qt::Key_0 + ch.digitValue(), QString(ch));
+    pressKey(leave);
 }
 
 } // namespace
@@ -734,6 +780,149 @@ private slots:
         e2->grab().save(QDir::temp().filePath(S("domestic_editor_inback.png")));
         e2->quitClick();
         w2->close();
+    }
+
+    // The close box of a list whose editor is open leaves both as they are.
+    void aListStaysOpenUnderItsEditor() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        seedParties(dm.ADOCon);
+        QWidget main;
+        DomesticListWindow *w = nullptr;
+        DomesticEditor *e = clickNew(dm, &main, DocKind::Sales, w);
+        QPointer<DomesticEditor> alive(e);
+        const QString no = e->docNo();
+        w->windowHandle()->close(); // the window manager's close box
+        QApplication::processEvents();
+        QVERIFY(w->isVisible());
+        QVERIFY(alive && alive->isVisible());
+        QCOMPARE(session().CurrentDocNo, no);
+        e->ToolButton11->trigger(); // 退回
+        QTRY_VERIFY(!alive);
+        w->windowHandle()->close();
+        QApplication::processEvents();
+        QVERIFY(!w->isVisible());
+    }
+
+    // A refusal of the purchase posting says why, and nothing after it.
+    void aRefusedPurchasePostingSaysOnlyWhy() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        seedParties(dm.ADOCon);
+        QWidget main;
+        for (DocKind kind : {DocKind::Purchase, DocKind::PurchaseReturn}) {
+            DomesticListWindow *w = nullptr;
+            DomesticEditor *e = clickNew(dm, &main, kind, w);
+            typeAndLeave(e->Edit2, S("P01"));
+            e->Edit10->setText(S("101"));
+            m_prompts.messages.clear();
+            e->ToolButton4->trigger(); // 过帐 with the blank line
+            QCOMPARE(m_prompts.messages, QStringList{S("明细表某些行没有商品名,不能过帐！")});
+            QVERIFY(e->isVisible());
+            e->ToolButton11->trigger();
+            w->close();
+            QApplication::processEvents();
+        }
+    }
+
+    // Leaving 箱数 with Enter recalculates the line as Tab does.
+    void enterLeavingCartonsRecalculates() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        Connection &c = dm.ADOCon;
+        seedParties(c);
+        QWidget main;
+        DomesticListWindow *w = nullptr;
+        DomesticEditor *e = clickNew(dm, &main, DocKind::Purchase, w);
+        typeAndLeave(e->Edit2, S("P01"));
+        typeAndLeave(e->Edit12, S("G1"), Qt::Key_Return); // 杯子: 12 a carton at 3
+        const int row = e->lineModel()->rowCount() - 1;
+        const QString key = e->lines()->value(row, e->lines()->fieldIndex(S("intno"))).toString();
+        auto amount = [&] {
+            return c.scalar(S("select amount from indetail where intno=:p"), {{"p", key}}).toDouble();
+        };
+        QCOMPARE(amount(), 36.0);
+        typeIntoCell(e, row, e->lineModel()->columnOf(S("ss")), S("3"), Qt::Key_Return);
+        QCOMPARE(amount(), 108.0);
+        QCOMPARE(e->Edit5->text(), S("108.00"));
+        e->ToolButton11->trigger();
+        w->close();
+        QApplication::processEvents();
+    }
+
+    // A new office numbers its accounts from 0000000001: a new document starts on an account that
+    // exists, and no code that names nothing.
+    void newDocumentsStartOnAnAccountThatExists() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        Connection &c = dm.ADOCon;
+        exec(c, "insert into provider (intno, id, name, balance) values ('000001', 'P01', '丙厂', 0)");
+        exec(c, "insert into bank (intno, id, name, balance) values ('0000000001', '0000000001', '现金', 0)");
+        QWidget main;
+        for (DocKind kind : {DocKind::Purchase, DocKind::Sales}) {
+            DomesticListWindow *w = nullptr;
+            DomesticEditor *e = clickNew(dm, &main, kind, w);
+            QCOMPARE(e->Edit10->text(), S("0000000001"));
+            if (kind == DocKind::Purchase)
+                QCOMPARE(
+                    c.scalar(S("select bankid from inlist where intno=:p"), {{"p", e->docNo()}}).toString(),
+                    S("0000000001"));
+            // no customer "1" in this office: the code starts empty
+            QCOMPARE(e->Edit2->text(), QString());
+            e->ToolButton11->trigger();
+            w->close();
+            QApplication::processEvents();
+        }
+        QVERIFY(m_prompts.messages.isEmpty());
+    }
+
+    // Picking the party with the picker fills name and contact at once, without leaving the box.
+    void pickingThePartyFillsItsRowAtOnce() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        seedParties(dm.ADOCon);
+        QWidget main;
+        DomesticListWindow *w = nullptr;
+        DomesticEditor *e = clickNew(dm, &main, DocKind::Sales, w);
+        e->Edit2->clear();
+        QVERIFY(e->partyButton);
+        QTest::mouseClick(e->partyButton, Qt::LeftButton); // "…"
+        auto *cust = e->findChild<TFrcustomer *>();
+        QVERIFY(cust);
+        // the row found in the whole table, whatever group the window shows at first
+        cust->dataset()->close();
+        cust->dataset()->setSql(S("SELECT * from customer"));
+        cust->dataset()->open();
+        QVERIFY(dm.Aqcustomer->locate(S("id"), S("1")));
+        cust->ToolButton7->trigger(); // 选中
+        QApplication::processEvents();
+        QCOMPARE(e->Edit2->text(), S("1"));
+        QCOMPARE(e->Edit3->text(), S("甲公司"));
+        QCOMPARE(e->Edit4->text(), S("张三"));
+        QCOMPARE(e->Edit7->text(), S("200.00"));
+        if (const QString dir = qEnvironmentVariable("MARVIX_SCREENSHOTS"); !dir.isEmpty()) {
+            QDir().mkpath(dir);
+            e->grab().save(dir + QStringLiteral("/sales_editor.png"));
+        }
+        e->ToolButton11->trigger();
+        w->close();
+        QApplication::processEvents();
+
+        e = clickNew(dm, &main, DocKind::Purchase, w);
+        QTest::mouseDClick(e->Edit2, Qt::LeftButton);
+        auto *prov = e->findChild<TFrprovider *>();
+        QVERIFY(prov);
+        // the row found in the whole table, whatever group the window shows at first
+        prov->dataset()->close();
+        prov->dataset()->setSql(S("SELECT * from provider"));
+        prov->dataset()->open();
+        QVERIFY(dm.AQprovider->locate(S("id"), S("P01")));
+        prov->ToolButton7->trigger();
+        QApplication::processEvents();
+        QCOMPARE(e->Edit3->text(), S("丙厂"));
+        e->ToolButton11->trigger();
+        w->close();
+        QApplication::processEvents();
     }
 };
 

@@ -25,13 +25,17 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QTableView>
 #include <QWindow>
@@ -150,6 +154,67 @@ void typeDigits(const QString &s) {
         press(Qt::Key_0 + ch.digitValue(), QString(ch));
 }
 
+// ---- the operator's path: buttons, keys, double clicks and the close box
+
+// A new document through the list's 新开单 button, the editor made the active window.
+MoneyEditor *clickNew(Tfrdm &dm, QWidget *main, DocKind kind, MoneyListWindow *&list) {
+    prepareList(dm, kind);
+    list = createMoneyList(dm, kind, main);
+    list->show();
+    list->ToolButton5->trigger();
+    MoneyEditor *e = editorOf(list);
+    if (e) {
+        e->activateWindow();
+        QApplication::setActiveWindow(e);
+        QApplication::processEvents();
+    }
+    return e;
+}
+
+// A box typed into and left with Tab.
+void typeAndTab(QLineEdit *box, const QString &text) {
+    box->setFocus(Qt::MouseFocusReason);
+    box->selectAll();
+    QTest::keyClicks(box, text);
+    QTest::keyClick(box, Qt::Key_Tab);
+    QApplication::processEvents();
+}
+
+QPoint cellCentre(MoneyEditor *e, int row, const char *field) {
+    return e->DBGrid1->visualRect(e->lineModel()->index(row, e->lineModel()->columnOf(S(field)))).center();
+}
+
+// A figure typed into a grid cell (the click, the digits, then `leave`: Tab or Enter).
+void typeIntoCell(MoneyEditor *e, int row, const char *field, const QString &digits,
+                  int leave = Qt::Key_Tab) {
+    // the click that brings the editor to the front again after a picker
+    e->activateWindow();
+    QApplication::setActiveWindow(e);
+    e->DBGrid1->setFocus(Qt::MouseFocusReason);
+    QTest::mouseClick(e->DBGrid1->viewport(), Qt::LeftButton, {}, cellCentre(e, row, field));
+    QApplication::processEvents();
+    typeDigits(digits);
+    press(leave);
+}
+
+// The account picker opened by a double click on the line's account cell, the account chosen
+// with 选中.
+void pickAccountByClicks(Tfrdm &dm, MoneyEditor *e, int row, const char *id) {
+    // a real double click: the first click, then the second that the system reports as double
+    QTest::mouseClick(e->DBGrid1->viewport(), Qt::LeftButton, {}, cellCentre(e, row, "sphh"));
+    QTest::mouseDClick(e->DBGrid1->viewport(), Qt::LeftButton, {}, cellCentre(e, row, "sphh"));
+    QApplication::processEvents();
+    auto *bank = e->findChild<TFrbank *>();
+    QVERIFY(bank);
+    QVERIFY(dm.AQbank->locate(S("id"), S(id)));
+    bank->ToolButton7->trigger();
+    QApplication::processEvents();
+}
+
+double lineValue(MoneyEditor *e, int row, const char *field) {
+    return e->lines()->value(row, e->lines()->fieldIndex(S(field))).toDouble();
+}
+
 } // namespace
 
 class MoneyWindows : public QObject {
@@ -182,7 +247,8 @@ private slots:
         QCOMPARE(w->windowTitle(), S("收款单据"));
         QVERIFY(e);
         QCOMPARE(e->windowTitle(), S("收款明细单"));
-        QCOMPARE(e->Edit2->text(), S("1"));
+        // no customer "1" in this office: the code starts empty rather than on a code that names nothing
+        QCOMPARE(e->Edit2->text(), QString());
         QCOMPARE(session().CurrentBillType, e->docNo());
         QCOMPARE(e->docNo(), S("0000000001"));
         QCOMPARE(e->lines()->recordCount(), 2);
@@ -1097,6 +1163,256 @@ private slots:
             w->close();
             QCoreApplication::processEvents();
         }
+    }
+
+    // A transfer between two accounts of one currency starts at rate 1, so the money sent arrives;
+    // a line whose incoming amount is 0 while money goes out is not posted.
+    void transferRateStartsAtOneAndAZeroIncomingIsRefused() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        Connection &c = dm.ADOCon;
+        seed(c);
+        QWidget main;
+        MoneyListWindow *w = nullptr;
+        MoneyEditor *e = clickNew(dm, &main, DocKind::Transfer, w);
+        QVERIFY(e);
+        typeAndTab(e->Edit2, S("201")); // into 中行 (人民币)
+        QCOMPARE(e->Edit3->text(), S("中行"));
+        const int row = e->lineModel()->rowCount() - 1;
+        pickAccountByClicks(dm, e, row, "101"); // out of 现金 (人民币)
+        QCOMPARE(lineValue(e, row, "rebate"), 1.0);
+        typeIntoCell(e, row, "amount", S("2000"));
+        QCOMPARE(lineValue(e, row, "pay"), 2000.0);
+        QPointer<MoneyEditor> alive(e);
+        e->ToolButton4->trigger(); // 过帐
+        QTRY_VERIFY(!alive);
+        QCOMPARE(bankBalance(c, "101"), -1000.0);
+        QCOMPARE(bankBalance(c, "201"), 7000.0);
+        w->close();
+        QCoreApplication::processEvents();
+
+        // another currency keeps its rate to be typed; left at 0 the posting refuses
+        e = clickNew(dm, &main, DocKind::Transfer, w);
+        typeAndTab(e->Edit2, S("201"));
+        pickAccountByClicks(dm, e, row, "102"); // 工行 (美元)
+        QCOMPARE(lineValue(e, row, "rebate"), 0.0);
+        typeIntoCell(e, row, "amount", S("100"));
+        m_prompts.messages.clear();
+        e->ToolButton4->trigger();
+        QCOMPARE(m_prompts.messages, QStringList{kTransferNothingIncoming});
+        QVERIFY(e->isVisible());
+        QCOMPARE(bankBalance(c, "102"), 0.0);
+        QCOMPARE(bankBalance(c, "201"), 7000.0);
+        QVERIFY(!c.scalar(S("select pass from tranlist where intno=:p"), {{"p", e->docNo()}}).toBool());
+        e->ToolButton7->trigger();
+        w->close();
+        QCoreApplication::processEvents();
+    }
+
+    // 退回 takes the blank lines of its own document away, of every money kind.
+    void closingAnEditorRemovesItsBlankLines() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        Connection &c = dm.ADOCon;
+        seed(c);
+        QWidget main;
+        for (DocKind kind : {DocKind::Receipt, DocKind::Payment, DocKind::Transfer}) {
+            MoneyListWindow *w = nullptr;
+            MoneyEditor *e = clickNew(dm, &main, kind, w);
+            QVERIFY(e);
+            e->ToolButton1->trigger(); // 新增: a second blank line
+            const QString no = e->docNo();
+            const QString table = docKind(kind).lineTable;
+            QCOMPARE(
+                c.scalar(S("select count(*) from %1 where mainintno=:p").arg(table), {{"p", no}}).toInt(), 3);
+            QPointer<MoneyEditor> alive(e);
+            e->ToolButton7->trigger(); // 退回
+            QTRY_VERIFY(!alive);
+            QCOMPARE(
+                c.scalar(S("select count(*) from %1 where mainintno=:p").arg(table), {{"p", no}}).toInt(), 1);
+            w->close();
+            QCoreApplication::processEvents();
+        }
+    }
+
+    // A deduction on a line without an account would move the party's balance with no account and
+    // no ledger row: the posting refuses it as it refuses an amount without an account.
+    void aDeductionWithoutAccountIsNotPosted() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        Connection &c = dm.ADOCon;
+        seed(c);
+        QWidget main;
+        MoneyListWindow *w = nullptr;
+        MoneyEditor *e = clickNew(dm, &main, DocKind::Receipt, w);
+        typeAndTab(e->Edit2, S("C01"));
+        const int row = e->lineModel()->rowCount() - 1;
+        typeIntoCell(e, row, "deduck", S("50"));
+        QCOMPARE(e->Edit15->text(), S("50.00"));
+        m_prompts.messages.clear();
+        e->ToolButton4->trigger();
+        QVERIFY(m_prompts.messages.contains(kLineWithoutAccount));
+        QVERIFY(e->isVisible());
+        QCOMPARE(num(c, S("select balance from customer where id='C01'")), 1000.0);
+        QVERIFY(!c.scalar(S("select pass from getlist where intno=:p"), {{"p", e->docNo()}}).toBool());
+        e->ToolButton7->trigger();
+        w->close();
+        QCoreApplication::processEvents();
+    }
+
+    // The close box of a list whose editor is open leaves both as they are.
+    void aListStaysOpenUnderItsEditor() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        Connection &c = dm.ADOCon;
+        seed(c);
+        QWidget main;
+        MoneyListWindow *w = nullptr;
+        MoneyEditor *e = clickNew(dm, &main, DocKind::Receipt, w);
+        QPointer<MoneyEditor> alive(e);
+        e->Memo1->setPlainText(S("typed"));
+        w->windowHandle()->close(); // the window manager's close box
+        QApplication::processEvents();
+        QVERIFY(w->isVisible());
+        QVERIFY(alive && alive->isVisible());
+        QCOMPARE(session().CurrentBillType, e->docNo());
+        e->ToolButton7->trigger();
+        QTRY_VERIFY(!alive);
+        QVERIFY(w->isEnabled());
+        w->windowHandle()->close();
+        QApplication::processEvents();
+        QVERIFY(!w->isVisible());
+        Q_UNUSED(c);
+    }
+
+    // Picking the party with the picker fills the name at once, without leaving the box.
+    void pickingThePartyFillsItsNameAtOnce() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        Connection &c = dm.ADOCon;
+        seed(c);
+        QWidget main;
+        MoneyListWindow *w = nullptr;
+        MoneyEditor *e = clickNew(dm, &main, DocKind::Receipt, w);
+        QTest::mouseDClick(e->Edit2, Qt::LeftButton);
+        auto *cust = e->findChild<TFrcustomer *>();
+        QVERIFY(cust);
+        // the row found in the whole table, whatever group the window shows at first
+        cust->dataset()->close();
+        cust->dataset()->setSql(S("SELECT * from customer"));
+        cust->dataset()->open();
+        QVERIFY(dm.Aqcustomer->locate(S("id"), S("C01")));
+        cust->ToolButton7->trigger(); // 选中
+        QApplication::processEvents();
+        QCOMPARE(e->Edit2->text(), S("C01"));
+        QCOMPARE(e->Edit3->text(), S("甲公司"));
+        QCOMPARE(e->Edit4->text(), S("张三"));
+        QCOMPARE(e->Edit7->text(), S("1000.00"));
+        e->ToolButton7->trigger();
+        QApplication::processEvents();
+        // the transfer's receiving account likewise
+        e = clickNew(dm, &main, DocKind::Transfer, w);
+        QTest::mouseDClick(e->Edit2, Qt::LeftButton);
+        auto *bank = e->findChild<TFrbank *>();
+        QVERIFY(bank);
+        QVERIFY(dm.AQbank->locate(S("id"), S("201")));
+        bank->ToolButton7->trigger();
+        QApplication::processEvents();
+        QCOMPARE(e->Edit3->text(), S("中行"));
+        QCOMPARE(e->Edit7->text(), S("5000.00"));
+        e->ToolButton7->trigger();
+        QApplication::processEvents();
+        Q_UNUSED(c);
+    }
+
+    // The transfer's status text speaks of its own lines.
+    void transferStatusTextNamesTransfers() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        seed(dm.ADOCon);
+        QWidget main;
+        MoneyListWindow *w = nullptr;
+        MoneyEditor *e = clickNew(dm, &main, DocKind::Transfer, w);
+        QVERIFY(!e->statusLeft->text().startsWith(S("付款")));
+        QVERIFY(e->statusLeft->text().startsWith(S("转帐明细表")));
+        e->ToolButton7->trigger();
+        QApplication::processEvents();
+    }
+    // A failure of the receipt's 新增 says the receipt's notice.
+    void aFailingReceiptLineAddSaysTheNotice() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        Connection &c = dm.ADOCon;
+        seed(c);
+        QWidget main;
+        MoneyListWindow *w = nullptr;
+        MoneyEditor *e = clickNew(dm, &main, DocKind::Receipt, w);
+        c.exec(S("alter table getdetail rename to getdetail_gone"));
+        m_prompts.messages.clear();
+        e->ToolButton1->trigger(); // 新增
+        c.exec(S("alter table getdetail_gone rename to getdetail"));
+        QVERIFY(m_prompts.messages.contains(kReceiptNotAvailable));
+        e->ToolButton7->trigger();
+        QApplication::processEvents();
+    }
+    // What a person sees at 1280×800: the transfer editor with a line and the account window; saved
+    // where MARVIX_SCREENSHOTS points. The grids show or scroll to their last column.
+    void screensAtTheSmallDesk() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        Connection &c = dm.ADOCon;
+        seed(c);
+        const QString dir = qEnvironmentVariable("MARVIX_SCREENSHOTS");
+        auto save = [&](QWidget *w, const QString &name) {
+            if (dir.isEmpty())
+                return;
+            QDir().mkpath(dir);
+            w->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+        };
+        QWidget main;
+        main.resize(1280, 800);
+        MoneyListWindow *w = nullptr;
+        MoneyEditor *e = clickNew(dm, &main, DocKind::Transfer, w);
+        typeAndTab(e->Edit2, S("201"));
+        const int row = e->lineModel()->rowCount() - 1;
+        pickAccountByClicks(dm, e, row, "101");
+        typeIntoCell(e, row, "amount", S("2000"));
+        QApplication::processEvents();
+        save(e, S("transfer_editor"));
+        const int last = e->lineModel()->columnOf(S("remark"));
+        e->DBGrid1->scrollTo(e->lineModel()->index(row, last));
+        const QRect cell = e->DBGrid1->visualRect(e->lineModel()->index(row, last));
+        QVERIFY(cell.right() <= e->DBGrid1->viewport()->width() + 1);
+        e->ToolButton7->trigger();
+        w->close();
+        QApplication::processEvents();
+
+        session().CallerCode = CallerCodes::Menu;
+        auto *bank = new TFrbank(dm, &main);
+        dm.AQbank->close();
+        dm.AQbank->setSql(S("SELECT * from bank"));
+        dm.AQbank->open();
+        bank->show();
+        QApplication::processEvents();
+        QVERIFY(bank->frameGeometry().width() <= bank->screen()->availableGeometry().width());
+        save(bank, S("bank_window"));
+        // 累计余额 whole as the window opens; the columns after it are scrolled to
+        QAbstractItemModel *m = bank->DBGrid1->model();
+        int balance = -1;
+        for (int col = 0; col < m->columnCount(); ++col)
+            if (m->headerData(col, Qt::Horizontal).toString() == S("累计余额"))
+                balance = col;
+        QVERIFY(balance >= 0);
+        const QRect b = bank->DBGrid1->visualRect(m->index(0, balance));
+        if (bank->screen()->availableGeometry().width() >= 1280) // a desk's screen, not the test's
+            QVERIFY2(b.right() <= bank->DBGrid1->viewport()->width() + 1,
+                     qPrintable(QString::number(b.right())));
+        const int lastColumn = m->columnCount() - 1;
+        bank->DBGrid1->scrollTo(m->index(0, lastColumn));
+        QVERIFY(bank->DBGrid1->visualRect(m->index(0, lastColumn)).right() <=
+                bank->DBGrid1->viewport()->width() + 1);
+        bank->close();
+        QApplication::processEvents();
     }
 };
 

@@ -5,6 +5,7 @@
 #include "accounts/reportwindowrules.h"
 #include "data/dataset.h"
 #include "data/dm.h"
+#include "domestic/document.h"
 #include "shell/protocols.h"
 #include "shell/ui/prompts.h"
 #include "shell/ui/windowkit.h"
@@ -54,8 +55,10 @@ void Tfrbanktotal::showEvent(QShowEvent *e) {
 
 void Tfrbanktotal::FormShow() {
     loadStoredPeriod();
-    Edit3->setText(kJournalDefaultAccount);
-    doRefresh();
+    // the usual account where it exists, else the first; an office without accounts opens empty
+    Edit3->setText(defaultAccountCode(conn()));
+    if (!Edit3->text().isEmpty())
+        doRefresh();
 }
 
 void Tfrbanktotal::partyCodeLeft() {

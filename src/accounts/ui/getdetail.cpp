@@ -167,7 +167,10 @@ MoneyEditor::MoneyEditor(Tfrdm &dm, DocKind kind, QWidget *list)
         this,
         receipt
             ? QStringLiteral("收款明细表中的第一行为上期结转行,不能删除或输入现金银行名,否则该单应作废。")
-            : QStringLiteral("付款明细表中的第一行为上期结转行,不能删除或输入现金银行名,否则该单应作废。"),
+            : (payment ? QStringLiteral(
+                             "付款明细表中的第一行为上期结转行,不能删除或输入现金银行名,否则该单应作废。")
+                       : QStringLiteral(
+                             "转帐明细表中的第一行为上期结转行,不能删除或输入现金银行名,否则该单应作废。")),
         QStringLiteral("单击“新增或删除”按钮,则在明细表中增加或删除现金银行名。"), statusLeft, statusRight);
 
     stackEditor(this, ToolBar1, headBox, DBGrid1, footBox, StatusBar1);
@@ -341,7 +344,8 @@ void MoneyEditor::FormShow() {
         reloadHeader();
         locateHeader();
         Edit1->setText(m_docNo);
-        Edit2->setText(m_kind == DocKind::Receipt ? QStringLiteral("1") : QString());
+        // the usual customer where it exists, never a code that names nothing
+        Edit2->setText(m_kind == DocKind::Receipt ? defaultCustomerCode(m_dm.ADOCon) : QString());
         for (QLineEdit *e : {Edit3, Edit4, Edit9, Edit16})
             e->clear();
         for (QLineEdit *e : {Edit5, Edit7, Edit8, Edit15})
@@ -413,7 +417,8 @@ void MoneyEditor::refreshClick() {
 void MoneyEditor::openPartyPicker() {
     if (fieldPickerStart(EditMode != F) != PickerStart::Open)
         return;
-    // the picker writes the chosen code into Edit2; the lookup runs when Edit2 is next left
+    // the picker writes the chosen code into Edit2 and the lookup runs at once
+    picking(Picking::Party);
     switch (m_kind) {
     case DocKind::Receipt: {
         pickerOpening(session(), CallerCodes::Receipt);
@@ -436,8 +441,22 @@ void MoneyEditor::openPartyPicker() {
 void MoneyEditor::openEmployeePicker() {
     if (fieldPickerStart(EditMode != F) != PickerStart::Open)
         return;
+    picking(Picking::Other);
     pickerOpening(session(), lineCallerCode(m_kind));
     showPickerOver<TFremployee>(m_dm, this, m_dm.AQemployee, QStringLiteral("SELECT * from employee"));
+}
+
+void MoneyEditor::partyPicked() {
+    Edit2Exit();
+}
+
+void MoneyEditor::linePicked() {
+    if (!isTransfer() || EditMode == F || m_lines->isEmpty())
+        return;
+    const int row = m_lines->recNo();
+    defaultTransferRate(m_dm.ADOCon, m_lines->value(QStringLiteral("intno")).toString(),
+                        ComboBox2->currentText());
+    reloadLines(row);
 }
 
 void MoneyEditor::Edit6DblClick() {
@@ -451,9 +470,12 @@ void MoneyEditor::Edit6DblClick() {
 void MoneyEditor::addLineClick() {
     if (EditMode == F)
         return;
-    const QString key = addMoneyLine(m_dm.ADOCon, m_kind, m_docNo);
-    reloadLines(-1);
-    m_lines->locate(QStringLiteral("intno"), key);
+    // the receipt reports any failure of adding with its notice
+    receiptGuard([this] {
+        const QString key = addMoneyLine(m_dm.ADOCon, m_kind, m_docNo);
+        reloadLines(-1);
+        m_lines->locate(QStringLiteral("intno"), key);
+    });
     update();
 }
 
@@ -484,6 +506,7 @@ void MoneyEditor::gridDblClick() {
         return;
     pickerOpening(session(), lineCallerCode(m_kind));
     // the picker writes id, name and currency into the current line
+    picking(Picking::Line);
     showPickerOver<TFrbank>(m_dm, this, m_dm.AQbank, QStringLiteral("SELECT * from bank"));
 }
 
@@ -611,7 +634,7 @@ void MoneyEditor::closeEvent(QCloseEvent *e) {
         reloadHeader();
         m_lines->close();
         m_dm.AQcom->close();
-        deleteEmptyLines(m_dm.ADOCon, m_kind);
+        deleteEmptyLines(m_dm.ADOCon, m_kind, m_docNo);
     });
     e->accept();
 }

@@ -79,6 +79,8 @@ private:
     void reloadLines(int row);
     MoneyBoxes boxes() const;
     void gridEnter() override;
+    void partyPicked() override;
+    void linePicked() override;
     void receiptGuard(const std::function<void()> &f);
 
     DocKind m_kind;

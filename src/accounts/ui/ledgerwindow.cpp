@@ -6,6 +6,7 @@
 #include "data/dataset.h"
 #include "data/dm.h"
 #include "shell/protocols.h"
+#include "shell/ui/prompts.h"
 #include "shell/ui/windowkit.h"
 
 #include <QLineEdit>
@@ -65,6 +66,9 @@ void LedgerWindow::doRefresh() {
     const LedgerResult r = refreshLedger(conn(), m_side, period(), {Edit9->text(), Memo1->toPlainText()});
     m_party = r.party;
     showView(r.rows);
+    // the supplier ledger goes on from 0 for a code no supplier has, and says so
+    if (!r.party.found)
+        warn(this, notFoundMessage());
 }
 
 QString LedgerWindow::notFoundMessage() const {

@@ -184,12 +184,16 @@ void ReportWindow::Button1Click() {
     showPeriod(monthOf(QDate::currentDate()));
 }
 
+void ReportWindow::pickerWrote() {
+    guarded([this] { partyCodeLeft(); });
+}
+
 void ReportWindow::openPartyPicker() {
     if (!partyCode)
         return;
     partyCode->setFocus();
     pickerOpening(session(), m_callerCode);
-    // the picker writes the chosen code into the party box; the lookup runs when the box is left
+    // the picker writes the chosen code into the party box, which is looked up at once
     QWidget *w = nullptr;
     switch (m_picker) {
     case PartyPicker::Customer:

@@ -4,6 +4,7 @@
 // read-only grid over a shared query, totals boxes, 刷新, 打印 and 返回. Each window adds its boxes
 // and says what its refresh and print do.
 #include "accounts/summariesbase.h"
+#include "kit/ui/pickerline.h"
 
 #include <QHash>
 #include <QWidget>
@@ -30,7 +31,7 @@ class Tfrdm;
 // Which master window a party box picks from.
 enum class PartyPicker { Customer, Provider, Bank };
 
-class ReportWindow : public QWidget {
+class ReportWindow : public QWidget, public PickedInto {
     Q_OBJECT
 public:
     ~ReportWindow() override;
@@ -48,6 +49,8 @@ public:
     void openPartyPicker();
     // Looks the party of the code box up when it is left.
     virtual void partyCodeLeft() {}
+    // The picker wrote the code: looked up at once.
+    void pickerWrote() override;
 
     // Shows a fixed form (the modal preview unless a test replaces it).
     static std::function<void(QWidget *, report::Report &)> previewHook;

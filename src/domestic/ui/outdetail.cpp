@@ -519,11 +519,12 @@ void DomesticEditor::FormShow() {
             m_header->open();
         reloadHeader();
         Edit1->setText(m_docNo);
-        Edit2->setText(customerSide() ? QStringLiteral("1") : QString());
+        // never a code that names nothing: the usual customer and account where they exist
+        Edit2->setText(doc.partyCode);
         for (QLineEdit *e : {Edit3, Edit4, Edit9, Edit16})
             e->clear();
-        if (m_kind == DocKind::Purchase)
-            Edit10->setText(QStringLiteral("101"));
+        if (m_kind != DocKind::PurchaseReturn)
+            Edit10->setText(doc.bankId);
         Edit6->setText(dateToText(QDate::currentDate()));
         for (QLineEdit *e : {Edit5, Edit7, Edit8})
             e->setText(QStringLiteral("0"));
@@ -537,6 +538,10 @@ void DomesticEditor::FormShow() {
 }
 
 // ---------------------------------------------------------------- party and header
+
+void DomesticEditor::partyPicked() {
+    Edit2Exit();
+}
 
 void DomesticEditor::Edit2Exit() {
     if (EditMode == F)
@@ -657,8 +662,9 @@ void DomesticEditor::rateLeft(QComboBox *box) {
 void DomesticEditor::openPartyPicker() {
     if (fieldPickerStart(EditMode != F) != PickerStart::Open)
         return;
+    // the picker writes the chosen code into Edit2 and the lookup runs at once
+    picking(Picking::Party);
     pickerOpening(session(), callerCodeOf(m_kind));
-    // the picker writes the chosen code into Edit2; the lookup runs when Edit2 is next left
     if (customerSide()) {
         showPickerOver<TFrcustomer>(m_dm, this, m_dm.Aqcustomer, QStringLiteral("SELECT * from customer"));
     } else {
@@ -669,6 +675,7 @@ void DomesticEditor::openPartyPicker() {
 void DomesticEditor::openEmployeePicker() {
     if (fieldPickerStart(EditMode != F) != PickerStart::Open)
         return;
+    picking(Picking::Other);
     pickerOpening(session(), callerCodeOf(m_kind));
     showPickerOver<TFremployee>(m_dm, this, m_dm.AQemployee, QStringLiteral("SELECT * from employee"));
 }
@@ -676,6 +683,7 @@ void DomesticEditor::openEmployeePicker() {
 void DomesticEditor::openBankPicker() {
     if (fieldPickerStart(EditMode != F) != PickerStart::Open)
         return;
+    picking(Picking::Other);
     pickerOpening(session(), callerCodeOf(m_kind));
     showPickerOver<TFrbank>(m_dm, this, m_dm.AQbank, QStringLiteral("SELECT * from bank"));
 }
@@ -683,6 +691,7 @@ void DomesticEditor::openBankPicker() {
 void DomesticEditor::openFreightPicker() {
     if (fieldPickerStart(EditMode != F) != PickerStart::Open || !Edit18)
         return;
+    picking(Picking::Other);
     pickerOpening(session(), callerCodeOf(m_kind));
     showPickerOver<TFrfreight>(m_dm, this, m_dm.Aqfreight, QStringLiteral("SELECT * from freight"));
 }
@@ -858,9 +867,12 @@ void DomesticEditor::gridEnter() {
     const QMap<int, int> moves = m_kind == DocKind::Purchase
                                      ? QMap<int, int>{{4, 5}, {5, 6}, {6, 7}, {7, 8}, {8, 10}, {10, 11}}
                                      : QMap<int, int>{{4, 5}, {5, 6}, {6, 7}, {7, 10}};
-    if (col == 3)
+    if (col == 3) {
+        // Enter leaves the column as Tab does: a recalculating column recalculates first
+        if (recalcColumns().contains(col))
+            refreshClick();
         addLineClick();
-    else if (moves.contains(col))
+    } else if (moves.contains(col))
         moveGridCell(row, moves.value(col));
     else if (m_kind == DocKind::PurchaseReturn && col == 10)
         moveGridCell(last ? row : row + 1, 3);
@@ -880,11 +892,12 @@ void DomesticEditor::postClick() {
     } catch (const std::exception &e) {
         if (!postingHasCatchAll(m_kind))
             throw;
-        // the purchase side follows any early end with its notice, an error included
-        if (const auto *refusal = dynamic_cast<const Refusal *>(&e))
+        // the purchase side follows a failure with its notice; a refusal says only why
+        if (const auto *refusal = dynamic_cast<const Refusal *>(&e)) {
             inform(this, refusal->message());
-        else
-            reportError(e, docKind(m_kind).editorClass);
+            return;
+        }
+        reportError(e, docKind(m_kind).editorClass);
         inform(this, kPostingNotAvailable);
         return;
     }

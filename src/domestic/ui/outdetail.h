@@ -95,6 +95,7 @@ private:
     void showRecalc(const RecalcResult &r);
     void showTotals();
     void gridEnter() override;
+    void partyPicked() override;
 
     DocKind m_kind;
     bool m_filling = false;

@@ -178,6 +178,14 @@ void DocumentListWindow::quit1Click() {
 }
 
 void DocumentListWindow::closeEvent(QCloseEvent *e) {
+    // the editor over the list is left through its own commands first: closing the list under it
+    // would take the editor and its unsaved boxes with it
+    if (QWidget *editor = frontOwnedWindow(this)) {
+        editor->raise();
+        editor->activateWindow();
+        e->ignore();
+        return;
+    }
     m_closing = true;
     if (m_owner)
         m_owner->setEnabled(true);

@@ -118,6 +118,17 @@ OperatorPrompts DocumentEditorBase::prompts() {
     return widgetPrompts(this);
 }
 
+void DocumentEditorBase::pickerWrote() {
+    const Picking what = m_picking;
+    m_picking = Picking::Other;
+    guarded([this, what] {
+        if (what == Picking::Party)
+            partyPicked();
+        else if (what == Picking::Line)
+            linePicked();
+    });
+}
+
 bool DocumentEditorBase::isCarryOverCurrent() const {
     return m_lines->value(QStringLiteral("spmc")).toString().trimmed() == kCarryOverLineName;
 }

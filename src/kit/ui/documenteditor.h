@@ -2,6 +2,8 @@
 // What the document editors of several subsystems (goods, money) share: a window owned by its
 // list over the shared header dataset and the line dataset, entered by 新开单 or 明细单 and left
 // only through its own commands, its handlers guarded and acting on the lines as stored.
+#include "pickerline.h"
+
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -22,7 +24,7 @@ class DatasetModel;
 class Tfrdm;
 struct OperatorPrompts;
 
-class DocumentEditorBase : public QWidget {
+class DocumentEditorBase : public QWidget, public PickedInto {
     Q_OBJECT
 public:
     ~DocumentEditorBase() override;
@@ -44,7 +46,19 @@ public:
 
     QTableView *DBGrid1 = nullptr;
 
+    // A picker opened by this editor has written: the party code is looked up at once, a line's
+    // account gets what it calls for.
+    void pickerWrote() override;
+
 protected:
+    // What the picker open now writes into.
+    enum class Picking { Other, Party, Line };
+    // Called as each picker opens.
+    void picking(Picking what) { m_picking = what; }
+    // The party code was written by its picker (the lookup of leaving the box).
+    virtual void partyPicked() {}
+    // The current line was written by the account picker.
+    virtual void linePicked() {}
     // editorClass: the registry's class name ("Tfroutdetail"); lineTable: where the lines are
     DocumentEditorBase(Tfrdm &dm, QWidget *list, const QString &editorClass, const QString &caption,
                        const QString &lineTable);
@@ -84,6 +98,7 @@ private:
     QString m_editorClass;
     QString m_lineTable;
     bool m_shown = false;
+    Picking m_picking = Picking::Other;
 };
 
 } // namespace mx

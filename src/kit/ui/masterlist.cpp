@@ -1,4 +1,5 @@
 #include "masterlist.h"
+#include "pickerline.h"
 #include "placement.h"
 
 #include "admin/ui/admindialogs.h"
@@ -22,6 +23,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QScrollBar>
 #include <QShowEvent>
 #include <QStatusBar>
 #include <QTableView>
@@ -120,7 +122,15 @@ void MasterListWindow::showEvent(QShowEvent *e) {
     if (m_placed || e->spontaneous())
         return;
     m_placed = true;
-    // centred on the main window, the whole frame on the screen
+    // wide enough for every column where the screen allows (a grid still wider scrolls), centred on
+    // the main window, the whole frame on the screen
+    int columns = DBGrid1->verticalHeader()->sizeHint().width() + 2 * DBGrid1->frameWidth() +
+                  DBGrid1->verticalScrollBar()->sizeHint().width();
+    for (int c = 0; c < m_model->columnCount(); ++c)
+        if (!DBGrid1->isColumnHidden(c))
+            columns += DBGrid1->columnWidth(c);
+    if (columns > width())
+        resize(columns, height());
     QWidget *main = m_owner ? ownerMainWindow(m_owner) : nullptr;
     placeCentred(this, main);
 }
@@ -227,15 +237,20 @@ void MasterListWindow::pickClick() {
             return;
         }
         const PickTarget t = pickTarget(code);
+        bool wrote = false;
         if (t.kind == PickTarget::Line) {
             pickIntoLine();
+            wrote = true;
         } else if (t.kind == PickTarget::Edit && m_owner && !m_ds->isEmpty()) {
             if (auto *e = m_owner->findChild<QLineEdit *>(t.editName))
                 e->setText(pickText(*m_ds, t.fromColumn, t.trimmed));
             if (!t.secondEdit.isEmpty())
                 if (auto *e = m_owner->findChild<QLineEdit *>(t.secondEdit))
                     e->setText(pickText(*m_ds, t.secondColumn, t.trimmed));
+            wrote = true;
         }
+        if (wrote && m_owner)
+            notifyPickerWrote(m_owner);
         ToolButton15->trigger();
     });
 }

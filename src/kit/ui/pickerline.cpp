@@ -11,6 +11,11 @@ PickerLineTarget *pickerLineTargetOf(QWidget *opener) {
     return nullptr;
 }
 
+void notifyPickerWrote(QWidget *opener) {
+    if (auto *t = dynamic_cast<PickedInto *>(opener))
+        t->pickerWrote();
+}
+
 PickWrite writePickedLine(PickerLineTarget &target, const QVector<QPair<QString, QVariant>> &fields) {
     if (!target.pickerLineWritable() || !target.pickerHasLine() || target.pickerLineKey().isEmpty())
         return PickWrite::NotWritable;

@@ -34,6 +34,17 @@ public:
 // that implements the interface; null when none does.
 PickerLineTarget *pickerLineTargetOf(QWidget *opener);
 
+// A window that a picker writes into (a code into a box, an account into the current line): told
+// once the picker has written, before the picker closes, it does at once what the written value
+// calls for, such as the lookup that leaving the box runs, so that the row fills without a Tab.
+class PickedInto {
+public:
+    virtual ~PickedInto() = default;
+    virtual void pickerWrote() = 0;
+};
+// Tells the picker's opener, when it listens, that the picker has written into it.
+void notifyPickerWrote(QWidget *opener);
+
 enum class PickWrite {
     Written,
     NotWritable, // read-only document, or no current line with a key
