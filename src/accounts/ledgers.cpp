@@ -113,7 +113,7 @@ LedgerResult refreshLedger(Connection &c, PartySide side, const ReportPeriod &pe
             c.exec(QStringLiteral("update %1 set remark1 = :p1 where intno = :p2").arg(table),
                    {{QStringLiteral("p1"), criteria.memo}, {QStringLiteral("p2"), r.party.intno}});
         }
-        c.exec(QStringLiteral("delete from custtotal"));
+        // only the table this report fills: the grouped summary's rows in custtotal are its own
         c.exec(QStringLiteral("delete from custtotal1"));
         // the opening row, at the balance before the period
         QVariantMap first{{QStringLiteral("mxkey"), 1},

@@ -206,11 +206,13 @@ SummaryResult groupSummary(Connection &c, DocKind kind, const ReportPeriod &peri
         fillSums(c, lineTable, cols, sums, w);
         r.totals = readSummaryTotals(c);
         c.exec(QStringLiteral("delete from custtotal"));
-        c.exec(QStringLiteral("insert into custtotal (%1) select %2 from %3 where %4 group by spintno, sphh, spmc")
+        // the rows go in in the order shown, so that their keys keep it and no page sorts again
+        c.exec(QStringLiteral("insert into custtotal (%1) select %2 from %3 where %4 group by spintno, sphh, spmc "
+                              "order by spintno, sphh, spmc")
                    .arg(groupCols, groupSums, lineTable, w.sql),
                w.params);
     });
-    r.lines.sql = QStringLiteral("select * from custtotal order by spintno");
+    r.lines.sql = QStringLiteral("select * from custtotal order by mxkey");
     return r;
 }
 
