@@ -4,6 +4,11 @@
 // rules doing the same work (the fill and the reading of the rows it gives), measured in the same
 // run, and their ratio.
 //
+// Then what follows a grouping: printing the grouped summary (the form prepared over the rows
+// shown) beside the bare read of those rows, and the customer ledger refreshed right after a
+// grouped summary beside the same ledger after a ledger, so that a report's time shows whether it
+// pays for the rows another report left.
+//
 // usage: reportwin_bench [--repeat N] folder
 // The folder is one fills_bench has generated and kept (its lookup indexes included).
 
@@ -18,6 +23,7 @@
 #include "accounts/ui/outtotal.h"
 #include "data/dataset.h"
 #include "data/dm.h"
+#include "report/report.h"
 #include "shell/dateformat.h"
 
 #include <QApplication>
@@ -146,6 +152,47 @@ int main(int argc, char **argv) {
             }
             std::printf("%-24s %8d %10.1f %10.1f %7.2f\n", f.name, rows, median(win), median(bare),
                         median(bare) > 0 ? median(win) / median(bare) : 0.0);
+            w->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        // printing the grouped summary: the fixed form prepared over the rows the window shows
+        {
+            auto *w = new Tfrouttotal(dm, &main);
+            w->MaskEdit1->setText(dateToText(from));
+            w->MaskEdit2->setText(dateToText(to));
+            int pages = 0;
+            ReportWindow::previewHook = [&](QWidget *, report::Report &r) { pages = r.prepare(); };
+            std::vector<double> win, bare;
+            for (int i = 0; i < repeat; ++i) {
+                w->Button1Click();
+                win.push_back(timedMs([&] { w->reportClick(); }));
+                bare.push_back(timedMs([&] {
+                    readRows(c, {QStringLiteral("select * from custtotal order by mxkey"), {}});
+                    readSummaryTotals(c);
+                }));
+            }
+            std::printf("%-24s %8d %10.1f %10.1f %7.2f   (%d pages; bare: the rows read)\n", "grouped summary print",
+                        w->rows()->recordCount(), median(win), median(bare),
+                        median(bare) > 0 ? median(win) / median(bare) : 0.0, pages);
+            ReportWindow::previewHook = nullptr;
+            w->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        // the customer ledger after a grouped summary and after a ledger: the same work either way
+        {
+            auto *w = new Tfrcusttotal(dm, &main);
+            w->Edit9->setText(customer);
+            w->MaskEdit1->setText(dateToText(from));
+            w->MaskEdit2->setText(dateToText(to));
+            std::vector<double> afterGroup, afterLedger;
+            for (int i = 0; i < repeat; ++i) {
+                readRows(c, groupSummary(c, DocKind::Sales, year, {}).lines);
+                afterGroup.push_back(timedMs([&] { w->refreshClick(); }));
+                afterLedger.push_back(timedMs([&] { w->refreshClick(); }));
+            }
+            std::printf("%-24s %8s %10.1f %10.1f %7.2f   (after a grouped summary / after a ledger)\n",
+                        "ledger after grouping", "", median(afterGroup), median(afterLedger),
+                        median(afterLedger) > 0 ? median(afterGroup) / median(afterLedger) : 0.0);
             w->close();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
