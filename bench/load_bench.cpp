@@ -62,7 +62,11 @@ std::pair<double, double> barePosting(const mx::DbSettings &settings, int client
                 const auto start = Clock::now();
                 while (std::chrono::duration<double>(Clock::now() - start).count() < seconds) {
                     const auto t0 = Clock::now();
-                    const QString bank = pick(banks), doc = pick(docs);
+                    // each PC its own documents, as each posts only the one it typed
+                    const QString bank = pick(banks);
+                    QString doc = pick(docs);
+                    for (int i = int(docs.indexOf(doc)); i % clients != n;)
+                        doc = docs[i = (i + 1) % int(docs.size())];
                     const QVariantMap byDoc{{QStringLiteral("k"), doc}};
                     // the recalculation
                     QString customer, customerIntno;
@@ -207,8 +211,9 @@ bool runOn(const mx::DbSettings &settings, const Options &o) {
         mx::load::OfficeLoad office(c, settings, lo);
         office.prepare();
         const mx::load::Figures f = office.run();
-        const auto bare = barePosting(settings, clients, std::min(10.0, o.seconds), customers, samples, banks, docs);
+        // the PCs' rows checked before the bare run adds its own statements to the server's counts
         const QMap<QString, QStringList> broken = office.check();
+        const auto bare = barePosting(settings, clients, std::min(10.0, o.seconds), customers, samples, banks, docs);
         std::printf("  %d PCs, %.1f s: %d documents posted, %.1f per second (%d reversed, %d voided)\n", clients,
                     f.seconds, f.posted, f.docsPerSecond, f.reversed, f.voided);
         std::printf("    过帐 p50 %.1f ms, p95 %.1f ms, max %.1f ms; bare SQL p50 %.2f ms, p95 %.2f ms; "
