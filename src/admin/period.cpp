@@ -5,6 +5,7 @@
 #include "admin/rights.h"
 #include "data/dm.h"
 #include "data/errors.h"
+#include "data/schema.h"
 #include "shell/dateformat.h"
 #include "shell/session.h"
 
@@ -192,6 +193,7 @@ const QStringList &documentTables() {
 
 void initialiseSystem(Connection &c, const QDate &today) {
     counterStartFor(today); // an invalid date is refused before anything is written
+    const WholeTableDeletes emptying(c);
     Transaction t(c);
     deleteDocuments(c);
     run(c, "delete from relationjs");
@@ -219,6 +221,7 @@ void monthEnd(Connection &c, const QDate &today) {
 
 void yearEnd(Connection &c, const QDate &today) {
     counterStartFor(today); // an invalid date is refused before anything is written
+    const WholeTableDeletes emptying(c);
     Transaction t(c);
     // the closing balances and stock become the new year's opening ones, and the month and year
     // totals start again, each row in one update

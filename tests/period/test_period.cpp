@@ -596,3 +596,24 @@ TEST(PeriodWork, ClearsOnlyRowsNotAlreadyCleared) {
         }
     }
 }
+
+// Emptying the document tables leaves the connection's overwriting of deleted rows as it found it.
+TEST(PeriodWork, DeletedRowsSettingComesBack) {
+    TestHome home;
+    Connection &c = home.dm().ADOCon;
+    if (c.isPostgres())
+        GTEST_SKIP() << "an SQLite setting";
+    fillPeriodFixture(c);
+    const std::pair<const char *, const char *> settings[] = {{"1", "1"}, {"0", "0"}, {"fast", "2"}, {"1", "1"}};
+    for (const auto &[setting, reads] : settings) {
+        for (Fn f : {Fn::Year, Fn::Init}) {
+            SCOPED_TRACE(std::string(fnName(f)) + " from " + setting);
+            c.scalar(QStringLiteral("PRAGMA secure_delete=%1").arg(QLatin1String(setting)));
+            ASSERT_EQ(text(c, "PRAGMA secure_delete"), QLatin1String(reads));
+            runBare(f, c, kJan2010);
+            EXPECT_EQ(text(c, "PRAGMA secure_delete"), QLatin1String(reads));
+            for (const QString &t : documentTables())
+                EXPECT_EQ(num(c, "select count(*) from " + t), 0) << t.toStdString();
+        }
+    }
+}
