@@ -1,6 +1,8 @@
 // Benchmark of the Dataset layer on a generated database:
 //   1. open a 100,000-row sample query and walk every field of every row, against the same SELECT
-//      stepped with the plain sqlite3 C API in the same run (target: within 1.5x);
+//      stepped with the plain sqlite3 C API in the same run, each text made a QString as the
+//      Dataset makes it (target: within 1.5x), the first (cold) open of the process and the best
+//      reopen printed apart;
 //   2. 10,000 single-row edit/post round trips (target: median under 1 ms);
 //   3. open the catalogue join (Aqkcsp) into a DatasetModel and ask every cell's display text.
 //
@@ -145,10 +147,13 @@ WalkResult walkRaw(const QString &path, const QString &sql, Sink &sink) {
     while (sqlite3_step(st) == SQLITE_ROW) {
         for (int i = 0; i < n; ++i) {
             switch (sqlite3_column_type(st, i)) {
-            case SQLITE_TEXT:
-                sqlite3_column_text(st, i);
-                sink.n += sqlite3_column_bytes(st, i);
+            case SQLITE_TEXT: {
+                // the same conversion the Dataset makes: every text becomes a QString
+                const auto *t = reinterpret_cast<const char *>(sqlite3_column_text(st, i));
+                const QString s = QString::fromUtf8(t, sqlite3_column_bytes(st, i));
+                sink.n += s.size();
                 break;
+            }
             case SQLITE_FLOAT:
                 sink.d += sqlite3_column_double(st, i);
                 break;
@@ -261,17 +266,20 @@ int main(int argc, char **argv) {
         mx::Dataset &products = *dm.AQproduct;
         const QString productSql = products.sql();
 
-        // 1. walk
-        std::printf("\n1. open \"%s\" and walk every field of every row (best of %d)\n", qPrintable(productSql),
-                    repeat);
-        {
-            // the rows held: what a dataset of every sample costs in memory
-            products.close();
-            const double before = residentMiB();
-            products.open();
-            std::printf("   memory of the %d rows held: +%.1f MiB\n", products.recordCount(), residentMiB() - before);
-            products.close();
-        }
+        // 1. walk: the first open of the process (cold: nothing read or allocated yet) apart from
+        // the best of the reopens
+        std::printf("\n1. open \"%s\" and walk every field of every row (cold, then best of %d)\n",
+                    qPrintable(productSql), repeat);
+        const bool sqlite = !settings.isPostgres();
+        products.close();
+        WalkResult coldRaw;
+        if (sqlite)
+            coldRaw = walkRaw(settings.path, productSql, sink);
+        const double memBefore = residentMiB();
+        const WalkResult coldDs = walkDataset(products, sink);
+        // the rows held: what a dataset of every sample costs in memory
+        std::printf("   memory of the %d rows held: +%.1f MiB\n", products.recordCount(), residentMiB() - memBefore);
+        products.close();
         WalkResult bestDs, bestRaw;
         bestDs.open = bestDs.walk = bestRaw.walk = 1e9;
         double bestDsCpu = 1e9, bestRawCpu = 1e9;
@@ -280,21 +288,27 @@ int main(int argc, char **argv) {
             if (d.total() < bestDs.total())
                 bestDs = d;
             bestDsCpu = std::min(bestDsCpu, d.cpu);
-            if (!settings.isPostgres()) {
+            if (sqlite) {
                 const WalkResult w = walkRaw(settings.path, productSql, sink);
                 if (w.total() < bestRaw.total())
                     bestRaw = w;
                 bestRawCpu = std::min(bestRawCpu, w.cpu);
             }
         }
+        std::printf("   cold: Dataset open %.3f s + walk %.3f s = %.3f s (CPU %.3f s)", coldDs.open, coldDs.walk,
+                    coldDs.total(), coldDs.cpu);
+        if (sqlite)
+            std::printf("; sqlite3 C API %.3f s (CPU %.3f s): ratio %.2f, CPU ratio %.2f (target <= 1.5)",
+                        coldRaw.total(), coldRaw.cpu, coldDs.total() / coldRaw.total(), coldDs.cpu / coldRaw.cpu);
+        std::printf("\n");
         const double typed = walkTyped(products, sink);
-        std::printf("   Dataset      %8lld rows x %d fields  open %.3f s + walk %.3f s = %.3f s\n",
+        std::printf("   warm: Dataset %8lld rows x %d fields  open %.3f s + walk %.3f s = %.3f s\n",
                     static_cast<long long>(bestDs.rows), bestDs.fields, bestDs.open, bestDs.walk, bestDs.total());
         std::printf("   (typed getters asString/asFloat/... walk: %.3f s)\n", typed);
-        if (!settings.isPostgres()) {
-            std::printf("   sqlite3 C API %7lld rows x %d fields  %.3f s\n", static_cast<long long>(bestRaw.rows),
-                        bestRaw.fields, bestRaw.total());
-            std::printf("   ratio Dataset / sqlite3: %.2f (target <= 1.5)\n", bestDs.total() / bestRaw.total());
+        if (sqlite) {
+            std::printf("   sqlite3 C API %7lld rows x %d fields  %.3f s (texts made QStrings)\n",
+                        static_cast<long long>(bestRaw.rows), bestRaw.fields, bestRaw.total());
+            std::printf("   warm ratio Dataset / sqlite3: %.2f (target <= 1.5)\n", bestDs.total() / bestRaw.total());
             std::printf("   CPU time: Dataset %.3f s, sqlite3 %.3f s: ratio %.2f\n", bestDsCpu, bestRawCpu,
                         bestDsCpu / bestRawCpu);
         }

@@ -2,9 +2,9 @@
 // of the same work measured in the same run:
 //   1. the schema step that adds the indexes (when the database is still of the older layout);
 //   2. a document's lines looked up by mainintno, with and without the index;
-//   3. a list (the sales headers' dataset and grid model, as the list window uses them) on
-//      200,000 headers: time to the first screen and resident memory growth, against stepping
-//      the first screen's rows with sqlite3 and against reading the whole table;
+//   3. the sales list window opened as its menu command opens it, on 200,000 headers: time to
+//      the first screen painted and resident memory growth, against stepping the first screen's
+//      rows with sqlite3 (and counting them) and against reading the whole table;
 //   4. the same list scrolled to its end.
 //
 // usage: list_bench [--headers N] [folder]
@@ -16,6 +16,11 @@
 #include "generator.h"
 
 #include "data/datasetmodel.h"
+#include "domestic/ui/outlist.h"
+#include "shell/session.h"
+
+#include <QApplication>
+#include <QTableView>
 #include "data/dm.h"
 #include "data/schema.h"
 
@@ -74,35 +79,6 @@ double bareMs(sqlite3 *db, const QByteArray &sql, const QByteArray &param, qint6
     return msSince(t0);
 }
 
-// The list window's grid: its columns, and its row colours asking the dataset for the count.
-void setUpAsTheListWindow(mx::DatasetModel &model, mx::Dataset *ds) {
-    model.setReadOnly(true);
-    model.setColumns({{QStringLiteral("intno"), QStringLiteral("单号"), true},
-                      {QStringLiteral("billdate"), QStringLiteral("日期"), true},
-                      {QStringLiteral("customerid"), QStringLiteral("编号"), true},
-                      {QStringLiteral("customername"), QStringLiteral("名称"), true},
-                      {QStringLiteral("persondeal"), QStringLiteral("联系人"), true},
-                      {QStringLiteral("employeename"), QStringLiteral("业务员"), true},
-                      {QStringLiteral("summary"), QStringLiteral("摘要"), true}});
-    model.rowStyle = [ds](int row, int role) -> QVariant {
-        if (role != Qt::ForegroundRole || row < 0 || row >= ds->recordCount())
-            return {};
-        return ds->value(row, ds->fieldIndex(QStringLiteral("pass"))).toBool() ? QVariant(1) : QVariant();
-    };
-}
-
-// What a first paint asks of the model: the row count, and every cell of the rows on screen.
-qint64 paintFirstScreen(mx::DatasetModel &model, int screenRows) {
-    qint64 n = 0;
-    const int rows = std::min(model.rowCount(), screenRows);
-    for (int r = 0; r < rows; ++r)
-        for (int c = 0; c < model.columnCount(); ++c) {
-            const QModelIndex i = model.index(r, c);
-            n += model.data(i, Qt::DisplayRole).toString().size();
-            n += model.data(i, Qt::ForegroundRole).isValid();
-        }
-    return n;
-}
 
 int usage() {
     std::fprintf(stderr, "usage: list_bench [--headers N] [folder]\n");
@@ -112,7 +88,8 @@ int usage() {
 } // namespace
 
 int main(int argc, char **argv) {
-    QCoreApplication app(argc, argv);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     mx::keepFreedMemory(); // as the program does at start
     int headers = 200000;
     QString folder;
@@ -223,20 +200,31 @@ int main(int argc, char **argv) {
         {
             const double rss0 = residentMiB();
             mx::Dataset *list = dm.AQoutlist;
-            list->clearSql();
-            list->addSql(QStringLiteral("SELECT * from outlist"));
+            QWidget main;
+            // as the menu command does: the session's kind, the header dataset opened over the
+            // kind's table, then the list window shown and its first screen painted
             const auto t0 = Clock::now();
+            mx::session().OperatorNo = mx::kAdministratorNo;
+            mx::session().CurrentBillType = mx::docKind(mx::DocKind::Sales).billType;
+            list->close();
+            list->clearSql();
+            list->clearParams();
+            list->addSql(QStringLiteral("SELECT * from outlist"));
             list->open();
-            mx::DatasetModel model(list);
-            setUpAsTheListWindow(model, list);
-            paintFirstScreen(model, screen);
+            mx::DomesticListWindow *w = mx::createDomesticList(dm, mx::DocKind::Sales, &main);
+            w->resize(1024, 40 * 24);
+            w->show();
+            QApplication::processEvents();
+            w->DBGrid1->viewport()->grab(); // the first screen painted
             const double first = msSince(t0);
+            mx::DatasetModel &model = *w->model();
             const double rss1 = residentMiB();
             qint64 bareRows = 0;
             const double bareFirst = bareMs(raw, "SELECT * from outlist", QByteArray(), screen, &bareRows);
             const double bareCount = bareMs(raw, "select count(*) from outlist", QByteArray(), -1);
             const double bareAll = bareMs(raw, "SELECT * from outlist", QByteArray(), -1);
-            std::printf("   Dataset + model: first rows after %.2f ms (%d rows held of %d counted), memory +%.1f MiB\n",
+            std::printf("   the list window: first screen painted after %.2f ms (%d rows held of %d counted), memory "
+                        "+%.1f MiB\n",
                         first, list->fetchedCount(), list->recordCount(), rss1 - rss0);
             std::printf("   bare SQL: first %lld rows %.2f ms, count %.2f ms, whole table %.1f ms\n",
                         static_cast<long long>(bareRows), bareFirst, bareCount, bareAll);
@@ -254,6 +242,9 @@ int main(int argc, char **argv) {
             std::printf("\n4. scrolled to the end: %d pages, %.1f ms, %d rows, memory +%.1f MiB; bare whole table %.1f ms: "
                         "ratio %.2f\n",
                         pages, scroll, model.rowCount(), residentMiB() - rss0, bareAll, (first + scroll) / bareAll);
+            w->close();
+            QApplication::processEvents();
+            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             list->close();
         }
         {

@@ -37,9 +37,13 @@ struct Options {
     QStringList engines = {QStringLiteral("sqlite"), QStringLiteral("postgres")};
 };
 
-// The bare SQL of one posting of a five-line sales document, by several PCs at once: each
-// transaction changes a customer, an account, five samples, a header and its lines by nothing
-// (+ 0), so the history stays as it was. Returns the p50 and p95 in ms.
+// The bare SQL of one posting of a sales document, by several PCs at once, with the same reads
+// and writes as the 过帐 command: the recalculation (header and lines read, every line and the
+// header written), the lines read with their samples' stock, the party and account looked up, the
+// header claimed, header and lines read again, the customer, the account and each sample of the
+// lines written, the lines marked, the customer's sample entries looked up, the lines without a
+// key removed. It works on documents of the history and writes every value as it stands (+ 0), so
+// the history stays as it was. Returns the p50 and p95 in ms.
 std::pair<double, double> barePosting(const mx::DbSettings &settings, int clients, double seconds,
                                       const QStringList &customers, const QStringList &samples,
                                       const QStringList &banks, const QStringList &docs) {
@@ -58,12 +62,77 @@ std::pair<double, double> barePosting(const mx::DbSettings &settings, int client
                 const auto start = Clock::now();
                 while (std::chrono::duration<double>(Clock::now() - start).count() < seconds) {
                     const auto t0 = Clock::now();
-                    QStringList items;
-                    for (int i = 0; i < 5; ++i)
-                        items << pick(samples);
-                    std::sort(items.begin(), items.end());
-                    const QString customer = pick(customers), bank = pick(banks), doc = pick(docs);
+                    // each PC its own documents, as each posts only the one it typed
+                    const QString bank = pick(banks);
+                    QString doc = pick(docs);
+                    for (int i = int(docs.indexOf(doc)); i % clients != n;)
+                        doc = docs[i = (i + 1) % int(docs.size())];
+                    const QVariantMap byDoc{{QStringLiteral("k"), doc}};
+                    // the recalculation
+                    QString customer, customerIntno;
+                    {
+                        QSqlQuery q = c.exec(QStringLiteral("select pass, customerintno, customerid, customername, "
+                                                            "balance from outlist where intno = :k"),
+                                             byDoc);
+                        if (q.next()) {
+                            customerIntno = q.value(1).toString();
+                            customer = q.value(2).toString();
+                        }
+                    }
+                    if (customer.isEmpty())
+                        customer = pick(customers);
+                    QStringList lineKeys;
+                    {
+                        QSqlQuery q = c.exec(QStringLiteral("select intno, ss, sl_s, sl, rebate, dj_n, dj_w, taxrate, "
+                                                            "deduck, pay, spmc, rest from outdetail where mainintno "
+                                                            "= :k order by intno"),
+                                             byDoc);
+                        while (q.next())
+                            lineKeys << q.value(0).toString();
+                    }
                     c.runTransaction([&] {
+                        for (int i = 1; i < lineKeys.size(); ++i)
+                            c.exec(QStringLiteral("update outdetail set ss = ss, sl = sl, dj_r = dj_r, amount = "
+                                                  "amount, rest = rest, bankid = bankid, customerintno = "
+                                                  "customerintno, customerid = customerid, customername = "
+                                                  "customername, billdate = billdate, billname = billname, billtype "
+                                                  "= billtype, dj_t = dj_t, hbzl = hbzl where intno = :k"),
+                                   {{QStringLiteral("k"), lineKeys[i]}});
+                        c.exec(QStringLiteral("update outlist set amount = amount, rest = rest, deduck = deduck, pay "
+                                              "= pay, hjss = hjss, hjsl = hjsl, customerid = customerid, "
+                                              "customername = customername, persondeal = persondeal, rebate = "
+                                              "rebate, billdate = billdate, summary = summary, bankid = bankid, "
+                                              "employeename = employeename, djh = djh, remark = remark, hbzl = "
+                                              "hbzl, taxrate = taxrate, freightname = freightname, freighttel = "
+                                              "freighttel where intno = :k"),
+                               byDoc);
+                    });
+                    // the lines with their samples' stock
+                    QStringList items;
+                    {
+                        QSqlQuery q = c.exec(QStringLiteral("select l.spintno, l.spmc, l.sl, p.intno, p.sl from "
+                                                            "outdetail l left join product p on p.intno = "
+                                                            "l.spintno where l.mainintno = :k order by l.intno"),
+                                             byDoc);
+                        while (q.next())
+                            if (!q.value(0).toString().isEmpty())
+                                items << q.value(0).toString();
+                    }
+                    items.sort();
+                    items.removeDuplicates();
+                    c.runTransaction([&] {
+                        c.scalar(QStringLiteral("select count(*) from customer where id = :k"),
+                                 {{QStringLiteral("k"), customer}});
+                        c.scalar(QStringLiteral("select count(*) from bank where id = :k"), {{QStringLiteral("k"), bank}});
+                        c.exec(QStringLiteral("update outlist set pass = pass, opno2 = opno2 where intno = :k"), byDoc);
+                        {
+                            QSqlQuery h = c.exec(QStringLiteral("select * from outlist where intno = :k"), byDoc);
+                            h.next();
+                            QSqlQuery l = c.exec(
+                                QStringLiteral("select * from outdetail where mainintno = :k order by intno"), byDoc);
+                            while (l.next()) {
+                            }
+                        }
                         c.exec(QStringLiteral("update customer set balance = balance + :d, amount = amount + :d, "
                                               "amount_y = amount_y + :d, deduck = deduck + :d, deduck_y = deduck_y "
                                               "+ :d, pay = pay + :d, pay_y = pay_y + :d where id = :k"),
@@ -75,10 +144,14 @@ std::pair<double, double> barePosting(const mx::DbSettings &settings, int client
                             c.exec(QStringLiteral("update product set sl = sl + :d, ss = ss + :d, sl_out_m = "
                                                   "sl_out_m + :d, sl_out_y = sl_out_y + :d where intno = :k"),
                                    {{QStringLiteral("d"), 0.0}, {QStringLiteral("k"), s}});
-                        c.exec(QStringLiteral("update outlist set opno2 = opno2 where intno = :k"),
-                               {{QStringLiteral("k"), doc}});
-                        c.exec(QStringLiteral("update outdetail set pass = pass where mainintno = :k"),
-                               {{QStringLiteral("k"), doc}});
+                        c.exec(QStringLiteral("update outdetail set pass = pass where mainintno = :k"), byDoc);
+                        {
+                            QSqlQuery q = c.exec(QStringLiteral("select spintno from cproduct where cuintno = :c"),
+                                                 {{QStringLiteral("c"), customerIntno}});
+                            while (q.next()) {
+                            }
+                        }
+                        c.exec(QStringLiteral("delete from outdetail where intno = ''"));
                     });
                     ms[n].push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
                 }
@@ -138,8 +211,9 @@ bool runOn(const mx::DbSettings &settings, const Options &o) {
         mx::load::OfficeLoad office(c, settings, lo);
         office.prepare();
         const mx::load::Figures f = office.run();
-        const auto bare = barePosting(settings, clients, std::min(10.0, o.seconds), customers, samples, banks, docs);
+        // the PCs' rows checked before the bare run adds its own statements to the server's counts
         const QMap<QString, QStringList> broken = office.check();
+        const auto bare = barePosting(settings, clients, std::min(10.0, o.seconds), customers, samples, banks, docs);
         std::printf("  %d PCs, %.1f s: %d documents posted, %.1f per second (%d reversed, %d voided)\n", clients,
                     f.seconds, f.posted, f.docsPerSecond, f.reversed, f.voided);
         std::printf("    过帐 p50 %.1f ms, p95 %.1f ms, max %.1f ms; bare SQL p50 %.2f ms, p95 %.2f ms; "

@@ -1,7 +1,9 @@
 // Period work on a large database: month end and year end on the generator's full scale
 // (100,000 samples, 200,000 domestic and money documents with their lines, export documents,
 // customers, manufacturers, accounts), plus the online backup, the restore and the compaction
-// of the same database.
+// of the same database. Month end and year end run as the menu's commands run them: the password
+// typed again and checked against its salted hash, the question answered, then the work; the
+// password check alone is printed beside.
 //
 // usage: period_bench [--small] [--repeat N] [folder]
 // Without a folder a temporary program folder is used and removed. With one, its database is
@@ -13,6 +15,7 @@
 
 #include "admin/backup.h"
 #include "admin/period.h"
+#include "shell/session.h"
 #include "data/dm.h"
 
 #include <QCoreApplication>
@@ -84,7 +87,17 @@ int main(int argc, char **argv) {
         if (!settings.isPostgres())
             std::printf("database file %.1f MB\n", QFileInfo(settings.path).size() / 1048576.0);
 
-        std::vector<double> month, year, backup, restore, compact;
+        std::vector<double> month, year, backup, restore, compact, password;
+        // the administrator's answers, as typed at the prompts
+        OperatorPrompts prompts;
+        prompts.password = [](const QString &) { return QStringLiteral("473"); };
+        prompts.confirm = [](const QString &) { return true; };
+        auto command = [&](PeriodResult (*run)(Connection &, const QString &, const OperatorPrompts &, const QDate &),
+                           const QDate &day) {
+            const PeriodResult r = run(c, kAdministratorNo, prompts, day);
+            if (!r.ok())
+                throw DatabaseError(QStringLiteral("period work refused: ") + r.message);
+        };
         const QDate today(2011, 1, 3);
         const QString bak = folder + QStringLiteral("/bak");
         for (int run = 0; run < repeat; ++run) {
@@ -99,14 +112,15 @@ int main(int argc, char **argv) {
                 std::printf("PostgreSQL: one run only (year end emptied the documents)\n");
                 break;
             }
-            month.push_back(timedMs([&] { monthEnd(c, today); }));
+            password.push_back(timedMs([&] { verifyOperatorPassword(c, kAdministratorNo, QStringLiteral("473")); }));
+            month.push_back(timedMs([&] { command(runMonthEnd, today); }));
             backup.push_back(timedMs([&] {
                 const MaintenanceResult r = backupDatabase(c, bak);
                 if (!r.ok)
                     throw DatabaseError(r.detail);
             }));
             const qint64 before = documentRows(c);
-            year.push_back(timedMs([&] { yearEnd(c, today); }));
+            year.push_back(timedMs([&] { command(runYearEnd, today); }));
             std::printf("run %d: year end removed %lld document rows\n", run + 1, before - documentRows(c));
             compact.push_back(timedMs([&] {
                 const MaintenanceResult r = compactDatabase(c);
@@ -120,6 +134,7 @@ int main(int argc, char **argv) {
             }));
             std::printf("run %d: after restore %lld document rows\n", run + 1, documentRows(c));
         }
+        std::printf("password check     %9.1f ms (part of month end and year end)\n", median(password));
         std::printf("month end          %9.1f ms (median of %zu)\n", median(month), month.size());
         std::printf("year end           %9.1f ms\n", median(year));
         std::printf("backup (online)    %9.1f ms\n", median(backup));

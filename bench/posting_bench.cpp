@@ -9,8 +9,8 @@
 //
 // Each run posts a new document of a customer who has none of its samples yet, so that both sides
 // also add the customer's 20 sample entries. The reversal's re-entered password is a salted hash
-// check, slow by design (tens of ms): the bench operator's stored hash is made with one round, so
-// that the reversal's figure is its database work; the full check is timed on its own.
+// check, slow by design (tens of ms); it is part of the reversal's figure, as the operator waits
+// for it, and the check alone is printed beside.
 //
 // The lookups these statements make need indexes (line tables by mainintno, the customer samples
 // by customer and sample, parties by code), all the schema's own; the output says if any is lacking.
@@ -30,7 +30,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QPasswordDigestor>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -108,18 +107,9 @@ Figures runOn(const DbSettings &settings, const Options &o, bool small) {
     OperatorPrompts prompts;
     prompts.confirm = [](const QString &) { return true; };
     prompts.password = [](const QString &) { return QStringLiteral("473"); };
-    // the full password check once, then a one-round hash for the runs
+    // the reversal asks for the password as the command does: the full salted hash check is part
+    // of its figure; timed here on its own as well
     const double fullCheck = timedMs([&] { verifyOperatorPassword(c, s.OperatorNo, QStringLiteral("473")); });
-    {
-        const QByteArray salt = QByteArrayLiteral("benchsaltbenchsa");
-        const QByteArray key = QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256,
-                                                                  QByteArrayLiteral("473"), salt, 1, 32);
-        c.exec(QStringLiteral("update opcrl set pw = :p where bh = :b"),
-               {{QStringLiteral("p"),
-                 QStringLiteral("pbkdf2$1$%1$%2")
-                     .arg(QString::fromLatin1(salt.toHex()), QString::fromLatin1(key.toHex()))},
-                {QStringLiteral("b"), s.OperatorNo}});
-    }
     const QString bank = c.scalar(QStringLiteral("select id from bank order by intno limit 1")).toString();
 
     // customers with no sample entries, and samples with plenty of stock
@@ -380,9 +370,10 @@ void print(const Figures &f, const Options &o) {
     std::printf("\n[%s] %d-line sales document, median of %d runs\n", qPrintable(f.engine), o.lines, o.runs);
     std::printf("  posting   rules %7.2f ms   bare SQL %7.2f ms   ratio %.2fx\n", f.postRules, f.postBare,
                 f.postRules / f.postBare);
-    std::printf("  reversal  rules %7.2f ms   bare SQL %7.2f ms   ratio %.2fx   (password check %.1f ms "
-                "not included)\n",
-                f.reverseRules, f.reverseBare, f.reverseRules / f.reverseBare, f.password);
+    // the bare reversal does the same password check as the command
+    std::printf("  reversal  rules %7.2f ms   bare SQL + password check %7.2f ms   ratio %.2fx   (password check "
+                "%.1f ms, in both)\n",
+                f.reverseRules, f.reverseBare + f.password, f.reverseRules / (f.reverseBare + f.password), f.password);
     std::fflush(stdout);
 }
 

@@ -1,8 +1,13 @@
 // The report windows on a large database: one year's cash/bank journal, customer ledger and
 // statement of the busiest customer, and the sales summary with its grouping, each timed as the
 // window's refresh (fill, the grid's query read into its dataset, the grid told) beside the bare
-// rules doing the same work (the fill and the reading of the rows it gives), measured in the same
-// run, and their ratio.
+// rules doing the same work (the fill, the first page of the rows it gives read as the grid reads
+// it, and their count), measured in the same run, and their ratio.
+//
+// Then what follows a grouping: printing the grouped summary (the form laid out over the rows shown
+// and its first page drawn, as the preview opens) beside the bare read of what that page shows, and the customer ledger refreshed right after a
+// grouped summary beside the same ledger after a ledger, so that a report's time shows whether it
+// pays for the rows another report left.
 //
 // usage: reportwin_bench [--repeat N] folder
 // The folder is one fills_bench has generated and kept (its lookup indexes included).
@@ -18,6 +23,7 @@
 #include "accounts/ui/outtotal.h"
 #include "data/dataset.h"
 #include "data/dm.h"
+#include "report/report.h"
 #include "shell/dateformat.h"
 
 #include <QApplication>
@@ -25,6 +31,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 #include <algorithm>
 #include <cstdio>
@@ -86,7 +93,15 @@ int main(int argc, char **argv) {
             std::function<void()> bare;
         };
         const ReportPeriod year{from, to};
-        auto read = [&](const ReportView &v) { readRows(c, v); };
+        // what the window's grid reads of a view: its first page of rows, every value, and the count
+        auto read = [&](const ReportView &v) {
+            QSqlQuery q = c.exec(v.sql + QStringLiteral("\nlimit 100"), v.params);
+            const int n = q.record().count();
+            while (q.next())
+                for (int i = 0; i < n; ++i)
+                    q.value(i);
+            c.scalar(QStringLiteral("select count(*) from (%1) x").arg(v.sql), v.params);
+        };
         const std::vector<Figure> figures = {
             {"cash/bank journal",
              [&] {
@@ -131,8 +146,8 @@ int main(int argc, char **argv) {
         };
         std::printf("year %s .. %s, customer %s\n", qPrintable(from.toString(Qt::ISODate)),
                     qPrintable(to.toString(Qt::ISODate)), qPrintable(customer));
-        std::printf("%-24s %8s %10s %10s %7s   (median of %d)\n", "window", "rows", "window ms", "rules ms",
-                    "ratio", repeat);
+        std::printf("%-24s %8s %10s %10s %10s %7s   (median of %d; cold: the first run)\n", "window", "rows", "cold ms",
+                    "window ms", "rules ms", "ratio", repeat);
         for (const Figure &f : figures) {
             ReportWindow *w = f.open();
             w->MaskEdit1->setText(dateToText(from));
@@ -144,8 +159,53 @@ int main(int argc, char **argv) {
                 rows = w->rows()->recordCount();
                 bare.push_back(timedMs(f.bare));
             }
-            std::printf("%-24s %8d %10.1f %10.1f %7.2f\n", f.name, rows, median(win), median(bare),
+            std::printf("%-24s %8d %10.1f %10.1f %10.1f %7.2f\n", f.name, rows, win.front(), median(win), median(bare),
                         median(bare) > 0 ? median(win) / median(bare) : 0.0);
+            w->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        // printing the grouped summary: the fixed form prepared over the rows the window shows
+        {
+            auto *w = new Tfrouttotal(dm, &main);
+            w->MaskEdit1->setText(dateToText(from));
+            w->MaskEdit2->setText(dateToText(to));
+            int pages = 0;
+            // the preview: the pages laid out and the first one drawn
+            ReportWindow::previewHook = [&](QWidget *, report::Report &r) {
+                pages = r.prepare();
+                r.renderPage(0, 96);
+            };
+            std::vector<double> win, bare;
+            for (int i = 0; i < repeat; ++i) {
+                w->Button1Click();
+                win.push_back(timedMs([&] { w->reportClick(); }));
+                bare.push_back(timedMs([&] {
+                    read({QStringLiteral("select * from custtotal order by mxkey"), {}});
+                    readSummaryTotals(c);
+                }));
+            }
+            std::printf("%-24s %8d %10.1f %10.1f %10.1f %7.2f   (%d pages, the first drawn; bare: first page read, count, sums)\n",
+                        "grouped summary print", w->rows()->recordCount(), win.front(), median(win), median(bare),
+                        median(bare) > 0 ? median(win) / median(bare) : 0.0, pages);
+            ReportWindow::previewHook = nullptr;
+            w->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        // the customer ledger after a grouped summary and after a ledger: the same work either way
+        {
+            auto *w = new Tfrcusttotal(dm, &main);
+            w->Edit9->setText(customer);
+            w->MaskEdit1->setText(dateToText(from));
+            w->MaskEdit2->setText(dateToText(to));
+            std::vector<double> afterGroup, afterLedger;
+            for (int i = 0; i < repeat; ++i) {
+                readRows(c, groupSummary(c, DocKind::Sales, year, {}).lines);
+                afterGroup.push_back(timedMs([&] { w->refreshClick(); }));
+                afterLedger.push_back(timedMs([&] { w->refreshClick(); }));
+            }
+            std::printf("%-24s %8s %10.1f %10.1f %10.1f %7.2f   (after a grouped summary / after a ledger)\n",
+                        "ledger after grouping", "", afterGroup.front(), median(afterGroup), median(afterLedger),
+                        median(afterLedger) > 0 ? median(afterGroup) / median(afterLedger) : 0.0);
             w->close();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }

@@ -4,6 +4,9 @@
 # MARVIX_TEST_ENGINE=postgres and MARVIX_TEST_PGHOST/PGPORT/PGUSER/PGPASSWORD; the server is
 # stopped and its folder removed when the script ends, whatever the command's outcome.
 #   tests/pg.sh ctest --output-on-failure -L rules
+# MARVIX_PG_DURABLE=1 keeps fsync, synchronous commit and full-page writes on, as an office server
+# runs, for benchmarks whose figures must be what an office gets:
+#   MARVIX_PG_DURABLE=1 tests/pg.sh build/bench/load_bench
 set -euo pipefail
 
 if [ $# -eq 0 ]; then
@@ -73,6 +76,13 @@ server "$pgbin/initdb" -D "$datadir" -U "$user" --pwfile="$pwfile" --auth=scram-
 }
 rm -f "$pwfile"
 
+# Durability is of no use to a throw-away test server; speed is. Benchmarks may ask for it.
+if [ "${MARVIX_PG_DURABLE:-0}" = 1 ]; then
+  durability="-c fsync=on -c synchronous_commit=on -c full_page_writes=on"
+else
+  durability="-c fsync=off -c synchronous_commit=off -c full_page_writes=off"
+fi
+
 # A free port: try random ones until a server starts on one.
 port=0
 for attempt in $(seq 1 20); do
@@ -80,11 +90,9 @@ for attempt in $(seq 1 20); do
   if (exec 3<>"/dev/tcp/127.0.0.1/$candidate") 2>/dev/null; then
     continue # something listens there
   fi
-  # Durability is of no use to a throw-away test server; speed is.
   if server "$pgbin/pg_ctl" -D "$datadir" -l "$logfile" -w -t 60 \
     -o "-c listen_addresses=127.0.0.1 -p $candidate -c unix_socket_directories=$workdir \
-        -c fsync=off -c synchronous_commit=off -c full_page_writes=off -c max_connections=300 \
-        -c shared_buffers=64MB" start >/dev/null 2>&1; then
+        $durability -c max_connections=300 -c shared_buffers=64MB" start >/dev/null 2>&1; then
     port=$candidate
     started=1
     break
@@ -101,7 +109,8 @@ export MARVIX_TEST_PGHOST=127.0.0.1
 export MARVIX_TEST_PGPORT=$port
 export MARVIX_TEST_PGUSER=$user
 export MARVIX_TEST_PGPASSWORD=$password
-echo "pg.sh: PostgreSQL $("$pgbin/postgres" --version | awk '{print $3}') on 127.0.0.1:$port"
+export MARVIX_TEST_PGDURABLE=${MARVIX_PG_DURABLE:-0}
+echo "pg.sh: PostgreSQL $("$pgbin/postgres" --version | awk '{print $3}') on 127.0.0.1:$port (durable commits: $([ "$MARVIX_TEST_PGDURABLE" = 1 ] && echo on || echo off))"
 
 set +e
 "$@"

@@ -120,7 +120,7 @@ JournalResult refreshJournal(Connection &c, const ReportPeriod &period, const QS
             num(c.scalar(
                 QStringLiteral("select sum(e) from (%1) x").arg(before.join(QStringLiteral(" union all "))),
                 params));
-        c.exec(QStringLiteral("delete from custtotal"));
+        // only the table this report fills: the grouped summary's rows in custtotal are its own
         c.exec(QStringLiteral("delete from custtotal1"));
         // the opening row, at the balance before the period
         const QString empty = QStringLiteral("");

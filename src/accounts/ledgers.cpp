@@ -115,7 +115,7 @@ LedgerResult refreshLedger(Connection &c, PartySide side, const ReportPeriod &pe
             // the print shows the remark as now stored
             r.party.remark1 = criteria.memo;
         }
-        c.exec(QStringLiteral("delete from custtotal"));
+        // only the table this report fills: the grouped summary's rows in custtotal are its own
         c.exec(QStringLiteral("delete from custtotal1"));
         // the opening row, at the balance before the period
         QVariantMap first{{QStringLiteral("mxkey"), 1},

@@ -193,24 +193,36 @@ SummaryResult groupSummary(Connection &c, DocKind kind, const ReportPeriod &peri
     // the sales-return grouping leaves the sums row's rest empty
     const QString cols = sales ? d.insertColumns : QStringLiteral("hjsl, hjss, amount, deduck, pay");
     const QString sums = sales ? d.sums : QStringLiteral("sum(sl), sum(ss), sum(amount), sum(deduck), sum(pay)");
-    const QString groupCols = sales ? QStringLiteral("spintno, sphh, spmc, ss, sl, amount, deduck, pay")
+    // the sales grouping also keeps each sample's gross profit (in rest, which its views do not
+    // show), so that the sums row is summed from the grouped rows instead of the lines again
+    const QString groupCols = sales ? QStringLiteral("spintno, sphh, spmc, ss, sl, amount, deduck, pay, rest")
                                     : QStringLiteral("spintno, sphh, spmc, ss, sl, amount");
     const QString groupSums =
-        sales ? QStringLiteral("spintno, sphh, spmc, sum(ss), sum(sl), sum(amount), sum(deduck), sum(pay)")
+        sales ? QStringLiteral("spintno, sphh, spmc, sum(ss), sum(sl), sum(amount), sum(deduck), sum(pay), "
+                               "sum(sl * (dj_n - coalesce(dj_w, 0)))")
               : QStringLiteral("spintno, sphh, spmc, sum(ss), sum(sl), sum(amount)");
     useOwnWorkTables(c);
     SummaryResult r;
     c.runTransaction([&] {
         storeReportPeriod(c, period);
         const Where w = sumsWhere(d, period, criteria);
-        fillSums(c, lineTable, cols, sums, w);
-        r.totals = readSummaryTotals(c);
+        if (!sales)
+            fillSums(c, lineTable, cols, sums, w);
         c.exec(QStringLiteral("delete from custtotal"));
-        c.exec(QStringLiteral("insert into custtotal (%1) select %2 from %3 where %4 group by spintno, sphh, spmc")
+        // the rows go in in the order shown, so that their keys keep it and no page sorts again
+        c.exec(QStringLiteral("insert into custtotal (%1) select %2 from %3 where %4 group by spintno, sphh, spmc "
+                              "order by spintno, sphh, spmc")
                    .arg(groupCols, groupSums, lineTable, w.sql),
                w.params);
+        if (sales) {
+            c.exec(QStringLiteral("delete from totallist"));
+            c.exec(QStringLiteral("insert into totallist (%1) select sum(sl), sum(ss), sum(amount), sum(deduck), "
+                                  "sum(pay), sum(rest) from custtotal")
+                       .arg(cols));
+        }
+        r.totals = readSummaryTotals(c);
     });
-    r.lines.sql = QStringLiteral("select * from custtotal order by spintno");
+    r.lines.sql = QStringLiteral("select * from custtotal order by mxkey");
     return r;
 }
 

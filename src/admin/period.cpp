@@ -5,6 +5,7 @@
 #include "admin/rights.h"
 #include "data/dm.h"
 #include "data/errors.h"
+#include "data/schema.h"
 #include "shell/dateformat.h"
 #include "shell/session.h"
 
@@ -46,7 +47,7 @@ const QString kAnnualDataFailed = QStringLiteral("年度数据备份失败,请�
 const QString kStockNoRight = QStringLiteral("该用户无此权限,请用473登录！");
 const QString kStockConfirm = QStringLiteral("确实要更新被选中商品库存量吗?");
 
-// The eight zeroing statements shared by initialisation and year end.
+// The eight zeroing statements of initialisation.
 const char *const kZeroTotals[] = {
     "update product set sl_in_m=0,sl_out_m=0",
     "update product set sl_in_y=0,sl_out_y=0",
@@ -57,6 +58,32 @@ const char *const kZeroTotals[] = {
     "update provider set amount_y=0,pay_y=0,deduck_y=0",
     "update bank set amount_y=0,pay_y=0,deduck_y=0",
 };
+
+// Month end and year end write only the rows whose values change: on a large catalogue most
+// samples were not moved in the month, and rewriting them all is nearly the whole cost.
+// An empty total counts as not yet 0.
+QString notZero(const char *column) {
+    return QStringLiteral("(%1 <> 0 or %1 is null)").arg(QLatin1String(column));
+}
+QString differs(const char *a, const char *b) {
+    return QStringLiteral("(%1 <> %2 or (%1 is null) <> (%2 is null))").arg(QLatin1String(a), QLatin1String(b));
+}
+
+// "update t set c1=0,c2=0 where c1 or c2 is not 0", plus copies (rest=balance) that run first.
+void zeroWhereNeeded(Connection &c, const char *table, std::initializer_list<const char *> zero,
+                     std::initializer_list<std::pair<const char *, const char *>> copy = {}) {
+    QStringList sets, conds;
+    for (const auto &[to, from] : copy) {
+        sets << QStringLiteral("%1=%2").arg(QLatin1String(to), QLatin1String(from));
+        conds << differs(to, from);
+    }
+    for (const char *col : zero) {
+        sets << QLatin1String(col) + QStringLiteral("=0");
+        conds << notZero(col);
+    }
+    c.exec(QStringLiteral("update %1 set %2 where %3")
+               .arg(QLatin1String(table), sets.join(QLatin1Char(',')), conds.join(QStringLiteral(" or "))));
+}
 
 // The period functions write dates as yyyy-mm-dd for the rest of the run.
 void forceDateFormat() {
@@ -166,6 +193,7 @@ const QStringList &documentTables() {
 
 void initialiseSystem(Connection &c, const QDate &today) {
     counterStartFor(today); // an invalid date is refused before anything is written
+    const WholeTableDeletes emptying(c);
     Transaction t(c);
     deleteDocuments(c);
     run(c, "delete from relationjs");
@@ -184,24 +212,23 @@ void initialiseSystem(Connection &c, const QDate &today) {
 void monthEnd(Connection &c, const QDate &today) {
     counterStartFor(today); // an invalid date is refused before anything is written
     Transaction t(c);
-    run(c, "update product set sl_in_m=0,sl_out_m=0");
-    run(c, "update customer set amount=0,pay=0,deduck=0");
-    run(c, "update provider set amount=0,pay=0,deduck=0");
-    run(c, "update bank set amount=0,pay=0,deduck=0");
+    zeroWhereNeeded(c, "product", {"sl_in_m", "sl_out_m"});
+    for (const char *party : {"customer", "provider", "bank"})
+        zeroWhereNeeded(c, party, {"amount", "pay", "deduck"});
     resetCountersKeepingExportOrders(c, today);
     t.commit();
 }
 
 void yearEnd(Connection &c, const QDate &today) {
     counterStartFor(today); // an invalid date is refused before anything is written
+    const WholeTableDeletes emptying(c);
     Transaction t(c);
-    // the closing balances and stock become the new year's opening ones, before the documents go
-    run(c, "update bank set rest=balance");
-    run(c, "update customer set rest=balance");
-    run(c, "update provider set rest=balance");
-    run(c, "update product set rest=sl");
-    for (const char *sql : kZeroTotals)
-        run(c, sql);
+    // the closing balances and stock become the new year's opening ones, and the month and year
+    // totals start again, each row in one update
+    zeroWhereNeeded(c, "product", {"sl_in_m", "sl_out_m", "sl_in_y", "sl_out_y"}, {{"rest", "sl"}});
+    for (const char *party : {"customer", "provider", "bank"})
+        zeroWhereNeeded(c, party, {"amount", "pay", "deduck", "amount_y", "pay_y", "deduck_y"},
+                        {{"rest", "balance"}});
     deleteDocuments(c);
     resetCountersKeepingExportOrders(c, today);
     t.commit();

@@ -472,4 +472,23 @@ void createOldSchema(Connection &c, int version) {
 
 void createVersion1Schema(Connection &c) { createOldSchema(c, 1); }
 
+WholeTableDeletes::WholeTableDeletes(Connection &c) : m_c(c) {
+    if (c.isPostgres())
+        return;
+    const QString before = c.scalar(QStringLiteral("PRAGMA secure_delete")).toString();
+    if (before == QLatin1String("0") || before == QLatin1String("2"))
+        return; // already off or fast
+    c.scalar(QStringLiteral("PRAGMA secure_delete=FAST"));
+    m_before = before;
+}
+
+WholeTableDeletes::~WholeTableDeletes() {
+    if (m_before.isEmpty())
+        return;
+    try {
+        m_c.scalar(QStringLiteral("PRAGMA secure_delete=%1").arg(m_before == QLatin1String("1") ? 1 : 0));
+    } catch (...) {
+    }
+}
+
 } // namespace mx

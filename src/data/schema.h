@@ -34,4 +34,20 @@ int schemaVersion(const Connection &c);
 void createOldSchema(Connection &c, int version);
 void createVersion1Schema(Connection &c);
 
+// While it lives, emptying whole tables does not overwrite each freed page of an SQLite file
+// (some builds do so by default, which writes every page of the emptied tables again, twice
+// through the log); rows are still cleared where a page is written anyway, and compaction drops
+// the freed pages from the file. Nothing on PostgreSQL. The connection's setting comes back after.
+class WholeTableDeletes {
+public:
+    explicit WholeTableDeletes(Connection &c);
+    ~WholeTableDeletes();
+    WholeTableDeletes(const WholeTableDeletes &) = delete;
+    WholeTableDeletes &operator=(const WholeTableDeletes &) = delete;
+
+private:
+    Connection &m_c;
+    QString m_before; // empty: nothing to put back
+};
+
 } // namespace mx

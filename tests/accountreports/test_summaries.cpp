@@ -1,3 +1,4 @@
+#include "accounts/ledgers.h"
 #include "accounts/summaries.h"
 #include "reportfixture.h"
 
@@ -107,6 +108,35 @@ TEST_F(Summaries, GroupingByProduct) {
 
     EXPECT_FALSE(hasSummaryGrouping(DocKind::Receipt));
     EXPECT_THROW(groupSummary(c, DocKind::Receipt, march, {}), Refusal);
+}
+
+// The grouping's sums row equals the refresh's under each filter, gross profit included.
+TEST_F(Summaries, GroupingSumsEqualTheRefreshSums) {
+    const SummaryCriteria cases[] = {{}, {"C01", "", "", ""}, {"", "", "H1", ""}, {"C02", "", "", "美元"}};
+    for (const SummaryCriteria &k : cases) {
+        SCOPED_TRACE((k.partyCode + "/" + k.productCode + "/" + k.currency).toStdString());
+        const SummaryTotals lines = refreshSummary(c, DocKind::Sales, march, k).totals;
+        const SummaryTotals grouped = groupSummary(c, DocKind::Sales, march, k).totals;
+        EXPECT_DOUBLE_EQ(grouped.hjss, lines.hjss);
+        EXPECT_DOUBLE_EQ(grouped.hjsl, lines.hjsl);
+        EXPECT_DOUBLE_EQ(grouped.amount, lines.amount);
+        EXPECT_DOUBLE_EQ(grouped.deduck, lines.deduck);
+        EXPECT_DOUBLE_EQ(grouped.pay, lines.pay);
+        EXPECT_DOUBLE_EQ(grouped.rest, lines.rest);
+        EXPECT_DOUBLE_EQ(readSummaryTotals(c).rest, lines.rest);
+    }
+}
+
+// A ledger or journal run after a grouping empties only its own work rows: the grouped rows stay
+// as they were until the next grouping replaces them.
+TEST_F(Summaries, OtherReportsLeaveTheGroupedRows) {
+    const auto grouped = rows(groupSummary(c, DocKind::Sales, march, {}).lines);
+    ASSERT_EQ(grouped.size(), 3);
+    refreshLedger(c, PartySide::Customer, march, {"C01", ""});
+    EXPECT_EQ(rows({"select * from custtotal order by mxkey", {}}), grouped);
+    EXPECT_EQ(column(rows({"select * from custtotal order by mxkey", {}}), "sphh"), QStringList({"H1", "H2", "H3"}));
+    const auto again = rows(groupSummary(c, DocKind::Sales, march, {"", "", "H1", ""}).lines);
+    EXPECT_EQ(column(again, "sphh"), QStringList({"H1"}));
 }
 
 TEST_F(Summaries, GrossProfitWithoutPurchasePrice) {

@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSqlQuery>
 #include <gtest/gtest.h>
 
 using namespace mx;
@@ -491,5 +492,128 @@ TEST(AnnualBackup, RefusalsCopyNothing) {
         EXPECT_FALSE(runAnnualBackup(c, k.op, s.prompts(), QDate(2010, 2, 15), home.folder(), home.folder()).ok());
         EXPECT_EQ(s.log.last(), QString::fromUtf8(k.last));
         EXPECT_FALSE(QDir(home.folder() + QStringLiteral("/2009")).exists());
+    }
+}
+
+namespace {
+
+// Records the key of every row an UPDATE writes to the table, on either engine.
+void recordWrites(Connection &c, const QString &table) {
+    c.exec("create table if not exists touched (tbl varchar(20), intno varchar(20))");
+    if (c.isPostgres()) {
+        c.exec("create function touched_" + table + "() returns trigger as $$ begin insert into touched values ('" +
+               table + "', new.intno); return new; end $$ language plpgsql");
+        c.exec("create trigger touch_" + table + " after update on " + table + " for each row execute function touched_" +
+               table + "()");
+    } else {
+        c.exec("create trigger touch_" + table + " after update on " + table + " begin insert into touched values ('" +
+               table + "', new.intno); end");
+    }
+}
+
+QStringList written(Connection &c, const QString &table) {
+    QStringList keys;
+    QSqlQuery q = c.exec("select intno from touched where tbl = '" + table + "' order by intno");
+    while (q.next())
+        keys << q.value(0).toString();
+    return keys;
+}
+
+} // namespace
+
+// Month end and year end give the same rows as clearing every row would, and write only the rows
+// whose totals (or, at year end, opening values) are not already what they become.
+TEST(PeriodWork, ClearsOnlyRowsNotAlreadyCleared) {
+    struct Row {
+        const char *intno;
+        double sl, rest, inM, outM, inY, outY;
+    };
+    const Row rows[] = {
+        {"0000000011", 5, 5, 0, 0, 0, 0},  // nothing to do at either
+        {"0000000012", 5, 5, 2, 0, 0, 0},  // month total in
+        {"0000000013", 5, 5, 0, -1, 0, 0}, // month total out
+        {"0000000014", 5, 5, 0, 0, 3, 0},  // year total in only
+        {"0000000015", 7, 5, 0, 0, 0, 0},  // stock moved, totals already 0
+        {"0000000016", 0, 0, 0, 0, 0, 4},  // year total out only
+    };
+    struct Case {
+        Fn fn;
+        QStringList productsWritten;
+        QStringList partiesWritten; // of the customers below
+    };
+    const Case cases[] = {
+        {Fn::Month, {"0000000012", "0000000013"}, {"000012"}},
+        {Fn::Year,
+         {"0000000012", "0000000013", "0000000014", "0000000015", "0000000016"},
+         {"000012", "000013", "000014"}},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(fnName(k.fn));
+        TestHome home;
+        Connection &c = home.dm().ADOCon;
+        for (const Row &r : rows)
+            insertRow(c, "product",
+                      {{"intno", QString::fromLatin1(r.intno)}, {"sphh", QString::fromLatin1(r.intno)},
+                       {"sl", r.sl}, {"rest", r.rest}, {"sl_in_m", r.inM}, {"sl_out_m", r.outM},
+                       {"sl_in_y", r.inY}, {"sl_out_y", r.outY}});
+        // customers: settled; month totals; year totals only; balance moved since the opening
+        const struct {
+            const char *intno;
+            double balance, rest, amount, amountY;
+        } parties[] = {{"000011", 9, 9, 0, 0}, {"000012", 9, 9, 4, 0}, {"000013", 9, 9, 0, 6}, {"000014", 9, 1, 0, 0}};
+        for (const auto &p : parties)
+            insertRow(c, "customer",
+                      {{"intno", QString::fromLatin1(p.intno)}, {"balance", p.balance}, {"rest", p.rest},
+                       {"amount", p.amount}, {"pay", 0.0}, {"deduck", 0.0}, {"amount_y", p.amountY},
+                       {"pay_y", 0.0}, {"deduck_y", 0.0}});
+        recordWrites(c, "product");
+        recordWrites(c, "customer");
+        runBare(k.fn, c, kJan2010);
+
+        EXPECT_EQ(written(c, "product"), k.productsWritten);
+        EXPECT_EQ(written(c, "customer"), k.partiesWritten);
+        const bool year = k.fn == Fn::Year;
+        for (const Row &r : rows) {
+            SCOPED_TRACE(r.intno);
+            QSqlQuery q = c.exec("select sl, rest, sl_in_m, sl_out_m, sl_in_y, sl_out_y from product where intno = :p1",
+                                 {{"p1", QString::fromLatin1(r.intno)}});
+            ASSERT_TRUE(q.next());
+            EXPECT_EQ(q.value(0).toDouble(), r.sl);
+            EXPECT_EQ(q.value(1).toDouble(), year ? r.sl : r.rest);
+            EXPECT_EQ(q.value(2).toDouble(), 0);
+            EXPECT_EQ(q.value(3).toDouble(), 0);
+            EXPECT_EQ(q.value(4).toDouble(), year ? 0 : r.inY);
+            EXPECT_EQ(q.value(5).toDouble(), year ? 0 : r.outY);
+        }
+        for (const auto &p : parties) {
+            SCOPED_TRACE(p.intno);
+            QSqlQuery q = c.exec("select rest, amount, amount_y from customer where intno = :p1",
+                                 {{"p1", QString::fromLatin1(p.intno)}});
+            ASSERT_TRUE(q.next());
+            EXPECT_EQ(q.value(0).toDouble(), year ? p.balance : p.rest);
+            EXPECT_EQ(q.value(1).toDouble(), 0);
+            EXPECT_EQ(q.value(2).toDouble(), year ? 0 : p.amountY);
+        }
+    }
+}
+
+// Emptying the document tables leaves the connection's overwriting of deleted rows as it found it.
+TEST(PeriodWork, DeletedRowsSettingComesBack) {
+    TestHome home;
+    Connection &c = home.dm().ADOCon;
+    if (c.isPostgres())
+        GTEST_SKIP() << "an SQLite setting";
+    fillPeriodFixture(c);
+    const std::pair<const char *, const char *> settings[] = {{"1", "1"}, {"0", "0"}, {"fast", "2"}, {"1", "1"}};
+    for (const auto &[setting, reads] : settings) {
+        for (Fn f : {Fn::Year, Fn::Init}) {
+            SCOPED_TRACE(std::string(fnName(f)) + " from " + setting);
+            c.scalar(QStringLiteral("PRAGMA secure_delete=%1").arg(QLatin1String(setting)));
+            ASSERT_EQ(text(c, "PRAGMA secure_delete"), QLatin1String(reads));
+            runBare(f, c, kJan2010);
+            EXPECT_EQ(text(c, "PRAGMA secure_delete"), QLatin1String(reads));
+            for (const QString &t : documentTables())
+                EXPECT_EQ(num(c, "select count(*) from " + t), 0) << t.toStdString();
+        }
     }
 }
