@@ -5,6 +5,7 @@
 //   where          the centres of the list's 新开单 button, of the editor's grid cells on the last
 //                  line (货号, 箱数), and a point of the list outside the editor
 //   lines          the editor's document: the stored cartons of each line
+//   cartonsize N   gives the editor's last line N pieces a carton (leaving 箱数 keeps cartons only then)
 //   closeall       closes the editor (退回) and the list
 //   shot FILE      saves a picture of the whole screen
 //   quit           ends the program
@@ -149,6 +150,18 @@ int main(int argc, char **argv) {
                                    .arg(q.value(2).toDouble());
                 }
             answer(out);
+        } else if (verb == QLatin1String("cartonsize")) {
+            if (auto *list = findWindow<DomesticListWindow>())
+                if (auto *e = list->findChild<DomesticEditor *>()) {
+                    Dataset *lines = e->lines();
+                    const QString key =
+                        lines->value(lines->recordCount() - 1, lines->fieldIndex(QStringLiteral("intno"))).toString();
+                    dm.ADOCon.exec(QStringLiteral("update %1 set sl_s = :n where intno = :k")
+                                       .arg(docKind(e->kind()).lineTable),
+                                   {{QStringLiteral("n"), cmd.value(1).toDouble()}, {QStringLiteral("k"), key}});
+                    lines->refresh();
+                }
+            answer(QStringLiteral("ok\n"));
         } else if (verb == QLatin1String("closeall")) {
             if (auto *list = findWindow<DomesticListWindow>()) {
                 if (auto *e = list->findChild<DomesticEditor *>(); e && e->isVisible())

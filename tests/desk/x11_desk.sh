@@ -92,6 +92,8 @@ read -r nx ny <<<"$(value "$where" newdoc)"
 xdotool mousemove "$nx" "$ny" click 1
 EDITOR=$(wait_window "进货明细单") || { echo "x11_desk: the purchase editor did not show"; cat "$WORK/driver.log"; exit 1; }
 sleep 0.5
+# a line of 12 a carton: leaving 箱数 keeps the cartons only on a line with pieces a carton
+ask cartonsize 12 >/dev/null
 where=$(ask where)
 read -r cx cy <<<"$(value "$where" cell1)"
 # 货号, Tab, 品名, Tab, 5 in 箱数, Enter
