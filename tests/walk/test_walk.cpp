@@ -182,10 +182,12 @@ struct State {
 };
 State g;
 
-void finding(const QString &window, const QString &kind, const QString &what) {
+// One line per finding; `same` tells findings apart where the text varies (a price shown in
+// another row of the same column is the same finding).
+void finding(const QString &window, const QString &kind, const QString &what, const QString &same = {}) {
     QString w = what;
     w.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    const QString id = window + QLatin1Char('|') + kind + QLatin1Char('|') + w;
+    const QString id = window + QLatin1Char('|') + kind + QLatin1Char('|') + (same.isEmpty() ? w : same);
     if (g.seen.contains(id))
         return;
     g.seen.insert(id);
@@ -352,7 +354,7 @@ void checkPrices(QWidget *w) {
         t.remove(QLatin1Char(','));
         for (const QString &p : g.priceTexts)
             if (t.contains(p)) {
-                finding(win, QStringLiteral("price-shown"), QStringLiteral("price %1 in %2").arg(p, where));
+                finding(win, QStringLiteral("price-shown"), QStringLiteral("price %1 in %2").arg(p, where), where);
                 break;
             }
     }
@@ -614,7 +616,7 @@ void exec(Connection &c, const QString &sql, const QVariantMap &p = {}) { c.exec
 void seedOffice(Tfrdm &dm) {
     Connection &c = dm.ADOCon;
     // the layouts the program brings into its folder at start
-    installFactoryLayouts();
+    installFactoryLayouts(QStringLiteral(MARVIX_FACTORY_LAYOUTS));
     bench::Scale s = bench::Scale::small();
     s.samples = 20;
     s.providers = 3;
@@ -1286,7 +1288,8 @@ class Walk : public QObject {
                      static_cast<int>(g.findings.size()));
         std::fflush(stdout);
         g.key.clear();
-        QVERIFY2(g.findings.isEmpty(), qPrintable(QLatin1Char('\n') + g.findings.join(QLatin1Char('\n'))));
+        // the findings are the WALK-FINDING lines above, in full: a failure message is cut short
+        QVERIFY2(g.findings.isEmpty(), qPrintable(QStringLiteral("%1 findings").arg(g.findings.size())));
     }
 
 private slots:
