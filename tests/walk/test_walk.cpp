@@ -1,0 +1,1350 @@
+// The walk: every menu key of the main window, and in each window it opens every control a person
+// reaches (tool buttons, menu and pop-up items, first and last tree node and grid row, their double
+// clicks, the grid keys, a value typed into each editable cell, a double click on each field),
+// each question answered 否 once and 是 once, the windows those open walked in turn (a depth of
+// two), everything closed through the close box. It runs as three operators, one test function
+// each: the administrator (admin), one with every right but amounts (noAmounts) and one with view
+// rights only (viewOnly). Run one operator and key with `test_walk viewOnly:M23`.
+//
+// Every finding is printed at once as one line:
+//   WALK-FINDING <engine> <operator> <key> <window> | <action> | <kind>: <what>
+// and each key's row fails with its list.
+//
+// What it does not do, and why (the table of exemptions):
+// | what                                   | why                                                      |
+// |----------------------------------------|----------------------------------------------------------|
+// | menu key M19 退出系统                  | ends the run (and asks for the exit backup)              |
+// | menu key M95 计算器                    | starts an external program                               |
+// | file dialogs                           | refused (cancelled): they would wait for a person        |
+// | print preview / printer dialogs        | answered, not walked: 打印 reaches a real printer        |
+// | URLs (help, mail, home page)           | caught by a sink instead of another program              |
+// | dangerous controls (kDangers below)    | every question answered 否, never 是                     |
+// | tables apperror, dateconfig, totallist, | written by every operator who only looks: the error log, |
+// |   totallist1, custtotal, custtotal1    |   the summaries' last range, the summaries' work rows    |
+// | columns product.szbj, .amount, .balance| the selection mark and the stock value and difference    |
+// |                                        |   that the stock windows compute over all samples        |
+#include "generator.h"
+
+#include "accounts/ui/register.h"
+#include "admin/period.h"
+#include "admin/rights.h"
+#include "admin/ui/admindialogs.h"
+#include "admin/ui/register.h"
+#include "catalogue/cataloguelist.h"
+#include "catalogue/ui/register.h"
+#include "data/connection.h"
+#include "data/dm.h"
+#include "data/errors.h"
+#include "data/password.h"
+#include "data/schemadef.h"
+#include "domestic/reversal.h"
+#include "domestic/ui/register.h"
+#include "export/ui/register.h"
+#include "partners/ui/register.h"
+#include "report/reportfiles.h"
+#include "shell/mainmenu.h"
+#include "shell/session.h"
+#include "shell/ui/application.h"
+#include "shell/ui/commands.h"
+#include "shell/ui/main.h"
+#include "shell/ui/password.h"
+#include "shell/ui/prompts.h"
+#include "support/testhome.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QCryptographicHash>
+#include <QDesktopServices>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QImage>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTableView>
+#include <QTextEdit>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeView>
+#include <QTreeWidget>
+#include <QUrl>
+#include <QtTest>
+
+using namespace mx;
+
+namespace {
+
+QString S(const char *s) { return QString::fromUtf8(s); }
+
+// ---- the tables the walk keeps
+
+const QStringList kSkippedKeys = {QStringLiteral("M19"), QStringLiteral("M95")};
+
+const QStringList kExemptTables = {QStringLiteral("apperror"),   QStringLiteral("dateconfig"),
+                                   QStringLiteral("totallist"),  QStringLiteral("totallist1"),
+                                   QStringLiteral("custtotal"),  QStringLiteral("custtotal1")};
+const QStringList kExemptColumns = {QStringLiteral("product.szbj"), QStringLiteral("product.amount"),
+                                    QStringLiteral("product.balance")};
+
+// Price columns: an operator without the amounts right changes none of them in a row that was
+// already there.
+const QStringList kPriceColumns = {QStringLiteral("dj"),   QStringLiteral("dj_j"), QStringLiteral("dj_w"),
+                                   QStringLiteral("dj_t"), QStringLiteral("dj_r"), QStringLiteral("dj_n"),
+                                   QStringLiteral("djbl")};
+// Column captions an operator without the amounts right never sees in a grid.
+const QStringList kPriceCaptions = {S("厂价"), S("出厂价"), S("单价"), S("销售价"), S("金额")};
+
+// Controls whose questions are answered 否 only (window "*": any window), with the reason.
+struct Danger {
+    QString window; // objectName or class of the window
+    QString text;   // part of the control's text or label
+    QString reason;
+};
+const QList<Danger> &dangers() {
+    static const QList<Danger> d = {
+        {QStringLiteral("*"), S("删除"), S("deletes rows the rest of the walk needs")},
+        {QStringLiteral("*"), S("作废"), S("voids a document")},
+        {QStringLiteral("*"), S("恢复"), S("restores a backup over the database")},
+        {QStringLiteral("*"), S("整理"), S("compacts the database")},
+        {QStringLiteral("*"), S("压缩"), S("compacts the database")},
+        {QStringLiteral("*"), S("年结"), S("year end closes the year")},
+        {QStringLiteral("*"), S("年度数据处理"), S("year end closes the year")},
+        {QStringLiteral("*"), S("初始化"), S("empties the database")},
+        {QStringLiteral("*"), S("退出"), S("ends the run")},
+        {QStringLiteral("*"), S("清空"), S("empties a table")},
+    };
+    return d;
+}
+
+// Windows that another window must open view-only: the editable controls it must not offer.
+struct ViewOnlyOpening {
+    QString opener; // class of the window the double click is in
+    QString opened; // class of the window it opens
+    QStringList editTexts;
+};
+const QList<ViewOnlyOpening> &viewOnlyOpenings() {
+    static const QList<ViewOnlyOpening> v = {
+        {QStringLiteral("mx::Tfrkcspimage"), QStringLiteral("mx::Tfrkcspdetail"), {S("保存"), S("添加"), S("新增")}},
+    };
+    return v;
+}
+
+// Time for one menu key and everything it opens, and for one window opened from it.
+constexpr qint64 kKeyBudgetMs = 6000;
+constexpr qint64 kInnerBudgetMs = 1500;
+// Columns typed into per grid.
+constexpr int kEditColumns = 6;
+
+enum class Who { Admin, NoAmounts, ViewOnly };
+const QString kFullNo = QStringLiteral("801");
+const QString kViewNo = QStringLiteral("802");
+
+QString whoName(Who w) {
+    return w == Who::Admin ? QStringLiteral("admin") : (w == Who::NoAmounts ? QStringLiteral("noAmounts")
+                                                                             : QStringLiteral("viewOnly"));
+}
+QString engineName() { return test::testEngineIsPostgres() ? QStringLiteral("postgres") : QStringLiteral("sqlite"); }
+
+// ---- what the walk met
+
+struct State {
+    Who who = Who::Admin;
+    QString key;
+    QString window;  // the window being walked
+    QString current; // the action being done
+    bool dangerous = false;
+    bool answerYes = false;
+    int questions = 0;
+    int depth = 0;
+    int windows = 0;
+    int actions = 0;
+    QStringList findings;
+    QSet<QString> seen; // window|kind|what, one line each
+    QStringList priceTexts; // the samples' prices as they would show
+    QStringList urls, fileDialogs;
+    QString password;
+};
+State g;
+
+// One line per finding; `same` tells findings apart where the text varies (a price shown in
+// another row of the same column is the same finding).
+void finding(const QString &window, const QString &kind, const QString &what, const QString &same = {}) {
+    QString w = what;
+    w.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    const QString id = window + QLatin1Char('|') + kind + QLatin1Char('|') + (same.isEmpty() ? w : same);
+    if (g.seen.contains(id))
+        return;
+    g.seen.insert(id);
+    const QString line = QStringLiteral("WALK-FINDING %1 %2 %3 %4 | %5 | %6: %7")
+                             .arg(engineName(), whoName(g.who), g.key, window, g.current, kind, w);
+    g.findings << line;
+    std::fprintf(stdout, "%s\n", qPrintable(line));
+    std::fflush(stdout);
+}
+
+// English in what the operator reads: an engine's or a library's text that reached him.
+bool looksEnglish(const QString &t) {
+    static const QRegularExpression words(QStringLiteral("[A-Za-z]{2,}[ ,:]+[A-Za-z]{2,}[ ,:]+[A-Za-z]{2,}"));
+    static const QRegularExpression terms(
+        QStringLiteral("\\b(error|syntax|failed|unable|invalid|no such|constraint|violat|exception|driver|"
+                       "parameter|QSQL|SQLITE|relation|column)\\b"),
+        QRegularExpression::CaseInsensitiveOption);
+    return words.match(t).hasMatch() || terms.match(t).hasMatch();
+}
+
+void heard(const QString &text) {
+    if (looksEnglish(text))
+        finding(g.window, QStringLiteral("english"), text);
+}
+
+struct WalkPrompts : Prompts {
+    void message(QWidget *, Kind, const QString &, const QString &text) override { heard(text); }
+    bool question(QWidget *, const QString &, const QString &text) override { return answer(text); }
+    bool confirm(QWidget *, const QString &, const QString &text) override { return answer(text); }
+    static bool answer(const QString &text) {
+        heard(text);
+        ++g.questions;
+        return g.answerYes && !g.dangerous;
+    }
+};
+struct WalkBoxes : AdminDialogs {
+    void message(QWidget *, const QString &text) override { heard(text); }
+    bool okCancel(QWidget *, const QString &text, const QString &) override { return WalkPrompts::answer(text); }
+    QString openPicture(QWidget *) override {
+        g.fileDialogs << g.current;
+        return {};
+    }
+    QString chooseFolder(QWidget *, const QString &, const QString &) override {
+        g.fileDialogs << g.current;
+        return {};
+    }
+};
+
+void recordError(const std::exception &e, const QString &sender) {
+    if (const auto *r = dynamic_cast<const Refusal *>(&e)) {
+        heard(r->message());
+        return;
+    }
+    const auto *mx = dynamic_cast<const Exception *>(&e);
+    const QString text = mx ? mx->message() : QString::fromUtf8(e.what());
+    finding(g.window, dynamic_cast<const DatabaseError *>(&e) ? QStringLiteral("sql-error") : QStringLiteral("error"),
+            (sender.isEmpty() ? QString() : sender + QStringLiteral(": ")) + text);
+}
+
+class UrlSink : public QObject {
+    Q_OBJECT
+public slots:
+    void open(const QUrl &u) { g.urls << g.current + QStringLiteral(" -> ") + u.toString(); }
+};
+
+QtMessageHandler g_previousHandler = nullptr;
+void messageHandler(QtMsgType t, const QMessageLogContext &ctx, const QString &m) {
+    if (m.startsWith(QLatin1String("This plugin does not support")))
+        return;
+    static const QRegularExpression bad(
+        QStringLiteral("index|model|QSql|invalid|not positioned|QAbstractItem|QTreeWidget|QTableView|QHeaderView"),
+        QRegularExpression::CaseInsensitiveOption);
+    if ((t == QtWarningMsg || t == QtCriticalMsg || t == QtFatalMsg) && bad.match(m).hasMatch() && !g.key.isEmpty())
+        finding(g.window, QStringLiteral("qt-warning"), m);
+    g_previousHandler(t, ctx, m);
+}
+
+// ---- helpers
+
+// MARVIX_WALK_VERBOSE=1 prints every window opened and every action done.
+bool verbose() {
+    static const bool v = qEnvironmentVariableIntValue("MARVIX_WALK_VERBOSE") != 0;
+    return v;
+}
+
+QString nameOf(QObject *o) {
+    if (!o)
+        return QStringLiteral("?");
+    return o->objectName().isEmpty() ? QString::fromLatin1(o->metaObject()->className()) : o->objectName();
+}
+
+void settle(int ms = 5) {
+    QElapsedTimer t;
+    t.start();
+    do {
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    } while (t.elapsed() < ms);
+}
+
+QSet<QWidget *> openWindows(QWidget *main) {
+    QSet<QWidget *> out;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w != main && w->isVisible() && !qobject_cast<QMenu *>(w))
+            out.insert(w);
+    return out;
+}
+
+bool isDanger(QWidget *window, const QString &text) {
+    for (const Danger &d : dangers())
+        if ((d.window == QLatin1String("*") || d.window == nameOf(window)) && text.contains(d.text))
+            return true;
+    return false;
+}
+
+// ---- what a window shows
+
+QList<QPair<QString, QString>> shownTexts(QWidget *w) {
+    QList<QPair<QString, QString>> out;
+    for (QLineEdit *e : w->findChildren<QLineEdit *>())
+        if (e->isVisible() && e->echoMode() == QLineEdit::Normal)
+            out << qMakePair(nameOf(e), e->text());
+    for (QLabel *l : w->findChildren<QLabel *>())
+        if (l->isVisible())
+            out << qMakePair(nameOf(l), l->text());
+    for (QTextEdit *e : w->findChildren<QTextEdit *>())
+        if (e->isVisible())
+            out << qMakePair(nameOf(e), e->toPlainText());
+    for (QAbstractItemView *v : w->findChildren<QAbstractItemView *>()) {
+        if (!v->isVisible() || !v->model() || qobject_cast<QHeaderView *>(v))
+            continue;
+        QAbstractItemModel *m = v->model();
+        auto *tv = qobject_cast<QTableView *>(v);
+        const int rows = std::min(m->rowCount(), 60);
+        for (int r = 0; r < rows; ++r)
+            for (int col = 0; col < std::min(m->columnCount(), 60); ++col)
+                if (!tv || !tv->isColumnHidden(col))
+                    out << qMakePair(QStringLiteral("%1 column \"%2\"")
+                                         .arg(nameOf(v), m->headerData(col, Qt::Horizontal).toString()),
+                                     m->index(r, col).data(Qt::DisplayRole).toString());
+    }
+    return out;
+}
+
+// What an operator without the amounts right must not see in window w.
+void checkPrices(QWidget *w) {
+    if (g.who == Who::Admin || !w)
+        return;
+    const QString win = nameOf(w);
+    for (QTableView *v : w->findChildren<QTableView *>()) {
+        if (!v->isVisible() || !v->model())
+            continue;
+        for (int col = 0; col < v->model()->columnCount(); ++col) {
+            if (v->isColumnHidden(col) || v->horizontalHeader()->isSectionHidden(col))
+                continue;
+            const QString caption = v->model()->headerData(col, Qt::Horizontal).toString().trimmed();
+            for (const QString &p : kPriceCaptions)
+                if (caption == p || caption.startsWith(p)) {
+                    finding(win, QStringLiteral("price-column"), QStringLiteral("%1 shows column \"%2\"").arg(nameOf(v), caption));
+                    break;
+                }
+        }
+    }
+    for (auto [where, t] : shownTexts(w)) {
+        t.remove(QLatin1Char(','));
+        for (const QString &p : g.priceTexts)
+            if (t.contains(p)) {
+                finding(win, QStringLiteral("price-shown"), QStringLiteral("price %1 in %2").arg(p, where), where);
+                break;
+            }
+    }
+}
+
+void checkViewOnlyOpening(QWidget *opener, QWidget *opened) {
+    if (!opener || !opened)
+        return;
+    for (const ViewOnlyOpening &v : viewOnlyOpenings()) {
+        if (QString::fromLatin1(opener->metaObject()->className()) != v.opener ||
+            QString::fromLatin1(opened->metaObject()->className()) != v.opened)
+            continue;
+        QStringList editable;
+        for (QAbstractButton *b : opened->findChildren<QAbstractButton *>())
+            if (b->isVisible() && b->isEnabled())
+                for (const QString &t : v.editTexts)
+                    if (b->text().contains(t))
+                        editable << b->text();
+        editable.removeDuplicates();
+        if (!editable.isEmpty())
+            finding(nameOf(opened), QStringLiteral("editable"),
+                    QStringLiteral("opened from %1 offers %2").arg(nameOf(opener), editable.join(QLatin1Char(','))));
+    }
+}
+
+// ---- modal boxes and pop-up menus
+
+void clickLater(QAbstractButton *b) {
+    QPointer<QAbstractButton> p(b);
+    QTimer::singleShot(0, b, [p] {
+        if (p)
+            p->click();
+    });
+}
+
+QAbstractButton *roleButton(QWidget *dlg, bool yes) {
+    if (auto *mb = qobject_cast<QMessageBox *>(dlg)) {
+        const QList<QMessageBox::ButtonRole> roles = yes ? QList{QMessageBox::YesRole, QMessageBox::AcceptRole}
+                                                         : QList{QMessageBox::NoRole, QMessageBox::RejectRole};
+        for (auto role : roles)
+            for (QAbstractButton *b : mb->buttons())
+                if (mb->buttonRole(b) == role)
+                    return b;
+        return mb->buttons().size() == 1 ? mb->buttons().value(0) : nullptr;
+    }
+    for (QDialogButtonBox *box : dlg->findChildren<QDialogButtonBox *>())
+        for (QAbstractButton *b : box->buttons())
+            if (box->buttonRole(b) == QDialogButtonBox::AcceptRole || box->buttonRole(b) == QDialogButtonBox::YesRole)
+                return b;
+    for (QPushButton *b : dlg->findChildren<QPushButton *>())
+        if (b->isVisible() && b->isEnabled() &&
+            (b->isDefault() || b->objectName().contains(QStringLiteral("Ok"), Qt::CaseInsensitive) ||
+             b->text().contains(S("确定")) || b->text().contains(S("是"))))
+            return b;
+    return nullptr;
+}
+
+std::function<void(QWidget *)> g_walkModal;
+
+// Windows opened, looked at and closed, but not walked (class name parts, with the reason).
+const QList<QPair<QByteArray, QString>> &notWalked() {
+    static const QList<QPair<QByteArray, QString>> n = {
+        {"ReportPreview", S("the print preview: 打印 reaches a real printer, 导出 a file dialog")},
+        {"Print", S("printer dialogs")},
+        {"ReportDesigner", S("the report designer edits layout files and opens file dialogs; it has tests of its own")},
+        {"TFrm_ErrorMessage", S("the error window: its 关闭系统 ends the run")},
+    };
+    return n;
+}
+bool isWalked(QWidget *w) {
+    const QByteArray cls = w->metaObject()->className();
+    for (const auto &[part, reason] : notWalked())
+        if (cls.contains(part))
+            return false;
+    return true;
+}
+
+bool walksModal(QWidget *m) {
+    return qobject_cast<QDialog *>(m) && !qobject_cast<QMessageBox *>(m) && !qobject_cast<QInputDialog *>(m) &&
+           !qobject_cast<QFileDialog *>(m) && !m->objectName().startsWith(QLatin1String("InputQuery")) && isWalked(m);
+}
+
+void answerModal() {
+    QWidget *m = QApplication::activeModalWidget();
+    if (!m || !m->isVisible() || qobject_cast<QMenu *>(m) || m->property("walkWalking").toBool())
+        return;
+    if (g_walkModal && walksModal(m) && !m->property("walkWalked").toBool()) {
+        m->setProperty("walkWalked", true);
+        m->setProperty("walkWalking", true);
+        QPointer<QWidget> p(m);
+        QTimer::singleShot(0, m, [p] {
+            g_walkModal(p);
+            if (p) {
+                p->setProperty("walkWalking", false);
+                p->setProperty("walkTicks", 0);
+            }
+        });
+        return;
+    }
+    const int tick = m->property("walkTicks").toInt();
+    m->setProperty("walkTicks", tick + 1);
+    if (tick % 10 != 0)
+        return;
+    const int attempt = tick / 10;
+    if (auto *fd = qobject_cast<QFileDialog *>(m)) {
+        g.fileDialogs << g.current;
+        QTimer::singleShot(0, fd, &QDialog::reject);
+        return;
+    }
+    if (auto *mb = qobject_cast<QMessageBox *>(m)) {
+        if (attempt == 0) {
+            heard(mb->text());
+            if (mb->buttons().size() > 1)
+                ++g.questions;
+        }
+        QAbstractButton *b = roleButton(mb, g.answerYes && !g.dangerous);
+        if (b && attempt < 2)
+            clickLater(b);
+        else
+            QTimer::singleShot(0, mb, &QWidget::close);
+        return;
+    }
+    if (attempt == 0) {
+        if (walksModal(m) || qobject_cast<QDialog *>(m))
+            checkPrices(m);
+        const bool input = qobject_cast<QInputDialog *>(m) != nullptr;
+        for (QLineEdit *e : m->findChildren<QLineEdit *>())
+            if (e->isVisible() && !e->isReadOnly() && (e->echoMode() != QLineEdit::Normal || (input && e->text().isEmpty())))
+                e->setText(g.password);
+        if (QAbstractButton *b = roleButton(m, true)) {
+            clickLater(b);
+            return;
+        }
+    }
+    // a window that keeps refusing to go is ended without its own say
+    QPointer<QWidget> p(m);
+    auto *d = qobject_cast<QDialog *>(m);
+    if (d && attempt <= 1)
+        QTimer::singleShot(0, d, &QDialog::reject);
+    else if (attempt <= 2)
+        QTimer::singleShot(0, m, &QWidget::close);
+    else if (d && attempt <= 3)
+        QTimer::singleShot(0, d, [d] { d->done(QDialog::Rejected); });
+    else
+        QTimer::singleShot(0, m, [p] {
+            if (p)
+                p->hide();
+        });
+}
+
+int g_popupPick = -1;
+int g_popupCount = -1;
+
+void answerPopup() {
+    auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    if (!menu)
+        return;
+    QPointer<QMenu> keep(menu);
+    QList<QAction *> items;
+    for (QAction *a : menu->actions())
+        if (!a->isSeparator() && !a->menu() && a->isVisible())
+            items << a;
+    g_popupCount = static_cast<int>(items.size());
+    const int pick = g_popupPick;
+    g_popupPick = -1;
+    menu->hide();
+    if (pick >= 0 && pick < items.size() && items[pick]->isEnabled()) {
+        QPointer<QAction> a(items[pick]);
+        g.current += QStringLiteral(" [") + a->text() + QStringLiteral("]");
+        g.dangerous = g.dangerous || isDanger(nullptr, a->text());
+        a->trigger();
+    }
+    if (keep)
+        keep->close();
+}
+
+// ---- the database
+
+QMap<QString, QStringList> contents(Connection &c) {
+    QMap<QString, QStringList> out;
+    for (const TableDef &t : schemaTables()) {
+        const QString name = QString::fromLatin1(t.name);
+        if (kExemptTables.contains(name))
+            continue;
+        QSqlQuery q = c.exec(QStringLiteral("select * from ") + name);
+        QStringList columns;
+        QList<int> kept;
+        for (int i = 0; i < q.record().count(); ++i)
+            if (!kExemptColumns.contains(name + QLatin1Char('.') + q.record().fieldName(i).toLower())) {
+                kept << i;
+                columns << q.record().fieldName(i).toLower();
+            }
+        QStringList rows;
+        while (q.next()) {
+            QStringList f;
+            for (int i : kept) {
+                const QVariant v = q.value(i);
+                f << (v.isNull() ? QStringLiteral("<null>")
+                                 : (v.typeId() == QMetaType::QByteArray
+                                        ? QString::fromLatin1(
+                                              QCryptographicHash::hash(v.toByteArray(), QCryptographicHash::Md5).toHex())
+                                        : v.toString()));
+            }
+            rows << f.join(QChar(0x1f));
+        }
+        rows.sort();
+        rows.prepend(columns.join(QChar(0x1f)));
+        out.insert(name, rows);
+    }
+    return out;
+}
+
+// What changed, as the rights of the operator see it: the view-only operator changes nothing, the
+// one without amounts no price of a row that was there.
+QStringList forbiddenChanges(const QMap<QString, QStringList> &before, const QMap<QString, QStringList> &after) {
+    QStringList out;
+    const QChar sep(0x1f);
+    for (auto it = before.cbegin(); it != before.cend(); ++it) {
+        const QStringList now = after.value(it.key());
+        if (now == it.value())
+            continue;
+        const QStringList columns = it.value().value(0).split(sep);
+        QMap<QString, QStringList> was, is;
+        for (int i = 1; i < it.value().size(); ++i)
+            was.insert(it.value()[i].section(sep, 0, 0), it.value()[i].split(sep));
+        for (int i = 1; i < now.size(); ++i)
+            is.insert(now[i].section(sep, 0, 0), now[i].split(sep));
+        QStringList what;
+        for (auto w = was.cbegin(); w != was.cend(); ++w) {
+            if (!is.contains(w.key())) {
+                if (g.who == Who::ViewOnly)
+                    what << QStringLiteral("deleted %1").arg(w.key());
+                continue;
+            }
+            const QStringList n = is.value(w.key());
+            QStringList cols;
+            for (int i = 0; i < std::min(n.size(), w.value().size()); ++i)
+                if (n[i] != w.value()[i] && (g.who == Who::ViewOnly || kPriceColumns.contains(columns.value(i))))
+                    cols << QStringLiteral("%1 %2->%3").arg(columns.value(i), w.value()[i].left(20), n[i].left(20));
+            if (!cols.isEmpty())
+                what << QStringLiteral("changed %1: %2").arg(w.key(), cols.join(QStringLiteral(", ")));
+        }
+        if (g.who == Who::ViewOnly)
+            for (auto n = is.cbegin(); n != is.cend(); ++n)
+                if (!was.contains(n.key()))
+                    what << QStringLiteral("added %1").arg(n.key());
+        if (!what.isEmpty())
+            out << QStringLiteral("%1: %2%3")
+                       .arg(it.key(), what.mid(0, 3).join(QStringLiteral("; ")),
+                            what.size() > 3 ? QStringLiteral(" (+%1 rows)").arg(what.size() - 3) : QString());
+    }
+    return out;
+}
+
+// ---- the office
+
+void exec(Connection &c, const QString &sql, const QVariantMap &p = {}) { c.exec(sql, p); }
+
+void seedOffice(Tfrdm &dm) {
+    Connection &c = dm.ADOCon;
+    // the layouts the program brings into its folder at start
+    installFactoryLayouts(QStringLiteral(MARVIX_FACTORY_LAYOUTS));
+    bench::Scale s = bench::Scale::small();
+    s.samples = 20;
+    s.providers = 3;
+    s.customers = 5;
+    s.customerSamples = 12;
+    s.employees = 3;
+    s.banks = 2;
+    s.domesticDocs = 40;
+    s.domesticLines = 110;
+    s.exportDocs = 9;
+    s.exportLines = 30;
+    s.months = 2;
+    bench::generate(c, s);
+
+    exec(c, QStringLiteral("update company set name = :n, addr = :a"),
+         {{QStringLiteral("n"), S("义乌市星河贸易有限公司")}, {QStringLiteral("a"), S("浙江义乌稠州北路88号")}});
+
+    // a third level of groups under the first group, some samples filed there
+    QSqlQuery top = c.exec(QStringLiteral("select intno, orderid from producttv where pintno = '000001' order by orderid"));
+    QString parentNo, parentPath;
+    if (top.next()) {
+        parentNo = top.value(0).toString().trimmed();
+        parentPath = top.value(1).toString().trimmed();
+    }
+    int next = c.scalar(QStringLiteral("select count(*) from producttv")).toInt() + 100;
+    QStringList leaves;
+    for (const char *name : {"三级甲", "三级乙"}) {
+        const QString no = QString::number(++next).rightJustified(6, QLatin1Char('0'));
+        exec(c, QStringLiteral("insert into producttv (intno, pintno, indexname, orderid) values (:i, :p, :n, :o)"),
+             {{QStringLiteral("i"), no}, {QStringLiteral("p"), parentNo}, {QStringLiteral("n"), S(name)},
+              {QStringLiteral("o"), parentPath + no}});
+        leaves << no;
+    }
+    QSqlQuery inGroup = c.exec(QStringLiteral("select intno from product where pintno = :p order by intno"),
+                               {{QStringLiteral("p"), parentNo}});
+    int k = 0;
+    while (inGroup.next() && k < 4) {
+        const QString leaf = leaves[k++ % 2];
+        exec(c, QStringLiteral("update product set pintno = :p, orderid = :o where intno = :i"),
+             {{QStringLiteral("p"), leaf}, {QStringLiteral("o"), parentPath + leaf},
+              {QStringLiteral("i"), inGroup.value(0).toString()}});
+    }
+
+    // prices no other number looks like, so that a shown price is found by its value
+    QSqlQuery samples = c.exec(QStringLiteral("select intno, splbh, gsbh from product order by intno"));
+    QList<QStringList> rows;
+    while (samples.next())
+        rows << QStringList{samples.value(0).toString(), samples.value(1).toString(), samples.value(2).toString()};
+    g.priceTexts.clear();
+    for (int i = 0; i < rows.size(); ++i) {
+        const double factory = 7100 + i + 0.13, selling = 8200 + i + 0.29;
+        exec(c, QStringLiteral("update product set dj_j = :a, dj = :b where intno = :i"),
+             {{QStringLiteral("a"), factory}, {QStringLiteral("b"), selling}, {QStringLiteral("i"), rows[i][0]}});
+        exec(c, QStringLiteral("update cproduct set dj_j = :a, dj = :b where spintno = :i"),
+             {{QStringLiteral("a"), factory}, {QStringLiteral("b"), selling + 50}, {QStringLiteral("i"), rows[i][0]}});
+        g.priceTexts << QString::number(factory, 'f', 2) << QString::number(selling, 'f', 2)
+                     << QString::number(selling + 50, 'f', 2);
+    }
+    // pictures for the first five samples, where the catalogue looks for them
+    for (int i = 0; i < std::min<qsizetype>(5, rows.size()); ++i) {
+        const QString file = samplePictureFile(localPictureFolder(), rows[i][1], rows[i][2]);
+        if (file.isEmpty())
+            continue;
+        QDir().mkpath(QFileInfo(file).absolutePath());
+        QImage img(48, 36, QImage::Format_RGB32);
+        img.fill(QColor(40 * i, 120, 200));
+        img.save(file, "JPG");
+    }
+    if (!rows.isEmpty())
+        exec(c, QStringLiteral("update product set sptime = NULL where intno = :i"), {{QStringLiteral("i"), rows.last()[0]}});
+
+    // an order without a delivery date, a sales line without a name
+    for (const char *t : {"planlist"}) {
+        const QVariant first = c.scalar(QStringLiteral("select min(intno) from ") + QString::fromLatin1(t));
+        exec(c, QStringLiteral("update %1 set outdate = NULL where intno = :i").arg(QString::fromLatin1(t)),
+             {{QStringLiteral("i"), first}});
+    }
+    const QVariant line = c.scalar(QStringLiteral("select min(intno) from outdetail where spintno <> ''"));
+    exec(c, QStringLiteral("update outdetail set spmc = '' where intno = :i"), {{QStringLiteral("i"), line}});
+
+    // one sales document voided through the program's own rule
+    const QVariant open = c.scalar(QStringLiteral("select max(intno) from outlist where pass = :f"), {{QStringLiteral("f"), false}});
+    if (open.isValid() && !open.toString().isEmpty()) {
+        Session &ses = session();
+        ses.reset();
+        ses.OperatorNo = kAdministratorNo;
+        ses.NewDocMode = QStringLiteral("F");
+        OperatorPrompts yes;
+        yes.password = [](const QString &) { return QStringLiteral("473"); };
+        yes.confirm = [](const QString &) { return true; };
+        yes.inform = yes.warn = yes.error = [](const QString &) {};
+        voidDocument(c, DocKind::Sales, open.toString(), ses, yes);
+        ses.reset();
+    }
+
+    // the two operators
+    for (const auto &[no, name] : {std::pair{kFullNo, S("全权无金额")}, std::pair{kViewNo, S("只看")}}) {
+        exec(c, QStringLiteral("insert into opcrl (bh, xm, pw, rh) values (:b, :x, :p, '')"),
+             {{QStringLiteral("b"), no}, {QStringLiteral("x"), name}, {QStringLiteral("p"), hashPassword(no)}});
+        const bool full = no == kFullNo;
+        QSqlQuery keys = c.exec(QStringLiteral("select tablename, ctablename from oprhtm"));
+        QList<QPair<QString, QString>> tables;
+        while (keys.next())
+            tables << qMakePair(keys.value(0).toString().trimmed(), keys.value(1).toString());
+        for (const auto &[key, caption] : tables)
+            exec(c, QStringLiteral("insert into oprhto (opno, tablename, ctablename, r, a, w, d, h, z) "
+                                   "values (:o, :t, :c, :r, :a, :w, :d, :h, :z)"),
+                 {{QStringLiteral("o"), no}, {QStringLiteral("t"), key}, {QStringLiteral("c"), caption},
+                  {QStringLiteral("r"), true}, {QStringLiteral("a"), full}, {QStringLiteral("w"), full},
+                  {QStringLiteral("d"), full}, {QStringLiteral("h"), full}, {QStringLiteral("z"), false}});
+        QSqlQuery menus = c.exec(QStringLiteral("select intno, name from configm"));
+        QList<QPair<QString, QString>> items;
+        while (menus.next())
+            items << qMakePair(menus.value(0).toString().trimmed(), menus.value(1).toString());
+        for (const auto &[key, caption] : items)
+            exec(c, QStringLiteral("insert into configo (bh, intno, name, szbj) values (:o, :k, :n, :f)"),
+                 {{QStringLiteral("o"), no}, {QStringLiteral("k"), key}, {QStringLiteral("n"), caption},
+                  {QStringLiteral("f"), true}});
+    }
+}
+
+// ---- the walk
+
+struct Target {
+    QString label;
+    QString text; // the control's text, for the table of dangers
+    std::function<void()> fire;
+    bool closes = false; // likely closes its window: done last
+    int rank = 0;        // order of the walk: rows, fields, pop-ups, controls, tree nodes, keys, cells, closing
+};
+
+void mouseOn(QAbstractItemView *v, const QModelIndex &i, bool dbl) {
+    v->scrollTo(i);
+    const QPoint at = v->visualRect(i).center();
+    v->setFocus();
+    if (dbl)
+        QTest::mouseDClick(v->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    else
+        QTest::mouseClick(v->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+}
+
+// A group tree shows its three levels; a tree of the file system stays as it is (expanding it
+// would read every file of the machine).
+void expandGroups(QTreeView *t) {
+    if (!t->model()->inherits("QFileSystemModel"))
+        t->expandToDepth(3);
+}
+
+QModelIndex firstVisibleIn(QAbstractItemView *v, int row) {
+    QAbstractItemModel *m = v->model();
+    auto *tv = qobject_cast<QTableView *>(v);
+    for (int col = 0; col < m->columnCount(); ++col)
+        if (!tv || !tv->isColumnHidden(col))
+            return m->index(row, col);
+    return m->index(row, 0);
+}
+
+QList<Target> targetsOf(QWidget *w) {
+    QList<Target> out;
+    int viewNo = 0;
+    for (QAbstractItemView *v : w->findChildren<QAbstractItemView *>()) {
+        if (!v->isVisible() || !v->model() || qobject_cast<QHeaderView *>(v) || v->window() != w)
+            continue;
+        const QString vn = nameOf(v) + QString::number(viewNo++);
+        QPointer<QAbstractItemView> p(v);
+        auto addPopups = [&out, v, vn, p] {
+            if (v->contextMenuPolicy() == Qt::CustomContextMenu)
+                for (int pick = 0; pick < 20; ++pick)
+                    out << Target{QStringLiteral("pop-up of %1 item %2").arg(vn).arg(pick), {}, [p, pick] {
+                                      if (!p)
+                                          return;
+                                      g_popupPick = pick;
+                                      g_popupCount = -1;
+                                      QModelIndex i = p->model()->rowCount() > 0 ? firstVisibleIn(p, 0) : QModelIndex();
+                                      if (auto *t = qobject_cast<QTreeView *>(p.data()); t && i.isValid())
+                                          i = t->model()->index(0, 0);
+                                      if (i.isValid())
+                                          p->setCurrentIndex(i);
+                                      const QPoint at = i.isValid() ? p->visualRect(i).center() : QPoint(4, 4);
+                                      emit p->customContextMenuRequested(at);
+                                      QElapsedTimer t;
+                                      t.start();
+                                      while (g_popupCount < 0 && t.elapsed() < 300)
+                                          QApplication::processEvents(QEventLoop::AllEvents, 10);
+                                      g_popupPick = -1;
+                                  }};
+        };
+        if (auto *tree = qobject_cast<QTreeView *>(v)) {
+            expandGroups(tree);
+            for (const bool last : {false, true})
+                for (const bool dbl : {false, true})
+                    out << Target{QStringLiteral("%1 %2 node of %3").arg(dbl ? S("double click") : S("click"),
+                                                                            last ? S("last") : S("first"), vn),
+                                  {}, [p, last, dbl] {
+                                      auto *t = qobject_cast<QTreeView *>(p.data());
+                                      if (!t || t->model()->rowCount() == 0)
+                                          return;
+                                      expandGroups(t);
+                                      QModelIndex i = t->model()->index(0, 0);
+                                      if (last) {
+                                          for (QModelIndex n = i; n.isValid(); n = t->indexBelow(n))
+                                              i = n;
+                                      }
+                                      mouseOn(t, i, dbl);
+                                  }};
+            addPopups();
+            continue;
+        }
+        const int rows = v->model()->rowCount();
+        for (int r : {0, rows - 1}) {
+            if (r < 0 || (r == rows - 1 && rows == 1 && r != 0))
+                continue;
+            for (const bool dbl : {false, true})
+                out << Target{QStringLiteral("%1 %2 row of %3").arg(dbl ? S("double click") : S("click"),
+                                                                     r == 0 ? S("first") : S("last"), vn),
+                              {}, [p, r, dbl] {
+                                  if (!p || r >= p->model()->rowCount())
+                                      return;
+                                  mouseOn(p, firstVisibleIn(p, r), dbl);
+                              }};
+            if (rows == 1)
+                break;
+        }
+        const QList<QPair<Qt::Key, QString>> keys = {{Qt::Key_Return, QStringLiteral("Enter")},
+                                                     {Qt::Key_Insert, QStringLiteral("Insert")},
+                                                     {Qt::Key_Down, QStringLiteral("Down")},
+                                                     {Qt::Key_Up, QStringLiteral("Up")},
+                                                     {Qt::Key_Space, QStringLiteral("Space")},
+                                                     {Qt::Key_Escape, QStringLiteral("Esc")}};
+        for (const auto &[key, name] : keys)
+            out << Target{QStringLiteral("key %1 in %2").arg(name, vn), {}, [p, key] {
+                              if (!p)
+                                  return;
+                              if (p->model()->rowCount() > 0 && !p->currentIndex().isValid())
+                                  p->setCurrentIndex(firstVisibleIn(p, 0));
+                              p->setFocus();
+                              QTest::keyClick(p, key);
+                          }};
+        // a value typed into each editable cell of the first row, left with Tab and with Enter
+        if (rows > 0) {
+            int edits = 0;
+            auto *tv = qobject_cast<QTableView *>(v);
+            for (int col = 0; col < v->model()->columnCount() && edits < kEditColumns; ++col) {
+                if (tv && tv->isColumnHidden(col))
+                    continue;
+                if (!(v->model()->flags(v->model()->index(0, col)) & Qt::ItemIsEditable))
+                    continue;
+                ++edits;
+                const QString caption = v->model()->headerData(col, Qt::Horizontal).toString();
+                for (const bool tab : {true, false})
+                    out << Target{QStringLiteral("type into %1 column \"%2\" and %3").arg(vn, caption, tab ? S("Tab") : S("Enter")),
+                                  {}, [p, col, tab] {
+                                      if (!p || p->model()->rowCount() == 0)
+                                          return;
+                                      const QModelIndex i = p->model()->index(0, col);
+                                      if (!(p->model()->flags(i) & Qt::ItemIsEditable))
+                                          return;
+                                      p->setFocus();
+                                      p->setCurrentIndex(i);
+                                      p->edit(i);
+                                      QApplication::processEvents();
+                                      QWidget *ed = QApplication::focusWidget();
+                                      if (!ed)
+                                          return;
+                                      if (auto *le = qobject_cast<QLineEdit *>(ed))
+                                          le->selectAll();
+                                      QTest::keyClicks(ed, QStringLiteral("2"));
+                                      QTest::keyClick(ed, tab ? Qt::Key_Tab : Qt::Key_Return);
+                                  }};
+            }
+        }
+        addPopups();
+    }
+    // fields answer a double click (pickers, dates, FOB)
+    for (QLineEdit *e : w->findChildren<QLineEdit *>()) {
+        if (!e->isVisible() || e->window() != w || qobject_cast<QAbstractItemView *>(e->parentWidget()))
+            continue;
+        QPointer<QLineEdit> p(e);
+        out << Target{QStringLiteral("double click field %1").arg(nameOf(e)), {}, [p] {
+                          if (p && p->isVisible())
+                              QTest::mouseDClick(p, Qt::LeftButton, Qt::NoModifier, p->rect().center());
+                      }};
+    }
+    static const QStringList closing = {S("返回"), S("关闭"), S("退出"), S("取消"), S("确定"), S("放弃")};
+    auto closes = [](const QString &t) {
+        for (const QString &c : closing)
+            if (t.contains(c))
+                return true;
+        return false;
+    };
+    for (QAction *a : w->findChildren<QAction *>()) {
+        if (a->isSeparator() || a->menu() || !a->isVisible())
+            continue;
+        QPointer<QAction> p(a);
+        out << Target{QStringLiteral("action \"%1\"").arg(a->text().remove(QLatin1Char('&'))), a->text(), [p] {
+                          if (p && p->isEnabled())
+                              p->trigger();
+                      },
+                      closes(a->text())};
+    }
+    for (QAbstractButton *b : w->findChildren<QAbstractButton *>()) {
+        if (!b->isVisible() || b->window() != w)
+            continue;
+        if (auto *tb = qobject_cast<QToolButton *>(b); tb && tb->defaultAction())
+            continue;
+        if (qobject_cast<QDialogButtonBox *>(b->parentWidget()))
+            continue;
+        QPointer<QAbstractButton> p(b);
+        out << Target{QStringLiteral("button %1 \"%2\"").arg(nameOf(b), b->text()), b->text(), [p] {
+                          if (p && p->isEnabled() && p->isVisible())
+                              QTest::mouseClick(p, Qt::LeftButton, Qt::NoModifier, p->rect().center());
+                      },
+                      closes(b->text())};
+    }
+    for (Target &t : out) {
+        const QString &l = t.label;
+        if (t.closes || l.startsWith(QLatin1String("key Esc")))
+            t.rank = 7;
+        else if (l.contains(QLatin1String(" node of ")))
+            t.rank = 4; // a group click filters the list: the rows and controls come first
+        else if (l.startsWith(QLatin1String("double click field")))
+            t.rank = 1;
+        else if (l.startsWith(QLatin1String("pop-up")))
+            t.rank = 2;
+        else if (l.startsWith(QLatin1String("action")) || l.startsWith(QLatin1String("button")))
+            t.rank = 3;
+        else if (l.startsWith(QLatin1String("key")))
+            t.rank = 5;
+        else if (l.startsWith(QLatin1String("type into")))
+            t.rank = 6;
+    }
+    std::stable_sort(out.begin(), out.end(), [](const Target &a, const Target &b) { return a.rank < b.rank; });
+    return out;
+}
+
+void closeByBox(QWidget *w) {
+    QPointer<QWidget> p(w);
+    if (p)
+        p->close(); // a QCloseEvent, as the close box sends it
+    settle(10);
+    if (p && p->isVisible())
+        p->hide();
+}
+
+// The rows of the longest list or grid of the window.
+int rowsShown(QWidget *w) {
+    int n = 0;
+    if (!w)
+        return 0;
+    for (QAbstractItemView *v : w->findChildren<QAbstractItemView *>())
+        if (v->isVisible() && v->model() && !qobject_cast<QTreeView *>(v) && !qobject_cast<QHeaderView *>(v))
+            n = std::max(n, v->model()->rowCount());
+    return n;
+}
+
+class Walker {
+public:
+    Walker(Tfrmain &main, Connection &c) : m_main(main), m_c(c) {
+        m_clock.start();
+        if (g.who != Who::Admin)
+            m_last = contents(c);
+    }
+
+    bool timeUp() const { return m_clock.elapsed() > kKeyBudgetMs; }
+
+    void checkWrites() {
+        if (g.who == Who::Admin)
+            return;
+        QMap<QString, QStringList> now = contents(m_c);
+        for (const QString &t : forbiddenChanges(m_last, now))
+            finding(g.window, QStringLiteral("db-change"), t);
+        m_last = std::move(now);
+    }
+
+    // Whether a window whose opener is gone is still open.
+    void checkOrphans() {
+        for (Opened &o : m_opened)
+            if (o.window && o.window->isVisible() && o.opener.isNull() && !o.openerName.isEmpty() && !o.told) {
+                o.told = true;
+                finding(nameOf(o.window), QStringLiteral("orphan"),
+                        QStringLiteral("still open after its owner %1 was destroyed").arg(o.openerName));
+            }
+    }
+
+    void noteWindow(QWidget *w, QWidget *opener) {
+        ++g.windows;
+        if (verbose())
+            std::fprintf(stdout, "WALK-WINDOW %s %s depth %d: %s \"%s\" from %s by %s\n", qPrintable(whoName(g.who)),
+                         qPrintable(g.key), g.depth, qPrintable(nameOf(w)), qPrintable(w->windowTitle()),
+                         qPrintable(opener ? nameOf(opener) : QStringLiteral("-")), qPrintable(g.current));
+        m_opened.removeIf([](const Opened &o) { return o.window.isNull(); });
+        m_opened.append({w, opener ? nameOf(opener) : QString(), opener});
+        checkViewOnlyOpening(opener, w);
+        checkPrices(w);
+    }
+
+    // One target, 否 first and, when it asked, 是 after.
+    void fire(QWidget *cur, const Target &t) {
+        g.current = t.label;
+        g.dangerous = isDanger(cur, t.text);
+        for (const bool yes : {false, true}) {
+            g.answerYes = yes;
+            g.questions = 0;
+            if (verbose())
+                std::fprintf(stdout, "WALK-ACTION %s %s %s | %s\n", qPrintable(whoName(g.who)), qPrintable(g.key),
+                             qPrintable(nameOf(cur)), qPrintable(g.current));
+            t.fire();
+            ++g.actions;
+            settle();
+            if (g.questions == 0 || g.dangerous || !cur || !cur->isVisible())
+                break;
+            g.current = t.label + QStringLiteral(" (是)");
+            closeNewWindows(cur, {});
+        }
+        g.dangerous = false;
+        g.answerYes = false;
+    }
+
+    // Walks w; reopen brings it back when a control closed it.
+    void walk(QWidget *w, const std::function<QWidget *()> &reopen, qint64 budget, int depth) {
+        QElapsedTimer clock;
+        clock.start();
+        QPointer<QWidget> cur(w);
+        int reopened = 0;
+        const int savedDepth = g.depth;
+        g.depth = depth;
+        bool parentFirstDone = depth > 0;
+        const int rowsAtOpen = rowsShown(cur);
+        for (int i = 0;; ++i) {
+            if (timeUp() || clock.elapsed() > budget)
+                break;
+            if (!cur || !cur->isVisible()) {
+                if (cur)
+                    closeByBox(cur);
+                if (!reopen || ++reopened > 20)
+                    break;
+                cur = reopen();
+                if (!cur)
+                    break;
+            }
+            const QList<Target> ts = targetsOf(cur);
+            if (i >= ts.size())
+                break;
+            const Target &t = ts[i];
+            if (t.label.startsWith(QLatin1String("pop-up"))) {
+                const QString view = t.label.section(QLatin1String(" item "), 0, 0);
+                if (m_popupSizes.contains(view) && t.label.section(QLatin1String(" item "), 1).toInt() >= m_popupSizes.value(view))
+                    continue;
+            }
+            const QString savedWindow = g.window;
+            g.window = nameOf(cur);
+            const QSet<QWidget *> before = openWindows(&m_main);
+            g_popupCount = -1;
+            fire(cur, t);
+            if (t.label.startsWith(QLatin1String("pop-up")))
+                m_popupSizes.insert(t.label.section(QLatin1String(" item "), 0, 0), std::max(0, g_popupCount));
+            checkWrites();
+            if (cur && cur->isVisible())
+                checkPrices(cur);
+            // a search or filter that left the list empty: the window opens again, so that the
+            // controls after it act on rows
+            if (cur && cur->isVisible() && reopen && rowsAtOpen > 0 && rowsShown(cur) == 0) {
+                const QSet<QWidget *> left = openWindows(&m_main) - before;
+                for (QWidget *nw : left)
+                    closeByBox(nw);
+                closeByBox(cur);
+            }
+            QList<QPointer<QWidget>> fresh;
+            for (QWidget *nw : openWindows(&m_main) - before)
+                fresh << nw;
+            // once per menu window: the window it opened stays while the menu window closes first
+            if (!parentFirstDone && !fresh.isEmpty() && cur && reopen) {
+                parentFirstDone = true;
+                for (const QPointer<QWidget> &nw : fresh)
+                    if (nw)
+                        noteWindow(nw, cur);
+                g.current = t.label + QStringLiteral(" then close box of the opener first");
+                closeByBox(cur);
+                settle(30);
+                checkOrphans();
+                for (const QPointer<QWidget> &nw : fresh)
+                    if (nw)
+                        closeByBox(nw);
+                if (cur)
+                    closeByBox(cur);
+                settle(20);
+                checkWrites();
+                g.window = savedWindow;
+                continue;
+            }
+            for (const QPointer<QWidget> &nw : fresh) {
+                if (!nw || QApplication::activeModalWidget() == nw)
+                    continue;
+                noteWindow(nw, cur);
+                if (depth == 0 && isWalked(nw)) {
+                    const QString outer = g.current;
+                    walk(nw, nullptr, kInnerBudgetMs, depth + 1);
+                    g.current = outer;
+                } else {
+                    // a window at depth two is opened, looked at and closed
+                    checkPrices(nw);
+                }
+            }
+            closeNewWindows(cur, fresh);
+            g.window = savedWindow;
+        }
+        g.depth = savedDepth;
+    }
+
+    // Closes what one action opened through the close box, child first, and checks that the
+    // window that opened it takes input again.
+    void closeNewWindows(QWidget *cur, const QList<QPointer<QWidget>> &fresh) {
+        QList<QPointer<QWidget>> all = fresh;
+        if (all.isEmpty())
+            return;
+        std::reverse(all.begin(), all.end());
+        for (const QPointer<QWidget> &nw : all)
+            if (nw && nw->isVisible())
+                closeByBox(nw);
+        settle(20);
+        checkWrites();
+        checkOrphans();
+        if (cur && cur->isVisible() && !cur->isEnabled() && !QApplication::activeModalWidget())
+            finding(nameOf(cur), QStringLiteral("disabled"), QStringLiteral("stays disabled after its window closed"));
+    }
+
+private:
+    Tfrmain &m_main;
+    Connection &m_c;
+    QElapsedTimer m_clock;
+    QHash<QString, int> m_popupSizes;
+    QMap<QString, QStringList> m_last;
+    struct Opened {
+        QPointer<QWidget> window;
+        QString openerName;
+        QPointer<QWidget> opener;
+        bool told = false;
+    };
+    QList<Opened> m_opened;
+};
+
+struct Totals {
+    int keys = 0, windows = 0, actions = 0;
+    qint64 ms = 0;
+    int findings = 0;
+};
+QMap<QString, Totals> g_totals;
+
+} // namespace
+
+class Walk : public QObject {
+    Q_OBJECT
+    WalkPrompts m_prompts;
+    WalkBoxes m_boxes;
+    UrlSink m_urls;
+    QTimer m_modalTimer, m_popupTimer;
+
+    void keys() {
+        QTest::addColumn<QString>("key");
+        for (const MainMenuItem &item : mainMenuItems())
+            if (!item.parent.isEmpty() && !kSkippedKeys.contains(item.key))
+                QTest::newRow(qPrintable(item.key)) << item.key;
+    }
+
+    void walkKey(Who who) {
+        QFETCH(QString, key);
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        Connection &c = dm.ADOCon;
+        seedOffice(dm);
+        const QString opNo = who == Who::Admin ? kAdministratorNo : (who == Who::NoAmounts ? kFullNo : kViewNo);
+        const QString password = who == Who::Admin ? QStringLiteral("473") : opNo;
+
+        const int windowsBefore = 0;
+        g.who = who;
+        g.key = key;
+        g.window = QStringLiteral("main");
+        g.current = QStringLiteral("menu");
+        g.findings.clear();
+        g.seen.clear();
+        g.windows = windowsBefore;
+        g.actions = 0;
+        g.urls.clear();
+        g.fileDialogs.clear();
+        g.password = password;
+
+        const QMap<QString, QStringList> before = who == Who::Admin ? QMap<QString, QStringList>() : contents(c);
+        QElapsedTimer clock;
+        clock.start();
+        {
+            Tfrmain main(dm);
+            main.hooks().terminate = [] {};
+            main.hooks().execModal = [opNo, password](QDialog &d) {
+                if (auto *login = qobject_cast<TFrpassword *>(&d)) {
+                    login->ComboBox1->setEditText(opNo);
+                    login->Edit1->setText(password);
+                    login->BokClick();
+                    return d.result();
+                }
+                return d.exec();
+            };
+            main.show();
+            QVERIFY(main.login());
+            QCOMPARE(session().OperatorNo, opNo);
+            settle();
+            const QSet<QWidget *> start = openWindows(&main);
+            auto open = [&]() -> QWidget * {
+                const QSet<QWidget *> had = openWindows(&main);
+                g.window = QStringLiteral("main");
+                g.current = QStringLiteral("menu ") + key;
+                if (QAction *a = main.menuItem(key); a && a->isEnabled())
+                    a->trigger();
+                settle(40);
+                const QSet<QWidget *> now = openWindows(&main) - had;
+                return now.isEmpty() ? nullptr : *now.begin();
+            };
+            Walker walker(main, c);
+            g_walkModal = [&walker](QWidget *m) {
+                if (!m)
+                    return;
+                walker.noteWindow(m, nullptr);
+                if (g.depth < 2) {
+                    const QString outerWindow = g.window, outer = g.current;
+                    walker.walk(m, nullptr, kInnerBudgetMs, g.depth + 1);
+                    g.window = outerWindow;
+                    g.current = outer;
+                }
+            };
+            QWidget *first = open();
+            walker.checkWrites();
+            QList<QPointer<QWidget>> opened;
+            for (QWidget *w : openWindows(&main) - start)
+                opened << w;
+            for (const QPointer<QWidget> &w : opened) {
+                if (!w || !w->isVisible())
+                    continue;
+                walker.noteWindow(w, &main);
+                if (isWalked(w))
+                    walker.walk(w, w == first ? std::function<QWidget *()>(open) : nullptr, kKeyBudgetMs, 0);
+            }
+            g.window = QStringLiteral("main");
+            g.current = QStringLiteral("close box of every window left");
+            for (QWidget *w : openWindows(&main) - start)
+                closeByBox(w);
+            settle(40);
+            walker.checkWrites();
+            if (!main.isEnabled())
+                finding(QStringLiteral("main"), QStringLiteral("disabled"),
+                        QStringLiteral("the main window stays disabled after the windows of the key closed"));
+            g_walkModal = nullptr;
+        }
+        settle(20);
+        session().reset();
+        if (who != Who::Admin) {
+            g.window = QStringLiteral("-");
+            g.current = QStringLiteral("whole key");
+            for (const QString &t : forbiddenChanges(before, contents(c)))
+                finding(QStringLiteral("-"), QStringLiteral("db-change"), t);
+        }
+        const qint64 ms = clock.elapsed();
+        Totals &tot = g_totals[engineName() + QLatin1Char(' ') + whoName(who)];
+        ++tot.keys;
+        tot.windows += g.windows;
+        tot.actions += g.actions;
+        tot.ms += ms;
+        tot.findings += static_cast<int>(g.findings.size());
+        std::fprintf(stdout, "WALK %s %s %s: windows %d, actions %d, %lld ms, findings %d\n", qPrintable(engineName()),
+                     qPrintable(whoName(who)), qPrintable(key), g.windows, g.actions, static_cast<long long>(ms),
+                     static_cast<int>(g.findings.size()));
+        std::fflush(stdout);
+        g.key.clear();
+        // the findings are the WALK-FINDING lines above, in full: a failure message is cut short
+        QVERIFY2(g.findings.isEmpty(), qPrintable(QStringLiteral("%1 findings").arg(g.findings.size())));
+    }
+
+private slots:
+    void initTestCase() {
+        g_previousHandler = qInstallMessageHandler(messageHandler);
+        registerAdminCommands();
+        registerCatalogueCommands();
+        registerPartnersCommands();
+        registerDomesticCommands();
+        registerExportCommands();
+        registerAccountsCommands();
+        Prompts::install(&m_prompts);
+        AdminDialogs::install(&m_boxes);
+        setErrorHook(&recordError);
+        for (const char *scheme : {"file", "mailto", "http", "https"})
+            QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &m_urls, "open");
+        connect(&m_modalTimer, &QTimer::timeout, [] { answerModal(); });
+        connect(&m_popupTimer, &QTimer::timeout, [] { answerPopup(); });
+        m_modalTimer.start(20);
+        m_popupTimer.start(15);
+    }
+    void cleanupTestCase() {
+        setErrorHook(nullptr);
+        AdminDialogs::install(nullptr);
+        Prompts::install(nullptr);
+        for (const char *scheme : {"file", "mailto", "http", "https"})
+            QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+        for (auto it = g_totals.cbegin(); it != g_totals.cend(); ++it)
+            std::fprintf(stdout, "WALK TOTAL %s: keys %d, windows %d, actions %d, %.1f s, findings %d\n",
+                         qPrintable(it.key()), it->keys, it->windows, it->actions, it->ms / 1000.0, it->findings);
+        std::fflush(stdout);
+    }
+
+    void admin_data() { keys(); }
+    void admin() { walkKey(Who::Admin); }
+    void noAmounts_data() { keys(); }
+    void noAmounts() { walkKey(Who::NoAmounts); }
+    void viewOnly_data() { keys(); }
+    void viewOnly() { walkKey(Who::ViewOnly); }
+};
+
+// The program's own application object: an exception that escapes a handler reaches the error
+// hook instead of ending the run.
+int main(int argc, char **argv) {
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    // the program folders live in a folder of their own: a file dialog that opens on the folder
+    // around them finds no pipe or device of another program to read
+    QTemporaryDir tmp(QDir::tempPath() + QStringLiteral("/marvix-walk-XXXXXX"));
+    if (tmp.isValid())
+        qputenv("TMPDIR", QFile::encodeName(tmp.path()));
+    Application app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    Walk walk;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&walk, argc, argv);
+}
+
+#include "test_walk.moc"

@@ -1,0 +1,32 @@
+#!/bin/bash
+# Runs the walk one menu key per process, several at a time, so that a crash in one window does
+# not hide the findings of the others; prints every finding and every key that crashed.
+#   tests/walk/walk_each.sh <build dir> [operator ...]      (admin noAmounts viewOnly by default)
+# On PostgreSQL: bash tests/pg.sh tests/walk/walk_each.sh build
+set -uo pipefail
+build=${1:?usage: $0 <build dir> [operator ...]}
+shift
+ops=("$@")
+[ ${#ops[@]} -eq 0 ] && ops=(admin noAmounts viewOnly)
+exe="$build/tests/walk/test_walk"
+out=$(mktemp -d)
+started=$(date +%s)
+trap 'rm -rf "$out"' EXIT
+export QT_QPA_PLATFORM=offscreen MARVIX_WALK_VERBOSE=1
+for op in "${ops[@]}"; do
+  "$exe" -datatags "$op" 2>/dev/null | awk '{print $3}' | sed "s/^/$op:/"
+done | xargs -P "${WALK_JOBS:-2}" -I{} sh -c '"$0" "$1" >"$2/$(echo "$1" | tr : _).log" 2>&1 || echo "$1 rc=$?" >>"$2/failed"' "$exe" {} "$out"
+cat "$out"/*.log | grep -E '^WALK-FINDING' | sort -u
+cat "$out"/*.log | grep -E '^WALK [a-z]+ [a-zA-Z]+ M' | sort
+# per engine and operator: keys, windows opened, actions done, the keys' own time added up
+cat "$out"/*.log | grep -E '^WALK [a-z]+ [a-zA-Z]+ M' | awk '{k=$2" "$3; n[k]++; w[k]+=$6; a[k]+=$8; ms[k]+=$9}
+  END {for (k in n) printf "WALK TOTAL %s: keys %d, windows %d, actions %d, %.1f s\n", k, n[k], w[k], a[k], ms[k]/1000}'
+echo "WALK wall time $(($(date +%s) - started)) s with ${WALK_JOBS:-2} at a time"
+for f in "$out"/*.log; do
+  if grep -q 'Received signal' "$f"; then
+    echo "WALK-CRASH $(basename "$f" .log): $(grep -m1 'Received signal' "$f") after: $(grep -E '^WALK-' "$f" | tail -1 | cut -c1-200)"
+    grep -m3 -E '^#[0-9]+ .* mx::' "$f" | sed 's/^/    /' | cut -c1-220
+  fi
+done
+[ -f "$out/failed" ] && exit 1
+exit 0
