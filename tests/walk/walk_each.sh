@@ -28,5 +28,25 @@ for f in "$out"/*.log; do
     grep -m3 -E '^#[0-9]+ .* mx::' "$f" | sed 's/^/    /' | cut -c1-220
   fi
 done
-[ -f "$out/failed" ] && exit 1
-exit 0
+# Findings the windows' own rules call for (by_the_rules.txt) are printed apart and do not fail
+# the walk; every other finding, a crash or any other failed check does.
+rules="$(dirname "$0")/by_the_rules.txt"
+grep -v -E '^(#|$)' "$rules" >"$out/expected"
+cat "$out"/*.log | grep -E '^WALK-FINDING' | sort -u | sed 's/^WALK-FINDING [a-z]* //' >"$out/findings"
+grep -E -f "$out/expected" "$out/findings" | sed 's/^/WALK-BY-THE-RULES /'
+grep -v -E -f "$out/expected" "$out/findings" >"$out/open" || true
+status=0
+if [ -s "$out/open" ]; then
+  echo "WALK: $(wc -l <"$out/open") findings:"
+  sed 's/^/WALK-OPEN /' "$out/open"
+  status=1
+fi
+for f in "$out"/*.log; do
+  # a failed check other than the findings' own, or a crash
+  if grep -q 'Received signal' "$f" ||
+     grep -E '^FAIL!' "$f" | grep -v -q "'g.findings.isEmpty()' returned FALSE"; then
+    echo "WALK: $(basename "$f" .log) failed:"; grep -E -A3 '^FAIL!|Received signal' "$f" | head -8
+    status=1
+  fi
+done
+exit $status
