@@ -145,9 +145,13 @@ const QList<ViewOnlyOpening> &viewOnlyOpenings() {
     return v;
 }
 
-// Time for one menu key and everything it opens, and for one window opened from it.
-constexpr qint64 kKeyBudgetMs = 6000;
-constexpr qint64 kInnerBudgetMs = 1500;
+// Actions for one menu key and everything it opens, and for one window opened from it: counted,
+// so that both engines and any machine walk the same controls; the times only stop a walk that
+// hangs.
+constexpr int kKeyActions = 450;
+constexpr int kInnerActions = 120;
+constexpr qint64 kKeyBudgetMs = 40000;
+constexpr qint64 kInnerBudgetMs = 10000;
 // Columns typed into per grid.
 constexpr int kEditColumns = 6;
 
@@ -1045,8 +1049,11 @@ public:
         g.depth = depth;
         bool parentFirstDone = depth > 0;
         const int rowsAtOpen = rowsShown(cur);
+        const int actionsAtStart = g.actions;
+        const int actionCap = depth == 0 ? kKeyActions : kInnerActions;
         for (int i = 0;; ++i) {
-            if (timeUp() || clock.elapsed() > budget)
+            if (timeUp() || clock.elapsed() > budget || g.actions - actionsAtStart > actionCap ||
+                (depth == 0 && g.actions > kKeyActions))
                 break;
             if (!cur || !cur->isVisible()) {
                 if (cur)
