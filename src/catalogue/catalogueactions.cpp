@@ -107,7 +107,8 @@ CatalogueRights catalogueRights(Connection &c, const QString &op) {
     r.remove = allowed(c, op, product, Right::Delete);
     r.providerView = allowed(c, op, QStringLiteral("provider"), Right::View);
     r.customerView = allowed(c, op, QStringLiteral("customer"), Right::View);
-    r.print = allowed(c, op, product, Right::Amounts) && r.customerView;
+    r.amounts = allowed(c, op, product, Right::Amounts);
+    r.print = r.amounts && r.customerView;
     return r;
 }
 

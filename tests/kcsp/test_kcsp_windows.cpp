@@ -316,6 +316,35 @@ private slots:
         w->close();
     }
 
+    // The sample editor keeps the selling price from an operator without the amounts right; typing
+    // into the grid's 售价 cell must not store it either.
+    void priceCellNeedsTheAmountsRight() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        seed(dm.ADOCon);
+        exec(dm.ADOCon, S("update config set saleinbj=:a"), {{"a", true}});
+        rightsRow(dm.ADOCon, "provider", true, true, true, true, true);
+        rightsRow(dm.ADOCon, "customer", true, true, true, true, true);
+        rightsRow(dm.ADOCon, "product", true, true, true, true, false);
+        session().OperatorNo = S("001");
+        QWidget main;
+        QPointer<TFrkcsp> w = new TFrkcsp(dm, &main);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        auto *model = static_cast<DatasetModel *>(w->DBGrid1->model());
+        const double before = dm.ADOCon.scalar(S("select dj from product where intno='0000000001'")).toDouble();
+        for (const char *f : {"ss", "sl", "remark"})
+            QVERIFY2(model->flags(model->index(0, model->columnOf(S(f)))) & Qt::ItemIsEditable, f);
+        const QModelIndex price = model->index(0, model->columnOf(S("dj")));
+        QVERIFY(!(model->flags(price) & Qt::ItemIsEditable));
+        w->DBGrid1->setFocus();
+        w->DBGrid1->setCurrentIndex(price);
+        QTest::keyClicks(w->DBGrid1, S("2"));
+        QTest::keyClick(w->DBGrid1, Qt::Key_Tab);
+        QCOMPARE(dm.ADOCon.scalar(S("select dj from product where intno='0000000001'")).toDouble(), before);
+        w->close();
+    }
+
     void administratorEditsCellsAndTogglesThePrice() {
         test::TestHome home;
         Tfrdm &dm = home.dm();

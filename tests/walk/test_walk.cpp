@@ -84,6 +84,8 @@
 #include <QTreeView>
 #include <QTreeWidget>
 #include <QUrl>
+#include <QLibraryInfo>
+#include <QTranslator>
 #include <QtTest>
 
 using namespace mx;
@@ -961,6 +963,16 @@ void closeByBox(QWidget *w) {
     if (p)
         p->close(); // a QCloseEvent, as the close box sends it
     settle(10);
+    // a window that has no close box (the export editors) is left by its own 退回 or 返回,
+    // as a person leaves it
+    if (p && p->isVisible()) {
+        for (QAction *a : p->findChildren<QAction *>())
+            if (p && p->isVisible() && a->isEnabled() &&
+                (a->text().startsWith(QStringLiteral("退回")) || a->text().startsWith(QStringLiteral("返回")))) {
+                a->trigger();
+                settle(10);
+            }
+    }
     if (p && p->isVisible())
         p->hide();
 }
@@ -1349,6 +1361,10 @@ int main(int argc, char **argv) {
         qputenv("TMPDIR", QFile::encodeName(tmp.path()));
     Application app(argc, argv);
     app.setAttribute(Qt::AA_Use96Dpi, true);
+    // Qt's own dialogs in the program's language, as the program loads them
+    QTranslator qtTexts;
+    if (qtTexts.load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtTexts);
     Walk walk;
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&walk, argc, argv);

@@ -115,7 +115,11 @@ TFrproductp::TFrproductp(Tfrdm &dm, const StockView &view, QWidget *owner)
     WindowRegistry::instance().track(this, QStringLiteral("TFrproductp"));
 }
 
-TFrproductp::~TFrproductp() = default;
+// An open count dialog goes with the window: it must not re-enable controls already gone.
+TFrproductp::~TFrproductp() {
+    for (Tfrproductpedit *d : findChildren<Tfrproductpedit *>())
+        disconnect(d, nullptr, this, nullptr);
+}
 
 void TFrproductp::guarded(const std::function<void()> &f) { runGuarded(this, "TFrproductp", f); }
 
@@ -270,6 +274,12 @@ void Tfrproductpedit::Button3Click() {
 void Tfrproductpedit::Button4Click() {
     m_ds->next();
     FormShow();
+}
+
+// The boxes lose the focus while they are destroyed: no leaving checks then.
+Tfrproductpedit::~Tfrproductpedit() {
+    for (QLineEdit *e : {Edit1, Edit2, Edit3, Edit4, Edit5})
+        e->removeEventFilter(this);
 }
 
 bool Tfrproductpedit::eventFilter(QObject *o, QEvent *e) {

@@ -72,6 +72,7 @@ class Tfrproductpedit : public QDialog {
     Q_OBJECT
 public:
     Tfrproductpedit(Dataset *list, QWidget *parent);
+    ~Tfrproductpedit() override;
 
     void FormShow();
     void Button1Click(); // 保存

@@ -410,7 +410,8 @@ void TFrkcsp::applyRights() {
     QList<DatasetModel::Column> cols;
     for (const Col &c : kColumns) {
         const QString f = QString::fromLatin1(c.field);
-        cols.append({f, QString::fromUtf8(c.title), !(m_rights.modify && kEditable.contains(f))});
+        const bool typed = m_rights.modify && kEditable.contains(f) && (f != QLatin1String("dj") || m_rights.amounts);
+        cols.append({f, QString::fromUtf8(c.title), !typed});
     }
     QVector<bool> hidden;
     for (int i = 0; i < m_model->columnCount(); ++i)

@@ -1,4 +1,5 @@
 #pragma once
+#include <QPointer>
 #include <QVariant>
 #include <QWidget>
 
@@ -48,7 +49,7 @@ private:
     QVariant currentKey() const;
     TFrcustomer *m_customers;
     DatasetModel *m_model;
-    QWidget *m_editor = nullptr;
+    QPointer<QWidget> m_editor; // the editor frees itself when closed
 };
 
 // "客户联系记录": adds and changes the entries of the current customer's contact log.
