@@ -6,6 +6,7 @@
 #include "data/dm.h"
 #include "data/errors.h"
 #include "export/shippingterms.h"
+#include "kit/ui/documentwindow.h"
 #include "exportdetail.h"
 #include "shell/dateformat.h"
 #include "shell/ui/pickdate.h"
@@ -277,17 +278,7 @@ bool ShippingTermsPage::eventFilter(QObject *o, QEvent *e) {
 void ShippingTermsPage::pickDate(QLineEdit *box) {
     if (m_readOnly)
         return;
-    runGuarded(m_editor, "Tfroutwdetail", [box] {
-        const bool ro = box->isReadOnly();
-        box->setReadOnly(false);
-        try {
-            pickDateInto(box);
-        } catch (...) {
-            box->setReadOnly(ro);
-            throw;
-        }
-        box->setReadOnly(ro);
-    });
+    runGuarded(m_editor, "Tfroutwdetail", [box] { pickDateIntoBox(box); });
 }
 
 void ShippingTermsPage::setReadOnlyPage(bool readOnly) {
