@@ -988,6 +988,7 @@ private slots:
             QCOMPARE(w->Button3->isEnabled(), mayDelete);
             QCOMPARE(w->N1->isEnabled(), mayDelete);
             if (!mayDelete) {
+                w->grab().save(QDir::temp().filePath(S("customer_sample_browser_view_only.png")));
                 emit w->Button3->clicked();
                 w->N1->trigger();
                 QCOMPARE(m_prompts.messages, QStringList{S("该用户无权使用此功能！")});
