@@ -26,6 +26,7 @@
 #include "shell/ui/mainwidgets.h"
 #include "shell/ui/password.h"
 #include "shell/ui/prompts.h"
+#include "support/snapshot.h"
 #include "support/testhome.h"
 
 #include <QAbstractButton>
@@ -360,40 +361,7 @@ const QStringList kExemptColumns = {QStringLiteral("product.szbj"), QStringLiter
                                     QStringLiteral("product.balance")};
 
 // Every table's rows, each as one text, in a fixed order, after a first line of column names.
-QMap<QString, QStringList> contents(Connection &c) {
-    QMap<QString, QStringList> out;
-    for (const TableDef &t : schemaTables()) {
-        const QString name = QString::fromLatin1(t.name);
-        if (kExemptTables.contains(name))
-            continue;
-        QSqlQuery q = c.exec(QStringLiteral("select * from ") + name);
-        QStringList columns;
-        QList<int> kept;
-        for (int i = 0; i < q.record().count(); ++i)
-            if (!kExemptColumns.contains(name + QLatin1Char('.') + q.record().fieldName(i).toLower())) {
-                kept << i;
-                columns << q.record().fieldName(i);
-            }
-        QStringList rows;
-        while (q.next()) {
-            QStringList f;
-            for (int i : kept) {
-                const QVariant v = q.value(i);
-                f << (v.isNull() ? QStringLiteral("<null>")
-                                 : (v.typeId() == QMetaType::QByteArray
-                                        ? QString::fromLatin1(QCryptographicHash::hash(v.toByteArray(),
-                                                                                       QCryptographicHash::Md5)
-                                                                  .toHex())
-                                        : v.toString()));
-            }
-            rows << f.join(QChar(0x1f));
-        }
-        rows.sort();
-        rows.prepend(columns.join(QChar(0x1f)));
-        out.insert(name, rows);
-    }
-    return out;
-}
+QMap<QString, QStringList> contents(Connection &c) { return test::tableContents(c, kExemptTables, kExemptColumns); }
 
 // The tables that changed: rows that came or went, and for a row that stayed (same first column)
 // the columns that changed.
