@@ -373,11 +373,7 @@ QStringList changedTables(const QMap<QString, QStringList> &before, const QMap<Q
         if (now == it.value())
             continue;
         const QStringList columns = it.value().value(0).split(sep);
-        QMap<QString, QStringList> was, is;
-        for (int i = 1; i < it.value().size(); ++i)
-            was.insert(it.value()[i].section(sep, 0, 0), it.value()[i].split(sep));
-        for (int i = 1; i < now.size(); ++i)
-            is.insert(now[i].section(sep, 0, 0), now[i].split(sep));
+        const QMap<QString, QStringList> was = test::rowsByKey(it.value()), is = test::rowsByKey(now);
         QStringList what;
         for (auto w = was.cbegin(); w != was.cend(); ++w) {
             if (!is.contains(w.key())) {

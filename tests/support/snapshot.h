@@ -49,4 +49,12 @@ inline QMap<QString, QStringList> tableContents(Connection &c, const QStringList
     return out;
 }
 
+// The rows of one table's snapshot by their first column, each split into its columns.
+inline QMap<QString, QStringList> rowsByKey(const QStringList &snapshot) {
+    QMap<QString, QStringList> out;
+    for (int i = 1; i < snapshot.size(); ++i)
+        out.insert(snapshot[i].section(QChar(0x1f), 0, 0), snapshot[i].split(QChar(0x1f)));
+    return out;
+}
+
 } // namespace mx::test

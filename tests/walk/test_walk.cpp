@@ -552,11 +552,7 @@ QStringList forbiddenChanges(const QMap<QString, QStringList> &before, const QMa
         if (now == it.value())
             continue;
         const QStringList columns = it.value().value(0).split(sep);
-        QMap<QString, QStringList> was, is;
-        for (int i = 1; i < it.value().size(); ++i)
-            was.insert(it.value()[i].section(sep, 0, 0), it.value()[i].split(sep));
-        for (int i = 1; i < now.size(); ++i)
-            is.insert(now[i].section(sep, 0, 0), now[i].split(sep));
+        const QMap<QString, QStringList> was = test::rowsByKey(it.value()), is = test::rowsByKey(now);
         QStringList what;
         for (auto w = was.cbegin(); w != was.cend(); ++w) {
             if (!is.contains(w.key())) {
@@ -999,7 +995,9 @@ public:
     }
 
     // One target, 否 first and, when it asked, 是 after.
-    void fire(QWidget *cur, const Target &t) {
+    void fire(QWidget *window, const Target &t) {
+        // the action may destroy the window it was fired in
+        QPointer<QWidget> cur(window);
         g.current = t.label;
         g.dangerous = isDanger(cur, t.text);
         for (const bool yes : {false, true}) {
