@@ -1,13 +1,15 @@
 // Benchmark of the Dataset layer on a generated database:
 //   1. open a 100,000-row sample query and walk every field of every row, against the same SELECT
-//      stepped with the plain sqlite3 C API in the same run, each text made a QString as the
-//      Dataset makes it (target: within 1.5x), the first (cold) open of the process and the best
-//      reopen printed apart;
+//      stepped with the plain sqlite3 C API, each text made a QString as the Dataset makes it
+//      (target: within 1.5x): the first (cold) open of a process, each side in a fresh process of
+//      its own, in turns, and the best reopen in this process, both sides in turns on connections
+//      already open;
 //   2. 10,000 single-row edit/post round trips (target: median under 1 ms);
 //   3. open the catalogue join (Aqkcsp) into a DatasetModel and ask every cell's display text.
 //
 // usage: dataset_bench [--small] [--samples N] [--customers N] [--docs N] [--lines N]
 //                      [--edits N] [--repeat N] [folder]
+// (--cold raw|dataset: the child run of one cold walk, on the folder's database.)
 // Without a folder a temporary program folder is used and removed. With one, its database is
 // generated when it holds no samples yet, else reused as it is (the edits change it).
 
@@ -20,11 +22,13 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
 
 #include <ctime>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -32,6 +36,7 @@
 #include <cstdio>
 #include <cstring>
 #include <random>
+#include <stdexcept>
 #include <vector>
 
 namespace {
@@ -76,11 +81,19 @@ struct Sink {
     }
 };
 
+// Page faults of this process so far: each page of fresh memory costs one.
+long pageFaults() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_minflt + u.ru_majflt;
+}
+
 struct WalkResult {
     qint64 rows = 0;
     int fields = 0;
     double open = 0, walk = 0;
     double cpu = 0;
+    long faults = 0;
     double total() const { return open + walk; }
 };
 
@@ -125,22 +138,34 @@ double walkTyped(mx::Dataset &ds, Sink &sink) {
     return secondsSince(t0);
 }
 
-// Plain sqlite3: prepare, step and read each column by its stored type.
-WalkResult walkRaw(const QString &path, const QString &sql, Sink &sink) {
-    WalkResult r;
-    const double c0 = cpuSeconds();
-    const auto t0 = Clock::now();
+// A plain sqlite3 connection to the file, opened and its schema read (by the same count the
+// dataset's connection ran) before any timing, as the program's connection is before a list opens.
+sqlite3 *openRaw(const QString &path) {
     sqlite3 *db = nullptr;
     if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
         std::fprintf(stderr, "sqlite3_open_v2: %s\n", sqlite3_errmsg(db));
         sqlite3_close(db);
-        return r;
+        return nullptr;
     }
+    sqlite3_stmt *st = nullptr;
+    if (sqlite3_prepare_v2(db, "select count(*) from product", -1, &st, nullptr) == SQLITE_OK)
+        while (sqlite3_step(st) == SQLITE_ROW) {
+        }
+    sqlite3_finalize(st);
+    return db;
+}
+
+// Plain sqlite3: prepare, step and read each column by its stored type.
+WalkResult walkRaw(sqlite3 *db, const QString &sql, Sink &sink) {
+    WalkResult r;
+    if (!db)
+        return r;
+    const double c0 = cpuSeconds();
+    const auto t0 = Clock::now();
     sqlite3_stmt *st = nullptr;
     const QByteArray text = sql.toUtf8();
     if (sqlite3_prepare_v2(db, text.constData(), -1, &st, nullptr) != SQLITE_OK) {
         std::fprintf(stderr, "sqlite3_prepare_v2: %s\n", sqlite3_errmsg(db));
-        sqlite3_close(db);
         return r;
     }
     const int n = sqlite3_column_count(st);
@@ -171,11 +196,46 @@ WalkResult walkRaw(const QString &path, const QString &sql, Sink &sink) {
         ++r.rows;
     }
     sqlite3_finalize(st);
-    sqlite3_close(db);
     r.walk = secondsSince(t0);
     r.cpu = cpuSeconds() - c0;
     r.fields = n;
     return r;
+}
+
+WalkResult walkRaw(const QString &path, const QString &sql, Sink &sink) {
+    sqlite3 *db = openRaw(path);
+    const WalkResult r = walkRaw(db, sql, sink);
+    sqlite3_close(db);
+    return r;
+}
+
+// One cold walk in a fresh process of its own (this program run with --cold raw|dataset): the
+// code, the allocator and both engines' caches as they are at the program's first open, the
+// same for either side, and neither side reading pages the other has just read.
+struct ColdRun {
+    bool ok = false;
+    WalkResult r;
+};
+ColdRun coldChild(const QString &side, const QString &folder) {
+    QProcess p;
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--cold"), side, folder});
+    ColdRun c;
+    if (!p.waitForFinished(-1) || p.exitCode() != 0)
+        return c;
+    for (const QByteArray &line : p.readAllStandardOutput().split('\n')) {
+        const QList<QByteArray> f = line.split(' ');
+        if (f.size() == 7 && f[0] == "cold") {
+            c.r.open = f[1].toDouble();
+            c.r.walk = f[2].toDouble();
+            c.r.cpu = f[3].toDouble();
+            c.r.rows = f[4].toLongLong();
+            c.r.fields = f[5].toInt();
+            c.r.faults = f[6].toLong();
+            c.ok = true;
+        }
+    }
+    return c;
 }
 
 using mx::bench::percentile;
@@ -194,7 +254,7 @@ int main(int argc, char **argv) {
     mx::keepFreedMemory(); // as the program does at start
     mx::bench::Scale scale;
     int edits = 10000, repeat = 3;
-    QString folder;
+    QString folder, coldSide;
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
         const QString a = args[i];
@@ -225,6 +285,8 @@ int main(int argc, char **argv) {
         } else if (a == QLatin1String("--repeat")) {
             if (!number(repeat) || repeat < 1)
                 return usage();
+        } else if (a == QLatin1String("--cold") && i + 1 < args.size()) {
+            coldSide = args[++i]; // the child run of one cold walk
         } else if (a.startsWith(QLatin1String("--")) || !folder.isEmpty()) {
             return usage();
         } else {
@@ -248,6 +310,27 @@ int main(int argc, char **argv) {
         const mx::DbSettings settings = mx::loadDbSettings(mx::programFolder());
         dm.connectDatabase(settings);
         mx::Connection &conn = dm.ADOCon;
+        if (!coldSide.isEmpty()) {
+            // the same start as the parent's run up to the walk, then one walk and its figures
+            if (conn.scalar(QStringLiteral("select count(*) from product")).toLongLong() == 0)
+                throw std::runtime_error("no samples to walk");
+            Sink sink;
+            WalkResult r;
+            const long faults = pageFaults();
+            if (coldSide == QLatin1String("raw")) {
+                if (settings.isPostgres())
+                    throw std::runtime_error("the bare walk is of sqlite3 only");
+                sqlite3 *db = openRaw(settings.path);
+                r = walkRaw(db, dm.AQproduct->sql(), sink);
+                sqlite3_close(db);
+            } else {
+                r = walkDataset(*dm.AQproduct, sink);
+            }
+            std::printf("cold %.6f %.6f %.6f %lld %d %ld\n", r.open, r.walk, r.cpu, static_cast<long long>(r.rows),
+                        r.fields, pageFaults() - faults);
+            std::fprintf(stderr, "%s", sink.n == 42 ? " " : ""); // keeps the sink's values used
+            return r.rows > 0 ? 0 : 1;
+        }
         std::printf("database: %s\n", settings.isPostgres() ? qPrintable(QStringLiteral("postgres ") + settings.database)
                                                             : qPrintable(settings.path));
 
@@ -266,41 +349,82 @@ int main(int argc, char **argv) {
         mx::Dataset &products = *dm.AQproduct;
         const QString productSql = products.sql();
 
-        // 1. walk: the first open of the process (cold: nothing read or allocated yet) apart from
-        // the best of the reopens
-        std::printf("\n1. open \"%s\" and walk every field of every row (cold, then best of %d)\n",
-                    qPrintable(productSql), repeat);
+        // 1. walk: the first open of a process (cold), each side in a fresh process of its own in
+        // turns, apart from the best of the reopens in this one
+        std::printf("\n1. open \"%s\" and walk every field of every row (cold, each side in a fresh process, "
+                    "%d turns; then warm, best of %d)\n",
+                    qPrintable(productSql), repeat, repeat);
         const bool sqlite = !settings.isPostgres();
         products.close();
-        WalkResult coldRaw;
+        std::vector<double> coldRatios, coldCpuRatios;
+        double bestColdDs = 1e9, bestColdRaw = 1e9;
+        for (int r = 0; r < repeat; ++r) {
+            // the side that goes first alternates, so neither gains from the other's reading
+            ColdRun ds, raw;
+            if (r % 2 == 0 || !sqlite) {
+                ds = coldChild(QStringLiteral("dataset"), folder);
+                if (sqlite)
+                    raw = coldChild(QStringLiteral("raw"), folder);
+            } else {
+                raw = coldChild(QStringLiteral("raw"), folder);
+                ds = coldChild(QStringLiteral("dataset"), folder);
+            }
+            if (!ds.ok || (sqlite && !raw.ok)) {
+                std::fprintf(stderr, "a cold run failed\n");
+                return 1;
+            }
+            std::printf("   cold %d: Dataset open %.3f s + walk %.3f s = %.3f s (CPU %.3f s, %ld page faults)", r + 1,
+                        ds.r.open, ds.r.walk, ds.r.total(), ds.r.cpu, ds.r.faults);
+            bestColdDs = std::min(bestColdDs, ds.r.total());
+            if (sqlite) {
+                bestColdRaw = std::min(bestColdRaw, raw.r.total());
+                coldRatios.push_back(ds.r.total() / raw.r.total());
+                coldCpuRatios.push_back(ds.r.cpu / raw.r.cpu);
+                std::printf("; sqlite3 C API %.3f s (CPU %.3f s, %ld page faults): ratio %.2f, CPU ratio %.2f",
+                            raw.r.total(), raw.r.cpu, raw.r.faults, coldRatios.back(), coldCpuRatios.back());
+            }
+            std::printf("\n");
+            std::fflush(stdout);
+        }
         if (sqlite)
-            coldRaw = walkRaw(settings.path, productSql, sink);
+            std::printf("   cold ratio Dataset / sqlite3, median of %d turns: %.2f, CPU %.2f; best against best: "
+                        "%.3f s / %.3f s = %.2f (target <= 1.5)\n",
+                        repeat, mx::bench::median(coldRatios), mx::bench::median(coldCpuRatios), bestColdDs,
+                        bestColdRaw, bestColdDs / bestColdRaw);
         const double memBefore = residentMiB();
-        const WalkResult coldDs = walkDataset(products, sink);
+        walkDataset(products, sink);
         // the rows held: what a dataset of every sample costs in memory
         std::printf("   memory of the %d rows held: +%.1f MiB\n", products.recordCount(), residentMiB() - memBefore);
         products.close();
+        sqlite3 *rawDb = sqlite ? openRaw(settings.path) : nullptr;
         WalkResult bestDs, bestRaw;
         bestDs.open = bestDs.walk = bestRaw.walk = 1e9;
         double bestDsCpu = 1e9, bestRawCpu = 1e9;
         for (int r = 0; r < repeat; ++r) {
-            const WalkResult d = walkDataset(products, sink);
-            if (d.total() < bestDs.total())
-                bestDs = d;
-            bestDsCpu = std::min(bestDsCpu, d.cpu);
-            if (sqlite) {
-                const WalkResult w = walkRaw(settings.path, productSql, sink);
+            auto dataset = [&] {
+                const WalkResult d = walkDataset(products, sink);
+                if (d.total() < bestDs.total())
+                    bestDs = d;
+                bestDsCpu = std::min(bestDsCpu, d.cpu);
+            };
+            auto bare = [&] {
+                if (!sqlite)
+                    return;
+                const WalkResult w = walkRaw(rawDb, productSql, sink);
                 if (w.total() < bestRaw.total())
                     bestRaw = w;
                 bestRawCpu = std::min(bestRawCpu, w.cpu);
+            };
+            // in turns, as the cold runs
+            if (r % 2 == 0) {
+                dataset();
+                bare();
+            } else {
+                bare();
+                dataset();
             }
         }
-        std::printf("   cold: Dataset open %.3f s + walk %.3f s = %.3f s (CPU %.3f s)", coldDs.open, coldDs.walk,
-                    coldDs.total(), coldDs.cpu);
-        if (sqlite)
-            std::printf("; sqlite3 C API %.3f s (CPU %.3f s): ratio %.2f, CPU ratio %.2f (target <= 1.5)",
-                        coldRaw.total(), coldRaw.cpu, coldDs.total() / coldRaw.total(), coldDs.cpu / coldRaw.cpu);
-        std::printf("\n");
+        sqlite3_close(rawDb);
         const double typed = walkTyped(products, sink);
         std::printf("   warm: Dataset %8lld rows x %d fields  open %.3f s + walk %.3f s = %.3f s\n",
                     static_cast<long long>(bestDs.rows), bestDs.fields, bestDs.open, bestDs.walk, bestDs.total());

@@ -14,6 +14,12 @@
 
 #include <sqlite3.h>
 
+#if defined(__GLIBC__) && defined(__linux__)
+#include <malloc.h>
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
+
 #include <algorithm>
 #include <cstdlib>
 #ifdef __SSE2__
@@ -191,16 +197,23 @@ qsizetype decodePlainUtf8(const unsigned char *p, size_t n, char16_t *out) {
     return o - out;
 }
 
-// A growing array of plain values kept by realloc: a large one grows where it lies (the kernel
-// moves its pages) instead of being copied into fresh memory, page by page, each time it doubles.
+// A growing array of plain values in blocks of 64 KiB: the first block grows by doubling up to
+// that size (a short list takes little), the rest are added as they fill. A long read never
+// copies what it has stored nor leaves the old copies behind, so it touches no more fresh memory
+// than the values take.
 template <class T> class PodVec {
     static_assert(std::is_trivially_copyable_v<T>);
+    static constexpr size_t kShift = sizeof(T) == 1 ? 16 : sizeof(T) == 2 ? 15 : sizeof(T) <= 4 ? 14 : 13;
+    static_assert(sizeof(T) <= 8);
+    static constexpr size_t kBlock = size_t(1) << kShift, kMask = kBlock - 1;
 
 public:
     PodVec() = default;
     PodVec(const PodVec &o) { append(o); }
     PodVec(PodVec &&o) noexcept
-        : m_p(std::exchange(o.m_p, nullptr)), m_n(std::exchange(o.m_n, 0)), m_cap(std::exchange(o.m_cap, 0)) {}
+        : m_blocks(std::move(o.m_blocks)), m_n(std::exchange(o.m_n, 0)), m_cap(std::exchange(o.m_cap, 0)) {
+        o.m_blocks.clear();
+    }
     PodVec &operator=(const PodVec &o) {
         if (this != &o) {
             m_n = 0;
@@ -210,58 +223,76 @@ public:
     }
     PodVec &operator=(PodVec &&o) noexcept {
         if (this != &o) {
-            std::free(m_p);
-            m_p = std::exchange(o.m_p, nullptr);
+            release();
+            m_blocks = std::move(o.m_blocks);
+            o.m_blocks.clear();
             m_n = std::exchange(o.m_n, 0);
             m_cap = std::exchange(o.m_cap, 0);
         }
         return *this;
     }
-    ~PodVec() { std::free(m_p); }
+    ~PodVec() { release(); }
 
     size_t size() const { return m_n; }
     bool empty() const { return m_n == 0; }
-    T &operator[](size_t i) { return m_p[i]; }
-    const T &operator[](size_t i) const { return m_p[i]; }
-    T *begin() { return m_p; }
-    T *end() { return m_p + m_n; }
+    T &operator[](size_t i) { return m_blocks[i >> kShift][i & kMask]; }
+    const T &operator[](size_t i) const { return m_blocks[i >> kShift][i & kMask]; }
     void push_back(T v) {
         if (m_n == m_cap)
             grow(m_n + 1);
-        m_p[m_n++] = v;
+        (*this)[m_n++] = v;
     }
     void assign(size_t n, T v) {
         m_n = 0;
         grow(n);
-        std::fill_n(m_p, n, v);
+        for (size_t b = 0; b * kBlock < n; ++b)
+            std::fill_n(m_blocks[b], std::min(kBlock, n - b * kBlock), v);
         m_n = n;
     }
     void eraseAt(size_t i) {
         if (i >= m_n)
             return;
-        std::memmove(m_p + i, m_p + i + 1, (m_n - i - 1) * sizeof(T));
+        for (size_t j = i; j + 1 < m_n; ++j)
+            (*this)[j] = (*this)[j + 1];
         --m_n;
     }
     void append(const PodVec &o) {
-        if (o.m_n == 0)
-            return;
         grow(m_n + o.m_n);
-        std::memcpy(m_p + m_n, o.m_p, o.m_n * sizeof(T));
+        for (size_t j = 0; j < o.m_n; ++j)
+            (*this)[m_n + j] = o[j];
         m_n += o.m_n;
     }
 
 private:
     void grow(size_t need) {
-        if (need <= m_cap)
-            return;
-        const size_t cap = std::max<size_t>({need, m_cap * 2, 64});
-        T *p = static_cast<T *>(std::realloc(m_p, cap * sizeof(T)));
-        if (!p)
-            throw std::bad_alloc();
-        m_p = p;
-        m_cap = cap;
+        while (need > m_cap) {
+            if (m_cap < kBlock) {
+                // the first block, by doubling
+                const size_t cap = std::min(kBlock, std::max<size_t>({need, m_cap * 2, 64}));
+                T *p = static_cast<T *>(std::realloc(m_blocks.empty() ? nullptr : m_blocks[0], cap * sizeof(T)));
+                if (!p)
+                    throw std::bad_alloc();
+                if (m_blocks.empty())
+                    m_blocks.push_back(p);
+                else
+                    m_blocks[0] = p;
+                m_cap = cap;
+            } else {
+                T *p = static_cast<T *>(std::malloc(kBlock * sizeof(T)));
+                if (!p)
+                    throw std::bad_alloc();
+                m_blocks.push_back(p);
+                m_cap += kBlock;
+            }
+        }
     }
-    T *m_p = nullptr;
+    void release() {
+        for (T *p : m_blocks)
+            std::free(p);
+        m_blocks.clear();
+        m_n = m_cap = 0;
+    }
+    std::vector<T *> m_blocks;
     size_t m_n = 0, m_cap = 0;
 };
 
@@ -288,6 +319,7 @@ public:
         static constexpr quint64 kMaxLen = (quint64(1) << kLenBits) - 1;
         static constexpr quint64 kMaxOff = (quint64(1) << kOffBits) - 1;
         static constexpr size_t kMaxChunks = size_t(1) << 16;
+        static constexpr size_t kGrowTo = size_t(1) << 16;
         std::vector<QDateTime> stamp;
         std::vector<QVariant> var;
         // NULL marks for every kind but Var; empty while the column has met no NULL
@@ -463,15 +495,24 @@ public:
                     && size_t(dp.size) + n + 1 <= size_t(kMaxOff))
                     return chunks.back();
             }
+            // a block grows by doubling up to kGrowTo characters; past that the next one starts
+            // at that size, so a long read copies no texts it has already stored
             auto fits = [&] {
-                return !chunks.empty() && writable(chunks.back())
-                    && size_t(chunks.back().size()) + n + 1 <= size_t(kMaxOff);
+                if (chunks.empty() || !writable(chunks.back()))
+                    return false;
+                const QString &c = chunks.back();
+                const size_t need = size_t(c.size()) + n + 1;
+                return need <= size_t(kMaxOff) && (need <= size_t(c.capacity()) || size_t(c.capacity()) < kGrowTo);
             };
             if (!fits()) {
                 if (chunks.size() >= kMaxChunks)
                     compact();
-                if (!fits())
+                if (!fits()) {
+                    const bool large = !chunks.empty() && size_t(chunks.back().capacity()) >= kGrowTo;
                     chunks.emplace_back();
+                    if (large)
+                        chunks.back().reserve(qsizetype(std::max(kGrowTo, n + 1)));
+                }
             }
             QString &c = chunks.back();
             const qsizetype need = c.size() + qsizetype(n) + 1;
@@ -635,8 +676,8 @@ public:
                         chunks.push_back(std::move(oc));
                     }
                 }
-                for (quint64 &sp : o.span)
-                    if (sp & kMaxLen) {
+                for (size_t r = 0; r < o.span.size(); ++r)
+                    if (quint64 &sp = o.span[r]; sp & kMaxLen) {
                         const auto [chunk, base] = to[size_t(sp >> 48)];
                         sp = pack(chunk, ((sp >> kLenBits) & kMaxOff) + base, size_t(sp & kMaxLen));
                     }
@@ -875,6 +916,53 @@ void Dataset::addField(const QString &fname, QMetaType::Type driverType, bool de
     m_types << t;
 }
 
+
+// A large read grows the heap by tens of megabytes, each page of it touched for the first time:
+// on many machines those page faults cost more than reading the rows. While such a read runs the
+// heap grows in large steps and each step is given huge pages, one fault per 2 MiB.
+class HugeHeap {
+public:
+    ~HugeHeap() { stop(); }
+    void start() {
+#if defined(__GLIBC__) && defined(__linux__)
+        if (m_on)
+            return;
+        m_on = true;
+        m_advised = static_cast<char *>(sbrk(0));
+        mallopt(M_TOP_PAD, kStep);
+#endif
+    }
+    // gives huge pages to what the heap grew by since the last look
+    void look() {
+#if defined(__GLIBC__) && defined(__linux__)
+        if (!m_on)
+            return;
+        char *top = static_cast<char *>(sbrk(0));
+        if (top <= m_advised)
+            return;
+        const auto from = (reinterpret_cast<uintptr_t>(m_advised) + kHuge - 1) & ~uintptr_t(kHuge - 1);
+        const auto to = reinterpret_cast<uintptr_t>(top);
+        if (to > from)
+            madvise(reinterpret_cast<void *>(from), to - from, MADV_HUGEPAGE);
+        m_advised = top;
+#endif
+    }
+    void stop() {
+#if defined(__GLIBC__) && defined(__linux__)
+        if (!m_on)
+            return;
+        look();
+        mallopt(M_TOP_PAD, 128 * 1024); // the library's own default
+        m_on = false;
+#endif
+    }
+
+private:
+    static constexpr size_t kHuge = size_t(2) << 20, kStep = size_t(64) << 20;
+    bool m_on = false;
+    char *m_advised = nullptr;
+};
+
 // SQLite rows are read straight from the engine into the typed columns: the generic driver
 // copies every value twice and converts text to UTF-16 inside the engine first.
 void Dataset::readSqlite(sqlite3 *h, const QString &text, RowStore &into, bool defineFields) {
@@ -964,7 +1052,13 @@ void Dataset::readSqlite(sqlite3 *h, const QString &text, RowStore &into, bool d
     }
     into.define(m_types);
     using Kind = RowStore::Kind;
+    HugeHeap huge;
     while (rc == SQLITE_ROW) {
+        if ((into.rows & 1023) == 1023) {
+            // a read of many rows
+            huge.start();
+            huge.look();
+        }
         for (int i = 0; i < n; ++i) {
             RowStore::Col &c = into.cols[size_t(i)];
             // one call into the engine per value: the value's own accessors take no lock
@@ -1055,7 +1149,12 @@ void Dataset::readQt(const QString &text, RowStore &into, bool defineFields) {
         throw DatabaseError(QStringLiteral("%1: Field list changed\n%2").arg(m_name, text));
     }
     into.define(m_types);
+    HugeHeap huge;
     while (q.next()) {
+        if ((into.rows & 1023) == 1023) {
+            huge.start();
+            huge.look();
+        }
         for (int i = 0; i < n; ++i)
             into.cols[size_t(i)].push(normalise(m_types[i], q.value(i)));
         ++into.rows;

@@ -452,6 +452,98 @@ TEST(CompactRows, EveryKindComesBackAndEditsRoundTrip) {
     EXPECT_EQ(d.value(0, spmc).toString(), QStringLiteral("a"));
 }
 
+// A list long enough that each column's values span many storage blocks and its texts many
+// text blocks: every value comes back, whether read at once or by pages, and a row deleted or
+// changed past the first block moves or changes only that row.
+TEST(CompactRows, LongListsKeepEveryValueAcrossStorageBlocks) {
+    test::TestHome home;
+    Tfrdm &dm = home.dm();
+    Connection &c = dm.ADOCon;
+    constexpr int n = 20000;
+    struct Row {
+        QString intno;
+        QVariant spmc, dj;
+        bool szbj;
+        QVariant spdate;
+    };
+    std::vector<Row> rows;
+    rows.reserve(n);
+    for (int i = 0; i < n; ++i) {
+        Row r;
+        r.intno = QStringLiteral("%1").arg(i, 10, 10, QLatin1Char('0'));
+        // plain, Chinese, a character outside the basic plane, an empty text, a NULL met late
+        r.spmc = i % 1000 == 7 ? QVariant(QStringLiteral("𠀋样品%1").arg(i))
+                 : i % 5 == 0  ? QVariant(QStringLiteral("样品 %1 号").arg(i % 37))
+                 : i % 97 == 0 ? QVariant(QStringLiteral(""))
+                 : i % 89 == 0 ? QVariant(QMetaType(QMetaType::QString))
+                               : QVariant(QStringLiteral("sample-%1").arg(i));
+        // the first NULL number only after several blocks of values
+        r.dj = i >= 15000 && i % 11 == 0 ? QVariant() : QVariant(i * 0.25);
+        r.szbj = i % 3 == 0;
+        r.spdate = i >= 12000 && i % 13 == 0 ? QVariant() : QVariant(QDate(2020, 1, 1).addDays(i % 900).startOfDay());
+        rows.push_back(r);
+    }
+    c.runTransaction([&] {
+        for (const Row &r : rows)
+            c.exec(QStringLiteral("insert into product (intno, spmc, dj, szbj, spdate) values (:i, :s, :d, :b, :t)"),
+                   {{QStringLiteral("i"), r.intno},
+                    {QStringLiteral("s"), r.spmc},
+                    {QStringLiteral("d"), r.dj.isNull() ? QVariant(QMetaType(QMetaType::Double)) : r.dj},
+                    {QStringLiteral("b"), r.szbj},
+                    {QStringLiteral("t"), r.spdate.isNull() ? QVariant(QMetaType(QMetaType::QDateTime)) : r.spdate}});
+    });
+    const QString sql = QStringLiteral("select intno, spmc, dj, szbj, spdate from product order by intno");
+    auto check = [&](Dataset &d, const std::vector<Row> &want, const char *what) {
+        ASSERT_EQ(d.recordCount(), int(want.size())) << what;
+        int row = 0, wrong = 0;
+        for (d.first(); !d.eof() && wrong < 5; d.next(), ++row) {
+            const Row &r = want[size_t(row)];
+            const bool same = d.field(QStringLiteral("intno")).asString() == r.intno
+                && d.field(QStringLiteral("spmc")).isNull() == r.spmc.isNull()
+                && d.field(QStringLiteral("spmc")).asString() == r.spmc.toString()
+                && d.field(QStringLiteral("dj")).isNull() == r.dj.isNull()
+                && (r.dj.isNull() || d.field(QStringLiteral("dj")).asFloat() == r.dj.toDouble())
+                && d.field(QStringLiteral("szbj")).asBoolean() == r.szbj
+                && d.field(QStringLiteral("spdate")).isNull() == r.spdate.isNull()
+                && (r.spdate.isNull() || d.field(QStringLiteral("spdate")).asDateTime() == r.spdate.toDateTime());
+            if (!same) {
+                ++wrong;
+                ADD_FAILURE() << what << ": row " << row << " " << qPrintable(r.intno);
+            }
+        }
+        EXPECT_EQ(row, int(want.size())) << what;
+    };
+
+    Dataset whole(&c, QStringLiteral("whole"), sql);
+    whole.open();
+    check(whole, rows, "read at once");
+
+    Dataset paged(&c, QStringLiteral("paged"), sql);
+    paged.setFetchOnDemand(true, 100);
+    paged.open();
+    while (paged.canFetchMore())
+        paged.fetchMore();
+    check(paged, rows, "read by pages");
+
+    // a row past the first block deleted, another changed to NULLs and a new text
+    whole.setUpdateTable(QStringLiteral("product"));
+    ASSERT_TRUE(whole.moveTo(9000));
+    whole.deleteRecord();
+    rows.erase(rows.begin() + 9000);
+    ASSERT_TRUE(whole.moveTo(17000));
+    whole.edit();
+    whole.field(QStringLiteral("dj")).setValue(QVariant());
+    whole.field(QStringLiteral("spmc")).setValue(QStringLiteral("改过 %1").arg(17000));
+    whole.field(QStringLiteral("spdate")).setValue(QVariant());
+    whole.post();
+    rows[17000].dj = QVariant();
+    rows[17000].spmc = QStringLiteral("改过 %1").arg(17000);
+    rows[17000].spdate = QVariant();
+    check(whole, rows, "after a delete and an edit");
+    whole.refresh();
+    check(whole, rows, "read again");
+}
+
 TEST(RowCheck, EditOfRowDeletedByAnotherPcIsRefused) {
     test::TestHome home;
     Tfrdm &dm = home.dm();
