@@ -1,28 +1,40 @@
-// The report fills on a large database: one year's cash/bank journal of one account, customer
-// ledger and statement of the busiest customer, and the sales summary with its grouping, on the
-// generator's full scale (200,000 domestic and money documents, a million lines over 24 months).
-// Each figure is the median of the runs, printed beside the bare SQL of the same work (reading the
-// same rows and sums without the work tables), measured in the same run, and their ratio.
+// The report fills on a large database, timed as an operator starts them: the button of the
+// window (the journal's, ledger's and statement's 刷新, the sales summary's 流水帐 and 分类汇总),
+// through the window's own handler: the fill, the grid's dataset opened on its first page, the
+// grid told. Beside each, the same work done bare: the same sums and rows read from the document
+// tables, the same rows written into the same work tables in one transaction, and the same first
+// page read back with each value made a QVariant (texts QStrings), as plain SQL.
+// The year is 2010, on the generator's full scale (200,000 domestic and money documents, a million
+// lines over 24 months): one account's journal, the busiest customer's ledger and statement, and
+// the sales summary with its grouping.
+//   cold: the first run of a process, each side in a fresh process of its own, in turns;
+//   warm: the median of the runs in this process, the window and the bare work in turns.
 //
 // usage: fills_bench [--small] [--repeat N] [folder]
 // Without a folder a temporary program folder is used and removed; with one, its database is
 // generated once and kept. The engine is SQLite unless the folder's works/connection.ini names
 // PostgreSQL. The fills stand on the schema's own lookup indexes; the output says if any is lacking.
+// (--cold N window|bare: the child run of figure N's first run.)
 
 #include "benchcommon.h"
 #include "generator.h"
 #include "schemaindexes.h"
 
-#include "accounts/journal.h"
-#include "accounts/ledgers.h"
-#include "accounts/statements.h"
 #include "accounts/summaries.h"
+#include "accounts/summariesbase.h"
+#include "accounts/ui/banktotal.h"
+#include "accounts/ui/custtotal.h"
+#include "accounts/ui/custtotalist.h"
+#include "accounts/ui/outtotal.h"
+#include "data/dataset.h"
 #include "data/dm.h"
+#include "shell/dateformat.h"
+#include "shell/ui/prompts.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QElapsedTimer>
-#include <QRegularExpression>
+#include <QApplication>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
@@ -37,9 +49,15 @@ using namespace mx;
 
 namespace {
 
+using mx::bench::median;
 using mx::bench::timedMs;
 
-using mx::bench::median;
+struct QuietPrompts : Prompts {
+    QStringList said;
+    void message(QWidget *, Kind, const QString &, const QString &text) override { said << text; }
+    bool question(QWidget *, const QString &, const QString &) override { return true; }
+    bool confirm(QWidget *, const QString &, const QString &) override { return true; }
+};
 
 // The lookups of the fills: party and account codes with the date, and the date alone for the
 // summaries.
@@ -58,12 +76,13 @@ QStringList checkIndexes(Connection &c) {
             {"outdetail", "billdate"},              {"outbackdetail", "billdate"}});
 }
 
-// Reads every row of a query to the end, as a grid or a print would.
+// Reads every row of a query to the end, every value made a QVariant; the rows read.
 qint64 drain(Connection &c, const QString &sql, const QVariantMap &params) {
     QSqlQuery q = c.exec(sql, params);
+    q.setForwardOnly(true);
+    const int cols = q.record().count();
     qint64 n = 0;
     while (q.next()) {
-        const int cols = q.record().count();
         for (int i = 0; i < cols; ++i)
             q.value(i);
         ++n;
@@ -71,28 +90,48 @@ qint64 drain(Connection &c, const QString &sql, const QVariantMap &params) {
     return n;
 }
 
+// The rows a report window's grid reads when its dataset opens: the first page.
+constexpr int kFirstPage = 200;
+
 const char *kPosted = "pass = :ptrue and (cancel is null or cancel = :pfalse)";
 
-// A fill is timed as its refresh alone and with the reading of the rows it shows (as the print
-// does); the bare SQL reads the same rows and sums from the document tables.
+// A fill: its window with the boxes filled in, the button an operator presses, and the same work
+// done bare.
 struct Figure {
     const char *name;
-    std::function<ReportView()> refresh;
-    std::function<void()> bare;
-    std::vector<double> refreshMs, fillMs, bareMs; // filled by the runs
+    std::function<ReportWindow *(QWidget *)> open;
+    std::function<QPushButton *(ReportWindow *)> button;
+    std::function<qint64()> bare; // the rows of the first page read
 };
 
 } // namespace
 
 int main(int argc, char **argv) {
-    QCoreApplication app(argc, argv);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     mx::keepFreedMemory(); // as the program does at start
-    const bench::RunArgs args = bench::parseRunArgs(argc, argv, 5);
+    // the child run of one cold figure: --cold N window|bare, taken off before the usual arguments
+    int coldFigure = -1;
+    QString coldSide;
+    std::vector<char *> rest{argv[0]};
+    for (int i = 1; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--cold") && i + 2 < argc) {
+            coldFigure = std::atoi(argv[i + 1]);
+            coldSide = QString::fromLatin1(argv[i + 2]);
+            i += 2;
+        } else {
+            rest.push_back(argv[i]);
+        }
+    }
+    const bench::RunArgs args = bench::parseRunArgs(int(rest.size()), rest.data(), 5);
     const bool small = args.small;
     const int repeat = args.repeat;
     QString folder = args.folder;
     QTemporaryDir tmp;
     bench::useProgramFolder(folder, tmp);
+    useIsoDateFormat();
+    QuietPrompts quiet;
+    Prompts::install(&quiet);
 
     try {
         const DbSettings settings = loadDbSettings(folder);
@@ -105,8 +144,10 @@ int main(int argc, char **argv) {
             scale.lastDay = QDate(2010, 12, 20);
             bench::generate(c, scale).print(stdout);
         }
-        std::printf("engine %s\n", qPrintable(settings.engine));
-        checkIndexes(c);
+        if (coldFigure < 0) {
+            std::printf("engine %s\n", qPrintable(settings.engine));
+            checkIndexes(c);
+        }
 
         const ReportPeriod year{QDate(2010, 1, 1), QDate(2010, 12, 31)};
         const QString account = QStringLiteral("101");
@@ -125,9 +166,9 @@ int main(int argc, char **argv) {
         const QString inYear = QStringLiteral(" and billdate >= :from and billdate <= :to");
         const QString beforeYear = QStringLiteral(" and billdate < :from");
 
-        // the bare SQL: the rows and sums each fill reads, without writing work tables
+        // the bare SQL: the rows and sums each fill reads
         // a union of sources, each a table, the columns a fill copies, its condition and what a
-        // row moves the balance by; %1 the posted condition, %2 the date condition
+        // row moves the balance by
         struct Source {
             const char *table, *columns, *where, *effect;
         };
@@ -136,21 +177,55 @@ int main(int argc, char **argv) {
             for (const Source &s : sources)
                 parts << QStringLiteral("select %1, %2 as mxeffect from %3 where %4 and %5%6")
                              .arg(QLatin1String(s.columns), QLatin1String(s.effect), QLatin1String(s.table),
-                                  posted, QLatin1String(s.where), dates);
+                                  posted, QString::fromUtf8(s.where), dates);
             return parts.join(QStringLiteral(" union all "));
-        };
-        auto bare = [&](const std::vector<Source> &sources, const QString &order) {
-            return rowsOf(sources, inYear) + QStringLiteral(" order by ") + order;
         };
         auto before = [&](const std::vector<Source> &sources) {
             return QStringLiteral("select sum(mxeffect) from (%1) x").arg(rowsOf(sources, beforeYear));
         };
-        const char *goodsCols =
-            "sphh, spmc, ss, js, sl_s, sl_j, sl, dj_n, amount, deduck, pay, rest, billdate, "
-            "billtype, billname, djh, customername, bankid";
-        const char *moneyCols =
-            "sphh, spmc, ss, js, sl_s, sl_j, sl, dj_n, amount, deduck, pay, rest, billdate, "
-            "billtype, billname, djh, customername, sphh";
+        // A running fill bare: the balance before the year, the work table emptied, its opening
+        // row, the year's rows with their running balance, in one transaction; then the grid's
+        // first page read back.
+        struct Running {
+            const char *target;             // the work table
+            const char *columns;            // the columns of the sources written, in their order
+            const std::vector<Source> *sources;
+            const char *order;
+            const char *openingText;        // the opening row's spmc or billname
+            const char *openingColumn;
+            const char *gridWhere;
+        };
+        auto runningBare = [&](const Running &r, const QVariantMap &params) {
+            double opening = 0;
+            c.runTransaction([&] {
+                useOwnWorkTables(c);
+                opening = c.scalar(before(*r.sources), params).toDouble();
+                c.exec(QStringLiteral("delete from %1").arg(QLatin1String(r.target)));
+                c.exec(QStringLiteral("insert into %1 (mxkey, billdate, %2, rest) values (1, :d, :t, :o)")
+                           .arg(QLatin1String(r.target), QLatin1String(r.openingColumn)),
+                       {{"d", year.from}, {"t", QString::fromUtf8(r.openingText)}, {"o", opening}});
+                QVariantMap p = params;
+                p.insert(QStringLiteral("mxopen"), opening);
+                c.exec(QStringLiteral("insert into %1 (mxkey, %2, rest) select 1 + row_number() over (order by %3), "
+                                      "%2, cast(:mxopen as double precision) + sum(mxeffect) over (order by %3 rows "
+                                      "between unbounded preceding and current row) from (%4) x order by %3")
+                           .arg(QLatin1String(r.target), QLatin1String(r.columns), QLatin1String(r.order),
+                                rowsOf(*r.sources, inYear)),
+                       p);
+            });
+            return drain(c,
+                         QStringLiteral("select * from %1 where %2 order by mxkey limit %3")
+                             .arg(QLatin1String(r.target), QString::fromUtf8(r.gridWhere))
+                             .arg(kFirstPage),
+                         base);
+        };
+
+        const char *journalCols = "sphh, spmc, ss, js, sl_s, sl_j, dj_n, amount, deduck, pay, billdate, billtype, "
+                                  "billname, djh, customername, bankid";
+        const char *goodsCols = "sphh, spmc, ss, js, sl_s, sl_j, dj_n, amount, deduck, pay, billdate, billtype, "
+                                "billname, djh, customername, bankid";
+        const char *moneyCols = "sphh, spmc, ss, js, sl_s, sl_j, dj_n, amount, deduck, pay, billdate, billtype, "
+                                "billname, djh, customername, sphh";
         const std::vector<Source> journal = {
             {"outdetail", goodsCols, "pay <> 0 and bankid = :p1", "pay"},
             {"outbackdetail", goodsCols, "pay <> 0 and bankid = :p1", "pay"},
@@ -160,17 +235,15 @@ int main(int argc, char **argv) {
             {"trandetail", moneyCols, "spmc <> '上期结转' and sphh = :p1", "0 - amount"},
             {"trandetail", goodsCols, "pay <> 0 and customerid = :p1", "pay - deduck"},
         };
-        const char *ledgerCols =
-            "sphh, spmc, remark, ss, sl_s, sl, dj_n, dj_r, dj_t, rebate, taxrate, amount, "
-            "deduck, pay, rest, billdate, billtype, billname, djh, customerid, customername";
+        const char *ledgerCols = "sphh, spmc, remark, ss, sl_s, sl, dj_n, dj_r, dj_t, rebate, taxrate, amount, "
+                                 "deduck, pay, billdate, billtype, billname, djh, customerid, customername";
         const std::vector<Source> ledger = {
             {"outdetail", ledgerCols, "customerid = :p1", "amount + deduck - pay"},
             {"outbackdetail", ledgerCols, "customerid = :p1", "0 - amount - deduck - pay"},
             {"getdetail", ledgerCols, "customerid = :p1", "0 - amount - deduck"},
         };
-        const char *statementCols =
-            "summary, hjss, hjjs, hjsl, amount, deduck, pay, rest, balance, billdate, "
-            "billtype, billname, djh, customerid, customername";
+        const char *statementCols = "summary, hjss, hjjs, hjsl, amount, deduck, pay, billdate, billtype, billname, "
+                                    "djh, customerid, customername";
         const std::vector<Source> statement = {
             {"outlist", statementCols, "customerid = :p1", "amount + deduck - pay"},
             {"outbacklist", statementCols, "customerid = :p1", "0 - amount - deduck - pay"},
@@ -178,105 +251,211 @@ int main(int argc, char **argv) {
         };
         const QString summaryWhere =
             QStringLiteral("spmc <> '上期结转' and %1 and billdate >= :from and billdate <= :to").arg(posted);
+        const QString summarySums = QStringLiteral("select sum(sl), sum(ss), sum(amount), sum(deduck), sum(pay), "
+                                                   "sum(sl * (dj_n - coalesce(dj_w, 0))) from outdetail where %1")
+                                        .arg(summaryWhere);
+        const QString gridYear = QStringLiteral("billdate >= :from and billdate <= :to");
+        const QByteArray gridYearText = gridYear.toLatin1();
 
-        std::vector<Figure> figures;
-        figures.push_back({"cash/bank journal",
-                           [&] { return refreshJournal(c, year, account).rows; },
-                           [&] {
-                               drain(c, before(journal), acct);
-                               drain(c, bare(journal, QStringLiteral("billdate, billtype, sphh")), acct);
-                           }});
-        figures.push_back({"customer ledger",
-                           [&] {
-                               return refreshLedger(c, PartySide::Customer, year, {customer, {}}).rows;
-                           },
-                           [&] {
-                               drain(c, before(ledger), cust);
-                               drain(c, bare(ledger, QStringLiteral("billdate, billtype, sphh")), cust);
-                           }});
-        figures.push_back({"customer statement",
-                           [&] {
-                               return refreshStatement(c, PartySide::Customer, year, {customer, {}}).rows;
-                           },
-                           [&] {
-                               drain(c, before(statement), cust);
-                               drain(c, bare(statement, QStringLiteral("billdate, billtype")), cust);
-                           }});
-        figures.push_back(
-            {"sales summary (sums)",
-             // the grid shows the lines from the line table itself, not from a work table
-             [&] {
-                 refreshSummary(c, DocKind::Sales, year, {});
-                 return ReportView{};
-             },
-             [&] {
-                 drain(c,
-                       QStringLiteral("select sum(sl), sum(ss), sum(amount), sum(deduck), sum(pay), "
-                                      "sum(sl * (dj_n - coalesce(dj_w, 0))) from outdetail where %1")
-                           .arg(summaryWhere),
-                       base);
-             }});
-        figures.push_back(
-            {"sales summary grouped by sample",
-             [&] { return groupSummary(c, DocKind::Sales, year, {}).lines; },
-             [&] {
-                 drain(c,
-                       QStringLiteral("select sum(sl), sum(ss), sum(amount), sum(deduck), sum(pay), "
-                                      "sum(sl * (dj_n - coalesce(dj_w, 0))) from outdetail where %1")
-                           .arg(summaryWhere),
-                       base);
-                 drain(c,
-                       QStringLiteral("select spintno, sphh, spmc, sum(ss), sum(sl), sum(amount), "
-                                      "sum(deduck), sum(pay) from outdetail where %1 group by spintno, "
-                                      "sphh, spmc")
-                           .arg(summaryWhere),
-                       base);
-             }});
-
-        // one warm-up of each, then the runs, the fill and its bare SQL side by side
-        auto fill = [&](Figure &f, bool timed) {
-            ReportView v;
-            const double refresh = timedMs([&] { v = f.refresh(); });
-            const double read = timedMs([&] {
-                if (!v.sql.isEmpty())
-                    drain(c, v.sql, v.params);
-            });
-            if (timed) {
-                f.refreshMs.push_back(refresh);
-                f.fillMs.push_back(refresh + read);
-            }
+        auto withDates = [&](ReportWindow *w) {
+            w->MaskEdit1->setText(dateToText(year.from));
+            w->MaskEdit2->setText(dateToText(year.to));
+            return w;
         };
-        for (Figure &f : figures) {
-            fill(f, false);
-            f.bare();
-        }
-        for (int run = 0; run < repeat; ++run) {
-            for (Figure &f : figures) {
-                fill(f, true);
-                f.bareMs.push_back(timedMs(f.bare));
+        const std::vector<Figure> figures = {
+            {"cash/bank journal",
+             [&](QWidget *main) {
+                 auto *w = new Tfrbanktotal(dm, main);
+                 w->Edit3->setText(account);
+                 return withDates(w);
+             },
+             [](ReportWindow *w) { return w->refresh; },
+             [&] {
+                 return runningBare({"custtotal1", journalCols, &journal, "billdate, billtype, sphh", "上期结转", "spmc",
+                                     gridYearText.constData()},
+                                    acct);
+             }},
+            {"customer ledger",
+             [&](QWidget *main) {
+                 auto *w = new Tfrcusttotal(dm, main);
+                 w->Edit9->setText(customer);
+                 return withDates(w);
+             },
+             [](ReportWindow *w) { return w->refresh; },
+             [&] {
+                 // the ledger's grid leaves the documents' carry-over lines out
+                 return runningBare({"custtotal1", ledgerCols, &ledger, "billdate, billtype, sphh", "上期结余", "spmc",
+                                     "coalesce(spmc, '') <> '上期结转' and billdate >= :from and billdate <= :to"},
+                                    cust);
+             }},
+            {"customer statement",
+             [&](QWidget *main) {
+                 auto *w = new Tfrcusttotalist(dm, main);
+                 w->Edit9->setText(customer);
+                 return withDates(w);
+             },
+             [](ReportWindow *w) { return w->refresh; },
+             [&] {
+                 return runningBare({"totallist1", statementCols, &statement, "billdate, billtype", "上期结余",
+                                     "billname", gridYearText.constData()},
+                                    cust);
+             }},
+            {"sales summary",
+             [&](QWidget *main) { return withDates(new Tfrouttotal(dm, main)); },
+             [](ReportWindow *w) { return w->refresh; },
+             [&] {
+                 // the sums into their work row and read back; the grid shows the lines themselves
+                 c.runTransaction([&] {
+                     useOwnWorkTables(c);
+                     c.exec(QStringLiteral("delete from totallist"));
+                     c.exec(QStringLiteral("insert into totallist (hjsl, hjss, amount, deduck, pay, rest) ") +
+                                summarySums,
+                            base);
+                 });
+                 drain(c, QStringLiteral("select hjss, hjsl, hjjs, amount, deduck, pay, rest from totallist"), {});
+                 return drain(c,
+                              QStringLiteral("select * from outdetail where %1 order by billdate, intno limit %2")
+                                  .arg(summaryWhere)
+                                  .arg(kFirstPage),
+                              base);
+             }},
+            {"sales summary grouped",
+             [&](QWidget *main) { return withDates(new Tfrouttotal(dm, main)); },
+             [](ReportWindow *w) { return static_cast<Tfrouttotal *>(w)->groupButton; },
+             [&] {
+                 c.runTransaction([&] {
+                     useOwnWorkTables(c);
+                     c.exec(QStringLiteral("delete from custtotal"));
+                     c.exec(QStringLiteral("insert into custtotal (spintno, sphh, spmc, ss, sl, amount, deduck, pay, "
+                                           "rest) select spintno, sphh, spmc, sum(ss), sum(sl), sum(amount), "
+                                           "sum(deduck), sum(pay), sum(sl * (dj_n - coalesce(dj_w, 0))) from outdetail "
+                                           "where %1 group by spintno, sphh, spmc order by spintno, sphh, spmc")
+                                .arg(summaryWhere),
+                            base);
+                     c.exec(QStringLiteral("delete from totallist"));
+                     c.exec(QStringLiteral("insert into totallist (hjsl, hjss, amount, deduck, pay, rest) select "
+                                           "sum(sl), sum(ss), sum(amount), sum(deduck), sum(pay), sum(rest) from "
+                                           "custtotal"));
+                 });
+                 drain(c, QStringLiteral("select hjss, hjsl, hjjs, amount, deduck, pay, rest from totallist"), {});
+                 return drain(c, QStringLiteral("select * from custtotal order by mxkey limit %1").arg(kFirstPage), {});
+             }},
+        };
+
+        QWidget main;
+        // the window's button pressed once; the rows its grid then holds
+        auto press = [&](ReportWindow *w, const Figure &f, double *ms) {
+            QPushButton *b = f.button(w);
+            quiet.said.clear();
+            *ms = timedMs([&] {
+                b->click();
+                QApplication::processEvents();
+            });
+            if (!quiet.said.isEmpty())
+                throw std::runtime_error(qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(f.name),
+                                                                              quiet.said.join(QLatin1Char(' ')))));
+            return w->rows()->fetchedCount();
+        };
+        auto close = [&](ReportWindow *w) {
+            w->close();
+            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        };
+
+        if (coldFigure >= 0) {
+            // one cold run: the window opened, then its first press; or the bare work's first run
+            if (coldFigure >= int(figures.size()))
+                return 2;
+            const Figure &f = figures[size_t(coldFigure)];
+            double ms = 0;
+            qint64 rows = 0;
+            if (coldSide == QLatin1String("window")) {
+                ReportWindow *w = f.open(&main);
+                w->show();
+                QApplication::processEvents();
+                rows = press(w, f, &ms);
+                close(w);
+            } else {
+                ms = timedMs([&] { rows = f.bare(); });
             }
+            std::printf("cold %.3f %lld\n", ms, static_cast<long long>(rows));
+            return 0;
         }
 
-        const qint64 nJournal = readRows(c, refreshJournal(c, year, account).rows).size();
-        const qint64 nLedger =
-            readRows(c, refreshLedger(c, PartySide::Customer, year, {customer, {}}).rows).size();
-        const qint64 nStatement =
-            readRows(c, refreshStatement(c, PartySide::Customer, year, {customer, {}}).rows).size();
-        std::printf("year %s .. %s: journal of account %s %lld rows, ledger of customer %s %lld rows, "
-                    "statement %lld rows\n",
-                    qPrintable(year.from.toString(Qt::ISODate)), qPrintable(year.to.toString(Qt::ISODate)),
-                    qPrintable(account), static_cast<long long>(nJournal), qPrintable(customer),
-                    static_cast<long long>(nLedger), static_cast<long long>(nStatement));
-        std::printf("%-32s %11s %15s %9s %7s   (ms, median of %d; ratio of refresh+read to bare)\n", "fill",
-                    "refresh", "refresh+read", "bare SQL", "ratio", repeat);
-        for (const Figure &f : figures) {
-            const double filled = median(f.fillMs), bare = median(f.bareMs);
-            std::printf("%-32s %11.1f %15.1f %9.1f %7.2f\n", f.name, median(f.refreshMs), filled, bare,
-                        bare > 0 ? filled / bare : 0.0);
+        auto coldChild = [&](int figure, const char *side, double *ms, qint64 *rows) {
+            QProcess p;
+            p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            QStringList a{QStringLiteral("--cold"), QString::number(figure), QString::fromLatin1(side)};
+            if (small)
+                a << QStringLiteral("--small");
+            a << folder;
+            p.start(QCoreApplication::applicationFilePath(), a);
+            if (!p.waitForFinished(-1) || p.exitCode() != 0)
+                throw std::runtime_error("a cold run failed");
+            const QList<QByteArray> f = p.readAllStandardOutput().trimmed().split(' ');
+            if (f.size() != 3 || f[0] != "cold")
+                throw std::runtime_error("a cold run gave no figure");
+            *ms = f[1].toDouble();
+            *rows = f[2].toLongLong();
+        };
+
+        std::printf("year %s .. %s: account %s, customer %s\n", qPrintable(year.from.toString(Qt::ISODate)),
+                    qPrintable(year.to.toString(Qt::ISODate)), qPrintable(account), qPrintable(customer));
+        std::printf("%-24s %6s | %9s %9s %6s | %9s %9s %6s   (ms; cold: median of %d fresh processes each, "
+                    "warm: median of %d runs)\n",
+                    "fill (button)", "rows", "cold win", "bare", "ratio", "warm win", "bare", "ratio", repeat, repeat);
+        for (size_t i = 0; i < figures.size(); ++i) {
+            const Figure &f = figures[i];
+            std::vector<double> coldWin, coldBare;
+            qint64 rowsWin = 0, rowsBare = 0;
+            for (int r = 0; r < repeat; ++r) {
+                double a = 0, b = 0;
+                // the side that goes first alternates
+                if (r % 2 == 0) {
+                    coldChild(int(i), "window", &a, &rowsWin);
+                    coldChild(int(i), "bare", &b, &rowsBare);
+                } else {
+                    coldChild(int(i), "bare", &b, &rowsBare);
+                    coldChild(int(i), "window", &a, &rowsWin);
+                }
+                coldWin.push_back(a);
+                coldBare.push_back(b);
+            }
+            // warm: one press and one bare run first, then the runs in turns
+            ReportWindow *w = f.open(&main);
+            w->show();
+            QApplication::processEvents();
+            double ms = 0;
+            press(w, f, &ms);
+            f.bare();
+            std::vector<double> warmWin, warmBare;
+            for (int r = 0; r < repeat; ++r) {
+                auto window = [&] {
+                    rowsWin = press(w, f, &ms);
+                    warmWin.push_back(ms);
+                };
+                auto bare = [&] { warmBare.push_back(timedMs([&] { rowsBare = f.bare(); })); };
+                if (r % 2 == 0) {
+                    window();
+                    bare();
+                } else {
+                    bare();
+                    window();
+                }
+            }
+            close(w);
+            const double cw = median(coldWin), cb = median(coldBare), ww = median(warmWin), wb = median(warmBare);
+            std::printf("%-24s %6lld | %9.1f %9.1f %6.2f | %9.1f %9.1f %6.2f", f.name, static_cast<long long>(rowsWin),
+                        cw, cb, cb > 0 ? cw / cb : 0.0, ww, wb, wb > 0 ? ww / wb : 0.0);
+            if (rowsWin != rowsBare)
+                std::printf("   (the bare work read %lld rows)", static_cast<long long>(rowsBare));
+            std::printf("\n");
+            std::fflush(stdout);
         }
-    } catch (const Exception &e) {
-        std::fprintf(stderr, "fills_bench: %s\n", qPrintable(e.message()));
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "fills_bench: %s\n", e.what());
+        Prompts::install(nullptr);
         return 1;
     }
+    Prompts::install(nullptr);
     return 0;
 }
