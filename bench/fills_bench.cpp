@@ -343,14 +343,13 @@ int main(int argc, char **argv) {
         };
 
         QWidget main;
-        // the window's button pressed once; the rows its grid then holds
-        auto press = [&](ReportWindow *w, const Figure &f, double *ms) {
+        // the window's button pressed once: the handler's time, then that of the window drawn
+        // again; the rows its grid then holds
+        auto press = [&](ReportWindow *w, const Figure &f, double *ms, double *paintMs) {
             QPushButton *b = f.button(w);
             quiet.said.clear();
-            *ms = timedMs([&] {
-                b->click();
-                QApplication::processEvents();
-            });
+            *ms = timedMs([&] { b->click(); });
+            *paintMs = timedMs([&] { QApplication::processEvents(); });
             if (!quiet.said.isEmpty())
                 throw std::runtime_error(qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(f.name),
                                                                               quiet.said.join(QLatin1Char(' ')))));
@@ -366,22 +365,22 @@ int main(int argc, char **argv) {
             if (coldFigure >= int(figures.size()))
                 return 2;
             const Figure &f = figures[size_t(coldFigure)];
-            double ms = 0;
+            double ms = 0, paint = 0;
             qint64 rows = 0;
             if (coldSide == QLatin1String("window")) {
                 ReportWindow *w = f.open(&main);
                 w->show();
                 QApplication::processEvents();
-                rows = press(w, f, &ms);
+                rows = press(w, f, &ms, &paint);
                 close(w);
             } else {
                 ms = timedMs([&] { rows = f.bare(); });
             }
-            std::printf("cold %.3f %lld\n", ms, static_cast<long long>(rows));
+            std::printf("cold %.3f %lld %.3f\n", ms, static_cast<long long>(rows), paint);
             return 0;
         }
 
-        auto coldChild = [&](int figure, const char *side, double *ms, qint64 *rows) {
+        auto coldChild = [&](int figure, const char *side, double *ms, qint64 *rows, double *paint) {
             QProcess p;
             p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
             QStringList a{QStringLiteral("--cold"), QString::number(figure), QString::fromLatin1(side)};
@@ -392,46 +391,50 @@ int main(int argc, char **argv) {
             if (!p.waitForFinished(-1) || p.exitCode() != 0)
                 throw std::runtime_error("a cold run failed");
             const QList<QByteArray> f = p.readAllStandardOutput().trimmed().split(' ');
-            if (f.size() != 3 || f[0] != "cold")
+            if (f.size() != 4 || f[0] != "cold")
                 throw std::runtime_error("a cold run gave no figure");
             *ms = f[1].toDouble();
             *rows = f[2].toLongLong();
+            *paint = f[3].toDouble();
         };
 
         std::printf("year %s .. %s: account %s, customer %s\n", qPrintable(year.from.toString(Qt::ISODate)),
                     qPrintable(year.to.toString(Qt::ISODate)), qPrintable(account), qPrintable(customer));
-        std::printf("%-24s %6s | %9s %9s %6s | %9s %9s %6s   (ms; cold: median of %d fresh processes each, "
-                    "warm: median of %d runs)\n",
-                    "fill (button)", "rows", "cold win", "bare", "ratio", "warm win", "bare", "ratio", repeat, repeat);
+        std::printf("%-24s %6s | %9s %9s %6s | %9s %9s %6s | %6s %6s   (ms; cold: median of %d fresh processes "
+                    "each, warm: median of %d runs; win: the button's handler; drawn: the window drawn after it)\n",
+                    "fill (button)", "rows", "cold win", "bare", "ratio", "warm win", "bare", "ratio", "drawn", "warm",
+                    repeat, repeat);
         for (size_t i = 0; i < figures.size(); ++i) {
             const Figure &f = figures[i];
-            std::vector<double> coldWin, coldBare;
+            std::vector<double> coldWin, coldBare, coldPaint;
             qint64 rowsWin = 0, rowsBare = 0;
             for (int r = 0; r < repeat; ++r) {
-                double a = 0, b = 0;
+                double a = 0, b = 0, p = 0, none = 0;
                 // the side that goes first alternates
                 if (r % 2 == 0) {
-                    coldChild(int(i), "window", &a, &rowsWin);
-                    coldChild(int(i), "bare", &b, &rowsBare);
+                    coldChild(int(i), "window", &a, &rowsWin, &p);
+                    coldChild(int(i), "bare", &b, &rowsBare, &none);
                 } else {
-                    coldChild(int(i), "bare", &b, &rowsBare);
-                    coldChild(int(i), "window", &a, &rowsWin);
+                    coldChild(int(i), "bare", &b, &rowsBare, &none);
+                    coldChild(int(i), "window", &a, &rowsWin, &p);
                 }
                 coldWin.push_back(a);
                 coldBare.push_back(b);
+                coldPaint.push_back(p);
             }
             // warm: one press and one bare run first, then the runs in turns
             ReportWindow *w = f.open(&main);
             w->show();
             QApplication::processEvents();
-            double ms = 0;
-            press(w, f, &ms);
+            double ms = 0, paint = 0;
+            press(w, f, &ms, &paint);
             f.bare();
-            std::vector<double> warmWin, warmBare;
+            std::vector<double> warmWin, warmBare, warmPaint;
             for (int r = 0; r < repeat; ++r) {
                 auto window = [&] {
-                    rowsWin = press(w, f, &ms);
+                    rowsWin = press(w, f, &ms, &paint);
                     warmWin.push_back(ms);
+                    warmPaint.push_back(paint);
                 };
                 auto bare = [&] { warmBare.push_back(timedMs([&] { rowsBare = f.bare(); })); };
                 if (r % 2 == 0) {
@@ -444,8 +447,9 @@ int main(int argc, char **argv) {
             }
             close(w);
             const double cw = median(coldWin), cb = median(coldBare), ww = median(warmWin), wb = median(warmBare);
-            std::printf("%-24s %6lld | %9.1f %9.1f %6.2f | %9.1f %9.1f %6.2f", f.name, static_cast<long long>(rowsWin),
-                        cw, cb, cb > 0 ? cw / cb : 0.0, ww, wb, wb > 0 ? ww / wb : 0.0);
+            std::printf("%-24s %6lld | %9.1f %9.1f %6.2f | %9.1f %9.1f %6.2f | %6.1f %6.1f", f.name,
+                        static_cast<long long>(rowsWin), cw, cb, cb > 0 ? cw / cb : 0.0, ww, wb, wb > 0 ? ww / wb : 0.0,
+                        median(coldPaint), median(warmPaint));
             if (rowsWin != rowsBare)
                 std::printf("   (the bare work read %lld rows)", static_cast<long long>(rowsBare));
             std::printf("\n");
