@@ -252,8 +252,15 @@ public:
     void eraseAt(size_t i) {
         if (i >= m_n)
             return;
-        for (size_t j = i; j + 1 < m_n; ++j)
-            (*this)[j] = (*this)[j + 1];
+        // each block moves down by one and takes the first value of the next
+        const size_t last = (m_n - 1) >> kShift;
+        for (size_t b = i >> kShift, at = i & kMask; b <= last; ++b, at = 0) {
+            T *block = m_blocks[b];
+            const size_t used = b == last ? ((m_n - 1) & kMask) + 1 : kBlock;
+            std::memmove(block + at, block + at + 1, (used - at - 1) * sizeof(T));
+            if (b < last)
+                block[kBlock - 1] = m_blocks[b + 1][0];
+        }
         --m_n;
     }
     void append(const PodVec &o) {
