@@ -947,7 +947,8 @@ public:
         char *top = static_cast<char *>(sbrk(0));
         if (top <= m_advised)
             return;
-        const auto from = (reinterpret_cast<uintptr_t>(m_advised) + kHuge - 1) & ~uintptr_t(kHuge - 1);
+        // the marked range runs on from the last one, so that a 2 MiB page across both qualifies
+        const auto from = (reinterpret_cast<uintptr_t>(m_advised) + kPage - 1) & ~uintptr_t(kPage - 1);
         const auto to = reinterpret_cast<uintptr_t>(top);
         if (to > from)
             madvise(reinterpret_cast<void *>(from), to - from, MADV_HUGEPAGE);
@@ -965,7 +966,7 @@ public:
     }
 
 private:
-    static constexpr size_t kHuge = size_t(2) << 20, kStep = size_t(64) << 20;
+    static constexpr size_t kPage = 4096, kStep = size_t(64) << 20;
     bool m_on = false;
     char *m_advised = nullptr;
 };
