@@ -132,12 +132,14 @@ QDate dayOf(const QVariant &v) {
 // The sales lines have an index in the grouping's order holding every column it reads: walking it
 // whole costs a fraction of sorting the period's lines, so it pays once the period holds a good
 // part of all lines (a quarter, judged by the dates the table spans). A shorter period or one
-// customer's lines are found by their date or pair index and sorted. SQLite's planner cannot weigh
-// the two by the bound dates and takes the date index; the unary plus keeps a long period's date
-// condition off it. PostgreSQL's planner weighs them itself.
+// customer's lines are found by their date or pair index and sorted, and so are one currency's,
+// as the currency is not in that index. SQLite's planner cannot weigh the two by the bound dates
+// and takes the date index; the unary plus keeps a long period's date condition off it.
+// PostgreSQL's planner weighs them itself.
 bool readsInGroupOrder(Connection &c, DocKind kind, const QString &lineTable, const ReportPeriod &p,
                        const SummaryCriteria &cr) {
-    if (c.isPostgres() || kind != DocKind::Sales || !cr.partyCode.trimmed().isEmpty())
+    if (c.isPostgres() || kind != DocKind::Sales || !cr.partyCode.trimmed().isEmpty() ||
+        !cr.currency.trimmed().isEmpty())
         return false;
     // each alone, so that each is one step down the date index
     const QDate first = dayOf(c.scalar(QStringLiteral("select min(billdate) from %1").arg(lineTable)));
@@ -236,7 +238,8 @@ SummaryResult groupSummary(Connection &c, DocKind kind, const ReportPeriod &peri
     c.runTransaction([&] {
         storeReportPeriod(c, period);
         const bool inGroupOrder = readsInGroupOrder(c, kind, lineTable, period, criteria);
-        const Where w = sumsWhere(d, period, criteria, inGroupOrder ? QStringLiteral("+billdate") : QStringLiteral("billdate"));
+        const Where w = sumsWhere(d, period, criteria,
+                                  inGroupOrder ? QStringLiteral("+billdate") : QStringLiteral("billdate"));
         if (!sales)
             fillSums(c, lineTable, cols, sums, w);
         c.exec(QStringLiteral("delete from custtotal"));

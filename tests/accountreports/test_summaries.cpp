@@ -141,29 +141,37 @@ TEST_F(Summaries, GroupingOfShortAndLongPeriodsSumsTheLines) {
                                     march,
                                     {QDate(2026, 2, 1), QDate(2026, 4, 30)},
                                     {QDate(2025, 1, 1), QDate(2025, 1, 31)}};
+    const SummaryCriteria filters[] = {{}, {"", "", "H1", ""}, {"", "", "", "人民币"}};
     for (const ReportPeriod &p : periods) {
-        SCOPED_TRACE(p.from.toString(Qt::ISODate).toStdString() + " .. " + p.to.toString(Qt::ISODate).toStdString());
-        using Key = std::tuple<QString, QString, QString>;
-        std::map<Key, std::array<double, 6>> want;
-        for (const QVariantMap &l : rows(refreshSummary(c, DocKind::Sales, p, {}).lines)) {
-            auto &w = want[{l.value("spintno").toString(), l.value("sphh").toString(), l.value("spmc").toString()}];
-            const double sl = num(l.value("sl"));
-            const double add[] = {num(l.value("ss")), sl, num(l.value("amount")), num(l.value("deduck")),
-                                  num(l.value("pay")), sl * (num(l.value("dj_n")) - num(l.value("dj_w")))};
-            for (int i = 0; i < 6; ++i)
-                w[i] += add[i];
-        }
-        const auto got = rows(groupSummary(c, DocKind::Sales, p, {}).lines);
-        ASSERT_EQ(got.size(), int(want.size()));
-        int i = 0;
-        for (const auto &[key, sums] : want) {
-            const QVariantMap &g = got[i++];
-            EXPECT_EQ(g.value("spintno").toString(), std::get<0>(key));
-            EXPECT_EQ(g.value("sphh").toString(), std::get<1>(key));
-            EXPECT_EQ(g.value("spmc").toString(), std::get<2>(key));
-            const char *cols[] = {"ss", "sl", "amount", "deduck", "pay", "rest"};
-            for (int k = 0; k < 6; ++k)
-                EXPECT_DOUBLE_EQ(num(g.value(cols[k])), sums[k]) << cols[k];
+        for (const SummaryCriteria &k : filters) {
+            SCOPED_TRACE(p.from.toString(Qt::ISODate).toStdString() + " .. " +
+                         p.to.toString(Qt::ISODate).toStdString() + " " +
+                         (k.productCode + "/" + k.currency).toStdString());
+            using Key = std::tuple<QString, QString, QString>;
+            std::map<Key, std::array<double, 6>> want;
+            for (const QVariantMap &l : rows(refreshSummary(c, DocKind::Sales, p, k).lines)) {
+                auto &w = want[{l.value("spintno").toString(), l.value("sphh").toString(),
+                                l.value("spmc").toString()}];
+                const double sl = num(l.value("sl"));
+                const double add[] = {
+                    num(l.value("ss")),     sl,
+                    num(l.value("amount")), num(l.value("deduck")),
+                    num(l.value("pay")),    sl * (num(l.value("dj_n")) - num(l.value("dj_w")))};
+                for (int i = 0; i < 6; ++i)
+                    w[i] += add[i];
+            }
+            const auto got = rows(groupSummary(c, DocKind::Sales, p, k).lines);
+            ASSERT_EQ(got.size(), int(want.size()));
+            int i = 0;
+            for (const auto &[key, sums] : want) {
+                const QVariantMap &g = got[i++];
+                EXPECT_EQ(g.value("spintno").toString(), std::get<0>(key));
+                EXPECT_EQ(g.value("sphh").toString(), std::get<1>(key));
+                EXPECT_EQ(g.value("spmc").toString(), std::get<2>(key));
+                const char *cols[] = {"ss", "sl", "amount", "deduck", "pay", "rest"};
+                for (int j = 0; j < 6; ++j)
+                    EXPECT_DOUBLE_EQ(num(g.value(cols[j])), sums[j]) << cols[j];
+            }
         }
     }
 }
