@@ -3,7 +3,8 @@
 // customers, manufacturers, accounts), plus the online backup, the restore and the compaction
 // of the same database. Month end and year end run as the menu's commands run them: the password
 // typed again and checked against its salted hash, the question answered, then the work; the
-// password check alone is printed beside.
+// password check alone is printed beside, and so is the checkpoint month end leaves to a thread
+// of its own (waited for after the command, before the backup).
 //
 // usage: period_bench [--small] [--repeat N] [folder]
 // Without a folder a temporary program folder is used and removed. With one, its database is
