@@ -3,7 +3,8 @@
 // customers, manufacturers, accounts), plus the online backup, the restore and the compaction
 // of the same database. Month end and year end run as the menu's commands run them: the password
 // typed again and checked against its salted hash, the question answered, then the work; the
-// password check alone is printed beside.
+// password check alone is printed beside, and so is the checkpoint month end leaves to a thread
+// of its own (waited for after the command, before the backup).
 //
 // usage: period_bench [--small] [--repeat N] [folder]
 // Without a folder a temporary program folder is used and removed. With one, its database is
@@ -15,6 +16,7 @@
 
 #include "admin/backup.h"
 #include "admin/period.h"
+#include "data/checkpoint.h"
 #include "shell/session.h"
 #include "data/dm.h"
 
@@ -28,6 +30,8 @@
 #include <cstdio>
 #include <cstring>
 #include <vector>
+
+#include <unistd.h>
 
 using namespace mx;
 
@@ -46,6 +50,14 @@ qint64 documentRows(Connection &c) {
     for (const QString &t : documentTables())
         n += c.scalar(QStringLiteral("select count(*) from ") + t).toLongLong();
     return n;
+}
+
+// The copy a run starts from is written out before the run, so that the kernel's write-back of
+// half a gigabyte does not land in the first figures of the run.
+void flushFile(const QString &path) {
+    QFile f(path);
+    if (f.open(QIODevice::ReadWrite))
+        ::fsync(f.handle());
 }
 
 } // namespace
@@ -87,7 +99,7 @@ int main(int argc, char **argv) {
         if (!settings.isPostgres())
             std::printf("database file %.1f MB\n", QFileInfo(settings.path).size() / 1048576.0);
 
-        std::vector<double> month, year, backup, restore, compact, password;
+        std::vector<double> checkpoint, month, year, backup, restore, compact, password;
         // the administrator's answers, as typed at the prompts
         OperatorPrompts prompts;
         prompts.password = [](const QString &) { return QStringLiteral("473"); };
@@ -107,6 +119,7 @@ int main(int argc, char **argv) {
                 QString err;
                 if (!copySqliteDatabase(pristine, settings.path, &err))
                     throw DatabaseError(err);
+                flushFile(settings.path);
                 dm.connectDatabase(settings);
             } else if (run > 0) {
                 std::printf("PostgreSQL: one run only (year end emptied the documents)\n");
@@ -114,6 +127,9 @@ int main(int argc, char **argv) {
             }
             password.push_back(timedMs([&] { verifyOperatorPassword(c, kAdministratorNo, QStringLiteral("473")); }));
             month.push_back(timedMs([&] { command(runMonthEnd, today); }));
+            std::printf("run %d: month end %.1f ms\n", run + 1, month.back());
+            // month end leaves the copy of its log into the file to a thread of its own
+            checkpoint.push_back(timedMs([&] { waitForCheckpoint(settings.path); }));
             backup.push_back(timedMs([&] {
                 const MaintenanceResult r = backupDatabase(c, bak);
                 if (!r.ok)
@@ -136,6 +152,8 @@ int main(int argc, char **argv) {
         }
         std::printf("password check     %9.1f ms (part of month end and year end)\n", median(password));
         std::printf("month end          %9.1f ms (median of %zu)\n", median(month), month.size());
+        std::printf("its checkpoint     %9.1f ms (on a thread of its own, waited for after month end)\n",
+                    median(checkpoint));
         std::printf("year end           %9.1f ms\n", median(year));
         std::printf("backup (online)    %9.1f ms\n", median(backup));
         std::printf("compaction (empty) %9.1f ms\n", median(compact));

@@ -3,7 +3,10 @@
 #include "data/connection.h"
 #include "data/errors.h"
 
+#include <QDateTime>
 #include <QSqlQuery>
+
+#include <algorithm>
 
 namespace mx {
 
@@ -63,10 +66,11 @@ struct Where {
     QVariantMap params;
 };
 
-Where baseWhere(const ReportPeriod &p) {
+// dateColumn: the date as the condition names it (see readsInGroupOrder)
+Where baseWhere(const ReportPeriod &p, const QString &dateColumn = QStringLiteral("billdate")) {
     Where w;
     w.sql = kNotCarryOver + QStringLiteral(" and ") + QString::fromLatin1(kPostedNotReversed) +
-            QStringLiteral(" and billdate >= :p1 and billdate <= :p2");
+            QStringLiteral(" and %1 >= :p1 and %1 <= :p2").arg(dateColumn);
     w.params = {{QStringLiteral("p1"), p.from}, {QStringLiteral("p2"), p.to}};
     bindPostedFlags(w.params);
     return w;
@@ -95,8 +99,9 @@ void addSalesFilters(Where &w, const SummaryCriteria &cr) {
     }
 }
 
-Where sumsWhere(const SummaryDesign &d, const ReportPeriod &p, const SummaryCriteria &cr) {
-    Where w = baseWhere(p);
+Where sumsWhere(const SummaryDesign &d, const ReportPeriod &p, const SummaryCriteria &cr,
+                const QString &dateColumn = QStringLiteral("billdate")) {
+    Where w = baseWhere(p, dateColumn);
     if (d.salesFilters)
         addSalesFilters(w, cr);
     else
@@ -117,6 +122,33 @@ void fillSums(Connection &c, const QString &lineTable, const QString &cols, cons
     c.exec(QStringLiteral("delete from totallist"));
     c.exec(QStringLiteral("insert into totallist (%1) select %2 from %3 where %4").arg(cols, sums, lineTable, w.sql),
            w.params);
+}
+
+QDate dayOf(const QVariant &v) {
+    const QDateTime dt = v.toDateTime();
+    return dt.isValid() ? dt.date() : QDate::fromString(v.toString().left(10), QStringLiteral("yyyy-MM-dd"));
+}
+
+// The sales lines have an index in the grouping's order holding every column it reads: walking it
+// whole costs a fraction of sorting the period's lines, so it pays once the period holds a good
+// part of all lines (a quarter, judged by the dates the table spans). A shorter period or one
+// customer's lines are found by their date or pair index and sorted, and so are one currency's,
+// as the currency is not in that index. SQLite's planner cannot weigh the two by the bound dates
+// and takes the date index; the unary plus keeps a long period's date condition off it.
+// PostgreSQL's planner weighs them itself.
+bool readsInGroupOrder(Connection &c, DocKind kind, const QString &lineTable, const ReportPeriod &p,
+                       const SummaryCriteria &cr) {
+    if (c.isPostgres() || kind != DocKind::Sales || !cr.partyCode.trimmed().isEmpty() ||
+        !cr.currency.trimmed().isEmpty())
+        return false;
+    // each alone, so that each is one step down the date index
+    const QDate first = dayOf(c.scalar(QStringLiteral("select min(billdate) from %1").arg(lineTable)));
+    const QDate last = dayOf(c.scalar(QStringLiteral("select max(billdate) from %1").arg(lineTable)));
+    if (!first.isValid() || !last.isValid())
+        return false;
+    const qint64 span = first.daysTo(last) + 1;
+    const qint64 covered = std::max(p.from, first).daysTo(std::min(p.to, last)) + 1;
+    return covered * 4 >= span;
 }
 
 } // namespace
@@ -205,7 +237,9 @@ SummaryResult groupSummary(Connection &c, DocKind kind, const ReportPeriod &peri
     SummaryResult r;
     c.runTransaction([&] {
         storeReportPeriod(c, period);
-        const Where w = sumsWhere(d, period, criteria);
+        const bool inGroupOrder = readsInGroupOrder(c, kind, lineTable, period, criteria);
+        const Where w = sumsWhere(d, period, criteria,
+                                  inGroupOrder ? QStringLiteral("+billdate") : QStringLiteral("billdate"));
         if (!sales)
             fillSums(c, lineTable, cols, sums, w);
         c.exec(QStringLiteral("delete from custtotal"));

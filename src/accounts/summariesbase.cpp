@@ -42,6 +42,11 @@ ReportPeriod monthOf(const QDate &day) {
 }
 
 void useOwnWorkTables(Connection &c) {
+    // SQLite keeps them in memory rather than in a temporary file: emptying and refilling tens of
+    // thousands of rows then writes no file pages. Set before the first is made, since a change
+    // drops every temporary table.
+    if (!c.isPostgres() && c.scalar(QStringLiteral("select count(*) from sqlite_temp_master")).toInt() == 0)
+        c.exec(QStringLiteral("PRAGMA temp_store=MEMORY"));
     QStringList tables = headerWorkTables();
     tables += lineWorkTables();
     for (const QString &name : tables) {

@@ -3,6 +3,7 @@
 #include "admin/backup.h"
 #include "admin/counters.h"
 #include "admin/rights.h"
+#include "data/checkpoint.h"
 #include "data/dm.h"
 #include "data/errors.h"
 #include "data/schema.h"
@@ -211,6 +212,9 @@ void initialiseSystem(Connection &c, const QDate &today) {
 
 void monthEnd(Connection &c, const QDate &today) {
     counterStartFor(today); // an invalid date is refused before anything is written
+    // thousands of sample rows on most pages of the table: their copy back into the file is left
+    // to a thread of its own, not to the commit the operator waits for
+    const DeferredCheckpoint later(c);
     Transaction t(c);
     zeroWhereNeeded(c, "product", {"sl_in_m", "sl_out_m"});
     for (const char *party : {"customer", "provider", "bank"})

@@ -1,11 +1,13 @@
 #include "connection.h"
 
+#include "checkpoint.h"
 #include "errors.h"
 #include "format.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSettings>
@@ -13,7 +15,10 @@
 #include <QSqlRecord>
 #include <QThread>
 
+#include <atomic>
+#include <map>
 #include <mutex>
+#include <thread>
 
 namespace mx {
 
@@ -148,6 +153,9 @@ void Connection::open(const DbSettings &settings) {
 void Connection::clearStatements() const { m_prepared.clear(); }
 
 void Connection::close() {
+    // a copy of the log still running on another thread finishes before the file is let go
+    if (!m_settings.isPostgres() && !m_settings.path.isEmpty())
+        waitForCheckpoint(m_settings.path);
     releaseFailed();
     clearStatements();
     if (!QSqlDatabase::contains(m_name))
@@ -386,6 +394,93 @@ int Connection::addTo(const QString &table, const QString &keyColumn, const QVar
     QSqlQuery q = exec(QStringLiteral("update %1 set %2 where %3 = :k").arg(table, sets.join(QStringLiteral(", ")), keyColumn),
                        params);
     return q.numRowsAffected();
+}
+
+namespace {
+
+// The background checkpoints by database file, one at a time per file. Joined when the file's
+// connection closes, and at the latest when the program ends.
+struct Checkpoints {
+    std::mutex lock;
+    std::map<QString, std::thread> running;
+    ~Checkpoints() {
+        for (auto &[path, t] : running)
+            if (t.joinable())
+                t.join();
+    }
+};
+
+Checkpoints &checkpoints() {
+    static Checkpoints c;
+    return c;
+}
+
+QString checkpointKey(const QString &path) { return QFileInfo(path).absoluteFilePath(); }
+
+// A connection of the worker thread's own: Qt SQL connections belong to the thread that made them.
+void copyLogBack(const QString &path, const QString &name) {
+    {
+        QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        d.setDatabaseName(path);
+        if (d.open()) {
+            QSqlQuery q(d);
+            // passive: never waits for a reader or a writer, copies what no reader still needs
+            q.exec(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"));
+            q.finish();
+        }
+        d.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+void checkpointInBackground(const QString &path) {
+    static std::atomic<int> serial{0};
+    const QString key = checkpointKey(path);
+    const QString name = QStringLiteral("mxcheckpoint%1").arg(++serial);
+    Checkpoints &all = checkpoints();
+    std::lock_guard<std::mutex> g(all.lock);
+    std::thread &t = all.running[key];
+    // the one before covers only the log as it was when it began
+    if (t.joinable())
+        t.join();
+    t = std::thread(copyLogBack, path, name);
+}
+
+} // namespace
+
+void waitForCheckpoint(const QString &path) {
+    Checkpoints &all = checkpoints();
+    std::thread t;
+    {
+        std::lock_guard<std::mutex> g(all.lock);
+        auto it = all.running.find(checkpointKey(path));
+        if (it == all.running.end())
+            return;
+        t = std::move(it->second);
+        all.running.erase(it);
+    }
+    if (t.joinable())
+        t.join();
+}
+
+DeferredCheckpoint::DeferredCheckpoint(Connection &c) : m_c(c) {
+    if (c.isPostgres() || !c.isOpen())
+        return;
+    c.exec(QStringLiteral("PRAGMA wal_autocheckpoint=0"));
+    m_active = true;
+}
+
+DeferredCheckpoint::~DeferredCheckpoint() {
+    if (!m_active)
+        return;
+    try {
+        // SQLite's own threshold, which the connection otherwise keeps
+        m_c.exec(QStringLiteral("PRAGMA wal_autocheckpoint=1000"));
+        if (!m_c.inTransaction())
+            checkpointInBackground(m_c.settings().path);
+    } catch (...) {
+        // the next commit past the threshold checkpoints as usual
+    }
 }
 
 bool Connection::tableExists(const QString &table) const {

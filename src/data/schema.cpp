@@ -450,8 +450,8 @@ void ensureSchema(Connection &c) {
     createMissing(c);
     if (v < 5)
         upgradeTo5(c); // after createMissing: a new database gets its indexes at creation too
-    if (v < 6)
-        createIndexes(c); // the fills' pair indexes; those already there are left as they are
+    if (v < 7)
+        createIndexes(c); // the fills' pair indexes (6), the grouped sales summary's (7); those there stay
     if (v < kSchemaVersion)
         setVersion(c, kSchemaVersion);
     seed(c);

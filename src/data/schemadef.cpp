@@ -1697,6 +1697,9 @@ const std::vector<IndexDef> &schemaIndexes() {
         // the sales summaries read the period's lines
         v.push_back({"outdetail", "billdate"});
         v.push_back({"outbackdetail", "billdate"});
+        // from version 7: the sales summary's grouping by sample reads a long period's lines in
+        // its own order, every column it needs in the index, so that no sort is needed
+        v.push_back({"outdetail", "spintno,sphh,spmc,billdate,pass,cancel,ss,sl,amount,deduck,pay,dj_n,dj_w"});
         // the export postings drop every nameless line of their line table
         for (const char *t : {"bjdetail", "plandetail", "outwdetail"})
             v.push_back({t, "spmc"});

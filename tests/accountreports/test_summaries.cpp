@@ -2,6 +2,10 @@
 #include "accounts/summaries.h"
 #include "reportfixture.h"
 
+#include <array>
+#include <map>
+#include <tuple>
+
 namespace mx::test {
 namespace {
 
@@ -124,6 +128,51 @@ TEST_F(Summaries, GroupingSumsEqualTheRefreshSums) {
         EXPECT_DOUBLE_EQ(grouped.pay, lines.pay);
         EXPECT_DOUBLE_EQ(grouped.rest, lines.rest);
         EXPECT_DOUBLE_EQ(readSummaryTotals(c).rest, lines.rest);
+    }
+}
+
+// The grouping reads a long period's lines in its own order and a short one's by date; either way
+// the grouped rows are the period's lines summed by sample, code and name, in that order.
+TEST_F(Summaries, GroupingOfShortAndLongPeriodsSumsTheLines) {
+    // one sample sold under a second name and a second code
+    doc(DocKind::Sales, "S8", {2026, 3, 20}, "C02", "乙公司", State::Posted,
+        {{"H1", "茶杯(新)", 1, 6, 7, 2, 42, 1, 2}, {"H0", "茶杯", 2, 5, 3, 1, 15, 0, 3, 0, "H1"}});
+    const ReportPeriod periods[] = {{QDate(2026, 3, 5), QDate(2026, 3, 5)},
+                                    march,
+                                    {QDate(2026, 2, 1), QDate(2026, 4, 30)},
+                                    {QDate(2025, 1, 1), QDate(2025, 1, 31)}};
+    const SummaryCriteria filters[] = {{}, {"", "", "H1", ""}, {"", "", "", "人民币"}};
+    for (const ReportPeriod &p : periods) {
+        for (const SummaryCriteria &k : filters) {
+            SCOPED_TRACE(p.from.toString(Qt::ISODate).toStdString() + " .. " +
+                         p.to.toString(Qt::ISODate).toStdString() + " " +
+                         (k.productCode + "/" + k.currency).toStdString());
+            using Key = std::tuple<QString, QString, QString>;
+            std::map<Key, std::array<double, 6>> want;
+            for (const QVariantMap &l : rows(refreshSummary(c, DocKind::Sales, p, k).lines)) {
+                auto &w = want[{l.value("spintno").toString(), l.value("sphh").toString(),
+                                l.value("spmc").toString()}];
+                const double sl = num(l.value("sl"));
+                const double add[] = {
+                    num(l.value("ss")),     sl,
+                    num(l.value("amount")), num(l.value("deduck")),
+                    num(l.value("pay")),    sl * (num(l.value("dj_n")) - num(l.value("dj_w")))};
+                for (int i = 0; i < 6; ++i)
+                    w[i] += add[i];
+            }
+            const auto got = rows(groupSummary(c, DocKind::Sales, p, k).lines);
+            ASSERT_EQ(got.size(), int(want.size()));
+            int i = 0;
+            for (const auto &[key, sums] : want) {
+                const QVariantMap &g = got[i++];
+                EXPECT_EQ(g.value("spintno").toString(), std::get<0>(key));
+                EXPECT_EQ(g.value("sphh").toString(), std::get<1>(key));
+                EXPECT_EQ(g.value("spmc").toString(), std::get<2>(key));
+                const char *cols[] = {"ss", "sl", "amount", "deduck", "pay", "rest"};
+                for (int j = 0; j < 6; ++j)
+                    EXPECT_DOUBLE_EQ(num(g.value(cols[j])), sums[j]) << cols[j];
+            }
+        }
     }
 }
 

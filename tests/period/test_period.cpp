@@ -3,6 +3,7 @@
 #include "admin/backup.h"
 #include "admin/counters.h"
 #include "admin/period.h"
+#include "data/checkpoint.h"
 #include "data/errors.h"
 #include "shell/dateformat.h"
 #include "shell/session.h"
@@ -160,6 +161,38 @@ TEST(PeriodWork, MonthEndKeepsExportOrderCounter) {
     ASSERT_TRUE(runMonthEnd(c, kAdministratorNo, s.prompts(), QDate(2010, 2, 1)).ok());
     EXPECT_EQ(text(c, "select intno from nextno where tablename='planlist'"), kOldCounter);
     EXPECT_EQ(text(c, "select intno from nextno where tablename='bjlist'"), QStringLiteral("1002000001"));
+}
+
+// Month end leaves the copy of its log into the database file to a thread of its own: another
+// connection sees the month end at once, the connection checkpoints by its threshold again after
+// it, and the file itself holds the month end once the copy is done.
+TEST(PeriodWork, MonthEndReachesOtherConnectionsAndTheFile) {
+    TestHome home;
+    Connection &c = home.dm().ADOCon;
+    fillPeriodFixture(c);
+    const QString p1 = " from product where intno='0000000001'";
+    ASSERT_NE(num(c, "select sl_in_m" + p1), 0);
+    if (!c.isPostgres())
+        c.exec("pragma wal_checkpoint(truncate)"); // the file holds the rows before month end
+    Script s;
+    ASSERT_TRUE(runMonthEnd(c, kAdministratorNo, s.prompts(), QDate(2010, 2, 1)).ok());
+    auto other = home.openSecondConnection();
+    EXPECT_EQ(num(*other, "select sl_in_m" + p1), 0);
+    EXPECT_EQ(num(*other, "select amount from customer where intno='000001'"), 0);
+    if (c.isPostgres())
+        return;
+    EXPECT_EQ(c.scalar("pragma wal_autocheckpoint").toInt(), 1000);
+    waitForCheckpoint(c.settings().path);
+    // the file alone, without its log
+    const QString fileOnly = home.folder() + "/fileonly.db";
+    ASSERT_TRUE(QFile::copy(c.settings().path, fileOnly));
+    DbSettings copy = c.settings();
+    copy.path = fileOnly;
+    Connection f(QStringLiteral("fileonly"));
+    f.open(copy);
+    EXPECT_EQ(num(f, "select sl_in_m" + p1), 0);
+    EXPECT_EQ(num(f, "select sl_out_m" + p1), 0);
+    EXPECT_EQ(num(f, "select amount from customer where intno='000001'"), 0);
 }
 
 // Messages, questions and prompts in the order the operator meets them.
