@@ -1174,6 +1174,8 @@ QString unopenableBackup(const QString &path) {
         return kNotOurs + QStringLiteral(": ") + err;
     bool ok = false;
     db.scalar("select count(*) from sqlite_master", &ok, &err);
+    if (!ok && (sqlite3_errcode(db.handle()) & 0xff) == SQLITE_CORRUPT)
+        return kDamaged + err; // a file of ours cut short, or its first page damaged
     if (!ok)
         return kNotOurs + QStringLiteral(": ") + err;
     return {};

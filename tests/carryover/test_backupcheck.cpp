@@ -5,6 +5,7 @@
 #include "admin/backup.h"
 #include "support/testhome.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -114,4 +115,34 @@ TEST(BackupCheck, DamageAnywhereIsRefusedAndASoundFileWithFreePagesIsTaken) {
         EXPECT_FALSE(r.detail.isEmpty());
         EXPECT_EQ(tableRows(c, QStringLiteral("customer")), before);
     }
+}
+
+// A working file cut short, which the program itself can no longer read, never replaces the
+// older copy: the backup says the database is damaged.
+TEST(BackupCheck, AWorkingFileCutShortIsNotBackedUp) {
+    QTemporaryDir dir;
+    const QString path = dir.path() + QStringLiteral("/works/mxdb.db");
+    const QString bak = dir.path() + QStringLiteral("/BAK");
+    Connection office(QStringLiteral("office"));
+    openOffice(office, path);
+    fillOffice(office);
+    ASSERT_TRUE(backupDatabase(office, bak).ok);
+    QFile copy(bak + QStringLiteral("/mxdb.db"));
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    const QByteArray good = copy.readAll();
+    copy.close();
+    const DbSettings s = office.settings();
+    office.close(); // the write-ahead log goes into the file
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.resize(f.size() - 4096 - 2048));
+    f.close();
+    office.open(s);
+    const MaintenanceResult r = backupDatabase(office, bak);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.message, QStringLiteral("数据库已损坏,没有进行备份,原有的数据备份保持不变！ "));
+    EXPECT_FALSE(r.detail.isEmpty());
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copy.readAll(), good);
+    EXPECT_EQ(QDir(bak).entryList(QDir::Files), QStringList{QStringLiteral("mxdb.db")});
 }
