@@ -789,6 +789,9 @@ private:
                 from = p;
                 p = m_next[p];
             }
+            // the last page of a chain points nowhere
+            if (p != 0)
+                return fail(QStringLiteral("页 %1 的溢出页链过长").arg(n));
         }
         if (!interior) {
             if (schema)
