@@ -31,7 +31,6 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <system_error>
@@ -189,15 +188,20 @@ bool doCopyDir(const QString &source, const QString &dest, const SkipFn &skip) {
     return true;
 }
 
-// The bytes of one open file into another, in the kernel where it can.
-bool copyBytes(QFile &in, QFile &out) {
+// The bytes of one open file into another, in the kernel where it can. writeThrough: the disk
+// starts writing each stretch as soon as it is copied, and all is on the disk at the end.
+bool copyBytes(QFile &in, QFile &out, bool writeThrough) {
     const int inFd = in.handle(), outFd = out.handle();
+    off_t done = 0;
     for (;;) {
         const ssize_t n = ::copy_file_range(inFd, nullptr, outFd, nullptr, 1 << 24, 0);
         if (n == 0)
-            return true;
+            return !writeThrough || ::fdatasync(outFd) == 0;
         if (n < 0)
             break; // not on this file system: by hand
+        if (writeThrough)
+            ::sync_file_range(outFd, done, n, SYNC_FILE_RANGE_WRITE);
+        done += n;
     }
     if (!in.seek(0) || !out.resize(0) || !out.seek(0))
         return false;
@@ -207,16 +211,16 @@ bool copyBytes(QFile &in, QFile &out) {
         if (n < 0)
             return false;
         if (n == 0)
-            return out.flush();
+            return out.flush() && (!writeThrough || ::fdatasync(outFd) == 0);
         if (out.write(buf.constData(), n) != n)
             return false;
     }
 }
 
 // The check of SQLite's quick_check, table by table (each table's b-tree with its indexes'), in
-// a few threads with the largest tables first, so that its time grows with the file's size and
-// is shared out. It leaves out only the accounting of pages no table uses, which no copy or
-// restore reads. "" when every table is sound; busy when another program held the file.
+// a few threads with the largest tables first: for the files the walk below leaves to SQLite (a
+// log that cannot be emptied, pages kept for auto-vacuum). It leaves out only the accounting of
+// pages no table uses. "" when every table is sound; busy when another program held the file.
 QString tablesDamage(const QString &path, int flags, bool *busy = nullptr) {
     if (busy)
         *busy = false;
@@ -979,11 +983,13 @@ QString restingDamage(const QString &path) {
 }
 
 // A copy of a database file's bytes taken under a quiescent read (beginQuiescentRead); false when
-// that cannot be had, and the caller then copies page by page through SQLite. With check, the
-// same bytes are walked while they are copied: *walked tells whether that was done (the file of
-// a kind the walk leaves to SQLite is not), *damage what it found.
-bool copyQuiescentFile(Sqlite &src, const QString &sourcePath, const QString &tmp, bool check, bool *walked,
-                       QString *damage) {
+// that cannot be had, and the caller then copies page by page through SQLite. The copy stands
+// alone: its header says it keeps no write-ahead log beside it, as SQLite writes it when a
+// database leaves that mode. With check, the same bytes are walked while they are copied:
+// *walked tells whether that was done (the file of a kind the walk leaves to SQLite is not),
+// *damage what it found. writeThrough as copyBytes.
+bool copyQuiescentFile(Sqlite &src, const QString &sourcePath, const QString &tmp, bool check, bool writeThrough,
+                       bool *walked, QString *damage) {
     *walked = false;
     if (!beginQuiescentRead(src, sourcePath))
         return false;
@@ -992,7 +998,16 @@ bool copyQuiescentFile(Sqlite &src, const QString &sourcePath, const QString &tm
     if (check)
         walk = std::async(std::launch::async, [&] { return walkedDamage(sourcePath, &unsupported); });
     QFile in(sourcePath), out(tmp);
-    const bool copied = in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly | QIODevice::Truncate) && copyBytes(in, out);
+    bool copied = in.open(QIODevice::ReadOnly) && out.open(QIODevice::ReadWrite | QIODevice::Truncate);
+    if (copied) {
+        // the file format's read and write versions: 2 with a log, 1 without
+        char versions[2] = {};
+        copied = ::pread(in.handle(), versions, 2, 18) == 2;
+        const bool logged = versions[0] == 2 || versions[1] == 2;
+        static const char alone[2] = {1, 1};
+        copied = copied && copyBytes(in, out, writeThrough)
+                 && (!logged || (::pwrite(out.handle(), alone, 2, 18) == 2 && (!writeThrough || ::fdatasync(out.handle()) == 0)));
+    }
     in.close();
     out.close();
     if (check) {
@@ -1004,9 +1019,10 @@ bool copyQuiescentFile(Sqlite &src, const QString &sourcePath, const QString &tm
 }
 
 // copySqliteDatabaseIf, and with check the copy's bytes are checked for damage first: a damaged
-// source leaves dest as it was, with what was found in *damage.
-bool copyDatabase(const QString &sourcePath, const QString &destPath, bool check, const std::function<QString()> &whyNot,
-                  QString *error, QString *damage) {
+// source leaves dest as it was, with what was found in *damage. writeThrough: the copy is on the
+// disk before it replaces dest (a backup replacing the last good one).
+bool copyDatabase(const QString &sourcePath, const QString &destPath, bool check, bool writeThrough,
+                  const std::function<QString()> &whyNot, QString *error, QString *damage) {
     QString err;
     auto fail = [&](const QString &why) {
         if (error)
@@ -1048,18 +1064,18 @@ bool copyDatabase(const QString &sourcePath, const QString &destPath, bool check
                 return fail(made.errorString());
         }
         // the file's bytes when they are a consistent database, else page by page
-        const bool raw = copyQuiescentFile(src, sourcePath, tmp, check, &walked, &found);
+        const bool raw = copyQuiescentFile(src, sourcePath, tmp, check, writeThrough, &walked, &found);
         if (walked && !found.isEmpty()) {
             cleanTmp();
             if (damage)
                 *damage = found;
             return fail(found);
         }
-        if (!raw && !QFile::resize(tmp, 0))
-            return failCopy(QStringLiteral("无法写入 %1").arg(QDir::toNativeSeparators(tmp)));
-        if (!dst.open(tmp, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, &err))
-            return failCopy(err);
         if (!raw) {
+            if (!QFile::resize(tmp, 0))
+                return failCopy(QStringLiteral("无法写入 %1").arg(QDir::toNativeSeparators(tmp)));
+            if (!dst.open(tmp, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, &err))
+                return failCopy(err);
             sqlite3_backup *b = sqlite3_backup_init(dst.handle(), "main", src.handle(), "main");
             if (!b) {
                 err = QString::fromUtf8(sqlite3_errmsg(dst.handle()));
@@ -1079,11 +1095,11 @@ bool copyDatabase(const QString &sourcePath, const QString &destPath, bool check
                 dst.close();
                 return failCopy(err);
             }
-        }
-        // the copy stands alone: no write-ahead log beside it
-        if (!dst.exec("PRAGMA journal_mode=DELETE", &err)) {
-            dst.close();
-            return failCopy(err);
+            // the copy stands alone: no write-ahead log beside it
+            if (!dst.exec("PRAGMA journal_mode=DELETE", &err)) {
+                dst.close();
+                return failCopy(err);
+            }
         }
     }
     // a copy made page by page is checked as it stands
@@ -1139,7 +1155,7 @@ bool copySqliteDatabase(const QString &sourcePath, const QString &destPath, QStr
 
 bool copySqliteDatabaseIf(const QString &sourcePath, const QString &destPath, const std::function<QString()> &whyNot,
                           QString *error) {
-    return copyDatabase(sourcePath, destPath, false, whyNot, error, nullptr);
+    return copyDatabase(sourcePath, destPath, false, true, whyNot, error, nullptr);
 }
 
 QString sqliteDamage(const QString &path) {
@@ -1263,7 +1279,7 @@ MaintenanceResult backupDatabase(const Connection &c, const QString &folder) {
     else if (s.isPostgres())
         r.ok = pgDumpTo(s, target, &err);
     else
-        r.ok = copyDatabase(s.path, target, true, {}, &err, &found);
+        r.ok = copyDatabase(s.path, target, true, true, {}, &err, &found);
     if (!found.isEmpty()) {
         r.ok = false;
         r.message = backuptext::DatabaseDamaged;
@@ -1640,7 +1656,7 @@ MaintenanceResult restoreDatabase(Connection &c, const QString &folder, const Re
     bool copied = false;
     if (refusal.isEmpty()) {
         copied = copyDatabase(
-            source, staged, true,
+            source, staged, true, false,
             [&] {
                 refusal = foreignBackup(source);
                 return refusal;
