@@ -1020,7 +1020,7 @@ bool copyQuiescentFile(Sqlite &src, const QString &sourcePath, const QString &tm
 
 // copySqliteDatabaseIf, and with check the copy's bytes are checked for damage first: a damaged
 // source leaves dest as it was, with what was found in *damage. writeThrough: the copy is on the
-// disk before it replaces dest (a backup replacing the last good one).
+// disk before it replaces dest.
 bool copyDatabase(const QString &sourcePath, const QString &destPath, bool check, bool writeThrough,
                   const std::function<QString()> &whyNot, QString *error, QString *damage) {
     QString err;
@@ -1655,8 +1655,9 @@ MaintenanceResult restoreDatabase(Connection &c, const QString &folder, const Re
     QString err, damage;
     bool copied = false;
     if (refusal.isEmpty()) {
+        // on the disk before it takes the working file's place
         copied = copyDatabase(
-            source, staged, true, false,
+            source, staged, true, true,
             [&] {
                 refusal = foreignBackup(source);
                 return refusal;
