@@ -2,8 +2,9 @@
 // office's file takes to be carried over onto a PostgreSQL server.
 //
 //   restore_bench [--repeat N] DATABASE          backup and restore of a copy of DATABASE
-//   restore_bench --scaling [--repeat N] DATABASE the check of DATABASE against a database
-//                                                about twice its size made from it
+//   restore_bench --scaling [--repeat N] DATABASE the check of a copy of DATABASE against a
+//                                                database about twice its size made from it
+//                                                (each table twice), both rebuilt alike
 //   restore_bench --carryover DATABASE           DATABASE carried onto the server that
 //                                                $MARVIX_HOME/works/connection.ini names
 //
@@ -27,6 +28,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QThread>
 
@@ -92,7 +94,8 @@ bool durableCopy(const QString &from, const QString &to) {
     return synced && !ec;
 }
 
-// A database about twice the size of file: each table of it once more, with its indexes.
+// A database about twice the size of file: each table of it once more, made by its own statement
+// under another name, with its rows and its indexes.
 bool makeTwice(const QString &file, const QString &twice) {
     QFile::remove(twice);
     if (!QFile::copy(file, twice))
@@ -101,33 +104,38 @@ bool makeTwice(const QString &file, const QString &twice) {
     DbSettings s;
     s.path = twice;
     c.open(s);
-    QStringList tables;
-    QSqlQuery q = c.exec(QStringLiteral("select name from sqlite_master where type = 'table' and name not like 'sqlite%'"));
+    std::vector<std::pair<QString, QString>> tables, indexes; // name, statement
+    QSqlQuery q = c.exec(QStringLiteral("select type, name, sql from sqlite_master where sql is not null and name not like 'sqlite%'"));
     while (q.next())
-        tables << q.value(0).toString();
+        (q.value(0).toString() == QLatin1String("table") ? tables : indexes).emplace_back(q.value(1).toString(), q.value(2).toString());
+    const QRegularExpression createTable(QStringLiteral("^CREATE TABLE\\s+\"?(\\w+)\"?"), QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpression createIndex(QStringLiteral("^CREATE (UNIQUE )?INDEX\\s+\"?(\\w+)\"?\\s+ON\\s+\"?(\\w+)\"?"),
+                                         QRegularExpression::CaseInsensitiveOption);
     Transaction t(c);
-    for (const QString &table : tables) {
-        const QString copy = table + QStringLiteral("_twice");
-        c.exec(QStringLiteral("create table \"%1\" as select * from \"%2\"").arg(copy, table));
-        QSqlQuery idx = c.exec(QStringLiteral("select name, \"unique\" from pragma_index_list(:t)"), {{QStringLiteral("t"), table}});
-        std::vector<std::pair<QString, bool>> indexes;
-        while (idx.next())
-            indexes.emplace_back(idx.value(0).toString(), idx.value(1).toBool());
-        int n = 0;
-        for (const auto &[name, unique] : indexes) {
-            QStringList cols;
-            QSqlQuery ic = c.exec(QStringLiteral("select name from pragma_index_info(:i) order by seqno"), {{QStringLiteral("i"), name}});
-            while (ic.next())
-                cols << QLatin1Char('"') + ic.value(0).toString() + QLatin1Char('"');
-            if (cols.isEmpty())
-                continue;
-            c.exec(QStringLiteral("create %1 index \"%2_i%3\" on \"%2\" (%4)")
-                       .arg(unique ? QStringLiteral("unique") : QString(), copy)
-                       .arg(++n)
-                       .arg(cols.join(QStringLiteral(", "))));
-        }
+    for (const auto &[name, sql] : tables) {
+        QString made = sql;
+        made.replace(createTable, QStringLiteral("CREATE TABLE \"\\1_twice\""));
+        c.exec(made);
+        c.exec(QStringLiteral("insert into \"%1_twice\" select * from \"%1\"").arg(name));
+    }
+    for (const auto &[name, sql] : indexes) {
+        QString made = sql;
+        made.replace(createIndex, QStringLiteral("CREATE \\1INDEX \"\\2_twice\" ON \"\\3_twice\""));
+        c.exec(made);
     }
     t.commit();
+    c.exec(QStringLiteral("pragma journal_mode=delete"));
+    c.close();
+    return true;
+}
+
+// The file rebuilt in place, so that two files compared are laid out alike.
+bool rebuild(const QString &path) {
+    Connection c(QStringLiteral("rebuild"));
+    DbSettings s;
+    s.path = path;
+    c.open(s);
+    c.exec(QStringLiteral("vacuum"));
     c.exec(QStringLiteral("pragma journal_mode=delete"));
     c.close();
     return true;
@@ -137,7 +145,8 @@ bool makeTwice(const QString &file, const QString &twice) {
 int scaling(const QString &file, int repeat) {
     QTemporaryDir dir(QFileInfo(file).absolutePath() + QStringLiteral("/restore-scaling-XXXXXX"));
     const QString one = dir.filePath(QStringLiteral("one.db")), two = dir.filePath(QStringLiteral("two.db"));
-    if (!QFile::copy(file, one) || !makeTwice(file, two)) {
+    // both rebuilt, so that the larger one is not laid out more densely than the other
+    if (!QFile::copy(file, one) || !makeTwice(file, two) || !rebuild(one) || !rebuild(two)) {
         std::fprintf(stderr, "restore_bench: cannot make the larger database\n");
         return 1;
     }

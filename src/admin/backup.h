@@ -92,10 +92,10 @@ QString sqliteDamage(const QString &path);
 // sqliteDamage), not ours, newer.
 QString checkRestorableDatabase(const QString &path);
 
-// Copies a live SQLite database into a temporary file beside dest, then renames it over dest:
-// the file's bytes under a read transaction when every committed page is in the file (after a
-// checkpoint), else page by page through the online backup API. false (with the reason) leaves
-// dest as it was.
+// Copies a live SQLite database into a temporary file beside dest, then renames it over dest once
+// the copy is on the disk: the file's bytes under a read transaction when every committed page is
+// in the file (after a checkpoint), else page by page through the online backup API. false (with
+// the reason) leaves dest as it was.
 bool copySqliteDatabase(const QString &sourcePath, const QString &destPath, QString *error = nullptr);
 // The same, but dest is replaced only when whyNot(), asked once the copy is whole, says nothing
 // against it ("" ); else the copy is dropped and error gets the reason.
