@@ -18,6 +18,7 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <filesystem>
 #include <future>
@@ -27,6 +28,10 @@
 #include <functional>
 #include <memory>
 #include <sqlite3.h>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <system_error>
 
@@ -183,15 +188,20 @@ bool doCopyDir(const QString &source, const QString &dest, const SkipFn &skip) {
     return true;
 }
 
-// The bytes of one open file into another, in the kernel where it can.
-bool copyBytes(QFile &in, QFile &out) {
+// The bytes of one open file into another, in the kernel where it can. writeThrough: the disk
+// starts writing each stretch as soon as it is copied, and all is on the disk at the end.
+bool copyBytes(QFile &in, QFile &out, bool writeThrough) {
     const int inFd = in.handle(), outFd = out.handle();
+    off_t done = 0;
     for (;;) {
         const ssize_t n = ::copy_file_range(inFd, nullptr, outFd, nullptr, 1 << 24, 0);
         if (n == 0)
-            return true;
+            return !writeThrough || ::fdatasync(outFd) == 0;
         if (n < 0)
             break; // not on this file system: by hand
+        if (writeThrough)
+            ::sync_file_range(outFd, done, n, SYNC_FILE_RANGE_WRITE);
+        done += n;
     }
     if (!in.seek(0) || !out.resize(0) || !out.seek(0))
         return false;
@@ -201,159 +211,16 @@ bool copyBytes(QFile &in, QFile &out) {
         if (n < 0)
             return false;
         if (n == 0)
-            return out.flush();
+            return out.flush() && (!writeThrough || ::fdatasync(outFd) == 0);
         if (out.write(buf.constData(), n) != n)
             return false;
     }
 }
 
-// A copy of a database file's bytes that is a consistent database: taken under a read
-// transaction, while every committed page is in the file itself (no write-ahead log beside it, or
-// an empty one after a checkpoint). False when that cannot be had; the caller then copies page by
-// page through SQLite.
-bool copyQuiescentFile(Sqlite &src, const QString &sourcePath, const QString &tmp) {
-    bool ok = false;
-    const QString mode = src.scalar("PRAGMA journal_mode", &ok, nullptr).toLower();
-    if (!ok)
-        return false;
-    const bool wal = mode == QLatin1String("wal");
-    if (wal)
-        src.scalar("PRAGMA wal_checkpoint(TRUNCATE)", &ok, nullptr);
-    if (!src.exec("BEGIN", nullptr))
-        return false;
-    bool copied = false;
-    src.scalar("select count(*) from sqlite_master", &ok, nullptr);
-    // with the read transaction open, an empty log means the file holds all it sees; the
-    // checkpoints of other connections cannot write into the file while it stays open
-    const QFileInfo log(sourcePath + QStringLiteral("-wal"));
-    if (ok && (!wal || !log.exists() || log.size() == 0)) {
-        QFile in(sourcePath), out(tmp);
-        copied = in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly | QIODevice::Truncate) && copyBytes(in, out);
-    }
-    src.exec("COMMIT", nullptr);
-    return copied;
-}
-
-} // namespace
-
-bool copyFileReplacing(const QString &sourcePath, const QString &destPath, bool ownerOnly) {
-    if (!QFileInfo(sourcePath).isFile())
-        return false;
-    const QString tmp = siblingTempName(destPath);
-    if (!(ownerOnly ? copyOwnerOnly(sourcePath, tmp) : QFile::copy(sourcePath, tmp))) {
-        removeIfThere(tmp);
-        return false;
-    }
-    if (!replaceFile(tmp, destPath)) {
-        removeIfThere(tmp);
-        return false;
-    }
-    return true;
-}
-
-bool CopyDir(const QString &source, const QString &dest) {
-    if (source.isEmpty())
-        return false;
-    return doCopyDir(source, dest, {});
-}
-
-bool copySqliteDatabase(const QString &sourcePath, const QString &destPath, QString *error) {
-    return copySqliteDatabaseIf(sourcePath, destPath, {}, error);
-}
-
-bool copySqliteDatabaseIf(const QString &sourcePath, const QString &destPath, const std::function<QString()> &whyNot,
-                          QString *error) {
-    QString err;
-    auto fail = [&](const QString &why) {
-        if (error)
-            *error = why;
-        return false;
-    };
-    if (!QFileInfo(sourcePath).isFile())
-        return fail(QStringLiteral("数据库文件不存在: %1").arg(QDir::toNativeSeparators(sourcePath)));
-    // the live file replaced by a copy of itself would lose what its open connections write next
-    if (QFileInfo(destPath).canonicalFilePath() == QFileInfo(sourcePath).canonicalFilePath())
-        return fail(QStringLiteral("备份位置不能是工作位置"));
-    if (!QDir().mkpath(QFileInfo(destPath).absolutePath()))
-        return fail(QStringLiteral("无法建立文件夹 %1").arg(QDir::toNativeSeparators(QFileInfo(destPath).absolutePath())));
-    const QString tmp = siblingTempName(destPath);
-    auto cleanTmp = [&] {
-        removeIfThere(tmp);
-        for (const QString &s : sideSuffixes())
-            removeIfThere(tmp + s);
-    };
-    {
-        Sqlite src, dst;
-        // read-write without create: a live WAL database needs its shared-memory index
-        if (!src.open(sourcePath, SQLITE_OPEN_READWRITE, &err) &&
-            !src.open(sourcePath, SQLITE_OPEN_READONLY, &err))
-            return fail(err);
-        // the copy is made owner-only before the first byte of data goes in
-        {
-            QFile made(tmp);
-            if (!made.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-                return fail(made.errorString());
-        }
-        // the file's bytes when they are a consistent database, else page by page
-        const bool raw = copyQuiescentFile(src, sourcePath, tmp);
-        if (!raw && !QFile::resize(tmp, 0)) {
-            cleanTmp();
-            return fail(QStringLiteral("无法写入 %1").arg(QDir::toNativeSeparators(tmp)));
-        }
-        if (!dst.open(tmp, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, &err)) {
-            cleanTmp();
-            return fail(err);
-        }
-        if (!raw) {
-            sqlite3_backup *b = sqlite3_backup_init(dst.handle(), "main", src.handle(), "main");
-            if (!b) {
-                err = QString::fromUtf8(sqlite3_errmsg(dst.handle()));
-                dst.close();
-                cleanTmp();
-                return fail(err);
-            }
-            int rc = SQLITE_OK;
-            for (int attempt = 0; attempt < 100; ++attempt) {
-                rc = sqlite3_backup_step(b, -1);
-                if (rc != SQLITE_BUSY && rc != SQLITE_LOCKED)
-                    break;
-                sqlite3_sleep(100);
-            }
-            sqlite3_backup_finish(b);
-            if (rc != SQLITE_DONE) {
-                err = QString::fromUtf8(sqlite3_errstr(rc));
-                dst.close();
-                cleanTmp();
-                return fail(err);
-            }
-        }
-        // the copy stands alone: no write-ahead log beside it
-        if (!dst.exec("PRAGMA journal_mode=DELETE", &err)) {
-            dst.close();
-            cleanTmp();
-            return fail(err);
-        }
-    }
-    if (whyNot) {
-        const QString refusal = whyNot();
-        if (!refusal.isEmpty()) {
-            cleanTmp();
-            return fail(refusal);
-        }
-    }
-    if (!replaceFile(tmp, destPath, &err)) {
-        cleanTmp();
-        return fail(err);
-    }
-    return true;
-}
-
-namespace {
-
 // The check of SQLite's quick_check, table by table (each table's b-tree with its indexes'), in
-// a few threads with the largest tables first, so that its time grows with the file's size and
-// is shared out. It leaves out only the accounting of pages no table uses, which no copy or
-// restore reads. "" when every table is sound; busy when another program held the file.
+// a few threads with the largest tables first: for the files the walk below leaves to SQLite (a
+// log that cannot be emptied, pages kept for auto-vacuum). It leaves out only the accounting of
+// pages no table uses. "" when every table is sound; busy when another program held the file.
 QString tablesDamage(const QString &path, int flags, bool *busy = nullptr) {
     if (busy)
         *busy = false;
@@ -500,11 +367,810 @@ QString freePagesDamage(const QString &path) {
     return {};
 }
 
+// The structure of a database file at rest, read once from start to end: the header, every
+// table's and index's b-tree from the schema's root pages (page kinds, cell pointers and cells
+// within the page and apart from one another and the free blocks, the fragment count, row numbers
+// in order, leaves at one depth, each row's record header agreeing with its length), overflow
+// chains, the list of free pages, and every page of the file used exactly once. Each page is read
+// in file order and summed up (what it would be as a b-tree page, the pages it points to), in a
+// few threads; the trees are then followed through the summaries alone. Its time grows with the
+// file's length where SQLite's own check is bound by the processor.
+class PageWalk {
+public:
+    explicit PageWalk(int fd) : m_fd(fd) {}
+
+    // "" when sound, else the first damage found; *unsupported when the file is of a kind the
+    // walk leaves to SQLite's check (pages kept for auto-vacuum, text other than UTF-8).
+    QString run(bool *unsupported) {
+        *unsupported = false;
+        struct stat st {};
+        if (::fstat(m_fd, &st) != 0)
+            return QString::fromLocal8Bit(std::strerror(errno));
+        uchar head[100];
+        if (st.st_size < 100 || ::pread(m_fd, head, 100, 0) != 100 || std::memcmp(head, "SQLite format 3", 16) != 0)
+            return QStringLiteral("文件头无效");
+        m_pageSize = get2(head + 16);
+        if (m_pageSize == 1)
+            m_pageSize = 65536;
+        if (m_pageSize < 512 || m_pageSize > 65536 || (m_pageSize & (m_pageSize - 1)))
+            return QStringLiteral("页大小无效");
+        if (head[18] < 1 || head[18] > 2 || head[19] < 1 || head[19] > 2 || head[21] != 64 || head[22] != 32 || head[23] != 32)
+            return QStringLiteral("文件头无效");
+        m_usable = m_pageSize - head[20];
+        if (m_usable < 480)
+            return QStringLiteral("文件头无效");
+        if (get4(head + 52) != 0 || (get4(head + 56) != 1 && get4(head + 56) != 0)) {
+            *unsupported = true;
+            return {};
+        }
+        const qint64 filePages = st.st_size / m_pageSize;
+        qint64 pages = filePages;
+        // the header's own count holds when it was written by this file's last change
+        if (get4(head + 92) == get4(head + 24) && get4(head + 28) > 0) {
+            pages = get4(head + 28);
+            if (pages > filePages)
+                return QStringLiteral("文件不完整: 应有 %1 页,只有 %2 页").arg(pages).arg(filePages);
+        }
+        if (pages < 1 || pages > 0x7fffffff)
+            return QStringLiteral("文件不完整");
+        m_pages = quint32(pages);
+        m_lockPage = quint32(1073741824 / m_pageSize + 1); // the page of the file's lock bytes holds nothing
+        m_maxLocalTable = m_usable - 35;
+        m_maxLocalIndex = (m_usable - 12) * 64 / 255 - 23;
+        m_minLocal = (m_usable - 12) * 32 / 255 - 23;
+
+        if (!summarise())
+            return m_error;
+        m_used.assign(size_t(m_pages) + 1, 0);
+        if (m_lockPage <= m_pages)
+            m_used[m_lockPage] = 1;
+
+        // the schema's tree first: its rows name the root of every other tree
+        std::vector<std::pair<quint32, bool>> roots;
+        int depth = -1;
+        m_schemaLeaves.clear();
+        if (!tree(1, true, Bounds{}, 0, &depth, true))
+            return m_error;
+        for (quint32 leaf : m_schemaLeaves)
+            if (!schemaLeaf(leaf, &roots))
+                return m_error;
+        for (const auto &[root, table] : roots) {
+            depth = -1;
+            if (!tree(root, table, Bounds{}, 0, &depth, false))
+                return m_error;
+        }
+        if (!freeList(get4(head + 32), get4(head + 36)))
+            return m_error;
+        for (quint32 p = 1; p <= m_pages; ++p)
+            if (!m_used[p])
+                return QStringLiteral("页 %1 未被使用").arg(p);
+        return {};
+    }
+
+private:
+    struct Bounds {
+        bool hasLo = false, hasHi = false;
+        qint64 lo = 0, hi = 0; // lo exclusive, hi inclusive
+    };
+    // what a page is as a b-tree page, found from its bytes alone
+    struct Summary {
+        quint8 type = 0;     // 2, 5, 10, 13; 0 when its first byte is none of them; 0xff when damaged as one
+        quint8 part = 0;     // the thread whose lists hold its references
+        quint16 children = 0; // child pages (interior), right child last
+        quint16 overflows = 0;
+        quint16 cells = 0;
+        quint32 refs = 0;     // where its references start in its thread's list
+        qint64 minKey = 0, maxKey = 0; // row numbers of a table leaf's first and last cell
+    };
+    struct Ref {
+        quint32 page;  // a child, or an overflow chain's first page
+        quint32 count; // the pages of an overflow chain
+        qint64 key;    // the row number bounding a table's child from above
+    };
+    struct Part {
+        std::vector<quint64> bits = std::vector<quint64>(1024); // a map of one page's bytes
+        std::vector<Ref> refs;
+        std::vector<std::pair<quint32, QString>> damaged;
+    };
+
+    static quint32 get2(const uchar *p) { return quint32(p[0]) << 8 | p[1]; }
+    static quint32 get4(const uchar *p) { return quint32(p[0]) << 24 | quint32(p[1]) << 16 | quint32(p[2]) << 8 | p[3]; }
+    // SQLite's variable-length integer at p, read no further than end: its length, 0 when it runs past
+    static inline int varint(const uchar *p, const uchar *end, quint64 *v) {
+        if (p < end && *p < 0x80) {
+            *v = *p;
+            return 1;
+        }
+        quint64 x = 0;
+        for (int i = 0; i < 8; ++i) {
+            if (p + i >= end)
+                return 0;
+            x = (x << 7) | (p[i] & 0x7f);
+            if (!(p[i] & 0x80)) {
+                *v = x;
+                return i + 1;
+            }
+        }
+        if (p + 8 >= end)
+            return 0;
+        *v = (x << 8) | p[8];
+        return 9;
+    }
+    bool fail(QString why) {
+        m_error = std::move(why);
+        return false;
+    }
+    bool readPage(quint32 n, uchar *buf) const {
+        return ::pread(m_fd, buf, m_pageSize, off_t(n - 1) * m_pageSize) == ssize_t(m_pageSize);
+    }
+    quint32 localSize(quint64 payload, bool table) const {
+        const quint32 maxLocal = table ? m_maxLocalTable : m_maxLocalIndex;
+        if (payload <= maxLocal)
+            return quint32(payload);
+        const quint32 k = m_minLocal + quint32((payload - m_minLocal) % (m_usable - 4));
+        return k <= maxLocal ? k : m_minLocal;
+    }
+    // a record's header against its length, when the header lies in the cell's own part
+    static bool recordSound(const uchar *rec, quint32 local, quint64 payload) {
+        if (payload == 0)
+            return true;
+        quint64 h = 0;
+        const int n = varint(rec, rec + local, &h);
+        if (n == 0)
+            return local < 9 && payload > local; // the header's length itself runs on
+        if (h < quint64(n) || h > payload)
+            return false;
+        if (h > local)
+            return true; // checked by SQLite as rows are read
+        // the length of a value of each one-byte type; 0xff for the reserved ones
+        static constexpr auto sizes = [] {
+            std::array<quint8, 128> a{};
+            const quint8 fixed[12] = {0, 1, 2, 3, 4, 6, 8, 8, 0, 0, 0xff, 0xff};
+            for (int t = 0; t < 128; ++t)
+                a[t] = t < 12 ? fixed[t] : quint8((t - 12) / 2);
+            return a;
+        }();
+        quint64 sum = h;
+        const uchar *p = rec + n, *end = rec + h;
+        while (p < end) {
+            if (*p < 0x80) {
+                const quint8 len = sizes[*p++];
+                if (len == 0xff)
+                    return false;
+                sum += len;
+                continue;
+            }
+            quint64 t = 0;
+            const int m = varint(p, end, &t);
+            if (m == 0)
+                return false;
+            sum += (t - 12) / 2;
+            p += m;
+        }
+        return sum == payload;
+    }
+
+    // One page as a b-tree page: "" and its summary when sound as one.
+    QString page(const uchar *pg, quint32 n, Summary *s, Part &part, std::vector<std::pair<quint32, quint32>> &spans,
+                 std::vector<std::pair<quint32, quint32>> &free) const {
+        const quint32 hdr = n == 1 ? 100 : 0;
+        const uchar type = pg[hdr];
+        const bool table = type == 5 || type == 13, interior = type == 2 || type == 5;
+        const quint32 hdrLen = interior ? 12 : 8;
+        const quint32 cells = get2(pg + hdr + 3);
+        quint32 content = get2(pg + hdr + 5);
+        if (content == 0)
+            content = 65536;
+        const quint32 ptrEnd = hdr + hdrLen + 2 * cells;
+        if (ptrEnd > m_usable || content < ptrEnd || content > m_usable)
+            return QStringLiteral("页 %1: 单元数或内容区无效").arg(n);
+        const uchar *end = pg + m_usable;
+        spans.clear();
+        const size_t first = part.refs.size();
+        qint64 prevKey = 0;
+        quint32 overflows = 0;
+        for (quint32 i = 0; i < cells; ++i) {
+            const quint32 pc = get2(pg + hdr + hdrLen + 2 * i);
+            if (pc < content || pc > m_usable - 4)
+                return QStringLiteral("页 %1: 单元 %2 的位置 %3 越界").arg(n).arg(i).arg(pc);
+            const uchar *c = pg + pc;
+            quint32 size = 0, local = 0;
+            quint64 payload = 0;
+            const uchar *rec = nullptr;
+            if (table) {
+                quint64 key = 0;
+                int kl;
+                if (interior) {
+                    kl = varint(c + 4, end, &key);
+                    size = 4 + kl;
+                } else {
+                    const int pl = varint(c, end, &payload);
+                    kl = pl ? varint(c + pl, end, &key) : 0;
+                    if (payload > 0x7fffffff)
+                        return QStringLiteral("页 %1: 单元 %2 长度无效").arg(n).arg(i);
+                    local = localSize(payload, true);
+                    rec = c + pl + kl;
+                    size = pl + kl + local + (payload > local ? 4 : 0);
+                }
+                if (kl == 0)
+                    return QStringLiteral("页 %1: 单元 %2 越界").arg(n).arg(i);
+                // row numbers rise along a page
+                const qint64 k = qint64(key);
+                if (i > 0 && k <= prevKey)
+                    return QStringLiteral("页 %1: 行号 %2 次序错乱").arg(n).arg(k);
+                if (i == 0)
+                    s->minKey = k;
+                s->maxKey = k;
+                prevKey = k;
+                if (interior)
+                    part.refs.push_back({get4(c), 0, k});
+            } else {
+                const quint32 off = interior ? 4 : 0;
+                const int pl = varint(c + off, end, &payload);
+                if (pl == 0 || payload > 0x7fffffff)
+                    return QStringLiteral("页 %1: 单元 %2 长度无效").arg(n).arg(i);
+                local = localSize(payload, false);
+                rec = c + off + pl;
+                size = off + pl + local + (payload > local ? 4 : 0);
+                if (interior)
+                    part.refs.push_back({get4(c), 0, 0});
+            }
+            if (size < 4)
+                size = 4;
+            if (pc + size > m_usable)
+                return QStringLiteral("页 %1: 单元 %2 超出页尾").arg(n).arg(i);
+            spans.push_back({pc, pc + size});
+            if (rec && !recordSound(rec, local, payload))
+                return QStringLiteral("页 %1: 单元 %2 的记录头与长度不符").arg(n).arg(i);
+            if (payload > local)
+                ++overflows;
+        }
+        if (interior)
+            part.refs.push_back({get4(pg + hdr + 8), 0, 0});
+        // the overflow chains after the children, in the order of the cells
+        if (overflows) {
+            for (quint32 i = 0; i < cells; ++i) {
+                const quint32 pc = get2(pg + hdr + hdrLen + 2 * i);
+                const uchar *c = pg + pc + (interior ? 4 : 0);
+                quint64 payload = 0, key = 0;
+                int pl = varint(c, end, &payload);
+                if (table) {
+                    if (interior)
+                        continue;
+                    pl += varint(c + pl, end, &key);
+                }
+                const quint32 local = localSize(payload, table);
+                if (payload > local)
+                    part.refs.push_back({get4(c + pl + local), quint32((payload - local + m_usable - 5) / (m_usable - 4)), 0});
+            }
+        }
+        // the free blocks: in rising order, apart, within the content area
+        free.clear();
+        for (quint32 fb = get2(pg + hdr + 1), last = 0; fb != 0;) {
+            if (fb < content || fb > m_usable - 4 || (last && fb <= last) || free.size() > m_usable / 4)
+                return QStringLiteral("页 %1: 空闲块链无效").arg(n);
+            const quint32 size = get2(pg + fb + 2);
+            if (size < 4 || fb + size > m_usable)
+                return QStringLiteral("页 %1: 空闲块链无效").arg(n);
+            free.push_back({fb, fb + size});
+            last = fb + size;
+            fb = get2(pg + fb);
+        }
+        // cells and free blocks cover the content area, apart from one another, but for the
+        // fragments the header counts: each marks its bytes in a map of the page
+        quint64 *bits = part.bits.data();
+        std::fill(bits + content / 64, bits + (m_usable + 63) / 64, 0);
+        quint32 covered = 0;
+        auto mark = [&](quint32 from, quint32 to) {
+            covered += to - from;
+            for (quint32 w = from / 64; w <= (to - 1) / 64; ++w) {
+                const quint32 lo = std::max(from, w * 64) - w * 64, hi = std::min(to, w * 64 + 64) - w * 64;
+                const quint64 m = (hi == 64 ? ~quint64(0) : (quint64(1) << hi) - 1) & ~((quint64(1) << lo) - 1);
+                if (bits[w] & m)
+                    return false;
+                bits[w] |= m;
+            }
+            return true;
+        };
+        for (const auto &[from, to] : spans)
+            if (!mark(from, to))
+                return QStringLiteral("页 %1: 单元重叠 (字节 %2)").arg(n).arg(from);
+        for (const auto &[from, to] : free)
+            if (!mark(from, to))
+                return QStringLiteral("页 %1: 单元重叠 (字节 %2)").arg(n).arg(from);
+        const quint32 frag = m_usable - content - covered;
+        if (frag != pg[hdr + 7])
+            return QStringLiteral("页 %1: 碎片字节数为 %2,页头记为 %3").arg(n).arg(frag).arg(pg[hdr + 7]);
+        s->type = type;
+        s->refs = quint32(first);
+        s->children = quint16(interior ? cells + 1 : 0);
+        s->overflows = quint16(overflows);
+        s->cells = quint16(cells);
+        return {};
+    }
+
+    // every page read once, in file order, by a few threads taking stretches of the file in turn
+    bool summarise() {
+        m_summary.assign(size_t(m_pages) + 1, Summary{});
+        m_next.assign(size_t(m_pages) + 1, 0);
+        const int threads = std::clamp(QThread::idealThreadCount(), 1, 4);
+        m_parts.assign(size_t(threads), Part{});
+        const quint32 stretch = std::max<quint32>(1, (4u << 20) / m_pageSize);
+        std::atomic<quint32> nextStretch{0};
+        std::atomic<bool> unreadable{false};
+        auto worker = [&](int id) {
+            Part &part = m_parts[size_t(id)];
+            const std::unique_ptr<uchar[]> buf(new uchar[size_t(stretch) * m_pageSize]);
+            std::vector<std::pair<quint32, quint32>> spans, free;
+            for (;;) {
+                const quint64 from = quint64(nextStretch++) * stretch + 1;
+                if (from > m_pages || unreadable)
+                    return;
+                const quint32 count = quint32(std::min<quint64>(stretch, m_pages - from + 1));
+                const size_t bytes = size_t(count) * m_pageSize;
+                size_t got = 0;
+                while (got < bytes) {
+                    const ssize_t r = ::pread(m_fd, buf.get() + got, bytes - got, off_t((from - 1) * m_pageSize + got));
+                    if (r <= 0) {
+                        unreadable = true;
+                        return;
+                    }
+                    got += size_t(r);
+                }
+                for (quint32 i = 0; i < count; ++i) {
+                    const quint32 n = quint32(from + i);
+                    const uchar *pg = buf.get() + size_t(i) * m_pageSize;
+                    m_next[n] = get4(pg);
+                    const uchar type = pg[n == 1 ? 100 : 0];
+                    if (n == m_lockPage || (type != 2 && type != 5 && type != 10 && type != 13))
+                        continue;
+                    Summary &s = m_summary[n];
+                    s.part = quint8(id);
+                    const size_t mark = part.refs.size();
+                    QString why = page(pg, n, &s, part, spans, free);
+                    if (!why.isEmpty()) {
+                        part.refs.resize(mark);
+                        s.type = 0xff;
+                        part.damaged.emplace_back(n, std::move(why));
+                    }
+                }
+            }
+        };
+        std::vector<std::thread> pool;
+        for (int i = 1; i < threads; ++i)
+            pool.emplace_back(worker, i);
+        worker(0);
+        for (std::thread &t : pool)
+            t.join();
+        if (unreadable)
+            return fail(QStringLiteral("文件无法读取"));
+        return true;
+    }
+
+    // marks page n as used by parent; false when it is out of the file or used already
+    bool take(quint32 n, quint32 parent) {
+        if (n < 1 || n > m_pages)
+            return fail(QStringLiteral("页 %1 指向不存在的页 %2").arg(parent).arg(n));
+        if (m_used[n])
+            return fail(QStringLiteral("页 %1 被第二次引用 (来自页 %2)").arg(n).arg(parent));
+        m_used[n] = 1;
+        return true;
+    }
+    QString damageOf(quint32 n) const {
+        for (const Part &p : m_parts)
+            for (const auto &[page, why] : p.damaged)
+                if (page == n)
+                    return why;
+        return QStringLiteral("页 %1 损坏").arg(n);
+    }
+
+    // one b-tree from page n down, through the summaries; *depth gets the depth of its leaves
+    bool tree(quint32 n, bool table, const Bounds &b, int level, int *depth, bool schema) {
+        if (level > 64)
+            return fail(QStringLiteral("页 %1: 树过深").arg(n));
+        if (!take(n, n))
+            return false;
+        const Summary &s = m_summary[n];
+        if (s.type == 0xff)
+            return fail(damageOf(n));
+        const bool interior = s.type == (table ? 5 : 2);
+        if (!interior && s.type != (table ? 13 : 10))
+            return fail(QStringLiteral("页 %1: 页类型无效").arg(n));
+        const Ref *refs = m_parts[s.part].refs.data() + s.refs;
+        // row numbers within what the page above allows
+        if (table && s.cells > 0) {
+            if ((b.hasLo && s.minKey <= b.lo) || (b.hasHi && s.maxKey > b.hi))
+                return fail(QStringLiteral("页 %1: 行号次序错乱").arg(n));
+        }
+        for (quint32 i = 0; i < s.overflows; ++i) {
+            const Ref &o = refs[s.children + i];
+            quint32 p = o.page, from = n;
+            for (quint32 k = 0; k < o.count; ++k) {
+                if (p == 0)
+                    return fail(QStringLiteral("页 %1 的溢出页链过短").arg(n));
+                if (!take(p, from))
+                    return false;
+                from = p;
+                p = m_next[p];
+            }
+            // the last page of a chain points nowhere
+            if (p != 0)
+                return fail(QStringLiteral("页 %1 的溢出页链过长").arg(n));
+        }
+        if (!interior) {
+            if (schema)
+                m_schemaLeaves.push_back(n);
+            if (*depth >= 0 && *depth != level)
+                return fail(QStringLiteral("页 %1: 子页深度不一").arg(n));
+            *depth = level;
+            return true;
+        }
+        for (quint32 i = 0; i < s.children; ++i) {
+            const Ref &c = refs[i];
+            Bounds cb;
+            if (table) {
+                const bool last = i + 1 == s.children;
+                cb.hasLo = i > 0 || b.hasLo;
+                cb.lo = i > 0 ? refs[i - 1].key : b.lo;
+                cb.hasHi = last ? b.hasHi : true;
+                cb.hi = last ? b.hi : c.key;
+            }
+            if (c.page == 0 || c.page > m_pages)
+                return fail(QStringLiteral("页 %1 指向不存在的页 %2").arg(n).arg(c.page));
+            if (!tree(c.page, table, cb, level + 1, depth, schema))
+                return false;
+        }
+        return true;
+    }
+
+    // the rows of one leaf of the schema's tree: the root page of each table and index
+    bool schemaLeaf(quint32 n, std::vector<std::pair<quint32, bool>> *roots) {
+        std::vector<uchar> pg(m_pageSize), ov(m_pageSize);
+        if (!readPage(n, pg.data()))
+            return fail(QStringLiteral("文件无法读取"));
+        const quint32 hdr = n == 1 ? 100 : 0;
+        const quint32 cells = get2(pg.data() + hdr + 3);
+        const uchar *end = pg.data() + m_usable;
+        for (quint32 i = 0; i < cells; ++i) {
+            const uchar *c = pg.data() + get2(pg.data() + hdr + 8 + 2 * i);
+            quint64 payload = 0, key = 0;
+            int pl = varint(c, end, &payload);
+            pl += varint(c + pl, end, &key);
+            const quint32 local = localSize(payload, true);
+            QByteArray rec(reinterpret_cast<const char *>(c + pl), int(local));
+            for (quint32 p = payload > local ? get4(c + pl + local) : 0; quint64(rec.size()) < payload && p != 0;) {
+                if (!readPage(p, ov.data()))
+                    return fail(QStringLiteral("文件无法读取"));
+                rec.append(reinterpret_cast<const char *>(ov.data() + 4), int(std::min<quint64>(payload - rec.size(), m_usable - 4)));
+                p = get4(ov.data());
+            }
+            QString type, sql;
+            qint64 root = 0;
+            if (!schemaRow(rec, &type, &root, &sql) || root < 0 || root > m_pages)
+                return fail(QStringLiteral("页 %1: 数据库结构表的记录无效").arg(n));
+            if (root != 0) {
+                const bool withoutRowid = sql.simplified().contains(QLatin1String("without rowid"), Qt::CaseInsensitive);
+                roots->emplace_back(quint32(root), type == QLatin1String("table") && !withoutRowid);
+            }
+        }
+        return true;
+    }
+    // one row of the schema table: its type, root page and statement
+    static bool schemaRow(const QByteArray &rec, QString *type, qint64 *root, QString *sql) {
+        const uchar *p = reinterpret_cast<const uchar *>(rec.constData());
+        const uchar *end = p + rec.size();
+        quint64 h = 0;
+        const int n = varint(p, end, &h);
+        if (n == 0 || h > quint64(rec.size()))
+            return false;
+        const uchar *t = p + n, *body = p + h;
+        for (int col = 0; col < 5 && t < p + h; ++col) {
+            quint64 st = 0;
+            const int m = varint(t, p + h, &st);
+            if (m == 0)
+                return false;
+            t += m;
+            static const quint8 fixed[10] = {0, 1, 2, 3, 4, 6, 8, 8, 0, 0};
+            const quint64 len = st >= 12 ? (st - 12) / 2 : (st < 10 ? fixed[st] : 0);
+            if (body + len > end)
+                return false;
+            if (col == 0 && st >= 13 && st % 2)
+                *type = QString::fromUtf8(reinterpret_cast<const char *>(body), int(len));
+            if (col == 3) {
+                qint64 v = 0;
+                if (st >= 1 && st <= 6) {
+                    v = (body[0] & 0x80) ? -1 : 0;
+                    for (quint64 i = 0; i < len; ++i)
+                        v = (v << 8) | body[i];
+                } else if (st == 9) {
+                    v = 1;
+                } else if (st != 0 && st != 8) {
+                    return false;
+                }
+                *root = v;
+            }
+            if (col == 4 && st >= 13 && st % 2)
+                *sql = QString::fromUtf8(reinterpret_cast<const char *>(body), int(len));
+            body += len;
+        }
+        return true;
+    }
+    // the list of free pages: trunks and their leaves, each in the file and used once, as many as the header says
+    bool freeList(quint32 trunk, quint32 expected) {
+        quint64 seen = 0;
+        std::vector<uchar> pg(m_pageSize);
+        for (quint32 from = 0; trunk != 0;) {
+            if (seen >= expected || trunk > m_pages || !take(trunk, from))
+                return fail(QStringLiteral("空闲页列表损坏 (页 %1)").arg(trunk));
+            ++seen;
+            if (!readPage(trunk, pg.data()))
+                return fail(QStringLiteral("文件无法读取"));
+            const quint32 leaves = get4(pg.data() + 4);
+            if (leaves > m_usable / 4 - 2)
+                return fail(QStringLiteral("空闲页列表损坏 (页 %1)").arg(trunk));
+            for (quint32 i = 0; i < leaves; ++i) {
+                const quint32 leaf = get4(pg.data() + 8 + 4 * i);
+                if (leaf < 2 || leaf > m_pages || !take(leaf, trunk))
+                    return fail(QStringLiteral("空闲页列表损坏 (页 %1)").arg(leaf));
+            }
+            seen += leaves;
+            from = trunk;
+            trunk = get4(pg.data());
+        }
+        if (seen != expected)
+            return fail(QStringLiteral("空闲页列表损坏: 应有 %1 页,实有 %2 页").arg(expected).arg(seen));
+        return true;
+    }
+
+    int m_fd;
+    quint32 m_pageSize = 0, m_usable = 0, m_pages = 0, m_lockPage = 0;
+    quint32 m_maxLocalTable = 0, m_maxLocalIndex = 0, m_minLocal = 0;
+    std::vector<Summary> m_summary;
+    std::vector<quint32> m_next; // each page's first four bytes: an overflow or trunk page's next
+    std::vector<Part> m_parts;
+    std::vector<uchar> m_used;
+    std::vector<quint32> m_schemaLeaves;
+    QString m_error;
+};
+
+// The walk of a database file's bytes as they are on disk; *unsupported as PageWalk::run says.
+QString walkedDamage(const QString &path, bool *unsupported) {
+    *unsupported = false;
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return QString::fromLocal8Bit(std::strerror(errno));
+    const QString found = PageWalk(fd).run(unsupported);
+    ::close(fd);
+    return found;
+}
+
+// A read transaction on src in which the file itself holds every committed page: no log beside
+// it, or an empty one after a checkpoint. With it open, the checkpoints of other connections
+// cannot write into the file, so its bytes are one consistent database. false when that cannot be
+// had; when true the caller ends it with COMMIT.
+bool beginQuiescentRead(Sqlite &src, const QString &sourcePath) {
+    bool ok = false;
+    const QString mode = src.scalar("PRAGMA journal_mode", &ok, nullptr).toLower();
+    if (!ok)
+        return false;
+    const bool wal = mode == QLatin1String("wal");
+    if (wal)
+        src.scalar("PRAGMA wal_checkpoint(TRUNCATE)", &ok, nullptr);
+    if (!src.exec("BEGIN", nullptr))
+        return false;
+    src.scalar("select count(*) from sqlite_master", &ok, nullptr);
+    const QFileInfo log(sourcePath + QStringLiteral("-wal"));
+    if (ok && (!wal || !log.exists() || log.size() == 0))
+        return true;
+    src.exec("COMMIT", nullptr);
+    return false;
+}
+
+// The damage of a database file at rest (a copy just made, or a file under a quiescent read):
+// the walk, or SQLite's check where the walk does not reach.
+QString restingDamage(const QString &path) {
+    bool unsupported = false;
+    QString found = walkedDamage(path, &unsupported);
+    if (!unsupported)
+        return found;
+    found = tablesDamage(path, SQLITE_OPEN_READONLY);
+    bool logged = false;
+    for (const QString &sfx : sideSuffixes())
+        logged = logged || QFileInfo::exists(path + sfx);
+    if (found.isEmpty() && !logged)
+        found = freePagesDamage(path);
+    return found;
+}
+
+// A copy of a database file's bytes taken under a quiescent read (beginQuiescentRead); false when
+// that cannot be had, and the caller then copies page by page through SQLite. The copy stands
+// alone: its header says it keeps no write-ahead log beside it, as SQLite writes it when a
+// database leaves that mode. With check, the same bytes are walked while they are copied:
+// *walked tells whether that was done (the file of a kind the walk leaves to SQLite is not),
+// *damage what it found. writeThrough as copyBytes.
+bool copyQuiescentFile(Sqlite &src, const QString &sourcePath, const QString &tmp, bool check, bool writeThrough,
+                       bool *walked, QString *damage) {
+    *walked = false;
+    if (!beginQuiescentRead(src, sourcePath))
+        return false;
+    bool unsupported = false;
+    std::future<QString> walk;
+    if (check)
+        walk = std::async(std::launch::async, [&] { return walkedDamage(sourcePath, &unsupported); });
+    QFile in(sourcePath), out(tmp);
+    bool copied = in.open(QIODevice::ReadOnly) && out.open(QIODevice::ReadWrite | QIODevice::Truncate);
+    if (copied) {
+        // the file format's read and write versions: 2 with a log, 1 without
+        char versions[2] = {};
+        copied = ::pread(in.handle(), versions, 2, 18) == 2;
+        const bool logged = versions[0] == 2 || versions[1] == 2;
+        static const char alone[2] = {1, 1};
+        copied = copied && copyBytes(in, out, writeThrough)
+                 && (!logged || (::pwrite(out.handle(), alone, 2, 18) == 2 && (!writeThrough || ::fdatasync(out.handle()) == 0)));
+    }
+    in.close();
+    out.close();
+    if (check) {
+        *damage = walk.get();
+        *walked = !unsupported;
+    }
+    src.exec("COMMIT", nullptr);
+    return copied;
+}
+
+// copySqliteDatabaseIf, and with check the copy's bytes are checked for damage first: a damaged
+// source leaves dest as it was, with what was found in *damage. writeThrough: the copy is on the
+// disk before it replaces dest.
+bool copyDatabase(const QString &sourcePath, const QString &destPath, bool check, bool writeThrough,
+                  const std::function<QString()> &whyNot, QString *error, QString *damage) {
+    QString err;
+    auto fail = [&](const QString &why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    if (!QFileInfo(sourcePath).isFile())
+        return fail(QStringLiteral("数据库文件不存在: %1").arg(QDir::toNativeSeparators(sourcePath)));
+    // the live file replaced by a copy of itself would lose what its open connections write next
+    if (QFileInfo(destPath).canonicalFilePath() == QFileInfo(sourcePath).canonicalFilePath())
+        return fail(QStringLiteral("备份位置不能是工作位置"));
+    if (!QDir().mkpath(QFileInfo(destPath).absolutePath()))
+        return fail(QStringLiteral("无法建立文件夹 %1").arg(QDir::toNativeSeparators(QFileInfo(destPath).absolutePath())));
+    const QString tmp = siblingTempName(destPath);
+    auto cleanTmp = [&] {
+        removeIfThere(tmp);
+        for (const QString &s : sideSuffixes())
+            removeIfThere(tmp + s);
+    };
+    QString found;
+    bool walked = false;
+    // a copy that failed may have failed on the damage itself: that is what the operator is told
+    auto failCopy = [&](const QString &why) {
+        cleanTmp();
+        if (check && damage && found.isEmpty())
+            *damage = sqliteDamage(sourcePath);
+        return fail(why);
+    };
+    {
+        Sqlite src, dst;
+        // read-write without create: a live WAL database needs its shared-memory index
+        if (!src.open(sourcePath, SQLITE_OPEN_READWRITE, &err) &&
+            !src.open(sourcePath, SQLITE_OPEN_READONLY, &err))
+            return failCopy(err);
+        // the copy is made owner-only before the first byte of data goes in
+        {
+            QFile made(tmp);
+            if (!made.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+                return fail(made.errorString());
+        }
+        // the file's bytes when they are a consistent database, else page by page
+        const bool raw = copyQuiescentFile(src, sourcePath, tmp, check, writeThrough, &walked, &found);
+        if (walked && !found.isEmpty()) {
+            cleanTmp();
+            if (damage)
+                *damage = found;
+            return fail(found);
+        }
+        if (!raw) {
+            if (!QFile::resize(tmp, 0))
+                return failCopy(QStringLiteral("无法写入 %1").arg(QDir::toNativeSeparators(tmp)));
+            if (!dst.open(tmp, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, &err))
+                return failCopy(err);
+            sqlite3_backup *b = sqlite3_backup_init(dst.handle(), "main", src.handle(), "main");
+            if (!b) {
+                err = QString::fromUtf8(sqlite3_errmsg(dst.handle()));
+                dst.close();
+                return failCopy(err);
+            }
+            int rc = SQLITE_OK;
+            for (int attempt = 0; attempt < 100; ++attempt) {
+                rc = sqlite3_backup_step(b, -1);
+                if (rc != SQLITE_BUSY && rc != SQLITE_LOCKED)
+                    break;
+                sqlite3_sleep(100);
+            }
+            sqlite3_backup_finish(b);
+            if (rc != SQLITE_DONE) {
+                err = QString::fromUtf8(sqlite3_errstr(rc));
+                dst.close();
+                return failCopy(err);
+            }
+            // the copy stands alone: no write-ahead log beside it
+            if (!dst.exec("PRAGMA journal_mode=DELETE", &err)) {
+                dst.close();
+                return failCopy(err);
+            }
+        }
+    }
+    // a copy made page by page is checked as it stands
+    if (check && !walked) {
+        found = restingDamage(tmp);
+        if (!found.isEmpty()) {
+            cleanTmp();
+            if (damage)
+                *damage = found;
+            return fail(found);
+        }
+    }
+    if (whyNot) {
+        const QString refusal = whyNot();
+        if (!refusal.isEmpty()) {
+            cleanTmp();
+            return fail(refusal);
+        }
+    }
+    if (!replaceFile(tmp, destPath, &err)) {
+        cleanTmp();
+        return fail(err);
+    }
+    return true;
+}
+
 } // namespace
 
+bool copyFileReplacing(const QString &sourcePath, const QString &destPath, bool ownerOnly) {
+    if (!QFileInfo(sourcePath).isFile())
+        return false;
+    const QString tmp = siblingTempName(destPath);
+    if (!(ownerOnly ? copyOwnerOnly(sourcePath, tmp) : QFile::copy(sourcePath, tmp))) {
+        removeIfThere(tmp);
+        return false;
+    }
+    if (!replaceFile(tmp, destPath)) {
+        removeIfThere(tmp);
+        return false;
+    }
+    return true;
+}
+
+bool CopyDir(const QString &source, const QString &dest) {
+    if (source.isEmpty())
+        return false;
+    return doCopyDir(source, dest, {});
+}
+
+bool copySqliteDatabase(const QString &sourcePath, const QString &destPath, QString *error) {
+    return copySqliteDatabaseIf(sourcePath, destPath, {}, error);
+}
+
+bool copySqliteDatabaseIf(const QString &sourcePath, const QString &destPath, const std::function<QString()> &whyNot,
+                          QString *error) {
+    return copyDatabase(sourcePath, destPath, false, true, whyNot, error, nullptr);
+}
+
 QString sqliteDamage(const QString &path) {
+    {
+        // read-write without create, as the backup opens it: a live WAL database needs its index
+        Sqlite db;
+        if (db.open(path, SQLITE_OPEN_READWRITE, nullptr) && beginQuiescentRead(db, path)) {
+            bool unsupported = false;
+            const QString found = walkedDamage(path, &unsupported);
+            db.exec("COMMIT", nullptr);
+            if (!unsupported)
+                return found;
+        }
+    }
     bool busy = false;
-    // read-write without create, as the backup opens it: a live WAL database needs its index
     QString found = tablesDamage(path, SQLITE_OPEN_READWRITE, &busy);
     if (!found.isEmpty() && !busy && !QFileInfo(path).isWritable())
         found = tablesDamage(path, SQLITE_OPEN_READONLY, &busy);
@@ -512,26 +1178,35 @@ QString sqliteDamage(const QString &path) {
     return busy ? QString() : found;
 }
 
-QString checkRestorableDatabase(const QString &path) {
+namespace {
+
+const QString kNotOurs = QStringLiteral("所选文件不是本系统的数据库");
+const QString kDamaged = QStringLiteral("所选数据库文件已损坏: ");
+
+// Why a file cannot be restored before its content is looked at: missing, or not SQLite.
+QString unopenableBackup(const QString &path) {
     if (!QFileInfo(path).isFile())
         return QStringLiteral("所选位置没有数据备份文件");
     Sqlite db;
     QString err;
     if (!db.open(path, SQLITE_OPEN_READONLY, &err))
-        return QStringLiteral("所选文件不是本系统的数据库: ") + err;
+        return kNotOurs + QStringLiteral(": ") + err;
     bool ok = false;
     db.scalar("select count(*) from sqlite_master", &ok, &err);
+    if (!ok && (sqlite3_errcode(db.handle()) & 0xff) == SQLITE_CORRUPT)
+        return kDamaged + err; // a file of ours cut short, or its first page damaged
     if (!ok)
-        return QStringLiteral("所选文件不是本系统的数据库: ") + err;
-    QString check = tablesDamage(path, SQLITE_OPEN_READONLY);
-    // a backup copy stands alone; one with a log beside it is read through the log
-    bool logged = false;
-    for (const QString &sfx : sideSuffixes())
-        logged = logged || QFileInfo::exists(path + sfx);
-    if (check.isEmpty() && !logged)
-        check = freePagesDamage(path);
-    if (!check.isEmpty())
-        return QStringLiteral("所选数据库文件已损坏: ") + check;
+        return kNotOurs + QStringLiteral(": ") + err;
+    return {};
+}
+
+// Why a sound file cannot be restored: not ours, or of a newer program.
+QString foreignBackup(const QString &path) {
+    Sqlite db;
+    QString err;
+    if (!db.open(path, SQLITE_OPEN_READONLY, &err))
+        return kNotOurs + QStringLiteral(": ") + err;
+    bool ok = false;
     auto hasTable = [&](const char *name) {
         bool k = false;
         const QString sql = QStringLiteral("select count(*) from sqlite_master where type='table' and name='%1'")
@@ -539,19 +1214,50 @@ QString checkRestorableDatabase(const QString &path) {
         return db.scalar(sql.toUtf8().constData(), &k, nullptr).toInt() > 0 && k;
     };
     if (!hasTable("config") || !hasTable("opcrl") || !hasTable("nextno"))
-        return QStringLiteral("所选文件不是本系统的数据库");
+        return kNotOurs;
     int version = 1;
     if (hasTable("schemainfo")) {
         const QString v = db.scalar("select max(version) from schemainfo", &ok, &err);
         if (!ok)
-            return QStringLiteral("所选文件不是本系统的数据库: ") + err;
+            return kNotOurs + QStringLiteral(": ") + err;
         version = v.isEmpty() ? 1 : v.toInt();
     }
     if (version < 1)
-        return QStringLiteral("所选文件不是本系统的数据库");
+        return kNotOurs;
     if (version > kSchemaVersion)
         return newerDatabaseText();
     return {};
+}
+
+} // namespace
+
+QString checkRestorableDatabase(const QString &path) {
+    QString why = unopenableBackup(path);
+    if (!why.isEmpty())
+        return why;
+    {
+        Sqlite db;
+        QString check;
+        bool done = false;
+        // the file's own bytes under a read transaction, else read through the log beside it
+        if (db.open(path, SQLITE_OPEN_READONLY, nullptr) && beginQuiescentRead(db, path)) {
+            bool unsupported = false;
+            check = walkedDamage(path, &unsupported);
+            done = !unsupported;
+            db.exec("COMMIT", nullptr);
+        }
+        if (!done) {
+            check = tablesDamage(path, SQLITE_OPEN_READONLY);
+            bool logged = false;
+            for (const QString &sfx : sideSuffixes())
+                logged = logged || QFileInfo::exists(path + sfx);
+            if (check.isEmpty() && !logged)
+                check = freePagesDamage(path);
+        }
+        if (!check.isEmpty())
+            return kDamaged + check;
+    }
+    return foreignBackup(path);
 }
 
 QString backupFileName(const DbSettings &settings) {
@@ -565,30 +1271,15 @@ MaintenanceResult backupDatabase(const Connection &c, const QString &folder) {
     const DbSettings &s = c.settings();
     const QString target = folder + QLatin1Char('/') + backupFileName(s);
     QString err;
-    // a damaged database must not replace a sound older copy: checked while the copy is made,
-    // which replaces the older one only once the check found nothing
-    std::future<QString> damage;
+    // a damaged database must not replace a sound older copy: the bytes copied are checked as
+    // they are copied, and the older copy is replaced only once the check found nothing
     QString found;
-    if (!s.isPostgres() && QFileInfo(s.path).isFile()) {
-        // the log goes into the file first, so that the check's readers do not keep it from the copy
-        Sqlite live;
-        if (live.open(s.path, SQLITE_OPEN_READWRITE, nullptr))
-            live.exec("PRAGMA wal_checkpoint(TRUNCATE)", nullptr);
-        live.close();
-        damage = std::async(std::launch::async, [path = s.path] { return sqliteDamage(path); });
-    }
-    auto checked = [&] {
-        if (damage.valid())
-            found = damage.get();
-        return found;
-    };
     if (!QDir().mkpath(folder))
         err = QStringLiteral("无法建立文件夹 %1").arg(QDir::toNativeSeparators(folder));
     else if (s.isPostgres())
         r.ok = pgDumpTo(s, target, &err);
     else
-        r.ok = copySqliteDatabaseIf(s.path, target, checked, &err);
-    checked();
+        r.ok = copyDatabase(s.path, target, true, true, {}, &err, &found);
     if (!found.isEmpty()) {
         r.ok = false;
         r.message = backuptext::DatabaseDamaged;
@@ -960,18 +1651,21 @@ MaintenanceResult restoreDatabase(Connection &c, const QString &folder, const Re
     // replaced before both are done
     const QString staged = live + QStringLiteral(".restore");
     removeIfThere(staged);
-    std::future<QString> check = std::async(std::launch::async, [source] { return checkRestorableDatabase(source); });
-    QString err;
-    QString refusal;
-    const bool copied = copySqliteDatabaseIf(
-        source, staged,
-        [&] {
-            refusal = check.get();
-            return refusal;
-        },
-        &err);
-    if (check.valid())
-        refusal = check.get();
+    QString refusal = unopenableBackup(source);
+    QString err, damage;
+    bool copied = false;
+    if (refusal.isEmpty()) {
+        // on the disk before it takes the working file's place
+        copied = copyDatabase(
+            source, staged, true, true,
+            [&] {
+                refusal = foreignBackup(source);
+                return refusal;
+            },
+            &err, &damage);
+        if (!damage.isEmpty())
+            refusal = kDamaged + damage;
+    }
     if (!refusal.isEmpty() || !copied) {
         r.detail = refusal.isEmpty() ? err : refusal;
         reopen();

@@ -54,7 +54,8 @@ struct MaintenanceResult {
 QString backupFileName(const DbSettings &settings);
 
 // 开始备份: the live database into folder + the backup file name, replacing an older copy only
-// once the new one is complete.
+// once the new one is complete and the bytes copied were found sound (sqliteDamage): a damaged
+// database gets backuptext::DatabaseDamaged and leaves the older copy as it was.
 MaintenanceResult backupDatabase(const Connection &c, const QString &folder);
 
 // How far a restore has come, 0 to 1000.
@@ -64,7 +65,8 @@ using RestoreProgress = std::function<void(int permille)>;
 QString sqliteBackupFileName();
 
 // 开始恢复: the copy in folder replaces the working database. The copy must be a sound database of
-// this system (a check of the whole file, known tables, a schema version this program can open);
+// this system (the check of sqliteDamage on the bytes staged, known tables, a schema version this
+// program can open);
 // the working file is kept aside until the restored one has opened, and put back on any failure.
 // On PostgreSQL the folder's dump is loaded; without a dump, the SQLite engine's copy
 // (sqliteBackupFileName) is carried over by carryOverSqliteFile. The connection is open again
@@ -78,19 +80,22 @@ MaintenanceResult restoreDatabase(Connection &c, const QString &folder, const Re
 // only read.
 MaintenanceResult carryOverSqliteFile(Connection &c, const QString &file, const RestoreProgress &progress = {});
 
-// SQLite's quick check of every table of a database file (each table's and index's tree, in a few
-// threads): "" when sound, else what it found (or why the file could not be read). The backups
-// run it alongside their copy: a damaged database never replaces a copy.
+// The check of a database file for damage: "" when sound, else what it found (or why the file
+// could not be read). Under a read transaction in which the file holds every committed page, the
+// file is read once from start to end and its structure walked (every table's and index's tree,
+// overflow pages, free pages, every page used once), in a few threads; else (a log that cannot be
+// emptied, pages kept for auto-vacuum) SQLite's quick check of every table. The backups check the
+// bytes they copy in the same way while they copy them: a damaged database never replaces a copy.
 QString sqliteDamage(const QString &path);
 
 // Why a file cannot be restored ("" when it can): missing, not SQLite, damaged (the check of
 // sqliteDamage), not ours, newer.
 QString checkRestorableDatabase(const QString &path);
 
-// Copies a live SQLite database into a temporary file beside dest, then renames it over dest:
-// the file's bytes under a read transaction when every committed page is in the file (after a
-// checkpoint), else page by page through the online backup API. false (with the reason) leaves
-// dest as it was.
+// Copies a live SQLite database into a temporary file beside dest, then renames it over dest once
+// the copy is on the disk: the file's bytes under a read transaction when every committed page is
+// in the file (after a checkpoint), else page by page through the online backup API. false (with
+// the reason) leaves dest as it was.
 bool copySqliteDatabase(const QString &sourcePath, const QString &destPath, QString *error = nullptr);
 // The same, but dest is replaced only when whyNot(), asked once the copy is whole, says nothing
 // against it ("" ); else the copy is dropped and error gets the reason.
