@@ -82,6 +82,7 @@
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QStackedWidget>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTextEdit>
@@ -431,6 +432,20 @@ bool keptPlace(QWidget *w, const QString &where) {
     return amountsOf(w, QStringLiteral("fields")).kept.contains(where);
 }
 
+// A grid the operator sees now or by choosing a page of the window's page controls (a page the
+// window removed or hid is not there to choose).
+bool reachable(QWidget *v, QWidget *w) {
+    for (QWidget *x = v; x && x != w; x = x->parentWidget()) {
+        if (!x->isHidden())
+            continue;
+        auto *stack = qobject_cast<QStackedWidget *>(x->parentWidget());
+        auto *tabs = stack ? qobject_cast<QTabWidget *>(stack->parentWidget()) : nullptr;
+        if (!tabs || tabs->indexOf(x) < 0 || !tabs->isTabVisible(tabs->indexOf(x)))
+            return false;
+    }
+    return w->isVisible();
+}
+
 // What an operator without the amounts right sees in window w (the window alone, not the windows
 // it owns, which are looked at as windows of their own), against the table of amounts.
 void checkPrices(QWidget *w) {
@@ -438,7 +453,7 @@ void checkPrices(QWidget *w) {
         return;
     const QString win = nameOf(w);
     for (QTableView *v : w->findChildren<QTableView *>()) {
-        if (v->window() != w || !v->isVisible() || !v->model())
+        if (v->window() != w || !v->model() || !reachable(v, w))
             continue;
         const Amounts a = amountsOf(w, nameOf(v));
         const bool first = firstLook(v);
