@@ -53,6 +53,7 @@
 #include "shell/ui/main.h"
 #include "shell/ui/password.h"
 #include "shell/ui/prompts.h"
+#include "support/modalanswer.h"
 #include "support/snapshot.h"
 #include "support/testhome.h"
 
@@ -493,12 +494,11 @@ void checkPrices(QWidget *w) {
                     finding(win, QStringLiteral("price-tab"),
                             QStringLiteral("page \"%1\" is there, which the amounts right removes").arg(t->tabText(i)));
     for (auto [where, t] : shownTexts(w)) {
-        if (keptPlace(w, where))
-            continue;
         t.remove(QLatin1Char(','));
         for (const QString &p : g.priceTexts)
             if (t.contains(p)) {
-                finding(win, QStringLiteral("price-shown"), QStringLiteral("price %1 in %2").arg(p, where), where);
+                if (!keptPlace(w, where))
+                    finding(win, QStringLiteral("price-shown"), QStringLiteral("price %1 in %2").arg(p, where), where);
                 break;
             }
     }
@@ -526,36 +526,6 @@ void checkViewOnlyOpening(QWidget *opener, QWidget *opened) {
 
 // ---- modal boxes and pop-up menus
 
-void clickLater(QAbstractButton *b) {
-    QPointer<QAbstractButton> p(b);
-    QTimer::singleShot(0, b, [p] {
-        if (p)
-            p->click();
-    });
-}
-
-QAbstractButton *roleButton(QWidget *dlg, bool yes) {
-    if (auto *mb = qobject_cast<QMessageBox *>(dlg)) {
-        const QList<QMessageBox::ButtonRole> roles = yes ? QList{QMessageBox::YesRole, QMessageBox::AcceptRole}
-                                                         : QList{QMessageBox::NoRole, QMessageBox::RejectRole};
-        for (auto role : roles)
-            for (QAbstractButton *b : mb->buttons())
-                if (mb->buttonRole(b) == role)
-                    return b;
-        return mb->buttons().size() == 1 ? mb->buttons().value(0) : nullptr;
-    }
-    for (QDialogButtonBox *box : dlg->findChildren<QDialogButtonBox *>())
-        for (QAbstractButton *b : box->buttons())
-            if (box->buttonRole(b) == QDialogButtonBox::AcceptRole || box->buttonRole(b) == QDialogButtonBox::YesRole)
-                return b;
-    for (QPushButton *b : dlg->findChildren<QPushButton *>())
-        if (b->isVisible() && b->isEnabled() &&
-            (b->isDefault() || b->objectName().contains(QStringLiteral("Ok"), Qt::CaseInsensitive) ||
-             b->text().contains(S("确定")) || b->text().contains(S("是"))))
-            return b;
-    return nullptr;
-}
-
 std::function<void(QWidget *)> g_walkModal;
 
 // Windows opened, looked at and closed, but not walked (class name parts, with the reason).
@@ -581,72 +551,33 @@ bool walksModal(QWidget *m) {
            !qobject_cast<QFileDialog *>(m) && !m->objectName().startsWith(QLatin1String("InputQuery")) && isWalked(m);
 }
 
-void answerModal() {
-    QWidget *m = QApplication::activeModalWidget();
-    if (!m || !m->isVisible() || qobject_cast<QMenu *>(m) || m->property("walkWalking").toBool())
-        return;
-    if (g_walkModal && walksModal(m) && !m->property("walkWalked").toBool()) {
-        m->setProperty("walkWalked", true);
-        m->setProperty("walkWalking", true);
-        QPointer<QWidget> p(m);
-        QTimer::singleShot(0, m, [p] {
-            g_walkModal(p);
-            if (p) {
-                p->setProperty("walkWalking", false);
-                p->setProperty("walkTicks", 0);
-            }
-        });
-        return;
-    }
-    const int tick = m->property("walkTicks").toInt();
-    m->setProperty("walkTicks", tick + 1);
-    if (tick % 10 != 0)
-        return;
-    const int attempt = tick / 10;
-    if (auto *fd = qobject_cast<QFileDialog *>(m)) {
-        g.fileDialogs << g.current;
-        QTimer::singleShot(0, fd, &QDialog::reject);
-        return;
-    }
-    if (auto *mb = qobject_cast<QMessageBox *>(m)) {
-        if (attempt == 0) {
+// 否 or 是 as the action's turn asks, never 是 to a dangerous control; every password typed as the
+// operator's own; a window that keeps refusing to go is ended without its own say.
+const test::ModalAnswers &modalAnswers() {
+    static const test::ModalAnswers a = [] {
+        test::ModalAnswers m;
+        m.walks = [](QWidget *w) { return g_walkModal && walksModal(w); };
+        m.walk = [](QWidget *w) {
+            if (g_walkModal)
+                g_walkModal(w);
+        };
+        m.look = [](QWidget *w) {
+            if (qobject_cast<QDialog *>(w) && !qobject_cast<QMessageBox *>(w))
+                checkPrices(w);
+        };
+        m.fileDialog = [] { g.fileDialogs << g.current; };
+        m.message = [](QMessageBox *mb) {
             heard(mb->text());
             if (mb->buttons().size() > 1)
                 ++g.questions;
-        }
-        QAbstractButton *b = roleButton(mb, g.answerYes && !g.dangerous);
-        if (b && attempt < 2)
-            clickLater(b);
-        else
-            QTimer::singleShot(0, mb, &QWidget::close);
-        return;
-    }
-    if (attempt == 0) {
-        if (walksModal(m) || qobject_cast<QDialog *>(m))
-            checkPrices(m);
-        const bool input = qobject_cast<QInputDialog *>(m) != nullptr;
-        for (QLineEdit *e : m->findChildren<QLineEdit *>())
-            if (e->isVisible() && !e->isReadOnly() && (e->echoMode() != QLineEdit::Normal || (input && e->text().isEmpty())))
-                e->setText(g.password);
-        if (QAbstractButton *b = roleButton(m, true)) {
-            clickLater(b);
-            return;
-        }
-    }
-    // a window that keeps refusing to go is ended without its own say
-    QPointer<QWidget> p(m);
-    auto *d = qobject_cast<QDialog *>(m);
-    if (d && attempt <= 1)
-        QTimer::singleShot(0, d, &QDialog::reject);
-    else if (attempt <= 2)
-        QTimer::singleShot(0, m, &QWidget::close);
-    else if (d && attempt <= 3)
-        QTimer::singleShot(0, d, [d] { d->done(QDialog::Rejected); });
-    else
-        QTimer::singleShot(0, m, [p] {
-            if (p)
-                p->hide();
-        });
+        };
+        m.yes = [] { return g.answerYes && !g.dangerous; };
+        m.fallback = test::Fallback::OnlyButton;
+        m.password = [] { return g.password; };
+        m.endHard = true;
+        return m;
+    }();
+    return a;
 }
 
 int g_popupPick = -1;
@@ -1433,7 +1364,7 @@ private slots:
         setErrorHook(&recordError);
         for (const char *scheme : {"file", "mailto", "http", "https"})
             QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &m_urls, "open");
-        connect(&m_modalTimer, &QTimer::timeout, [] { answerModal(); });
+        connect(&m_modalTimer, &QTimer::timeout, [] { test::answerModal(modalAnswers()); });
         connect(&m_popupTimer, &QTimer::timeout, [] { answerPopup(); });
         m_modalTimer.start(20);
         m_popupTimer.start(15);
