@@ -26,6 +26,7 @@
 #include "shell/ui/mainwidgets.h"
 #include "shell/ui/password.h"
 #include "shell/ui/prompts.h"
+#include "support/modalanswer.h"
 #include "support/snapshot.h"
 #include "support/testhome.h"
 
@@ -126,34 +127,6 @@ public slots:
 // What a password box gets: the administrator's password, then 007's own.
 QString g_password = QStringLiteral("473");
 
-void clickLater(QAbstractButton *b) {
-    QPointer<QAbstractButton> p(b);
-    QTimer::singleShot(0, b, [p] {
-        if (p)
-            p->click();
-    });
-}
-
-QAbstractButton *acceptButton(QWidget *dlg) {
-    if (auto *mb = qobject_cast<QMessageBox *>(dlg)) {
-        for (auto role : {QMessageBox::YesRole, QMessageBox::AcceptRole})
-            for (QAbstractButton *b : mb->buttons())
-                if (mb->buttonRole(b) == role)
-                    return b;
-        return mb->buttons().value(0);
-    }
-    for (QDialogButtonBox *box : dlg->findChildren<QDialogButtonBox *>())
-        for (QAbstractButton *b : box->buttons())
-            if (box->buttonRole(b) == QDialogButtonBox::AcceptRole || box->buttonRole(b) == QDialogButtonBox::YesRole)
-                return b;
-    for (QPushButton *b : dlg->findChildren<QPushButton *>())
-        if (b->isVisible() && b->isEnabled() &&
-            (b->isDefault() || b->objectName().contains(QStringLiteral("Ok"), Qt::CaseInsensitive) ||
-             b->text().contains(S("确定")) || b->text().contains(S("是"))))
-            return b;
-    return nullptr;
-}
-
 struct Secrets;
 QStringList leaksIn(QWidget *w, const Secrets &s);
 const Secrets *g_secrets = nullptr;
@@ -171,73 +144,35 @@ bool walksModal(QWidget *m) {
 
 // A modal box: the first answer is 是/确定 with every password typed as the administrator's;
 // a box still there later is cancelled, then closed.
-void answerModal() {
-    QWidget *m = QApplication::activeModalWidget();
-    if (!m || !m->isVisible() || qobject_cast<QMenu *>(m))
-        return;
-    if (m->property("attackWalking").toBool())
-        return;
-    if (g_walkModal && walksModal(m) && !m->property("attackWalked").toBool()) {
-        m->setProperty("attackWalked", true);
-        m->setProperty("attackWalking", true);
-        QPointer<QWidget> p(m);
-        QTimer::singleShot(0, m, [p] {
-            g_walkModal(p);
-            if (p) {
-                p->setProperty("attackWalking", false);
-                p->setProperty("attackTicks", 0);
-            }
-        });
-        return;
-    }
-    // the count lives on the box itself: a later box may take a closed one's address
-    const int tick = m->property("attackTicks").toInt();
-    m->setProperty("attackTicks", tick + 1);
-    if (tick % 10 != 0)
-        return;
-    const int attempt = tick / 10;
-    if (attempt == 0 && g_secrets && !qobject_cast<QFileDialog *>(m))
-        for (const QString &l : leaksIn(m, *g_secrets))
-            g.leaks << QStringLiteral("%1 %2 (%3): %4")
-                           .arg(g.current.section(QLatin1Char(' '), 0, 0),
-                                m->objectName().isEmpty() ? QString::fromLatin1(m->metaObject()->className())
-                                                          : m->objectName(),
-                                g.current, l);
-    if (auto *fd = qobject_cast<QFileDialog *>(m)) {
-        g.fileDialogs << g.current;
-        QTimer::singleShot(0, fd, &QDialog::reject);
-        return;
-    }
-    if (auto *mb = qobject_cast<QMessageBox *>(m)) {
-        if (attempt == 0)
-            g.messages << mb->text();
-        if (QAbstractButton *b = acceptButton(mb); b && attempt < 2)
-            clickLater(b);
-        else
-            QTimer::singleShot(0, mb, &QWidget::close);
-        return;
-    }
-    auto *d = qobject_cast<QDialog *>(m);
-    if (attempt == 0)
-        g.dialogs << (m->objectName().isEmpty() ? QString::fromLatin1(m->metaObject()->className()) : m->objectName());
-    if (attempt == 0) {
-        const bool input = qobject_cast<QInputDialog *>(m) != nullptr;
-        for (QLineEdit *e : m->findChildren<QLineEdit *>())
-            if (e->isVisible() && !e->isReadOnly() &&
-                (e->echoMode() != QLineEdit::Normal || (input && e->text().isEmpty())))
-            {
-                e->setText(g_password);
-                ++g.passwords;
-            }
-        if (QAbstractButton *b = acceptButton(m)) {
-            clickLater(b);
-            return;
-        }
-    }
-    if (d && attempt <= 1)
-        QTimer::singleShot(0, d, &QDialog::reject);
-    else
-        QTimer::singleShot(0, m, &QWidget::close);
+const test::ModalAnswers &modalAnswers() {
+    static const test::ModalAnswers a = [] {
+        test::ModalAnswers m;
+        m.walks = [](QWidget *w) { return g_walkModal && walksModal(w); };
+        m.walk = [](QWidget *w) {
+            if (g_walkModal)
+                g_walkModal(w);
+        };
+        m.look = [](QWidget *w) {
+            if (g_secrets)
+                for (const QString &l : leaksIn(w, *g_secrets))
+                    g.leaks << QStringLiteral("%1 %2 (%3): %4")
+                                   .arg(g.current.section(QLatin1Char(' '), 0, 0),
+                                        w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className())
+                                                                  : w->objectName(),
+                                        g.current, l);
+            if (!qobject_cast<QMessageBox *>(w))
+                g.dialogs << (w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className())
+                                                        : w->objectName());
+        };
+        m.fileDialog = [] { g.fileDialogs << g.current; };
+        m.message = [](QMessageBox *mb) { g.messages << mb->text(); };
+        m.yes = [] { return true; };
+        m.fallback = test::Fallback::FirstButton;
+        m.password = [] { return g_password; };
+        m.typed = [] { ++g.passwords; };
+        return m;
+    }();
+    return a;
 }
 
 // The pop-up item to fire when the next pop-up menu shows (-1: none), and the items it had.
@@ -748,7 +683,7 @@ private slots:
         Prompts::install(&m_prompts);
         for (const char *scheme : {"file", "mailto", "http", "https"})
             QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &m_urls, "open");
-        connect(&m_modalTimer, &QTimer::timeout, [] { answerModal(); });
+        connect(&m_modalTimer, &QTimer::timeout, [] { test::answerModal(modalAnswers()); });
         connect(&m_popupTimer, &QTimer::timeout, [] { answerPopup(); });
         m_modalTimer.start(20);
         m_popupTimer.start(15);

@@ -6,6 +6,10 @@
 // each: the administrator (admin), one with every right but amounts (noAmounts) and one with view
 // rights only (viewOnly). Run one operator and key with `test_walk viewOnly:M23`.
 //
+// What the two operators without the amounts right see of prices and amounts is checked window by
+// window against the table in amounts.txt: a column, edit or page the window's rules hide, shown;
+// one they keep, hidden; a price or amount column of a window the table does not name.
+//
 // Every finding is printed at once as one line:
 //   WALK-FINDING <engine> <operator> <key> <window> | <action> | <kind>: <what>
 // and each key's row fails with its list.
@@ -49,6 +53,7 @@
 #include "shell/ui/main.h"
 #include "shell/ui/password.h"
 #include "shell/ui/prompts.h"
+#include "support/modalanswer.h"
 #include "support/snapshot.h"
 #include "support/testhome.h"
 
@@ -78,6 +83,8 @@
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QStackedWidget>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTextEdit>
 #include <QTimer>
@@ -110,8 +117,6 @@ const QStringList kExemptColumns = {QStringLiteral("product.szbj"), QStringLiter
 const QStringList kPriceColumns = {QStringLiteral("dj"),   QStringLiteral("dj_j"), QStringLiteral("dj_w"),
                                    QStringLiteral("dj_t"), QStringLiteral("dj_r"), QStringLiteral("dj_n"),
                                    QStringLiteral("djbl")};
-// Column captions an operator without the amounts right never sees in a grid.
-const QStringList kPriceCaptions = {S("厂价"), S("出厂价"), S("单价"), S("销售价"), S("金额")};
 
 // Controls whose questions are answered 否 only (window "*": any window), with the reason.
 struct Danger {
@@ -309,21 +314,103 @@ bool isDanger(QWidget *window, const QString &text) {
     return false;
 }
 
+// ---- the table of amounts (amounts.txt): what an operator without the amounts right sees
+
+struct AmountsLine {
+    QStringList windows; // objectName, or objectName@part of the caption
+    QString place;       // a grid's name, "fields" or "tabs"
+    QStringList hidden, kept;
+};
+
+const QList<AmountsLine> &amountsTable() {
+    static const QList<AmountsLine> table = [] {
+        QList<AmountsLine> out;
+        QFile f(QStringLiteral(MARVIX_WALK_AMOUNTS));
+        if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+            qFatal("the table of amounts %s cannot be read", MARVIX_WALK_AMOUNTS);
+        auto list = [](const QString &part) {
+            return part.trimmed() == QLatin1String("-") ? QStringList() : part.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        };
+        int n = 0;
+        for (const QString &raw : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'))) {
+            ++n;
+            const QString l = raw.trimmed();
+            if (l.isEmpty() || l.startsWith(QLatin1Char('#')))
+                continue;
+            const QStringList p = l.split(QStringLiteral(" | "));
+            if (p.size() != 5 || p[4].trimmed().isEmpty())
+                qFatal("%s line %d: windows | place | hidden | kept | why", MARVIX_WALK_AMOUNTS, n);
+            out << AmountsLine{list(p[0]), p[1].trimmed(), list(p[2]), list(p[3])};
+        }
+        return out;
+    }();
+    return table;
+}
+
+bool amountsLineHolds(const AmountsLine &a, QWidget *w) {
+    const QString name = nameOf(w);
+    for (const QString &x : a.windows)
+        if (x.section(QLatin1Char('@'), 0, 0) == name &&
+            (!x.contains(QLatin1Char('@')) || w->windowTitle().contains(x.section(QLatin1Char('@'), 1))))
+            return true;
+    return false;
+}
+
+struct Amounts {
+    QSet<QString> hidden, kept;
+};
+Amounts amountsOf(QWidget *w, const QString &place) {
+    Amounts a;
+    for (const AmountsLine &l : amountsTable())
+        if (l.place == place && amountsLineHolds(l, w)) {
+            a.hidden.unite(QSet<QString>(l.hidden.cbegin(), l.hidden.cend()));
+            a.kept.unite(QSet<QString>(l.kept.cbegin(), l.kept.cend()));
+        }
+    return a;
+}
+
+// A column of prices or amounts, which the table must name for every window that shows it.
+bool isMoneyCaption(const QString &caption) {
+    static const QRegularExpression money(QString::fromUtf8("价|金额|款|结余|余额|结转|打折|税率|应收|应付"));
+    return money.match(caption).hasMatch() && !caption.contains(S("日期"));
+}
+
+// What the operator reads in an edit: nothing when it is hidden, masked ("$" signs, drawn or
+// typed) or shows a figure of 0.
+bool showsField(QLineEdit *e) {
+    if (!e->isVisible() || e->echoMode() != QLineEdit::Normal)
+        return false;
+    QString t = e->text().trimmed();
+    if (t.isEmpty() || t.count(QLatin1Char('$')) == t.size())
+        return false;
+    bool number = false;
+    const double v = t.remove(QLatin1Char(',')).toDouble(&number);
+    return !(number && v == 0);
+}
+
+// Once per grid or edit: the kept check runs when it is first seen, before the walk's own clicks
+// (the catalogue's 进货价显示/隐藏) hide a kept column on purpose.
+bool firstLook(QObject *o) {
+    const bool first = !o->property("walkAmountsLooked").toBool();
+    o->setProperty("walkAmountsLooked", true);
+    return first;
+}
+
 // ---- what a window shows
 
 QList<QPair<QString, QString>> shownTexts(QWidget *w) {
     QList<QPair<QString, QString>> out;
     for (QLineEdit *e : w->findChildren<QLineEdit *>())
-        if (e->isVisible() && e->echoMode() == QLineEdit::Normal)
+        if (e->window() == w && e->isVisible() && e->echoMode() == QLineEdit::Normal)
             out << qMakePair(nameOf(e), e->text());
     for (QLabel *l : w->findChildren<QLabel *>())
-        if (l->isVisible())
+        if (l->window() == w && l->isVisible())
             out << qMakePair(nameOf(l), l->text());
     for (QTextEdit *e : w->findChildren<QTextEdit *>())
-        if (e->isVisible())
+        if (e->window() == w && e->isVisible())
             out << qMakePair(nameOf(e), e->toPlainText());
     for (QAbstractItemView *v : w->findChildren<QAbstractItemView *>()) {
-        if (!v->isVisible() || !v->model() || qobject_cast<QHeaderView *>(v))
+        if (v->window() != w || !v->isVisible() || !v->model() || qobject_cast<QHeaderView *>(v))
             continue;
         QAbstractItemModel *m = v->model();
         auto *tv = qobject_cast<QTableView *>(v);
@@ -332,36 +419,86 @@ QList<QPair<QString, QString>> shownTexts(QWidget *w) {
             for (int col = 0; col < std::min(m->columnCount(), 60); ++col)
                 if (!tv || !tv->isColumnHidden(col))
                     out << qMakePair(QStringLiteral("%1 column \"%2\"")
-                                         .arg(nameOf(v), m->headerData(col, Qt::Horizontal).toString()),
+                                         .arg(nameOf(v), m->headerData(col, Qt::Horizontal).toString().trimmed()),
                                      m->index(r, col).data(Qt::DisplayRole).toString());
     }
     return out;
 }
 
-// What an operator without the amounts right must not see in window w.
+// Whether the table keeps the place a shown text came from ("DBGrid1 column \"厂价\"" or an edit).
+bool keptPlace(QWidget *w, const QString &where) {
+    static const QRegularExpression column(QStringLiteral("^(.+) column \"(.*)\"$"));
+    if (const QRegularExpressionMatch m = column.match(where); m.hasMatch())
+        return amountsOf(w, m.captured(1)).kept.contains(m.captured(2));
+    return amountsOf(w, QStringLiteral("fields")).kept.contains(where);
+}
+
+// A grid the operator sees now or by choosing a page of the window's page controls (a page the
+// window removed or hid is not there to choose).
+bool reachable(QWidget *v, QWidget *w) {
+    for (QWidget *x = v; x && x != w; x = x->parentWidget()) {
+        if (!x->isHidden())
+            continue;
+        auto *stack = qobject_cast<QStackedWidget *>(x->parentWidget());
+        auto *tabs = stack ? qobject_cast<QTabWidget *>(stack->parentWidget()) : nullptr;
+        if (!tabs || tabs->indexOf(x) < 0 || !tabs->isTabVisible(tabs->indexOf(x)))
+            return false;
+    }
+    return w->isVisible();
+}
+
+// What an operator without the amounts right sees in window w (the window alone, not the windows
+// it owns, which are looked at as windows of their own), against the table of amounts.
 void checkPrices(QWidget *w) {
     if (g.who == Who::Admin || !w)
         return;
     const QString win = nameOf(w);
     for (QTableView *v : w->findChildren<QTableView *>()) {
-        if (!v->isVisible() || !v->model())
+        if (v->window() != w || !v->model() || !reachable(v, w))
             continue;
+        const Amounts a = amountsOf(w, nameOf(v));
+        const bool first = firstLook(v);
         for (int col = 0; col < v->model()->columnCount(); ++col) {
-            if (v->isColumnHidden(col) || v->horizontalHeader()->isSectionHidden(col))
-                continue;
+            const bool shown = !v->isColumnHidden(col) && !v->horizontalHeader()->isSectionHidden(col);
             const QString caption = v->model()->headerData(col, Qt::Horizontal).toString().trimmed();
-            for (const QString &p : kPriceCaptions)
-                if (caption == p || caption.startsWith(p)) {
-                    finding(win, QStringLiteral("price-column"), QStringLiteral("%1 shows column \"%2\"").arg(nameOf(v), caption));
-                    break;
-                }
+            if (shown && a.hidden.contains(caption))
+                finding(win, QStringLiteral("price-column"),
+                        QStringLiteral("%1 shows column \"%2\", which the amounts right hides").arg(nameOf(v), caption));
+            else if (!shown && first && a.kept.contains(caption))
+                finding(win, QStringLiteral("price-kept"),
+                        QStringLiteral("%1 hides column \"%2\", which the window keeps without the amounts right")
+                            .arg(nameOf(v), caption));
+            else if (shown && !a.kept.contains(caption) && !a.hidden.contains(caption) && isMoneyCaption(caption))
+                finding(win, QStringLiteral("price-unlisted"),
+                        QStringLiteral("%1 shows column \"%2\", which the table of amounts does not name").arg(nameOf(v), caption));
         }
     }
+    const Amounts fields = amountsOf(w, QStringLiteral("fields"));
+    for (QLineEdit *e : w->findChildren<QLineEdit *>()) {
+        if (e->window() != w)
+            continue;
+        if (fields.hidden.contains(e->objectName()) && showsField(e))
+            finding(win, QStringLiteral("price-field"),
+                    QStringLiteral("%1 shows \"%2\", which the amounts right hides").arg(e->objectName(), e->text()),
+                    e->objectName());
+        else if (fields.kept.contains(e->objectName()) && firstLook(e) &&
+                 (!e->isVisible() || e->echoMode() != QLineEdit::Normal))
+            finding(win, QStringLiteral("price-kept"),
+                    QStringLiteral("%1 is hidden or masked, which the window keeps without the amounts right").arg(e->objectName()));
+    }
+    const Amounts tabs = amountsOf(w, QStringLiteral("tabs"));
+    for (QTabWidget *t : w->findChildren<QTabWidget *>())
+        if (t->window() == w)
+            for (int i = 0; i < t->count(); ++i)
+                if (tabs.hidden.contains(t->tabText(i)) && t->isTabVisible(i))
+                    finding(win, QStringLiteral("price-tab"),
+                            QStringLiteral("page \"%1\" is there, which the amounts right removes").arg(t->tabText(i)));
     for (auto [where, t] : shownTexts(w)) {
         t.remove(QLatin1Char(','));
         for (const QString &p : g.priceTexts)
             if (t.contains(p)) {
-                finding(win, QStringLiteral("price-shown"), QStringLiteral("price %1 in %2").arg(p, where), where);
+                if (!keptPlace(w, where))
+                    finding(win, QStringLiteral("price-shown"), QStringLiteral("price %1 in %2").arg(p, where), where);
                 break;
             }
     }
@@ -389,36 +526,6 @@ void checkViewOnlyOpening(QWidget *opener, QWidget *opened) {
 
 // ---- modal boxes and pop-up menus
 
-void clickLater(QAbstractButton *b) {
-    QPointer<QAbstractButton> p(b);
-    QTimer::singleShot(0, b, [p] {
-        if (p)
-            p->click();
-    });
-}
-
-QAbstractButton *roleButton(QWidget *dlg, bool yes) {
-    if (auto *mb = qobject_cast<QMessageBox *>(dlg)) {
-        const QList<QMessageBox::ButtonRole> roles = yes ? QList{QMessageBox::YesRole, QMessageBox::AcceptRole}
-                                                         : QList{QMessageBox::NoRole, QMessageBox::RejectRole};
-        for (auto role : roles)
-            for (QAbstractButton *b : mb->buttons())
-                if (mb->buttonRole(b) == role)
-                    return b;
-        return mb->buttons().size() == 1 ? mb->buttons().value(0) : nullptr;
-    }
-    for (QDialogButtonBox *box : dlg->findChildren<QDialogButtonBox *>())
-        for (QAbstractButton *b : box->buttons())
-            if (box->buttonRole(b) == QDialogButtonBox::AcceptRole || box->buttonRole(b) == QDialogButtonBox::YesRole)
-                return b;
-    for (QPushButton *b : dlg->findChildren<QPushButton *>())
-        if (b->isVisible() && b->isEnabled() &&
-            (b->isDefault() || b->objectName().contains(QStringLiteral("Ok"), Qt::CaseInsensitive) ||
-             b->text().contains(S("确定")) || b->text().contains(S("是"))))
-            return b;
-    return nullptr;
-}
-
 std::function<void(QWidget *)> g_walkModal;
 
 // Windows opened, looked at and closed, but not walked (class name parts, with the reason).
@@ -444,72 +551,33 @@ bool walksModal(QWidget *m) {
            !qobject_cast<QFileDialog *>(m) && !m->objectName().startsWith(QLatin1String("InputQuery")) && isWalked(m);
 }
 
-void answerModal() {
-    QWidget *m = QApplication::activeModalWidget();
-    if (!m || !m->isVisible() || qobject_cast<QMenu *>(m) || m->property("walkWalking").toBool())
-        return;
-    if (g_walkModal && walksModal(m) && !m->property("walkWalked").toBool()) {
-        m->setProperty("walkWalked", true);
-        m->setProperty("walkWalking", true);
-        QPointer<QWidget> p(m);
-        QTimer::singleShot(0, m, [p] {
-            g_walkModal(p);
-            if (p) {
-                p->setProperty("walkWalking", false);
-                p->setProperty("walkTicks", 0);
-            }
-        });
-        return;
-    }
-    const int tick = m->property("walkTicks").toInt();
-    m->setProperty("walkTicks", tick + 1);
-    if (tick % 10 != 0)
-        return;
-    const int attempt = tick / 10;
-    if (auto *fd = qobject_cast<QFileDialog *>(m)) {
-        g.fileDialogs << g.current;
-        QTimer::singleShot(0, fd, &QDialog::reject);
-        return;
-    }
-    if (auto *mb = qobject_cast<QMessageBox *>(m)) {
-        if (attempt == 0) {
+// 否 or 是 as the action's turn asks, never 是 to a dangerous control; every password typed as the
+// operator's own; a window that keeps refusing to go is ended without its own say.
+const test::ModalAnswers &modalAnswers() {
+    static const test::ModalAnswers a = [] {
+        test::ModalAnswers m;
+        m.walks = [](QWidget *w) { return g_walkModal && walksModal(w); };
+        m.walk = [](QWidget *w) {
+            if (g_walkModal)
+                g_walkModal(w);
+        };
+        m.look = [](QWidget *w) {
+            if (qobject_cast<QDialog *>(w) && !qobject_cast<QMessageBox *>(w))
+                checkPrices(w);
+        };
+        m.fileDialog = [] { g.fileDialogs << g.current; };
+        m.message = [](QMessageBox *mb) {
             heard(mb->text());
             if (mb->buttons().size() > 1)
                 ++g.questions;
-        }
-        QAbstractButton *b = roleButton(mb, g.answerYes && !g.dangerous);
-        if (b && attempt < 2)
-            clickLater(b);
-        else
-            QTimer::singleShot(0, mb, &QWidget::close);
-        return;
-    }
-    if (attempt == 0) {
-        if (walksModal(m) || qobject_cast<QDialog *>(m))
-            checkPrices(m);
-        const bool input = qobject_cast<QInputDialog *>(m) != nullptr;
-        for (QLineEdit *e : m->findChildren<QLineEdit *>())
-            if (e->isVisible() && !e->isReadOnly() && (e->echoMode() != QLineEdit::Normal || (input && e->text().isEmpty())))
-                e->setText(g.password);
-        if (QAbstractButton *b = roleButton(m, true)) {
-            clickLater(b);
-            return;
-        }
-    }
-    // a window that keeps refusing to go is ended without its own say
-    QPointer<QWidget> p(m);
-    auto *d = qobject_cast<QDialog *>(m);
-    if (d && attempt <= 1)
-        QTimer::singleShot(0, d, &QDialog::reject);
-    else if (attempt <= 2)
-        QTimer::singleShot(0, m, &QWidget::close);
-    else if (d && attempt <= 3)
-        QTimer::singleShot(0, d, [d] { d->done(QDialog::Rejected); });
-    else
-        QTimer::singleShot(0, m, [p] {
-            if (p)
-                p->hide();
-        });
+        };
+        m.yes = [] { return g.answerYes && !g.dangerous; };
+        m.fallback = test::Fallback::OnlyButton;
+        m.password = [] { return g.password; };
+        m.endHard = true;
+        return m;
+    }();
+    return a;
 }
 
 int g_popupPick = -1;
@@ -683,7 +751,9 @@ void seedOffice(Tfrdm &dm) {
         ses.reset();
     }
 
-    // the two operators
+    // the two operators, who look after the customers with the administrator: the customer
+    // windows list them, so that their editors and pages are walked as these operators too
+    exec(c, QStringLiteral("update customer set oprht = :o"), {{QStringLiteral("o"), S("473、801、802")}});
     for (const auto &[no, name] : {std::pair{kFullNo, S("全权无金额")}, std::pair{kViewNo, S("只看")}}) {
         exec(c, QStringLiteral("insert into opcrl (bh, xm, pw, rh) values (:b, :x, :p, '')"),
              {{QStringLiteral("b"), no}, {QStringLiteral("x"), name}, {QStringLiteral("p"), hashPassword(no)}});
@@ -1042,6 +1112,8 @@ public:
                 cur = reopen();
                 if (!cur)
                     break;
+                // looked at as it opens again, before the next control acts on it
+                checkPrices(cur);
             }
             const QList<Target> ts = targetsOf(cur);
             if (i >= ts.size())
@@ -1292,7 +1364,7 @@ private slots:
         setErrorHook(&recordError);
         for (const char *scheme : {"file", "mailto", "http", "https"})
             QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &m_urls, "open");
-        connect(&m_modalTimer, &QTimer::timeout, [] { answerModal(); });
+        connect(&m_modalTimer, &QTimer::timeout, [] { test::answerModal(modalAnswers()); });
         connect(&m_popupTimer, &QTimer::timeout, [] { answerPopup(); });
         m_modalTimer.start(20);
         m_popupTimer.start(15);
