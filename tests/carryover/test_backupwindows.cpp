@@ -215,6 +215,18 @@ QByteArray readAll(const QString &path) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// Opens the backup window on a folder, presses one of its buttons and waits until it has closed.
+void pressInCopyWindow(const QString &folder, QPushButton *Tfrcopydir::*button, Answers &a) {
+    auto *w = new Tfrcopydir;
+    QPointer<Tfrcopydir> guard(w);
+    w->prompts = a.prompts();
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    w->setFolder(folder);
+    QTest::mouseClick(w->*button, Qt::LeftButton);
+    QTRY_VERIFY(guard.isNull());
+}
+
 // The kinds of damage, a row each; a working file cut short is left out where the program
 // could not even read it.
 void damageRows(bool working) {
@@ -367,15 +379,10 @@ void BackupWindows::aDamagedBackupIsNotRestored() {
     QVERIFY(damageFile(bak + QStringLiteral("/mxdb.db"), root, kind));
     const QStringList before = tableRows(dm.ADOCon, QStringLiteral("customer"));
 
-    auto *w = new Tfrcopydir;
-    QPointer<Tfrcopydir> guard(w);
     Answers a;
-    w->prompts = a.prompts();
-    w->show();
-    QVERIFY(QTest::qWaitForWindowExposed(w));
-    w->setFolder(bak);
-    QTest::mouseClick(w->Button2, Qt::LeftButton);
-    QTRY_VERIFY(guard.isNull());
+    pressInCopyWindow(bak, &Tfrcopydir::Button2, a);
+    if (QTest::currentTestFailed())
+        return;
     QVERIFY(dm.ADOCon.isOpen());
     if (kind == Damage::None) {
         QCOMPARE(a.log.last(), QStringLiteral("inform:数据恢复完毕！ "));
@@ -412,15 +419,10 @@ void BackupWindows::aDamagedDatabaseIsNotBackedUp() {
     c.open(s);
     dm.ATcompany->open();
 
-    auto *w = new Tfrcopydir;
-    QPointer<Tfrcopydir> guard(w);
     Answers a;
-    w->prompts = a.prompts();
-    w->show();
-    QVERIFY(QTest::qWaitForWindowExposed(w));
-    w->setFolder(bak);
-    QTest::mouseClick(w->Button1, Qt::LeftButton);
-    QTRY_VERIFY(guard.isNull());
+    pressInCopyWindow(bak, &Tfrcopydir::Button1, a);
+    if (QTest::currentTestFailed())
+        return;
     if (kind == Damage::None) {
         QCOMPARE(a.log.last(), QStringLiteral("inform:数据备份完毕！ "));
         QVERIFY(readAll(copy) != good);
