@@ -25,7 +25,9 @@ TEST(Schema, NewDatabaseHoldsEveryTableAndFirstRows) {
     EXPECT_EQ(dm.ADOCon.scalar(QStringLiteral("select count(*) from dateconfig")).toInt(), 1);
     const QString pw = dm.ADOCon.scalar(QStringLiteral("select pw from opcrl where bh='473'")).toString();
     EXPECT_TRUE(checkPassword(QStringLiteral("473"), pw));
-    EXPECT_FALSE(pw.contains(QStringLiteral("473")));
+    // stored as its salted hash only: the hex digits of a random salt may hold "473" by chance
+    EXPECT_TRUE(pw.startsWith(QStringLiteral("pbkdf2$"))) << pw.toStdString();
+    EXPECT_FALSE(pw.split(QLatin1Char('$')).contains(QStringLiteral("473")));
     EXPECT_GT(dm.ADOCon.scalar(QStringLiteral("select count(*) from nextno")).toInt(), 0);
     EXPECT_EQ(schemaVersion(dm.ADOCon), kSchemaVersion);
     if (!home.isPostgres()) {
