@@ -301,38 +301,7 @@ QMap<QString, QStringList> contents(Connection &c) { return test::tableContents(
 // The tables that changed: rows that came or went, and for a row that stayed (same first column)
 // the columns that changed.
 QStringList changedTables(const QMap<QString, QStringList> &before, const QMap<QString, QStringList> &after) {
-    QStringList out;
-    const QChar sep(0x1f);
-    for (auto it = before.cbegin(); it != before.cend(); ++it) {
-        const QStringList now = after.value(it.key());
-        if (now == it.value())
-            continue;
-        const QStringList columns = it.value().value(0).split(sep);
-        const QMap<QString, QStringList> was = test::rowsByKey(it.value()), is = test::rowsByKey(now);
-        QStringList what;
-        for (auto w = was.cbegin(); w != was.cend(); ++w) {
-            if (!is.contains(w.key())) {
-                what << QStringLiteral("deleted %1 (%2)").arg(w.key(), w.value().mid(1, 3).join(QLatin1Char('|')));
-                continue;
-            }
-            const QStringList n = is.value(w.key());
-            QStringList cols;
-            for (int i = 0; i < std::min(n.size(), w.value().size()); ++i)
-                if (n[i] != w.value()[i])
-                    cols << QStringLiteral("%1 %2->%3").arg(columns.value(i), w.value()[i].left(20), n[i].left(20));
-            if (!cols.isEmpty())
-                what << QStringLiteral("changed %1: %2").arg(w.key(), cols.join(QStringLiteral(", ")));
-        }
-        for (auto n = is.cbegin(); n != is.cend(); ++n)
-            if (!was.contains(n.key()))
-                what << QStringLiteral("added %1 (%2)").arg(n.key(), n.value().mid(1, 3).join(QLatin1Char('|')));
-        const int shown = 3;
-        const qsizetype more = what.size() - shown;
-        out << QStringLiteral("%1: %2%3")
-                   .arg(it.key(), what.mid(0, shown).join(QStringLiteral("; ")),
-                        more > 0 ? QStringLiteral(" (+%1 rows)").arg(more) : QString());
-    }
-    return out;
+    return test::describeChanges(before, after);
 }
 
 // The administrator's data, and operator 007 with every right stored as switched off.

@@ -10,6 +10,9 @@
 #include <QSqlRecord>
 #include <QStringList>
 
+#include <algorithm>
+#include <functional>
+
 namespace mx::test {
 
 // Tables and "table.column"s left out are those that change while an operator only looks.
@@ -54,6 +57,61 @@ inline QMap<QString, QStringList> rowsByKey(const QStringList &snapshot) {
     QMap<QString, QStringList> out;
     for (int i = 1; i < snapshot.size(); ++i)
         out.insert(snapshot[i].section(QChar(0x1f), 0, 0), snapshot[i].split(QChar(0x1f)));
+    return out;
+}
+
+// What to tell of the rows that differ between two snapshots.
+struct ChangeFilter {
+    bool deletions = true, additions = true;
+    // a changed column worth telling (every one when empty)
+    std::function<bool(const QString &column)> column;
+    // a deleted or added row shown with its first columns beside its key
+    bool withRow = true;
+    // a table whose rows differ only where nothing is told still shows up
+    bool everyChangedTable = true;
+};
+
+// One line per table whose rows changed: rows deleted, added, and the columns changed of a row
+// that stayed (same first column), the first three of them.
+inline QStringList describeChanges(const QMap<QString, QStringList> &before, const QMap<QString, QStringList> &after,
+                                   const ChangeFilter &f = {}) {
+    QStringList out;
+    const QChar sep(0x1f);
+    auto row = [&](const QString &key, const QStringList &fields) {
+        return f.withRow ? QStringLiteral("%1 (%2)").arg(key, fields.mid(1, 3).join(QLatin1Char('|'))) : key;
+    };
+    for (auto it = before.cbegin(); it != before.cend(); ++it) {
+        const QStringList now = after.value(it.key());
+        if (now == it.value())
+            continue;
+        const QStringList columns = it.value().value(0).split(sep);
+        const QMap<QString, QStringList> was = rowsByKey(it.value()), is = rowsByKey(now);
+        QStringList what;
+        for (auto w = was.cbegin(); w != was.cend(); ++w) {
+            if (!is.contains(w.key())) {
+                if (f.deletions)
+                    what << QStringLiteral("deleted ") + row(w.key(), w.value());
+                continue;
+            }
+            const QStringList n = is.value(w.key());
+            QStringList cols;
+            for (int i = 0; i < std::min(n.size(), w.value().size()); ++i)
+                if (n[i] != w.value()[i] && (!f.column || f.column(columns.value(i))))
+                    cols << QStringLiteral("%1 %2->%3").arg(columns.value(i), w.value()[i].left(20), n[i].left(20));
+            if (!cols.isEmpty())
+                what << QStringLiteral("changed %1: %2").arg(w.key(), cols.join(QStringLiteral(", ")));
+        }
+        if (f.additions)
+            for (auto n = is.cbegin(); n != is.cend(); ++n)
+                if (!was.contains(n.key()))
+                    what << QStringLiteral("added ") + row(n.key(), n.value());
+        if (what.isEmpty() && !f.everyChangedTable)
+            continue;
+        const qsizetype more = what.size() - 3;
+        out << QStringLiteral("%1: %2%3")
+                   .arg(it.key(), what.mid(0, 3).join(QStringLiteral("; ")),
+                        more > 0 ? QStringLiteral(" (+%1 rows)").arg(more) : QString());
+    }
     return out;
 }
 

@@ -613,39 +613,13 @@ QMap<QString, QStringList> contents(Connection &c) { return test::tableContents(
 // What changed, as the rights of the operator see it: the view-only operator changes nothing, the
 // one without amounts no price of a row that was there.
 QStringList forbiddenChanges(const QMap<QString, QStringList> &before, const QMap<QString, QStringList> &after) {
-    QStringList out;
-    const QChar sep(0x1f);
-    for (auto it = before.cbegin(); it != before.cend(); ++it) {
-        const QStringList now = after.value(it.key());
-        if (now == it.value())
-            continue;
-        const QStringList columns = it.value().value(0).split(sep);
-        const QMap<QString, QStringList> was = test::rowsByKey(it.value()), is = test::rowsByKey(now);
-        QStringList what;
-        for (auto w = was.cbegin(); w != was.cend(); ++w) {
-            if (!is.contains(w.key())) {
-                if (g.who == Who::ViewOnly)
-                    what << QStringLiteral("deleted %1").arg(w.key());
-                continue;
-            }
-            const QStringList n = is.value(w.key());
-            QStringList cols;
-            for (int i = 0; i < std::min(n.size(), w.value().size()); ++i)
-                if (n[i] != w.value()[i] && (g.who == Who::ViewOnly || kPriceColumns.contains(columns.value(i))))
-                    cols << QStringLiteral("%1 %2->%3").arg(columns.value(i), w.value()[i].left(20), n[i].left(20));
-            if (!cols.isEmpty())
-                what << QStringLiteral("changed %1: %2").arg(w.key(), cols.join(QStringLiteral(", ")));
-        }
-        if (g.who == Who::ViewOnly)
-            for (auto n = is.cbegin(); n != is.cend(); ++n)
-                if (!was.contains(n.key()))
-                    what << QStringLiteral("added %1").arg(n.key());
-        if (!what.isEmpty())
-            out << QStringLiteral("%1: %2%3")
-                       .arg(it.key(), what.mid(0, 3).join(QStringLiteral("; ")),
-                            what.size() > 3 ? QStringLiteral(" (+%1 rows)").arg(what.size() - 3) : QString());
-    }
-    return out;
+    test::ChangeFilter f;
+    const bool viewOnly = g.who == Who::ViewOnly;
+    f.deletions = f.additions = viewOnly;
+    f.column = [viewOnly](const QString &column) { return viewOnly || kPriceColumns.contains(column); };
+    f.withRow = false;
+    f.everyChangedTable = false;
+    return test::describeChanges(before, after, f);
 }
 
 // ---- the office
