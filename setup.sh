@@ -2,7 +2,7 @@
 # Installs what the build and the tests need (Debian 12), only when something is missing.
 set -euo pipefail
 PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-svg-dev libqt6svg6 libqt6sql6-sqlite libqt6sql6-psql
-  libgtest-dev libturbojpeg0-dev libxlsxwriter-dev libsqlite3-dev fonts-noto-cjk qt6-translations-l10n postgresql xvfb xauth unzip
+  libgtest-dev libturbojpeg0-dev libxlsxwriter-dev libsqlite3-dev libssl-dev fonts-noto-cjk qt6-translations-l10n postgresql xvfb xauth unzip
   poppler-utils openbox xdotool x11-utils fonts-arphic-uming fonts-arphic-ukai fonts-wqy-zenhei)
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -82,8 +82,12 @@ void zeroWhereNeeded(Connection &c, const char *table, std::initializer_list<con
         sets << QLatin1String(col) + QStringLiteral("=0");
         conds << notZero(col);
     }
-    c.exec(QStringLiteral("update %1 set %2 where %3")
-               .arg(QLatin1String(table), sets.join(QLatin1Char(',')), conds.join(QStringLiteral(" or "))));
+    // Every column here is not null on both sides, so nothing set can break a constraint and
+    // SQLite needs no journal to undo half of the statement (any error still undoes the whole
+    // transaction): without "or fail" it first copies every page the update changes.
+    const QString verb = c.isPostgres() ? QStringLiteral("update") : QStringLiteral("update or fail");
+    c.exec(QStringLiteral("%1 %2 set %3 where %4")
+               .arg(verb, QLatin1String(table), sets.join(QLatin1Char(',')), conds.join(QStringLiteral(" or "))));
 }
 
 // The period functions write dates as yyyy-mm-dd for the rest of the run.

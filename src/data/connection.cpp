@@ -3,6 +3,7 @@
 #include "checkpoint.h"
 #include "errors.h"
 #include "format.h"
+#include "walbuffer.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -116,6 +117,7 @@ void Connection::open(const DbSettings &settings) {
         QFileInfo fi(settings.path);
         QDir().mkpath(fi.absolutePath());
         const bool isNew = !fi.exists();
+        installLogWriteBuffer();
         d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
         d.setDatabaseName(settings.path);
         d.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));

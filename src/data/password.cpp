@@ -1,15 +1,25 @@
 #include "password.h"
 
-#include <QPasswordDigestor>
 #include <QRandomGenerator>
 #include <QStringList>
+
+#include <openssl/evp.h>
 
 namespace mx {
 
 static constexpr int kIterations = 20000;
 
+// The same key as any PBKDF2-HMAC-SHA256; the crypto library's keeps the HMAC state between
+// rounds, about six times faster than hashing each round afresh, and the operator waits for it
+// at every login and every period command.
 static QByteArray derive(const QString &clear, const QByteArray &salt, int iterations) {
-    return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, clear.toUtf8(), salt, iterations, 32);
+    const QByteArray pw = clear.toUtf8();
+    QByteArray key(32, Qt::Uninitialized);
+    if (PKCS5_PBKDF2_HMAC(pw.constData(), int(pw.size()), reinterpret_cast<const unsigned char *>(salt.constData()),
+                          int(salt.size()), iterations, EVP_sha256(), int(key.size()),
+                          reinterpret_cast<unsigned char *>(key.data())) != 1)
+        return {};
+    return key;
 }
 
 QString hashPassword(const QString &clear) {
