@@ -197,9 +197,13 @@ int main(int argc, char **argv) {
             w->Edit9->setText(customer);
             w->MaskEdit1->setText(dateToText(from));
             w->MaskEdit2->setText(dateToText(to));
+            // the grouping as its window runs it, so that what is timed after it is what follows a click
+            auto *g = new Tfrouttotal(dm, &main);
+            g->MaskEdit1->setText(dateToText(from));
+            g->MaskEdit2->setText(dateToText(to));
             std::vector<double> afterGroup, afterLedger;
             for (int i = 0; i < repeat; ++i) {
-                readRows(c, groupSummary(c, DocKind::Sales, year, {}).lines);
+                g->Button1Click();
                 afterGroup.push_back(timedMs([&] { w->refreshClick(); }));
                 afterLedger.push_back(timedMs([&] { w->refreshClick(); }));
             }
@@ -207,6 +211,7 @@ int main(int argc, char **argv) {
                         "ledger after grouping", "", afterGroup.front(), median(afterGroup), median(afterLedger),
                         median(afterLedger) > 0 ? median(afterGroup) / median(afterLedger) : 0.0);
             w->close();
+            g->close();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
     } catch (const std::exception &e) {

@@ -4,6 +4,7 @@
 #include "errors.h"
 #include "format.h"
 #include "schema.h"
+#include "sqliteraw.h"
 
 #include <QRegularExpression>
 #include <QSqlError>
@@ -863,23 +864,6 @@ static QVariant sqliteValue(sqlite3_stmt *st, int i, QMetaType::Type t) {
     }
 }
 
-// The SQLite connection's own handle, when the Qt driver runs on the same libsqlite3 as this
-// program (as Debian builds it); a driver with an engine of its own is read through Qt instead.
-static sqlite3 *sqliteHandle(const QSqlDatabase &db) {
-    if (!db.isValid() || !db.driver())
-        return nullptr;
-    const QVariant v = db.driver()->handle();
-    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    static const bool sameEngine = [&db] {
-        QSqlQuery q(db);
-        return q.exec(QStringLiteral("select sqlite_version(), sqlite_source_id()")) && q.next() &&
-               q.value(0).toString() == QLatin1String(sqlite3_libversion()) &&
-               q.value(1).toString() == QLatin1String(sqlite3_sourceid());
-    }();
-    return sameEngine ? *static_cast<sqlite3 *const *>(v.constData()) : nullptr;
-}
-
 void Dataset::clearFields() {
     m_fieldNames.clear();
     m_fieldIndex.clear();
@@ -988,47 +972,8 @@ void Dataset::readSqlite(sqlite3 *h, const QString &text, RowStore &into, bool d
     };
     if (sqlite3_prepare_v2(h, utf8.constData(), int(utf8.size()), &st, nullptr) != SQLITE_OK || !st)
         fail(QStringLiteral("Unable to execute statement"));
-    const int np = sqlite3_bind_parameter_count(st);
-    for (int p = 1; p <= np; ++p) {
-        const char *pn = sqlite3_bind_parameter_name(st, p);
-        const auto it = pn && *pn ? m_openParams.constFind(QString::fromUtf8(pn + 1)) : m_openParams.cend();
-        const QVariant v = it == m_openParams.cend() ? QVariant() : m_conn->toDb(*it);
-        int rc;
-        if (v.isNull()) {
-            rc = sqlite3_bind_null(st, p);
-        } else {
-            switch (v.typeId()) {
-            case QMetaType::Bool:
-                rc = sqlite3_bind_int(st, p, v.toBool() ? 1 : 0);
-                break;
-            case QMetaType::Int:
-            case QMetaType::UInt:
-            case QMetaType::LongLong:
-            case QMetaType::ULongLong:
-            case QMetaType::Short:
-            case QMetaType::UShort:
-            case QMetaType::Long:
-            case QMetaType::ULong:
-                rc = sqlite3_bind_int64(st, p, v.toLongLong());
-                break;
-            case QMetaType::Double:
-            case QMetaType::Float:
-                rc = sqlite3_bind_double(st, p, v.toDouble());
-                break;
-            case QMetaType::QByteArray: {
-                const QByteArray b = v.toByteArray();
-                rc = sqlite3_bind_blob(st, p, b.constData(), int(b.size()), SQLITE_TRANSIENT);
-                break;
-            }
-            default: {
-                const QByteArray s = v.toString().toUtf8();
-                rc = sqlite3_bind_text(st, p, s.constData(), int(s.size()), SQLITE_TRANSIENT);
-            }
-            }
-        }
-        if (rc != SQLITE_OK)
-            fail(QStringLiteral("Unable to bind parameters"));
-    }
+    if (bindNamedParams(st, m_openParams, *m_conn) != 0)
+        fail(QStringLiteral("Unable to bind parameters"));
     int rc = sqlite3_step(st);
     if (rc != SQLITE_ROW && rc != SQLITE_DONE)
         fail(QStringLiteral("Unable to fetch row"));

@@ -176,6 +176,64 @@ TEST_F(Summaries, GroupingOfShortAndLongPeriodsSumsTheLines) {
     }
 }
 
+// However the grouping is summed, its rows and its sums row are what the grouping statement
+// gives: the same order, a line with no value left out of a sum, and a sample whose every line
+// has none shows none (not 0); lines without a sample number form their own group, first.
+TEST_F(Summaries, GroupingGivesWhatTheGroupingStatementGives) {
+    doc(DocKind::Sales, "S8", {2026, 3, 20}, "C02", "乙公司", State::Posted,
+        {{"H1", "茶杯(新)", 1, 6, 7, 2, 42, 1, 2}, {"H4", "花瓶", 2, 5, 3, 1, 15, 0, 3}, {"H2", "碗", 2, 1, 3, 1, 3, 0, 3}});
+    c.exec("update outdetail set amount = null, dj_w = null where sphh = 'H4'");
+    c.exec("update outdetail set deduck = null, spintno = null where sphh = 'H2' and intno in "
+           "(select intno from outlist where djh = 'S8')");
+    const QString statement =
+        "select spintno, sphh, spmc, sum(ss) as ss, sum(sl) as sl, sum(amount) as amount, sum(deduck) as deduck, "
+        "sum(pay) as pay, sum(sl * (dj_n - coalesce(dj_w, 0))) as rest from outdetail where spmc <> '上期结转' "
+        "and pass = :ptrue and (cancel is null or cancel = :pfalse) and billdate >= :p1 and billdate <= :p2 "
+        "group by spintno, sphh, spmc order by spintno, sphh, spmc";
+    const QString columns[] = {"spintno", "sphh", "spmc", "ss", "sl", "amount", "deduck", "pay", "rest"};
+    // a quarter holding every line (read in the grouping's order) and one day (found by date)
+    for (const ReportPeriod &p : {ReportPeriod{QDate(2026, 2, 1), QDate(2026, 4, 30)}, ReportPeriod{QDate(2026, 3, 5), QDate(2026, 3, 5)}}) {
+        SCOPED_TRACE(p.to.toString(Qt::ISODate).toStdString());
+        const SummaryResult r = groupSummary(c, DocKind::Sales, p, {});
+        const auto want = rows({statement, {{"p1", p.from}, {"p2", p.to}, {"ptrue", true}, {"pfalse", false}}});
+        const auto got = rows(r.lines);
+        ASSERT_EQ(got.size(), want.size());
+        double sums[6] = {};
+        bool any[6] = {};
+        for (int i = 0; i < got.size(); ++i) {
+            for (int k = 0; k < 9; ++k) {
+                const QVariant g = got[i].value(columns[k]), w = want[i].value(columns[k]);
+                SCOPED_TRACE(std::to_string(i) + " " + columns[k].toStdString());
+                EXPECT_EQ(g.isNull(), w.isNull());
+                if (k < 3)
+                    EXPECT_EQ(g.toString(), w.toString());
+                else if (!g.isNull() && !w.isNull())
+                    EXPECT_DOUBLE_EQ(g.toDouble(), w.toDouble());
+            }
+            for (int j = 0; j < 6; ++j)
+                if (!got[i].value(columns[3 + j]).isNull()) {
+                    sums[j] += got[i].value(columns[3 + j]).toDouble();
+                    any[j] = true;
+                }
+        }
+        if (p.from == p.to) {
+            EXPECT_GE(got.size(), 1);
+            continue;
+        }
+        EXPECT_GE(got.size(), 6);
+        // the sums row: quantities, amounts and profit summed over the grouped rows
+        const auto total = rows({"select hjss, hjsl, amount, deduck, pay, rest from totallist", {}});
+        ASSERT_EQ(total.size(), 1);
+        const char *totalCols[] = {"hjss", "hjsl", "amount", "deduck", "pay", "rest"};
+        for (int j = 0; j < 6; ++j) {
+            EXPECT_TRUE(any[j]);
+            EXPECT_DOUBLE_EQ(total[0].value(totalCols[j]).toDouble(), sums[j]) << totalCols[j];
+        }
+        EXPECT_DOUBLE_EQ(r.totals.amount, sums[2]);
+        EXPECT_DOUBLE_EQ(r.totals.rest, sums[5]);
+    }
+}
+
 // A ledger or journal run after a grouping empties only its own work rows: the grouped rows stay
 // as they were until the next grouping replaces them.
 TEST_F(Summaries, OtherReportsLeaveTheGroupedRows) {
