@@ -222,6 +222,11 @@ int main(int argc, char **argv) {
     Connection c(QStringLiteral("bench"));
     c.open(loadDbSettings(home.path()));
     showLoad("before");
+    // each step starts with the disk idle: what the backup replaced is freed on a thread of its own
+    auto settled = [](const std::function<void()> &f) {
+        waitForReplacedFiles();
+        return bench::timedMs(f);
+    };
     for (int i = 0; i < repeat; ++i) {
         copyMs.push_back(bench::timedMs([&] { copyFileReplacing(live, plain, true); }));
         QFile::remove(plain);
@@ -229,7 +234,7 @@ int main(int argc, char **argv) {
             std::filesystem::copy_file(live.toStdString(), plain.toStdString(), std::filesystem::copy_options::overwrite_existing);
         }));
         QFile::remove(plain);
-        durableMs.push_back(bench::timedMs([&] { durableCopy(live, older); }));
+        durableMs.push_back(settled([&] { durableCopy(live, older); }));
         MaintenanceResult b, r;
         backupMs.push_back(bench::timedMs([&] { b = backupDatabase(c, bak); }));
         checkMs.push_back(bench::timedMs([&] {
@@ -240,7 +245,7 @@ int main(int argc, char **argv) {
             if (!sqliteDamage(live).isEmpty())
                 b.ok = false;
         }));
-        restoreMs.push_back(bench::timedMs([&] { r = restoreDatabase(c, bak); }));
+        restoreMs.push_back(settled([&] { r = restoreDatabase(c, bak); }));
         if (!b.ok || !r.ok) {
             std::fprintf(stderr, "restore_bench: %s %s\n", qPrintable(b.detail), qPrintable(r.detail));
             return 1;

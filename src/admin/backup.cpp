@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <condition_variable>
 #include <filesystem>
 #include <future>
 #include <mutex>
@@ -47,13 +48,55 @@ QString siblingTempName(const QString &dest) {
     return dest + QStringLiteral(".~") + QUuid::createUuid().toString(QUuid::Id128).left(8) + QStringLiteral(".tmp");
 }
 
+// Files replaced and not yet let go (see replaceFile).
+struct Releases {
+    std::mutex m;
+    std::condition_variable cv;
+    int pending = 0;
+};
+Releases &releases() {
+    static Releases *r = new Releases; // never destroyed: a thread may still let a file go at exit
+    return *r;
+}
+
+// Closes a handle to a file that has lost its name, on a thread of its own.
+void letGo(int fd) {
+    if (fd < 0)
+        return;
+    Releases &r = releases();
+    {
+        std::lock_guard<std::mutex> l(r.m);
+        ++r.pending;
+    }
+    std::thread([fd, &r] {
+        ::close(fd);
+        std::lock_guard<std::mutex> l(r.m);
+        --r.pending;
+        r.cv.notify_all();
+    }).detach();
+}
+
+void removeIfThere(const QString &path);
+
 // rename(2) replaces the target in one step; QFile::rename refuses an existing target.
+// The file replaced is held open across the rename and let go on a thread of its own: its blocks
+// are freed when the last handle closes, and on a disk told of every freed block that takes a
+// fifth of a second for half a gigabyte, which the operator need not wait for.
 bool replaceFile(const QString &from, const QString &to, QString *error = nullptr) {
+    const int replaced = ::open(QFile::encodeName(to).constData(), O_RDONLY | O_CLOEXEC);
     std::error_code ec;
     std::filesystem::rename(std::filesystem::path(from.toStdString()), std::filesystem::path(to.toStdString()), ec);
     if (ec && error)
         *error = QString::fromStdString(ec.message());
+    letGo(replaced);
     return !ec;
+}
+
+// A file removed the same way: its name at once, its space on that thread.
+void removeLettingGo(const QString &path) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    removeIfThere(path);
+    letGo(fd);
 }
 
 void removeIfThere(const QString &path) {
@@ -1231,6 +1274,12 @@ QString foreignBackup(const QString &path) {
 
 } // namespace
 
+void waitForReplacedFiles() {
+    Releases &r = releases();
+    std::unique_lock<std::mutex> l(r.m);
+    r.cv.wait(l, [&] { return r.pending == 0; });
+}
+
 QString checkRestorableDatabase(const QString &path) {
     QString why = unopenableBackup(path);
     if (!why.isEmpty())
@@ -1719,6 +1768,7 @@ MaintenanceResult restoreDatabase(Connection &c, const QString &folder, const Re
         reopen();
         return r;
     }
+    removeLettingGo(aside);
     removeFamily(aside);
     if (progress)
         progress(1000);

@@ -92,6 +92,9 @@ QString sqliteDamage(const QString &path);
 // sqliteDamage), not ours, newer.
 QString checkRestorableDatabase(const QString &path);
 
+// Waits until the files that backups and restores replaced have been let go (their space freed).
+void waitForReplacedFiles();
+
 // Copies a live SQLite database into a temporary file beside dest, then renames it over dest once
 // the copy is on the disk: the file's bytes under a read transaction when every committed page is
 // in the file (after a checkpoint), else page by page through the online backup API. false (with
