@@ -176,3 +176,26 @@ TEST(Schema, TransferHoldsAnAccountCode) {
     EXPECT_EQ(dm.ADOCon.scalar(QStringLiteral("select customerintno from trandetail")).toString(), code);
     EXPECT_EQ(dm.ADOCon.scalar(QStringLiteral("select version from schemainfo")).toInt(), kSchemaVersion);
 }
+
+// Stored password hashes are standard PBKDF2-HMAC-SHA256: hashes written by any earlier build,
+// whatever computed them, keep their operators able to log in. Keys of published test vectors.
+TEST(StoredPassword, StandardKeysAreAccepted) {
+    const struct {
+        const char *clear, *stored;
+        bool accepted;
+    } cases[] = {
+        {"passwd", "pbkdf2$1$73616c74$55ac046e56e3089fec1691c22544b605f94185216dde0465e68b9d57c20dacbc", true},
+        {"Password", "pbkdf2$80000$4e61436c$4ddcd8f60b98be21830cee5ef22701f9641a4418d04c0414aeff08876b34ab56", true},
+        {"Password ", "pbkdf2$80000$4e61436c$4ddcd8f60b98be21830cee5ef22701f9641a4418d04c0414aeff08876b34ab56", true},
+        {"password", "pbkdf2$80000$4e61436c$4ddcd8f60b98be21830cee5ef22701f9641a4418d04c0414aeff08876b34ab56", false},
+        {"passwd", "pbkdf2$2$73616c74$55ac046e56e3089fec1691c22544b605f94185216dde0465e68b9d57c20dacbc", false},
+        {"passwd", "pbkdf2$0$73616c74$55ac046e56e3089fec1691c22544b605f94185216dde0465e68b9d57c20dacbc", false},
+        {"", "pbkdf2$1$73616c74$55ac046e56e3089fec1691c22544b605f94185216dde0465e68b9d57c20dacbc", false},
+    };
+    for (const auto &k : cases)
+        EXPECT_EQ(checkPassword(QString::fromLatin1(k.clear), QString::fromLatin1(k.stored)), k.accepted)
+            << k.clear << " " << k.stored;
+    const QString fresh = hashPassword(QStringLiteral("473"));
+    EXPECT_TRUE(checkPassword(QStringLiteral("473"), fresh));
+    EXPECT_FALSE(checkPassword(QStringLiteral("474"), fresh));
+}
