@@ -164,6 +164,25 @@ int main(int argc, char **argv) {
             w->close();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
+        // the grouping as one statement, as SQL alone would group the year's lines
+        {
+            std::vector<double> bare;
+            for (int i = 0; i < repeat; ++i)
+                bare.push_back(timedMs([&] {
+                    Transaction t(c);
+                    c.exec(QStringLiteral("delete from custtotal"));
+                    c.exec(QStringLiteral(
+                               "insert into custtotal (spintno, sphh, spmc, ss, sl, amount, deduck, pay, rest) "
+                               "select spintno, sphh, spmc, sum(ss), sum(sl), sum(amount), sum(deduck), sum(pay), "
+                               "sum(sl * (dj_n - coalesce(dj_w, 0))) from outdetail where spmc <> '上期结转' and "
+                               "pass = :t and (cancel is null or cancel = :f) and +billdate >= :p1 and "
+                               "+billdate <= :p2 group by spintno, sphh, spmc order by spintno, sphh, spmc"),
+                           {{"t", true}, {"f", false}, {"p1", from}, {"p2", to}});
+                    t.commit();
+                }));
+            std::printf("%-24s %8s %10s %10s %10.1f           (the grouping statement alone, on the same index)\n",
+                        "grouping as one statement", "", "", "", median(bare));
+        }
         // printing the grouped summary: the fixed form prepared over the rows the window shows
         {
             auto *w = new Tfrouttotal(dm, &main);
