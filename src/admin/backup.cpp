@@ -59,6 +59,11 @@ Releases &releases() {
     return *r;
 }
 
+// A handle on the file itself, never waiting on a pipe nor following a link.
+int holdFile(const QString &path) {
+    return ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
+}
+
 // Closes a handle to a file that has lost its name, on a thread of its own.
 void letGo(int fd) {
     if (fd < 0)
@@ -76,14 +81,12 @@ void letGo(int fd) {
     }).detach();
 }
 
-void removeIfThere(const QString &path);
-
 // rename(2) replaces the target in one step; QFile::rename refuses an existing target.
 // The file replaced is held open across the rename and let go on a thread of its own: its blocks
 // are freed when the last handle closes, and on a disk told of every freed block that takes a
 // fifth of a second for half a gigabyte, which the operator need not wait for.
 bool replaceFile(const QString &from, const QString &to, QString *error = nullptr) {
-    const int replaced = ::open(QFile::encodeName(to).constData(), O_RDONLY | O_CLOEXEC);
+    const int replaced = holdFile(to);
     std::error_code ec;
     std::filesystem::rename(std::filesystem::path(from.toStdString()), std::filesystem::path(to.toStdString()), ec);
     if (ec && error)
@@ -92,16 +95,16 @@ bool replaceFile(const QString &from, const QString &to, QString *error = nullpt
     return !ec;
 }
 
-// A file removed the same way: its name at once, its space on that thread.
-void removeLettingGo(const QString &path) {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    removeIfThere(path);
-    letGo(fd);
-}
-
 void removeIfThere(const QString &path) {
     if (QFileInfo::exists(path))
         QFile::remove(path);
+}
+
+// A file removed the same way: its name at once, its space on that thread.
+void removeLettingGo(const QString &path) {
+    const int fd = holdFile(path);
+    removeIfThere(path);
+    letGo(fd);
 }
 
 // The files SQLite keeps beside a database.
