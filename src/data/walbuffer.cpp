@@ -57,13 +57,6 @@ int logClose(sqlite3_file *p) {
     return rc != SQLITE_OK ? rc : rc2;
 }
 
-int logRead(sqlite3_file *p, void *out, int amt, sqlite3_int64 off) {
-    auto *f = reinterpret_cast<LogFile *>(p);
-    if (const int rc = flush(f); rc != SQLITE_OK)
-        return rc;
-    return f->real()->pMethods->xRead(f->real(), out, amt, off);
-}
-
 int logWrite(sqlite3_file *p, const void *data, int amt, sqlite3_int64 off) {
     auto *f = reinterpret_cast<LogFile *>(p);
     const bool follows = f->used > 0 && off == f->start + f->used;
@@ -90,57 +83,26 @@ int logWrite(sqlite3_file *p, const void *data, int amt, sqlite3_int64 off) {
     return SQLITE_OK;
 }
 
-int logTruncate(sqlite3_file *p, sqlite3_int64 size) {
+// The buffer written out first where the call reads or changes what is in the file.
+template <auto Method, class... A> int flushThen(sqlite3_file *p, A... a) {
     auto *f = reinterpret_cast<LogFile *>(p);
     if (const int rc = flush(f); rc != SQLITE_OK)
         return rc;
-    return f->real()->pMethods->xTruncate(f->real(), size);
+    return (f->real()->pMethods->*Method)(f->real(), a...);
 }
 
-int logSync(sqlite3_file *p, int flags) {
+template <auto Method, class... A> int passOn(sqlite3_file *p, A... a) {
     auto *f = reinterpret_cast<LogFile *>(p);
-    if (const int rc = flush(f); rc != SQLITE_OK)
-        return rc;
-    return f->real()->pMethods->xSync(f->real(), flags);
+    return (f->real()->pMethods->*Method)(f->real(), a...);
 }
 
-int logFileSize(sqlite3_file *p, sqlite3_int64 *size) {
-    auto *f = reinterpret_cast<LogFile *>(p);
-    if (const int rc = flush(f); rc != SQLITE_OK)
-        return rc;
-    return f->real()->pMethods->xFileSize(f->real(), size);
-}
-
-int logLock(sqlite3_file *p, int l) {
-    auto *f = reinterpret_cast<LogFile *>(p);
-    return f->real()->pMethods->xLock(f->real(), l);
-}
-int logUnlock(sqlite3_file *p, int l) {
-    auto *f = reinterpret_cast<LogFile *>(p);
-    return f->real()->pMethods->xUnlock(f->real(), l);
-}
-int logCheckReservedLock(sqlite3_file *p, int *out) {
-    auto *f = reinterpret_cast<LogFile *>(p);
-    return f->real()->pMethods->xCheckReservedLock(f->real(), out);
-}
-int logFileControl(sqlite3_file *p, int op, void *arg) {
-    auto *f = reinterpret_cast<LogFile *>(p);
-    if (const int rc = flush(f); rc != SQLITE_OK)
-        return rc;
-    return f->real()->pMethods->xFileControl(f->real(), op, arg);
-}
-int logSectorSize(sqlite3_file *p) {
-    auto *f = reinterpret_cast<LogFile *>(p);
-    return f->real()->pMethods->xSectorSize(f->real());
-}
-int logDeviceCharacteristics(sqlite3_file *p) {
-    auto *f = reinterpret_cast<LogFile *>(p);
-    return f->real()->pMethods->xDeviceCharacteristics(f->real());
-}
+using M = sqlite3_io_methods;
 
 const sqlite3_io_methods kLogMethods = {
-    1, logClose, logRead, logWrite, logTruncate, logSync, logFileSize, logLock, logUnlock, logCheckReservedLock,
-    logFileControl, logSectorSize, logDeviceCharacteristics,
+    1, logClose, flushThen<&M::xRead, void *, int, sqlite3_int64>, logWrite,
+    flushThen<&M::xTruncate, sqlite3_int64>, flushThen<&M::xSync, int>, flushThen<&M::xFileSize, sqlite3_int64 *>,
+    passOn<&M::xLock, int>, passOn<&M::xUnlock, int>, passOn<&M::xCheckReservedLock, int *>,
+    flushThen<&M::xFileControl, int, void *>, passOn<&M::xSectorSize>, passOn<&M::xDeviceCharacteristics>,
     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
 
 int vfsOpen(sqlite3_vfs *, sqlite3_filename name, sqlite3_file *p, int flags, int *outFlags) {
