@@ -147,11 +147,7 @@ bool walksModal(QWidget *m) {
 const test::ModalAnswers &modalAnswers() {
     static const test::ModalAnswers a = [] {
         test::ModalAnswers m;
-        m.walks = [](QWidget *w) { return g_walkModal && walksModal(w); };
-        m.walk = [](QWidget *w) {
-            if (g_walkModal)
-                g_walkModal(w);
-        };
+        m.walkWith(g_walkModal, walksModal);
         m.look = [](QWidget *w) {
             if (g_secrets)
                 for (const QString &l : leaksIn(w, *g_secrets))

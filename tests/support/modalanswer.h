@@ -72,6 +72,15 @@ struct ModalAnswers {
     std::function<void()> typed;
     // a window that keeps refusing to go: also ended without its own say (done, then hidden)
     bool endHard = false;
+
+    // walks the windows `which` names with whatever `walker` holds when one comes up (none while empty)
+    void walkWith(const std::function<void(QWidget *)> &walker, bool (*which)(QWidget *)) {
+        walks = [&walker, which](QWidget *w) { return walker && which(w); };
+        walk = [&walker](QWidget *w) {
+            if (walker)
+                walker(w);
+        };
+    }
 };
 
 // One tick of the timer.

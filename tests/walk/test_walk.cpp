@@ -556,11 +556,7 @@ bool walksModal(QWidget *m) {
 const test::ModalAnswers &modalAnswers() {
     static const test::ModalAnswers a = [] {
         test::ModalAnswers m;
-        m.walks = [](QWidget *w) { return g_walkModal && walksModal(w); };
-        m.walk = [](QWidget *w) {
-            if (g_walkModal)
-                g_walkModal(w);
-        };
+        m.walkWith(g_walkModal, walksModal);
         m.look = [](QWidget *w) {
             if (qobject_cast<QDialog *>(w) && !qobject_cast<QMessageBox *>(w))
                 checkPrices(w);
