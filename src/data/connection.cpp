@@ -3,7 +3,6 @@
 #include "checkpoint.h"
 #include "errors.h"
 #include "format.h"
-#include "walbuffer.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -117,7 +116,6 @@ void Connection::open(const DbSettings &settings) {
         QFileInfo fi(settings.path);
         QDir().mkpath(fi.absolutePath());
         const bool isNew = !fi.exists();
-        installLogWriteBuffer();
         d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
         d.setDatabaseName(settings.path);
         d.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
