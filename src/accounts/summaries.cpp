@@ -2,7 +2,6 @@
 
 #include "data/connection.h"
 #include "data/errors.h"
-#include "data/orderedsums.h"
 
 #include <QDateTime>
 #include <QSqlQuery>
@@ -152,29 +151,6 @@ bool readsInGroupOrder(Connection &c, DocKind kind, const QString &lineTable, co
     return covered * 4 >= span;
 }
 
-// The long period's sales grouping, summed as it is read in the index's order: the same rows
-// and sums as the grouping statement below, in about half its time.
-void insertSalesGroupsInOrder(Connection &c, const QString &lineTable, const Where &w) {
-    OrderedSums job;
-    job.select = QStringLiteral("select spintno, sphh, spmc, ss, sl, amount, deduck, pay, "
-                                "sl * (dj_n - coalesce(dj_w, 0)) from %1 where %2 order by spintno, sphh, spmc")
-                     .arg(lineTable, w.sql);
-    job.params = w.params;
-    job.keys = 3;
-    job.insert = QStringLiteral("insert into custtotal (spintno, sphh, spmc, ss, sl, amount, deduck, pay, rest) "
-                                "values (?, ?, ?, ?, ?, ?, ?, ?, ?)");
-    const QVariantList t = insertOrderedSums(c, job); // ss, sl, amount, deduck, pay, rest
-    c.exec(QStringLiteral("delete from totallist"));
-    c.exec(QStringLiteral("insert into totallist (hjsl, hjss, amount, deduck, pay, rest) "
-                          "values (:p1, :p2, :p3, :p4, :p5, :p6)"),
-           {{QStringLiteral("p1"), t[1]},
-            {QStringLiteral("p2"), t[0]},
-            {QStringLiteral("p3"), t[2]},
-            {QStringLiteral("p4"), t[3]},
-            {QStringLiteral("p5"), t[4]},
-            {QStringLiteral("p6"), t[5]}});
-}
-
 } // namespace
 
 bool hasSummary(DocKind kind) { return kind != DocKind::DomesticOrder; }
@@ -267,11 +243,6 @@ SummaryResult groupSummary(Connection &c, DocKind kind, const ReportPeriod &peri
         if (!sales)
             fillSums(c, lineTable, cols, sums, w);
         c.exec(QStringLiteral("delete from custtotal"));
-        if (sales && inGroupOrder && canInsertOrderedSums(c)) {
-            insertSalesGroupsInOrder(c, lineTable, w);
-            r.totals = readSummaryTotals(c);
-            return;
-        }
         // the rows go in in the order shown, so that their keys keep it and no page sorts again
         c.exec(QStringLiteral("insert into custtotal (%1) select %2 from %3 where %4 group by spintno, sphh, spmc "
                               "order by spintno, sphh, spmc")

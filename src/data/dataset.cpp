@@ -15,11 +15,6 @@
 
 #include <sqlite3.h>
 
-#if defined(__GLIBC__) && defined(__linux__)
-#include <malloc.h>
-#include <sys/mman.h>
-#include <unistd.h>
-#endif
 
 #include <algorithm>
 #include <cstdlib>
@@ -908,53 +903,6 @@ void Dataset::addField(const QString &fname, QMetaType::Type driverType, bool de
 }
 
 
-// A large read grows the heap by tens of megabytes, each page of it touched for the first time:
-// on many machines those page faults cost more than reading the rows. While such a read runs the
-// heap grows in large steps and each step is given huge pages, one fault per 2 MiB.
-class HugeHeap {
-public:
-    ~HugeHeap() { stop(); }
-    void start() {
-#if defined(__GLIBC__) && defined(__linux__)
-        if (m_on)
-            return;
-        m_on = true;
-        m_advised = static_cast<char *>(sbrk(0));
-        mallopt(M_TOP_PAD, kStep);
-#endif
-    }
-    // gives huge pages to what the heap grew by since the last look
-    void look() {
-#if defined(__GLIBC__) && defined(__linux__)
-        if (!m_on)
-            return;
-        char *top = static_cast<char *>(sbrk(0));
-        if (top <= m_advised)
-            return;
-        // the marked range runs on from the last one, so that a 2 MiB page across both qualifies
-        const auto from = (reinterpret_cast<uintptr_t>(m_advised) + kPage - 1) & ~uintptr_t(kPage - 1);
-        const auto to = reinterpret_cast<uintptr_t>(top);
-        if (to > from)
-            madvise(reinterpret_cast<void *>(from), to - from, MADV_HUGEPAGE);
-        m_advised = top;
-#endif
-    }
-    void stop() {
-#if defined(__GLIBC__) && defined(__linux__)
-        if (!m_on)
-            return;
-        look();
-        mallopt(M_TOP_PAD, 128 * 1024); // the library's own default
-        m_on = false;
-#endif
-    }
-
-private:
-    static constexpr size_t kPage = 4096, kStep = size_t(64) << 20;
-    bool m_on = false;
-    char *m_advised = nullptr;
-};
-
 // SQLite rows are read straight from the engine into the typed columns: the generic driver
 // copies every value twice and converts text to UTF-16 inside the engine first.
 void Dataset::readSqlite(sqlite3 *h, const QString &text, RowStore &into, bool defineFields) {
@@ -1005,13 +953,7 @@ void Dataset::readSqlite(sqlite3 *h, const QString &text, RowStore &into, bool d
     }
     into.define(m_types);
     using Kind = RowStore::Kind;
-    HugeHeap huge;
     while (rc == SQLITE_ROW) {
-        if ((into.rows & 1023) == 1023) {
-            // a read of many rows
-            huge.start();
-            huge.look();
-        }
         for (int i = 0; i < n; ++i) {
             RowStore::Col &c = into.cols[size_t(i)];
             // one call into the engine per value: the value's own accessors take no lock
@@ -1102,12 +1044,7 @@ void Dataset::readQt(const QString &text, RowStore &into, bool defineFields) {
         throw DatabaseError(QStringLiteral("%1: Field list changed\n%2").arg(m_name, text));
     }
     into.define(m_types);
-    HugeHeap huge;
     while (q.next()) {
-        if ((into.rows & 1023) == 1023) {
-            huge.start();
-            huge.look();
-        }
         for (int i = 0; i < n; ++i)
             into.cols[size_t(i)].push(normalise(m_types[i], q.value(i)));
         ++into.rows;

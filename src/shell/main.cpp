@@ -7,7 +7,6 @@
 #include "data/connection.h"
 #include "data/dm.h"
 #include "data/errors.h"
-#include "data/memory.h"
 #include "report/reportfiles.h"
 #include "report/ui/preview.h"
 #include "shell/session.h"
@@ -24,7 +23,6 @@
 #include <QTranslator>
 
 int main(int argc, char **argv) {
-    mx::keepFreedMemory();
     mx::Application app(argc, argv);
     QApplication::setApplicationName(mx::kApplicationTitle);
     QApplication::setWindowIcon(mx::mainIcon(QStringLiteral("app"), 64));

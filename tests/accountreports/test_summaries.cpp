@@ -176,15 +176,15 @@ TEST_F(Summaries, GroupingOfShortAndLongPeriodsSumsTheLines) {
     }
 }
 
-// However the grouping is summed, its rows and its sums row are what the grouping statement
-// gives: the same order, a line with no value left out of a sum, and a sample whose every line
-// has none shows none (not 0); lines without a sample number form their own group, first.
+// The grouping's rows and its sums row are what the grouping statement gives, for a long period
+// (read in the grouping's order) and a short one (found by date): the same rows in the same order,
+// a line with no value left out of a sum, a sample whose every line has none shows none (not 0),
+// and lines without a sample number form a group of their own.
 TEST_F(Summaries, GroupingGivesWhatTheGroupingStatementGives) {
     doc(DocKind::Sales, "S8", {2026, 3, 20}, "C02", "乙公司", State::Posted,
         {{"H1", "茶杯(新)", 1, 6, 7, 2, 42, 1, 2}, {"H4", "花瓶", 2, 5, 3, 1, 15, 0, 3}, {"H2", "碗", 2, 1, 3, 1, 3, 0, 3}});
     c.exec("update outdetail set amount = null, dj_w = null where sphh = 'H4'");
-    c.exec("update outdetail set deduck = null, spintno = null where sphh = 'H2' and intno in "
-           "(select intno from outlist where djh = 'S8')");
+    c.exec("update outdetail set deduck = null, spintno = null where sphh = 'H2' and mainintno = 'S8'");
     const QString statement =
         "select spintno, sphh, spmc, sum(ss) as ss, sum(sl) as sl, sum(amount) as amount, sum(deduck) as deduck, "
         "sum(pay) as pay, sum(sl * (dj_n - coalesce(dj_w, 0))) as rest from outdetail where spmc <> '上期结转' "
@@ -221,6 +221,24 @@ TEST_F(Summaries, GroupingGivesWhatTheGroupingStatementGives) {
             continue;
         }
         EXPECT_GE(got.size(), 6);
+        // what the operator reads in those rows
+        int withoutSample = 0, vases = 0;
+        for (const QVariantMap &row : got) {
+            if (row.value("spintno").isNull()) {
+                ++withoutSample;
+                EXPECT_EQ(row.value("sphh").toString(), "H2");
+                EXPECT_EQ(row.value("spmc").toString(), "碗");
+                EXPECT_TRUE(row.value("deduck").isNull());
+                EXPECT_DOUBLE_EQ(row.value("amount").toDouble(), 3);
+            }
+            if (row.value("sphh").toString() == "H4") {
+                ++vases;
+                EXPECT_TRUE(row.value("amount").isNull()) << "no amount on any line, yet the group shows one";
+                EXPECT_DOUBLE_EQ(row.value("sl").toDouble(), 5);
+            }
+        }
+        EXPECT_EQ(withoutSample, 1);
+        EXPECT_EQ(vases, 1);
         // the sums row: quantities, amounts and profit summed over the grouped rows
         const auto total = rows({"select hjss, hjsl, amount, deduck, pay, rest from totallist", {}});
         ASSERT_EQ(total.size(), 1);
