@@ -9,6 +9,8 @@ export QT_QPA_PLATFORM=offscreen
 cd build
 status=0
 ctest --output-on-failure -j"$(nproc)" --timeout 300 || status=1
+# Every benchmark once at a tiny scale, so that one that no longer runs fails the run.
+bash ../bench/tiny.sh . || status=1
 # The rules tests again, on a private PostgreSQL server that the script stops whatever happens.
 bash ../tests/pg.sh ctest --output-on-failure -L rules -j"$(nproc)" --timeout 300 || status=1
 # The walk of every window again on PostgreSQL, its three operators side by side.

@@ -4,7 +4,6 @@
 // layer's own benchmarks may use it.
 
 #include "data/connection.h"
-#include "data/memory.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -21,6 +20,14 @@
 #include <vector>
 
 namespace mx::bench {
+
+// MARVIX_BENCH_SCALE=tiny (test.sh's bench step, through bench/tiny.sh): every bench runs its work
+// once or twice on a few hundred rows, only to show that it still runs; its figures mean nothing
+// then. Each bench takes its counts from tinyOr().
+inline bool tinyScale() { return qgetenv("MARVIX_BENCH_SCALE") == "tiny"; }
+
+// n, or the tiny run's count.
+inline int tinyOr(int n, int tiny) { return tinyScale() ? tiny : n; }
 
 // How long one call of f takes, in milliseconds.
 template <typename F> double timedMs(F f) {
@@ -53,7 +60,7 @@ struct RunArgs {
 };
 inline RunArgs parseRunArgs(int argc, char **argv, int defaultRepeat) {
     RunArgs a;
-    a.repeat = defaultRepeat;
+    a.repeat = tinyOr(defaultRepeat, 1);
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--small"))
             a.small = true;

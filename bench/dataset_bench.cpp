@@ -251,9 +251,8 @@ int usage() {
 
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
-    mx::keepFreedMemory(); // as the program does at start
-    mx::bench::Scale scale;
-    int edits = 10000, repeat = 3;
+    mx::bench::Scale scale = mx::bench::Scale::forRun(false);
+    int edits = mx::bench::tinyOr(10000, 50), repeat = mx::bench::tinyOr(3, 1);
     QString folder, coldSide;
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {

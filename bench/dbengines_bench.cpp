@@ -44,9 +44,9 @@ struct Figures {
 };
 
 struct Options {
-    int samples = 100000;
-    int edits = 10000;
-    int repeat = 3;
+    int samples = mx::bench::tinyOr(100000, 300);
+    int edits = mx::bench::tinyOr(10000, 50);
+    int repeat = mx::bench::tinyOr(3, 1);
 };
 
 Figures runOn(const mx::DbSettings &settings, const Options &o) {
@@ -160,7 +160,6 @@ int usage() {
 
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
-    mx::keepFreedMemory(); // as the program does at start
     Options o;
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {

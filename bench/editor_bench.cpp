@@ -83,9 +83,8 @@ int main(int argc, char **argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    mx::keepFreedMemory(); // as the program does at start
-    mx::bench::Scale scale;
-    int repeat = 50;
+    mx::bench::Scale scale = mx::bench::Scale::forRun(false);
+    int repeat = mx::bench::tinyOr(50, 2);
     QString folder;
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {

@@ -33,8 +33,7 @@ using mx::bench::median;
 
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
-    mx::keepFreedMemory(); // as the program does at start
-    int samples = 10000, repeat = 5;
+    int samples = mx::bench::tinyOr(10000, 200), repeat = mx::bench::tinyOr(5, 1);
     QString keep;
     const QStringList args = app.arguments();
     for (int i = 1; i + 1 < args.size(); ++i) {

@@ -186,9 +186,8 @@ void bareReversal(Connection &c, const QString &no) {
 
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
-    mx::keepFreedMemory(); // as the program does at start
     bool small = false;
-    int lines = 200, docs = 5;
+    int lines = bench::tinyOr(200, 10), docs = bench::tinyOr(5, 1);
     QString folder;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--small"))
@@ -211,7 +210,7 @@ int main(int argc, char **argv) {
         dm.connectDatabase(settings);
         Connection &c = dm.ADOCon;
         if (c.scalar(QStringLiteral("select count(*) from product")).toLongLong() == 0) {
-            bench::Scale scale = small ? bench::Scale::small() : bench::Scale();
+            bench::Scale scale = bench::Scale::forRun(small);
             scale.lastDay = QDate(2010, 12, 20);
             bench::generate(c, scale).print(stdout);
         }

@@ -109,7 +109,6 @@ struct Figure {
 int main(int argc, char **argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    mx::keepFreedMemory(); // as the program does at start
     // the child run of one cold figure: --cold N window|bare, taken off before the usual arguments
     int coldFigure = -1;
     QString coldSide;
@@ -140,7 +139,7 @@ int main(int argc, char **argv) {
         Connection &c = dm.ADOCon;
 
         if (c.scalar(QStringLiteral("select count(*) from product")).toLongLong() == 0) {
-            bench::Scale scale = small ? bench::Scale::small() : bench::Scale();
+            bench::Scale scale = bench::Scale::forRun(small);
             scale.lastDay = QDate(2010, 12, 20);
             bench::generate(c, scale).print(stdout);
         }
@@ -197,8 +196,9 @@ int main(int argc, char **argv) {
         };
         auto runningBare = [&](const Running &r, const QVariantMap &params) {
             double opening = 0;
+            // the work tables first: SQLite takes their storage setting only outside a transaction
+            useOwnWorkTables(c);
             c.runTransaction([&] {
-                useOwnWorkTables(c);
                 opening = c.scalar(before(*r.sources), params).toDouble();
                 c.exec(QStringLiteral("delete from %1").arg(QLatin1String(r.target)));
                 c.exec(QStringLiteral("insert into %1 (mxkey, billdate, %2, rest) values (1, :d, :t, :o)")
@@ -305,8 +305,8 @@ int main(int argc, char **argv) {
              [](ReportWindow *w) { return w->refresh; },
              [&] {
                  // the sums into their work row and read back; the grid shows the lines themselves
+                 useOwnWorkTables(c);
                  c.runTransaction([&] {
-                     useOwnWorkTables(c);
                      c.exec(QStringLiteral("delete from totallist"));
                      c.exec(QStringLiteral("insert into totallist (hjsl, hjss, amount, deduck, pay, rest) ") +
                                 summarySums,
@@ -323,8 +323,8 @@ int main(int argc, char **argv) {
              [&](QWidget *main) { return withDates(new Tfrouttotal(dm, main)); },
              [](ReportWindow *w) { return static_cast<Tfrouttotal *>(w)->groupButton; },
              [&] {
+                 useOwnWorkTables(c);
                  c.runTransaction([&] {
-                     useOwnWorkTables(c);
                      c.exec(QStringLiteral("delete from custtotal"));
                      c.exec(QStringLiteral("insert into custtotal (spintno, sphh, spmc, ss, sl, amount, deduck, pay, "
                                            "rest) select spintno, sphh, spmc, sum(ss), sum(sl), sum(amount), "
@@ -371,6 +371,7 @@ int main(int argc, char **argv) {
                 ReportWindow *w = f.open(&main);
                 w->show();
                 QApplication::processEvents();
+                withDates(w); // opening showed the period stored last
                 rows = press(w, f, &ms, &paint);
                 close(w);
             } else {
@@ -426,6 +427,7 @@ int main(int argc, char **argv) {
             ReportWindow *w = f.open(&main);
             w->show();
             QApplication::processEvents();
+            withDates(w);
             double ms = 0, paint = 0;
             press(w, f, &ms, &paint);
             f.bare();

@@ -4,7 +4,8 @@
 //   mx::Connection conn;                  // or the data module's ADOCon
 //   conn.open(settings);
 //   mx::ensureSchema(conn);
-//   mx::bench::Scale scale;               // full scale; mx::bench::Scale::small() for a quick run
+//   mx::bench::Scale scale;               // full scale; mx::bench::Scale::small() for a quick run,
+//                                         // Scale::forRun(small) as a bench's arguments ask
 //   scale.samples = 20000;                // any count may be changed
 //   mx::bench::Counts n = mx::bench::generate(conn, scale);
 //   n.print(stdout);                      // rows per table
@@ -29,6 +30,7 @@
 //
 // The database must not hold samples or documents yet (throws mx::DatabaseError otherwise).
 
+#include "benchcommon.h"
 #include "data/connection.h"
 #include "data/errors.h"
 #include "data/schema.h"
@@ -80,6 +82,26 @@ struct Scale {
         s.months = 6;
         return s;
     }
+
+    // A few hundred rows of each kind: the scale of a bench's tiny run (benchcommon.h).
+    static Scale tiny() {
+        Scale s;
+        s.samples = 300;
+        s.providers = 10;
+        s.customers = 30;
+        s.customerSamples = 100;
+        s.employees = 4;
+        s.banks = 3;
+        s.domesticDocs = 200;
+        s.domesticLines = 1000;
+        s.exportDocs = 20;
+        s.exportLines = 100;
+        s.months = 3;
+        return s;
+    }
+
+    // The scale a bench generates: tiny in a tiny run, else small or full as asked.
+    static Scale forRun(bool small) { return tinyScale() ? tiny() : small ? Scale::small() : Scale(); }
 };
 
 struct Counts {

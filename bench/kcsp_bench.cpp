@@ -106,11 +106,12 @@ int main(int argc, char **argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    mx::keepFreedMemory(); // as the program does at start
     mx::bench::Scale scale = mx::bench::Scale::small();
     scale.samples = 100000;
     scale.providers = 1000;
-    int repeat = 15;
+    if (mx::bench::tinyScale())
+        scale = mx::bench::Scale::tiny();
+    int repeat = mx::bench::tinyOr(15, 1);
     QString folder;
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {

@@ -12,7 +12,6 @@
 // header table is topped up to N rows (copies of its own rows under new numbers) when it holds
 // fewer: the bench's database is the bench's own.
 
-#include "data/memory.h"
 #include "generator.h"
 
 #include "data/datasetmodel.h"
@@ -90,8 +89,7 @@ int usage() {
 int main(int argc, char **argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    mx::keepFreedMemory(); // as the program does at start
-    int headers = 200000;
+    int headers = mx::bench::tinyOr(200000, 500);
     QString folder;
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
@@ -136,7 +134,7 @@ int main(int argc, char **argv) {
         if (conn.scalar(QStringLiteral("select count(*) from product")).toLongLong() == 0) {
             std::printf("generating the full scale ...\n");
             std::fflush(stdout);
-            mx::bench::generate(conn, mx::bench::Scale()).print(stdout);
+            mx::bench::generate(conn, mx::bench::Scale::forRun(false)).print(stdout);
         }
         const qint64 have = conn.scalar(QStringLiteral("select count(*) from outlist")).toLongLong();
         if (have < headers) {

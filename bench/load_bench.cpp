@@ -30,8 +30,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 struct Options {
-    double seconds = 30;
-    QList<int> clients = {2, 4, 8};
+    double seconds = mx::bench::tinyOr(30, 1);
+    QList<int> clients = mx::bench::tinyScale() ? QList<int>{2} : QList<int>{2, 4, 8};
     bool small = false;
     int customers = 0, samples = 0;
     QStringList engines = {QStringLiteral("sqlite"), QStringLiteral("postgres")};
@@ -182,7 +182,7 @@ bool runOn(const mx::DbSettings &settings, const Options &o) {
     mx::Tfrdm dm;
     dm.connectDatabase(settings);
     mx::Connection &c = dm.ADOCon;
-    const mx::bench::Scale scale = o.small ? mx::bench::Scale::small() : mx::bench::Scale();
+    const mx::bench::Scale scale = mx::bench::Scale::forRun(o.small);
     const mx::bench::Counts n = mx::bench::generate(c, scale);
     if (settings.isPostgres())
         mx::vacuumAnalyze(c);
@@ -259,7 +259,6 @@ int usage() {
 
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
-    mx::keepFreedMemory(); // as the program does at start
     Options o;
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {

@@ -64,7 +64,6 @@ void flushFile(const QString &path) {
 
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
-    mx::keepFreedMemory(); // as the program does at start
     const bench::RunArgs args = bench::parseRunArgs(argc, argv, 1);
     const bool small = args.small;
     const int repeat = args.repeat;
@@ -80,7 +79,7 @@ int main(int argc, char **argv) {
         Connection &c = dm.ADOCon;
 
         if (count(c, "product") == 0) {
-            bench::Scale scale = small ? bench::Scale::small() : bench::Scale();
+            bench::Scale scale = bench::Scale::forRun(small);
             scale.lastDay = QDate(2010, 12, 20);
             const bench::Counts n = bench::generate(c, scale);
             n.print(stdout);

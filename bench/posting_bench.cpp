@@ -44,8 +44,8 @@ namespace {
 struct Options {
     bool small = false;
     bool pgSmall = false;
-    int runs = 30;
-    int lines = 20;
+    int runs = mx::bench::tinyOr(30, 2);
+    int lines = mx::bench::tinyOr(20, 5);
 };
 
 struct Figures {
@@ -93,7 +93,7 @@ Figures runOn(const DbSettings &settings, const Options &o, bool small) {
     dm.connectDatabase(settings);
     Connection &c = dm.ADOCon;
     {
-        bench::Scale scale = small ? bench::Scale::small() : bench::Scale();
+        bench::Scale scale = bench::Scale::forRun(small);
         std::printf("[%s] generating %s scale ...\n", qPrintable(settings.engine), small ? "small" : "full");
         std::fflush(stdout);
         const double ms = timedMs([&] { bench::generate(c, scale).print(stdout); });
@@ -381,7 +381,6 @@ void print(const Figures &f, const Options &o) {
 
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
-    mx::keepFreedMemory(); // as the program does at start
     Options o;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--small"))

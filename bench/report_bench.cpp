@@ -6,7 +6,7 @@
 // usage: report_bench [--rows N] [output.pdf]
 // Without an output file the PDF goes to a temporary folder and is removed.
 
-#include "data/memory.h"
+#include "benchcommon.h"
 #include "report/export.h"
 #include "report/report.h"
 
@@ -107,8 +107,7 @@ Layout benchLayout()
 int main(int argc, char **argv)
 {
     QGuiApplication app(argc, argv);
-    mx::keepFreedMemory(); // as the program does at start
-    int rows = 50000;
+    int rows = mx::bench::tinyOr(50000, 200);
     QString out;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--rows") && i + 1 < argc)

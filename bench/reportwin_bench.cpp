@@ -57,8 +57,7 @@ using mx::bench::median;
 int main(int argc, char **argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    mx::keepFreedMemory(); // as the program does at start
-    int repeat = 5;
+    int repeat = bench::tinyOr(5, 1);
     QString folder;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--repeat") && i + 1 < argc)

@@ -112,9 +112,9 @@ TEST_P(KilledInitialisation, TheCommittedInitialisationIsKeptWhole) {
     }
     ::close(done[1]);
     char answer = 0;
-    ASSERT_EQ(::read(done[0], &answer, 1), 1);
+    const bool heard = ::read(done[0], &answer, 1) == 1;
     ::close(done[0]);
-    if (std::get<0>(GetParam()) == Window::OtherConnectionCheckpoints) {
+    if (heard && std::get<0>(GetParam()) == Window::OtherConnectionCheckpoints) {
         Connection other(QStringLiteral("other"));
         other.open(s);
         other.exec(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"));
@@ -122,6 +122,7 @@ TEST_P(KilledInitialisation, TheCommittedInitialisationIsKeptWhole) {
     ::kill(child, SIGKILL);
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(heard);
     ASSERT_EQ(answer, 'd') << "the initialisation failed in the child";
 
     const Outcome o = reopen(s);
