@@ -23,7 +23,8 @@ namespace mx::bench {
 
 // MARVIX_BENCH_SCALE=tiny (test.sh's bench step, through bench/tiny.sh): every bench runs its work
 // once or twice on a few hundred rows, only to show that it still runs; its figures mean nothing
-// then. Each bench takes its counts from tinyOr().
+// then. Each bench takes its counts from tinyOr() and its database's scale from
+// Scale::forRun() (generator.h); restore_bench is given a tiny database by its argument.
 inline bool tinyScale() { return qgetenv("MARVIX_BENCH_SCALE") == "tiny"; }
 
 // n, or the tiny run's count.
