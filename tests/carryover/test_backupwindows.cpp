@@ -97,13 +97,25 @@ struct DbFile {
 };
 
 // A table of rows with one another's neighbours in order: enough for a tree of two levels, with
-// a few rows long enough to run onto overflow pages.
+// a few rows long enough to run onto overflow pages, and indexes on its columns; its twin junk2
+// has the same row numbers laid out alike but other keys. A sound table whose column default
+// holds the words "without rowid" stands beside them.
 void addJunk(Connection &c) {
-    c.exec(QStringLiteral("create table junk (id integer primary key, body text)"));
+    for (const char *t : {"junk", "junk2"}) {
+        c.exec(QStringLiteral("create table %1 (id integer primary key, k text, body text)").arg(QLatin1String(t)));
+        c.exec(QStringLiteral("create index %1_k on %1 (k)").arg(QLatin1String(t)));
+        c.exec(QStringLiteral("create index %1_body on %1 (body)").arg(QLatin1String(t)));
+    }
+    c.exec(QStringLiteral("create table notes (id integer primary key, t text default 'without rowid')"));
+    c.exec(QStringLiteral("insert into notes (id) values (1)"));
     Transaction t(c);
-    for (int i = 0; i < 300; ++i)
-        c.exec(QStringLiteral("insert into junk (body) values (:b)"),
-               {{QStringLiteral("b"), QString(i % 50 == 7 ? 9000 : 300, QLatin1Char('a' + i % 26))}});
+    for (int i = 0; i < 300; ++i) {
+        const QString body(i % 50 == 7 ? 9000 : 300, QLatin1Char('a' + i % 26));
+        for (const char *table : {"junk", "junk2"})
+            c.exec(QStringLiteral("insert into %1 (k, body) values (:k, :b)").arg(QLatin1String(table)),
+                   {{QStringLiteral("k"), QStringLiteral("%1%2").arg(QLatin1Char(table[4] ? 'm' : 'k')).arg(i, 4, 10, QLatin1Char('0'))},
+                    {QStringLiteral("b"), body}});
+    }
     t.commit();
 }
 
@@ -121,11 +133,20 @@ enum class Damage {
     RecordHeaderAgainstItsLength,
     PageNeverUsed,
     FreeListCount,
+    IndexDisagreesWithItsTable,
+    LeafSwappedWhereRowNumbersFit,
+    ZeroedLastOverflowPage,
+    HeaderOffset64,
+};
+
+struct Roots {
+    int junk = 0, junk2 = 0;
 };
 
 // Damages the closed file at path as kind says, in its table junk (root page root); false when the
 // file was not as the damage needs.
-bool damageFile(const QString &path, int root, Damage kind) {
+bool damageFile(const QString &path, Roots roots, Damage kind) {
+    const int root = roots.junk;
     DbFile f;
     if (!f.load(path) || root < 2 || f.bytes[f.at(root)] != 5)
         return false;
@@ -202,12 +223,56 @@ bool damageFile(const QString &path, int root, Damage kind) {
             return false;
         f.put4(36, f.get4(36) + 1);
         break;
+    case Damage::IndexDisagreesWithItsTable: {
+        // the first letter of a row's key k, which its index still holds as it was
+        const qint64 c = f.at(leaf, f.cell(leaf, 0));
+        quint64 payload = 0, key = 0;
+        int n = f.varint(c, &payload);
+        n += f.varint(c + n, &key);
+        const qint64 rec = c + n;
+        const int headerSize = uchar(f.bytes[rec]);
+        if (f.bytes[rec + 1] != 0 || f.bytes[rec + headerSize] != 'k')
+            return false;
+        f.bytes[rec + headerSize] = 'x';
+        break;
+    }
+    case Damage::LeafSwappedWhereRowNumbersFit: {
+        // the first leaves of the twins hold the same row numbers: the tree stays in order
+        if (roots.junk2 < 2 || f.bytes[f.at(quint32(roots.junk2))] != 5)
+            return false;
+        const quint32 a = leaves[0], b = f.children(quint32(roots.junk2))[0];
+        const QByteArray pa = f.bytes.mid(f.at(a), f.pageSize), pb = f.bytes.mid(f.at(b), f.pageSize);
+        if (f.cells(a) != f.cells(b))
+            return false;
+        f.bytes.replace(f.at(a), f.pageSize, pb);
+        f.bytes.replace(f.at(b), f.pageSize, pa);
+        break;
+    }
+    case Damage::ZeroedLastOverflowPage: {
+        if (!overflowCell(&page, &pointer))
+            return false;
+        quint32 last = f.get4(pointer);
+        while (f.get4(f.at(last)) != 0)
+            last = f.get4(f.at(last));
+        f.bytes.replace(f.at(last), f.pageSize, QByteArray(f.pageSize, '\0'));
+        break;
+    }
+    case Damage::HeaderOffset64: f.put4(64, 1); break;
     }
     return f.save(path);
 }
 
 int rootOf(Connection &c, const QString &table) {
     return c.scalar(QStringLiteral("select rootpage from sqlite_master where name = :t"), {{QStringLiteral("t"), table}}).toInt();
+}
+
+// The files SQLite keeps beside the working database while it is open.
+QStringList sideFiles(const QString &home) {
+    QStringList out;
+    for (const char *s : {"mxdb.db-shm", "mxdb.db-wal"})
+        if (QFile::exists(home + QStringLiteral("/works/") + QLatin1String(s)))
+            out << QLatin1String(s);
+    return out;
 }
 
 QByteArray readAll(const QString &path) {
@@ -245,6 +310,10 @@ void damageRows(bool working) {
         {"a record header against its length", Damage::RecordHeaderAgainstItsLength},
         {"a page never used", Damage::PageNeverUsed},
         {"free page count", Damage::FreeListCount},
+        {"an index that disagrees with its table", Damage::IndexDisagreesWithItsTable},
+        {"a leaf swapped with another whose row numbers fit", Damage::LeafSwappedWhereRowNumbersFit},
+        {"a zeroed last overflow page", Damage::ZeroedLastOverflowPage},
+        {"header offset 64 set", Damage::HeaderOffset64},
     };
     for (const auto &[name, kind] : rows)
         if (!working || kind != Damage::CutInsideAPage)
@@ -366,17 +435,18 @@ void BackupWindows::aDamagedBackupIsNotRestored() {
     dm.ADOCon.exec(QStringLiteral("insert into customer (intno, id, name) values ('009999', 'OLD', '旧')"));
     QTemporaryDir officeDir;
     const QString bak = officeDir.path() + QStringLiteral("/BAK");
-    int root = 0, rows = 0;
+    Roots roots;
+    int rows = 0;
     {
         Connection office(QStringLiteral("office"));
         openOffice(office, officeDir.path() + QStringLiteral("/works/mxdb.db"));
         addJunk(office);
         office.exec(QStringLiteral("delete from junk where id between 100 and 160")); // free pages
-        root = rootOf(office, QStringLiteral("junk"));
+        roots = {rootOf(office, QStringLiteral("junk")), rootOf(office, QStringLiteral("junk2"))};
         rows = office.scalar(QStringLiteral("select count(*) from junk")).toInt();
         QVERIFY(backupDatabase(office, bak).ok);
     }
-    QVERIFY(damageFile(bak + QStringLiteral("/mxdb.db"), root, kind));
+    QVERIFY(damageFile(bak + QStringLiteral("/mxdb.db"), roots, kind));
     const QStringList before = tableRows(dm.ADOCon, QStringLiteral("customer"));
 
     Answers a;
@@ -387,12 +457,14 @@ void BackupWindows::aDamagedBackupIsNotRestored() {
     if (kind == Damage::None) {
         QCOMPARE(a.log.last(), QStringLiteral("inform:数据恢复完毕！ "));
         QCOMPARE(dm.ADOCon.scalar(QStringLiteral("select count(*) from junk")).toInt(), rows);
+        QCOMPARE(dm.ADOCon.scalar(QStringLiteral("select t from notes")).toString(), QStringLiteral("without rowid"));
         return;
     }
-    QVERIFY2(a.log.last().startsWith(QStringLiteral("inform:恢复失败,请检查本系统的数据备份是否存在！ \n所选数据库文件已损坏: ")),
-             qPrintable(a.log.last()));
+    // the cause in the operator's words; SQLite's own in the error log
+    QCOMPARE(a.log.last(), QStringLiteral("inform:恢复失败,请检查本系统的数据备份是否存在！ \n所选数据库文件已损坏"));
+    QVERIFY(dm.ADOCon.scalar(QStringLiteral("select count(*) from apperror where name = 'Tfrcopydir'")).toInt() > 0);
     QCOMPARE(tableRows(dm.ADOCon, QStringLiteral("customer")), before);
-    QVERIFY(QDir(home.folder() + QStringLiteral("/works")).entryList({QStringLiteral("*restore*")}, QDir::Files).isEmpty());
+    QCOMPARE(QDir(home.folder() + QStringLiteral("/works")).entryList(QDir::Files), QStringList{QStringLiteral("mxdb.db")} + sideFiles(home.folder()));
 }
 
 // 开始备份 with the working database damaged: refused, the older copy kept as it was.
@@ -405,7 +477,7 @@ void BackupWindows::aDamagedDatabaseIsNotBackedUp() {
     Connection &c = dm.ADOCon;
     addJunk(c);
     c.exec(QStringLiteral("delete from junk where id between 100 and 160")); // free pages
-    const int root = rootOf(c, QStringLiteral("junk"));
+    const Roots roots{rootOf(c, QStringLiteral("junk")), rootOf(c, QStringLiteral("junk2"))};
     const QString bak = home.folder() + QStringLiteral("/BAK");
     QVERIFY(backupDatabase(c, bak).ok);
     const QString copy = bak + QStringLiteral("/mxdb.db");
@@ -415,7 +487,7 @@ void BackupWindows::aDamagedDatabaseIsNotBackedUp() {
     const DbSettings s = c.settings();
     dm.ATcompany->close();
     c.close(); // the write-ahead log goes into the file
-    QVERIFY(damageFile(s.path, root, kind));
+    QVERIFY(damageFile(s.path, roots, kind));
     c.open(s);
     dm.ATcompany->open();
 
@@ -429,8 +501,7 @@ void BackupWindows::aDamagedDatabaseIsNotBackedUp() {
         QCOMPARE(checkRestorableDatabase(copy), QString());
         return;
     }
-    QVERIFY2(a.log.last().startsWith(QStringLiteral("inform:数据库已损坏,没有进行备份,原有的数据备份保持不变！ \n")),
-             qPrintable(a.log.last()));
+    QCOMPARE(a.log.last(), QStringLiteral("inform:数据库已损坏,没有进行备份,原有的数据备份保持不变！ "));
     QCOMPARE(readAll(copy), good);
     QCOMPARE(QDir(bak).entryList(QDir::Files), QStringList{QStringLiteral("mxdb.db")});
 }

@@ -405,7 +405,7 @@ TEST(Backup, ADamagedDatabaseNeverReplacesACopy) {
     const MaintenanceResult r = backupDatabase(c, bak);
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.message, QStringLiteral("数据库已损坏,没有进行备份,原有的数据备份保持不变！ "));
-    EXPECT_FALSE(r.detail.isEmpty());
+    EXPECT_FALSE(r.engine.isEmpty());
     EXPECT_EQ(readFile(copy), good);
 
     const MaintenanceResult annual = backupDatabaseToWorks(c, home.folder() + QStringLiteral("/2024"));
