@@ -34,9 +34,13 @@ namespace {
 const QString kDumpName = QStringLiteral("mxdb.dump");
 const QString kSqliteName = QStringLiteral("mxdb.db");
 
-// Pages the online backup copies per step: about 8 MB at the usual page size, so that a progress
-// bar moves several times a second and other connections get the file between steps.
-constexpr int kStepPages = 2048;
+// Pages the online backup copies per step: a fiftieth of the database, at most about 8 MB at the
+// usual page size, so that a progress bar moves several times a second. The first step is small:
+// the size of the database is known after it.
+int stepPages(sqlite3_backup *b) {
+    const int total = sqlite3_backup_pagecount(b);
+    return total <= 0 ? 64 : std::clamp(total / 50, 64, 2048);
+}
 
 // A new name beside a file, for the copy that becomes it (kind ".restore" for a restore's private
 // copy); removeInterruptedCopies knows these names.
@@ -244,7 +248,7 @@ Outcome backupPages(Sqlite &src, const QString &srcPath, const QString &tmp, con
     stage.at(0);
     int busy = 0;
     for (;;) {
-        rc = sqlite3_backup_step(b, kStepPages);
+        rc = sqlite3_backup_step(b, stepPages(b));
         if (rc == SQLITE_OK) {
             const int total = sqlite3_backup_pagecount(b);
             stage.at(total > 0 ? 1.0 - double(sqlite3_backup_remaining(b)) / total : 1.0);
@@ -385,6 +389,15 @@ Outcome copyDatabase(const QString &sourcePath, const QString &destPath, Check c
     return o;
 }
 
+// The check of a backup's copy: SQLite's full check (every index against its table too) where it
+// takes about as long as the copy itself, up to a few hundred megabytes; beyond that its quick
+// check, which walks every tree but compares no index with its table, so that the backup of a
+// large office stays within seconds. A restore always runs the full check.
+constexpr qint64 kFullCheckUpTo = 256LL << 20;
+Check backupCheck(const QString &path) {
+    return QFileInfo(path).size() <= kFullCheckUpTo ? Check::Full : Check::Quick;
+}
+
 // A chosen file staged in a private copy at priv and found sound there: SQLite's full check, a
 // database of this program and not of a newer version, brought up to this program's layout.
 Outcome stageChecked(const QString &source, const QString &priv, const Stage &stage) {
@@ -488,6 +501,17 @@ bool doCopyDir(const QString &source, const QString &dest, const SkipFn &skip) {
     return true;
 }
 
+// A file with a tenth or more of its pages free: rebuilding it gives that space back. Below that
+// the rebuild would rewrite the whole file for little.
+bool worthCompacting(const QString &path) {
+    Sqlite db;
+    if (db.open(path, SQLITE_OPEN_READWRITE) != SQLITE_OK)
+        return true; // the compaction reports what is wrong
+    const qint64 pages = db.scalar("PRAGMA page_count").toLongLong();
+    const qint64 free = db.scalar("PRAGMA freelist_count").toLongLong();
+    return free * 10 >= pages && free > 0;
+}
+
 MaintenanceResult resultOf(const Outcome &o, const QString &done, const QString &failedText) {
     MaintenanceResult r;
     r.ok = o.ok();
@@ -571,7 +595,7 @@ MaintenanceResult backupDatabase(const Connection &c, const QString &folder, con
         return r;
     }
     // a damaged database must not replace a sound older copy: the copy is checked before it does
-    const Outcome o = copyDatabase(s.path, target, Check::Full, {&progress, 0, 1000});
+    const Outcome o = copyDatabase(s.path, target, backupCheck(s.path), {&progress, 0, 1000});
     MaintenanceResult r = resultOf(o, backuptext::BackupDone, backuptext::BackupFailed);
     if (o.fault == Fault::Damaged) {
         r.message = backuptext::DatabaseDamaged;
@@ -963,7 +987,7 @@ MaintenanceResult restoreDatabase(Connection &c, const QString &folder, const Re
                 Stage writing{&progress, 600, 980};
                 int busy = 0;
                 for (;;) {
-                    rc = sqlite3_backup_step(b, kStepPages);
+                    rc = sqlite3_backup_step(b, stepPages(b));
                     if (rc == SQLITE_OK) {
                         const int total = sqlite3_backup_pagecount(b);
                         writing.at(total > 0 ? 1.0 - double(sqlite3_backup_remaining(b)) / total : 1.0);
@@ -1137,7 +1161,7 @@ ExitBackupResult exitBackup(const DbSettings &settings, const QString &folder, c
     } else {
         // the latest copy first, checked before it replaces the older one: a damaged database is
         // neither compacted (which would carry the damage into a file that looks sound) nor copied
-        const Outcome o = copyDatabase(settings.path, latest + copyName, Check::Full, {&progress, 0, 700});
+        const Outcome o = copyDatabase(settings.path, latest + copyName, backupCheck(settings.path), {&progress, 0, 700});
         if (o.fault == Fault::Damaged) {
             r.messages << backuptext::DatabaseDamaged;
             r.detail = o.engine;
@@ -1146,7 +1170,7 @@ ExitBackupResult exitBackup(const DbSettings &settings, const QString &folder, c
         ok = o.ok();
         if (!ok)
             r.detail = faultText(o) + QLatin1Char('\n') + o.engine;
-        r.compacted = CompactDatabaseFile(settings.path, &err);
+        r.compacted = !worthCompacting(settings.path) || CompactDatabaseFile(settings.path, &err);
         if (!r.compacted)
             r.messages << backuptext::CompactFailed;
         // the day's copy from the checked one

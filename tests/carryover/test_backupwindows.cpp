@@ -3,9 +3,20 @@
 #include "officefixture.h"
 
 #include "admin/backup.h"
+#include "admin/period.h"
 #include "admin/ui/copydir.h"
+#include "admin/ui/pack.h"
 #include "data/dm.h"
+#include "shell/session.h"
+#include "shell/startup.h"
 #include "support/testhome.h"
+
+#include <QLabel>
+#include <QProcess>
+#include <QToolButton>
+#include <csignal>
+#include <sqlite3.h>
+#include <sys/resource.h>
 
 #include <QApplication>
 #include <QDir>
@@ -320,6 +331,73 @@ void damageRows(bool working) {
             QTest::newRow(name) << kind;
 }
 
+// ---- a second process on the same files
+
+// What the test binary does when started as the second process (MARVIX_TEST_CHILD says what):
+//   insert:WHO   opens the database MARVIX_TEST_DB as an administrator's sqlite3 would, adds the
+//                row WHO to visits, closes it
+//   count        prints the rows of visits
+//   restore-killed  runs 开始恢复's restore from MARVIX_TEST_BAK into MARVIX_HOME's database and
+//                is killed while the data goes in
+//   backup-full, restore-full  the backup into / the restore from MARVIX_TEST_BAK with files
+//                limited to MARVIX_TEST_LIMIT bytes, as on a full disk; prints the messages
+int childMain(int argc, char **argv) {
+    QCoreApplication app(argc, argv);
+    const QString what = qEnvironmentVariable("MARVIX_TEST_CHILD");
+    const QByteArray db = qgetenv("MARVIX_TEST_DB");
+    if (what.startsWith(QLatin1String("insert:")) || what == QLatin1String("count")) {
+        sqlite3 *h = nullptr;
+        if (sqlite3_open_v2(db.constData(), &h, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+            return 2;
+        sqlite3_busy_timeout(h, 10000);
+        int rc = SQLITE_OK;
+        if (what == QLatin1String("count")) {
+            sqlite3_stmt *st = nullptr;
+            sqlite3_prepare_v2(h, "select who from visits order by rowid", -1, &st, nullptr);
+            while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+                std::printf("%s\n", reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+            sqlite3_finalize(st);
+            rc = rc == SQLITE_DONE ? SQLITE_OK : rc;
+        } else {
+            const QByteArray sql = "insert into visits (who) values ('" + what.mid(7).toUtf8() + "')";
+            rc = sqlite3_exec(h, sql.constData(), nullptr, nullptr, nullptr);
+        }
+        sqlite3_close(h);
+        return rc == SQLITE_OK ? 0 : 3;
+    }
+    const QString bak = qEnvironmentVariable("MARVIX_TEST_BAK");
+    Connection c(QStringLiteral("child"));
+    c.open(loadDbSettings(programFolder()));
+    if (what == QLatin1String("restore-killed")) {
+        restoreDatabase(c, bak, [](int permille) {
+            if (permille >= 750)
+                ::raise(SIGKILL); // cut off while the data goes into the working database
+        });
+        return 4;
+    }
+    // a disk with no room left: every file this process writes stops at the limit
+    ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{rlim_t(qEnvironmentVariableIntValue("MARVIX_TEST_LIMIT")), RLIM_INFINITY};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    const MaintenanceResult r = what == QLatin1String("backup-full") ? backupDatabase(c, bak) : restoreDatabase(c, bak);
+    std::printf("%s\n%s\n", qPrintable(r.message), qPrintable(r.detail));
+    return r.ok ? 5 : 0;
+}
+
+// Runs the test binary as the second process; its output, "" when it failed.
+QString runChild(const QString &what, const QString &db, const QStringList &more = {}) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("MARVIX_TEST_CHILD"), what);
+    env.insert(QStringLiteral("MARVIX_TEST_DB"), db);
+    for (int i = 0; i + 1 < more.size(); i += 2)
+        env.insert(more[i], more[i + 1]);
+    p.setProcessEnvironment(env);
+    p.start(QCoreApplication::applicationFilePath(), {});
+    p.waitForFinished(60000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Damage)
@@ -333,6 +411,11 @@ private slots:
     void aDamagedBackupIsNotRestored();
     void aDamagedDatabaseIsNotBackedUp_data() { damageRows(true); }
     void aDamagedDatabaseIsNotBackedUp();
+    void anotherProcessLosesNoRow_data();
+    void anotherProcessLosesNoRow();
+    void aRestoreKilledMidwayChangesNothing();
+    void eachFailureSaysItsCause();
+    void theSettingsFileStaysOnThisPC();
 };
 
 void BackupWindows::opensAtTheBackupFolderWhateverItsCase() {
@@ -506,5 +589,202 @@ void BackupWindows::aDamagedDatabaseIsNotBackedUp() {
     QCOMPARE(QDir(bak).entryList(QDir::Files), QStringList{QStringLiteral("mxdb.db")});
 }
 
-QTEST_MAIN(BackupWindows)
+// During each command, a second process (an administrator's sqlite3, a copy script, a second
+// copy of the program) opens and closes the file; afterwards both write: every row stays.
+void BackupWindows::anotherProcessLosesNoRow_data() {
+    QTest::addColumn<QString>("command");
+    for (const char *c : {"开始备份", "开始恢复", "压缩整理", "exit backup", "年度数据备份"})
+        QTest::newRow(c) << QString::fromUtf8(c);
+}
+
+void BackupWindows::anotherProcessLosesNoRow() {
+    QFETCH(QString, command);
+    TestHome home;
+    Tfrdm &dm = home.dm();
+    if (dm.ADOCon.isPostgres())
+        QSKIP("the server keeps its own files");
+    Connection &c = dm.ADOCon;
+    const DbSettings s = c.settings();
+    c.exec(QStringLiteral("create table visits (who text)"));
+    c.exec(QStringLiteral("insert into visits values ('first')"));
+    const QString bak = home.folder() + QStringLiteral("/BAK");
+    QVERIFY(backupDatabase(c, bak).ok);
+    QCOMPARE(runChild(QStringLiteral("insert:during"), s.path), QString());
+
+    Answers a;
+    if (command == QStringLiteral("开始备份")) {
+        pressInCopyWindow(bak, &Tfrcopydir::Button1, a);
+    } else if (command == QStringLiteral("开始恢复")) {
+        pressInCopyWindow(bak, &Tfrcopydir::Button2, a);
+    } else if (command == QStringLiteral("压缩整理")) {
+        auto *w = new Tfrpack;
+        QPointer<Tfrpack> guard(w);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QTest::mouseClick(w->ToolButton1, Qt::LeftButton);
+        QCOMPARE(w->Label1->text(), QStringLiteral("数据的压缩整理完毕！"));
+        w->close();
+    } else if (command == QStringLiteral("exit backup")) {
+        dm.disconnectAll();
+        QVERIFY(exitBackup(s, home.folder(), QDate(2024, 6, 5)).ok);
+        c.open(s);
+    } else {
+        OperatorPrompts p = a.prompts();
+        p.password = [](const QString &) { return QStringLiteral("473"); };
+        QVERIFY(runAnnualBackup(c, kAdministratorNo, p, QDate(2024, 6, 5), home.folder(), QString()).ok());
+    }
+    QCOMPARE(runChild(QStringLiteral("insert:second"), s.path), QString());
+    c.exec(QStringLiteral("insert into visits values ('third')"));
+    QCOMPARE(runChild(QStringLiteral("insert:fourth"), s.path), QString());
+    const QString restored = command == QStringLiteral("开始恢复") ? QString() : QStringLiteral("during\n");
+    QCOMPARE(runChild(QStringLiteral("count"), s.path), QStringLiteral("first\n") + restored + QStringLiteral("second\nthird\nfourth\n"));
+    QCOMPARE(c.scalar(QStringLiteral("select count(*) from visits")).toInt(), restored.isEmpty() ? 4 : 5);
+}
+
+// A restore whose process is killed while the data goes in leaves the working data and the
+// backup as they were; the next start removes the private copy it left.
+void BackupWindows::aRestoreKilledMidwayChangesNothing() {
+    TestHome home;
+    Tfrdm &dm = home.dm();
+    if (dm.ADOCon.isPostgres())
+        QSKIP("the server keeps its own files");
+    Connection &c = dm.ADOCon;
+    const DbSettings s = c.settings();
+    QTemporaryDir officeDir;
+    const QString bak = officeDir.path() + QStringLiteral("/BAK");
+    {
+        Connection office(QStringLiteral("office"));
+        openOffice(office, officeDir.path() + QStringLiteral("/works/mxdb.db"));
+        fillOffice(office);
+        addJunk(office);
+        QVERIFY(backupDatabase(office, bak).ok);
+    }
+    c.exec(QStringLiteral("insert into customer (intno, id, name) values ('009999', 'OLD', '旧')"));
+    const QStringList before = everyRow(c);
+    const QByteArray copy = readAll(bak + QStringLiteral("/mxdb.db"));
+    runChild(QStringLiteral("restore-killed"), s.path, {QStringLiteral("MARVIX_TEST_BAK"), bak});
+    const QStringList left = QDir(home.folder() + QStringLiteral("/works")).entryList({QStringLiteral("*.tmp")}, QDir::Files);
+    QCOMPARE(left.size(), 1); // the private copy of the restore cut off
+    QVERIFY(left[0].startsWith(QStringLiteral("mxdb.db.restore.~")));
+    QCOMPARE(everyRow(c), before);
+    QCOMPARE(readAll(bak + QStringLiteral("/mxdb.db")), copy);
+    dm.disconnectAll();
+    openDatabaseAtStart(dm, s);
+    QCOMPARE(QDir(home.folder() + QStringLiteral("/works")).entryList({QStringLiteral("*.tmp")}, QDir::Files), QStringList());
+    QCOMPARE(everyRow(dm.ADOCon), before);
+}
+
+// Each failure of a backup or restore says its own cause, and a full disk is never damage.
+void BackupWindows::eachFailureSaysItsCause() {
+    TestHome home;
+    Tfrdm &dm = home.dm();
+    if (dm.ADOCon.isPostgres())
+        QSKIP("the server keeps its own files");
+    Connection &c = dm.ADOCon;
+    addJunk(c);
+    const DbSettings s = c.settings();
+    const QString works = QFileInfo(s.path).absolutePath();
+    const QString bak = home.folder() + QStringLiteral("/BAK");
+    QVERIFY(backupDatabase(c, bak).ok);
+    const QByteArray good = readAll(bak + QStringLiteral("/mxdb.db"));
+    const QString limit = QString::number(QFileInfo(s.path).size() / 2);
+    const QString failedBackup = QStringLiteral("请检查本系统的数据备份是否存在！ ");
+    const QString failedRestore = QStringLiteral("恢复失败,请检查本系统的数据备份是否存在！ ");
+
+    // no room: the folder is named, the older copy and the working data stay
+    QCOMPARE(runChild(QStringLiteral("backup-full"), s.path, {QStringLiteral("MARVIX_TEST_BAK"), bak, QStringLiteral("MARVIX_TEST_LIMIT"), limit}),
+             failedBackup + QStringLiteral("\n磁盘空间不足: 文件夹 %1 所在的磁盘已满\n").arg(QDir::toNativeSeparators(bak)));
+    QCOMPARE(readAll(bak + QStringLiteral("/mxdb.db")), good);
+    QCOMPARE(QDir(bak).entryList(QDir::Files), QStringList{QStringLiteral("mxdb.db")});
+    QCOMPARE(runChild(QStringLiteral("restore-full"), s.path, {QStringLiteral("MARVIX_TEST_BAK"), bak, QStringLiteral("MARVIX_TEST_LIMIT"), limit}),
+             failedRestore + QStringLiteral("\n磁盘空间不足: 文件夹 %1 所在的磁盘已满\n").arg(QDir::toNativeSeparators(works)));
+
+    // the other causes, through the window
+    const struct {
+        const char *name;
+        std::function<void(const QString &file)> make;
+        QString cause;
+    } cases[] = {
+        {"missing", [](const QString &f) { QFile::remove(f); }, QStringLiteral("所选位置没有数据备份文件")},
+        {"not a database", [](const QString &f) {
+             QFile x(f);
+             x.open(QIODevice::WriteOnly | QIODevice::Truncate);
+             x.write(QByteArray(8192, 'x'));
+         }, QStringLiteral("所选文件不是本系统的数据库")},
+        {"another program's database", [](const QString &f) {
+             QFile::remove(f);
+             sqlite3 *h = nullptr;
+             sqlite3_open(QFile::encodeName(f).constData(), &h);
+             sqlite3_exec(h, "create table notes (id integer)", nullptr, nullptr, nullptr);
+             sqlite3_close(h);
+         }, QStringLiteral("所选文件不是本系统的数据库")},
+        {"newer", [](const QString &f) {
+             sqlite3 *h = nullptr;
+             sqlite3_open(QFile::encodeName(f).constData(), &h);
+             sqlite3_exec(h, "update schemainfo set version = 99", nullptr, nullptr, nullptr);
+             sqlite3_close(h);
+         }, QStringLiteral("所选数据库来自较新版本的程序")},
+        {"damaged", [&](const QString &f) {
+             QVERIFY(damageFile(f, {rootOf(c, QStringLiteral("junk")), 0}, Damage::ZeroedPage));
+         }, QStringLiteral("所选数据库文件已损坏")},
+    };
+    for (const auto &k : cases) {
+        QFile::remove(bak + QStringLiteral("/mxdb.db"));
+        QFile g(bak + QStringLiteral("/mxdb.db"));
+        QVERIFY(g.open(QIODevice::WriteOnly));
+        g.write(good);
+        g.close();
+        k.make(bak + QStringLiteral("/mxdb.db"));
+        const QStringList before = tableRows(c, QStringLiteral("junk"));
+        Answers a;
+        pressInCopyWindow(bak, &Tfrcopydir::Button2, a);
+        QCOMPARE(a.log.last(), QStringLiteral("inform:") + failedRestore + QLatin1Char('\n') + k.cause);
+        QCOMPARE(tableRows(c, QStringLiteral("junk")), before);
+    }
+}
+
+// The PC's own settings file (it holds the password) goes into no backup folder, and a restore
+// leaves it as it is.
+void BackupWindows::theSettingsFileStaysOnThisPC() {
+    TestHome home;
+    Tfrdm &dm = home.dm();
+    const DbSettings s = dm.ADOCon.settings();
+    const QString ini = home.folder() + QStringLiteral("/works/connection.ini");
+    QByteArray settings = readAll(ini);
+    if (settings.isEmpty()) {
+        settings = "[database]\nengine=sqlite\n";
+        QFile f(ini);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(settings);
+    }
+    // left there by an older version
+    QDir().mkpath(home.folder() + QStringLiteral("/BAK3"));
+    QFile old(home.folder() + QStringLiteral("/BAK3/connection.ini"));
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write("password=secret");
+    old.close();
+
+    Answers a;
+    pressInCopyWindow(home.folder() + QStringLiteral("/BAK"), &Tfrcopydir::Button1, a);
+    dm.disconnectAll();
+    QVERIFY(exitBackup(s, home.folder(), QDate(2024, 6, 5)).ok); // a Wednesday
+    for (const char *d : {"/BAK", "/BAK3"}) {
+        QVERIFY2(QFile::exists(home.folder() + QLatin1String(d) + QLatin1Char('/') + backupFileName(s)), d);
+        QVERIFY2(!QFile::exists(home.folder() + QLatin1String(d) + QStringLiteral("/connection.ini")), d);
+    }
+    dm.connectDatabase(s);
+    if (!s.isPostgres()) {
+        pressInCopyWindow(home.folder() + QStringLiteral("/BAK"), &Tfrcopydir::Button2, a);
+        QCOMPARE(a.log.last(), QStringLiteral("inform:数据恢复完毕！ "));
+    }
+    QCOMPARE(readAll(ini), settings);
+}
+
+int main(int argc, char **argv) {
+    if (qEnvironmentVariableIsSet("MARVIX_TEST_CHILD"))
+        return childMain(argc, argv);
+    QApplication app(argc, argv);
+    BackupWindows t;
+    return QTest::qExec(&t, argc, argv);
+}
 #include "test_backupwindows.moc"
