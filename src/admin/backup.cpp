@@ -7,6 +7,7 @@
 #include "shell/startup.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
@@ -232,10 +233,15 @@ Outcome backupPages(Sqlite &src, const QString &srcPath, const QString &tmp, con
         src.exec("ROLLBACK");
         return o;
     }
+    // the copy is a new file of ours: no journal while it is made (a failure drops it whole), and
+    // it is put on the disk once, at the end
+    src.exec("PRAGMA mmap_size=1073741824");
     Sqlite dst;
     rc = dst.open(tmp, SQLITE_OPEN_READWRITE);
     if (rc == SQLITE_OK)
-        rc = dst.exec("PRAGMA synchronous=FULL");
+        rc = dst.exec("PRAGMA journal_mode=OFF");
+    if (rc == SQLITE_OK)
+        rc = dst.exec("PRAGMA synchronous=OFF");
     if (rc != SQLITE_OK) {
         src.exec("ROLLBACK");
         return sqliteFault(dst.handle(), rc, tmp, true);
@@ -291,7 +297,6 @@ Outcome checkDatabase(const QString &path, bool thorough, const Stage &stage) {
     int rc = db.open(path, SQLITE_OPEN_READONLY);
     if (rc != SQLITE_OK)
         return sqliteFault(db.handle(), rc, path, false);
-    db.exec("PRAGMA cache_size=-65536");
     // the bar moves while the check runs: its share is covered ever more slowly, as its end is not known
     double covered = 0;
     std::function<void()> tick = [&] {
@@ -351,8 +356,11 @@ Outcome ourDatabase(const QString &path, int *version) {
 // renamed over an older dest. check: none, quick_check or integrity_check of the copy. A failure
 // leaves dest as it was and no file of the copy behind.
 enum class Check { None, Quick, Full };
+static QElapsedTimer gT;
+static void lap(const char *w) { if (qEnvironmentVariableIsSet("MX_LAPS")) { fprintf(stderr, "  %s %lld\n", w, gT.restart()); } }
 Outcome copyDatabase(const QString &sourcePath, const QString &destPath, Check check, const Stage &stage,
                      bool sourceReadOnly = false) {
+    gT.start();
     if (!QFileInfo(sourcePath).isFile())
         return failed(Fault::Missing, sourcePath);
     // the live file replaced by a copy of itself would lose what its open connections write next
@@ -377,8 +385,10 @@ Outcome copyDatabase(const QString &sourcePath, const QString &destPath, Check c
         else
             o = backupPages(src, sourcePath, tmp, {stage.progress, stage.from, check == Check::None ? stage.to : (stage.from + stage.to) / 2});
     }
+    lap("copy");
     if (o.ok() && check != Check::None)
         o = checkDatabase(tmp, check == Check::Full, {stage.progress, (stage.from + stage.to) / 2, stage.to});
+    lap("check");
     if (o.ok() && !flushFile(tmp))
         o = failed(Fault::Unwritable, folder);
     QString err;
@@ -386,6 +396,7 @@ Outcome copyDatabase(const QString &sourcePath, const QString &destPath, Check c
         o = failed(Fault::Unwritable, folder, err);
     if (!o.ok())
         removeFamily(tmp);
+    lap("flush+rename");
     return o;
 }
 
@@ -952,7 +963,9 @@ MaintenanceResult restoreDatabase(Connection &c, const QString &folder, const Re
     const QString works = QFileInfo(live).absolutePath();
     removeInterruptedCopies(works, QFileInfo(live).fileName());
     const QString priv = siblingTempName(live, QStringLiteral(".restore"));
+    gT.start();
     Outcome o = stageChecked(source, priv, {&progress, 0, 600});
+    lap("staged+checked");
 
     // then the copy goes into the working database through SQLite, in one write transaction: every
     // connection, of this program or another, sees either the old data or the restored data
@@ -1001,10 +1014,12 @@ MaintenanceResult restoreDatabase(Connection &c, const QString &folder, const Re
                     break;
                 }
                 sqlite3_backup_finish(b);
+                lap("written");
                 if (rc != SQLITE_DONE)
                     o = sqliteFault(dst.handle(), rc, live, true);
                 else
                     dst.exec("PRAGMA wal_checkpoint(TRUNCATE)"); // the log gives its pages back to the file
+                lap("checkpoint");
             }
         }
     }
@@ -1173,13 +1188,10 @@ ExitBackupResult exitBackup(const DbSettings &settings, const QString &folder, c
         r.compacted = !worthCompacting(settings.path) || CompactDatabaseFile(settings.path, &err);
         if (!r.compacted)
             r.messages << backuptext::CompactFailed;
-        // the day's copy from the checked one
-        if (ok) {
-            const Outcome d = copyDatabase(latest + copyName, weekday + copyName, Check::None, {&progress, 850, 1000}, true);
-            ok = d.ok();
-            if (!ok)
-                r.detail = faultText(d) + QLatin1Char('\n') + d.engine;
-        }
+        // the day's copy is the checked one's file as it stands: no connection has it open
+        if (ok)
+            ok = QDir().mkpath(weekday) && copyFileReplacing(latest + copyName, weekday + copyName, true) &&
+                 flushFile(weekday + copyName);
     }
     for (const QString &dest : {latest, weekday}) {
         try {

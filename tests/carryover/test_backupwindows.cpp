@@ -11,7 +11,10 @@
 #include "shell/startup.h"
 #include "support/testhome.h"
 
+#include <QFileSystemModel>
 #include <QLabel>
+#include <QSet>
+#include <QTreeView>
 #include <QProcess>
 #include <QToolButton>
 #include <csignal>
@@ -418,12 +421,17 @@ private slots:
     void theSettingsFileStaysOnThisPC();
 };
 
+// The folder list opens at the backup folder and shows it, also once the folders around it have
+// been read and sorted in the background: never at the top of the disk.
 void BackupWindows::opensAtTheBackupFolderWhateverItsCase() {
     for (const QString &existing : {QString(), QStringLiteral("bak")}) {
         TestHome home;
         home.dm();
         if (!existing.isEmpty())
             QDir(home.folder()).mkdir(existing);
+        // many folders beside it, read and sorted after the window is shown
+        for (int i = 0; i < 300; ++i)
+            QDir(home.folder()).mkdir(QStringLiteral("f%1").arg(i, 3, 10, QLatin1Char('0')));
         auto *w = new Tfrcopydir;
         QPointer<Tfrcopydir> guard(w);
         w->show();
@@ -433,7 +441,19 @@ void BackupWindows::opensAtTheBackupFolderWhateverItsCase() {
         QVERIFY(QDir(expected).exists());
         QStringList folders = QDir(home.folder()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
         folders.removeAll(QStringLiteral("works"));
-        QCOMPARE(folders.size(), 1); // no second spelling beside it
+        QCOMPARE(folders.size(), 301); // no second spelling beside it
+        QTest::qWait(1500);
+        QTreeView *tree = w->DirectoryListBox1;
+        const auto *model = static_cast<const QFileSystemModel *>(tree->model());
+        QCOMPARE(model->filePath(tree->currentIndex()), expected);
+        QVERIFY2(tree->viewport()->rect().intersects(tree->visualRect(tree->currentIndex())), "the backup folder is out of sight");
+        QVERIFY(!tree->visualRect(model->index(QStringLiteral("/"))).isValid() ||
+                !tree->viewport()->rect().intersects(tree->visualRect(model->index(QStringLiteral("/")))));
+        const QString dir = qEnvironmentVariable("MARVIX_SCREENSHOTS");
+        if (!dir.isEmpty() && existing.isEmpty()) {
+            QDir().mkpath(dir);
+            w->grab().save(dir + QStringLiteral("/copydir.png"));
+        }
         QTest::mouseClick(w->Button4, Qt::LeftButton);
         QTRY_VERIFY(guard.isNull());
     }
@@ -464,7 +484,15 @@ void BackupWindows::restoreOfAnOfficeFileShowsItsProgress() {
     QVERIFY(QTest::qWaitForWindowExposed(w));
     w->setFolder(bak);
 
-    // what the progress dialog shows while the restore runs
+    // what the progress dialog shows while the restore runs, and whether it is gone at the result
+    QSet<int> values;
+    bool onTop = false, progressAtResult = false;
+    w->prompts.inform = [&, inform = w->prompts.inform](const QString &t) {
+        if (t.startsWith(QStringLiteral("数据恢复")) || t.startsWith(QStringLiteral("恢复失败")))
+            for (QProgressDialog *p : w->findChildren<QProgressDialog *>())
+                progressAtResult = progressAtResult || p->isVisible();
+        inform(t);
+    };
     QString label;
     int shownValue = -1;
     bool visible = false;
@@ -473,12 +501,16 @@ void BackupWindows::restoreOfAnOfficeFileShowsItsProgress() {
     bool midway = false;
     connect(&probe, &QTimer::timeout, this, [&] {
         auto *p = w->findChild<QProgressDialog *>(QStringLiteral("restoreProgress"));
-        if (!p || !p->isVisible() || midway)
+        if (!p || !p->isVisible())
+            return;
+        values.insert(p->value());
+        if (midway)
             return;
         if (!visible) {
             visible = true;
             label = p->labelText();
             shownValue = p->value();
+            onTop = p->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
         }
         // the picture: the window with the dialog over it, best while the work is under way
         midway = p->value() > 0 && p->value() < 1000;
@@ -497,9 +529,18 @@ void BackupWindows::restoreOfAnOfficeFileShowsItsProgress() {
     probe.stop();
 
     QVERIFY(a.log.size() >= 3);
-    QCOMPARE(a.log.at(1), QStringLiteral("confirm:是否进行数据恢复?"));
+    if (dm.ADOCon.isPostgres()) {
+        // the carry-over names the file that is there and says whose data it replaces
+        QCOMPARE(a.log.at(0), QStringLiteral("inform:你选择的数据备份位置是:") + QDir::toNativeSeparators(bak + QStringLiteral("/mxdb.db")));
+        QCOMPARE(a.log.at(1), QStringLiteral("confirm:恢复将替换数据库服务器上的全部数据,所有电脑看到的都将是所选备份中的数据。\n是否进行数据恢复?"));
+    } else {
+        QCOMPARE(a.log.at(1), QStringLiteral("confirm:是否进行数据恢复?"));
+    }
     QCOMPARE(a.log.last(), QStringLiteral("inform:数据恢复完毕！ "));
     QVERIFY(visible);
+    QVERIFY2(values.size() >= 3, "the bar did not move");
+    QVERIFY(onTop);
+    QVERIFY2(!progressAtResult, "the progress window still stood when the result was shown");
     QCOMPARE(label, QStringLiteral("正在恢复数据,请稍候……"));
     QVERIFY(shownValue >= 0 && shownValue <= 1000);
     QCOMPARE(tableRows(dm.ADOCon, QStringLiteral("outlist")) + tableRows(dm.ADOCon, QStringLiteral("customer")), officeRows);
