@@ -297,14 +297,14 @@ Outcome checkDatabase(const QString &path, bool thorough, const Stage &stage) {
     int rc = db.open(path, SQLITE_OPEN_READONLY);
     if (rc != SQLITE_OK)
         return sqliteFault(db.handle(), rc, path, false);
-    // the bar moves while the check runs: its share is covered ever more slowly, as its end is not known
-    double covered = 0;
-    std::function<void()> tick = [&] {
-        covered += (1.0 - covered) * 0.02;
-        stage.at(covered);
-    };
+    // the bar moves while the check runs; its end is not known, so the part covered grows with the
+    // time spent against the time a file of this size takes, never quite reaching it
+    const double expected = std::max(0.2, QFileInfo(path).size() / (thorough ? 40e6 : 300e6));
+    QElapsedTimer since;
+    since.start();
+    std::function<void()> tick = [&] { stage.at(1.0 - std::exp(-since.elapsed() / 1000.0 / expected)); };
     if (stage.progress && *stage.progress)
-        sqlite3_progress_handler(db.handle(), 2000000, tickProgress, &tick);
+        sqlite3_progress_handler(db.handle(), 200000, tickProgress, &tick);
     const QString first = db.scalar(thorough ? "PRAGMA integrity_check(10)" : "PRAGMA quick_check(10)", &rc);
     sqlite3_progress_handler(db.handle(), 0, nullptr, nullptr);
     if (rc != SQLITE_OK) {
@@ -356,11 +356,8 @@ Outcome ourDatabase(const QString &path, int *version) {
 // renamed over an older dest. check: none, quick_check or integrity_check of the copy. A failure
 // leaves dest as it was and no file of the copy behind.
 enum class Check { None, Quick, Full };
-static QElapsedTimer gT;
-static void lap(const char *w) { if (qEnvironmentVariableIsSet("MX_LAPS")) { fprintf(stderr, "  %s %lld\n", w, gT.restart()); } }
 Outcome copyDatabase(const QString &sourcePath, const QString &destPath, Check check, const Stage &stage,
                      bool sourceReadOnly = false) {
-    gT.start();
     if (!QFileInfo(sourcePath).isFile())
         return failed(Fault::Missing, sourcePath);
     // the live file replaced by a copy of itself would lose what its open connections write next
@@ -385,10 +382,8 @@ Outcome copyDatabase(const QString &sourcePath, const QString &destPath, Check c
         else
             o = backupPages(src, sourcePath, tmp, {stage.progress, stage.from, check == Check::None ? stage.to : (stage.from + stage.to) / 2});
     }
-    lap("copy");
     if (o.ok() && check != Check::None)
         o = checkDatabase(tmp, check == Check::Full, {stage.progress, (stage.from + stage.to) / 2, stage.to});
-    lap("check");
     if (o.ok() && !flushFile(tmp))
         o = failed(Fault::Unwritable, folder);
     QString err;
@@ -396,7 +391,6 @@ Outcome copyDatabase(const QString &sourcePath, const QString &destPath, Check c
         o = failed(Fault::Unwritable, folder, err);
     if (!o.ok())
         removeFamily(tmp);
-    lap("flush+rename");
     return o;
 }
 
@@ -963,9 +957,7 @@ MaintenanceResult restoreDatabase(Connection &c, const QString &folder, const Re
     const QString works = QFileInfo(live).absolutePath();
     removeInterruptedCopies(works, QFileInfo(live).fileName());
     const QString priv = siblingTempName(live, QStringLiteral(".restore"));
-    gT.start();
     Outcome o = stageChecked(source, priv, {&progress, 0, 600});
-    lap("staged+checked");
 
     // then the copy goes into the working database through SQLite, in one write transaction: every
     // connection, of this program or another, sees either the old data or the restored data
@@ -1014,12 +1006,10 @@ MaintenanceResult restoreDatabase(Connection &c, const QString &folder, const Re
                     break;
                 }
                 sqlite3_backup_finish(b);
-                lap("written");
                 if (rc != SQLITE_DONE)
                     o = sqliteFault(dst.handle(), rc, live, true);
                 else
                     dst.exec("PRAGMA wal_checkpoint(TRUNCATE)"); // the log gives its pages back to the file
-                lap("checkpoint");
             }
         }
     }
