@@ -740,6 +740,7 @@ MaintenanceResult carryOverSqliteFile(Connection &c, const QString &file, const 
     }
     // the file is read once, into a private copy that is checked and brought up to date
     const QString source = staging.filePath(kSqliteName);
+    QString current; // the table being copied, named when the server refuses its rows
     const Outcome staged = stageChecked(file, source, {&progress, 0, 300});
     if (!staged.ok()) {
         r.detail = faultText(staged);
@@ -792,6 +793,7 @@ MaintenanceResult carryOverSqliteFile(Connection &c, const QString &file, const 
         qint64 done = 0;
         int shown = -1;
         for (const Plan &p : plans) {
+            current = p.table;
             const int ncols = int(p.columns.size());
             // multi-row inserts, well under the server's limit of bound values per statement
             const int batch = std::max(1, std::min(500, 20000 / ncols));
@@ -874,7 +876,8 @@ MaintenanceResult carryOverSqliteFile(Connection &c, const QString &file, const 
         }
         tr.commit();
     } catch (const Exception &e) {
-        r.detail = QStringLiteral("无法把数据写入数据库服务器");
+        r.detail = current.isEmpty() ? QStringLiteral("无法把数据写入数据库服务器")
+                                     : QStringLiteral("无法把数据表 %1 的数据写入数据库服务器,服务器上的数据保持不变").arg(current);
         r.engine = e.message();
         return r;
     }
