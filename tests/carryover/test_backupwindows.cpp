@@ -16,6 +16,7 @@
 #include <QSet>
 #include <QTreeView>
 #include <QProcess>
+#include <tuple>
 #include <QToolButton>
 #include <csignal>
 #include <sqlite3.h>
@@ -419,6 +420,7 @@ private slots:
     void aRestoreKilledMidwayChangesNothing();
     void eachFailureSaysItsCause();
     void theSettingsFileStaysOnThisPC();
+    void eachButtonShowsItsProgressThenItsResult();
 };
 
 // The folder list opens at the backup folder and shows it, also once the folders around it have
@@ -819,6 +821,48 @@ void BackupWindows::theSettingsFileStaysOnThisPC() {
         QCOMPARE(a.log.last(), QStringLiteral("inform:数据恢复完毕！ "));
     }
     QCOMPARE(readAll(ini), settings);
+}
+
+// 开始备份 and 开始恢复 (on the server: pg_dump and the load of its dump) show a progress window
+// on top while they run, and it is gone when the result is shown.
+void BackupWindows::eachButtonShowsItsProgressThenItsResult() {
+    TestHome home;
+    Tfrdm &dm = home.dm();
+    dm.ADOCon.exec(QStringLiteral("insert into customer (intno, id, name) values ('009999', 'OLD', '旧')"));
+    const QString bak = home.folder() + QStringLiteral("/BAK");
+    for (auto [button, name, done] : {std::tuple{&Tfrcopydir::Button1, "backupProgress", "数据备份完毕！ "},
+                                      std::tuple{&Tfrcopydir::Button2, "restoreProgress", "数据恢复完毕！ "}}) {
+        auto *w = new Tfrcopydir;
+        QPointer<Tfrcopydir> guard(w);
+        Answers a;
+        w->prompts = a.prompts();
+        bool seen = false, onTop = false, standingAtResult = false;
+        w->prompts.inform = [&, inform = w->prompts.inform](const QString &t) {
+            for (QProgressDialog *p : w->findChildren<QProgressDialog *>())
+                standingAtResult = standingAtResult || (p->isVisible() && t == QString::fromUtf8(done));
+            inform(t);
+        };
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        w->setFolder(bak);
+        QTimer probe;
+        probe.setInterval(0);
+        connect(&probe, &QTimer::timeout, this, [&, name = name] {
+            auto *p = w->findChild<QProgressDialog *>(QLatin1String(name));
+            if (p && p->isVisible()) {
+                seen = true;
+                onTop = p->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+            }
+        });
+        probe.start();
+        QTest::mouseClick(w->*button, Qt::LeftButton);
+        probe.stop();
+        QCOMPARE(a.log.last(), QStringLiteral("inform:") + QString::fromUtf8(done));
+        QVERIFY2(seen, name);
+        QVERIFY(onTop);
+        QVERIFY(!standingAtResult);
+        QTRY_VERIFY(guard.isNull());
+    }
 }
 
 int main(int argc, char **argv) {
