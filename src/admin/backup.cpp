@@ -14,7 +14,6 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QUuid>
 
 #include <algorithm>
@@ -212,6 +211,18 @@ struct Stage {
 
 // ---- the copies, all through SQLite's online backup
 
+// A step of the online backup that failed: SQLite puts the error on the destination's connection
+// whichever side it came from, so the side is told by the system's error of each connection.
+Outcome stepFault(Sqlite &src, const QString &srcPath, Sqlite &dst, const QString &dstPath, int rc) {
+    const int primary = rc & 0xff;
+    const int dstErrno = sqlite3_system_errno(dst.handle()), srcErrno = sqlite3_system_errno(src.handle());
+    if (primary == SQLITE_FULL || noRoomErrno(dstErrno) || primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
+        return sqliteFault(dst.handle(), rc, dstPath, true);
+    if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB || srcErrno != 0 || dstErrno == 0)
+        return sqliteFault(src.handle(), rc, srcPath, false);
+    return sqliteFault(dst.handle(), rc, dstPath, true);
+}
+
 // Makes an empty file only its owner may read, so that no byte of the copy is ever readable by others.
 Outcome makePrivateFile(const QString &path) {
     QFile made(path);
@@ -268,14 +279,8 @@ Outcome backupPages(Sqlite &src, const QString &srcPath, const QString &tmp, con
     }
     sqlite3_backup_finish(b);
     src.exec("ROLLBACK");
-    if (rc != SQLITE_DONE) {
-        // a write that failed is the copy's disk; anything else is what was read
-        const int sys = sqlite3_system_errno(dst.handle());
-        const int dstCode = sqlite3_errcode(dst.handle());
-        if ((rc & 0xff) == SQLITE_FULL || noRoomErrno(sys) || (dstCode & 0xff) == SQLITE_IOERR)
-            return sqliteFault(dst.handle(), rc, tmp, true);
-        return sqliteFault(src.handle(), rc, srcPath, false);
-    }
+    if (rc != SQLITE_DONE)
+        return stepFault(src, srcPath, dst, tmp, rc);
     // the copy stands alone: no write-ahead log beside it
     int jr = SQLITE_OK;
     const QString mode = dst.scalar("PRAGMA journal_mode=DELETE", &jr);
@@ -416,8 +421,6 @@ Outcome stageChecked(const QString &source, const QString &priv, const Stage &st
         Sqlite src;
         const int rc = src.open(source, SQLITE_OPEN_READONLY);
         o = rc != SQLITE_OK ? sqliteFault(src.handle(), rc, source, false) : backupPages(src, source, priv, {stage.progress, stage.from, mid});
-        if (o.fault == Fault::Unwritable && QFileInfo(priv).absolutePath() == QFileInfo(source).absolutePath())
-            o.fault = Fault::Unreadable;
     }
     if (o.ok())
         o = checkDatabase(priv, true, {stage.progress, mid, stage.to - 20});
@@ -1010,7 +1013,7 @@ MaintenanceResult restoreDatabase(Connection &c, const QString &folder, const Re
                 }
                 sqlite3_backup_finish(b);
                 if (rc != SQLITE_DONE)
-                    o = sqliteFault(dst.handle(), rc, live, true);
+                    o = stepFault(src, priv, dst, live, rc);
                 else
                     dst.exec("PRAGMA wal_checkpoint(TRUNCATE)"); // the log gives its pages back to the file
             }
