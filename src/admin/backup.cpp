@@ -22,6 +22,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <memory>
 #include <sqlite3.h>
 #include <system_error>
@@ -387,9 +388,13 @@ Outcome copyDatabase(const QString &sourcePath, const QString &destPath, Check c
         else
             o = backupPages(src, sourcePath, tmp, {stage.progress, stage.from, check == Check::None ? stage.to : (stage.from + stage.to) / 2});
     }
+    // the copy goes to the disk while SQLite checks it: both are done before it replaces dest
+    std::future<bool> flushed;
+    if (o.ok())
+        flushed = std::async(std::launch::async, [tmp] { return flushFile(tmp); });
     if (o.ok() && check != Check::None)
         o = checkDatabase(tmp, check == Check::Full, {stage.progress, (stage.from + stage.to) / 2, stage.to});
-    if (o.ok() && !flushFile(tmp))
+    if (flushed.valid() && !flushed.get() && o.ok())
         o = failed(Fault::Unwritable, folder);
     QString err;
     if (o.ok() && !replaceFile(tmp, destPath, &err))

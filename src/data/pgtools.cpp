@@ -73,7 +73,7 @@ PgToolResult run(const PgToolCommand &cmd, const QString &secret = {}, QString *
         return r;
     }
     // the caller's bar moves (and its window is painted) while the tool runs
-    while (!p.waitForFinished(ticker ? 100 : -1))
+    while (p.state() != QProcess::NotRunning && !p.waitForFinished(ticker ? 100 : -1))
         if (ticker)
             ticker->tick();
     if (ticker)
