@@ -7,34 +7,26 @@
 #include "shell/startup.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QHash>
 #include <QSet>
-#include <QSqlQuery>
 #include <QSqlError>
+#include <QSqlQuery>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QUuid>
 
 #include <algorithm>
-#include <array>
-#include <atomic>
-#include <condition_variable>
-#include <filesystem>
-#include <future>
-#include <mutex>
-#include <thread>
+#include <cerrno>
 #include <cmath>
+#include <fcntl.h>
+#include <filesystem>
 #include <functional>
+#include <future>
 #include <memory>
 #include <sqlite3.h>
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <system_error>
+#include <unistd.h>
 
 namespace mx {
 
@@ -43,56 +35,23 @@ namespace {
 const QString kDumpName = QStringLiteral("mxdb.dump");
 const QString kSqliteName = QStringLiteral("mxdb.db");
 
-// A unique name beside a file, for the copy that becomes it.
-QString siblingTempName(const QString &dest) {
-    return dest + QStringLiteral(".~") + QUuid::createUuid().toString(QUuid::Id128).left(8) + QStringLiteral(".tmp");
+// Pages the online backup copies per step: a fiftieth of the database, at most about 8 MB at the
+// usual page size, so that a progress bar moves several times a second. The first step is small:
+// the size of the database is known after it.
+int stepPages(sqlite3_backup *b) {
+    const int total = sqlite3_backup_pagecount(b);
+    return total <= 0 ? 64 : std::clamp(total / 50, 64, 2048);
 }
 
-// Files replaced and not yet let go (see replaceFile).
-struct Releases {
-    std::mutex m;
-    std::condition_variable cv;
-    int pending = 0;
-};
-Releases &releases() {
-    static Releases *r = new Releases; // never destroyed: a thread may still let a file go at exit
-    return *r;
+// A new name beside a file, for the copy that becomes it (kind ".restore" for a restore's private
+// copy); removeInterruptedCopies knows these names.
+QString siblingTempName(const QString &dest, const QString &kind = {}) {
+    return dest + kind + QStringLiteral(".~") + QUuid::createUuid().toString(QUuid::Id128).left(8) + QStringLiteral(".tmp");
 }
 
-// A handle on the file itself, never waiting on a pipe nor following a link.
-int holdFile(const QString &path) {
-    return ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
-}
-
-// Closes a handle to a file that has lost its name, on a thread of its own.
-void letGo(int fd) {
-    if (fd < 0)
-        return;
-    Releases &r = releases();
-    {
-        std::lock_guard<std::mutex> l(r.m);
-        ++r.pending;
-    }
-    std::thread([fd, &r] {
-        ::close(fd);
-        std::lock_guard<std::mutex> l(r.m);
-        --r.pending;
-        r.cv.notify_all();
-    }).detach();
-}
-
-// rename(2) replaces the target in one step; QFile::rename refuses an existing target.
-// The file replaced is held open across the rename and let go on a thread of its own: its blocks
-// are freed when the last handle closes, and on a disk told of every freed block that takes a
-// fifth of a second for half a gigabyte, which the operator need not wait for.
-bool replaceFile(const QString &from, const QString &to, QString *error = nullptr) {
-    const int replaced = holdFile(to);
-    std::error_code ec;
-    std::filesystem::rename(std::filesystem::path(from.toStdString()), std::filesystem::path(to.toStdString()), ec);
-    if (ec && error)
-        *error = QString::fromStdString(ec.message());
-    letGo(replaced);
-    return !ec;
+const QStringList &sideSuffixes() {
+    static const QStringList s{QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")};
+    return s;
 }
 
 void removeIfThere(const QString &path) {
@@ -100,17 +59,40 @@ void removeIfThere(const QString &path) {
         QFile::remove(path);
 }
 
-// A file removed the same way: its name at once, its space on that thread.
-void removeLettingGo(const QString &path) {
-    const int fd = holdFile(path);
+// A copy of ours with the files SQLite may have made beside it.
+void removeFamily(const QString &path) {
     removeIfThere(path);
-    letGo(fd);
+    for (const QString &s : sideSuffixes())
+        removeIfThere(path + s);
 }
 
-// The files SQLite keeps beside a database.
-const QStringList &sideSuffixes() {
-    static const QStringList s{QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")};
-    return s;
+// A copy of ours (never a live database) on the disk, and the folder's entry of it.
+bool flushFile(const QString &path) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+void flushFolder(const QString &folder) {
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+// rename(2) replaces the target in one step; QFile::rename refuses an existing target.
+bool replaceFile(const QString &from, const QString &to, QString *error = nullptr) {
+    std::error_code ec;
+    std::filesystem::rename(std::filesystem::path(QFile::encodeName(from).toStdString()),
+                            std::filesystem::path(QFile::encodeName(to).toStdString()), ec);
+    if (ec && error)
+        *error = QString::fromStdString(ec.message());
+    if (!ec)
+        flushFolder(QFileInfo(to).absolutePath());
+    return !ec;
 }
 
 class Sqlite {
@@ -119,16 +101,15 @@ public:
     ~Sqlite() { close(); }
     Sqlite(const Sqlite &) = delete;
     Sqlite &operator=(const Sqlite &) = delete;
-    bool open(const QString &path, int flags, QString *error) {
+    // rc of the open; the handle stays for errmsg and errno when it failed
+    int open(const QString &path, int flags) {
+        close();
         const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db, flags, nullptr);
-        if (rc != SQLITE_OK) {
-            if (error)
-                *error = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString::fromUtf8(sqlite3_errstr(rc));
-            close();
-            return false;
+        if (m_db) {
+            sqlite3_extended_result_codes(m_db, 1);
+            sqlite3_busy_timeout(m_db, 10000);
         }
-        sqlite3_busy_timeout(m_db, 10000);
-        return true;
+        return rc;
     }
     void close() {
         if (m_db)
@@ -136,38 +117,26 @@ public:
         m_db = nullptr;
     }
     sqlite3 *handle() const { return m_db; }
-    bool exec(const char *sql, QString *error) {
-        char *msg = nullptr;
-        const int rc = sqlite3_exec(m_db, sql, nullptr, nullptr, &msg);
-        if (rc != SQLITE_OK) {
-            if (error)
-                *error = msg ? QString::fromUtf8(msg) : QString::fromUtf8(sqlite3_errstr(rc));
-            sqlite3_free(msg);
-            return false;
-        }
-        return true;
-    }
-    // The first column of the first row as text; ok false on an error.
-    QString scalar(const char *sql, bool *ok, QString *error) {
+    QString message() const { return m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString(); }
+    int exec(const char *sql) { return sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr); }
+    // The first column of the first row as text; rc as SQLite gives it (SQLITE_OK for a row or none).
+    QString scalar(const char *sql, int *rcOut = nullptr) {
         sqlite3_stmt *st = nullptr;
-        *ok = false;
-        if (sqlite3_prepare_v2(m_db, sql, -1, &st, nullptr) != SQLITE_OK) {
-            if (error)
-                *error = QString::fromUtf8(sqlite3_errmsg(m_db));
-            return {};
-        }
+        int rc = sqlite3_prepare_v2(m_db, sql, -1, &st, nullptr);
         QString out;
-        const int rc = sqlite3_step(st);
-        if (rc == SQLITE_ROW) {
-            const unsigned char *t = sqlite3_column_text(st, 0);
-            out = t ? QString::fromUtf8(reinterpret_cast<const char *>(t)) : QString();
-            *ok = true;
-        } else if (rc == SQLITE_DONE) {
-            *ok = true;
-        } else if (error) {
-            *error = QString::fromUtf8(sqlite3_errmsg(m_db));
+        if (rc == SQLITE_OK) {
+            rc = sqlite3_step(st);
+            if (rc == SQLITE_ROW) {
+                const unsigned char *t = sqlite3_column_text(st, 0);
+                out = t ? QString::fromUtf8(reinterpret_cast<const char *>(t)) : QString();
+                rc = SQLITE_OK;
+            } else if (rc == SQLITE_DONE) {
+                rc = SQLITE_OK;
+            }
         }
         sqlite3_finalize(st);
+        if (rcOut)
+            *rcOut = rc;
         return out;
     }
 
@@ -175,16 +144,327 @@ private:
     sqlite3 *m_db = nullptr;
 };
 
+// ---- what went wrong, in the operator's words
+
+enum class Fault { None, Missing, NoRoom, Unreadable, Unwritable, NotOurs, Damaged, Newer, Busy, SamePlace, Other };
+
+struct Outcome {
+    Fault fault = Fault::None;
+    QString place;  // the folder without room, the file that cannot be read or written
+    QString engine; // the engine's own text, for the error log
+    bool ok() const { return fault == Fault::None; }
+};
+
+Outcome failed(Fault f, const QString &place = {}, const QString &engine = {}) { return {f, place, engine}; }
+
+bool noRoomErrno(int e) { return e == ENOSPC || e == EFBIG || e == EDQUOT; }
+
+// An SQLite failure on a connection: written is the side that writes (a copy being made), whose
+// folder a full disk names; else the file read.
+Outcome sqliteFault(sqlite3 *db, int rc, const QString &path, bool written) {
+    const int primary = rc & 0xff;
+    const int sys = db ? sqlite3_system_errno(db) : 0;
+    QString engine = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
+    if (sys)
+        engine += QStringLiteral(" (errno %1)").arg(sys);
+    engine = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), engine);
+    const QString folder = QFileInfo(path).absolutePath();
+    if (primary == SQLITE_FULL || (written && noRoomErrno(sys)))
+        return failed(Fault::NoRoom, folder, engine);
+    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
+        return failed(Fault::Busy, path, engine);
+    if (written)
+        return failed(Fault::Unwritable, folder, engine);
+    if (primary == SQLITE_CORRUPT)
+        return failed(Fault::Damaged, path, engine);
+    if (primary == SQLITE_NOTADB)
+        return failed(Fault::NotOurs, path, engine);
+    return failed(Fault::Unreadable, path, engine);
+}
+
+QString faultText(const Outcome &o) {
+    const QString place = QDir::toNativeSeparators(o.place);
+    switch (o.fault) {
+    case Fault::None: return {};
+    case Fault::Missing: return QStringLiteral("所选位置没有数据备份文件");
+    case Fault::NoRoom: return QStringLiteral("磁盘空间不足: 文件夹 %1 所在的磁盘已满").arg(place);
+    case Fault::Unreadable: return QStringLiteral("无法读取所选文件 %1").arg(place);
+    case Fault::Unwritable: return QStringLiteral("无法写入文件夹 %1").arg(place);
+    case Fault::NotOurs: return QStringLiteral("所选文件不是本系统的数据库");
+    case Fault::Damaged: return QStringLiteral("所选数据库文件已损坏");
+    case Fault::Newer: return newerDatabaseText();
+    case Fault::Busy: return QStringLiteral("数据库正被其他程序使用,请稍后再试");
+    case Fault::SamePlace: return QStringLiteral("备份位置不能是工作位置");
+    case Fault::Other: return QStringLiteral("数据库出错");
+    }
+    return {};
+}
+
+// How far a long step has come, as a part [from, to] of the whole bar.
+struct Stage {
+    const RestoreProgress *progress = nullptr;
+    int from = 0, to = 1000;
+    void at(double fraction) const {
+        if (progress && *progress)
+            (*progress)(from + int(std::clamp(fraction, 0.0, 1.0) * (to - from)));
+    }
+};
+
+// ---- the copies, all through SQLite's online backup
+
+// A step of the online backup that failed: SQLite puts the error on the destination's connection
+// whichever side it came from, so the side is told by the system's error of each connection.
+Outcome stepFault(Sqlite &src, const QString &srcPath, Sqlite &dst, const QString &dstPath, int rc) {
+    const int primary = rc & 0xff;
+    const int dstErrno = sqlite3_system_errno(dst.handle()), srcErrno = sqlite3_system_errno(src.handle());
+    if (primary == SQLITE_FULL || noRoomErrno(dstErrno) || primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
+        return sqliteFault(dst.handle(), rc, dstPath, true);
+    if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB || srcErrno != 0 || dstErrno == 0)
+        return sqliteFault(src.handle(), rc, srcPath, false);
+    return sqliteFault(dst.handle(), rc, dstPath, true);
+}
+
+// Makes an empty file only its owner may read, so that no byte of the copy is ever readable by others.
+Outcome makePrivateFile(const QString &path) {
+    QFile made(path);
+    if (made.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        return {};
+    const int e = errno;
+    return failed(noRoomErrno(e) ? Fault::NoRoom : Fault::Unwritable, QFileInfo(path).absolutePath(), made.errorString());
+}
+
+// Copies the database of src into the empty file tmp, page by page in steps, under one read
+// transaction of src: a consistent copy however other connections write meanwhile. The copy keeps
+// no log beside it and is on the disk at the end. srcPath names the source in a failure.
+Outcome backupPages(Sqlite &src, const QString &srcPath, const QString &tmp, const Stage &stage) {
+    int rc = src.exec("BEGIN");
+    if (rc == SQLITE_OK)
+        src.scalar("select count(*) from sqlite_master", &rc);
+    if (rc != SQLITE_OK) {
+        const Outcome o = sqliteFault(src.handle(), rc, srcPath, false);
+        src.exec("ROLLBACK");
+        return o;
+    }
+    // the copy is a new file of ours: no journal while it is made (a failure drops it whole), and
+    // it is put on the disk once, at the end
+    src.exec("PRAGMA mmap_size=1073741824");
+    Sqlite dst;
+    rc = dst.open(tmp, SQLITE_OPEN_READWRITE);
+    if (rc == SQLITE_OK)
+        rc = dst.exec("PRAGMA journal_mode=OFF");
+    if (rc == SQLITE_OK)
+        rc = dst.exec("PRAGMA synchronous=OFF");
+    if (rc != SQLITE_OK) {
+        src.exec("ROLLBACK");
+        return sqliteFault(dst.handle(), rc, tmp, true);
+    }
+    sqlite3_backup *b = sqlite3_backup_init(dst.handle(), "main", src.handle(), "main");
+    if (!b) {
+        src.exec("ROLLBACK");
+        return sqliteFault(dst.handle(), sqlite3_errcode(dst.handle()), tmp, true);
+    }
+    stage.at(0);
+    int busy = 0;
+    for (;;) {
+        rc = sqlite3_backup_step(b, stepPages(b));
+        if (rc == SQLITE_OK) {
+            const int total = sqlite3_backup_pagecount(b);
+            stage.at(total > 0 ? 1.0 - double(sqlite3_backup_remaining(b)) / total : 1.0);
+            continue;
+        }
+        if ((rc == SQLITE_BUSY || rc == SQLITE_LOCKED) && ++busy < 100) {
+            sqlite3_sleep(100);
+            continue;
+        }
+        break;
+    }
+    sqlite3_backup_finish(b);
+    src.exec("ROLLBACK");
+    if (rc != SQLITE_DONE)
+        return stepFault(src, srcPath, dst, tmp, rc);
+    // the copy stands alone: no write-ahead log beside it
+    int jr = SQLITE_OK;
+    const QString mode = dst.scalar("PRAGMA journal_mode=DELETE", &jr);
+    if (jr != SQLITE_OK || mode.compare(QLatin1String("delete"), Qt::CaseInsensitive) != 0)
+        return sqliteFault(dst.handle(), jr == SQLITE_OK ? SQLITE_IOERR : jr, tmp, true);
+    stage.at(1);
+    return {};
+}
+
+extern "C" int tickProgress(void *p) {
+    (*static_cast<const std::function<void()> *>(p))();
+    return 0;
+}
+
+// SQLite's own check of a database: integrity_check (every index against its table as well) or
+// quick_check. The file's first answer when it is not "ok" goes to engine.
+Outcome checkDatabase(const QString &path, bool thorough, const Stage &stage) {
+    Sqlite db;
+    int rc = db.open(path, SQLITE_OPEN_READONLY);
+    if (rc != SQLITE_OK)
+        return sqliteFault(db.handle(), rc, path, false);
+    // the bar moves while the check runs; its end is not known, so the part covered grows with the
+    // time spent against the time a file of this size takes, never quite reaching it
+    const double expected = std::max(0.2, QFileInfo(path).size() / (thorough ? 40e6 : 300e6));
+    QElapsedTimer since;
+    since.start();
+    std::function<void()> tick = [&] { stage.at(1.0 - std::exp(-since.elapsed() / 1000.0 / expected)); };
+    if (stage.progress && *stage.progress)
+        sqlite3_progress_handler(db.handle(), 200000, tickProgress, &tick);
+    const QString first = db.scalar(thorough ? "PRAGMA integrity_check(10)" : "PRAGMA quick_check(10)", &rc);
+    sqlite3_progress_handler(db.handle(), 0, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        Outcome o = sqliteFault(db.handle(), rc, path, false);
+        if (o.fault == Fault::Unreadable || o.fault == Fault::NotOurs)
+            o.fault = Fault::Damaged; // a copy we made ourselves reads unless it is damaged
+        return o;
+    }
+    if (first != QLatin1String("ok"))
+        return failed(Fault::Damaged, path, QDir::toNativeSeparators(path) + QStringLiteral(": ") + first);
+    stage.at(1);
+    return {};
+}
+
+// A database file of this program, not of a newer version: its version, or the fault.
+Outcome ourDatabase(const QString &path, int *version) {
+    Sqlite db;
+    int rc = db.open(path, SQLITE_OPEN_READONLY);
+    if (rc != SQLITE_OK)
+        return sqliteFault(db.handle(), rc, path, false);
+    auto hasTable = [&](const char *name) {
+        sqlite3_stmt *st = nullptr;
+        bool there = false;
+        if (sqlite3_prepare_v2(db.handle(), "select 1 from sqlite_master where type = 'table' and name = ?1", -1, &st,
+                               nullptr) == SQLITE_OK) {
+            sqlite3_bind_text(st, 1, name, -1, SQLITE_STATIC);
+            there = sqlite3_step(st) == SQLITE_ROW;
+        }
+        sqlite3_finalize(st);
+        return there;
+    };
+    if (!hasTable("config") || !hasTable("opcrl") || !hasTable("nextno"))
+        return failed(Fault::NotOurs, path);
+    *version = 1;
+    if (hasTable("schemainfo")) {
+        const QString v = db.scalar("select max(version) from schemainfo", &rc);
+        if (rc != SQLITE_OK)
+            return sqliteFault(db.handle(), rc, path, false);
+        *version = v.isEmpty() ? 1 : v.toInt();
+    }
+    if (*version < 1)
+        return failed(Fault::NotOurs, path);
+    if (*version > kSchemaVersion)
+        return failed(Fault::Newer, path);
+    return {};
+}
+
+// The copy of a database into dest: into a new file beside it, checked there, on the disk, then
+// renamed over an older dest. check: none, quick_check or integrity_check of the copy. A failure
+// leaves dest as it was and no file of the copy behind.
+enum class Check { None, Quick, Full };
+Outcome copyDatabase(const QString &sourcePath, const QString &destPath, Check check, const Stage &stage,
+                     bool sourceReadOnly = false) {
+    if (!QFileInfo(sourcePath).isFile())
+        return failed(Fault::Missing, sourcePath);
+    // the live file replaced by a copy of itself would lose what its open connections write next
+    if (QFileInfo(destPath).canonicalFilePath() == QFileInfo(sourcePath).canonicalFilePath())
+        return failed(Fault::SamePlace, destPath);
+    const QString folder = QFileInfo(destPath).absolutePath();
+    if (!QDir().mkpath(folder))
+        return failed(Fault::Unwritable, folder);
+    removeInterruptedCopies(folder, QFileInfo(destPath).fileName());
+    const QString tmp = siblingTempName(destPath);
+    Outcome o = makePrivateFile(tmp);
+    if (!o.ok())
+        return o;
+    {
+        Sqlite src;
+        // read-write without create: a live database in WAL mode needs its shared-memory index
+        int rc = sourceReadOnly ? SQLITE_CANTOPEN : src.open(sourcePath, SQLITE_OPEN_READWRITE);
+        if (rc != SQLITE_OK)
+            rc = src.open(sourcePath, SQLITE_OPEN_READONLY);
+        if (rc != SQLITE_OK)
+            o = sqliteFault(src.handle(), rc, sourcePath, false);
+        else
+            o = backupPages(src, sourcePath, tmp, {stage.progress, stage.from, check == Check::None ? stage.to : (stage.from + stage.to) / 2});
+    }
+    // the copy goes to the disk while SQLite checks it: both are done before it replaces dest
+    std::future<bool> flushed;
+    if (o.ok())
+        flushed = std::async(std::launch::async, [tmp] { return flushFile(tmp); });
+    if (o.ok() && check != Check::None)
+        o = checkDatabase(tmp, check == Check::Full, {stage.progress, (stage.from + stage.to) / 2, stage.to});
+    if (flushed.valid() && !flushed.get() && o.ok())
+        o = failed(Fault::Unwritable, folder);
+    QString err;
+    if (o.ok() && !replaceFile(tmp, destPath, &err))
+        o = failed(Fault::Unwritable, folder, err);
+    if (!o.ok())
+        removeFamily(tmp);
+    return o;
+}
+
+// The check of a backup's copy: SQLite's full check (every index against its table too) where it
+// takes about as long as the copy itself, up to a few hundred megabytes; beyond that its quick
+// check, which walks every tree but compares no index with its table, so that the backup of a
+// large office stays within seconds. A restore always runs the full check.
+constexpr qint64 kFullCheckUpTo = 256LL << 20;
+Check backupCheck(const QString &path) {
+    return QFileInfo(path).size() <= kFullCheckUpTo ? Check::Full : Check::Quick;
+}
+
+// A chosen file staged in a private copy at priv and found sound there: SQLite's full check, a
+// database of this program and not of a newer version, brought up to this program's layout.
+Outcome stageChecked(const QString &source, const QString &priv, const Stage &stage) {
+    if (!QFileInfo(source).isFile())
+        return failed(Fault::Missing, source);
+    if (!QFileInfo(source).isReadable())
+        return failed(Fault::Unreadable, source);
+    const int mid = stage.from + (stage.to - stage.from) * 2 / 5;
+    Outcome o = makePrivateFile(priv);
+    if (o.ok()) {
+        Sqlite src;
+        const int rc = src.open(source, SQLITE_OPEN_READONLY);
+        o = rc != SQLITE_OK ? sqliteFault(src.handle(), rc, source, false) : backupPages(src, source, priv, {stage.progress, stage.from, mid});
+    }
+    if (o.ok())
+        o = checkDatabase(priv, true, {stage.progress, mid, stage.to - 20});
+    int version = 0;
+    if (o.ok())
+        o = ourDatabase(priv, &version);
+    if (o.ok() && version < kSchemaVersion) {
+        // an older layout is brought up to date in the copy, never in the working database
+        try {
+            Connection up(QStringLiteral("restore-") + QUuid::createUuid().toString(QUuid::Id128).left(8));
+            DbSettings us;
+            us.path = priv;
+            up.open(us);
+            ensureSchema(up);
+            up.exec(QStringLiteral("pragma journal_mode=delete"));
+            up.close();
+        } catch (const Exception &e) {
+            o = failed(Fault::Damaged, source, e.message());
+        }
+    }
+    // a file the copy read is never called ours to blame: what was read is named
+    if (!o.ok() && o.place == priv)
+        o.place = source;
+    if (!o.ok() && o.fault == Fault::NoRoom)
+        o.place = QFileInfo(priv).absolutePath();
+    stage.at(1);
+    return o;
+}
+
 // A PostgreSQL database is dumped and restored by the server's client tools.
-bool pgDumpTo(const DbSettings &settings, const QString &file, QString *error) {
-    const PgToolResult r = pgBackup(settings, file);
+bool pgDumpTo(const DbSettings &settings, const QString &file, QString *error, const RestoreProgress &progress = {}) {
+    const PgToolResult r = pgBackup(settings, file, progress);
     if (!r.ok && error)
         *error = r.detail;
     return r.ok;
 }
 
 // Copies the bytes of src into a new file dst that only its owner may read from the first byte
-// on: a copy of the data is as private as the database itself.
+// on. For the plain files of the works folder, never a database.
 bool copyOwnerOnly(const QString &src, const QString &dst) {
     QFile in(src);
     if (!in.open(QIODevice::ReadOnly))
@@ -234,942 +514,24 @@ bool doCopyDir(const QString &source, const QString &dest, const SkipFn &skip) {
     return true;
 }
 
-// The bytes of one open file into another, in the kernel where it can. writeThrough: the disk
-// starts writing each stretch as soon as it is copied, and all is on the disk at the end.
-bool copyBytes(QFile &in, QFile &out, bool writeThrough) {
-    const int inFd = in.handle(), outFd = out.handle();
-    off_t done = 0;
-    for (;;) {
-        const ssize_t n = ::copy_file_range(inFd, nullptr, outFd, nullptr, 1 << 24, 0);
-        if (n == 0)
-            return !writeThrough || ::fdatasync(outFd) == 0;
-        if (n < 0)
-            break; // not on this file system: by hand
-        if (writeThrough)
-            ::sync_file_range(outFd, done, n, SYNC_FILE_RANGE_WRITE);
-        done += n;
-    }
-    if (!in.seek(0) || !out.resize(0) || !out.seek(0))
-        return false;
-    QByteArray buf(1 << 20, Qt::Uninitialized);
-    for (;;) {
-        const qint64 n = in.read(buf.data(), buf.size());
-        if (n < 0)
-            return false;
-        if (n == 0)
-            return out.flush() && (!writeThrough || ::fdatasync(outFd) == 0);
-        if (out.write(buf.constData(), n) != n)
-            return false;
-    }
-}
-
-// The check of SQLite's quick_check, table by table (each table's b-tree with its indexes'), in
-// a few threads with the largest tables first: for the files the walk below leaves to SQLite (a
-// log that cannot be emptied, pages kept for auto-vacuum). It leaves out only the accounting of
-// pages no table uses. "" when every table is sound; busy when another program held the file.
-QString tablesDamage(const QString &path, int flags, bool *busy = nullptr) {
-    if (busy)
-        *busy = false;
+// A file with a tenth or more of its pages free: rebuilding it gives that space back. Below that
+// the rebuild would rewrite the whole file for little.
+bool worthCompacting(const QString &path) {
     Sqlite db;
-    QString err;
-    if (!db.open(path, flags, &err))
-        return err;
-    struct Table {
-        QByteArray name;
-        qint64 rows = 0;
-    };
-    std::vector<Table> tables{{QByteArrayLiteral("sqlite_master"), 0}};
-    {
-        sqlite3_stmt *st = nullptr;
-        if (sqlite3_prepare_v2(db.handle(), "select name from sqlite_master where type = 'table'", -1, &st, nullptr) != SQLITE_OK) {
-            const int code = sqlite3_errcode(db.handle()) & 0xff;
-            if (busy)
-                *busy = code == SQLITE_BUSY || code == SQLITE_LOCKED;
-            return QString::fromUtf8(sqlite3_errmsg(db.handle()));
-        }
-        int rc;
-        while ((rc = sqlite3_step(st)) == SQLITE_ROW)
-            tables.push_back({QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(st, 0))), 0});
-        if (rc != SQLITE_DONE) {
-            const int code = sqlite3_errcode(db.handle()) & 0xff;
-            if (busy)
-                *busy = code == SQLITE_BUSY || code == SQLITE_LOCKED;
-            err = QString::fromUtf8(sqlite3_errmsg(db.handle()));
-            sqlite3_finalize(st);
-            return err;
-        }
-        sqlite3_finalize(st);
-    }
-    auto quoted = [](const QByteArray &name) {
-        QByteArray q = name;
-        q.replace('"', "\"\"");
-        return '"' + q + '"';
-    };
-    // the largest first, so that no thread is left with a big table at the end
-    for (Table &t : tables) {
-        if (t.name == "sqlite_master")
-            continue;
-        bool ok = false; // the highest row number tells the size without reading the table
-        t.rows = db.scalar(("select max(rowid) from " + quoted(t.name)).constData(), &ok, nullptr).toLongLong();
-    }
-    std::stable_sort(tables.begin(), tables.end(), [](const Table &a, const Table &b) { return a.rows > b.rows; });
-    db.close();
-
-    std::atomic<size_t> next{0};
-    std::atomic<bool> stop{false};
-    std::mutex m;
-    QString found;
-    bool wasBusy = false;
-    auto worker = [&] {
-        Sqlite c;
-        QString e;
-        if (!c.open(path, flags, &e)) {
-            std::lock_guard<std::mutex> g(m);
-            if (found.isEmpty())
-                found = e;
-            stop = true;
-            return;
-        }
-        sqlite3_exec(c.handle(), "PRAGMA mmap_size=268435456", nullptr, nullptr, nullptr);
-        for (size_t i; !stop && (i = next++) < tables.size();) {
-            bool ok = false;
-            const QByteArray sql = "PRAGMA quick_check(" + quoted(tables[i].name) + ")";
-            const QString r = c.scalar(sql.constData(), &ok, &e);
-            if (ok && r == QLatin1String("ok"))
-                continue;
-            std::lock_guard<std::mutex> g(m);
-            if (!ok) {
-                const int code = sqlite3_errcode(c.handle()) & 0xff;
-                wasBusy = wasBusy || code == SQLITE_BUSY || code == SQLITE_LOCKED;
-            }
-            if (found.isEmpty())
-                found = ok ? r : e;
-            stop = true;
-        }
-    };
-    const int n = std::clamp(QThread::idealThreadCount(), 1, 4);
-    std::vector<std::thread> threads;
-    for (int i = 1; i < n; ++i)
-        threads.emplace_back(worker);
-    worker();
-    for (std::thread &t : threads)
-        t.join();
-    if (busy)
-        *busy = wasBusy;
-    return found;
+    if (db.open(path, SQLITE_OPEN_READWRITE) != SQLITE_OK)
+        return true; // the compaction reports what is wrong
+    const qint64 pages = db.scalar("PRAGMA page_count").toLongLong();
+    const qint64 free = db.scalar("PRAGMA freelist_count").toLongLong();
+    return free * 10 >= pages && free > 0;
 }
 
-// The list of free pages of a database file at rest (no log beside it), which the table by table
-// check does not walk: every page on it within the file, none twice, as many as the header says;
-// and the file as long as its header says. "" when so.
-QString freePagesDamage(const QString &path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return f.errorString();
-    const QByteArray head = f.read(100);
-    if (head.size() < 100)
-        return QStringLiteral("文件不完整");
-    auto u32 = [](const char *p) {
-        return quint32(uchar(p[0])) << 24 | quint32(uchar(p[1])) << 16 | quint32(uchar(p[2])) << 8 | quint32(uchar(p[3]));
-    };
-    quint32 pageSize = quint32(uchar(head[16])) << 8 | uchar(head[17]);
-    if (pageSize == 1)
-        pageSize = 65536;
-    if (pageSize < 512 || (pageSize & (pageSize - 1)))
-        return QStringLiteral("页大小无效");
-    const quint32 usable = pageSize - uchar(head[20]);
-    const qint64 filePages = f.size() / pageSize;
-    qint64 pages = filePages;
-    // the header's own count holds when it was written by this file's last change
-    if (u32(head.constData() + 92) == u32(head.constData() + 24) && u32(head.constData() + 28) > 0) {
-        pages = u32(head.constData() + 28);
-        if (pages > filePages)
-            return QStringLiteral("文件不完整: 应有 %1 页,只有 %2 页").arg(pages).arg(filePages);
-    }
-    const quint32 expected = u32(head.constData() + 36);
-    quint32 trunk = u32(head.constData() + 32);
-    QSet<quint32> seen;
-    QByteArray page(pageSize, Qt::Uninitialized);
-    auto bad = [&](quint32 n) { return n < 2 || n > pages || seen.contains(n); };
-    while (trunk != 0) {
-        if (bad(trunk) || quint32(seen.size()) >= expected)
-            return QStringLiteral("空闲页列表损坏 (页 %1)").arg(trunk);
-        seen.insert(trunk);
-        if (!f.seek(qint64(trunk - 1) * pageSize) || f.read(page.data(), pageSize) != pageSize)
-            return QStringLiteral("空闲页列表无法读取 (页 %1)").arg(trunk);
-        const quint32 leaves = u32(page.constData() + 4);
-        if (leaves > usable / 4 - 2)
-            return QStringLiteral("空闲页列表损坏 (页 %1)").arg(trunk);
-        for (quint32 i = 0; i < leaves; ++i) {
-            const quint32 leaf = u32(page.constData() + 8 + 4 * i);
-            if (bad(leaf))
-                return QStringLiteral("空闲页列表损坏 (页 %1)").arg(leaf);
-            seen.insert(leaf);
-        }
-        trunk = u32(page.constData());
-    }
-    if (quint32(seen.size()) != expected)
-        return QStringLiteral("空闲页列表损坏: 应有 %1 页,实有 %2 页").arg(expected).arg(seen.size());
-    return {};
-}
-
-// The structure of a database file at rest, read once from start to end: the header, every
-// table's and index's b-tree from the schema's root pages (page kinds, cell pointers and cells
-// within the page and apart from one another and the free blocks, the fragment count, row numbers
-// in order, leaves at one depth, each row's record header agreeing with its length), overflow
-// chains, the list of free pages, and every page of the file used exactly once. Each page is read
-// in file order and summed up (what it would be as a b-tree page, the pages it points to), in a
-// few threads; the trees are then followed through the summaries alone. Its time grows with the
-// file's length where SQLite's own check is bound by the processor.
-class PageWalk {
-public:
-    explicit PageWalk(int fd) : m_fd(fd) {}
-
-    // "" when sound, else the first damage found; *unsupported when the file is of a kind the
-    // walk leaves to SQLite's check (pages kept for auto-vacuum, text other than UTF-8).
-    QString run(bool *unsupported) {
-        *unsupported = false;
-        struct stat st {};
-        if (::fstat(m_fd, &st) != 0)
-            return QString::fromLocal8Bit(std::strerror(errno));
-        uchar head[100];
-        if (st.st_size < 100 || ::pread(m_fd, head, 100, 0) != 100 || std::memcmp(head, "SQLite format 3", 16) != 0)
-            return QStringLiteral("文件头无效");
-        m_pageSize = get2(head + 16);
-        if (m_pageSize == 1)
-            m_pageSize = 65536;
-        if (m_pageSize < 512 || m_pageSize > 65536 || (m_pageSize & (m_pageSize - 1)))
-            return QStringLiteral("页大小无效");
-        if (head[18] < 1 || head[18] > 2 || head[19] < 1 || head[19] > 2 || head[21] != 64 || head[22] != 32 || head[23] != 32)
-            return QStringLiteral("文件头无效");
-        m_usable = m_pageSize - head[20];
-        if (m_usable < 480)
-            return QStringLiteral("文件头无效");
-        if (get4(head + 52) != 0 || (get4(head + 56) != 1 && get4(head + 56) != 0)) {
-            *unsupported = true;
-            return {};
-        }
-        const qint64 filePages = st.st_size / m_pageSize;
-        qint64 pages = filePages;
-        // the header's own count holds when it was written by this file's last change
-        if (get4(head + 92) == get4(head + 24) && get4(head + 28) > 0) {
-            pages = get4(head + 28);
-            if (pages > filePages)
-                return QStringLiteral("文件不完整: 应有 %1 页,只有 %2 页").arg(pages).arg(filePages);
-        }
-        if (pages < 1 || pages > 0x7fffffff)
-            return QStringLiteral("文件不完整");
-        m_pages = quint32(pages);
-        m_lockPage = quint32(1073741824 / m_pageSize + 1); // the page of the file's lock bytes holds nothing
-        m_maxLocalTable = m_usable - 35;
-        m_maxLocalIndex = (m_usable - 12) * 64 / 255 - 23;
-        m_minLocal = (m_usable - 12) * 32 / 255 - 23;
-
-        if (!summarise())
-            return m_error;
-        m_used.assign(size_t(m_pages) + 1, 0);
-        if (m_lockPage <= m_pages)
-            m_used[m_lockPage] = 1;
-
-        // the schema's tree first: its rows name the root of every other tree
-        std::vector<std::pair<quint32, bool>> roots;
-        int depth = -1;
-        m_schemaLeaves.clear();
-        if (!tree(1, true, Bounds{}, 0, &depth, true))
-            return m_error;
-        for (quint32 leaf : m_schemaLeaves)
-            if (!schemaLeaf(leaf, &roots))
-                return m_error;
-        for (const auto &[root, table] : roots) {
-            depth = -1;
-            if (!tree(root, table, Bounds{}, 0, &depth, false))
-                return m_error;
-        }
-        if (!freeList(get4(head + 32), get4(head + 36)))
-            return m_error;
-        for (quint32 p = 1; p <= m_pages; ++p)
-            if (!m_used[p])
-                return QStringLiteral("页 %1 未被使用").arg(p);
-        return {};
-    }
-
-private:
-    struct Bounds {
-        bool hasLo = false, hasHi = false;
-        qint64 lo = 0, hi = 0; // lo exclusive, hi inclusive
-    };
-    // what a page is as a b-tree page, found from its bytes alone
-    struct Summary {
-        quint8 type = 0;     // 2, 5, 10, 13; 0 when its first byte is none of them; 0xff when damaged as one
-        quint8 part = 0;     // the thread whose lists hold its references
-        quint16 children = 0; // child pages (interior), right child last
-        quint16 overflows = 0;
-        quint16 cells = 0;
-        quint32 refs = 0;     // where its references start in its thread's list
-        qint64 minKey = 0, maxKey = 0; // row numbers of a table leaf's first and last cell
-    };
-    struct Ref {
-        quint32 page;  // a child, or an overflow chain's first page
-        quint32 count; // the pages of an overflow chain
-        qint64 key;    // the row number bounding a table's child from above
-    };
-    struct Part {
-        std::vector<quint64> bits = std::vector<quint64>(1024); // a map of one page's bytes
-        std::vector<Ref> refs;
-        std::vector<std::pair<quint32, QString>> damaged;
-    };
-
-    static quint32 get2(const uchar *p) { return quint32(p[0]) << 8 | p[1]; }
-    static quint32 get4(const uchar *p) { return quint32(p[0]) << 24 | quint32(p[1]) << 16 | quint32(p[2]) << 8 | p[3]; }
-    // SQLite's variable-length integer at p, read no further than end: its length, 0 when it runs past
-    static inline int varint(const uchar *p, const uchar *end, quint64 *v) {
-        if (p < end && *p < 0x80) {
-            *v = *p;
-            return 1;
-        }
-        quint64 x = 0;
-        for (int i = 0; i < 8; ++i) {
-            if (p + i >= end)
-                return 0;
-            x = (x << 7) | (p[i] & 0x7f);
-            if (!(p[i] & 0x80)) {
-                *v = x;
-                return i + 1;
-            }
-        }
-        if (p + 8 >= end)
-            return 0;
-        *v = (x << 8) | p[8];
-        return 9;
-    }
-    bool fail(QString why) {
-        m_error = std::move(why);
-        return false;
-    }
-    bool readPage(quint32 n, uchar *buf) const {
-        return ::pread(m_fd, buf, m_pageSize, off_t(n - 1) * m_pageSize) == ssize_t(m_pageSize);
-    }
-    quint32 localSize(quint64 payload, bool table) const {
-        const quint32 maxLocal = table ? m_maxLocalTable : m_maxLocalIndex;
-        if (payload <= maxLocal)
-            return quint32(payload);
-        const quint32 k = m_minLocal + quint32((payload - m_minLocal) % (m_usable - 4));
-        return k <= maxLocal ? k : m_minLocal;
-    }
-    // a record's header against its length, when the header lies in the cell's own part
-    static bool recordSound(const uchar *rec, quint32 local, quint64 payload) {
-        if (payload == 0)
-            return true;
-        quint64 h = 0;
-        const int n = varint(rec, rec + local, &h);
-        if (n == 0)
-            return local < 9 && payload > local; // the header's length itself runs on
-        if (h < quint64(n) || h > payload)
-            return false;
-        if (h > local)
-            return true; // checked by SQLite as rows are read
-        // the length of a value of each one-byte type; 0xff for the reserved ones
-        static constexpr auto sizes = [] {
-            std::array<quint8, 128> a{};
-            const quint8 fixed[12] = {0, 1, 2, 3, 4, 6, 8, 8, 0, 0, 0xff, 0xff};
-            for (int t = 0; t < 128; ++t)
-                a[t] = t < 12 ? fixed[t] : quint8((t - 12) / 2);
-            return a;
-        }();
-        quint64 sum = h;
-        const uchar *p = rec + n, *end = rec + h;
-        while (p < end) {
-            if (*p < 0x80) {
-                const quint8 len = sizes[*p++];
-                if (len == 0xff)
-                    return false;
-                sum += len;
-                continue;
-            }
-            quint64 t = 0;
-            const int m = varint(p, end, &t);
-            if (m == 0)
-                return false;
-            sum += (t - 12) / 2;
-            p += m;
-        }
-        return sum == payload;
-    }
-
-    // One page as a b-tree page: "" and its summary when sound as one.
-    QString page(const uchar *pg, quint32 n, Summary *s, Part &part, std::vector<std::pair<quint32, quint32>> &spans,
-                 std::vector<std::pair<quint32, quint32>> &free) const {
-        const quint32 hdr = n == 1 ? 100 : 0;
-        const uchar type = pg[hdr];
-        const bool table = type == 5 || type == 13, interior = type == 2 || type == 5;
-        const quint32 hdrLen = interior ? 12 : 8;
-        const quint32 cells = get2(pg + hdr + 3);
-        quint32 content = get2(pg + hdr + 5);
-        if (content == 0)
-            content = 65536;
-        const quint32 ptrEnd = hdr + hdrLen + 2 * cells;
-        if (ptrEnd > m_usable || content < ptrEnd || content > m_usable)
-            return QStringLiteral("页 %1: 单元数或内容区无效").arg(n);
-        const uchar *end = pg + m_usable;
-        spans.clear();
-        const size_t first = part.refs.size();
-        qint64 prevKey = 0;
-        quint32 overflows = 0;
-        for (quint32 i = 0; i < cells; ++i) {
-            const quint32 pc = get2(pg + hdr + hdrLen + 2 * i);
-            if (pc < content || pc > m_usable - 4)
-                return QStringLiteral("页 %1: 单元 %2 的位置 %3 越界").arg(n).arg(i).arg(pc);
-            const uchar *c = pg + pc;
-            quint32 size = 0, local = 0;
-            quint64 payload = 0;
-            const uchar *rec = nullptr;
-            if (table) {
-                quint64 key = 0;
-                int kl;
-                if (interior) {
-                    kl = varint(c + 4, end, &key);
-                    size = 4 + kl;
-                } else {
-                    const int pl = varint(c, end, &payload);
-                    kl = pl ? varint(c + pl, end, &key) : 0;
-                    if (payload > 0x7fffffff)
-                        return QStringLiteral("页 %1: 单元 %2 长度无效").arg(n).arg(i);
-                    local = localSize(payload, true);
-                    rec = c + pl + kl;
-                    size = pl + kl + local + (payload > local ? 4 : 0);
-                }
-                if (kl == 0)
-                    return QStringLiteral("页 %1: 单元 %2 越界").arg(n).arg(i);
-                // row numbers rise along a page
-                const qint64 k = qint64(key);
-                if (i > 0 && k <= prevKey)
-                    return QStringLiteral("页 %1: 行号 %2 次序错乱").arg(n).arg(k);
-                if (i == 0)
-                    s->minKey = k;
-                s->maxKey = k;
-                prevKey = k;
-                if (interior)
-                    part.refs.push_back({get4(c), 0, k});
-            } else {
-                const quint32 off = interior ? 4 : 0;
-                const int pl = varint(c + off, end, &payload);
-                if (pl == 0 || payload > 0x7fffffff)
-                    return QStringLiteral("页 %1: 单元 %2 长度无效").arg(n).arg(i);
-                local = localSize(payload, false);
-                rec = c + off + pl;
-                size = off + pl + local + (payload > local ? 4 : 0);
-                if (interior)
-                    part.refs.push_back({get4(c), 0, 0});
-            }
-            if (size < 4)
-                size = 4;
-            if (pc + size > m_usable)
-                return QStringLiteral("页 %1: 单元 %2 超出页尾").arg(n).arg(i);
-            spans.push_back({pc, pc + size});
-            if (rec && !recordSound(rec, local, payload))
-                return QStringLiteral("页 %1: 单元 %2 的记录头与长度不符").arg(n).arg(i);
-            if (payload > local)
-                ++overflows;
-        }
-        if (interior)
-            part.refs.push_back({get4(pg + hdr + 8), 0, 0});
-        // the overflow chains after the children, in the order of the cells
-        if (overflows) {
-            for (quint32 i = 0; i < cells; ++i) {
-                const quint32 pc = get2(pg + hdr + hdrLen + 2 * i);
-                const uchar *c = pg + pc + (interior ? 4 : 0);
-                quint64 payload = 0, key = 0;
-                int pl = varint(c, end, &payload);
-                if (table) {
-                    if (interior)
-                        continue;
-                    pl += varint(c + pl, end, &key);
-                }
-                const quint32 local = localSize(payload, table);
-                if (payload > local)
-                    part.refs.push_back({get4(c + pl + local), quint32((payload - local + m_usable - 5) / (m_usable - 4)), 0});
-            }
-        }
-        // the free blocks: in rising order, apart, within the content area
-        free.clear();
-        for (quint32 fb = get2(pg + hdr + 1), last = 0; fb != 0;) {
-            if (fb < content || fb > m_usable - 4 || (last && fb <= last) || free.size() > m_usable / 4)
-                return QStringLiteral("页 %1: 空闲块链无效").arg(n);
-            const quint32 size = get2(pg + fb + 2);
-            if (size < 4 || fb + size > m_usable)
-                return QStringLiteral("页 %1: 空闲块链无效").arg(n);
-            free.push_back({fb, fb + size});
-            last = fb + size;
-            fb = get2(pg + fb);
-        }
-        // cells and free blocks cover the content area, apart from one another, but for the
-        // fragments the header counts: each marks its bytes in a map of the page
-        quint64 *bits = part.bits.data();
-        std::fill(bits + content / 64, bits + (m_usable + 63) / 64, 0);
-        quint32 covered = 0;
-        auto mark = [&](quint32 from, quint32 to) {
-            covered += to - from;
-            for (quint32 w = from / 64; w <= (to - 1) / 64; ++w) {
-                const quint32 lo = std::max(from, w * 64) - w * 64, hi = std::min(to, w * 64 + 64) - w * 64;
-                const quint64 m = (hi == 64 ? ~quint64(0) : (quint64(1) << hi) - 1) & ~((quint64(1) << lo) - 1);
-                if (bits[w] & m)
-                    return false;
-                bits[w] |= m;
-            }
-            return true;
-        };
-        for (const auto &[from, to] : spans)
-            if (!mark(from, to))
-                return QStringLiteral("页 %1: 单元重叠 (字节 %2)").arg(n).arg(from);
-        for (const auto &[from, to] : free)
-            if (!mark(from, to))
-                return QStringLiteral("页 %1: 单元重叠 (字节 %2)").arg(n).arg(from);
-        const quint32 frag = m_usable - content - covered;
-        if (frag != pg[hdr + 7])
-            return QStringLiteral("页 %1: 碎片字节数为 %2,页头记为 %3").arg(n).arg(frag).arg(pg[hdr + 7]);
-        s->type = type;
-        s->refs = quint32(first);
-        s->children = quint16(interior ? cells + 1 : 0);
-        s->overflows = quint16(overflows);
-        s->cells = quint16(cells);
-        return {};
-    }
-
-    // every page read once, in file order, by a few threads taking stretches of the file in turn
-    bool summarise() {
-        m_summary.assign(size_t(m_pages) + 1, Summary{});
-        m_next.assign(size_t(m_pages) + 1, 0);
-        const int threads = std::clamp(QThread::idealThreadCount(), 1, 4);
-        m_parts.assign(size_t(threads), Part{});
-        const quint32 stretch = std::max<quint32>(1, (4u << 20) / m_pageSize);
-        std::atomic<quint32> nextStretch{0};
-        std::atomic<bool> unreadable{false};
-        auto worker = [&](int id) {
-            Part &part = m_parts[size_t(id)];
-            const std::unique_ptr<uchar[]> buf(new uchar[size_t(stretch) * m_pageSize]);
-            std::vector<std::pair<quint32, quint32>> spans, free;
-            for (;;) {
-                const quint64 from = quint64(nextStretch++) * stretch + 1;
-                if (from > m_pages || unreadable)
-                    return;
-                const quint32 count = quint32(std::min<quint64>(stretch, m_pages - from + 1));
-                const size_t bytes = size_t(count) * m_pageSize;
-                size_t got = 0;
-                while (got < bytes) {
-                    const ssize_t r = ::pread(m_fd, buf.get() + got, bytes - got, off_t((from - 1) * m_pageSize + got));
-                    if (r <= 0) {
-                        unreadable = true;
-                        return;
-                    }
-                    got += size_t(r);
-                }
-                for (quint32 i = 0; i < count; ++i) {
-                    const quint32 n = quint32(from + i);
-                    const uchar *pg = buf.get() + size_t(i) * m_pageSize;
-                    m_next[n] = get4(pg);
-                    const uchar type = pg[n == 1 ? 100 : 0];
-                    if (n == m_lockPage || (type != 2 && type != 5 && type != 10 && type != 13))
-                        continue;
-                    Summary &s = m_summary[n];
-                    s.part = quint8(id);
-                    const size_t mark = part.refs.size();
-                    QString why = page(pg, n, &s, part, spans, free);
-                    if (!why.isEmpty()) {
-                        part.refs.resize(mark);
-                        s.type = 0xff;
-                        part.damaged.emplace_back(n, std::move(why));
-                    }
-                }
-            }
-        };
-        std::vector<std::thread> pool;
-        for (int i = 1; i < threads; ++i)
-            pool.emplace_back(worker, i);
-        worker(0);
-        for (std::thread &t : pool)
-            t.join();
-        if (unreadable)
-            return fail(QStringLiteral("文件无法读取"));
-        return true;
-    }
-
-    // marks page n as used by parent; false when it is out of the file or used already
-    bool take(quint32 n, quint32 parent) {
-        if (n < 1 || n > m_pages)
-            return fail(QStringLiteral("页 %1 指向不存在的页 %2").arg(parent).arg(n));
-        if (m_used[n])
-            return fail(QStringLiteral("页 %1 被第二次引用 (来自页 %2)").arg(n).arg(parent));
-        m_used[n] = 1;
-        return true;
-    }
-    QString damageOf(quint32 n) const {
-        for (const Part &p : m_parts)
-            for (const auto &[page, why] : p.damaged)
-                if (page == n)
-                    return why;
-        return QStringLiteral("页 %1 损坏").arg(n);
-    }
-
-    // one b-tree from page n down, through the summaries; *depth gets the depth of its leaves
-    bool tree(quint32 n, bool table, const Bounds &b, int level, int *depth, bool schema) {
-        if (level > 64)
-            return fail(QStringLiteral("页 %1: 树过深").arg(n));
-        if (!take(n, n))
-            return false;
-        const Summary &s = m_summary[n];
-        if (s.type == 0xff)
-            return fail(damageOf(n));
-        const bool interior = s.type == (table ? 5 : 2);
-        if (!interior && s.type != (table ? 13 : 10))
-            return fail(QStringLiteral("页 %1: 页类型无效").arg(n));
-        const Ref *refs = m_parts[s.part].refs.data() + s.refs;
-        // row numbers within what the page above allows
-        if (table && s.cells > 0) {
-            if ((b.hasLo && s.minKey <= b.lo) || (b.hasHi && s.maxKey > b.hi))
-                return fail(QStringLiteral("页 %1: 行号次序错乱").arg(n));
-        }
-        for (quint32 i = 0; i < s.overflows; ++i) {
-            const Ref &o = refs[s.children + i];
-            quint32 p = o.page, from = n;
-            for (quint32 k = 0; k < o.count; ++k) {
-                if (p == 0)
-                    return fail(QStringLiteral("页 %1 的溢出页链过短").arg(n));
-                if (!take(p, from))
-                    return false;
-                from = p;
-                p = m_next[p];
-            }
-            // the last page of a chain points nowhere
-            if (p != 0)
-                return fail(QStringLiteral("页 %1 的溢出页链过长").arg(n));
-        }
-        if (!interior) {
-            if (schema)
-                m_schemaLeaves.push_back(n);
-            if (*depth >= 0 && *depth != level)
-                return fail(QStringLiteral("页 %1: 子页深度不一").arg(n));
-            *depth = level;
-            return true;
-        }
-        for (quint32 i = 0; i < s.children; ++i) {
-            const Ref &c = refs[i];
-            Bounds cb;
-            if (table) {
-                const bool last = i + 1 == s.children;
-                cb.hasLo = i > 0 || b.hasLo;
-                cb.lo = i > 0 ? refs[i - 1].key : b.lo;
-                cb.hasHi = last ? b.hasHi : true;
-                cb.hi = last ? b.hi : c.key;
-            }
-            if (c.page == 0 || c.page > m_pages)
-                return fail(QStringLiteral("页 %1 指向不存在的页 %2").arg(n).arg(c.page));
-            if (!tree(c.page, table, cb, level + 1, depth, schema))
-                return false;
-        }
-        return true;
-    }
-
-    // the rows of one leaf of the schema's tree: the root page of each table and index
-    bool schemaLeaf(quint32 n, std::vector<std::pair<quint32, bool>> *roots) {
-        std::vector<uchar> pg(m_pageSize), ov(m_pageSize);
-        if (!readPage(n, pg.data()))
-            return fail(QStringLiteral("文件无法读取"));
-        const quint32 hdr = n == 1 ? 100 : 0;
-        const quint32 cells = get2(pg.data() + hdr + 3);
-        const uchar *end = pg.data() + m_usable;
-        for (quint32 i = 0; i < cells; ++i) {
-            const uchar *c = pg.data() + get2(pg.data() + hdr + 8 + 2 * i);
-            quint64 payload = 0, key = 0;
-            int pl = varint(c, end, &payload);
-            pl += varint(c + pl, end, &key);
-            const quint32 local = localSize(payload, true);
-            QByteArray rec(reinterpret_cast<const char *>(c + pl), int(local));
-            for (quint32 p = payload > local ? get4(c + pl + local) : 0; quint64(rec.size()) < payload && p != 0;) {
-                if (!readPage(p, ov.data()))
-                    return fail(QStringLiteral("文件无法读取"));
-                rec.append(reinterpret_cast<const char *>(ov.data() + 4), int(std::min<quint64>(payload - rec.size(), m_usable - 4)));
-                p = get4(ov.data());
-            }
-            QString type, sql;
-            qint64 root = 0;
-            if (!schemaRow(rec, &type, &root, &sql) || root < 0 || root > m_pages)
-                return fail(QStringLiteral("页 %1: 数据库结构表的记录无效").arg(n));
-            if (root != 0) {
-                const bool withoutRowid = sql.simplified().contains(QLatin1String("without rowid"), Qt::CaseInsensitive);
-                roots->emplace_back(quint32(root), type == QLatin1String("table") && !withoutRowid);
-            }
-        }
-        return true;
-    }
-    // one row of the schema table: its type, root page and statement
-    static bool schemaRow(const QByteArray &rec, QString *type, qint64 *root, QString *sql) {
-        const uchar *p = reinterpret_cast<const uchar *>(rec.constData());
-        const uchar *end = p + rec.size();
-        quint64 h = 0;
-        const int n = varint(p, end, &h);
-        if (n == 0 || h > quint64(rec.size()))
-            return false;
-        const uchar *t = p + n, *body = p + h;
-        for (int col = 0; col < 5 && t < p + h; ++col) {
-            quint64 st = 0;
-            const int m = varint(t, p + h, &st);
-            if (m == 0)
-                return false;
-            t += m;
-            static const quint8 fixed[10] = {0, 1, 2, 3, 4, 6, 8, 8, 0, 0};
-            const quint64 len = st >= 12 ? (st - 12) / 2 : (st < 10 ? fixed[st] : 0);
-            if (body + len > end)
-                return false;
-            if (col == 0 && st >= 13 && st % 2)
-                *type = QString::fromUtf8(reinterpret_cast<const char *>(body), int(len));
-            if (col == 3) {
-                qint64 v = 0;
-                if (st >= 1 && st <= 6) {
-                    v = (body[0] & 0x80) ? -1 : 0;
-                    for (quint64 i = 0; i < len; ++i)
-                        v = (v << 8) | body[i];
-                } else if (st == 9) {
-                    v = 1;
-                } else if (st != 0 && st != 8) {
-                    return false;
-                }
-                *root = v;
-            }
-            if (col == 4 && st >= 13 && st % 2)
-                *sql = QString::fromUtf8(reinterpret_cast<const char *>(body), int(len));
-            body += len;
-        }
-        return true;
-    }
-    // the list of free pages: trunks and their leaves, each in the file and used once, as many as the header says
-    bool freeList(quint32 trunk, quint32 expected) {
-        quint64 seen = 0;
-        std::vector<uchar> pg(m_pageSize);
-        for (quint32 from = 0; trunk != 0;) {
-            if (seen >= expected || trunk > m_pages || !take(trunk, from))
-                return fail(QStringLiteral("空闲页列表损坏 (页 %1)").arg(trunk));
-            ++seen;
-            if (!readPage(trunk, pg.data()))
-                return fail(QStringLiteral("文件无法读取"));
-            const quint32 leaves = get4(pg.data() + 4);
-            if (leaves > m_usable / 4 - 2)
-                return fail(QStringLiteral("空闲页列表损坏 (页 %1)").arg(trunk));
-            for (quint32 i = 0; i < leaves; ++i) {
-                const quint32 leaf = get4(pg.data() + 8 + 4 * i);
-                if (leaf < 2 || leaf > m_pages || !take(leaf, trunk))
-                    return fail(QStringLiteral("空闲页列表损坏 (页 %1)").arg(leaf));
-            }
-            seen += leaves;
-            from = trunk;
-            trunk = get4(pg.data());
-        }
-        if (seen != expected)
-            return fail(QStringLiteral("空闲页列表损坏: 应有 %1 页,实有 %2 页").arg(expected).arg(seen));
-        return true;
-    }
-
-    int m_fd;
-    quint32 m_pageSize = 0, m_usable = 0, m_pages = 0, m_lockPage = 0;
-    quint32 m_maxLocalTable = 0, m_maxLocalIndex = 0, m_minLocal = 0;
-    std::vector<Summary> m_summary;
-    std::vector<quint32> m_next; // each page's first four bytes: an overflow or trunk page's next
-    std::vector<Part> m_parts;
-    std::vector<uchar> m_used;
-    std::vector<quint32> m_schemaLeaves;
-    QString m_error;
-};
-
-// The walk of a database file's bytes as they are on disk; *unsupported as PageWalk::run says.
-QString walkedDamage(const QString &path, bool *unsupported) {
-    *unsupported = false;
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return QString::fromLocal8Bit(std::strerror(errno));
-    const QString found = PageWalk(fd).run(unsupported);
-    ::close(fd);
-    return found;
-}
-
-// A read transaction on src in which the file itself holds every committed page: no log beside
-// it, or an empty one after a checkpoint. With it open, the checkpoints of other connections
-// cannot write into the file, so its bytes are one consistent database. false when that cannot be
-// had; when true the caller ends it with COMMIT.
-bool beginQuiescentRead(Sqlite &src, const QString &sourcePath) {
-    bool ok = false;
-    const QString mode = src.scalar("PRAGMA journal_mode", &ok, nullptr).toLower();
-    if (!ok)
-        return false;
-    const bool wal = mode == QLatin1String("wal");
-    if (wal)
-        src.scalar("PRAGMA wal_checkpoint(TRUNCATE)", &ok, nullptr);
-    if (!src.exec("BEGIN", nullptr))
-        return false;
-    src.scalar("select count(*) from sqlite_master", &ok, nullptr);
-    const QFileInfo log(sourcePath + QStringLiteral("-wal"));
-    if (ok && (!wal || !log.exists() || log.size() == 0))
-        return true;
-    src.exec("COMMIT", nullptr);
-    return false;
-}
-
-// The damage of a database file at rest (a copy just made, or a file under a quiescent read):
-// the walk, or SQLite's check where the walk does not reach.
-QString restingDamage(const QString &path) {
-    bool unsupported = false;
-    QString found = walkedDamage(path, &unsupported);
-    if (!unsupported)
-        return found;
-    found = tablesDamage(path, SQLITE_OPEN_READONLY);
-    bool logged = false;
-    for (const QString &sfx : sideSuffixes())
-        logged = logged || QFileInfo::exists(path + sfx);
-    if (found.isEmpty() && !logged)
-        found = freePagesDamage(path);
-    return found;
-}
-
-// A copy of a database file's bytes taken under a quiescent read (beginQuiescentRead); false when
-// that cannot be had, and the caller then copies page by page through SQLite. The copy stands
-// alone: its header says it keeps no write-ahead log beside it, as SQLite writes it when a
-// database leaves that mode. With check, the same bytes are walked while they are copied:
-// *walked tells whether that was done (the file of a kind the walk leaves to SQLite is not),
-// *damage what it found. writeThrough as copyBytes.
-bool copyQuiescentFile(Sqlite &src, const QString &sourcePath, const QString &tmp, bool check, bool writeThrough,
-                       bool *walked, QString *damage) {
-    *walked = false;
-    if (!beginQuiescentRead(src, sourcePath))
-        return false;
-    bool unsupported = false;
-    std::future<QString> walk;
-    if (check)
-        walk = std::async(std::launch::async, [&] { return walkedDamage(sourcePath, &unsupported); });
-    QFile in(sourcePath), out(tmp);
-    bool copied = in.open(QIODevice::ReadOnly) && out.open(QIODevice::ReadWrite | QIODevice::Truncate);
-    if (copied) {
-        // the file format's read and write versions: 2 with a log, 1 without
-        char versions[2] = {};
-        copied = ::pread(in.handle(), versions, 2, 18) == 2;
-        const bool logged = versions[0] == 2 || versions[1] == 2;
-        static const char alone[2] = {1, 1};
-        copied = copied && copyBytes(in, out, writeThrough)
-                 && (!logged || (::pwrite(out.handle(), alone, 2, 18) == 2 && (!writeThrough || ::fdatasync(out.handle()) == 0)));
-    }
-    in.close();
-    out.close();
-    if (check) {
-        *damage = walk.get();
-        *walked = !unsupported;
-    }
-    src.exec("COMMIT", nullptr);
-    return copied;
-}
-
-// copySqliteDatabaseIf, and with check the copy's bytes are checked for damage first: a damaged
-// source leaves dest as it was, with what was found in *damage. writeThrough: the copy is on the
-// disk before it replaces dest.
-bool copyDatabase(const QString &sourcePath, const QString &destPath, bool check, bool writeThrough,
-                  const std::function<QString()> &whyNot, QString *error, QString *damage) {
-    QString err;
-    auto fail = [&](const QString &why) {
-        if (error)
-            *error = why;
-        return false;
-    };
-    if (!QFileInfo(sourcePath).isFile())
-        return fail(QStringLiteral("数据库文件不存在: %1").arg(QDir::toNativeSeparators(sourcePath)));
-    // the live file replaced by a copy of itself would lose what its open connections write next
-    if (QFileInfo(destPath).canonicalFilePath() == QFileInfo(sourcePath).canonicalFilePath())
-        return fail(QStringLiteral("备份位置不能是工作位置"));
-    if (!QDir().mkpath(QFileInfo(destPath).absolutePath()))
-        return fail(QStringLiteral("无法建立文件夹 %1").arg(QDir::toNativeSeparators(QFileInfo(destPath).absolutePath())));
-    const QString tmp = siblingTempName(destPath);
-    auto cleanTmp = [&] {
-        removeIfThere(tmp);
-        for (const QString &s : sideSuffixes())
-            removeIfThere(tmp + s);
-    };
-    QString found;
-    bool walked = false;
-    // a copy that failed may have failed on the damage itself: that is what the operator is told
-    auto failCopy = [&](const QString &why) {
-        cleanTmp();
-        if (check && damage && found.isEmpty())
-            *damage = sqliteDamage(sourcePath);
-        return fail(why);
-    };
-    {
-        Sqlite src, dst;
-        // read-write without create: a live WAL database needs its shared-memory index
-        if (!src.open(sourcePath, SQLITE_OPEN_READWRITE, &err) &&
-            !src.open(sourcePath, SQLITE_OPEN_READONLY, &err))
-            return failCopy(err);
-        // the copy is made owner-only before the first byte of data goes in
-        {
-            QFile made(tmp);
-            if (!made.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-                return fail(made.errorString());
-        }
-        // the file's bytes when they are a consistent database, else page by page
-        const bool raw = copyQuiescentFile(src, sourcePath, tmp, check, writeThrough, &walked, &found);
-        if (walked && !found.isEmpty()) {
-            cleanTmp();
-            if (damage)
-                *damage = found;
-            return fail(found);
-        }
-        if (!raw) {
-            if (!QFile::resize(tmp, 0))
-                return failCopy(QStringLiteral("无法写入 %1").arg(QDir::toNativeSeparators(tmp)));
-            if (!dst.open(tmp, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, &err))
-                return failCopy(err);
-            sqlite3_backup *b = sqlite3_backup_init(dst.handle(), "main", src.handle(), "main");
-            if (!b) {
-                err = QString::fromUtf8(sqlite3_errmsg(dst.handle()));
-                dst.close();
-                return failCopy(err);
-            }
-            int rc = SQLITE_OK;
-            for (int attempt = 0; attempt < 100; ++attempt) {
-                rc = sqlite3_backup_step(b, -1);
-                if (rc != SQLITE_BUSY && rc != SQLITE_LOCKED)
-                    break;
-                sqlite3_sleep(100);
-            }
-            sqlite3_backup_finish(b);
-            if (rc != SQLITE_DONE) {
-                err = QString::fromUtf8(sqlite3_errstr(rc));
-                dst.close();
-                return failCopy(err);
-            }
-            // the copy stands alone: no write-ahead log beside it
-            if (!dst.exec("PRAGMA journal_mode=DELETE", &err)) {
-                dst.close();
-                return failCopy(err);
-            }
-        }
-    }
-    // a copy made page by page is checked as it stands
-    if (check && !walked) {
-        found = restingDamage(tmp);
-        if (!found.isEmpty()) {
-            cleanTmp();
-            if (damage)
-                *damage = found;
-            return fail(found);
-        }
-    }
-    if (whyNot) {
-        const QString refusal = whyNot();
-        if (!refusal.isEmpty()) {
-            cleanTmp();
-            return fail(refusal);
-        }
-    }
-    if (!replaceFile(tmp, destPath, &err)) {
-        cleanTmp();
-        return fail(err);
-    }
-    return true;
+MaintenanceResult resultOf(const Outcome &o, const QString &done, const QString &failedText) {
+    MaintenanceResult r;
+    r.ok = o.ok();
+    r.message = r.ok ? done : failedText;
+    r.detail = faultText(o);
+    r.engine = o.engine;
+    return r;
 }
 
 } // namespace
@@ -1196,120 +558,32 @@ bool CopyDir(const QString &source, const QString &dest) {
 }
 
 bool copySqliteDatabase(const QString &sourcePath, const QString &destPath, QString *error) {
-    return copySqliteDatabaseIf(sourcePath, destPath, {}, error);
-}
-
-bool copySqliteDatabaseIf(const QString &sourcePath, const QString &destPath, const std::function<QString()> &whyNot,
-                          QString *error) {
-    return copyDatabase(sourcePath, destPath, false, true, whyNot, error, nullptr);
+    const Outcome o = copyDatabase(sourcePath, destPath, Check::None, {});
+    if (!o.ok() && error)
+        *error = faultText(o) + (o.engine.isEmpty() ? QString() : QStringLiteral(" (") + o.engine + QLatin1Char(')'));
+    return o.ok();
 }
 
 QString sqliteDamage(const QString &path) {
-    {
-        // read-write without create, as the backup opens it: a live WAL database needs its index
-        Sqlite db;
-        if (db.open(path, SQLITE_OPEN_READWRITE, nullptr) && beginQuiescentRead(db, path)) {
-            bool unsupported = false;
-            const QString found = walkedDamage(path, &unsupported);
-            db.exec("COMMIT", nullptr);
-            if (!unsupported)
-                return found;
-        }
-    }
-    bool busy = false;
-    QString found = tablesDamage(path, SQLITE_OPEN_READWRITE, &busy);
-    if (!found.isEmpty() && !busy && !QFileInfo(path).isWritable())
-        found = tablesDamage(path, SQLITE_OPEN_READONLY, &busy);
-    // a file held by another program is not damaged: the copy itself reports that failure
-    return busy ? QString() : found;
-}
-
-namespace {
-
-const QString kNotOurs = QStringLiteral("所选文件不是本系统的数据库");
-const QString kDamaged = QStringLiteral("所选数据库文件已损坏: ");
-
-// Why a file cannot be restored before its content is looked at: missing, or not SQLite.
-QString unopenableBackup(const QString &path) {
-    if (!QFileInfo(path).isFile())
-        return QStringLiteral("所选位置没有数据备份文件");
     Sqlite db;
-    QString err;
-    if (!db.open(path, SQLITE_OPEN_READONLY, &err))
-        return kNotOurs + QStringLiteral(": ") + err;
-    bool ok = false;
-    db.scalar("select count(*) from sqlite_master", &ok, &err);
-    if (!ok && (sqlite3_errcode(db.handle()) & 0xff) == SQLITE_CORRUPT)
-        return kDamaged + err; // a file of ours cut short, or its first page damaged
-    if (!ok)
-        return kNotOurs + QStringLiteral(": ") + err;
-    return {};
-}
-
-// Why a sound file cannot be restored: not ours, or of a newer program.
-QString foreignBackup(const QString &path) {
-    Sqlite db;
-    QString err;
-    if (!db.open(path, SQLITE_OPEN_READONLY, &err))
-        return kNotOurs + QStringLiteral(": ") + err;
-    bool ok = false;
-    auto hasTable = [&](const char *name) {
-        bool k = false;
-        const QString sql = QStringLiteral("select count(*) from sqlite_master where type='table' and name='%1'")
-                                .arg(QLatin1String(name));
-        return db.scalar(sql.toUtf8().constData(), &k, nullptr).toInt() > 0 && k;
-    };
-    if (!hasTable("config") || !hasTable("opcrl") || !hasTable("nextno"))
-        return kNotOurs;
-    int version = 1;
-    if (hasTable("schemainfo")) {
-        const QString v = db.scalar("select max(version) from schemainfo", &ok, &err);
-        if (!ok)
-            return kNotOurs + QStringLiteral(": ") + err;
-        version = v.isEmpty() ? 1 : v.toInt();
-    }
-    if (version < 1)
-        return kNotOurs;
-    if (version > kSchemaVersion)
-        return newerDatabaseText();
-    return {};
-}
-
-} // namespace
-
-void waitForReplacedFiles() {
-    Releases &r = releases();
-    std::unique_lock<std::mutex> l(r.m);
-    r.cv.wait(l, [&] { return r.pending == 0; });
+    // read-write without create, as the backup opens it: a live WAL database needs its index
+    int rc = db.open(path, SQLITE_OPEN_READWRITE);
+    if (rc != SQLITE_OK)
+        rc = db.open(path, SQLITE_OPEN_READONLY);
+    if (rc != SQLITE_OK)
+        return db.message();
+    const QString first = db.scalar("PRAGMA integrity_check(10)", &rc);
+    if (rc != SQLITE_OK)
+        return (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED ? QString() : db.message();
+    return first == QLatin1String("ok") ? QString() : first;
 }
 
 QString checkRestorableDatabase(const QString &path) {
-    QString why = unopenableBackup(path);
-    if (!why.isEmpty())
-        return why;
-    {
-        Sqlite db;
-        QString check;
-        bool done = false;
-        // the file's own bytes under a read transaction, else read through the log beside it
-        if (db.open(path, SQLITE_OPEN_READONLY, nullptr) && beginQuiescentRead(db, path)) {
-            bool unsupported = false;
-            check = walkedDamage(path, &unsupported);
-            done = !unsupported;
-            db.exec("COMMIT", nullptr);
-        }
-        if (!done) {
-            check = tablesDamage(path, SQLITE_OPEN_READONLY);
-            bool logged = false;
-            for (const QString &sfx : sideSuffixes())
-                logged = logged || QFileInfo::exists(path + sfx);
-            if (check.isEmpty() && !logged)
-                check = freePagesDamage(path);
-        }
-        if (!check.isEmpty())
-            return kDamaged + check;
-    }
-    return foreignBackup(path);
+    QTemporaryDir staging; // owner-only: the copy holds the office's data
+    if (!staging.isValid())
+        return staging.errorString();
+    const Outcome o = stageChecked(path, staging.filePath(kSqliteName), {});
+    return faultText(o);
 }
 
 QString backupFileName(const DbSettings &settings) {
@@ -1318,29 +592,30 @@ QString backupFileName(const DbSettings &settings) {
     return QFileInfo(settings.path).fileName();
 }
 
-MaintenanceResult backupDatabase(const Connection &c, const QString &folder) {
-    MaintenanceResult r;
+MaintenanceResult backupDatabase(const Connection &c, const QString &folder, const RestoreProgress &progress) {
     const DbSettings &s = c.settings();
     const QString target = folder + QLatin1Char('/') + backupFileName(s);
-    QString err;
-    // a damaged database must not replace a sound older copy: the bytes copied are checked as
-    // they are copied, and the older copy is replaced only once the check found nothing
-    QString found;
-    if (!QDir().mkpath(folder))
-        err = QStringLiteral("无法建立文件夹 %1").arg(QDir::toNativeSeparators(folder));
-    else if (s.isPostgres())
-        r.ok = pgDumpTo(s, target, &err);
-    else
-        r.ok = copyDatabase(s.path, target, true, true, {}, &err, &found);
-    if (!found.isEmpty()) {
-        r.ok = false;
-        r.message = backuptext::DatabaseDamaged;
-        r.detail = found;
+    if (s.isPostgres()) {
+        Outcome o;
+        QString err;
+        if (!QDir().mkpath(folder))
+            o = failed(Fault::Unwritable, folder);
+        else if (!pgDumpTo(s, target, &err, progress))
+            o = failed(Fault::Other, folder, err);
+        MaintenanceResult r = resultOf(o, backuptext::BackupDone, backuptext::BackupFailed);
+        if (o.fault == Fault::Other)
+            r.detail = QStringLiteral("数据库服务器的备份程序出错");
         return r;
     }
-    r.message = r.ok ? backuptext::BackupDone : backuptext::BackupFailed;
-    if (!r.ok)
-        r.detail = err;
+    // a damaged database must not replace a sound older copy: the copy is checked before it does
+    const Outcome o = copyDatabase(s.path, target, backupCheck(s.path), {&progress, 0, 1000});
+    MaintenanceResult r = resultOf(o, backuptext::BackupDone, backuptext::BackupFailed);
+    if (o.fault == Fault::Damaged) {
+        r.message = backuptext::DatabaseDamaged;
+        r.detail.clear();
+    } else if (o.fault == Fault::Missing) {
+        r.detail = QStringLiteral("数据库文件不存在: %1").arg(QDir::toNativeSeparators(s.path));
+    }
     return r;
 }
 
@@ -1353,7 +628,6 @@ bool copyProgramFileTo(const QString &programFile, const QString &folder) {
         return false;
     return copyFileReplacing(programFile, folder + QLatin1Char('/') + QFileInfo(programFile).fileName());
 }
-
 
 namespace {
 
@@ -1424,18 +698,16 @@ QStringList fileColumns(Sqlite &db, const QString &table) {
 }
 
 qint64 fileCount(Sqlite &db, const QString &table) {
-    bool ok = false;
-    QString err;
-    const QString v = db.scalar(QStringLiteral("select count(*) from \"%1\"").arg(table).toUtf8().constData(), &ok, &err);
-    if (!ok)
-        throw DatabaseError(err);
+    int rc = SQLITE_OK;
+    const QString v = db.scalar(QStringLiteral("select count(*) from \"%1\"").arg(table).toUtf8().constData(), &rc);
+    if (rc != SQLITE_OK)
+        throw DatabaseError(db.message());
     return v.toLongLong();
 }
 
 // The last value SQLite handed out for a table's counter; 0 when none was.
 qint64 fileSequence(Sqlite &db, const QString &table) {
-    bool ok = false;
-    if (db.scalar("select count(*) from sqlite_master where name = 'sqlite_sequence'", &ok, nullptr).toInt() == 0)
+    if (db.scalar("select count(*) from sqlite_master where name = 'sqlite_sequence'").toInt() == 0)
         return 0;
     sqlite3_stmt *st = nullptr;
     if (sqlite3_prepare_v2(db.handle(), "select seq from sqlite_sequence where lower(name) = lower(?1)", -1, &st, nullptr)
@@ -1468,42 +740,25 @@ MaintenanceResult carryOverSqliteFile(Connection &c, const QString &file, const 
         r.detail = QStringLiteral("没有连接数据库服务器");
         return r;
     }
-    r.detail = checkRestorableDatabase(file);
-    if (!r.detail.isEmpty())
-        return r;
-    report(0);
     QTemporaryDir staging; // owner-only: the copy holds the office's data
-    QString source = file;
+    if (!staging.isValid()) {
+        r.detail = faultText(failed(Fault::Unwritable, QDir::tempPath()));
+        r.engine = staging.errorString();
+        return r;
+    }
+    // the file is read once, into a private copy that is checked and brought up to date
+    const QString source = staging.filePath(kSqliteName);
+    QString current; // the table being copied, named when the server refuses its rows
+    const Outcome staged = stageChecked(file, source, {&progress, 0, 300});
+    if (!staged.ok()) {
+        r.detail = faultText(staged);
+        r.engine = staged.engine;
+        return r;
+    }
     try {
-        int version = 0;
-        {
-            Sqlite probe;
-            QString err;
-            if (!probe.open(file, SQLITE_OPEN_READONLY, &err))
-                throw DatabaseError(err);
-            bool ok = false;
-            if (probe.scalar("select count(*) from sqlite_master where name = 'schemainfo'", &ok, &err).toInt() > 0)
-                version = probe.scalar("select max(version) from schemainfo", &ok, &err).toInt();
-        }
-        if (version < kSchemaVersion) {
-            // an older layout is brought up to date in a copy, as a restore on SQLite does
-            if (!staging.isValid())
-                throw DatabaseError(staging.errorString());
-            source = staging.filePath(kSqliteName);
-            QString err;
-            if (!copySqliteDatabase(file, source, &err))
-                throw DatabaseError(err);
-            Connection up(QStringLiteral("carryover-") + QUuid::createUuid().toString(QUuid::Id128).left(8));
-            DbSettings us;
-            us.path = source;
-            up.open(us);
-            ensureSchema(up);
-            up.close();
-        }
         Sqlite db;
-        QString err;
-        if (!db.open(source, SQLITE_OPEN_READONLY, &err))
-            throw DatabaseError(err);
+        if (db.open(source, SQLITE_OPEN_READONLY) != SQLITE_OK)
+            throw DatabaseError(db.message());
 
         // what is copied: every table of ours, the columns both sides have
         struct Plan {
@@ -1546,6 +801,7 @@ MaintenanceResult carryOverSqliteFile(Connection &c, const QString &file, const 
         qint64 done = 0;
         int shown = -1;
         for (const Plan &p : plans) {
+            current = p.table;
             const int ncols = int(p.columns.size());
             // multi-row inserts, well under the server's limit of bound values per statement
             const int batch = std::max(1, std::min(500, 20000 / ncols));
@@ -1584,7 +840,7 @@ MaintenanceResult carryOverSqliteFile(Connection &c, const QString &file, const 
                 const int now = total > 0 ? int(done * 1000 / total) : 1000;
                 if (now != shown) {
                     shown = now;
-                    report(std::min(999, now));
+                    report(300 + std::min(699, now * 7 / 10));
                 }
             };
             int inBatch = 0;
@@ -1628,7 +884,9 @@ MaintenanceResult carryOverSqliteFile(Connection &c, const QString &file, const 
         }
         tr.commit();
     } catch (const Exception &e) {
-        r.detail = e.message();
+        r.detail = current.isEmpty() ? QStringLiteral("无法把数据写入数据库服务器")
+                                     : QStringLiteral("无法把数据表 %1 的数据写入数据库服务器,服务器上的数据保持不变").arg(current);
+        r.engine = e.message();
         return r;
     }
     report(1000);
@@ -1648,7 +906,7 @@ MaintenanceResult restoreDatabase(Connection &c, const QString &folder, const Re
             try {
                 c.open(s);
             } catch (const Exception &e) {
-                r.detail += QLatin1Char('\n') + e.message();
+                r.engine += QLatin1Char('\n') + e.message();
             }
         }
     };
@@ -1661,20 +919,26 @@ MaintenanceResult restoreDatabase(Connection &c, const QString &folder, const Re
             return carried;
         }
         if (!QFileInfo(source).isFile()) {
-            r.detail = QStringLiteral("所选位置没有数据备份文件");
+            r.detail = faultText(failed(Fault::Missing, source));
+            return r;
+        }
+        if (!QFileInfo(source).isReadable()) {
+            r.detail = faultText(failed(Fault::Unreadable, source));
             return r;
         }
         // refused before the connection is touched; the load itself is all or nothing
         const PgToolResult check = pgCheckBackup(source);
         if (!check.ok) {
-            r.detail = check.detail;
+            r.detail = faultText(failed(Fault::NotOurs, source));
+            r.engine = check.detail;
             return r;
         }
         c.close(); // a lock of this PC would hold the restore up
-        const PgToolResult done = pgRestore(s, source);
+        const PgToolResult done = pgRestore(s, source, progress);
         reopen();
         if (!done.ok) {
-            r.detail = done.detail + r.detail;
+            r.detail = QStringLiteral("数据库服务器没有接受这份备份,原有数据保持不变");
+            r.engine = done.detail + r.engine;
             return r;
         }
         if (!c.isOpen())
@@ -1682,102 +946,102 @@ MaintenanceResult restoreDatabase(Connection &c, const QString &folder, const Re
         try {
             ensureSchema(c); // an older copy is brought up to this program's layout
         } catch (const Exception &e) {
-            r.detail = e.message();
+            r.detail = faultText(failed(Fault::Other));
+            r.engine = e.message();
             return r;
         }
         r.ok = true;
         r.message = backuptext::RestoreDone;
-        r.detail.clear();
         return r;
     }
 
     const QString live = s.path;
+    Stage all{&progress, 0, 1000};
     if (QFileInfo(source).canonicalFilePath() == QFileInfo(live).canonicalFilePath() && QFileInfo::exists(live)) {
-        r.detail = QStringLiteral("备份位置不能是工作位置");
+        r.detail = faultText(failed(Fault::SamePlace));
         reopen();
         return r;
     }
-    if (progress)
-        progress(0);
-    // the file is checked while its content is staged whole beside the working file; nothing is
-    // replaced before both are done
-    const QString staged = live + QStringLiteral(".restore");
-    removeIfThere(staged);
-    QString refusal = unopenableBackup(source);
-    QString err, damage;
-    bool copied = false;
-    if (refusal.isEmpty()) {
-        // on the disk before it takes the working file's place
-        copied = copyDatabase(
-            source, staged, true, true,
-            [&] {
-                refusal = foreignBackup(source);
-                return refusal;
-            },
-            &err, &damage);
-        if (!damage.isEmpty())
-            refusal = kDamaged + damage;
-    }
-    if (!refusal.isEmpty() || !copied) {
-        r.detail = refusal.isEmpty() ? err : refusal;
-        reopen();
-        return r;
-    }
-    if (progress)
-        progress(500);
+    all.at(0);
+    // the chosen file is read once into a private copy beside the working file and checked there;
+    // the working data is touched only once that copy is found sound
+    const QString works = QFileInfo(live).absolutePath();
+    removeInterruptedCopies(works, QFileInfo(live).fileName());
+    const QString priv = siblingTempName(live, QStringLiteral(".restore"));
+    Outcome o = stageChecked(source, priv, {&progress, 0, 600});
 
-    c.close();
-    const QString aside = live + QStringLiteral(".before-restore");
-    auto moveFamily = [](const QString &from, const QString &to) {
-        bool ok = true;
-        if (QFileInfo::exists(from))
-            ok = replaceFile(from, to);
-        for (const QString &sfx : sideSuffixes()) {
-            removeIfThere(to + sfx);
-            if (QFileInfo::exists(from + sfx))
-                ok = replaceFile(from + sfx, to + sfx) && ok;
+    // then the copy goes into the working database through SQLite, in one write transaction: every
+    // connection, of this program or another, sees either the old data or the restored data
+    if (o.ok()) {
+        Sqlite src, dst;
+        int rc = src.open(priv, SQLITE_OPEN_READONLY);
+        if (rc != SQLITE_OK) {
+            o = sqliteFault(src.handle(), rc, priv, false);
+        } else if ((rc = dst.open(live, SQLITE_OPEN_READWRITE)) != SQLITE_OK) {
+            o = sqliteFault(dst.handle(), rc, live, true);
+        } else {
+            // a database in WAL mode takes pages of its own size only: the copy is rebuilt to it
+            const QString want = dst.scalar("PRAGMA page_size");
+            if (src.scalar("PRAGMA page_size") != want) {
+                src.close();
+                Sqlite fix;
+                rc = fix.open(priv, SQLITE_OPEN_READWRITE);
+                if (rc == SQLITE_OK)
+                    rc = fix.exec(QStringLiteral("PRAGMA page_size=%1").arg(want.toInt()).toUtf8().constData());
+                if (rc == SQLITE_OK)
+                    rc = fix.exec("VACUUM");
+                if (rc != SQLITE_OK)
+                    o = sqliteFault(fix.handle(), rc, priv, true);
+                fix.close();
+                if (o.ok() && (rc = src.open(priv, SQLITE_OPEN_READONLY)) != SQLITE_OK)
+                    o = sqliteFault(src.handle(), rc, priv, false);
+            }
+            sqlite3_backup *b = o.ok() ? sqlite3_backup_init(dst.handle(), "main", src.handle(), "main") : nullptr;
+            if (o.ok() && !b)
+                o = sqliteFault(dst.handle(), sqlite3_errcode(dst.handle()), live, true);
+            if (b) {
+                Stage writing{&progress, 600, 980};
+                int busy = 0;
+                for (;;) {
+                    rc = sqlite3_backup_step(b, stepPages(b));
+                    if (rc == SQLITE_OK) {
+                        const int total = sqlite3_backup_pagecount(b);
+                        writing.at(total > 0 ? 1.0 - double(sqlite3_backup_remaining(b)) / total : 1.0);
+                        continue;
+                    }
+                    // another program in the middle of a write: it is waited for a while
+                    if ((rc == SQLITE_BUSY || rc == SQLITE_LOCKED) && ++busy < 100) {
+                        sqlite3_sleep(100);
+                        continue;
+                    }
+                    break;
+                }
+                sqlite3_backup_finish(b);
+                if (rc != SQLITE_DONE)
+                    o = stepFault(src, priv, dst, live, rc);
+                else
+                    dst.exec("PRAGMA wal_checkpoint(TRUNCATE)"); // the log gives its pages back to the file
+            }
         }
-        return ok;
-    };
-    auto removeFamily = [](const QString &path) {
-        removeIfThere(path);
-        for (const QString &sfx : sideSuffixes())
-            removeIfThere(path + sfx);
-    };
-    removeFamily(aside);
-    if (!moveFamily(live, aside)) {
-        moveFamily(aside, live);
-        removeFamily(staged);
-        r.detail = QStringLiteral("无法移开工作数据库");
+    }
+    removeFamily(priv);
+    if (!o.ok()) {
+        r.detail = faultText(o);
+        r.engine = o.engine;
         reopen();
         return r;
     }
-    if (!replaceFile(staged, live, &err)) {
-        moveFamily(aside, live);
-        removeFamily(staged);
-        r.detail = err;
-        reopen();
-        return r;
-    }
+    reopen();
     try {
-        c.open(s);
-        ensureSchema(c); // an older copy is brought up to this program's layout
         c.scalar(QStringLiteral("select count(*) from config"));
     } catch (const Exception &e) {
-        c.close();
-        removeFamily(live);
-        moveFamily(aside, live);
-        r.detail = e.message();
-        reopen();
+        r.detail = faultText(failed(Fault::Other));
+        r.engine = e.message();
         return r;
     }
-    removeLettingGo(aside);
-    removeFamily(aside);
-    if (progress)
-        progress(1000);
+    all.at(1);
     r.ok = true;
     r.message = backuptext::RestoreDone;
-    r.detail.clear();
     return r;
 }
 
@@ -1809,11 +1073,13 @@ bool CompactDatabaseFile(const QString &path, QString *error) {
         return false;
     }
     Sqlite db;
-    QString err;
     // no create flag: a missing file must not turn into an empty database
-    if (!db.open(path, SQLITE_OPEN_READWRITE, &err) || !db.exec("VACUUM", &err)) {
+    int rc = db.open(path, SQLITE_OPEN_READWRITE);
+    if (rc == SQLITE_OK)
+        rc = db.exec("VACUUM");
+    if (rc != SQLITE_OK) {
         if (error)
-            *error = err;
+            *error = db.message();
         return false;
     }
     return true;
@@ -1874,51 +1140,72 @@ ExitBackupResult exitBackup() {
     return exitBackup(loadDbSettings(folder), folder, QDate::currentDate());
 }
 
-ExitBackupResult exitBackup(const DbSettings &settings, const QString &folder, const QDate &today) {
+ExitBackupResult exitBackup(const DbSettings &settings, const QString &folder, const QDate &today,
+                            const RestoreProgress &progress) {
     ExitBackupResult r;
     QString err;
-    if (!settings.isPostgres() && QFileInfo(settings.path).isFile()) {
-        // checked before the compaction rewrites it and before any copy replaces a sound one
-        const QString damage = sqliteDamage(settings.path);
-        if (!damage.isEmpty()) {
-            r.messages << backuptext::DatabaseDamaged;
-            r.detail = damage;
-            return r;
-        }
-    }
-    if (settings.isPostgres()) {
-        r.compacted = true; // the server keeps its own files
-    } else {
-        r.compacted = CompactDatabaseFile(settings.path, &err);
-        if (!r.compacted)
-            r.messages << backuptext::CompactFailed;
-    }
     const QString works = folder + QStringLiteral("/works");
     const QString dbName = settings.isPostgres() ? QString() : QFileInfo(settings.path).fileName();
-    // the database goes through the online backup, never as a raw file copy
+    const QString latest = backupFolderPath(folder, kBackupFolderName);
+    const QString weekday = backupFolderPath(folder, weekdayBackupFolderName(today));
+    const QString copyName = QLatin1Char('/') + backupFileName(settings);
+    // the database goes in through SQLite, and the PC's own settings (its password) never
     const SkipFn skip = [&](const QString &name) {
+        if (name.compare(QLatin1String("connection.ini"), Qt::CaseInsensitive) == 0)
+            return true;
         if (dbName.isEmpty())
             return false;
-        if (name == dbName || name.startsWith(dbName + QStringLiteral(".~")) || name == dbName + QStringLiteral(".restore") ||
-            name.startsWith(dbName + QStringLiteral(".before-restore")))
-            return true;
+        if (name.startsWith(dbName + QStringLiteral(".")) || name == dbName)
+            return true; // the database, its side files and our copies of it
         for (const QString &sfx : sideSuffixes())
             if (name == dbName + sfx)
                 return true;
         return false;
     };
     bool ok = true;
-    for (const QString &dest : {backupFolderPath(folder, kBackupFolderName), backupFolderPath(folder, weekdayBackupFolderName(today))}) {
+    if (settings.isPostgres()) {
+        r.compacted = true; // the server keeps its own files
+        ok = pgDumpTo(settings, latest + copyName, &err, progress);
+        if (!ok)
+            r.detail = err;
+        // the day's copy is the same archive
+        ok = ok && QDir().mkpath(weekday) && copyFileReplacing(latest + copyName, weekday + copyName, true);
+    } else if (!QFileInfo(settings.path).isFile()) {
+        r.compacted = false;
+        r.messages << backuptext::CompactFailed;
+        ok = false;
+    } else {
+        // the latest copy first, checked before it replaces the older one: a damaged database is
+        // neither compacted (which would carry the damage into a file that looks sound) nor copied
+        const Outcome o = copyDatabase(settings.path, latest + copyName, backupCheck(settings.path), {&progress, 0, 700});
+        if (o.fault == Fault::Damaged) {
+            r.messages << backuptext::DatabaseDamaged;
+            r.detail = o.engine;
+            return r;
+        }
+        ok = o.ok();
+        if (!ok)
+            r.detail = faultText(o) + QLatin1Char('\n') + o.engine;
+        r.compacted = !worthCompacting(settings.path) || CompactDatabaseFile(settings.path, &err);
+        if (!r.compacted)
+            r.messages << backuptext::CompactFailed;
+        // the day's copy is the checked one's file as it stands: no connection has it open
+        if (ok)
+            ok = QDir().mkpath(weekday) && copyFileReplacing(latest + copyName, weekday + copyName, true) &&
+                 flushFile(weekday + copyName);
+    }
+    for (const QString &dest : {latest, weekday}) {
         try {
             if (QFileInfo(works).isDir())
                 doCopyDir(works, dest, skip);
         } catch (const Exception &) {
             ok = false;
         }
-        const QString target = dest + QLatin1Char('/') + backupFileName(settings);
-        const bool copied = settings.isPostgres() ? pgDumpTo(settings, target, &err) : copySqliteDatabase(settings.path, target, &err);
-        ok = ok && copied;
+        // a copy of the settings left there by an older version goes: it holds the password
+        removeIfThere(dest + QStringLiteral("/connection.ini"));
     }
+    if (progress)
+        progress(1000);
     r.ok = ok;
     r.messages << (ok ? backuptext::BackupDone : backuptext::BackupFailed);
     return r;

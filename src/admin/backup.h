@@ -7,12 +7,14 @@
 //     const mx::ExitBackupResult r = mx::exitBackup();
 //     for (const QString &m : r.messages) QMessageBox::information(this, title, m);
 //
-// exitBackup() reads the program folder, its connection settings and today's date itself. It
-// compacts the database file, then copies the works folder into program folder + "BAK" and into
-// "BAK" + the weekday digit ("0" Sunday ... "6" Saturday); the database itself goes in through
-// SQLite's online backup into a temporary file that then replaces the older copy, so a failed run
-// never destroys the previous backup. messages holds, in order, the compaction's failure message
-// (when it failed) and then "数据备份完毕！ " or, when a copy failed, the backup failure message.
+// exitBackup() reads the program folder, its connection settings and today's date itself. The
+// database goes through SQLite's online backup into a new file beside BAK's copy, is checked there
+// (a damaged database stops the backup: nothing compacted, nothing replaced) and then replaces the
+// older copy; the working file is compacted and the day's folder "BAK" + the weekday digit ("0"
+// Sunday ... "6" Saturday) gets a copy of the checked one. The rest of the works folder is copied
+// into both, except the PC's own connection settings (they hold the password). messages holds, in
+// order, the compaction's failure message (when it failed) and then "数据备份完毕！ " or, when a
+// copy failed, the backup failure message.
 #include "data/connection.h"
 
 #include <QDate>
@@ -23,14 +25,18 @@
 
 namespace mx {
 
+// How far a backup or restore has come, 0 to 1000.
+using RestoreProgress = std::function<void(int permille)>;
+
 struct ExitBackupResult {
     bool ok = false;      // every copy made
     bool compacted = false;
     QStringList messages; // to show, in order
-    QString detail;       // why the database was found damaged, for the error log
+    QString detail;       // what went wrong, for the error log
 };
 ExitBackupResult exitBackup();
-ExitBackupResult exitBackup(const DbSettings &settings, const QString &programFolder, const QDate &today);
+ExitBackupResult exitBackup(const DbSettings &settings, const QString &programFolder, const QDate &today,
+                            const RestoreProgress &progress = {});
 // "BAK" + the weekday digit of the day: "0" for Sunday up to "6" for Saturday.
 QString weekdayBackupFolderName(const QDate &day);
 
@@ -42,33 +48,35 @@ QString backupFolderPath(const QString &programFolder, const QString &name);
 inline const QString kBackupFolderName = QStringLiteral("BAK");
 
 // The outcome of a backup, restore or compaction: message is the system's own text for the
-// operator, detail the reason of a failure (empty on success).
+// operator, detail the cause of a failure in the operator's words (no room on the disk and which
+// folder, a file that cannot be read, not a database of this program, damaged, of a newer
+// version; empty on success), engine the engine's own text for the error log only.
 struct MaintenanceResult {
     bool ok = false;
     QString message;
     QString detail;
+    QString engine;
 };
 
 // The name of a backup copy in a backup folder: the database file's own name on SQLite,
 // "mxdb.dump" for a PostgreSQL dump.
 QString backupFileName(const DbSettings &settings);
 
-// 开始备份: the live database into folder + the backup file name, replacing an older copy only
-// once the new one is complete and the bytes copied were found sound (sqliteDamage): a damaged
-// database gets backuptext::DatabaseDamaged and leaves the older copy as it was.
-MaintenanceResult backupDatabase(const Connection &c, const QString &folder);
-
-// How far a restore has come, 0 to 1000.
-using RestoreProgress = std::function<void(int permille)>;
+// 开始备份: the live database into folder + the backup file name through SQLite's online backup,
+// into a new file beside it that SQLite's integrity_check finds sound and that is on the disk
+// before it replaces an older copy: a damaged database gets backuptext::DatabaseDamaged and leaves
+// the older copy as it was. Interrupted copies left in folder are removed first.
+MaintenanceResult backupDatabase(const Connection &c, const QString &folder, const RestoreProgress &progress = {});
 
 // The name of the SQLite engine's backup copy ("mxdb.db"), which a restore on PostgreSQL also takes.
 QString sqliteBackupFileName();
 
-// 开始恢复: the copy in folder replaces the working database. The copy must be a sound database of
-// this system (the check of sqliteDamage on the bytes staged, known tables, a schema version this
-// program can open);
-// the working file is kept aside until the restored one has opened, and put back on any failure.
-// On PostgreSQL the folder's dump is loaded; without a dump, the SQLite engine's copy
+// 开始恢复: the copy in folder replaces the working database. The file is read once into a private
+// copy beside the working file, which must be a sound database (integrity_check) of this system
+// (known tables, a schema version this program can open) and is brought up to this program's
+// layout; only then does it go into the working database through the online backup, in one write
+// transaction, so that every connection (another program's too) sees the old data or the new. A
+// restore cut short leaves the working data as it was. On PostgreSQL the folder's dump is loaded; without a dump, the SQLite engine's copy
 // (sqliteBackupFileName) is carried over by carryOverSqliteFile. The connection is open again
 // afterwards in every case.
 MaintenanceResult restoreDatabase(Connection &c, const QString &folder, const RestoreProgress &progress = {});
@@ -80,30 +88,22 @@ MaintenanceResult restoreDatabase(Connection &c, const QString &folder, const Re
 // only read.
 MaintenanceResult carryOverSqliteFile(Connection &c, const QString &file, const RestoreProgress &progress = {});
 
-// The check of a database file for damage: "" when sound, else what it found (or why the file
-// could not be read). Under a read transaction in which the file holds every committed page, the
-// file is read once from start to end and its structure walked (every table's and index's tree,
-// overflow pages, free pages, every page used once), in a few threads; else (a log that cannot be
-// emptied, pages kept for auto-vacuum) SQLite's quick check of every table. The backups check the
-// bytes they copy in the same way while they copy them: a damaged database never replaces a copy.
+// SQLite's integrity_check of a database: "" when sound, else its first answer (English, for the
+// log) or why it could not be opened.
 QString sqliteDamage(const QString &path);
 
-// Why a file cannot be restored ("" when it can): missing, not SQLite, damaged (the check of
-// sqliteDamage), not ours, newer.
+// Why a file cannot be restored, in the operator's words ("" when it can): missing, unreadable,
+// not ours, damaged, newer; checked in a private copy.
 QString checkRestorableDatabase(const QString &path);
 
-// Waits until the files that backups and restores replaced have been let go (their space freed).
-void waitForReplacedFiles();
-
-// Copies a live SQLite database into a temporary file beside dest, then renames it over dest once
-// the copy is on the disk: the file's bytes under a read transaction when every committed page is
-// in the file (after a checkpoint), else page by page through the online backup API. false (with
-// the reason) leaves dest as it was.
+// Copies an SQLite database (live or not) through the online backup into a new file beside dest,
+// then renames it over dest once the copy is on the disk. false (with the reason) leaves dest as
+// it was.
 bool copySqliteDatabase(const QString &sourcePath, const QString &destPath, QString *error = nullptr);
-// The same, but dest is replaced only when whyNot(), asked once the copy is whole, says nothing
-// against it ("" ); else the copy is dropped and error gets the reason.
-bool copySqliteDatabaseIf(const QString &sourcePath, const QString &destPath, const std::function<QString()> &whyNot,
-                          QString *error = nullptr);
+
+// The names of the copies a backup or restore makes beside its target ("mxdb.db.~1a2b3c4d.tmp",
+// "mxdb.db.restore.~1a2b3c4d.tmp" and their side files) are declared in shell/startup.h, which
+// removes those left by a run cut short: at start, and before each backup and restore.
 
 // Copies one file through a temporary name, so an older dest stays until the copy is whole.
 // ownerOnly: the copy is readable by its owner only (the backup copies), else it keeps the

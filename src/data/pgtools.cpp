@@ -39,7 +39,24 @@ QStringList connectionArguments(const DbSettings &s) {
             QStringLiteral("--username=") + s.user, QStringLiteral("--no-password")};
 }
 
-PgToolResult run(const PgToolCommand &cmd, const QString &secret = {}, QString *output = nullptr) {
+// A bar that moves while a tool runs whose end is not known: each tick covers a little of what is left.
+struct Ticker {
+    const PgProgress *progress = nullptr;
+    int from = 0, to = 1000;
+    double covered = 0;
+    void tick() {
+        if (!progress || !*progress)
+            return;
+        covered += (1.0 - covered) * 0.03;
+        (*progress)(from + int(covered * (to - from)));
+    }
+    void done() {
+        if (progress && *progress)
+            (*progress)(to);
+    }
+};
+
+PgToolResult run(const PgToolCommand &cmd, const QString &secret = {}, QString *output = nullptr, Ticker *ticker = nullptr) {
     PgToolResult r;
     if (cmd.program.isEmpty()) {
         r.detail = QStringLiteral("PostgreSQL client tools not installed");
@@ -55,7 +72,12 @@ PgToolResult run(const PgToolCommand &cmd, const QString &secret = {}, QString *
         r.detail = p.errorString();
         return r;
     }
-    p.waitForFinished(-1);
+    // the caller's bar moves (and its window is painted) while the tool runs
+    while (p.state() != QProcess::NotRunning && !p.waitForFinished(ticker ? 100 : -1))
+        if (ticker)
+            ticker->tick();
+    if (ticker)
+        ticker->done();
     r.ok = p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
     r.detail = QString::fromLocal8Bit(p.readAllStandardError()).trimmed();
     if (output)
@@ -323,7 +345,7 @@ PgToolResult pgCheckBackup(const QString &file) {
     return r;
 }
 
-PgToolResult pgBackup(const DbSettings &s, const QString &file) {
+PgToolResult pgBackup(const DbSettings &s, const QString &file, const PgProgress &progress) {
     // the old backup stays until the new one is complete
     const QString part = file + QStringLiteral(".part");
     QFile::remove(part);
@@ -337,7 +359,8 @@ PgToolResult pgBackup(const DbSettings &s, const QString &file) {
             return r;
         }
     }
-    PgToolResult r = run(pgDumpCommand(s, part), s.password);
+    Ticker dumping{&progress, 0, 950};
+    PgToolResult r = run(pgDumpCommand(s, part), s.password, nullptr, &dumping);
     if (r.ok)
         r = pgCheckBackup(part);
     if (r.ok) {
@@ -353,7 +376,7 @@ PgToolResult pgBackup(const DbSettings &s, const QString &file) {
     return r;
 }
 
-PgToolResult pgRestore(const DbSettings &s, const QString &file) {
+PgToolResult pgRestore(const DbSettings &s, const QString &file, const PgProgress &progress) {
     PgToolResult r = pgCheckBackup(file);
     if (!r.ok)
         return r;
@@ -382,10 +405,12 @@ PgToolResult pgRestore(const DbSettings &s, const QString &file) {
             f.write(e.line.toUtf8() + '\n');
     }
     const QString script = tmp.filePath(QStringLiteral("restore.sql"));
+    Ticker scripting{&progress, 0, 200};
     r = run({findPgTool(QStringLiteral("pg_restore")),
              {QStringLiteral("--no-owner"), QStringLiteral("--no-privileges"), QStringLiteral("--no-comments"),
               QStringLiteral("--use-list=") + useList, QStringLiteral("--file=") + script, QFileInfo(file).absoluteFilePath()},
-             QProcessEnvironment::systemEnvironment()});
+             QProcessEnvironment::systemEnvironment()},
+            {}, nullptr, &scripting);
     if (!r.ok)
         return r;
     {
@@ -418,7 +443,8 @@ PgToolResult pgRestore(const DbSettings &s, const QString &file) {
     psql.environment = childEnvironment(s);
     // another PC's lock must not make the restore wait for ever
     psql.environment.insert(QStringLiteral("PGOPTIONS"), QStringLiteral("-c lock_timeout=60000 -c client_min_messages=warning"));
-    return run(psql, s.password);
+    Ticker loading{&progress, 200, 1000};
+    return run(psql, s.password, nullptr, &loading);
 }
 
 void vacuumAnalyze(Connection &c) {

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // Backup, restore and compaction of a PostgreSQL database through the server's client tools.
 //
 // The tools are started with argument lists (never a shell string); the password reaches them only
@@ -34,6 +36,9 @@ struct PgToolCommand {
     QProcessEnvironment environment;
 };
 
+// How far a backup or restore has come, 0 to 1000; called every tenth of a second while a tool runs.
+using PgProgress = std::function<void(int permille)>;
+
 struct PgToolResult {
     bool ok = false;
     QString detail; // the tool's own error output, for the log; never holds the password
@@ -48,14 +53,14 @@ PgToolCommand pgDumpCommand(const DbSettings &s, const QString &file);
 
 // Writes a custom-format archive to file, replacing a file of that name only once the new
 // archive is complete and readable. The file is kept to its owner.
-PgToolResult pgBackup(const DbSettings &s, const QString &file);
+PgToolResult pgBackup(const DbSettings &s, const QString &file, const PgProgress &progress = {});
 
 // Checks that file is a readable custom-format archive of this program's database holding
 // nothing else.
 PgToolResult pgCheckBackup(const QString &file);
 
 // Replaces the database's content by the archive in file, after checking it.
-PgToolResult pgRestore(const DbSettings &s, const QString &file);
+PgToolResult pgRestore(const DbSettings &s, const QString &file, const PgProgress &progress = {});
 
 // Compaction: VACUUM ANALYZE on PostgreSQL, VACUUM and ANALYZE on SQLite. Outside a transaction.
 void vacuumAnalyze(Connection &c);

@@ -90,6 +90,28 @@ QString recoverInterruptedRestore(const QString &live) {
     return {};
 }
 
+void removeInterruptedCopies(const QString &folder, const QString &name) {
+    const QRegularExpression ours(QLatin1Char('^') + QRegularExpression::escape(name) +
+                                  QStringLiteral("(\\.restore)?\\.~[0-9a-f]{8}\\.tmp(-wal|-shm|-journal)?$"));
+    const QDir dir(folder);
+    for (const QString &f : dir.entryList(QDir::Files | QDir::Hidden | QDir::System))
+        if (ours.match(f).hasMatch())
+            QFile::remove(dir.filePath(f));
+}
+
+void removeInterruptedCopiesEverywhere(const QString &programFolder, const QString &name) {
+    const QDir home(programFolder);
+    removeInterruptedCopies(home.filePath(QStringLiteral("works")), name);
+    static const QRegularExpression backupFolder(QStringLiteral("^bak\\d?$"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression yearFolder(QStringLiteral("^\\d{4}$"));
+    for (const QString &d : home.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (backupFolder.match(d).hasMatch())
+            removeInterruptedCopies(home.filePath(d), name);
+        else if (yearFolder.match(d).hasMatch())
+            removeInterruptedCopies(home.filePath(d + QStringLiteral("/works")), name);
+    }
+}
+
 QString missingDatabaseEvidence(const QString &live, const QString &programFolder) {
     if (QFileInfo::exists(live))
         return {};
@@ -126,6 +148,7 @@ bool connectionSettingsExposed(const QString &programFolder) {
 void openDatabaseAtStart(Tfrdm &dm, const DbSettings &settings) {
     QStringList notes;
     if (!settings.isPostgres()) {
+        removeInterruptedCopiesEverywhere(programFolder(), QFileInfo(settings.path).fileName());
         const QString done = recoverInterruptedRestore(settings.path);
         if (!done.isEmpty())
             notes << done;

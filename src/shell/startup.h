@@ -31,6 +31,14 @@ QString newerDatabaseText();
 // the error log ("" when there was nothing to do); throws DatabaseError where it cannot.
 QString recoverInterruptedRestore(const QString &databasePath);
 
+// Removes, in folder, the copies of the database file named databaseFileName that a backup or
+// restore cut short left behind: "<name>.~xxxxxxxx.tmp" (a backup's new copy) and
+// "<name>.restore.~xxxxxxxx.tmp" (a restore's private copy), with their side files. Nothing else.
+void removeInterruptedCopies(const QString &folder, const QString &databaseFileName);
+// The same in the works folder and every backup folder of the program folder ("BAK", "BAK0" ...
+// "BAK6" in any case, and the annual backups' "<year>/works").
+void removeInterruptedCopiesEverywhere(const QString &programFolder, const QString &databaseFileName);
+
 // Why no new database may be made at databasePath ("" when it may): the file is missing but
 // something beside it, or a backup copy, shows that it existed.
 QString missingDatabaseEvidence(const QString &databasePath, const QString &programFolder);

@@ -145,7 +145,7 @@ TEST(BackupCheck, AWorkingFileCutShortIsNotBackedUp) {
     const MaintenanceResult r = backupDatabase(office, bak);
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.message, QStringLiteral("数据库已损坏,没有进行备份,原有的数据备份保持不变！ "));
-    EXPECT_FALSE(r.detail.isEmpty());
+    EXPECT_FALSE(r.engine.isEmpty());
     ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
     EXPECT_EQ(copy.readAll(), good);
     EXPECT_EQ(QDir(bak).entryList(QDir::Files), QStringList{QStringLiteral("mxdb.db")});

@@ -3,9 +3,24 @@
 #include "officefixture.h"
 
 #include "admin/backup.h"
+#include "admin/period.h"
 #include "admin/ui/copydir.h"
+#include "admin/ui/pack.h"
 #include "data/dm.h"
+#include "shell/session.h"
+#include "shell/startup.h"
 #include "support/testhome.h"
+
+#include <QFileSystemModel>
+#include <QLabel>
+#include <QSet>
+#include <QTreeView>
+#include <QProcess>
+#include <tuple>
+#include <QToolButton>
+#include <csignal>
+#include <sqlite3.h>
+#include <sys/resource.h>
 
 #include <QApplication>
 #include <QDir>
@@ -97,13 +112,25 @@ struct DbFile {
 };
 
 // A table of rows with one another's neighbours in order: enough for a tree of two levels, with
-// a few rows long enough to run onto overflow pages.
+// a few rows long enough to run onto overflow pages, and indexes on its columns; its twin junk2
+// has the same row numbers laid out alike but other keys. A sound table whose column default
+// holds the words "without rowid" stands beside them.
 void addJunk(Connection &c) {
-    c.exec(QStringLiteral("create table junk (id integer primary key, body text)"));
+    for (const char *t : {"junk", "junk2"}) {
+        c.exec(QStringLiteral("create table %1 (id integer primary key, k text, body text)").arg(QLatin1String(t)));
+        c.exec(QStringLiteral("create index %1_k on %1 (k)").arg(QLatin1String(t)));
+        c.exec(QStringLiteral("create index %1_body on %1 (body)").arg(QLatin1String(t)));
+    }
+    c.exec(QStringLiteral("create table notes (id integer primary key, t text default 'without rowid')"));
+    c.exec(QStringLiteral("insert into notes (id) values (1)"));
     Transaction t(c);
-    for (int i = 0; i < 300; ++i)
-        c.exec(QStringLiteral("insert into junk (body) values (:b)"),
-               {{QStringLiteral("b"), QString(i % 50 == 7 ? 9000 : 300, QLatin1Char('a' + i % 26))}});
+    for (int i = 0; i < 300; ++i) {
+        const QString body(i % 50 == 7 ? 9000 : 300, QLatin1Char('a' + i % 26));
+        for (const char *table : {"junk", "junk2"})
+            c.exec(QStringLiteral("insert into %1 (k, body) values (:k, :b)").arg(QLatin1String(table)),
+                   {{QStringLiteral("k"), QStringLiteral("%1%2").arg(QLatin1Char(table[4] ? 'm' : 'k')).arg(i, 4, 10, QLatin1Char('0'))},
+                    {QStringLiteral("b"), body}});
+    }
     t.commit();
 }
 
@@ -121,11 +148,20 @@ enum class Damage {
     RecordHeaderAgainstItsLength,
     PageNeverUsed,
     FreeListCount,
+    IndexDisagreesWithItsTable,
+    LeafSwappedWhereRowNumbersFit,
+    ZeroedLastOverflowPage,
+    HeaderOffset64,
+};
+
+struct Roots {
+    int junk = 0, junk2 = 0;
 };
 
 // Damages the closed file at path as kind says, in its table junk (root page root); false when the
 // file was not as the damage needs.
-bool damageFile(const QString &path, int root, Damage kind) {
+bool damageFile(const QString &path, Roots roots, Damage kind) {
+    const int root = roots.junk;
     DbFile f;
     if (!f.load(path) || root < 2 || f.bytes[f.at(root)] != 5)
         return false;
@@ -202,12 +238,56 @@ bool damageFile(const QString &path, int root, Damage kind) {
             return false;
         f.put4(36, f.get4(36) + 1);
         break;
+    case Damage::IndexDisagreesWithItsTable: {
+        // the first letter of a row's key k, which its index still holds as it was
+        const qint64 c = f.at(leaf, f.cell(leaf, 0));
+        quint64 payload = 0, key = 0;
+        int n = f.varint(c, &payload);
+        n += f.varint(c + n, &key);
+        const qint64 rec = c + n;
+        const int headerSize = uchar(f.bytes[rec]);
+        if (f.bytes[rec + 1] != 0 || f.bytes[rec + headerSize] != 'k')
+            return false;
+        f.bytes[rec + headerSize] = 'x';
+        break;
+    }
+    case Damage::LeafSwappedWhereRowNumbersFit: {
+        // the first leaves of the twins hold the same row numbers: the tree stays in order
+        if (roots.junk2 < 2 || f.bytes[f.at(quint32(roots.junk2))] != 5)
+            return false;
+        const quint32 a = leaves[0], b = f.children(quint32(roots.junk2))[0];
+        const QByteArray pa = f.bytes.mid(f.at(a), f.pageSize), pb = f.bytes.mid(f.at(b), f.pageSize);
+        if (f.cells(a) != f.cells(b))
+            return false;
+        f.bytes.replace(f.at(a), f.pageSize, pb);
+        f.bytes.replace(f.at(b), f.pageSize, pa);
+        break;
+    }
+    case Damage::ZeroedLastOverflowPage: {
+        if (!overflowCell(&page, &pointer))
+            return false;
+        quint32 last = f.get4(pointer);
+        while (f.get4(f.at(last)) != 0)
+            last = f.get4(f.at(last));
+        f.bytes.replace(f.at(last), f.pageSize, QByteArray(f.pageSize, '\0'));
+        break;
+    }
+    case Damage::HeaderOffset64: f.put4(64, 1); break;
     }
     return f.save(path);
 }
 
 int rootOf(Connection &c, const QString &table) {
     return c.scalar(QStringLiteral("select rootpage from sqlite_master where name = :t"), {{QStringLiteral("t"), table}}).toInt();
+}
+
+// The files SQLite keeps beside the working database while it is open.
+QStringList sideFiles(const QString &home) {
+    QStringList out;
+    for (const char *s : {"mxdb.db-shm", "mxdb.db-wal"})
+        if (QFile::exists(home + QStringLiteral("/works/") + QLatin1String(s)))
+            out << QLatin1String(s);
+    return out;
 }
 
 QByteArray readAll(const QString &path) {
@@ -245,10 +325,81 @@ void damageRows(bool working) {
         {"a record header against its length", Damage::RecordHeaderAgainstItsLength},
         {"a page never used", Damage::PageNeverUsed},
         {"free page count", Damage::FreeListCount},
+        {"an index that disagrees with its table", Damage::IndexDisagreesWithItsTable},
+        {"a leaf swapped with another whose row numbers fit", Damage::LeafSwappedWhereRowNumbersFit},
+        {"a zeroed last overflow page", Damage::ZeroedLastOverflowPage},
+        {"header offset 64 set", Damage::HeaderOffset64},
     };
     for (const auto &[name, kind] : rows)
         if (!working || kind != Damage::CutInsideAPage)
             QTest::newRow(name) << kind;
+}
+
+// ---- a second process on the same files
+
+// What the test binary does when started as the second process (MARVIX_TEST_CHILD says what):
+//   insert:WHO   opens the database MARVIX_TEST_DB as an administrator's sqlite3 would, adds the
+//                row WHO to visits, closes it
+//   count        prints the rows of visits
+//   restore-killed  runs 开始恢复's restore from MARVIX_TEST_BAK into MARVIX_HOME's database and
+//                is killed while the data goes in
+//   backup-full, restore-full  the backup into / the restore from MARVIX_TEST_BAK with files
+//                limited to MARVIX_TEST_LIMIT bytes, as on a full disk; prints the messages
+int childMain(int argc, char **argv) {
+    QCoreApplication app(argc, argv);
+    const QString what = qEnvironmentVariable("MARVIX_TEST_CHILD");
+    const QByteArray db = qgetenv("MARVIX_TEST_DB");
+    if (what.startsWith(QLatin1String("insert:")) || what == QLatin1String("count")) {
+        sqlite3 *h = nullptr;
+        if (sqlite3_open_v2(db.constData(), &h, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+            return 2;
+        sqlite3_busy_timeout(h, 10000);
+        int rc = SQLITE_OK;
+        if (what == QLatin1String("count")) {
+            sqlite3_stmt *st = nullptr;
+            sqlite3_prepare_v2(h, "select who from visits order by rowid", -1, &st, nullptr);
+            while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+                std::printf("%s\n", reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+            sqlite3_finalize(st);
+            rc = rc == SQLITE_DONE ? SQLITE_OK : rc;
+        } else {
+            const QByteArray sql = "insert into visits (who) values ('" + what.mid(7).toUtf8() + "')";
+            rc = sqlite3_exec(h, sql.constData(), nullptr, nullptr, nullptr);
+        }
+        sqlite3_close(h);
+        return rc == SQLITE_OK ? 0 : 3;
+    }
+    const QString bak = qEnvironmentVariable("MARVIX_TEST_BAK");
+    Connection c(QStringLiteral("child"));
+    c.open(loadDbSettings(programFolder()));
+    if (what == QLatin1String("restore-killed")) {
+        restoreDatabase(c, bak, [](int permille) {
+            if (permille >= 750)
+                ::raise(SIGKILL); // cut off while the data goes into the working database
+        });
+        return 4;
+    }
+    // a disk with no room left: every file this process writes stops at the limit
+    ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{rlim_t(qEnvironmentVariableIntValue("MARVIX_TEST_LIMIT")), RLIM_INFINITY};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    const MaintenanceResult r = what == QLatin1String("backup-full") ? backupDatabase(c, bak) : restoreDatabase(c, bak);
+    std::printf("%s\n%s\n", qPrintable(r.message), qPrintable(r.detail));
+    return r.ok ? 5 : 0;
+}
+
+// Runs the test binary as the second process; its output, "" when it failed.
+QString runChild(const QString &what, const QString &db, const QStringList &more = {}) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("MARVIX_TEST_CHILD"), what);
+    env.insert(QStringLiteral("MARVIX_TEST_DB"), db);
+    for (int i = 0; i + 1 < more.size(); i += 2)
+        env.insert(more[i], more[i + 1]);
+    p.setProcessEnvironment(env);
+    p.start(QCoreApplication::applicationFilePath(), {});
+    p.waitForFinished(60000);
+    return QString::fromUtf8(p.readAllStandardOutput());
 }
 
 } // namespace
@@ -264,14 +415,25 @@ private slots:
     void aDamagedBackupIsNotRestored();
     void aDamagedDatabaseIsNotBackedUp_data() { damageRows(true); }
     void aDamagedDatabaseIsNotBackedUp();
+    void anotherProcessLosesNoRow_data();
+    void anotherProcessLosesNoRow();
+    void aRestoreKilledMidwayChangesNothing();
+    void eachFailureSaysItsCause();
+    void theSettingsFileStaysOnThisPC();
+    void eachButtonShowsItsProgressThenItsResult();
 };
 
+// The folder list opens at the backup folder and shows it, also once the folders around it have
+// been read and sorted in the background: never at the top of the disk.
 void BackupWindows::opensAtTheBackupFolderWhateverItsCase() {
     for (const QString &existing : {QString(), QStringLiteral("bak")}) {
         TestHome home;
         home.dm();
         if (!existing.isEmpty())
             QDir(home.folder()).mkdir(existing);
+        // many folders beside it, read and sorted after the window is shown
+        for (int i = 0; i < 300; ++i)
+            QDir(home.folder()).mkdir(QStringLiteral("f%1").arg(i, 3, 10, QLatin1Char('0')));
         auto *w = new Tfrcopydir;
         QPointer<Tfrcopydir> guard(w);
         w->show();
@@ -281,7 +443,19 @@ void BackupWindows::opensAtTheBackupFolderWhateverItsCase() {
         QVERIFY(QDir(expected).exists());
         QStringList folders = QDir(home.folder()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
         folders.removeAll(QStringLiteral("works"));
-        QCOMPARE(folders.size(), 1); // no second spelling beside it
+        QCOMPARE(folders.size(), 301); // no second spelling beside it
+        QTest::qWait(1500);
+        QTreeView *tree = w->DirectoryListBox1;
+        const auto *model = static_cast<const QFileSystemModel *>(tree->model());
+        QCOMPARE(model->filePath(tree->currentIndex()), expected);
+        QVERIFY2(tree->viewport()->rect().intersects(tree->visualRect(tree->currentIndex())), "the backup folder is out of sight");
+        QVERIFY(!tree->visualRect(model->index(QStringLiteral("/"))).isValid() ||
+                !tree->viewport()->rect().intersects(tree->visualRect(model->index(QStringLiteral("/")))));
+        const QString dir = qEnvironmentVariable("MARVIX_SCREENSHOTS");
+        if (!dir.isEmpty() && existing.isEmpty()) {
+            QDir().mkpath(dir);
+            w->grab().save(dir + QStringLiteral("/copydir.png"));
+        }
         QTest::mouseClick(w->Button4, Qt::LeftButton);
         QTRY_VERIFY(guard.isNull());
     }
@@ -312,7 +486,15 @@ void BackupWindows::restoreOfAnOfficeFileShowsItsProgress() {
     QVERIFY(QTest::qWaitForWindowExposed(w));
     w->setFolder(bak);
 
-    // what the progress dialog shows while the restore runs
+    // what the progress dialog shows while the restore runs, and whether it is gone at the result
+    QSet<int> values;
+    bool onTop = false, progressAtResult = false;
+    w->prompts.inform = [&, inform = w->prompts.inform](const QString &t) {
+        if (t.startsWith(QStringLiteral("数据恢复")) || t.startsWith(QStringLiteral("恢复失败")))
+            for (QProgressDialog *p : w->findChildren<QProgressDialog *>())
+                progressAtResult = progressAtResult || p->isVisible();
+        inform(t);
+    };
     QString label;
     int shownValue = -1;
     bool visible = false;
@@ -321,12 +503,16 @@ void BackupWindows::restoreOfAnOfficeFileShowsItsProgress() {
     bool midway = false;
     connect(&probe, &QTimer::timeout, this, [&] {
         auto *p = w->findChild<QProgressDialog *>(QStringLiteral("restoreProgress"));
-        if (!p || !p->isVisible() || midway)
+        if (!p || !p->isVisible())
+            return;
+        values.insert(p->value());
+        if (midway)
             return;
         if (!visible) {
             visible = true;
             label = p->labelText();
             shownValue = p->value();
+            onTop = p->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
         }
         // the picture: the window with the dialog over it, best while the work is under way
         midway = p->value() > 0 && p->value() < 1000;
@@ -345,9 +531,18 @@ void BackupWindows::restoreOfAnOfficeFileShowsItsProgress() {
     probe.stop();
 
     QVERIFY(a.log.size() >= 3);
-    QCOMPARE(a.log.at(1), QStringLiteral("confirm:是否进行数据恢复?"));
+    if (dm.ADOCon.isPostgres()) {
+        // the carry-over names the file that is there and says whose data it replaces
+        QCOMPARE(a.log.at(0), QStringLiteral("inform:你选择的数据备份位置是:") + QDir::toNativeSeparators(bak + QStringLiteral("/mxdb.db")));
+        QCOMPARE(a.log.at(1), QStringLiteral("confirm:恢复将替换数据库服务器上的全部数据,所有电脑看到的都将是所选备份中的数据。\n是否进行数据恢复?"));
+    } else {
+        QCOMPARE(a.log.at(1), QStringLiteral("confirm:是否进行数据恢复?"));
+    }
     QCOMPARE(a.log.last(), QStringLiteral("inform:数据恢复完毕！ "));
     QVERIFY(visible);
+    QVERIFY2(values.size() >= 3, "the bar did not move");
+    QVERIFY(onTop);
+    QVERIFY2(!progressAtResult, "the progress window still stood when the result was shown");
     QCOMPARE(label, QStringLiteral("正在恢复数据,请稍候……"));
     QVERIFY(shownValue >= 0 && shownValue <= 1000);
     QCOMPARE(tableRows(dm.ADOCon, QStringLiteral("outlist")) + tableRows(dm.ADOCon, QStringLiteral("customer")), officeRows);
@@ -366,17 +561,18 @@ void BackupWindows::aDamagedBackupIsNotRestored() {
     dm.ADOCon.exec(QStringLiteral("insert into customer (intno, id, name) values ('009999', 'OLD', '旧')"));
     QTemporaryDir officeDir;
     const QString bak = officeDir.path() + QStringLiteral("/BAK");
-    int root = 0, rows = 0;
+    Roots roots;
+    int rows = 0;
     {
         Connection office(QStringLiteral("office"));
         openOffice(office, officeDir.path() + QStringLiteral("/works/mxdb.db"));
         addJunk(office);
         office.exec(QStringLiteral("delete from junk where id between 100 and 160")); // free pages
-        root = rootOf(office, QStringLiteral("junk"));
+        roots = {rootOf(office, QStringLiteral("junk")), rootOf(office, QStringLiteral("junk2"))};
         rows = office.scalar(QStringLiteral("select count(*) from junk")).toInt();
         QVERIFY(backupDatabase(office, bak).ok);
     }
-    QVERIFY(damageFile(bak + QStringLiteral("/mxdb.db"), root, kind));
+    QVERIFY(damageFile(bak + QStringLiteral("/mxdb.db"), roots, kind));
     const QStringList before = tableRows(dm.ADOCon, QStringLiteral("customer"));
 
     Answers a;
@@ -387,12 +583,14 @@ void BackupWindows::aDamagedBackupIsNotRestored() {
     if (kind == Damage::None) {
         QCOMPARE(a.log.last(), QStringLiteral("inform:数据恢复完毕！ "));
         QCOMPARE(dm.ADOCon.scalar(QStringLiteral("select count(*) from junk")).toInt(), rows);
+        QCOMPARE(dm.ADOCon.scalar(QStringLiteral("select t from notes")).toString(), QStringLiteral("without rowid"));
         return;
     }
-    QVERIFY2(a.log.last().startsWith(QStringLiteral("inform:恢复失败,请检查本系统的数据备份是否存在！ \n所选数据库文件已损坏: ")),
-             qPrintable(a.log.last()));
+    // the cause in the operator's words; SQLite's own in the error log
+    QCOMPARE(a.log.last(), QStringLiteral("inform:恢复失败,请检查本系统的数据备份是否存在！ \n所选数据库文件已损坏"));
+    QVERIFY(dm.ADOCon.scalar(QStringLiteral("select count(*) from apperror where name = 'Tfrcopydir'")).toInt() > 0);
     QCOMPARE(tableRows(dm.ADOCon, QStringLiteral("customer")), before);
-    QVERIFY(QDir(home.folder() + QStringLiteral("/works")).entryList({QStringLiteral("*restore*")}, QDir::Files).isEmpty());
+    QCOMPARE(QDir(home.folder() + QStringLiteral("/works")).entryList(QDir::Files), QStringList{QStringLiteral("mxdb.db")} + sideFiles(home.folder()));
 }
 
 // 开始备份 with the working database damaged: refused, the older copy kept as it was.
@@ -405,7 +603,7 @@ void BackupWindows::aDamagedDatabaseIsNotBackedUp() {
     Connection &c = dm.ADOCon;
     addJunk(c);
     c.exec(QStringLiteral("delete from junk where id between 100 and 160")); // free pages
-    const int root = rootOf(c, QStringLiteral("junk"));
+    const Roots roots{rootOf(c, QStringLiteral("junk")), rootOf(c, QStringLiteral("junk2"))};
     const QString bak = home.folder() + QStringLiteral("/BAK");
     QVERIFY(backupDatabase(c, bak).ok);
     const QString copy = bak + QStringLiteral("/mxdb.db");
@@ -415,7 +613,7 @@ void BackupWindows::aDamagedDatabaseIsNotBackedUp() {
     const DbSettings s = c.settings();
     dm.ATcompany->close();
     c.close(); // the write-ahead log goes into the file
-    QVERIFY(damageFile(s.path, root, kind));
+    QVERIFY(damageFile(s.path, roots, kind));
     c.open(s);
     dm.ATcompany->open();
 
@@ -429,11 +627,249 @@ void BackupWindows::aDamagedDatabaseIsNotBackedUp() {
         QCOMPARE(checkRestorableDatabase(copy), QString());
         return;
     }
-    QVERIFY2(a.log.last().startsWith(QStringLiteral("inform:数据库已损坏,没有进行备份,原有的数据备份保持不变！ \n")),
-             qPrintable(a.log.last()));
+    QCOMPARE(a.log.last(), QStringLiteral("inform:数据库已损坏,没有进行备份,原有的数据备份保持不变！ "));
     QCOMPARE(readAll(copy), good);
     QCOMPARE(QDir(bak).entryList(QDir::Files), QStringList{QStringLiteral("mxdb.db")});
 }
 
-QTEST_MAIN(BackupWindows)
+// During each command, a second process (an administrator's sqlite3, a copy script, a second
+// copy of the program) opens and closes the file; afterwards both write: every row stays.
+void BackupWindows::anotherProcessLosesNoRow_data() {
+    QTest::addColumn<QString>("command");
+    for (const char *c : {"开始备份", "开始恢复", "压缩整理", "exit backup", "年度数据备份"})
+        QTest::newRow(c) << QString::fromUtf8(c);
+}
+
+void BackupWindows::anotherProcessLosesNoRow() {
+    QFETCH(QString, command);
+    TestHome home;
+    Tfrdm &dm = home.dm();
+    if (dm.ADOCon.isPostgres())
+        QSKIP("the server keeps its own files");
+    Connection &c = dm.ADOCon;
+    const DbSettings s = c.settings();
+    c.exec(QStringLiteral("create table visits (who text)"));
+    c.exec(QStringLiteral("insert into visits values ('first')"));
+    const QString bak = home.folder() + QStringLiteral("/BAK");
+    QVERIFY(backupDatabase(c, bak).ok);
+    QCOMPARE(runChild(QStringLiteral("insert:during"), s.path), QString());
+
+    Answers a;
+    if (command == QStringLiteral("开始备份")) {
+        pressInCopyWindow(bak, &Tfrcopydir::Button1, a);
+    } else if (command == QStringLiteral("开始恢复")) {
+        pressInCopyWindow(bak, &Tfrcopydir::Button2, a);
+    } else if (command == QStringLiteral("压缩整理")) {
+        auto *w = new Tfrpack;
+        QPointer<Tfrpack> guard(w);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QTest::mouseClick(w->ToolButton1, Qt::LeftButton);
+        QCOMPARE(w->Label1->text(), QStringLiteral("数据的压缩整理完毕！"));
+        w->close();
+    } else if (command == QStringLiteral("exit backup")) {
+        dm.disconnectAll();
+        QVERIFY(exitBackup(s, home.folder(), QDate(2024, 6, 5)).ok);
+        c.open(s);
+    } else {
+        OperatorPrompts p = a.prompts();
+        p.password = [](const QString &) { return QStringLiteral("473"); };
+        QVERIFY(runAnnualBackup(c, kAdministratorNo, p, QDate(2024, 6, 5), home.folder(), QString()).ok());
+    }
+    QCOMPARE(runChild(QStringLiteral("insert:second"), s.path), QString());
+    c.exec(QStringLiteral("insert into visits values ('third')"));
+    QCOMPARE(runChild(QStringLiteral("insert:fourth"), s.path), QString());
+    const QString restored = command == QStringLiteral("开始恢复") ? QString() : QStringLiteral("during\n");
+    QCOMPARE(runChild(QStringLiteral("count"), s.path), QStringLiteral("first\n") + restored + QStringLiteral("second\nthird\nfourth\n"));
+    QCOMPARE(c.scalar(QStringLiteral("select count(*) from visits")).toInt(), restored.isEmpty() ? 4 : 5);
+}
+
+// A restore whose process is killed while the data goes in leaves the working data and the
+// backup as they were; the next start removes the private copy it left.
+void BackupWindows::aRestoreKilledMidwayChangesNothing() {
+    TestHome home;
+    Tfrdm &dm = home.dm();
+    if (dm.ADOCon.isPostgres())
+        QSKIP("the server keeps its own files");
+    Connection &c = dm.ADOCon;
+    const DbSettings s = c.settings();
+    QTemporaryDir officeDir;
+    const QString bak = officeDir.path() + QStringLiteral("/BAK");
+    {
+        Connection office(QStringLiteral("office"));
+        openOffice(office, officeDir.path() + QStringLiteral("/works/mxdb.db"));
+        fillOffice(office);
+        addJunk(office);
+        QVERIFY(backupDatabase(office, bak).ok);
+    }
+    c.exec(QStringLiteral("insert into customer (intno, id, name) values ('009999', 'OLD', '旧')"));
+    const QStringList before = everyRow(c);
+    const QByteArray copy = readAll(bak + QStringLiteral("/mxdb.db"));
+    runChild(QStringLiteral("restore-killed"), s.path, {QStringLiteral("MARVIX_TEST_BAK"), bak});
+    const QStringList left = QDir(home.folder() + QStringLiteral("/works")).entryList({QStringLiteral("*.tmp")}, QDir::Files);
+    QCOMPARE(left.size(), 1); // the private copy of the restore cut off
+    QVERIFY(left[0].startsWith(QStringLiteral("mxdb.db.restore.~")));
+    QCOMPARE(everyRow(c), before);
+    QCOMPARE(readAll(bak + QStringLiteral("/mxdb.db")), copy);
+    dm.disconnectAll();
+    openDatabaseAtStart(dm, s);
+    QCOMPARE(QDir(home.folder() + QStringLiteral("/works")).entryList({QStringLiteral("*.tmp")}, QDir::Files), QStringList());
+    QCOMPARE(everyRow(dm.ADOCon), before);
+}
+
+// Each failure of a backup or restore says its own cause, and a full disk is never damage.
+void BackupWindows::eachFailureSaysItsCause() {
+    TestHome home;
+    Tfrdm &dm = home.dm();
+    if (dm.ADOCon.isPostgres())
+        QSKIP("the server keeps its own files");
+    Connection &c = dm.ADOCon;
+    addJunk(c);
+    const DbSettings s = c.settings();
+    const QString works = QFileInfo(s.path).absolutePath();
+    const QString bak = home.folder() + QStringLiteral("/BAK");
+    QVERIFY(backupDatabase(c, bak).ok);
+    const QByteArray good = readAll(bak + QStringLiteral("/mxdb.db"));
+    const QString limit = QString::number(QFileInfo(s.path).size() / 2);
+    const QString failedBackup = QStringLiteral("请检查本系统的数据备份是否存在！ ");
+    const QString failedRestore = QStringLiteral("恢复失败,请检查本系统的数据备份是否存在！ ");
+
+    // no room: the folder is named, the older copy and the working data stay
+    QCOMPARE(runChild(QStringLiteral("backup-full"), s.path, {QStringLiteral("MARVIX_TEST_BAK"), bak, QStringLiteral("MARVIX_TEST_LIMIT"), limit}),
+             failedBackup + QStringLiteral("\n磁盘空间不足: 文件夹 %1 所在的磁盘已满\n").arg(QDir::toNativeSeparators(bak)));
+    QCOMPARE(readAll(bak + QStringLiteral("/mxdb.db")), good);
+    QCOMPARE(QDir(bak).entryList(QDir::Files), QStringList{QStringLiteral("mxdb.db")});
+    QCOMPARE(runChild(QStringLiteral("restore-full"), s.path, {QStringLiteral("MARVIX_TEST_BAK"), bak, QStringLiteral("MARVIX_TEST_LIMIT"), limit}),
+             failedRestore + QStringLiteral("\n磁盘空间不足: 文件夹 %1 所在的磁盘已满\n").arg(QDir::toNativeSeparators(works)));
+
+    // the other causes, through the window
+    const struct {
+        const char *name;
+        std::function<void(const QString &file)> make;
+        QString cause;
+    } cases[] = {
+        {"missing", [](const QString &f) { QFile::remove(f); }, QStringLiteral("所选位置没有数据备份文件")},
+        {"not a database", [](const QString &f) {
+             QFile x(f);
+             x.open(QIODevice::WriteOnly | QIODevice::Truncate);
+             x.write(QByteArray(8192, 'x'));
+         }, QStringLiteral("所选文件不是本系统的数据库")},
+        {"another program's database", [](const QString &f) {
+             QFile::remove(f);
+             sqlite3 *h = nullptr;
+             sqlite3_open(QFile::encodeName(f).constData(), &h);
+             sqlite3_exec(h, "create table notes (id integer)", nullptr, nullptr, nullptr);
+             sqlite3_close(h);
+         }, QStringLiteral("所选文件不是本系统的数据库")},
+        {"newer", [](const QString &f) {
+             sqlite3 *h = nullptr;
+             sqlite3_open(QFile::encodeName(f).constData(), &h);
+             sqlite3_exec(h, "update schemainfo set version = 99", nullptr, nullptr, nullptr);
+             sqlite3_close(h);
+         }, QStringLiteral("所选数据库来自较新版本的程序")},
+        {"damaged", [&](const QString &f) {
+             QVERIFY(damageFile(f, {rootOf(c, QStringLiteral("junk")), 0}, Damage::ZeroedPage));
+         }, QStringLiteral("所选数据库文件已损坏")},
+    };
+    for (const auto &k : cases) {
+        QFile::remove(bak + QStringLiteral("/mxdb.db"));
+        QFile g(bak + QStringLiteral("/mxdb.db"));
+        QVERIFY(g.open(QIODevice::WriteOnly));
+        g.write(good);
+        g.close();
+        k.make(bak + QStringLiteral("/mxdb.db"));
+        const QStringList before = tableRows(c, QStringLiteral("junk"));
+        Answers a;
+        pressInCopyWindow(bak, &Tfrcopydir::Button2, a);
+        QCOMPARE(a.log.last(), QStringLiteral("inform:") + failedRestore + QLatin1Char('\n') + k.cause);
+        QCOMPARE(tableRows(c, QStringLiteral("junk")), before);
+    }
+}
+
+// The PC's own settings file (it holds the password) goes into no backup folder, and a restore
+// leaves it as it is.
+void BackupWindows::theSettingsFileStaysOnThisPC() {
+    TestHome home;
+    Tfrdm &dm = home.dm();
+    const DbSettings s = dm.ADOCon.settings();
+    const QString ini = home.folder() + QStringLiteral("/works/connection.ini");
+    QByteArray settings = readAll(ini);
+    if (settings.isEmpty()) {
+        settings = "[database]\nengine=sqlite\n";
+        QFile f(ini);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(settings);
+    }
+    // left there by an older version
+    QDir().mkpath(home.folder() + QStringLiteral("/BAK3"));
+    QFile old(home.folder() + QStringLiteral("/BAK3/connection.ini"));
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write("password=secret");
+    old.close();
+
+    Answers a;
+    pressInCopyWindow(home.folder() + QStringLiteral("/BAK"), &Tfrcopydir::Button1, a);
+    dm.disconnectAll();
+    QVERIFY(exitBackup(s, home.folder(), QDate(2024, 6, 5)).ok); // a Wednesday
+    for (const char *d : {"/BAK", "/BAK3"}) {
+        QVERIFY2(QFile::exists(home.folder() + QLatin1String(d) + QLatin1Char('/') + backupFileName(s)), d);
+        QVERIFY2(!QFile::exists(home.folder() + QLatin1String(d) + QStringLiteral("/connection.ini")), d);
+    }
+    dm.connectDatabase(s);
+    if (!s.isPostgres()) {
+        pressInCopyWindow(home.folder() + QStringLiteral("/BAK"), &Tfrcopydir::Button2, a);
+        QCOMPARE(a.log.last(), QStringLiteral("inform:数据恢复完毕！ "));
+    }
+    QCOMPARE(readAll(ini), settings);
+}
+
+// 开始备份 and 开始恢复 (on the server: pg_dump and the load of its dump) show a progress window
+// on top while they run, and it is gone when the result is shown.
+void BackupWindows::eachButtonShowsItsProgressThenItsResult() {
+    TestHome home;
+    Tfrdm &dm = home.dm();
+    dm.ADOCon.exec(QStringLiteral("insert into customer (intno, id, name) values ('009999', 'OLD', '旧')"));
+    const QString bak = home.folder() + QStringLiteral("/BAK");
+    for (auto [button, name, done] : {std::tuple{&Tfrcopydir::Button1, "backupProgress", "数据备份完毕！ "},
+                                      std::tuple{&Tfrcopydir::Button2, "restoreProgress", "数据恢复完毕！ "}}) {
+        auto *w = new Tfrcopydir;
+        QPointer<Tfrcopydir> guard(w);
+        Answers a;
+        w->prompts = a.prompts();
+        bool seen = false, onTop = false, standingAtResult = false;
+        w->prompts.inform = [&, inform = w->prompts.inform](const QString &t) {
+            for (QProgressDialog *p : w->findChildren<QProgressDialog *>())
+                standingAtResult = standingAtResult || (p->isVisible() && t == QString::fromUtf8(done));
+            inform(t);
+        };
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        w->setFolder(bak);
+        QTimer probe;
+        probe.setInterval(0);
+        connect(&probe, &QTimer::timeout, this, [&, name = name] {
+            auto *p = w->findChild<QProgressDialog *>(QLatin1String(name));
+            if (p && p->isVisible()) {
+                seen = true;
+                onTop = p->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+            }
+        });
+        probe.start();
+        QTest::mouseClick(w->*button, Qt::LeftButton);
+        probe.stop();
+        QCOMPARE(a.log.last(), QStringLiteral("inform:") + QString::fromUtf8(done));
+        QVERIFY2(seen, name);
+        QVERIFY(onTop);
+        QVERIFY(!standingAtResult);
+        QTRY_VERIFY(guard.isNull());
+    }
+}
+
+int main(int argc, char **argv) {
+    if (qEnvironmentVariableIsSet("MARVIX_TEST_CHILD"))
+        return childMain(argc, argv);
+    QApplication app(argc, argv);
+    BackupWindows t;
+    return QTest::qExec(&t, argc, argv);
+}
 #include "test_backupwindows.moc"

@@ -168,7 +168,8 @@ TEST(CarryOver, AFailureMidwayLeavesTheServerAsItWas) {
     const MaintenanceResult r = restoreDatabase(server, office.folder, [&](int p) { seen.push_back(p); });
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.message, kFailed);
-    EXPECT_TRUE(r.detail.contains(QLatin1String(last.name), Qt::CaseInsensitive)) << r.detail.toStdString();
+    EXPECT_EQ(r.detail, QStringLiteral("无法把数据表 %1 的数据写入数据库服务器,服务器上的数据保持不变").arg(QLatin1String(last.name)));
+    EXPECT_TRUE(r.engine.contains(QLatin1String(last.name), Qt::CaseInsensitive)) << r.engine.toStdString();
     ASSERT_TRUE(server.isOpen());
     ASSERT_FALSE(seen.empty());
     EXPECT_GT(seen.back(), 0); // it had got far

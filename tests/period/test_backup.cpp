@@ -3,6 +3,7 @@
 #include "admin/backup.h"
 #include "data/errors.h"
 #include "data/schema.h"
+#include "shell/startup.h"
 #include "support/testhome.h"
 
 #include <QDir>
@@ -405,7 +406,7 @@ TEST(Backup, ADamagedDatabaseNeverReplacesACopy) {
     const MaintenanceResult r = backupDatabase(c, bak);
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.message, QStringLiteral("数据库已损坏,没有进行备份,原有的数据备份保持不变！ "));
-    EXPECT_FALSE(r.detail.isEmpty());
+    EXPECT_FALSE(r.engine.isEmpty());
     EXPECT_EQ(readFile(copy), good);
 
     const MaintenanceResult annual = backupDatabaseToWorks(c, home.folder() + QStringLiteral("/2024"));
@@ -457,4 +458,35 @@ TEST(Backup, CopiesAndTheRestoredFileAreOwnerOnly) {
         EXPECT_TRUE(ownerOnly(f + QStringLiteral("/notes/readme.txt"))) << dir;
     }
     ::umask(oldMask);
+}
+
+// The copies a backup or restore cut short leaves behind go at the next start or backup; files
+// of other names stay.
+TEST(Backup, CopiesLeftByAnInterruptedRunAreRemoved) {
+    if (testEngineIsPostgres())
+        GTEST_SKIP() << "sqlite only";
+    TestHome home;
+    Tfrdm &dm = home.dm();
+    const DbSettings s = dm.ADOCon.settings();
+    const QString works = home.folder() + QStringLiteral("/works/"), bak = home.folder() + QStringLiteral("/BAK/"),
+                  bak3 = home.folder() + QStringLiteral("/bak3/"), year = home.folder() + QStringLiteral("/2023/works/");
+    const QStringList ours{works + "mxdb.db.restore.~1a2b3c4d.tmp", works + "mxdb.db.restore.~1a2b3c4d.tmp-journal",
+                           works + "mxdb.db.~0f0f0f0f.tmp", bak + "mxdb.db.~1a2b3c4d.tmp", bak3 + "mxdb.db.~9e8d7c6b.tmp",
+                           year + "mxdb.db.~00000000.tmp"};
+    const QStringList others{works + "mxdb.db.~notours.tmp", works + "notes.tmp", bak + "mxdb.db.~1a2b3c4d.tmp.keep",
+                             bak + "other.db.~1a2b3c4d.tmp"};
+    for (const QString &f : ours + others)
+        writeFile(f, QByteArray(4096, 'x'));
+    dm.disconnectAll();
+    openDatabaseAtStart(dm, s);
+    for (const QString &f : ours)
+        EXPECT_FALSE(QFile::exists(f)) << f.toStdString();
+    for (const QString &f : others)
+        EXPECT_TRUE(QFile::exists(f)) << f.toStdString();
+
+    // a backup clears its own folder first
+    writeFile(bak + "mxdb.db.~abcdef01.tmp", QByteArray(4096, 'x'));
+    ASSERT_TRUE(backupDatabase(dm.ADOCon, bak).ok);
+    EXPECT_FALSE(QFile::exists(bak + "mxdb.db.~abcdef01.tmp"));
+    EXPECT_TRUE(QFile::exists(bak + "other.db.~1a2b3c4d.tmp"));
 }

@@ -100,8 +100,12 @@ void PeriodWindows::copydirBacksUpAndRestores() {
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w));
     w->Button2Click();
+    // on the server the question says that every PC's data is replaced
+    const QString ask = dm.ADOCon.isPostgres()
+                            ? QStringLiteral("恢复将替换数据库服务器上的全部数据,所有电脑看到的都将是所选备份中的数据。\n是否进行数据恢复?")
+                            : QStringLiteral("是否进行数据恢复?");
     QCOMPARE(r.log, QStringList({QStringLiteral("inform:你选择的数据备份位置是:") + QDir::toNativeSeparators(copy),
-                                 QStringLiteral("confirm:是否进行数据恢复?"), QStringLiteral("inform:数据恢复完毕！ ")}));
+                                 QStringLiteral("confirm:") + ask, QStringLiteral("inform:数据恢复完毕！ ")}));
     QCOMPARE(dm.ADOCon.scalar(QStringLiteral("select count(*) from customer")).toInt(), 1);
     QVERIFY(dm.ATcompany->isActive());
     QTRY_VERIFY(guard.isNull());

@@ -1,6 +1,8 @@
 #include "data/dm.h"
 #include "data/errors.h"
 #include "data/pgtools.h"
+
+#include <algorithm>
 #include "support/testhome.h"
 
 #include <QDir>
@@ -75,8 +77,14 @@ TEST_F(PgBackup, BackupThenRestoreBringsTheOldContentBack) {
     Connection &c = conn();
     c.exec(QStringLiteral("insert into product (intno, spmc, sl) values ('0000000001', :n, 5)"),
            {{QStringLiteral("n"), QStringLiteral("青花瓷瓶")}});
-    PgToolResult r = pgBackup(home->settings(), file);
+    // the caller's progress bar hears from each tool until it is done
+    QList<int> shown;
+    auto progress = [&shown](int permille) { shown << permille; };
+    PgToolResult r = pgBackup(home->settings(), file, progress);
     ASSERT_TRUE(r.ok) << r.detail.toStdString();
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_EQ(shown.last(), 950); // the check of the archive follows
+    EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end()));
     EXPECT_EQ(QFileInfo(file).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
               QFile::Permissions());
     EXPECT_FALSE(QFile::exists(file + QStringLiteral(".part")));
@@ -86,8 +94,12 @@ TEST_F(PgBackup, BackupThenRestoreBringsTheOldContentBack) {
     c.exec(QStringLiteral("create table stray (x integer)"));
     c.exec(QStringLiteral("insert into stray (x) values (7)"));
     c.close(); // as the window does around the restore
-    r = pgRestore(home->settings(), file);
+    shown.clear();
+    r = pgRestore(home->settings(), file, progress);
     ASSERT_TRUE(r.ok) << r.detail.toStdString();
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_EQ(shown.last(), 1000);
+    EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end()));
     c.open(home->settings());
     EXPECT_EQ(text(c, QStringLiteral("select count(*) from product")), QStringLiteral("1"));
     EXPECT_EQ(text(c, QStringLiteral("select spmc from product")), QStringLiteral("青花瓷瓶"));

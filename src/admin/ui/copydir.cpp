@@ -4,10 +4,14 @@
 #include "data/dm.h"
 #include "data/errors.h"
 #include "maintenance.h"
+#include "shell/errorkinds.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QFileSystemModel>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -108,12 +112,19 @@ Tfrcopydir::Tfrcopydir(QWidget *owner) : QWidget(nullptr, Qt::Dialog), m_owner(o
         if (m_folder.startsWith(path) && m_folder != path)
             revealFolder();
     });
+    // the folders are read and sorted in the background, and each batch lays the list out anew:
+    // the chosen folder is kept in sight until the operator moves in the list himself
+    connect(m_dirs, &QFileSystemModel::layoutChanged, this, &Tfrcopydir::followFolder);
+    connect(m_dirs, &QFileSystemModel::rowsInserted, this, &Tfrcopydir::followFolder);
     // by mouse or keyboard, the current folder of the list is the chosen one
     connect(DirectoryListBox1->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex &i) {
                 if (!i.isValid())
                     return;
-                m_folder = m_dirs->filePath(i);
+                const QString path = m_dirs->filePath(i);
+                if (path != m_folder)
+                    m_followed = true;
+                m_folder = path;
                 DirectoryListBox1Change();
             });
 }
@@ -124,6 +135,7 @@ QString Tfrcopydir::folder() const { return m_folder; }
 
 void Tfrcopydir::setFolder(const QString &folder) {
     m_folder = QDir::cleanPath(folder);
+    m_followed = false;
     revealFolder();
     DirectoryListBox1Change();
 }
@@ -137,6 +149,21 @@ void Tfrcopydir::revealFolder() {
     // the rows of freshly expanded folders are laid out later; scroll once they are
     QTimer::singleShot(0, this, [this] {
         DirectoryListBox1->scrollTo(DirectoryListBox1->currentIndex(), QAbstractItemView::PositionAtCenter);
+    });
+}
+
+void Tfrcopydir::followFolder() {
+    if (m_followed || m_folder.isEmpty())
+        return;
+    QTimer::singleShot(0, this, [this] {
+        if (m_followed)
+            return;
+        const QModelIndex i = m_dirs->index(m_folder);
+        if (!i.isValid())
+            return;
+        if (DirectoryListBox1->currentIndex() != i)
+            DirectoryListBox1->setCurrentIndex(i);
+        DirectoryListBox1->scrollTo(i, QAbstractItemView::PositionAtCenter);
     });
 }
 
@@ -158,10 +185,59 @@ void Tfrcopydir::showEvent(QShowEvent *e) {
     FormShow();
 }
 
-void Tfrcopydir::showResult(const QString &message, const QString &detail) {
+void Tfrcopydir::showResult(const QString &message, const QString &detail, const QString &engine) {
+    // the engine's own words go to the error log, the operator reads the cause in his
+    if (!engine.isEmpty() && frdm()->ADOCon.isOpen()) {
+        try {
+            appendErrorLog(frdm()->ADOCon, {QStringLiteral("提示"), windowTitle(), QStringLiteral("Tfrcopydir"),
+                                            QDateTime::currentDateTime(), engine});
+        } catch (const Exception &) {
+            // the log is a courtesy
+        }
+    }
     if (prompts.inform)
         prompts.inform(detail.isEmpty() ? message : message + QLatin1Char('\n') + detail);
 }
+
+namespace {
+
+// The progress window of a backup or restore: on top of the window while the work runs, moving
+// with it, and gone before the result is shown.
+class WorkProgress {
+public:
+    WorkProgress(QWidget *over, const QString &text, const char *name)
+        : m_dialog(text, QString(), 0, 1000, over) {
+        m_dialog.setObjectName(QLatin1String(name));
+        m_dialog.setWindowTitle(Tfrcopydir::Texts::Caption);
+        m_dialog.setWindowFlags(Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint);
+        m_dialog.setWindowModality(Qt::WindowModal);
+        m_dialog.setMinimumDuration(0);
+        m_dialog.setAutoClose(false);
+        m_dialog.setAutoReset(false);
+        m_dialog.setValue(0);
+        m_dialog.show();
+        m_dialog.raise();
+        QCoreApplication::processEvents();
+    }
+    ~WorkProgress() { close(); }
+    RestoreProgress callback() {
+        return [this](int permille) {
+            if (permille != m_dialog.value())
+                m_dialog.setValue(permille); // paints it and lets the screen live
+            else
+                QCoreApplication::processEvents();
+        };
+    }
+    void close() {
+        m_dialog.hide();
+        QCoreApplication::processEvents();
+    }
+
+private:
+    QProgressDialog m_dialog;
+};
+
+} // namespace
 
 void Tfrcopydir::Button1Click() {
     Tfrdm *dm = frdm();
@@ -172,38 +248,46 @@ void Tfrcopydir::Button1Click() {
         return;
     // the online backup reads a consistent copy while the connection stays open
     dm->ATcompany->close();
-    const MaintenanceResult r = backupDatabase(dm->ADOCon, m_folder);
+    MaintenanceResult r;
+    {
+        WorkProgress progress(this, Texts::BackingUp, "backupProgress");
+        r = backupDatabase(dm->ADOCon, m_folder, progress.callback());
+    }
     dm->ATcompany->open();
-    showResult(r.message, r.detail);
+    showResult(r.message, r.detail, r.engine);
     close();
+}
+
+QString Tfrcopydir::restoreSource() const {
+    const DbSettings s = frdm()->ADOCon.settings();
+    const QString dump = m_folder + QLatin1Char('/') + backupFileName(s);
+    if (s.isPostgres() && !QFileInfo(dump).isFile()) {
+        // no dump here: an office's file is carried onto the server, when the folder holds one
+        const QString file = m_folder + QLatin1Char('/') + sqliteBackupFileName();
+        if (QFileInfo(file).isFile())
+            return file;
+    }
+    return dump;
 }
 
 void Tfrcopydir::Button2Click() {
     Tfrdm *dm = frdm();
-    const QString source = m_folder + QLatin1Char('/') + backupFileName(dm->ADOCon.settings());
+    const bool server = dm->ADOCon.isPostgres();
     if (prompts.inform)
-        prompts.inform(Texts::Chosen + QDir::toNativeSeparators(source));
-    if (prompts.confirm && !prompts.confirm(Texts::AskRestore))
+        prompts.inform(Texts::Chosen + QDir::toNativeSeparators(restoreSource()));
+    if (prompts.confirm && !prompts.confirm(server ? Texts::AskServerRestore : Texts::AskRestore))
         return;
     // every dataset holds rows of the database being replaced
     for (Dataset *d : dm->datasets())
         d->close();
-    // carrying an office's file onto a server takes a while: show how far it has come
-    QProgressDialog progress(Texts::Restoring, QString(), 0, 1000, this);
-    progress.setObjectName(QStringLiteral("restoreProgress"));
-    progress.setWindowTitle(Texts::Caption);
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(0);
-    progress.setAutoClose(false);
-    progress.setAutoReset(false);
-    progress.setValue(0);
-    const MaintenanceResult r = restoreDatabase(dm->ADOCon, m_folder, [&progress](int permille) {
-        progress.setValue(permille);
-    });
-    progress.hide();
+    MaintenanceResult r;
+    {
+        WorkProgress progress(this, Texts::Restoring, "restoreProgress");
+        r = restoreDatabase(dm->ADOCon, m_folder, progress.callback());
+    }
     if (dm->ADOCon.isOpen())
         dm->ATcompany->open();
-    showResult(r.message, r.detail);
+    showResult(r.message, r.detail, r.engine);
     close();
 }
 

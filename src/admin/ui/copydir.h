@@ -27,6 +27,10 @@ public:
         static inline const QString AskRestore = QStringLiteral("是否进行数据恢复?");
         static inline const QString Status = QStringLiteral("将数据复制到备份位置或从备份位置复制到工作位置。");
         static inline const QString Restoring = QStringLiteral("正在恢复数据,请稍候……");
+        static inline const QString BackingUp = QStringLiteral("正在备份数据,请稍候……");
+        // a restore on the server replaces what every PC works on
+        static inline const QString AskServerRestore =
+            QStringLiteral("恢复将替换数据库服务器上的全部数据,所有电脑看到的都将是所选备份中的数据。\n是否进行数据恢复?");
     };
 
     // Message boxes go through these, so that tests can answer them.
@@ -54,12 +58,17 @@ protected:
 private:
     void DirectoryListBox1Change();
     void revealFolder();
-    void showResult(const QString &message, const QString &detail);
+    void showResult(const QString &message, const QString &detail, const QString &engine);
+    // The file a restore from the chosen folder reads: on the server the folder's dump, else an
+    // office's SQLite file carried over.
+    QString restoreSource() const;
+    void followFolder();
 
     QFileSystemModel *m_dirs;
     QString m_folder;
     QPointer<QWidget> m_owner;
     bool m_shown = false;
+    bool m_followed = false; // the operator chose a folder himself: the list no longer follows m_folder
 };
 
 } // namespace mx

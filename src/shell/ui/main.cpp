@@ -36,6 +36,7 @@
 #include <QLocale>
 #include <QMenuBar>
 #include <QProcess>
+#include <QProgressDialog>
 #include <QSplitter>
 #include <QStandardPaths>
 #include <QStatusBar>
@@ -663,7 +664,27 @@ void Tfrmain::closeEvent(QCloseEvent *e) {
     const DbSettings settings = m_dm.ADOCon.settings();
     m_dm.disconnectAll();
     if (Prompts::current().question(this, kBackupTitle, kBackupQuestion)) {
-        const ExitBackupResult r = exitBackup(settings, programFolder(), today());
+        ExitBackupResult r;
+        {
+            // on top while the backup runs, moving with it, gone before its result is shown
+            QProgressDialog progress(QStringLiteral("正在备份数据,请稍候……"), QString(), 0, 1000, this);
+            progress.setObjectName(QStringLiteral("exitBackupProgress"));
+            progress.setWindowTitle(kBackupTitle);
+            progress.setWindowFlags(Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint);
+            progress.setWindowModality(Qt::WindowModal);
+            progress.setMinimumDuration(0);
+            progress.setAutoClose(false);
+            progress.setAutoReset(false);
+            progress.setValue(0);
+            progress.show();
+            r = exitBackup(settings, programFolder(), today(), [&progress](int permille) {
+                if (permille != progress.value())
+                    progress.setValue(permille);
+                else
+                    QCoreApplication::processEvents();
+            });
+            progress.hide();
+        }
         // a failure text breaks its line with "\r", which a message box shows as a blank
         for (QString m : r.messages)
             inform(this, m.replace(QLatin1Char('\r'), QLatin1Char('\n')));
