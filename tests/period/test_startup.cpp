@@ -431,3 +431,16 @@ TEST(SingleInstanceStart, AFolderThatCannotBeWrittenIsNamed) {
         EXPECT_NE(said, SingleInstanceGuard::alreadyRunningText());
     }
 }
+
+// A server that cannot be reached is named with the settings file to look at.
+TEST(Startup, AConnectionFailureNamesTheSettingsFile) {
+    TestHome home;
+    QTemporaryDir dir;
+    const QString ini = dir.path() + QStringLiteral("/works/connection.ini");
+    writeFile(ini, "[database]\nengine=postgres\nhost=127.0.0.1\nport=1\npassword=x\n");
+    Tfrdm dm;
+    const QString said = startRefusal(dm, loadDbSettings(dir.path()));
+    EXPECT_TRUE(said.contains(QDir::toNativeSeparators(ini))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("127.0.0.1:1"))) << said.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(dir.path() + QStringLiteral("/works/mxdb.db")));
+}

@@ -178,6 +178,7 @@ void TFrm_ErrorMessage::showRow() {
     Name->setText(ds->value(QStringLiteral("name")).toString());
     Rq->setText(ds->field(QStringLiteral("rq")).asDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
     Mess->setText(shownPartOf(ds->value(QStringLiteral("mess")).toString()));
+    Mess->setCursorPosition(0); // the start of a long message, not its end
 }
 
 void TFrm_ErrorMessage::showEntry(const ErrorLogEntry &entry) {
@@ -185,6 +186,7 @@ void TFrm_ErrorMessage::showEntry(const ErrorLogEntry &entry) {
     Name->setText(entry.name);
     Rq->setText(entry.rq.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
     Mess->setText(entry.shown);
+    Mess->setCursorPosition(0);
 }
 
 void TFrm_ErrorMessage::closeLog() {
