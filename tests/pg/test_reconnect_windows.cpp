@@ -6,6 +6,8 @@
 #include "domestic/billkinds.h"
 #include "domestic/ui/outdetail.h"
 #include "domestic/ui/outlist.h"
+#include "partners/ui/customer.h"
+#include "partners/ui/customeredit.h"
 #include "shell/ui/MyErrorMessage.h"
 #include "shell/ui/application.h"
 #include "support/docwindows.h"
@@ -137,6 +139,43 @@ private slots:
         QVERIFY2(kept, "the typed note was not saved");
         QCOMPARE(c.scalar(S("select sl from product where intno='0000000001'")).toDouble(), 88.0); // one carton of 12, posted once
         list->close();
+    }
+
+    void aCustomerSavesOnceTheServerIsBack() {
+        if (!test::testEngineIsPostgres())
+            QSKIP("a server case");
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        Connection &c = dm.ADOCon;
+        installErrorWindow();
+        Admin admin(home);
+        QWidget main;
+        auto *w = new TFrcustomer(dm, &main);
+        w->show();
+        w->ToolButton1->trigger(); // 新增
+        auto *d = qobject_cast<Tfrcustomeredit *>(w->editDialog());
+        QVERIFY(d);
+        d->Edit2->setText(S("009"));
+        d->Edit3->setText(S("丁公司"));
+        d->Edit14->setText(S("0"));
+
+        admin.endSessions();
+        admin.away(true);
+        ErrorWindowAnswer answer;
+        answer.arm();
+        QTest::mouseClick(d->Button1, Qt::LeftButton); // 保存
+        QTRY_VERIFY(answer.seen);
+        QVERIFY2(answer.shown.contains(S("连接已断开")), qPrintable(answer.shown));
+        QVERIFY2(!holdsEnglish(answer.shown), qPrintable(answer.shown));
+        QVERIFY(!m_prompts.messages.contains(S("数据保存完毕！ ")));
+        QCOMPARE(d->Edit3->text(), S("丁公司"));
+
+        admin.away(false);
+        QTest::mouseClick(d->Button1, Qt::LeftButton);
+        QVERIFY2(m_prompts.messages.contains(S("数据保存完毕！ ")), qPrintable(m_prompts.messages.join('|')));
+        QCOMPARE(c.scalar(S("select name from customer where id = '009'")).toString(), S("丁公司"));
+        d->close();
+        w->close();
     }
 };
 
