@@ -122,10 +122,16 @@ private slots:
         QWidget window;
         window.setWindowTitle(QStringLiteral("销售明细单"));
         auto *button = new QPushButton(QStringLiteral("过帐"), &window);
-        connect(button, &QPushButton::clicked, [&c] {
-            // what a full disk answers to a commit
-            throw engineError(c.settings(), QStringLiteral("13"), QStringLiteral("database or disk is full"),
-                              QStringLiteral("update outdetail set pass = :p1"), QStringLiteral("commit"));
+        // what a full disk answers to a commit, on this engine
+        const bool pg = c.isPostgres();
+        const QString code = pg ? QStringLiteral("53100") : QStringLiteral("13");
+        const QString engineWords = pg ? QStringLiteral("could not extend file \"base/1/2\": No space left on device")
+                                       : QStringLiteral("database or disk is full");
+        const QString where = pg ? QStringLiteral("%1:%2").arg(c.settings().host).arg(c.settings().port)
+                                 : QDir::toNativeSeparators(home.folder() + QStringLiteral("/works"));
+        connect(button, &QPushButton::clicked, [&c, code, engineWords] {
+            throw engineError(c.settings(), code, engineWords, QStringLiteral("update outdetail set pass = :p1"),
+                              QStringLiteral("commit"));
         });
         window.show();
         window.activateWindow();
@@ -142,12 +148,14 @@ private slots:
         });
         QTest::mouseClick(button, Qt::LeftButton);
         QVERIFY2(shown.contains(QStringLiteral("磁盘已满")), qPrintable(shown));
-        QVERIFY2(shown.contains(QDir::toNativeSeparators(home.folder() + QStringLiteral("/works"))), qPrintable(shown));
-        QVERIFY2(!shown.contains(QStringLiteral("database")) && !shown.contains(QStringLiteral("update")), qPrintable(shown));
+        QVERIFY2(shown.contains(where), qPrintable(shown));
+        QVERIFY2(!shown.contains(QStringLiteral("database")) && !shown.contains(QStringLiteral("update")) &&
+                     !shown.contains(QStringLiteral("extend")),
+                 qPrintable(shown));
         QCOMPARE(inGrid, shown);
         const QString logged = c.scalar(QStringLiteral("select mess from apperror")).toString();
         QVERIFY(logged.startsWith(shown));
-        QVERIFY(logged.contains(QStringLiteral("database or disk is full")));
+        QVERIFY(logged.contains(engineWords));
         QVERIFY(logged.contains(QStringLiteral("update outdetail set pass")));
     }
 
