@@ -179,6 +179,7 @@ void TFrm_ErrorMessage::showRow() {
     Rq->setText(ds->field(QStringLiteral("rq")).asDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
     Mess->setText(shownPartOf(ds->value(QStringLiteral("mess")).toString()));
     Mess->setCursorPosition(0); // the start of a long message, not its end
+    Mess->setToolTip(Mess->text());
 }
 
 void TFrm_ErrorMessage::showEntry(const ErrorLogEntry &entry) {
@@ -187,6 +188,7 @@ void TFrm_ErrorMessage::showEntry(const ErrorLogEntry &entry) {
     Rq->setText(entry.rq.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
     Mess->setText(entry.shown);
     Mess->setCursorPosition(0);
+    Mess->setToolTip(entry.shown);
 }
 
 void TFrm_ErrorMessage::closeLog() {
