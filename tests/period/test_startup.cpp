@@ -5,6 +5,7 @@
 #include "admin/backup.h"
 #include "data/errors.h"
 #include "data/schema.h"
+#include "shell/session.h"
 #include "shell/startup.h"
 #include "support/testhome.h"
 
@@ -13,6 +14,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <cstdio>
@@ -443,4 +446,57 @@ TEST(Startup, AConnectionFailureNamesTheSettingsFile) {
     EXPECT_TRUE(said.contains(QDir::toNativeSeparators(ini))) << said.toStdString();
     EXPECT_TRUE(said.contains(QStringLiteral("127.0.0.1:1"))) << said.toStdString();
     EXPECT_FALSE(QFileInfo::exists(dir.path() + QStringLiteral("/works/mxdb.db")));
+}
+
+// Month end and year end on a full disk (a file-size limit in a child process, as SQLite meets
+// a full disk) say so in Chinese, naming the database's folder, and change nothing.
+TEST(Startup, PeriodWorkOnAFullDiskSaysSo) {
+    if (testEngineIsPostgres())
+        GTEST_SKIP() << "a file case";
+    const QDate day(2010, 1, 31);
+    for (int which = 0; which < 2; ++which) {
+        SCOPED_TRACE(which == 0 ? "month end" : "year end");
+        TestHome home;
+        Connection &c = home.dm().ADOCon;
+        fillPeriodFixture(c);
+        c.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+        const QStringList before = snapshot(c);
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            close(fds[0]);
+            std::signal(SIGXFSZ, SIG_IGN);
+            struct rlimit lim{};
+            lim.rlim_cur = lim.rlim_max = 4096; // the log may not grow past its first page
+            setrlimit(RLIMIT_FSIZE, &lim);
+            Script s;
+            const PeriodResult r = which == 0 ? runMonthEnd(c, kAdministratorNo, s.prompts(), day)
+                                              : runYearEnd(c, kAdministratorNo, s.prompts(), day);
+            const QByteArray said = s.log.join(QLatin1Char('|')).toUtf8();
+            if (write(fds[1], said.constData(), size_t(said.size())) < 0)
+                _exit(4);
+            _exit(r.outcome == PeriodOutcome::Failed ? 0 : 1);
+        }
+        close(fds[1]);
+        QByteArray got;
+        char buf[1024];
+        for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;)
+            got.append(buf, n);
+        close(fds[0]);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        const QString said = QString::fromUtf8(got);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0) << said.toStdString();
+        const QString last = said.section(QLatin1Char('|'), -1);
+        EXPECT_TRUE(last.startsWith(QStringLiteral("error:"))) << said.toStdString();
+        EXPECT_TRUE(last.contains(QStringLiteral("磁盘已满"))) << last.toStdString();
+        EXPECT_TRUE(last.contains(QDir::toNativeSeparators(home.folder() + QStringLiteral("/works")))) << last.toStdString();
+        EXPECT_FALSE(last.contains(QStringLiteral("disk")) || last.contains(QStringLiteral("update ")) ||
+                     last.contains(QStringLiteral("事务")))
+            << last.toStdString();
+        EXPECT_EQ(snapshot(c), before);
+    }
 }
