@@ -1,6 +1,7 @@
 #include "connection.h"
 
 #include "checkpoint.h"
+#include "dberror.h"
 #include "errors.h"
 #include "format.h"
 
@@ -10,7 +11,6 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QRegularExpression>
-#include <QSettings>
 #include <QSqlError>
 #include <QSqlRecord>
 #include <QThread>
@@ -47,6 +47,27 @@ QString defaultDatabasePath() { return worksFolder() + QStringLiteral("/mxdb.db"
 
 QString defaultDatabasePassword() { return QStringLiteral("405962"); }
 
+namespace {
+
+const QStringList &knownKeys() {
+    static const QStringList k{QStringLiteral("engine"),   QStringLiteral("host"),     QStringLiteral("port"),
+                               QStringLiteral("database"), QStringLiteral("user"),     QStringLiteral("password"),
+                               QStringLiteral("path")};
+    return k;
+}
+
+[[noreturn]] void refuseSettings(const QString &ini, int line, const QString &what) {
+    throw DatabaseError(QStringLiteral("连接设置文件 %1 第 %2 行:%3程序没有打开数据库,请改正该文件后再启动。")
+                            .arg(QDir::toNativeSeparators(ini))
+                            .arg(line)
+                            .arg(what));
+}
+
+} // namespace
+
+// The file is read line by line rather than by a settings reader: a password is taken exactly as
+// written to the end of its line, with its commas, semicolons, quotes and backslashes, and a key
+// or section that is not ours is refused instead of being passed over.
 DbSettings loadDbSettings(const QString &folder) {
     DbSettings s;
     s.path = folder + QStringLiteral("/works/mxdb.db");
@@ -54,17 +75,70 @@ DbSettings loadDbSettings(const QString &folder) {
     const QString ini = folder + QStringLiteral("/works/connection.ini");
     if (!QFile::exists(ini))
         return s;
-    QSettings set(ini, QSettings::IniFormat);
-    set.beginGroup(QStringLiteral("database"));
-    s.engine = set.value(QStringLiteral("engine"), s.engine).toString().trimmed().toLower();
-    if (s.engine == QLatin1String("postgresql") || s.engine == QLatin1String("psql"))
-        s.engine = QStringLiteral("postgres");
-    s.host = set.value(QStringLiteral("host"), s.host).toString();
-    s.port = set.value(QStringLiteral("port"), s.port).toInt();
-    s.database = set.value(QStringLiteral("database"), s.database).toString();
-    s.user = set.value(QStringLiteral("user"), s.user).toString();
-    s.password = set.value(QStringLiteral("password"), s.password).toString();
-    const QString path = set.value(QStringLiteral("path")).toString();
+    QFile f(ini);
+    if (!f.open(QIODevice::ReadOnly))
+        throw DatabaseError(QStringLiteral("无法读取连接设置文件 %1:%2。程序没有打开数据库。")
+                                .arg(QDir::toNativeSeparators(ini), f.errorString()));
+    s.source = ini;
+    QByteArray all = f.readAll();
+    if (all.startsWith("\xEF\xBB\xBF"))
+        all.remove(0, 3);
+    const QStringList lines = QString::fromUtf8(all).split(QLatin1Char('\n'));
+    const QString keysText = knownKeys().join(QStringLiteral(", "));
+    bool inDatabase = false;
+    QString path;
+    for (int i = 0; i < lines.size(); ++i) {
+        QString raw = lines[i];
+        if (raw.endsWith(QLatin1Char('\r')))
+            raw.chop(1);
+        const QString line = raw.trimmed();
+        const int no = i + 1;
+        if (line.isEmpty() || line.startsWith(QLatin1Char(';')) || line.startsWith(QLatin1Char('#')))
+            continue;
+        if (line.startsWith(QLatin1Char('['))) {
+            if (line.compare(QLatin1String("[database]"), Qt::CaseInsensitive) != 0)
+                refuseSettings(ini, no, QStringLiteral("不认识的段“%1”,本文件只有一段:[database]。").arg(line));
+            inDatabase = true;
+            continue;
+        }
+        const qsizetype eq = raw.indexOf(QLatin1Char('='));
+        if (eq < 0)
+            refuseSettings(ini, no, QStringLiteral("“%1”不是“项目=值”的形式。可用的项目有:%2。").arg(line, keysText));
+        const QString key = raw.left(eq).trimmed().toLower();
+        if (!knownKeys().contains(key))
+            refuseSettings(ini, no,
+                           QStringLiteral("不认识的项目“%1”。可用的项目有:%2。").arg(raw.left(eq).trimmed(), keysText));
+        if (!inDatabase)
+            refuseSettings(ini, no, QStringLiteral("项目“%1”必须写在 [database] 段中。").arg(key));
+        // the password as written, every character up to the end of the line
+        const QString value = key == QLatin1String("password") ? raw.mid(eq + 1) : raw.mid(eq + 1).trimmed();
+        if (key == QLatin1String("engine")) {
+            QString e = value.toLower();
+            if (e == QLatin1String("postgresql") || e == QLatin1String("psql"))
+                e = QStringLiteral("postgres");
+            if (e != QLatin1String("postgres") && e != QLatin1String("sqlite"))
+                refuseSettings(ini, no,
+                               QStringLiteral("engine 的值“%1”不对,只能是 postgres(数据库服务器)或 sqlite(本机文件)。")
+                                   .arg(value));
+            s.engine = e;
+        } else if (key == QLatin1String("host")) {
+            s.host = value;
+        } else if (key == QLatin1String("port")) {
+            bool ok = false;
+            const int port = value.toInt(&ok);
+            if (!ok || port <= 0 || port > 65535)
+                refuseSettings(ini, no, QStringLiteral("port 的值“%1”不是端口号(1 到 65535)。").arg(value));
+            s.port = port;
+        } else if (key == QLatin1String("database")) {
+            s.database = value;
+        } else if (key == QLatin1String("user")) {
+            s.user = value;
+        } else if (key == QLatin1String("password")) {
+            s.password = value;
+        } else if (key == QLatin1String("path")) {
+            path = value;
+        }
+    }
     if (!path.isEmpty())
         s.path = QDir::isAbsolutePath(path) ? path : folder + QLatin1Char('/') + path;
     return s;
@@ -87,15 +161,17 @@ bool Connection::isOpen() const { return QSqlDatabase::contains(m_name) && db().
 static QString connectFailureMessage(const DbSettings &s, const QSqlError &err) {
     const QString where = QStringLiteral("%1:%2").arg(s.host).arg(s.port);
     const QString text = err.text();
+    const QString file = s.source.isEmpty() ? QStringLiteral("连接设置")
+                                            : QStringLiteral("连接设置文件 %1").arg(QDir::toNativeSeparators(s.source));
     if (err.nativeErrorCode() == QLatin1String("28P01") || err.nativeErrorCode() == QLatin1String("28000") ||
         text.contains(QLatin1String("password authentication failed")) ||
         text.contains(QLatin1String("no password supplied")))
-        return QStringLiteral("无法连接数据库服务器 %1:用户 %2 的密码不正确或无权登录,请检查连接设置。")
-            .arg(where, s.user);
+        return QStringLiteral("无法连接数据库服务器 %1:用户 %2 的密码不正确或无权登录,请检查%3。")
+            .arg(where, s.user, file);
     if (text.contains(QLatin1String("does not exist")) && text.contains(QLatin1String("database")))
-        return QStringLiteral("无法连接数据库服务器 %1:数据库 %2 不存在,请检查连接设置。").arg(where, s.database);
-    return QStringLiteral("无法连接数据库服务器 %1 上的数据库 %2,请检查服务器是否已启动以及连接设置是否正确。")
-        .arg(where, s.database);
+        return QStringLiteral("无法连接数据库服务器 %1:数据库 %2 不存在,请检查%3。").arg(where, s.database, file);
+    return QStringLiteral("无法连接数据库服务器 %1 上的数据库 %2,请检查服务器是否已启动以及%3是否正确。")
+        .arg(where, s.database, file);
 }
 
 void Connection::open(const DbSettings &settings) {
@@ -133,9 +209,11 @@ void Connection::open(const DbSettings &settings) {
         d = QSqlDatabase();
         QSqlDatabase::removeDatabase(m_name);
         if (settings.isPostgres())
-            throw DatabaseError(connectFailureMessage(settings, err), err.nativeErrorCode());
-        throw DatabaseError(QStringLiteral("无法打开数据库文件 %1: %2").arg(settings.path, err.text()),
-                            err.nativeErrorCode());
+            throw DatabaseError(connectFailureMessage(settings, err), err.nativeErrorCode(), err.text());
+        DatabaseError e = engineError(settings, err, {}, QStringLiteral("open"));
+        throw DatabaseError(QStringLiteral("无法打开数据库文件 %1:").arg(QDir::toNativeSeparators(settings.path)) +
+                                e.message(),
+                            e.code(), e.detail());
     }
     // the password is needed no longer; keep it out of the connection's memory
     d.setPassword(QString());
@@ -148,6 +226,7 @@ void Connection::open(const DbSettings &settings) {
         q.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
     }
     m_depth = 0;
+    m_lost = false;
 }
 
 void Connection::clearStatements() const { m_prepared.clear(); }
@@ -181,6 +260,9 @@ QVariant Connection::toDb(const QVariant &v) const {
     // an infinite or undefined number never reaches a balance or a price
     if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float)
         checkFinite(v.toDouble());
+    // a NUL would cut the text on one engine and keep it whole on the other
+    if (v.typeId() == QMetaType::QString && v.toString().contains(QChar(0)))
+        throw Refusal(QStringLiteral("输入的文字中含有不能保存的空字符,没有保存。"));
     if (v.typeId() == QMetaType::QDateTime)
         return v.toDateTime().toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     if (v.typeId() == QMetaType::QDate)
@@ -220,12 +302,53 @@ static bool hasPlaceholder(const QString &sql) {
 
 void Connection::fail(QSqlQuery &q, const QString &sql) const {
     const QSqlError err = q.lastError();
-    if (isPostgres() && m_depth > 0)
+    noteFailure(err);
+    if (isPostgres() && m_depth > 0 && !m_lost)
         m_failed.push_back(std::move(q));
-    throw DatabaseError(err.text() + QStringLiteral("\n") + sql, err.nativeErrorCode());
+    else
+        q = QSqlQuery();
+    throw engineError(m_settings, err, sql);
+}
+
+bool Connection::noteFailure(const QSqlError &err) const {
+    if (isPostgres() && classifyDbError(true, err.nativeErrorCode(), err.text()) == DbFault::ConnectionLost)
+        m_lost = true;
+    return m_lost;
+}
+
+void Connection::raise(const QSqlError &err, const QString &sql, const QString &doing) const {
+    noteFailure(err);
+    throw engineError(m_settings, err, sql, doing);
+}
+
+bool Connection::mayRetry(const QSqlError &err) const { return noteFailure(err) && m_depth == 0; }
+
+void Connection::restoreIfLost() const {
+    if (!m_lost || m_depth > 0)
+        return;
+    // The server ended this PC's session (a restart, an administrator): a new one, as at start.
+    // Every kept statement belonged to the old session.
+    auto *self = const_cast<Connection *>(this);
+    const DbSettings s = m_settings;
+    try {
+        self->close();
+        self->open(s);
+    } catch (const DatabaseError &e) {
+        self->m_settings = s;
+        m_lost = true;
+        throw DatabaseError(dbFaultText(DbFault::ConnectionLost, s), e.code(),
+                            QStringLiteral("reconnect: ") + (e.detail().isEmpty() ? e.message() : e.detail()));
+    }
 }
 
 void Connection::releaseFailed() const { m_failed.clear(); }
+
+static bool isReadOnlyStatement(const QString &sql) {
+    static const QRegularExpression re(QStringLiteral("^\\s*\\(?\\s*select\\b"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression lock(QStringLiteral("\\bfor\\s+(update|share)\\b|\\binto\\b|\\bnextval\\b"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    return re.match(sql).hasMatch() && !lock.match(sql).hasMatch();
+}
 
 // A write statement with placeholders, worth keeping prepared.
 static bool isReusableWrite(const QString &sql) {
@@ -246,6 +369,22 @@ static QStringList placeholdersOf(const QString &sql) {
 }
 
 QSqlQuery Connection::exec(const QString &sql, const QVariantMap &params) const {
+    restoreIfLost();
+    if (m_depth == 0 && isPostgres() && isReadOnlyStatement(sql)) {
+        // a read outside a transaction changes nothing: a session the server ended since the last
+        // statement is opened again and the read runs once more
+        try {
+            return execOnce(sql, params);
+        } catch (const DatabaseError &) {
+            if (!m_lost)
+                throw;
+        }
+        restoreIfLost();
+    }
+    return execOnce(sql, params);
+}
+
+QSqlQuery Connection::execOnce(const QString &sql, const QVariantMap &params) const {
     if (isReusableWrite(sql)) {
         auto it = m_prepared.find(sql);
         if (it == m_prepared.end()) {
@@ -296,11 +435,8 @@ QVariant Connection::scalar(const QString &sql, const QVariantMap &params) const
     return {};
 }
 
-void Connection::begin() {
-    if (m_depth++ > 0)
-        return;
+bool Connection::beginOnce(QSqlError &err) {
     bool ok;
-    QSqlError err;
     if (isPostgres()) {
         ok = db().transaction();
         err = db().lastError();
@@ -309,10 +445,27 @@ void Connection::begin() {
         ok = q.exec(QStringLiteral("BEGIN IMMEDIATE"));
         err = q.lastError();
     }
-    if (!ok) {
-        m_depth = 0;
-        throw DatabaseError(QStringLiteral("无法开始事务: ") + err.text(), err.nativeErrorCode());
+    return ok;
+}
+
+void Connection::begin() {
+    if (m_depth > 0) {
+        ++m_depth;
+        return;
     }
+    restoreIfLost();
+    QSqlError err;
+    bool ok = beginOnce(err);
+    // nothing has run yet: a session the server ended while the PC was idle is opened again
+    if (!ok && noteFailure(err)) {
+        restoreIfLost();
+        ok = beginOnce(err);
+    }
+    if (!ok) {
+        noteFailure(err);
+        throw engineError(m_settings, err, {}, QStringLiteral("begin transaction"));
+    }
+    m_depth = 1;
 }
 
 void Connection::commit() {
@@ -320,9 +473,10 @@ void Connection::commit() {
         return;
     if (--m_depth == 0 && !db().commit()) {
         const QSqlError err = db().lastError();
+        noteFailure(err);
         db().rollback();
         releaseFailed();
-        throw DatabaseError(QStringLiteral("无法提交事务: ") + err.text(), err.nativeErrorCode());
+        throw engineError(m_settings, err, {}, QStringLiteral("commit"));
     }
     if (m_depth == 0)
         releaseFailed();

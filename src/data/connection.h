@@ -1,5 +1,6 @@
 #pragma once
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
 #include <QVariant>
@@ -22,6 +23,7 @@ struct DbSettings {
     QString database = QStringLiteral("marvix");
     QString user = QStringLiteral("marvix");
     QString password; // from the settings; never logged or shown
+    QString source;   // the settings file read, empty without one
     bool isPostgres() const { return engine == QLatin1String("postgres"); }
 };
 
@@ -32,6 +34,8 @@ QString defaultDatabasePath();
 // The default database password when no setting names one.
 QString defaultDatabasePassword();
 // Reads works/connection.ini under the given program folder (sqlite defaults when missing).
+// A section, key or engine that is not ours is refused with DatabaseError naming the file and
+// the line; values are read as written, the password to the end of its line.
 DbSettings loadDbSettings(const QString &programFolder);
 
 // One named Qt SQL connection with the few dialect differences of the two engines.
@@ -85,8 +89,22 @@ public:
     bool tableExists(const QString &table) const;
     QStringList columns(const QString &table) const;
 
+    // A statement run outside exec() that failed: throws the operator's text (dberror.h), and
+    // notes a lost session, which the next statement outside a transaction opens again.
+    [[noreturn]] void raise(const QSqlError &err, const QString &sql, const QString &doing = {}) const;
+    // After a failed read outside exec(): true when the session was lost and no transaction is
+    // open, so that the read may run again after restoreIfLost().
+    bool mayRetry(const QSqlError &err) const;
+    // Opens a session the server ended again, outside a transaction; throws DatabaseError with the
+    // operator's text while the server cannot be reached (and tries again at the next call).
+    void restoreIfLost() const;
+    bool sessionLost() const { return m_lost; }
+
 private:
     [[noreturn]] void fail(QSqlQuery &q, const QString &sql) const;
+    QSqlQuery execOnce(const QString &sql, const QVariantMap &params) const;
+    bool beginOnce(QSqlError &err);
+    bool noteFailure(const QSqlError &err) const;
     void releaseFailed() const;
     void clearStatements() const;
 
@@ -103,6 +121,7 @@ private:
     QString m_name;
     DbSettings m_settings;
     int m_depth = 0;
+    mutable bool m_lost = false;
     // Statements that failed inside a PostgreSQL transaction: their server-side statement can be
     // freed only once the aborted transaction has ended.
     mutable std::vector<QSqlQuery> m_failed;

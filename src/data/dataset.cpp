@@ -1,6 +1,7 @@
 #include "dataset.h"
 
 #include "connection.h"
+#include "dberror.h"
 #include "errors.h"
 #include "format.h"
 #include "schema.h"
@@ -916,7 +917,7 @@ void Dataset::readSqlite(sqlite3 *h, const QString &text, RowStore &into, bool d
         into.clear();
         if (defineFields)
             clearFields();
-        throw DatabaseError(QStringLiteral("%1: %2 %3\n%4").arg(m_name, what, msg, text), code);
+        throw engineError(m_conn->settings(), code, msg, text, m_name + QStringLiteral(": ") + what);
     };
     if (sqlite3_prepare_v2(h, utf8.constData(), int(utf8.size()), &st, nullptr) != SQLITE_OK || !st)
         fail(QStringLiteral("Unable to execute statement"));
@@ -1024,14 +1025,25 @@ void Dataset::readSqlite(sqlite3 *h, const QString &text, RowStore &into, bool d
 }
 
 void Dataset::readQt(const QString &text, RowStore &into, bool defineFields) {
-    QSqlQuery q(m_conn->db());
-    q.setForwardOnly(true);
-    if (!q.prepare(text))
-        throw DatabaseError(QStringLiteral("%1: %2").arg(m_name, q.lastError().text()), q.lastError().nativeErrorCode());
-    m_conn->bind(q, text, m_openParams);
-    if (!q.exec())
-        throw DatabaseError(QStringLiteral("%1: %2\n%3").arg(m_name, q.lastError().text(), text),
-                            q.lastError().nativeErrorCode());
+    // a session the server ended is opened again, and the read (which changes nothing) runs again
+    m_conn->restoreIfLost();
+    QSqlQuery q;
+    for (int attempt = 0;; ++attempt) {
+        q = QSqlQuery(m_conn->db());
+        q.setForwardOnly(true);
+        bool ok = q.prepare(text);
+        if (ok) {
+            m_conn->bind(q, text, m_openParams);
+            ok = q.exec();
+        }
+        if (ok)
+            break;
+        const QSqlError err = q.lastError();
+        q = QSqlQuery();
+        if (attempt > 0 || !m_conn->mayRetry(err))
+            m_conn->raise(err, text, m_name);
+        m_conn->restoreIfLost();
+    }
     const QSqlRecord rec = q.record();
     const int n = rec.count();
     if (defineFields) {
@@ -1517,6 +1529,24 @@ static QString rowCondition(const QString &keyColumn, const QStringList &checkCo
     return conds.join(QStringLiteral(" and "));
 }
 
+// A text longer than its column is refused before it is written, alike on both engines (SQLite
+// keeps any length, PostgreSQL answers in its own words); so is a NUL character, which neither
+// keeps whole.
+static void checkFits(const QString &table, const QString &column, const QVariant &v) {
+    if (v.isNull() || v.typeId() != QMetaType::QString)
+        return;
+    const QString text = v.toString();
+    if (text.contains(QChar(0)))
+        throw Refusal(QStringLiteral("数据表 %1 的栏目“%2”中含有不能保存的空字符,没有保存。").arg(table, column));
+    const ColumnDef *c = findColumn(table, column);
+    if (c && qstrcmp(c->kind, "t") == 0 && c->width > 0 && text.size() > c->width)
+        throw Refusal(QStringLiteral("数据表 %1 的栏目“%2”最多能存 %3 个字符,“%4”有 %5 个字符,没有保存。")
+                          .arg(table, column)
+                          .arg(c->width)
+                          .arg(text.size() > 40 ? text.left(40) + QStringLiteral("…") : text)
+                          .arg(text.size()));
+}
+
 void Dataset::post() {
     if (m_state != Edit && m_state != Insert)
         return;
@@ -1537,6 +1567,8 @@ void Dataset::post() {
         const QString p = QStringLiteral("v%1").arg(n++);
         cols << col;
         params.insert(p, m_rows->get(m_cur, i));
+        if (knownTable)
+            checkFits(m_updateTable, col, params.value(p));
     }
     if (m_state == Insert) {
         if (!cols.isEmpty()) {

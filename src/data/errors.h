@@ -34,13 +34,18 @@ class ZeroDivide : public MathError { using MathError::MathError; };
 class InvalidCast : public Exception { using Exception::Exception; };
 // code: the engine's own error code where there is one (SQLSTATE on PostgreSQL, the result
 // code on SQLite), so that callers can tell a lost race from a real fault.
+// detail: the engine's own words and the statement, for the error log only; the message is
+// then the operator's text (see dberror.h).
 class DatabaseError : public Exception {
 public:
-    explicit DatabaseError(const QString &msg, QString code = {}) : Exception(msg), m_code(std::move(code)) {}
+    explicit DatabaseError(const QString &msg, QString code = {}, QString detail = {})
+        : Exception(msg), m_code(std::move(code)), m_detail(std::move(detail)) {}
     QString code() const { return m_code; }
+    QString detail() const { return m_detail; }
 
 private:
     QString m_code;
+    QString m_detail;
 };
 class FOpenError : public Exception { using Exception::Exception; };
 class AccessViolation : public Exception { using Exception::Exception; };

@@ -1,6 +1,8 @@
 #include "errorkinds.h"
 
 #include "data/connection.h"
+#include "data/dberror.h"
+#include "data/dm.h"
 #include "data/errors.h"
 #include "data/schema.h"
 
@@ -53,10 +55,39 @@ QString errorKindName(const std::exception &e) {
     return QStringLiteral("系统错误!");
 }
 
-QString errorMessageText(const std::exception &e) {
+namespace {
+DbSettings currentSettings() {
+    Tfrdm *dm = frdm();
+    return dm ? dm->ADOCon.settings() : DbSettings{};
+}
+} // namespace
+
+QString errorShownText(const std::exception &e) {
+    if (const auto *d = dynamic_cast<const DatabaseError *>(&e))
+        return shownPartOf(operatorText(*d, currentSettings()));
     if (const auto *x = dynamic_cast<const Exception *>(&e))
-        return x->message();
-    return QString::fromLocal8Bit(e.what());
+        return shownPartOf(x->message());
+    return shownPartOf(QString::fromLocal8Bit(e.what()));
+}
+
+QString shownPartOf(const QString &logged) {
+    const qsizetype at = logged.indexOf(QLatin1Char('\n'));
+    return at < 0 ? logged : logged.left(at);
+}
+
+QString errorMessageText(const std::exception &e) {
+    const QString shown = errorShownText(e);
+    QString raw;
+    if (const auto *d = dynamic_cast<const DatabaseError *>(&e))
+        raw = d->detail().isEmpty() ? d->message() : d->detail();
+    else if (const auto *x = dynamic_cast<const Exception *>(&e))
+        raw = x->message();
+    else
+        raw = QString::fromLocal8Bit(e.what());
+    if (raw == shown || shown.isEmpty())
+        return raw;
+    // the engine's words and the statement after the operator's text, for whoever reads the log
+    return shown + QLatin1Char('\n') + raw;
 }
 
 ErrorLogEntry makeErrorLogEntry(const std::exception &e, const QString &activeCaption,
@@ -67,6 +98,7 @@ ErrorLogEntry makeErrorLogEntry(const std::exception &e, const QString &activeCa
     r.name = senderClass;
     r.rq = now;
     r.mess = errorMessageText(e);
+    r.shown = shownPartOf(r.mess);
     return r;
 }
 

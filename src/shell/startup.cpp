@@ -3,16 +3,21 @@
 #include "data/connection.h"
 #include "data/dm.h"
 #include "data/errors.h"
+#include "data/ourdatabase.h"
 #include "data/schema.h"
 #include "errorkinds.h"
 
 #include <QDir>
 #include <QFile>
+#include <QCoreApplication>
 #include <QLockFile>
+#include <QSysInfo>
 #include <QRegularExpression>
 #include <QSqlQuery>
 
+#include <cerrno>
 #include <filesystem>
+#include <signal.h>
 #include <system_error>
 
 namespace mx {
@@ -22,20 +27,79 @@ SingleInstanceGuard::SingleInstanceGuard(const QString &programFolder)
 
 SingleInstanceGuard::~SingleInstanceGuard() = default;
 
+namespace {
+
+// Whether the copy named in a lock file still runs on this machine. A lock without a readable
+// owner was left half-written (a full disk); one from another machine sharing the folder is
+// taken as running.
+bool lockHolderRunning(const QLockFile &lock) {
+    qint64 pid = 0;
+    QString host, app;
+    if (!lock.getLockInfo(&pid, &host, &app) || pid <= 0)
+        return false;
+    if (!host.isEmpty() && host != QSysInfo::machineHostName())
+        return true;
+    if (::kill(pid_t(pid), 0) != 0 && errno != EPERM)
+        return false;
+#ifdef Q_OS_LINUX
+    // a number the system gave to another program since: the program file tells
+    const QFileInfo exe(QStringLiteral("/proc/%1/exe").arg(pid));
+    const QString target = exe.symLinkTarget();
+    if (!target.isEmpty() && QFileInfo(target).fileName() != QFileInfo(QCoreApplication::applicationFilePath()).fileName())
+        return false;
+#endif
+    return true;
+}
+
+} // namespace
+
+QString SingleInstanceGuard::folderNotWritableText(const QString &folder) {
+    return QStringLiteral("程序文件夹 %1 不能写入(只读、没有权限或磁盘已满),程序无法运行。请让本用户可以写入该文件夹后再启动。")
+        .arg(QDir::toNativeSeparators(folder));
+}
+
 bool SingleInstanceGuard::acquire() {
+    m_refusal.clear();
     if (m_lock && m_lock->isLocked())
         return true;
-    QDir().mkpath(QFileInfo(m_fileName).absolutePath());
+    const QString folder = QFileInfo(m_fileName).absolutePath();
+    QDir().mkpath(folder);
     m_lock = std::make_unique<QLockFile>(m_fileName);
     // Only a lock whose process is gone counts as stale, however long the first copy has run.
     m_lock->setStaleLockTime(0);
     if (m_lock->tryLock(0))
         return true;
-    // Only a lock held by another copy refuses the start; a folder where no lock file can be
-    // made is left to the database connection, which names the real fault.
-    const bool heldByOther = m_lock->error() == QLockFile::LockFailedError;
+    QLockFile::LockError err = m_lock->error();
+    if (err == QLockFile::LockFailedError) {
+        if (lockHolderRunning(*m_lock)) {
+            m_lock.reset();
+            m_refusal = alreadyRunningText();
+            return false;
+        }
+        // the copy that left it has ended: its lock is stale, and taken over
+        if (m_lock->removeStaleLockFile() && m_lock->tryLock(0))
+            return true;
+        err = m_lock->error();
+        if (err == QLockFile::LockFailedError && QFileInfo::exists(m_fileName) && lockHolderRunning(*m_lock)) {
+            m_lock.reset(); // another copy started meanwhile
+            m_refusal = alreadyRunningText();
+            return false;
+        }
+        // a stale lock that cannot be removed: the folder refuses writes
+        if (QFileInfo::exists(m_fileName)) {
+            m_lock.reset();
+            m_refusal = folderNotWritableText(folder);
+            return false;
+        }
+    }
     m_lock.reset();
-    return !heldByOther;
+    if (err == QLockFile::PermissionError) {
+        m_refusal = folderNotWritableText(folder);
+        return false;
+    }
+    // no lock file can be made for another reason (a full disk, a path that is no folder): the
+    // database, which must be written too, names the real fault
+    return true;
 }
 
 // ---- opening the database at start
@@ -155,10 +219,17 @@ void openDatabaseAtStart(Tfrdm &dm, const DbSettings &settings) {
         const QString evidence = missingDatabaseEvidence(settings.path, programFolder());
         if (!evidence.isEmpty())
             throw DatabaseError(evidence);
+        // another program's file is looked at before the connection sets its own modes on it
+        const QString foreign = foreignDatabaseFile(settings.path);
+        if (!foreign.isEmpty())
+            throw DatabaseError(foreign);
     }
     Connection &c = dm.ADOCon;
     c.open(settings);
     try {
+        const QString foreign = foreignDatabase(c);
+        if (!foreign.isEmpty())
+            throw DatabaseError(foreign);
         // a newer program's layout is left exactly as it is
         if (schemaVersion(c) > kSchemaVersion)
             throw DatabaseError(newerDatabaseText());

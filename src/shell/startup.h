@@ -55,9 +55,13 @@ public:
     SingleInstanceGuard(const SingleInstanceGuard &) = delete;
     SingleInstanceGuard &operator=(const SingleInstanceGuard &) = delete;
 
-    // False when another running copy holds the lock (not when the lock file cannot be made).
+    // False when another running copy holds the lock, or when the program folder cannot be
+    // written (refusalText() says which). A lock left by a copy that no longer runs is taken over.
     bool acquire();
     QString fileName() const { return m_fileName; }
+    // Why acquire() refused: alreadyRunningText() or folderNotWritableText().
+    QString refusalText() const { return m_refusal; }
+    static QString folderNotWritableText(const QString &folder);
 
     static QString alreadyRunningText() { return QStringLiteral("该程序正在运行!"); }
     static QString alreadyRunningTitle() { return QStringLiteral("Marvix软件"); }
@@ -65,6 +69,7 @@ public:
 private:
     QString m_fileName;
     std::unique_ptr<QLockFile> m_lock;
+    QString m_refusal;
 };
 
 // 26 to 31 December: time to remind of the annual backup and the year end.

@@ -26,8 +26,13 @@ fi
 section=$(awk '/^## Several PCs/{f=1;next} /^## /{f=0} f' "$readme")
 mapfile -t commands < <(printf '%s\n' "$section" | sed -n 's/^[[:space:]]*sudo -u postgres \(create[a-z]* .*\)$/\1/p')
 ini=$(printf '%s\n' "$section" | awk '/^```ini/{f=1;next} /^```/{f=0} f')
-if [ ${#commands[@]} -ne 2 ] || [ -z "$ini" ]; then
-  echo "readme_server.sh: the README's Several PCs section no longer has its two commands and its settings file" >&2
+# the administrator's backup of the whole database and its loading back, with the umask before it
+dumpcmd=$(printf '%s\n' "$section" | sed -n 's/^[[:space:]]*sudo -u postgres \(pg_dump .*\)$/\1/p')
+restorecmd=$(printf '%s\n' "$section" | sed -n 's/^[[:space:]]*sudo -u postgres \(pg_restore .*\)$/\1/p')
+dumpumask=$(printf '%s\n' "$section" | awk '/^umask /{u=$2} /sudo -u postgres pg_dump/{print u; exit}')
+if [ ${#commands[@]} -ne 2 ] || [ -z "$ini" ] || [ -z "$dumpcmd" ] || [ -z "$restorecmd" ] || [ -z "$dumpumask" ]; then
+  echo "readme_server.sh: the README's Several PCs section no longer has its two commands, its settings file," \
+    "and the administrator's umask, pg_dump and pg_restore" >&2
   exit 1
 fi
 
@@ -101,6 +106,32 @@ printf '%s\n' "$ini" | sed -e "s/^host=.*/host=127.0.0.1/" -e "s/^port=.*/port=$
 
 export QT_QPA_PLATFORM=offscreen
 MARVIX_README_HOME="$home" "$build/tests/carryover/test_carryover" --gtest_filter='ReadmeServer.*' --gtest_also_run_disabled_tests
+
+# The administrator's backup, as the README writes it: "command > file" under its umask, then
+# "command < file" to load it back; the office's rows are the same afterwards.
+admin="$workdir/admin"
+mkdir "$admin"
+pgenv=(env PGHOST="$workdir/socket" PGPORT=$port PGUSER=postgres)
+counts() { "${pgenv[@]}" "$pgbin/psql" -d marvix -tAc "select (select count(*) from product), (select count(*) from customer), (select count(*) from outlist)"; }
+before=$(counts)
+echo "readme_server.sh: umask $dumpumask; $dumpcmd"
+read -r -a words <<<"${dumpcmd%%>*}"
+(cd "$admin" && umask "$dumpumask" && "${pgenv[@]}" "$pgbin/${words[0]}" "${words[@]:1}" >"${dumpcmd##*> }")
+dumpfile="$admin/${dumpcmd##*> }"
+mode=$(stat -c %a "$dumpfile")
+if [ "$mode" != 600 ]; then
+  echo "readme_server.sh: the administrator's dump is readable by others (mode $mode)" >&2
+  exit 1
+fi
+echo "readme_server.sh: $restorecmd"
+read -r -a words <<<"${restorecmd%%<*}"
+(cd "$admin" && "${pgenv[@]}" "$pgbin/${words[0]}" "${words[@]:1}" <"${restorecmd##*< }")
+after=$(counts)
+if [ "$before" != "$after" ]; then
+  echo "readme_server.sh: the database loaded back differs: $before before, $after after" >&2
+  exit 1
+fi
+echo "readme_server.sh: dump private (mode $mode) and loaded back ($after)"
 
 if [ -n "${MARVIX_CARRYOVER_FILE:-}" ]; then
   MARVIX_HOME="$home" "$build/bench/restore_bench" --carryover "$MARVIX_CARRYOVER_FILE"

@@ -5,6 +5,7 @@
 #include "admin/backup.h"
 #include "data/errors.h"
 #include "data/schema.h"
+#include "shell/session.h"
 #include "shell/startup.h"
 #include "support/testhome.h"
 
@@ -12,6 +13,13 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <cstdio>
+#include <memory>
 
 using namespace mx;
 using namespace mx::test;
@@ -183,5 +191,312 @@ TEST(Startup, TheDefaultPasswordAppliesOnlyWhereTheSettingsNameNone) {
         if (k.ini)
             writeFile(dir.path() + QStringLiteral("/works/connection.ini"), k.ini);
         EXPECT_EQ(loadDbSettings(dir.path()).password, QString::fromLatin1(k.password));
+    }
+}
+
+// A typo in the settings file is refused at start, naming the file, the line and the keys it
+// knows; no database is made (an office would otherwise start empty on a new file).
+TEST(Startup, ATypoInTheSettingsFileIsRefusedNamingFileAndLine) {
+    const struct {
+        const char *ini;
+        int line;
+        const char *says;
+    } cases[] = {
+        {"[database]\nengin=postgres\nhost=10.0.0.5\n", 2, "engin"},
+        {"[databse]\nengine=postgres\n", 1, "[databse]"},
+        {"[database]\nengine=postgress\n", 2, "postgress"},
+        {"[database]\nengine=postgres\npasword=abc\n", 3, "pasword"},
+        {"engine=postgres\n", 1, "[database]"},
+        {"[database]\nengine postgres\n", 2, "engine postgres"},
+        {"[database]\nengine=postgres\nport=54x2\n", 3, "54x2"},
+        {"; a comment\n\n[database]\r\nengine=postgres\r\nhots=10.0.0.5\r\n", 5, "hots"},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.ini);
+        QTemporaryDir dir;
+        const QString ini = dir.path() + QStringLiteral("/works/connection.ini");
+        writeFile(ini, k.ini);
+        QString said;
+        try {
+            loadDbSettings(dir.path());
+        } catch (const DatabaseError &e) {
+            said = e.message();
+        }
+        EXPECT_TRUE(said.contains(QDir::toNativeSeparators(ini))) << said.toStdString();
+        EXPECT_TRUE(said.contains(QStringLiteral("第 %1 行").arg(k.line))) << said.toStdString();
+        EXPECT_TRUE(said.contains(QString::fromUtf8(k.says))) << said.toStdString();
+        if (QByteArray(k.says) != "54x2" && QByteArray(k.says) != "postgress")
+            EXPECT_TRUE(said.contains(QStringLiteral("engine, host, port, database, user, password, path")) ||
+                        said.contains(QStringLiteral("[database]")))
+                << said.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(dir.path() + QStringLiteral("/works/mxdb.db")));
+    }
+    // what is ours is read, whatever the case of the section and the blanks around the keys
+    QTemporaryDir dir;
+    writeFile(dir.path() + QStringLiteral("/works/connection.ini"),
+              "[Database]\n  Engine = PostgreSQL\nhost = 10.0.0.5 \nport=5433\n# done\n");
+    const DbSettings s = loadDbSettings(dir.path());
+    EXPECT_TRUE(s.isPostgres());
+    EXPECT_EQ(s.host, QStringLiteral("10.0.0.5"));
+    EXPECT_EQ(s.port, 5433);
+}
+
+// A password is read as written to the end of its line: commas, semicolons, quotes, backslashes
+// and an equals sign are its own; on the server each such password logs in.
+TEST(Startup, APasswordIsReadAsWritten) {
+    const char *passwords[] = {"a,b", "a;b", "a\"b\"", "a\\b", "\"ab\"", "x=y", "a, b ;c\\\\d\"", "口令,1"};
+    std::unique_ptr<Connection> admin;
+    DbSettings server;
+    if (testEngineIsPostgres()) {
+        TestHome home;
+        server = home.settings();
+        server.database = QStringLiteral("postgres");
+        admin = std::make_unique<Connection>(QStringLiteral("pwadmin"));
+        admin->open(server);
+    }
+    int n = 0;
+    for (const char *pw : passwords) {
+        const QString password = QString::fromUtf8(pw);
+        SCOPED_TRACE(pw);
+        QTemporaryDir dir;
+        const QString role = QStringLiteral("mx_pw_%1").arg(++n);
+        QByteArray ini = "[database]\nengine=postgres\nhost=" + server.host.toUtf8() + "\nport=" +
+                         QByteArray::number(server.port) + "\ndatabase=postgres\nuser=" + role.toUtf8() +
+                         "\npassword=" + password.toUtf8() + "\n";
+        writeFile(dir.path() + QStringLiteral("/works/connection.ini"), ini);
+        const DbSettings s = loadDbSettings(dir.path());
+        EXPECT_EQ(s.password, password);
+        if (!admin)
+            continue;
+        // a role name and a password cannot be bound: the literal is the test's own, quoted
+        QString literal = password;
+        literal.replace(QLatin1Char('\''), QStringLiteral("''"));
+        admin->exec(QStringLiteral("create role %1 login password '%2'").arg(role, literal));
+        try {
+            Connection c(QStringLiteral("pwuser"));
+            c.open(s);
+            EXPECT_EQ(c.scalar(QStringLiteral("select current_user")).toString(), role);
+        } catch (const DatabaseError &e) {
+            ADD_FAILURE() << e.message().toStdString();
+        }
+        admin->exec(QStringLiteral("drop role %1").arg(role));
+    }
+}
+
+// Another program's SQLite file under the database's name is refused at start and left exactly as
+// it was; an empty file or none at all still gives a new database.
+TEST(Startup, AnotherProgramsDatabaseIsRefusedUntouched) {
+    TestHome home;
+    if (testEngineIsPostgres()) {
+        // the server's database holds another program's tables: none of ours is added
+        {
+            auto other = home.openSecondConnection(QStringLiteral("otherprogram"));
+            other->exec(QStringLiteral("create table invoices (id integer primary key, total double precision)"));
+        }
+        Tfrdm dm;
+        const QString said = startRefusal(dm, home.settings());
+        EXPECT_TRUE(said.contains(QStringLiteral("不是本系统的数据库"))) << said.toStdString();
+        EXPECT_TRUE(said.contains(home.settings().database)) << said.toStdString();
+        auto look = home.openSecondConnection(QStringLiteral("look"));
+        EXPECT_FALSE(look->tableExists(QStringLiteral("config")));
+        return;
+    }
+    const QString path = home.folder() + QStringLiteral("/works/mxdb.db");
+    {
+        Connection other(QStringLiteral("otherprogram"));
+        DbSettings s;
+        s.path = path;
+        other.open(s);
+        other.exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
+        other.exec(QStringLiteral("create table invoices (id integer primary key, total real)"));
+        other.exec(QStringLiteral("insert into invoices (total) values (12.5)"));
+    }
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray before = f.readAll();
+    f.close();
+    Tfrdm dm;
+    DbSettings s = home.settings();
+    const QString said = startRefusal(dm, s);
+    EXPECT_TRUE(said.contains(QStringLiteral("不是本系统的数据库"))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QDir::toNativeSeparators(path))) << said.toStdString();
+    EXPECT_FALSE(dm.ADOCon.isOpen());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before);
+    f.close();
+    EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral("-wal")));
+
+    // a file that is no database at all
+    writeFile(path, QByteArray(4096, 'z'));
+    EXPECT_FALSE(startRefusal(dm, s).isEmpty());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray(4096, 'z'));
+    f.close();
+
+    // an empty file is a new database
+    writeFile(path, QByteArray());
+    EXPECT_EQ(startRefusal(dm, s), QString());
+    EXPECT_TRUE(dm.ADOCon.tableExists(QStringLiteral("config")));
+    dm.ADOCon.close();
+    // and ours opens again
+    EXPECT_EQ(startRefusal(dm, s), QString());
+    dm.ADOCon.close();
+}
+
+namespace {
+
+// A copy of the program that takes the lock and ends without letting go of it: a crash.
+void crashHoldingTheLock(const QString &folder) {
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        auto *guard = new SingleInstanceGuard(folder);
+        _exit(guard->acquire() ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+// acquire() in a process of an ordinary user, who may not write the folder; its refusal text
+// comes back through a pipe.
+int acquireAsUser(const QString &folder, QString *said) {
+    int fds[2];
+    if (pipe(fds) != 0)
+        return -1;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        if (getuid() == 0 && setuid(65534) != 0)
+            _exit(3);
+        SingleInstanceGuard guard(folder);
+        const bool ok = guard.acquire();
+        const QByteArray text = guard.refusalText().toUtf8();
+        if (write(fds[1], text.constData(), size_t(text.size())) < 0)
+            _exit(4);
+        close(fds[1]);
+        _exit(ok ? 0 : 1);
+    }
+    close(fds[1]);
+    QByteArray got;
+    char buf[512];
+    for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;)
+        got.append(buf, n);
+    close(fds[0]);
+    *said = QString::fromUtf8(got);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+} // namespace
+
+// A lock left by a copy that ended abnormally is taken over; a half-written one too (a full disk
+// leaves an empty file); a running copy's lock still refuses.
+TEST(SingleInstanceStart, AStaleLockIsTakenOver) {
+    TestHome home;
+    crashHoldingTheLock(home.folder());
+    const QString lock = home.folder() + QStringLiteral("/marvixe.lock");
+    ASSERT_TRUE(QFileInfo::exists(lock));
+    {
+        SingleInstanceGuard next(home.folder());
+        EXPECT_TRUE(next.acquire()) << next.refusalText().toStdString();
+        SingleInstanceGuard second(home.folder());
+        EXPECT_FALSE(second.acquire());
+        EXPECT_EQ(second.refusalText(), SingleInstanceGuard::alreadyRunningText());
+    }
+    writeFile(lock, QByteArray());
+    SingleInstanceGuard afterFullDisk(home.folder());
+    EXPECT_TRUE(afterFullDisk.acquire()) << afterFullDisk.refusalText().toStdString();
+}
+
+// A program folder the program cannot write to is named, with or without a stale lock in it;
+// it is never taken for another running copy.
+TEST(SingleInstanceStart, AFolderThatCannotBeWrittenIsNamed) {
+    QTemporaryDir outside;
+    const QString folder = outside.path() + QStringLiteral("/office");
+    QDir().mkpath(folder);
+    QFile::setPermissions(outside.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                              QFileDevice::ExeOther | QFileDevice::ReadOther);
+    // the folder is the owner's, readable by all, writable by the owner only
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                      QFileDevice::ReadOther | QFileDevice::ExeOther);
+    if (getuid() != 0)
+        GTEST_SKIP() << "needs another user to refuse the folder to";
+    for (bool staleLock : {false, true}) {
+        SCOPED_TRACE(staleLock ? "a stale lock in it" : "no lock in it");
+        if (staleLock)
+            crashHoldingTheLock(folder);
+        QString said;
+        EXPECT_EQ(acquireAsUser(folder, &said), 1);
+        EXPECT_TRUE(said.contains(QDir::toNativeSeparators(folder))) << said.toStdString();
+        EXPECT_TRUE(said.contains(QStringLiteral("不能写入"))) << said.toStdString();
+        EXPECT_NE(said, SingleInstanceGuard::alreadyRunningText());
+    }
+}
+
+// A server that cannot be reached is named with the settings file to look at.
+TEST(Startup, AConnectionFailureNamesTheSettingsFile) {
+    TestHome home;
+    QTemporaryDir dir;
+    const QString ini = dir.path() + QStringLiteral("/works/connection.ini");
+    writeFile(ini, "[database]\nengine=postgres\nhost=127.0.0.1\nport=1\npassword=x\n");
+    Tfrdm dm;
+    const QString said = startRefusal(dm, loadDbSettings(dir.path()));
+    EXPECT_TRUE(said.contains(QDir::toNativeSeparators(ini))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("127.0.0.1:1"))) << said.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(dir.path() + QStringLiteral("/works/mxdb.db")));
+}
+
+// Month end and year end on a full disk (a file-size limit in a child process, as SQLite meets
+// a full disk) say so in Chinese, naming the database's folder, and change nothing.
+TEST(Startup, PeriodWorkOnAFullDiskSaysSo) {
+    if (testEngineIsPostgres())
+        GTEST_SKIP() << "a file case";
+    const QDate day(2010, 1, 31);
+    for (int which = 0; which < 2; ++which) {
+        SCOPED_TRACE(which == 0 ? "month end" : "year end");
+        TestHome home;
+        Connection &c = home.dm().ADOCon;
+        fillPeriodFixture(c);
+        c.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+        const QStringList before = snapshot(c);
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            close(fds[0]);
+            std::signal(SIGXFSZ, SIG_IGN);
+            struct rlimit lim{};
+            lim.rlim_cur = lim.rlim_max = 4096; // the log may not grow past its first page
+            setrlimit(RLIMIT_FSIZE, &lim);
+            Script s;
+            const PeriodResult r = which == 0 ? runMonthEnd(c, kAdministratorNo, s.prompts(), day)
+                                              : runYearEnd(c, kAdministratorNo, s.prompts(), day);
+            const QByteArray said = s.log.join(QLatin1Char('|')).toUtf8();
+            if (write(fds[1], said.constData(), size_t(said.size())) < 0)
+                _exit(4);
+            _exit(r.outcome == PeriodOutcome::Failed ? 0 : 1);
+        }
+        close(fds[1]);
+        QByteArray got;
+        char buf[1024];
+        for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;)
+            got.append(buf, n);
+        close(fds[0]);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        const QString said = QString::fromUtf8(got);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0) << said.toStdString();
+        const QString last = said.section(QLatin1Char('|'), -1);
+        EXPECT_TRUE(last.startsWith(QStringLiteral("error:"))) << said.toStdString();
+        EXPECT_TRUE(last.contains(QStringLiteral("磁盘已满"))) << last.toStdString();
+        EXPECT_TRUE(last.contains(QDir::toNativeSeparators(home.folder() + QStringLiteral("/works")))) << last.toStdString();
+        EXPECT_FALSE(last.contains(QStringLiteral("disk")) || last.contains(QStringLiteral("update ")) ||
+                     last.contains(QStringLiteral("事务")))
+            << last.toStdString();
+        EXPECT_EQ(snapshot(c), before);
     }
 }

@@ -1,5 +1,7 @@
 #include "data/dm.h"
 #include "data/errors.h"
+#include "data/dberror.h"
+#include "shell/errorkinds.h"
 #include "shell/dateformat.h"
 #include "shell/session.h"
 #include "shell/ui/MyErrorMessage.h"
@@ -12,7 +14,10 @@
 #include <QAbstractItemModel>
 #include <QCalendarWidget>
 #include <QElapsedTimer>
+#include <QDir>
 #include <QLabel>
+#include <QMainWindow>
+#include <QStyledItemDelegate>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -106,6 +111,92 @@ private slots:
         QCOMPARE(q.value(0).toString(), QStringLiteral("输入的数据类型错误"));
         QCOMPARE(q.value(1).toString(), QStringLiteral("无标题"));
         QCOMPARE(q.value(2).toString(), QStringLiteral("QObject"));
+    }
+
+    // An engine's error reaches the operator as Chinese text: in the window's box and in its grid;
+    // the engine's words and the statement are kept in the log row only.
+    void engineErrorShowsOnlyTheOperatorsText() {
+        test::TestHome home;
+        Connection &c = home.dm().ADOCon;
+        TFrm_ErrorMessage *w = errorWindow();
+        QWidget window;
+        window.setWindowTitle(QStringLiteral("销售明细单"));
+        auto *button = new QPushButton(QStringLiteral("过帐"), &window);
+        // what a full disk answers to a commit, on this engine
+        const bool pg = c.isPostgres();
+        const QString code = pg ? QStringLiteral("53100") : QStringLiteral("13");
+        const QString engineWords = pg ? QStringLiteral("could not extend file \"base/1/2\": No space left on device")
+                                       : QStringLiteral("database or disk is full");
+        const QString where = pg ? QStringLiteral("%1:%2").arg(c.settings().host).arg(c.settings().port)
+                                 : QDir::toNativeSeparators(home.folder() + QStringLiteral("/works"));
+        connect(button, &QPushButton::clicked, [&c, code, engineWords] {
+            throw engineError(c.settings(), code, engineWords, QStringLiteral("update outdetail set pass = :p1"),
+                              QStringLiteral("commit"));
+        });
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QString shown, inGrid;
+        onModal([&](QWidget *) {
+            shown = w->Mess->text();
+            const QModelIndex last = w->DBGrid1->model()->index(w->DBGrid1->model()->rowCount() - 1, 4);
+            if (auto *d = qobject_cast<QStyledItemDelegate *>(w->DBGrid1->itemDelegateForIndex(last)))
+                inGrid = d->displayText(last.data(), QLocale());
+            QPixmap shot = w->grab();
+            shot.save(QDir::temp().filePath(QStringLiteral("mx_error_window.png")));
+            w->Button1->click();
+        });
+        QTest::mouseClick(button, Qt::LeftButton);
+        QVERIFY2(shown.contains(QStringLiteral("磁盘已满")), qPrintable(shown));
+        QVERIFY2(shown.contains(where), qPrintable(shown));
+        QVERIFY2(!shown.contains(QStringLiteral("database")) && !shown.contains(QStringLiteral("update")) &&
+                     !shown.contains(QStringLiteral("extend")),
+                 qPrintable(shown));
+        QCOMPARE(inGrid, shown);
+        const QString logged = c.scalar(QStringLiteral("select mess from apperror")).toString();
+        QVERIFY(logged.startsWith(shown));
+        QVERIFY(logged.contains(engineWords));
+        QVERIFY(logged.contains(QStringLiteral("update outdetail set pass")));
+    }
+
+    // An exception of no known kind is named in Chinese too.
+    void unknownExceptionIsNamedInChinese() {
+        test::TestHome home;
+        home.dm();
+        TFrm_ErrorMessage *w = errorWindow();
+        QObject context;
+        QString shown, kind;
+        onModal([&](QWidget *) {
+            shown = w->Mess->text();
+            kind = w->Label1->text();
+            w->Button1->click();
+        });
+        raiseInEventLoop(&context, [] { throw 42; });
+        QCOMPARE(kind, QStringLiteral("系统错误!"));
+        QCOMPARE(shown, kUnknownException);
+        QVERIFY(!shown.contains(QStringLiteral("Unknown")));
+        QCOMPARE(home.dm().ADOCon.scalar(QStringLiteral("select mess from apperror")).toString(), kUnknownException);
+    }
+
+    // At start the main window is shown but not yet active: an error there carries its caption.
+    void startErrorCarriesTheMainWindowsCaption() {
+        test::TestHome home;
+        home.dm();
+        TFrm_ErrorMessage *w = errorWindow();
+        QMainWindow main;
+        main.setWindowTitle(QStringLiteral("Marvix样品贸易管理(V2009)-操作员:"));
+        main.show();
+        if (QApplication::activeWindow())
+            QApplication::activeWindow()->clearFocus();
+        QApplication::setActiveWindow(nullptr);
+        QString caption;
+        onModal([&](QWidget *) {
+            caption = w->Titl->text();
+            w->Button1->click();
+        });
+        QObject context;
+        raiseInEventLoop(&context, [] { throw DatabaseError(QStringLiteral("无法连接数据库服务器 1.2.3.4:5432")); });
+        QCOMPARE(caption, main.windowTitle());
     }
 
     void silentAbortIsNeitherLoggedNorShown() {

@@ -12,11 +12,25 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QStyledItemDelegate>
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
 
 namespace mx {
+
+namespace {
+// The grid shows of each logged message what the operator reads; the engine's words and the
+// statement stay in the log.
+class ShownPartDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QString displayText(const QVariant &value, const QLocale &locale) const override {
+        return QStyledItemDelegate::displayText(shownPartOf(value.toString()), locale);
+    }
+};
+} // namespace
 
 static const QString kLogSql = QStringLiteral("select * from apperror order by mxkey");
 
@@ -94,6 +108,13 @@ void TFrm_ErrorMessage::MyErrorMessage(const QString &senderClass, const std::ex
     QWidget *active = QApplication::activeWindow();
     if (active && !active->isVisible()) // a window just hidden may still be reported active
         active = nullptr;
+    // at start the main window is shown but not yet active: its caption is still the true one
+    if (!active)
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w != this && w->isVisible() && qobject_cast<QMainWindow *>(w)) {
+                active = w;
+                break;
+            }
     // without a reporting object the application reported it
     const ErrorLogEntry entry = makeErrorLogEntry(e, active ? active->windowTitle() : QString(),
                                                   senderClass.isEmpty() ? QStringLiteral("Application") : senderClass);
@@ -121,6 +142,7 @@ void TFrm_ErrorMessage::MyErrorMessage(const QString &senderClass, const std::ex
                                  {QStringLiteral("rq"), QStringLiteral("日期"), true},
                                  {QStringLiteral("mess"), QStringLiteral("出错信息"), true}});
             DBGrid1->setModel(m_model);
+            DBGrid1->setItemDelegateForColumn(4, new ShownPartDelegate(DBGrid1));
             connect(DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
                     [this](const QModelIndex &cur) {
                         if (Dataset *d = log(); d && d->isActive() && cur.isValid())
@@ -155,14 +177,18 @@ void TFrm_ErrorMessage::showRow() {
     Titl->setText(ds->value(QStringLiteral("titl")).toString());
     Name->setText(ds->value(QStringLiteral("name")).toString());
     Rq->setText(ds->field(QStringLiteral("rq")).asDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
-    Mess->setText(ds->value(QStringLiteral("mess")).toString());
+    Mess->setText(shownPartOf(ds->value(QStringLiteral("mess")).toString()));
+    Mess->setCursorPosition(0); // the start of a long message, not its end
+    Mess->setToolTip(Mess->text());
 }
 
 void TFrm_ErrorMessage::showEntry(const ErrorLogEntry &entry) {
     Titl->setText(entry.titl);
     Name->setText(entry.name);
     Rq->setText(entry.rq.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
-    Mess->setText(entry.mess);
+    Mess->setText(entry.shown);
+    Mess->setCursorPosition(0);
+    Mess->setToolTip(entry.shown);
 }
 
 void TFrm_ErrorMessage::closeLog() {

@@ -2,6 +2,7 @@
 
 #include "MyErrorMessage.h"
 #include "data/errors.h"
+#include "shell/errorkinds.h"
 #include "pickdate.h"
 
 #include <QMessageBox>
@@ -41,7 +42,7 @@ bool Application::notify(QObject *receiver, QEvent *event) {
     } catch (const std::exception &e) {
         reportError(e, senderClassName(receiver));
     } catch (...) {
-        reportError(Exception(QStringLiteral("Unknown exception")), senderClassName(receiver));
+        reportError(Exception(kUnknownException), senderClassName(receiver));
     }
     return false;
 }

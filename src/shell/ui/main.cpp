@@ -108,7 +108,7 @@ bool checkSingleInstance(SingleInstanceGuard &guard) {
     if (guard.acquire())
         return true;
     Prompts::current().message(nullptr, Prompts::Error, SingleInstanceGuard::alreadyRunningTitle(),
-                               SingleInstanceGuard::alreadyRunningText());
+                               guard.refusalText());
     return false;
 }
 

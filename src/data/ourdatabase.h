@@ -1,0 +1,23 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+
+namespace mx {
+
+class Connection;
+
+// The tables that every database of this program holds, whatever its version.
+const QStringList &signatureTables();
+
+// Whether a list of table names is one of ours: it holds every signature table.
+bool isOurTableSet(const QStringList &tables);
+
+// SQLite: why the file at path may not be opened as this program's database ("" when it may: no
+// file, an empty one, or one of ours). Looks at it read-only, so a file that is not ours is left
+// exactly as it was.
+QString foreignDatabaseFile(const QString &path);
+
+// The same for an open connection (the server's database): "" when it holds no table or ours.
+QString foreignDatabase(const Connection &c);
+
+} // namespace mx
