@@ -118,7 +118,11 @@ SampleEditor::SampleEditor(Tfrdm &dm, QWidget *opener, Kind kind, const QString 
     };
 }
 
-SampleEditor::~SampleEditor() = default;
+SampleEditor::~SampleEditor() {
+    // an open picker is deleted with the editor's children: its return must not reach the fields
+    // already gone
+    disconnect(m_pickerLink);
+}
 
 // ---------------------------------------------------------------- the form
 
@@ -1101,7 +1105,7 @@ void SampleEditor::openPicker() {
         // the chosen number arrives in Edit25 and the manufacturer's data with it
         if (auto *picker =
                 qobject_cast<QWidget *>(WindowRegistry::instance().find(QStringLiteral("TFrprovider"))))
-            connect(picker, &QObject::destroyed, this, [this, before] {
+            m_pickerLink = connect(picker, &QObject::destroyed, this, [this, before] {
                 if (Edit25->text() != before)
                     Edit25Exit();
                 Edit25->setFocus();

@@ -178,6 +178,8 @@ private:
     QHash<QObject *, int> m_keyKinds; // key filters
     bool m_inExit = false;
     bool m_placed = false;
+    // the manufacturer picker's return; cut when the editor goes first and takes the picker with it
+    QMetaObject::Connection m_pickerLink;
     bool m_viewOnly = false;
     bool m_pricesLocked = false;  // 'product' z
     bool m_contactLocked = false; // 'provider' w
