@@ -751,6 +751,20 @@ void SampleEditor::applyOperatorRights() {
     }
 }
 
+bool SampleEditor::mayStore() const {
+    return session().isAdministrator() ||
+           allowed(m_dm.ADOCon, kProduct, m_state.newRecord ? Right::Add : Right::Modify);
+}
+
+void SampleEditor::openForNewSample() {
+    if (m_viewOnly)
+        return;
+    CheckBox1->setEnabled(true);
+    Button5->setEnabled(true);
+    // the manufacturer block stays hidden, and nothing is stored, without the right to see manufacturers
+    Bpost->setEnabled(session().isAdministrator() || allowed(m_dm.ADOCon, kProvider, Right::View));
+}
+
 void SampleEditor::showLoads() {
     const QStringList loads = containerLoads(fieldNumber(Esptj->text()), fieldNumber(Edit13->text()));
     const QList<QLineEdit *> boxes{Edit35, Edit36, Edit37, Edit38};
@@ -849,8 +863,10 @@ void SampleEditor::restoreClick() {
 
 void SampleEditor::Button5Click() {
     guardedRun([this] {
-        if (!session().isAdministrator() && !allowed(m_dm.ADOCon, kProduct, Right::Modify))
+        if (!mayStore()) {
+            inform(this, CatalogueMsg::NoRight);
             return;
+        }
         const QString file = openPictureFile ? openPictureFile(this) : QString();
         if (!file.right(3).toUpper().endsWith(QLatin1String("JPG")) || file.isEmpty()) {
             // a refused or cancelled choice never reaches the save
@@ -933,6 +949,7 @@ void SampleEditor::Button1Click() {
         Edit17->setReadOnly(false);
         m_pricesLocked = false;
         Bpost->setVisible(true);
+        openForNewSample();
         CheckBox1->setChecked(true);
         CheckBox1Click();
         m_state.loadedCode = Edit2->text();
@@ -960,6 +977,7 @@ void SampleEditor::BappendClick() {
         Edit17->setReadOnly(false);
         m_pricesLocked = false;
         Bpost->setVisible(true);
+        openForNewSample();
         CheckBox1->setChecked(true);
         CheckBox1Click();
         // the copy has no picture of its own yet
@@ -1006,8 +1024,7 @@ void SampleEditor::lastClick() {
 }
 
 void SampleEditor::CheckBox1Click() {
-    if (CheckBox1->isChecked() && !session().isAdministrator() &&
-        !allowed(m_dm.ADOCon, kProduct, Right::Modify)) {
+    if (CheckBox1->isChecked() && !mayStore()) {
         QSignalBlocker block(CheckBox1);
         CheckBox1->setChecked(false);
     }
@@ -1493,8 +1510,10 @@ void SampleEditor::BpostClick() {
     guardedRun([this] {
         Connection &c = m_dm.ADOCon;
         const bool admin = session().isAdministrator();
-        if (!admin && !allowed(c, kProduct, Right::Modify))
+        if (!mayStore()) {
+            inform(this, CatalogueMsg::NoRight);
             return;
+        }
         for (auto it = m_keyKinds.cbegin(); it != m_keyKinds.cend(); ++it)
             if (auto *e = qobject_cast<QLineEdit *>(it.key()); e && isNumberBox(e) && !checkNumber(e))
                 return;

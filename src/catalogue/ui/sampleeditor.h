@@ -147,6 +147,11 @@ private:
     void fillLists();
     void applyRights();
     void applyOperatorRights();
+    // whether the operator may store what is shown: the add right for a new sample, the modify right
+    // for a stored one
+    bool mayStore() const;
+    // a new sample is typed with the add right: 修改, 选择图片 and 保存 open for it
+    void openForNewSample();
     void showPicture();
     void hidePicture();
     void loadPicture(const QString &file);
