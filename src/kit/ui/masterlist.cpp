@@ -92,12 +92,10 @@ MasterListWindow::MasterListWindow(Tfrdm &dm, Dataset *ds, const MasterKind &kin
 
 MasterListWindow::~MasterListWindow() {
     // a picker that goes away with its opener gets no close: its picker mode ends here, or the next
-    // window would take the stale code for its own
-    if (!m_closing) {
+    // window would take the stale code for its own (its dataset is left alone: the handlers of the
+    // window's own class are gone already)
+    if (!m_closing)
         session().CallerCode = 0;
-        m_ds->cancel();
-        m_ds->close();
-    }
     delete m_dialog;
 }
 
