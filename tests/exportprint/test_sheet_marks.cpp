@@ -15,7 +15,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QMenu>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QtTest>
 
@@ -145,6 +147,47 @@ private slots:
         QCOMPARE(c().scalar(S("select rmark from config")).toString(), S("STOREDFRONT"));
         QVERIFY(c().scalar(S("select rmark from plandetail where intno='0000000011'")).toString().isEmpty());
         e->close();
+    }
+
+    // the order's lines to Excel: the prices the grid hides from the operator are not written
+    void excelLeavesOutThePricesTheGridHides() {
+        if (QStandardPaths::findExecutable(S("unzip")).isEmpty())
+            QSKIP("unzip is not installed");
+        struct Row {
+            const char *table; // the view right refused
+            QStringList absent, present;
+        } rows[] = {
+            {"customer", {S("销售价"), S("金额")}, {S("厂价"), S("箱数")}},
+            {"provider", {S("厂价")}, {S("销售价"), S("金额"), S("箱数")}},
+        };
+        int n = 0;
+        for (const Row &r : rows) {
+            c().exec(S("delete from oprhto"));
+            c().exec(S("insert into oprhto (opno, tablename, ctablename, r, a, w, d, h, z) values "
+                       "('007', :t, :t, :f, :y, :y, :y, :y, :y)"),
+                     {{"t", S(r.table)}, {"y", true}, {"f", false}});
+            ExportEditor *e = openOrder(S("007"));
+            QVERIFY(e->mayAmounts());
+            const QString chosen = m_home->folder() + QStringLiteral("/lines%1.xlsx").arg(++n);
+            ExportPrintHooks::askExcelFile = [chosen](QWidget *) { return chosen; };
+            QAction *item = nullptr;
+            for (QAction *a : e->makePopup()->actions())
+                if (a->text() == S("导出资料到EXCEL"))
+                    item = a;
+            QVERIFY(item);
+            item->trigger();
+            QVERIFY(QFile::exists(chosen));
+            QProcess unzip;
+            unzip.start(S("unzip"), {S("-p"), chosen, S("xl/sharedStrings.xml")});
+            unzip.waitForFinished();
+            const QString strings = QString::fromUtf8(unzip.readAllStandardOutput());
+            for (const QString &caption : r.absent)
+                QVERIFY2(!strings.contains(caption), qPrintable(r.table + QLatin1Char(' ') + caption));
+            for (const QString &caption : r.present)
+                QVERIFY2(strings.contains(caption), qPrintable(r.table + QLatin1Char(' ') + caption));
+            ExportPrintHooks::askExcelFile = nullptr;
+            e->close();
+        }
     }
 };
 
