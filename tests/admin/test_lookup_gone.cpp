@@ -34,6 +34,12 @@ struct FakeDialogs : AdminDialogs {
 QStringList g_errors;
 void captureError(const std::exception &e, const QString &) { g_errors << QString::fromUtf8(e.what()); }
 
+void saveShot(QWidget *w, const char *name) {
+    const QByteArray dir = qgetenv("MX_SCREENSHOT_DIR");
+    if (!dir.isEmpty())
+        w->grab().save(QString::fromLocal8Bit(dir) + QLatin1Char('/') + QString::fromLatin1(name) + QStringLiteral(".png"));
+}
+
 // A click on the grid row that shows this key.
 void clickRowOf(LookupPage *p, Dataset &ds, const QString &key) {
     QVERIFY(ds.locate(QStringLiteral("intno"), key));
@@ -98,6 +104,7 @@ private slots:
         QCOMPARE(c.scalar(QStringLiteral("select count(*) from hbzl")).toInt(), 1);
         // the page lists what is left
         QCOMPARE(dm.AQhbzl->recordCount(), 1);
+        saveShot(w, "lookup_row_gone");
         QCOMPARE(dm.AQhbzl->value(QStringLiteral("allname")).toString().trimmed(), QStringLiteral("EUR"));
         w->close();
         delete w;

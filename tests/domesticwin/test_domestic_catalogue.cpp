@@ -37,6 +37,12 @@ void doubleClickRow(QTableView *g, int row, int column) {
     QApplication::processEvents();
 }
 
+void saveShot(QWidget *w, const char *name) {
+    const QByteArray dir = qgetenv("MX_SCREENSHOT_DIR");
+    if (!dir.isEmpty())
+        w->grab().save(QString::fromLocal8Bit(dir) + QLatin1Char('/') + QString::fromLatin1(name) + QStringLiteral(".png"));
+}
+
 QList<TFrkcsp *> shownCatalogues(QWidget *editor) {
     QList<TFrkcsp *> out;
     for (TFrkcsp *k : editor->findChildren<TFrkcsp *>())
@@ -87,6 +93,7 @@ private slots:
         QCOMPARE(shownCatalogues(e).size(), 1);
         QCOMPARE(e->findChildren<TFrkcsp *>().size(), 1);
         QPointer<TFrkcsp> k = shownCatalogues(e).first();
+        saveShot(k, "domestic_catalogue");
         QCOMPARE(session().CallerCode, int(CallerCodes::Sales));
         // the one catalogue lists the samples and picks into the line
         QTRY_VERIFY(dm.Aqkcsp->isActive() && dm.Aqkcsp->recordCount() == 2);

@@ -97,6 +97,9 @@ private slots:
                                              &missing);
             if (missing)
                 m_printed = S("<no pdftotext>");
+            if (const QString dir = qEnvironmentVariable("MX_SCREENSHOT_DIR"); !dir.isEmpty())
+                QFile::copy(m_home->folder() + QStringLiteral("/print%1.pdf").arg(m_pdfs),
+                            dir + QStringLiteral("/sheet_print%1.pdf").arg(m_pdfs));
         };
     }
     void cleanup() {

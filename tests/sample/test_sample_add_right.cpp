@@ -43,6 +43,12 @@ void fill(test::TestHome &home) {
            {{S("t"), true}, {S("f"), false}});
 }
 
+void saveShot(QWidget *w, const char *name) {
+    const QByteArray dir = qgetenv("MX_SCREENSHOT_DIR");
+    if (!dir.isEmpty())
+        w->grab().save(QString::fromLocal8Bit(dir) + QLatin1Char('/') + QString::fromLatin1(name) + QStringLiteral(".png"));
+}
+
 int samples(Connection &c) {
     return c.scalar(S("select count(*) from product")).toInt();
 }
@@ -64,6 +70,7 @@ class SampleAddRight : public QObject {
         QTest::keyClicks(e->Edit7, S("K7"));
         e->Edit8->setFocus();
         QTest::keyClicks(e->Edit8, S(name));
+        saveShot(e, name);
         m_prompts.messages.clear();
         QTest::mouseClick(e->Bpost, Qt::LeftButton);
         QCOMPARE(m_prompts.messages.value(m_prompts.messages.size() - 1), SampleSaveMsg::Saved);
