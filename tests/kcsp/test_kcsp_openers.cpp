@@ -74,6 +74,25 @@ struct Case {
     std::function<void(QWidget *)> leave = [](QWidget *w) { w->close(); };
 };
 
+Case domesticCase(const char *name, int code, const char *menu) {
+    return {name, code, menu,
+            [](Tfrmain &, QWidget *w) -> QWidget * {
+                auto *list = qobject_cast<DomesticListWindow *>(w);
+                list->ToolButton5->trigger(); // 新开单
+                settle();
+                auto *editor = shown<DomesticEditor>(list);
+                if (!editor)
+                    return nullptr;
+                // the "…" where the editor has one, else a double click in the party box
+                if (editor->partyButton)
+                    QTest::mouseClick(editor->partyButton, Qt::LeftButton);
+                else
+                    QTest::mouseDClick(editor->Edit2, Qt::LeftButton);
+                return editor;
+            },
+            [](QWidget *w) { qobject_cast<DomesticEditor *>(w)->ToolButton11->trigger(); }}; // 退回
+}
+
 } // namespace
 
 class TestKcspOpeners : public QObject {
@@ -92,7 +111,7 @@ private slots:
 
     void openerClosedBeforeItsPickerGivesTheMainWindowBack_data() {
         QTest::addColumn<int>("row");
-        for (int i = 0; i < 4; ++i)
+        for (int i = 0; i < 8; ++i)
             QTest::newRow(QByteArray::number(i)) << i;
     }
 
@@ -129,19 +148,13 @@ private slots:
                  QTest::mouseClick(editor->SpeedButton1, Qt::LeftButton);
                  return editor;
              }},
-            // a new sales document's "…" beside the customer opens the customer window as its picker
-            {"sales editor 客户", CallerCodes::Sales, "M44",
-             [](Tfrmain &, QWidget *w) -> QWidget * {
-                 auto *list = qobject_cast<DomesticListWindow *>(w);
-                 list->ToolButton5->trigger(); // 新开单
-                 settle();
-                 auto *editor = shown<DomesticEditor>(list);
-                 if (!editor)
-                     return nullptr;
-                 QTest::mouseClick(editor->partyButton, Qt::LeftButton);
-                 return editor;
-             },
-             [](QWidget *w) { qobject_cast<DomesticEditor *>(w)->ToolButton11->trigger(); }}, // 退回
+            // a new goods document's "…" beside the customer or manufacturer opens that window as its
+            // picker; the editor is left by its 退回
+            domesticCase("sales editor 客户", CallerCodes::Sales, "M44"),
+            domesticCase("purchase editor 厂家", CallerCodes::Purchase, "M41"),
+            domesticCase("domestic order editor 客户", CallerCodes::DomesticOrder, "M43"),
+            domesticCase("sales return editor 客户", CallerCodes::SalesReturn, "M45"),
+            domesticCase("purchase return editor 厂家", CallerCodes::PurchaseReturn, "M42"),
         };
         const Case &c = cases[row];
         test::TestHome home;
