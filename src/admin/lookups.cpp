@@ -113,8 +113,13 @@ void saveLookupChange(Dataset &ds, const LookupDef &def, const QString &key, con
     ds.setSql(def.byKeySql());
     ds.setParam(QStringLiteral("p1"), key);
     ds.open();
-    if (ds.isEmpty())
-        return; // the row is gone (another PC deleted it)
+    if (ds.isEmpty()) {
+        // another PC deleted the row: the list again, without it, and the refusal
+        ds.close();
+        ds.setSql(def.plainSql());
+        ds.open();
+        throw Refusal(LookupMsg::RowGone);
+    }
     ds.edit();
     writeRow(ds, values);
 }

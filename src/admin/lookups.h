@@ -30,6 +30,7 @@ const LookupDef &lookupDef(LookupKind kind);
 
 namespace LookupMsg {
 inline const QString AddFirst = QStringLiteral("请先按添加!");
+inline const QString RowGone = QStringLiteral("该记录已被其他用户删除或修改,请刷新后重试!");
 }
 
 // The last 10 characters of "0000000000" followed by the number.
@@ -41,7 +42,8 @@ QString nextLookupKey(Connection &c, const QString &table);
 using LookupTexts = QMap<QString, QString>;
 
 // Change mode: the row with the key is looked up by the dataset (reopened on it) and written.
-// An empty dataset refuses with "请先按添加!". Conversions run before anything is written.
+// An empty dataset refuses with "请先按添加!", a row another PC deleted with RowGone (the dataset
+// reopened on the whole table). Conversions run before anything is written.
 void saveLookupChange(Dataset &ds, const LookupDef &def, const QString &key, const LookupTexts &texts);
 // Add mode: a new row with the next key; returns the key.
 QString saveLookupAdd(Dataset &ds, const LookupDef &def, const LookupTexts &texts);

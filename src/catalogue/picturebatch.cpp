@@ -55,6 +55,27 @@ bool storeSamplePicture(const QString &source, const QString &target) {
     return out.commit();
 }
 
+namespace {
+
+// Copies source over target through a new file beside it that replaces target only once complete:
+// a copy that fails leaves the file that was there.
+bool copyReplacing(const QString &source, const QString &target) {
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    QSaveFile out(target);
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    while (!in.atEnd()) {
+        const QByteArray chunk = in.read(1 << 16);
+        if (chunk.isEmpty() || out.write(chunk) != chunk.size())
+            return false;
+    }
+    return in.error() == QFileDevice::NoError && out.commit();
+}
+
+} // namespace
+
 PictureExport exportSamplePictures(const QVector<QVariantMap> &samples, const QString &localFolder,
                                    const QString &folder, const std::function<void()> &failed) {
     PictureExport r;
@@ -70,9 +91,7 @@ PictureExport exportSamplePictures(const QVector<QVariantMap> &samples, const QS
             ++r.copied;
             continue;
         }
-        if (!target.isEmpty() && QFileInfo::exists(target))
-            QFile::remove(target);
-        if (!target.isEmpty() && QFile::copy(source, target))
+        if (!target.isEmpty() && copyReplacing(source, target))
             ++r.copied;
         else {
             ++r.failed;

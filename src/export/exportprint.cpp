@@ -76,7 +76,7 @@ QString excelFileName(const QString &chosen) {
 }
 
 bool exportLinesToExcel(Connection &c, ExportKind kind, const QString &docNo, const QString &path, bool mayAmounts,
-                        QString *error) {
+                        QString *error, const QStringList &leftOut) {
     auto fail = [error](const QString &m) {
         if (error)
             *error = m;
@@ -87,7 +87,8 @@ bool exportLinesToExcel(Connection &c, ExportKind kind, const QString &docNo, co
     const QString refusal = protectedPathRefusal(path);
     if (!refusal.isEmpty())
         return fail(refusal);
-    const QVector<ExcelColumn> cols = excelColumns(kind, mayAmounts);
+    QVector<ExcelColumn> cols = excelColumns(kind, mayAmounts);
+    cols.removeIf([&leftOut](const ExcelColumn &col) { return leftOut.contains(col.field, Qt::CaseInsensitive); });
     QStringList fields;
     for (const ExcelColumn &col : cols)
         fields << col.field;

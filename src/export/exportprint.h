@@ -60,8 +60,9 @@ QString excelFileName(const QString &chosen);
 // Writes the document's lines into a new workbook at path: a header row, then one row per line;
 // numbers as numbers, texts as texts (a text starting with "=" stays a text). False with *error
 // when nothing could be written.
+// leftOut: columns left out besides (the prices the editor's grid hides from the operator).
 bool exportLinesToExcel(Connection &c, ExportKind kind, const QString &docNo, const QString &path, bool mayAmounts,
-                        QString *error = nullptr);
+                        QString *error = nullptr, const QStringList &leftOut = {});
 
 // ---- the amount in English words of the quotation and order layouts ([AMOUNTWORDS]); the
 // shipping documents' words are kept in the options row by their recalculation

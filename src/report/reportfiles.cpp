@@ -217,8 +217,12 @@ report::DataBindings currentReportDatasets() {
             {"RMDBDataSet5", dm->AQprovider},
         };
         for (const auto &[name, ds] : design)
-            if (!b.contains(QLatin1String(name)))
+            if (!b.contains(QLatin1String(name))) {
+                // the company and options rows are single rows: a closed one is read, not printed empty
+                if ((ds == dm->ATcompany || ds == dm->Atconfig) && !ds->isActive())
+                    ds->open();
                 b.bind(QLatin1String(name), ds);
+            }
     }
     return b;
 }

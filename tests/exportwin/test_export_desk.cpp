@@ -350,6 +350,56 @@ private slots:
         QCOMPARE(c.scalar(S("select hph from outwlist")).toString(), S("INV-77"));
     }
 
+    // the terms page's 货币种类 typed letter by letter is looked up once, when left or chosen
+    void termsCurrencyIsLookedUpWhenLeftOrChosen() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        Connection &c = dm.ADOCon;
+        seed(c);
+        QWidget main;
+        ExportListWindow *l = nullptr;
+        ExportEditor *e = newFromList(dm, &main, ExportKind::Shipping, l);
+        activate(e);
+        const int tab = e->PageControl1->indexOf(e->termsPage);
+        QTest::mouseClick(e->PageControl1->tabBar(), Qt::LeftButton, {},
+                          e->PageControl1->tabBar()->tabRect(tab).center());
+        ShippingTermsPage *t = e->termsPage;
+        struct Row {
+            const char *typed;
+            QStringList said;
+            const char *rate; // the rate box after the currency is left
+        } rows[] = {
+            {"EUR", {}, "7.75"},
+            {"XYZ", {S("查无此货币名,请重新录入！")}, "7.75"},
+            {"USD", {}, "6.50"},
+        };
+        for (const Row &r : rows) {
+            m_prompts.messages.clear();
+            t->Cbhbzl->setFocus(Qt::MouseFocusReason);
+            t->Cbhbzl->lineEdit()->selectAll();
+            QTest::keyClicks(t->Cbhbzl, S(r.typed));
+            QVERIFY2(m_prompts.messages.isEmpty(), qPrintable(m_prompts.messages.join(' ')));
+            QTest::keyClick(t->Cbhbzl, Qt::Key_Tab);
+            QCOMPARE(m_prompts.messages, r.said);
+            QCOMPARE(t->box(S("Ehbhl"))->text(), S(r.rate));
+        }
+        // chosen from the list: the other currency than the one shown
+        QVERIFY(t->Cbhbzl->count() >= 2);
+        const int other = t->Cbhbzl->currentIndex() == 0 ? 1 : 0;
+        const QString chosen = t->Cbhbzl->itemText(other);
+        m_prompts.messages.clear();
+        t->Cbhbzl->showPopup();
+        QAbstractItemView *list = t->Cbhbzl->view();
+        QTRY_VERIFY(list->isVisible());
+        const QRect item = list->visualRect(list->model()->index(other, 0));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, item.center());
+        QTRY_COMPARE(t->Cbhbzl->currentText(), chosen);
+        QVERIFY(m_prompts.messages.isEmpty());
+        QCOMPARE(t->box(S("Ehbhl"))->text(), chosen == S("EUR") ? S("7.75") : S("6.50"));
+        QTest::mouseClick(t->Button2, Qt::LeftButton);
+        quitBoth(e, l);
+    }
+
     // the "…" buttons beside the three date boxes of the terms page
     void termsDateButtons() {
         test::TestHome home;

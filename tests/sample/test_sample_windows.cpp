@@ -63,9 +63,9 @@ void fill(test::TestHome &home) {
         "insert into product (intno, pvintno, gsbh, barcode, sphh, splbh, splb, spmc, pintno, orderid, dj_j, "
         "dj, l, w, h, sptj, sl_s, ss) values ('0000000001', '000001', 'A12', '1234567890128', 'H1', '01', "
         "'玩具', '小车', '000002', '000001000002', 5, 5.5, 60, 40, 50, 0.12, 24, 3)"));
-    c.exec(S("insert into ptype (id, name, name1) values ('01', '玩具', 'TOYS')"));
-    c.exec(S("insert into package (name, name1) values ('彩盒', 'COLOR BOX')"));
-    c.exec(S("insert into units (name) values ('PCS')"));
+    c.exec(S("insert into ptype (intno, id, name, name1) values ('0000000001', '01', '玩具', 'TOYS')"));
+    c.exec(S("insert into package (intno, name, name1) values ('0000000001', '彩盒', 'COLOR BOX')"));
+    c.exec(S("insert into units (intno, name) values ('0000000001', 'PCS')"));
     writeJpeg(home.folder() + S("/picture/01/A12.jpg"), 800, 400);
 }
 
@@ -571,7 +571,7 @@ private slots:
         fill(home);
         Tfrdm &dm = home.dm();
         dm.ADOCon.exec(S("insert into hbzl (intno, name, hbhl) values ('1', 'USD', 6.8), ('2', 'RMB', 1)"));
-        dm.ADOCon.exec(S("insert into pcyh (loadport) values ('深圳'), ('上海')"));
+        dm.ADOCon.exec(S("insert into pcyh (intno, loadport) values ('0000000001', '深圳'), ('0000000002', '上海')"));
         QWidget catalogue;
         QPointer<Tfrkcspdetail> e = openExisting(dm, catalogue);
         QVERIFY(e);

@@ -281,8 +281,10 @@ void stockReport(TFrkcsp *k, bool yearly) {
 // ---- pictures
 
 void importPicturesAction(TFrkcsp *k) {
-    if (!k->rights().modify)
+    if (!k->rights().modify) {
+        inform(k, CatalogueMsg::NoRight);
         return;
+    }
     k->setEnabled(false);
     (new TFrinput(k->dm(), k))->show();
 }

@@ -260,8 +260,8 @@ void TFrkcsp::buildMenu() {
         linkedItem(io, QString::fromUtf8(c));
     // a menu shows its items' hints only when told to
     io->setToolTipsVisible(true);
-    linkedItem(io, QStringLiteral("批量导入图片到选中样品"))
-        ->setToolTip(QStringLiteral("先选中要导入图片的样品"));
+    N_importPictures = linkedItem(io, QStringLiteral("批量导入图片到选中样品"));
+    N_importPictures->setToolTip(QStringLiteral("先选中要导入图片的样品"));
     QMenu *extra = MainMenu1->addMenu(QStringLiteral("附加功能"));
     N_multiFind = extra->addAction(QStringLiteral("多功能查找"), this, [this] { superFindClick(); });
     for (const char *c : {"选择全部样品", "清除选择标记", "显示被选中样品"})
@@ -399,6 +399,8 @@ void TFrkcsp::applyRights() {
     ToolButton7->setEnabled(m_rights.remove);
     ToolButton2->setEnabled(m_rights.remove);
     N_deleteMarked->setEnabled(m_rights.remove);
+    // the import writes the samples' pictures
+    N_importPictures->setEnabled(m_rights.modify);
     for (QAction *a : printItems)
         a->setEnabled(m_rights.print);
     for (const QString &f : kProviderColumns)

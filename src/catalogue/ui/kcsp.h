@@ -84,6 +84,7 @@ public:
     QLabel *StatusPanel0, *StatusPanel1, *StatusPanel2;
     // menu items this window runs itself, and the ones that follow the rights
     QAction *N_multiFind, *N_priceToggle, *N_browse, *N_stockCartons, *N_deleteMarked;
+    QAction *N_importPictures; // 批量导入图片到选中样品
     QList<QAction *> printItems;
 
 protected:

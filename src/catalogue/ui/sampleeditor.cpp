@@ -118,7 +118,11 @@ SampleEditor::SampleEditor(Tfrdm &dm, QWidget *opener, Kind kind, const QString 
     };
 }
 
-SampleEditor::~SampleEditor() = default;
+SampleEditor::~SampleEditor() {
+    // an open picker is deleted with the editor's children: its return must not reach the fields
+    // already gone
+    disconnect(m_pickerLink);
+}
 
 // ---------------------------------------------------------------- the form
 
@@ -747,6 +751,20 @@ void SampleEditor::applyOperatorRights() {
     }
 }
 
+bool SampleEditor::mayStore() const {
+    return session().isAdministrator() ||
+           allowed(m_dm.ADOCon, kProduct, m_state.newRecord ? Right::Add : Right::Modify);
+}
+
+void SampleEditor::openForNewSample() {
+    if (m_viewOnly)
+        return;
+    CheckBox1->setEnabled(true);
+    Button5->setEnabled(true);
+    // the manufacturer block stays hidden, and nothing is stored, without the right to see manufacturers
+    Bpost->setEnabled(session().isAdministrator() || allowed(m_dm.ADOCon, kProvider, Right::View));
+}
+
 void SampleEditor::showLoads() {
     const QStringList loads = containerLoads(fieldNumber(Esptj->text()), fieldNumber(Edit13->text()));
     const QList<QLineEdit *> boxes{Edit35, Edit36, Edit37, Edit38};
@@ -845,8 +863,10 @@ void SampleEditor::restoreClick() {
 
 void SampleEditor::Button5Click() {
     guardedRun([this] {
-        if (!session().isAdministrator() && !allowed(m_dm.ADOCon, kProduct, Right::Modify))
+        if (!mayStore()) {
+            inform(this, CatalogueMsg::NoRight);
             return;
+        }
         const QString file = openPictureFile ? openPictureFile(this) : QString();
         if (!file.right(3).toUpper().endsWith(QLatin1String("JPG")) || file.isEmpty()) {
             // a refused or cancelled choice never reaches the save
@@ -929,6 +949,7 @@ void SampleEditor::Button1Click() {
         Edit17->setReadOnly(false);
         m_pricesLocked = false;
         Bpost->setVisible(true);
+        openForNewSample();
         CheckBox1->setChecked(true);
         CheckBox1Click();
         m_state.loadedCode = Edit2->text();
@@ -956,6 +977,7 @@ void SampleEditor::BappendClick() {
         Edit17->setReadOnly(false);
         m_pricesLocked = false;
         Bpost->setVisible(true);
+        openForNewSample();
         CheckBox1->setChecked(true);
         CheckBox1Click();
         // the copy has no picture of its own yet
@@ -1002,8 +1024,7 @@ void SampleEditor::lastClick() {
 }
 
 void SampleEditor::CheckBox1Click() {
-    if (CheckBox1->isChecked() && !session().isAdministrator() &&
-        !allowed(m_dm.ADOCon, kProduct, Right::Modify)) {
+    if (CheckBox1->isChecked() && !mayStore()) {
         QSignalBlocker block(CheckBox1);
         CheckBox1->setChecked(false);
     }
@@ -1101,7 +1122,7 @@ void SampleEditor::openPicker() {
         // the chosen number arrives in Edit25 and the manufacturer's data with it
         if (auto *picker =
                 qobject_cast<QWidget *>(WindowRegistry::instance().find(QStringLiteral("TFrprovider"))))
-            connect(picker, &QObject::destroyed, this, [this, before] {
+            m_pickerLink = connect(picker, &QObject::destroyed, this, [this, before] {
                 if (Edit25->text() != before)
                     Edit25Exit();
                 Edit25->setFocus();
@@ -1489,8 +1510,10 @@ void SampleEditor::BpostClick() {
     guardedRun([this] {
         Connection &c = m_dm.ADOCon;
         const bool admin = session().isAdministrator();
-        if (!admin && !allowed(c, kProduct, Right::Modify))
+        if (!mayStore()) {
+            inform(this, CatalogueMsg::NoRight);
             return;
+        }
         for (auto it = m_keyKinds.cbegin(); it != m_keyKinds.cend(); ++it)
             if (auto *e = qobject_cast<QLineEdit *>(it.key()); e && isNumberBox(e) && !checkNumber(e))
                 return;

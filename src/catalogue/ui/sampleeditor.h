@@ -147,6 +147,11 @@ private:
     void fillLists();
     void applyRights();
     void applyOperatorRights();
+    // whether the operator may store what is shown: the add right for a new sample, the modify right
+    // for a stored one
+    bool mayStore() const;
+    // a new sample is typed with the add right: 修改, 选择图片 and 保存 open for it
+    void openForNewSample();
     void showPicture();
     void hidePicture();
     void loadPicture(const QString &file);
@@ -178,6 +183,8 @@ private:
     QHash<QObject *, int> m_keyKinds; // key filters
     bool m_inExit = false;
     bool m_placed = false;
+    // the manufacturer picker's return; cut when the editor goes first and takes the picker with it
+    QMetaObject::Connection m_pickerLink;
     bool m_viewOnly = false;
     bool m_pricesLocked = false;  // 'product' z
     bool m_contactLocked = false; // 'provider' w

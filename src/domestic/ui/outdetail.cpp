@@ -800,6 +800,14 @@ void DomesticEditor::gridDblClick() {
     if (m_lines->value(QStringLiteral("intno")).toString().isEmpty())
         return;
     pickerOpening(session(), callerCodeOf(m_kind));
+    // one catalogue at a time: a second would share its list and empty it on closing
+    if (auto *open = qobject_cast<TFrkcsp *>(WindowRegistry::instance().find(QStringLiteral("TFrkcsp")))) {
+        open->pickFor(this);
+        open->show();
+        open->raise();
+        open->activateWindow();
+        return;
+    }
     // the catalogue opens its list when shown; its double click writes through the picker interface
     auto *w = new TFrkcsp(m_dm, this);
     w->show();

@@ -3,6 +3,7 @@
 #include "admin/ui/reportlst.h"
 #include "data/connection.h"
 #include "data/dataset.h"
+#include "data/datasetmodel.h"
 #include "data/dm.h"
 #include "export/exportprint.h"
 #include "exportdetail.h"
@@ -18,6 +19,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QGuiApplication>
+#include <QTableView>
 
 namespace mx {
 
@@ -123,6 +125,20 @@ void restoreOrderLayout(ExportEditor *e, const QString &file) {
     inform(e, r == RestoreResult::Restored ? ExportPrintMsg::Restored : ExportPrintMsg::NoFactory);
 }
 
+// The prices the editor's grid hides from this operator (the customer's or the manufacturer's view
+// right): the workbook leaves them out as well.
+static QStringList hiddenPrices(ExportEditor *e) {
+    QStringList hidden;
+    const DatasetModel *m = e->lineModel();
+    for (int col = 0; col < m->columnCount(); ++col) {
+        const QString f = m->fieldAt(col);
+        if (e->DBGrid1->isColumnHidden(col) && (f == QLatin1String("dj") || f == QLatin1String("amount") ||
+                                                f == QLatin1String("dj_j")))
+            hidden << f;
+    }
+    return hidden;
+}
+
 void exportLinesClick(ExportEditor *e) {
     QString chosen;
     if (ExportPrintHooks::askExcelFile)
@@ -137,7 +153,8 @@ void exportLinesClick(ExportEditor *e) {
     QString error;
     bool ok = false;
     try {
-        ok = exportLinesToExcel(e->dm().ADOCon, e->kind(), e->docNo(), file, e->mayAmounts(), &error);
+        ok = exportLinesToExcel(e->dm().ADOCon, e->kind(), e->docNo(), file, e->mayAmounts(), &error,
+                                hiddenPrices(e));
     } catch (...) {
         QGuiApplication::restoreOverrideCursor();
         throw;

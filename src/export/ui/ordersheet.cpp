@@ -82,6 +82,47 @@ public:
     OrderSheet *m_s;
 };
 
+// The options row as this sheet prints it: the stored options with this order's words, and the
+// marks and pictures the sheet shows, stored or not (an operator who may not change the order
+// stores nothing, and the row holds whatever sheet last wrote it).
+std::shared_ptr<report::TableSource> sheetOptions(Connection &c, const QString &docNo, const SheetMarks &m) {
+    const std::shared_ptr<report::TableSource> stored = optionsWithWords(c, ExportKind::Order, docNo);
+    auto out = std::make_shared<report::TableSource>(stored->fieldNames());
+    const std::pair<const char *, QString> shown[] = {
+        {"rmark", m.rmark}, {"lmark", m.lmark}, {"nmark", m.nmark}, {"rpicpath", m.rpicpath}, {"npicpath", m.npicpath}};
+    for (int r = 0; r < stored->rowCount(); ++r) {
+        QVector<QVariant> row;
+        for (int f = 0; f < stored->fieldNames().size(); ++f)
+            row << stored->value(r, f);
+        for (const auto &[name, value] : shown)
+            if (const int f = stored->fieldIndex(QString::fromLatin1(name)); f >= 0)
+                row[f] = value;
+        out->addRow(row);
+    }
+    return out;
+}
+
+// Binds a report dataset for one print and gives back what was bound before.
+class PrintBinding {
+public:
+    PrintBinding(const QString &name, std::shared_ptr<report::DataSource> source)
+        : m_name(name), m_before(reportDatasets().sharedSource(name)) {
+        reportDatasets().bind(m_name, std::move(source));
+    }
+    ~PrintBinding() {
+        if (m_before)
+            reportDatasets().bind(m_name, m_before);
+        else
+            reportDatasets().unbind(m_name);
+    }
+    PrintBinding(const PrintBinding &) = delete;
+    PrintBinding &operator=(const PrintBinding &) = delete;
+
+private:
+    QString m_name;
+    std::shared_ptr<report::DataSource> m_before;
+};
+
 } // namespace
 
 OrderSheet::OrderSheet(ExportEditor *editor, bool factory, const QString &pvid)
@@ -414,8 +455,9 @@ void OrderSheet::editPicture(bool front) {
 
 void OrderSheet::printClick() {
     Connection &c = m_editor->dm().ADOCon;
+    const SheetStore shown = collect(true);
     if (mayStore())
-        storeSheet(c, collect(true));
+        storeSheet(c, shown);
     if (m_editor->outDateEdit)
         m_editor->outDateEdit->setText(Edit4->text());
     // the sheet prints what is stored now, the factory sheet at factory figures
@@ -423,6 +465,8 @@ void OrderSheet::printClick() {
     reportDatasets().bind(report::reportDatasetName(1), m_data.lines);
     reportDatasets().bind(report::reportDatasetName(2), m_data.header);
     report::pointReportDataset(5, m_factory ? m_editor->dm().AQprovider : m_editor->dm().Aqcustomer);
+    // the marks are read from the options row: the sheet's own, for this print only
+    const PrintBinding options(report::reportDatasetName(4), sheetOptions(c, m_editor->docNo(), shown.marks));
     setAmountWords(report::RMReport1(), m_data.totals.amount);
     const QString file = m_factory ? kFactorySheetLayout : kCustomerSheetLayout;
     if (!reportFileExists(file)) {

@@ -126,9 +126,17 @@ ShippingTermsPage::ShippingTermsPage(ExportEditor *editor) : QWidget(editor), m_
     auto guarded = [this](const std::function<void()> &f) { runGuarded(m_editor, "Tfroutwdetail", f); };
     connect(Button1, &QPushButton::clicked, this, [this, guarded] { guarded([this] { Button1Click(); }); });
     connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
-    connect(Cbhbzl, &QComboBox::currentTextChanged, this, [this, guarded] {
+    // the currency is looked up when chosen from the list, or when a typed name is left: never at
+    // each key of a name being typed
+    connect(Cbhbzl, &QComboBox::textActivated, this, [this, guarded] {
         if (!m_filling)
             guarded([this] { CbhbzlChange(); });
+    });
+    connect(Cbhbzl->lineEdit(), &QLineEdit::editingFinished, this, [this, guarded] {
+        if (m_filling || !Cbhbzl->lineEdit()->isModified())
+            return;
+        Cbhbzl->lineEdit()->setModified(false);
+        guarded([this] { CbhbzlChange(); });
     });
 }
 

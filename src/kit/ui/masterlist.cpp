@@ -43,6 +43,7 @@ MasterListWindow::MasterListWindow(Tfrdm &dm, Dataset *ds, const MasterKind &kin
                                    QWidget *owner)
     : QWidget(owner, Qt::Window), m_dm(dm), m_ds(ds), m_kind(kind), m_className(className), m_owner(owner) {
     setAttribute(Qt::WA_DeleteOnClose);
+    m_fromMenu = session().CallerCode == CallerCodes::Menu;
     resize(760, 460);
 
     ToolBar1 = new QToolBar(this);
@@ -89,7 +90,14 @@ MasterListWindow::MasterListWindow(Tfrdm &dm, Dataset *ds, const MasterKind &kin
     WindowRegistry::instance().track(this, className);
 }
 
-MasterListWindow::~MasterListWindow() { delete m_dialog; }
+MasterListWindow::~MasterListWindow() {
+    // a picker that goes away with its opener gets no close: its picker mode ends here, or the next
+    // window would take the stale code for its own (its dataset is left alone: the handlers of the
+    // window's own class are gone already)
+    if (!m_closing)
+        session().CallerCode = 0;
+    delete m_dialog;
+}
 
 void MasterListWindow::guarded(const std::function<void()> &f) { runGuarded(this, m_className.toLatin1().constData(), f); }
 
@@ -142,7 +150,8 @@ void MasterListWindow::placeDialog(QWidget *dialog, bool onScreen) {
 
 void MasterListWindow::closeEvent(QCloseEvent *e) {
     m_closing = true; // the find edit losing focus must not reopen the dataset
-    if (pickerClosing(session()) == CloseStep::EnableMainWindow && m_owner)
+    const bool menu = pickerClosing(session()) == CloseStep::EnableMainWindow || m_fromMenu;
+    if (menu && m_owner)
         m_owner->setEnabled(true);
     m_ds->cancel();
     m_ds->close();

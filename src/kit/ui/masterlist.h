@@ -102,6 +102,9 @@ private:
     QPointer<QWidget> m_owner;
     QPointer<MasterEditDialog> m_dialog;
     bool m_closing = false;
+    // opened from the menu (no caller code): the main window waits for this window whatever code a
+    // picker it opened has set since
+    bool m_fromMenu = false;
     bool m_placed = false;
     friend class MasterEditDialog;
 };

@@ -1,0 +1,165 @@
+// The sample editors as an operator who may add samples but not change them: a new sample is typed
+// and saved, a stored one stays as it is, and 保存 never stays silent.
+#include "catalogue/cataloguelist.h"
+#include "catalogue/samplesave.h"
+#include "catalogue/ui/kcsp.h"
+#include "catalogue/ui/kcspdetail.h"
+#include "catalogue/ui/productedit.h"
+#include "catalogue/ui/provider.h"
+#include "catalogue/ui/register.h"
+#include "data/dm.h"
+#include "shell/session.h"
+#include "shell/ui/commands.h"
+#include "support/modal.h"
+#include "support/testhome.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QtTest>
+
+using namespace mx;
+
+namespace {
+
+QString S(const char *s) {
+    return QString::fromUtf8(s);
+}
+
+void fill(test::TestHome &home) {
+    Connection &c = home.dm().ADOCon;
+    c.exec(S("update config set picpath=:p1, prechar='MX-', prolevel=:p2"),
+           {{S("p1"), home.folder() + S("/host/")}, {S("p2"), false}});
+    c.exec(S("insert into producttv (intno, pintno, indexname, orderid) values "
+             "('000002', '000001', '样品资料库', '000001000002')"));
+    c.exec(S("insert into provider (intno, id, name) values ('000001', '101', '华美玩具厂')"));
+    c.exec(S("insert into product (intno, pvintno, gsbh, sphh, spmc, pintno, orderid, dj_j, dj) values "
+             "('0000000001', '000001', 'A12', 'H1', '小车', '000002', '000001000002', 5, 5.5)"));
+    // operator 001 may view and add samples, not change them
+    c.exec(S("insert into oprhto (opno, tablename, z, r, w, d, a, h) values "
+             "('001', 'product', :t, :t, :f, :t, :t, :t)"),
+           {{S("t"), true}, {S("f"), false}});
+}
+
+void saveShot(QWidget *w, const char *name) {
+    const QByteArray dir = qgetenv("MX_SCREENSHOT_DIR");
+    if (!dir.isEmpty())
+        w->grab().save(QString::fromLocal8Bit(dir) + QLatin1Char('/') + QString::fromLatin1(name) + QStringLiteral(".png"));
+}
+
+int samples(Connection &c) {
+    return c.scalar(S("select count(*) from product")).toInt();
+}
+
+} // namespace
+
+class SampleAddRight : public QObject {
+    Q_OBJECT
+    test::RecordingPrompts m_prompts;
+
+    // A new sample typed as a person types it, then 保存.
+    void typeAndSave(SampleEditor *e, const char *name) {
+        QVERIFY(e->CheckBox1->isChecked());
+        QVERIFY(e->Bpost->isEnabled());
+        QVERIFY(e->Button5->isEnabled()); // 选择图片
+        QVERIFY(!e->Edit7->isReadOnly());
+        QVERIFY(!e->Edit8->isReadOnly());
+        e->Edit7->setFocus();
+        QTest::keyClicks(e->Edit7, S("K7"));
+        e->Edit8->setFocus();
+        QTest::keyClicks(e->Edit8, S(name));
+        saveShot(e, name);
+        m_prompts.messages.clear();
+        QTest::mouseClick(e->Bpost, Qt::LeftButton);
+        QCOMPARE(m_prompts.messages.value(m_prompts.messages.size() - 1), SampleSaveMsg::Saved);
+    }
+
+private slots:
+    void init() {
+        session().reset();
+        session().OperatorNo = S("001");
+        session().rmxm = S("李四");
+        m_prompts = test::RecordingPrompts();
+        Prompts::install(&m_prompts);
+        registerCatalogueCommands();
+    }
+    void cleanup() {
+        Prompts::install(nullptr);
+        session().reset();
+    }
+
+    // 新增 of the catalogue, then 新增 again inside the editor
+    void catalogueNewSample() {
+        test::TestHome home;
+        fill(home);
+        Tfrdm &dm = home.dm();
+        QWidget main;
+        QVERIFY(CommandTable::instance().run(S("M23"), &main));
+        QPointer<TFrkcsp> k = qobject_cast<TFrkcsp *>(WindowRegistry::instance().find(S("TFrkcsp")));
+        QVERIFY(k);
+        QVERIFY(k->ToolButton5->isEnabled());
+        QVERIFY(!k->ToolButton6->isEnabled()); // 明细 needs the modify right
+        k->ToolButton5->trigger();
+        QPointer<Tfrkcspdetail> e =
+            qobject_cast<Tfrkcspdetail *>(WindowRegistry::instance().find(S("Tfrkcspdetail")));
+        QVERIFY(e);
+        typeAndSave(e, "NEWCAT");
+        QCOMPARE(samples(dm.ADOCon), 2);
+        QCOMPARE(dm.ADOCon.scalar(S("select sphh from product where spmc='NEWCAT'")).toString(), S("K7"));
+        // the editor's own 新增: a second new sample
+        QTest::mouseClick(e->Button1, Qt::LeftButton);
+        typeAndSave(e, "NEWCAT2");
+        QCOMPARE(samples(dm.ADOCon), 3);
+        e->close();
+        k->close();
+    }
+
+    // 新增 of the manufacturer window's samples tab
+    void manufacturerTabNewSample() {
+        test::TestHome home;
+        fill(home);
+        Tfrdm &dm = home.dm();
+        QWidget main;
+        dm.AQprovider->open();
+        QVERIFY(CommandTable::instance().run(S("M22"), &main));
+        QPointer<TFrprovider> w = qobject_cast<TFrprovider *>(WindowRegistry::instance().find(S("TFrprovider")));
+        QVERIFY(w);
+        QVERIFY(dm.AQprovider->locate(S("id"), S("101")));
+        w->DBGrid1CellClick();
+        w->ToolButton16->trigger();
+        QPointer<Tfrproductedit> e =
+            qobject_cast<Tfrproductedit *>(WindowRegistry::instance().find(S("Tfrproductedit")));
+        QVERIFY(e);
+        typeAndSave(e, "NEWTAB");
+        QCOMPARE(dm.ADOCon.scalar(S("select p.id from product s, provider p where s.pvintno=p.intno and "
+                                    "s.spmc='NEWTAB'"))
+                     .toString()
+                     .trimmed(),
+                 S("101"));
+        e->close();
+
+        // a stored sample stays as it is: 保存 and 修改 off, and 保存 reached all the same says why
+        QVERIFY(dm.AQproduct->locate(S("intno"), S("0000000001")));
+        w->ToolButton17->setEnabled(true);
+        w->ToolButton17->trigger(); // 明细
+        e = qobject_cast<Tfrproductedit *>(WindowRegistry::instance().find(S("Tfrproductedit")));
+        if (e) {
+            QVERIFY(!e->Bpost->isEnabled());
+            QVERIFY(!e->CheckBox1->isEnabled());
+            QVERIFY(e->Edit8->isReadOnly());
+            e->Bpost->setEnabled(true);
+            m_prompts.messages.clear();
+            QTest::mouseClick(e->Bpost, Qt::LeftButton);
+            QCOMPARE(m_prompts.messages, QStringList{S("该用户无权使用此功能！")});
+            QCOMPARE(dm.ADOCon.scalar(S("select spmc from product where intno='0000000001'")).toString(),
+                     S("小车"));
+            e->close();
+        }
+        w->close();
+    }
+};
+
+QTEST_MAIN(SampleAddRight)
+#include "test_sample_add_right.moc"
