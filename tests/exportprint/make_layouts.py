@@ -250,8 +250,7 @@ def quotation(path, pictures):
     y += 7
     l.text(s, 0, y, W, 5, "条款 TERMS AND CONDITIONS:", 9, True)
     y += 5
-    y = field_grid(l, s, y, [("价格条款 PRICE:", F(2, "trademeans")), ("发运港 PORT:", F(2, "bgport")),
-                             ("付款方式 PAYMENT:", F(2, "paymeans")), ("有效期 VALIDITY:", F(2, "etvalid"))], 2)
+    y = field_grid(l, s, y, [("价格条款 PRICE:", F(2, "trademeans")), ("发运港 PORT:", F(2, "bgport"))], 2)
     l.text(s, 0, y, 26, 5, "备注 REMARKS:", 8)
     l.text(s, 26, y, W - 26, 5, F(2, "remark"), 9, wrap=True)
     y += 8
@@ -365,9 +364,8 @@ def invoice(path):
     y += 2
     y = say_total(l, s, y)
     y = weights(l, s, y)
-    y = field_grid(l, s, y, [("收货人 CONSIGNEE:", F(2, "consignee")), ("通知人 NOTIFY:", F(2, "notifier"))], 2)
     l.text(s, 0, y, 26, 5, "备注 REMARKS:", 8)
-    l.text(s, 26, y, W - 26, 5, F(2, "fpmemo"), 9, wrap=True)
+    l.text(s, 26, y, W - 26, 5, F(2, "remark"), 9, wrap=True)
     y += 7
     y = marks_block(l, s, y)
     signature(l, s, y, "FOR AND ON BEHALF OF " + F(3, "name1"), "")
@@ -389,8 +387,9 @@ def proforma(path):
     y = field_grid(l, s, y, [("价格条款 PRICE TERMS:", F(2, "trademeans")), ("付款方式 PAYMENT:", F(2, "paymeans")),
                              ("装运港 LOADING:", F(2, "loadport")), ("目的港 DESTINATION:", F(2, "destport")),
                              ("交货日期 SHIPMENT:", D(2, "outdate")), ("有效日期 VALIDITY:", D(2, "inviddate")),
-                             ("受益人 BENEFICIARY:", F(2, "beneficiary")), ("受益人地址 ADDR:", F(2, "benaddr")),
-                             ("开户银行 BANK:", F(2, "bankname")), ("佣金率 COMMISSION %:", N(2, "yjl", "0.##")),
+                             ("受益人 BENEFICIARY:", F(3, "name1")), ("受益人地址 ADDR:", F(3, "addr1")),
+                             ("开户银行 BANK:", F(4, "bankname")), ("银行帐号 A/C NO.:", F(4, "bankaccno")),
+                             ("佣金率 COMMISSION %:", N(2, "yjl", "0.##")),
                              ("预付订金 DEPOSIT:", N(2, "preamount", "0.00")), ("备注 REMARKS:", F(2, "remark"))], 2)
     signature(l, s, y + 2, "FOR AND ON BEHALF OF " + F(3, "name1"), "买方确认 CONFIRMED BY " + F(2, "customername"))
     footer(l)
@@ -417,7 +416,7 @@ def contract(path):
             "4. 装运期 TIME OF SHIPMENT: " + D(2, "outdate"),
             "5. 付款条件 TERMS OF PAYMENT: " + F(2, "paymeans"),
             "6. 保险 INSURANCE: TO BE COVERED BY THE " + "[IIF(COPY(RMDBDataSet2.\"trademeans\",1,3)='CIF','SELLER','BUYER')]",
-            "7. 开户银行 BANK: " + F(2, "bankname")]
+            "7. 开户银行 BANK: " + F(4, "bankname") + "   帐号 A/C NO.: " + F(4, "bankaccno")]
     for i, t in enumerate(rows):
         l.text(s, 0, y + 5 * i, W, 5, t, 9, wrap=True)
     y += 5 * len(rows) + 2
