@@ -1,6 +1,6 @@
-// One shipment made as an office makes it, through the windows alone: an export order with its
-// customer sheet's marks, 转抄出货, the terms page typed in full, then every layout the shipping
-// document's 打印 offers printed to PDF. Each box a layout prints must be filled, and be found in
+// One sale made as an office makes it, through the windows alone: a quotation, 转抄订单, the order
+// with its customer sheet's marks, 转抄出货, the terms page typed in full; every layout the three
+// editors' 打印 offer, and the order's 订货单, printed to PDF. Each box a layout prints must be filled, and be found in
 // the PDF; a box that no window lets an operator fill has no place on the layout.
 #include "admin/ui/reportlst.h"
 #include "data/dataset.h"
@@ -8,6 +8,7 @@
 #include "export/exportprint.h"
 #include "export/ui/exportdetail.h"
 #include "export/ui/exportprintui.h"
+#include "export/ui/bjlist.h"
 #include "export/ui/exportrows.h"
 #include "export/ui/ordersheet.h"
 #include "export/ui/outwlist.h"
@@ -119,7 +120,7 @@ private slots:
         test::endWindowTest();
     }
 
-    void everyBoxOfEveryShippingPrintIsFilled() {
+    void everyBoxOfEveryPrintIsFilled() {
         test::TestHome home;
         Tfrdm &dm = home.dm();
         Connection &c = dm.ADOCon;
@@ -132,27 +133,118 @@ private slots:
             dm.ATcompany->open();
         QWidget main;
 
-        // --- the order: the customer typed, one sample, 10 cartons
+        QStringList printed, faults;
+        QMap<QString, QString> texts;
+        // A print as the chooser or the editor shows it, written to PDF and read back; each box
+        // checked while the datasets are bound as that print bound them.
+        auto check = [&](report::Report &r, const QString &path) {
+            const QString name = QFileInfo(path).completeBaseName();
+            bool missing = false;
+            const QString text = test::printedPdfText(r, home.folder() + S("/") + name + S(".pdf"), &missing);
+            if (missing)
+                return;
+            printed << name;
+            texts.insert(name, text);
+            for (const Box &b : boxesOf(path)) {
+                const bool empty = b.value.isNull() || (b.value.typeId() == QMetaType::QString &&
+                                                        b.value.toString().trimmed().isEmpty());
+                if (empty)
+                    faults << name + S(": the box of ") + b.field + S(" prints nothing");
+                else if (b.value.typeId() == QMetaType::QString)
+                    // boxes side by side share the reader's lines, and a narrow box wraps: each word of
+                    // a text is looked for
+                    for (const QString &word : b.value.toString().split(QRegularExpression(S("\\s+")),
+                                                                      Qt::SkipEmptyParts))
+                        if (!squeezed(text).contains(word))
+                            faults << name + S(": ") + b.field + S(" = ") + b.value.toString() +
+                                          S(" is not in the PDF");
+            }
+        };
+        // 打印 of an editor: every layout its chooser lists
+        auto printAll = [&](ExportEditor *e) {
+            e->printAction->trigger();
+            auto *chooser = qobject_cast<TFrreportlst *>(WindowRegistry::instance().find(S("TFrreportlst")));
+            QVERIFY(chooser);
+            chooser->preview = [&](QWidget *, const QString &path) {
+                QString error;
+                if (!report::loadReportFile(path, &error))
+                    return false;
+                check(report::RMReport1(), path);
+                return true;
+            };
+            Dataset *files = dm.Aqreportlst;
+            QVERIFY(files->recordCount() >= 2);
+            for (int row = 0; row < files->recordCount(); ++row) {
+                chooser->DBGrid1->setCurrentIndex(chooser->DBGrid1->model()->index(row, 0));
+                QTest::mouseClick(chooser->BitBtnOk, Qt::LeftButton);
+            }
+            chooser->close();
+            test::closeLater();
+        };
+        auto pickDate = [](ShippingTermsPage *t, const char *box) {
+            test::onModal([](QWidget *w) {
+                if (auto *picker = qobject_cast<Tfrpickdate *>(w)) {
+                    picker->Calendar1->setSelectedDate(QDate(2026, 5, 20));
+                    picker->OkBtn->click();
+                }
+            });
+            t->pickDate(t->box(S(box)));
+        };
+        auto typeInto = [](QLineEdit *box, const char *text) {
+            box->clear();
+            typeText(box, S(text));
+        };
+
+        // --- the quotation: the customer, the currency, the terms, the person in charge, one sample
+        test::prepareList(dm, ExportKind::Quotation);
+        auto *ql = new Tfrbjlist(dm, &main);
+        ql->show();
+        ql->ToolButton5->trigger();
+        ExportEditor *q = test::visibleChildOf<ExportEditor>(ql);
+        QVERIFY(q);
+        const QString qno = q->docNo();
+        typeInto(q->Edit2, "000001");
+        q->Edit2Exit();
+        typeInto(q->currencyEdit, "USD");
+        typeInto(q->rateEdit, "6.5");
+        typeInto(q->tradeEdit, "FOB NINGBO");
+        typeInto(q->portEdit, "NINGBO");
+        typeInto(q->Edit9, "PRICES VALID 30 DAYS");
+        typeInto(q->Edit16, "王丽");
+        q->setCurrentLineFields(sampleLineFields(c, ExportKind::Quotation, S("G1")));
+        q->refreshClick();
+        printAll(q);
+        QPointer<ExportEditor> qp = q;
+        q->postClick();
+        test::closeLater();
+        QVERIFY(qp.isNull());
+
+        // --- 转抄订单, then the order: its contract number, the person in charge, 10 cartons
+        ql->dataset()->locate(S("intno"), qno);
+        ql->detail->trigger();
+        q = test::visibleChildOf<ExportEditor>(ql);
+        QVERIFY(q);
+        q->convertAction->trigger();
+        test::closeLater();
+        ql->close();
+        test::closeLater();
+        const QString ono = c.scalar(S("select max(intno) from planlist")).toString();
+        QVERIFY(!ono.isEmpty());
         test::prepareList(dm, ExportKind::Order);
         auto *ol = new Tfrplanlist(dm, &main);
         ol->show();
-        ol->ToolButton5->trigger();
+        ol->dataset()->locate(S("intno"), ono);
+        ol->detail->trigger();
         ExportEditor *o = test::visibleChildOf<ExportEditor>(ol);
         QVERIFY(o);
-        const QString ono = o->docNo();
-        o->Edit2->setText(S("000001"));
-        o->Edit2Exit();
-        o->currencyEdit->clear();
-        typeText(o->currencyEdit, S("USD"));
-        o->rateEdit->clear();
-        typeText(o->rateEdit, S("6.5"));
-        o->setCurrentLineFields(sampleLineFields(c, ExportKind::Order, S("G1")));
+        typeInto(o->Edit16, "王丽");
         o->setCurrentLineFields({{S("ss"), 10}});
         o->refreshClick();
 
-        // the customer sheet: the three marks typed, 返回 keeps them with the line
+        // the customer sheet: the note and the three marks typed, 返回 keeps them with the line
         onOrderSheetOpen = [](OrderSheet *s) {
             s->show();
+            s->Memo1->setPlainText(S("请按样品颜色生产"));
             s->Memo2->setPlainText(S("ACME\nNEW YORK\nC/NO.1-10"));
             s->Memo3->setPlainText(S("MADE IN CHINA\nG.W. 12.5KGS"));
             s->Memo4->setPlainText(S("CERAMIC MUG 12PCS"));
@@ -160,18 +252,20 @@ private slots:
         };
         o->customerOrderAction->trigger();
         onOrderSheetOpen = nullptr;
+        // 订货单: the order's own print
+        ExportPrintHooks::preview = [&](QWidget *, report::Report &r) { check(r, reportFilePath(kOrderLayout)); };
+        o->orderSheetAction->trigger();
+        ExportPrintHooks::preview = nullptr;
+        QVERIFY(printed.contains(S("plandetail")) || printed.isEmpty());
         QPointer<ExportEditor> op = o;
         o->postClick();
         test::closeLater();
         QVERIFY(op.isNull());
 
         // --- 转抄出货 from the posted order
+        ol->dataset()->locate(S("intno"), ono);
+        ol->detail->trigger();
         o = test::visibleChildOf<ExportEditor>(ol);
-        if (!o) {
-            ol->dataset()->locate(S("intno"), ono);
-            ol->detail->trigger();
-            o = test::visibleChildOf<ExportEditor>(ol);
-        }
         QVERIFY(o);
         o->convertAction->trigger();
         test::closeLater();
@@ -187,7 +281,7 @@ private slots:
         ExportEditor *s = test::visibleChildOf<ExportEditor>(sl);
         QVERIFY(s);
         s->setCurrentLineFields({{S("djh"), S("1-10")}});
-        s->Edit9->setText(S("SHIP BEFORE MAY 20"));
+        typeInto(s->Edit9, "SHIP BEFORE MAY 20");
         s->refreshClick();
         s->PageControl1->setCurrentWidget(s->termsPage);
         ShippingTermsPage *t = s->termsPage;
@@ -198,80 +292,33 @@ private slots:
             {"Ebgport", "COSCO HOPE V.026E"}, {"Etcport", "宁波港通拖车行"}, {"Ezsh", "LC-0417"},
             {"Eyjl", "3"}, {"Epreamount", "500"}};
         for (const auto &[name, text] : typed) {
-            QLineEdit *box = t->box(S(name));
-            QVERIFY2(box, name);
-            box->clear();
-            typeText(box, S(text));
+            QVERIFY2(t->box(S(name)), name);
+            typeInto(t->box(S(name)), text);
         }
         t->Cbtrademeans->setCurrentText(S("C.I.F"));
         t->Cbpaymeans->setCurrentText(S("T/T"));
         t->Cbhjtype->setEditText(S("40HQ"));
-        for (const char *date : {"Einviddate", "Eoutdate"}) {
-            test::onModal([](QWidget *w) {
-                if (auto *picker = qobject_cast<Tfrpickdate *>(w)) {
-                    picker->Calendar1->setSelectedDate(QDate(2026, 5, 20));
-                    picker->OkBtn->click();
-                }
-            });
-            t->pickDate(t->box(S(date)));
-        }
+        pickDate(t, "Einviddate");
+        pickDate(t, "Eoutdate");
         QTest::mouseClick(t->Button1, Qt::LeftButton);
         QCOMPARE(c.scalar(S("select hph from outwlist where intno = :p1"), {{S("p1"), sno}}).toString(),
                  S("HL26-0417"));
+        printAll(s);
 
-        // --- 打印: every layout the chooser lists, printed to PDF
-        QStringList printed, faults;
-        QMap<QString, QString> texts;
-        s->printAction->trigger();
-        auto *chooser = qobject_cast<TFrreportlst *>(WindowRegistry::instance().find(S("TFrreportlst")));
-        QVERIFY(chooser);
-        chooser->preview = [&](QWidget *, const QString &path) {
-            QString error;
-            if (!report::loadReportFile(path, &error))
-                return false;
-            const QString name = QFileInfo(path).completeBaseName();
-            bool missing = false;
-            const QString text = test::printedPdfText(report::RMReport1(), home.folder() + S("/") + name + S(".pdf"),
-                                                      &missing);
-            if (missing)
-                return true;
-            printed << name;
-            texts.insert(name, text);
-            // the boxes read while the datasets are bound as this print bound them
-            for (const Box &b : boxesOf(path)) {
-                const bool empty = b.value.isNull() || (b.value.typeId() == QMetaType::QString &&
-                                                        b.value.toString().trimmed().isEmpty());
-                if (empty)
-                    faults << name + S(": the box of ") + b.field + S(" prints nothing");
-                else if (b.value.typeId() == QMetaType::QString)
-                    // boxes side by side share the reader's lines: each line of a text is looked for
-                    for (const QString &line : b.value.toString().split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-                        if (!squeezed(text).contains(squeezed(line)))
-                            faults << name + S(": ") + b.field + S(" = ") + line + S(" is not in the PDF");
-            }
-            return true;
-        };
-        Dataset *files = dm.Aqreportlst;
-        QVERIFY(files->recordCount() >= 5);
-        for (int row = 0; row < files->recordCount(); ++row) {
-            chooser->DBGrid1->setCurrentIndex(chooser->DBGrid1->model()->index(row, 0));
-            QTest::mouseClick(chooser->BitBtnOk, Qt::LeftButton);
-        }
         if (printed.isEmpty())
             QSKIP("pdftotext (poppler-utils) is not installed");
         faults.removeDuplicates();
         for (const QString &f : faults)
             qWarning().noquote() << f;
-        QVERIFY2(faults.isEmpty(), qPrintable(S("\n") + faults.join(S("\n"))));
-        for (const char *layout : {"invoice", "packing", "contract", "proforma", "customs"})
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(S("; "))));
+        for (const char *layout :
+             {"bjdetail", "bjdetailpic", "plandetail", "invoice", "packing", "contract", "proforma", "customs"})
             QVERIFY2(printed.contains(S(layout)), layout);
 
         // the volume says what it is: cubic feet of 10 cartons of 50×40×30 cm
         QVERIFY(texts.value(S("invoice")).contains(S("CU.FT")));
         QVERIFY(texts.value(S("contract")).contains(S("21.192 CU.FT")));
         QVERIFY(!texts.value(S("contract")).contains(S("CBM")));
-        chooser->close();
-        test::closeLater();
     }
 };
 
