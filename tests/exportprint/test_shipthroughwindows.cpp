@@ -145,6 +145,8 @@ private slots:
                 return;
             printed << name;
             texts.insert(name, text);
+            if (const QString keep = qEnvironmentVariable("MX_SCREENSHOT_DIR"); !keep.isEmpty())
+                QFile::copy(home.folder() + S("/") + name + S(".pdf"), keep + S("/") + name + S(".pdf"));
             for (const Box &b : boxesOf(path)) {
                 const bool empty = b.value.isNull() || (b.value.typeId() == QMetaType::QString &&
                                                         b.value.toString().trimmed().isEmpty());
@@ -303,6 +305,8 @@ private slots:
         QTest::mouseClick(t->Button1, Qt::LeftButton);
         QCOMPARE(c.scalar(S("select hph from outwlist where intno = :p1"), {{S("p1"), sno}}).toString(),
                  S("HL26-0417"));
+        if (const QString keep = qEnvironmentVariable("MX_SCREENSHOT_DIR"); !keep.isEmpty())
+            s->grab().save(keep + S("/outwdetail.png"));
         printAll(s);
 
         if (printed.isEmpty())

@@ -162,6 +162,8 @@ void TestMenuReach::closedMenuClosesItsControls() {
     CountingCommand command(key);
     QVERIFY(o.login(op));
     o.click(control, group);
+    if (const QString keep = qEnvironmentVariable("MX_SCREENSHOT_DIR"); !keep.isEmpty())
+        o.w->grab().save(keep + QStringLiteral("/menureach_%1.png").arg(QString::fromLatin1(QTest::currentDataTag())));
     QCOMPARE(command.runs, 0);
     QVERIFY(o.prompts.messages.isEmpty());
 
