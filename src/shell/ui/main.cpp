@@ -450,7 +450,6 @@ void Tfrmain::applyMenuPlan(const MenuPlan &plan) {
         it.value()->setEnabled(plan.reachable(it.key()));
     for (auto it = m_links.cbegin(); it != m_links.cend(); ++it)
         it.value()->setEnabled(plan.reachable(it.key()));
-    m_plan = plan;
 
     const bool shown[5] = {true, plan.saleGroupsVisible, plan.saleGroupsVisible, plan.exportGroupVisible, true};
     for (int i = 0; i < 5; ++i) {
@@ -482,9 +481,6 @@ void Tfrmain::endProgram() {
 // ---- menu commands
 
 void Tfrmain::runMenu(const QString &key) {
-    // whatever started it, nothing runs that the operator's menus refuse
-    if (m_loggedIn && !m_plan.reachable(key))
-        return;
     Session &s = session();
     const MenuStep *step = findMenuStep(key);
     if (step) {

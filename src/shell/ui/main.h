@@ -123,7 +123,6 @@ private:
     QHash<QString, NavPicture *> m_entries;  // by menu key
     QHash<QString, NavLine *> m_links;       // by menu key
     QHash<QString, QString> m_buttonKeys;    // toolbar button name -> the menu key it runs
-    MenuPlan m_plan;                         // the menus as the operator logged in has them
     QList<NavSelector *> m_selectors;        // PC01 ... PC05
     QList<QWidget *> m_pages;                // PAN1 ... PAN5
     QList<QLabel *> m_panels;                // status bar panels 1-3
