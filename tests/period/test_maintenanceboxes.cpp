@@ -54,6 +54,7 @@ void MaintenanceBoxes::boxesOpenAboveTheWindowLeftOpen_data() {
     QTest::newRow("月结 over 数据整理") << "M81" << "M83" << "";
     QTest::newRow("年结 over 数据备份恢复") << "M82" << "M84" << "";
     QTest::newRow("更新库存量 over 数据整理") << "M81" << "M74" << "";
+    QTest::newRow("系统初始化 over 数据备份恢复") << "M82" << "M13" << "";
 }
 
 void MaintenanceBoxes::boxesOpenAboveTheWindowLeftOpen() {
