@@ -74,6 +74,26 @@ void baseHeader(QStringList &cols, QVariantList &values, const QString &no, cons
            << b.hbhl;
 }
 
+// The shipping marks typed on the order's sheets, one text per kind: each line's own, in the order
+// the editor shows them, a text that several lines share once.
+struct OrderMarks {
+    QString rmark, lmark, nmark;
+};
+OrderMarks orderMarks(Connection &c, const QString &orderNo) {
+    QSqlQuery q = c.exec(QStringLiteral("select rmark, lmark, nmark from plandetail where mainintno = :p1 ") +
+                             exportLineOrder(ExportKind::Order),
+                         {{QStringLiteral("p1"), orderNo}});
+    QStringList kinds[3];
+    while (q.next())
+        for (int i = 0; i < 3; ++i) {
+            const QString t = q.value(i).toString().trimmed();
+            if (!t.isEmpty() && !kinds[i].contains(t))
+                kinds[i] << t;
+        }
+    const QString gap = QStringLiteral("\n\n");
+    return {kinds[0].join(gap), kinds[1].join(gap), kinds[2].join(gap)};
+}
+
 } // namespace
 
 QString copyExportDoc(Connection &c, ExportKind kind, const QString &sourceNo, const ExportBoxes &boxes,
@@ -98,9 +118,10 @@ QString copyExportDoc(Connection &c, ExportKind kind, const QString &sourceNo, c
         case ExportKind::Shipping: {
             cols << "remark";
             values << boxes.remark;
+            // the marks go with the terms: no window of the copy could type them again
             const QStringList terms = {"trademeans", "hph", "zsh", "hjh", "hjtype", "cph", "destport", "bgport",
                                        "tcport",     "bgh", "tch", "hyh", "orch",   "fetchh", "cofoh", "bsh",
-                                       "hth",        "yhh"};
+                                       "hth",        "yhh", "rmark", "lmark", "nmark"};
             QSqlQuery q = c.exec(QStringLiteral("select %1 from outwlist where intno = :p1").arg(terms.join(',')),
                                  {{QStringLiteral("p1"), sourceNo}});
             if (q.next())
@@ -141,6 +162,9 @@ QString copyOrderToShipping(Connection &c, const QString &orderNo, const ExportB
         QStringList cols;
         QVariantList values;
         baseHeader(cols, values, no, boxes, today);
+        const OrderMarks marks = orderMarks(c, orderNo);
+        cols << "rmark" << "lmark" << "nmark";
+        values << marks.rmark << marks.lmark << marks.nmark;
         insertRow(c, QStringLiteral("outwlist"), cols, values);
         copyLines(c, ExportKind::Order, ExportKind::Shipping, orderNo, no);
     });

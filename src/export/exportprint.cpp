@@ -169,7 +169,25 @@ std::shared_ptr<report::TableSource> optionsWithWords(Connection &c, ExportKind 
             quantity = wordsOf(QString::number(q.value(1).toDouble(), 'f', 0).toDouble(), false).left(100);
         }
     }
-    auto options = std::make_shared<report::TableSource>(stored->fieldNames());
+    // the bank the buyer pays into: one of the company's own accounts, the document's currency first
+    QString bankName, bankAccount;
+    if (kind == ExportKind::Shipping) {
+        const QVariant currency =
+            c.scalar(S("select hbzl from outwlist where intno = :p1"), {{S("p1"), docNo}}).toString().trimmed();
+        QSqlQuery b = c.exec(S("select name, accno, hbzl from bank where accno <> '' order by intno"));
+        while (b.next()) {
+            const bool same = b.value(2).toString().trimmed() == currency.toString();
+            if (bankName.isEmpty() || same) {
+                bankName = b.value(0).toString().trimmed();
+                bankAccount = b.value(1).toString().trimmed();
+            }
+            if (same)
+                break;
+        }
+    }
+    QStringList fields = stored->fieldNames();
+    fields << kOptionsBankName << kOptionsBankAccount;
+    auto options = std::make_shared<report::TableSource>(fields);
     const int je = stored->fieldIndex(S("endigitje")), sl = stored->fieldIndex(S("endigitsl"));
     for (int r = 0; r < stored->rowCount(); ++r) {
         QVector<QVariant> row;
@@ -179,6 +197,7 @@ std::shared_ptr<report::TableSource> optionsWithWords(Connection &c, ExportKind 
             row[je] = amount;
         if (sl >= 0)
             row[sl] = quantity;
+        row << bankName << bankAccount;
         options->addRow(row);
     }
     return options;

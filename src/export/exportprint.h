@@ -73,8 +73,11 @@ void setAmountWords(report::Report &r, double amount);
 
 // The options row as a print of one document reads it: the stored options with the amount and
 // quantity words of that document (a shipping document: its net amount), whatever document the
-// options row last took words from. Nothing is written.
+// options row last took words from; for a shipping document also the company's bank account
+// (bank name and number, an account in the document's currency first). Nothing is written.
 std::shared_ptr<report::TableSource> optionsWithWords(Connection &c, ExportKind kind, const QString &docNo);
+inline const QString kOptionsBankName = QStringLiteral("bankname");
+inline const QString kOptionsBankAccount = QStringLiteral("bankaccno");
 
 // ---- order sheets
 

@@ -209,6 +209,22 @@ bool connectionSettingsExposed(const QString &programFolder) {
     return QFile::permissions(ini) & (QFileDevice::ReadGroup | QFileDevice::ReadOther);
 }
 
+QString firstPictureFolder(const QString &programFolder) {
+    return QDir(programFolder).filePath(QStringLiteral("hostpicture")) + QLatin1Char('/');
+}
+
+// A new office keeps its master pictures beside the program until the options name another place,
+// so that no window asks for a folder on the first day.
+void setFirstPictureFolder(Connection &c, const QString &programFolder) {
+    const QString folder = firstPictureFolder(programFolder);
+    // the option holds 50 characters; a longer path or a folder that cannot be made is left
+    // unset, and the windows ask for one
+    if (folder.size() > 50 || !QDir().mkpath(folder))
+        return;
+    c.exec(QStringLiteral("update config set picpath = :p1 where picpath is null or picpath = ''"),
+           {{QStringLiteral("p1"), folder}});
+}
+
 void openDatabaseAtStart(Tfrdm &dm, const DbSettings &settings) {
     QStringList notes;
     if (!settings.isPostgres()) {
@@ -231,9 +247,12 @@ void openDatabaseAtStart(Tfrdm &dm, const DbSettings &settings) {
         if (!foreign.isEmpty())
             throw DatabaseError(foreign);
         // a newer program's layout is left exactly as it is
-        if (schemaVersion(c) > kSchemaVersion)
+        const int version = schemaVersion(c);
+        if (version > kSchemaVersion)
             throw DatabaseError(newerDatabaseText());
         ensureSchema(c);
+        if (version == 0)
+            setFirstPictureFolder(c, programFolder());
     } catch (...) {
         c.close();
         throw;

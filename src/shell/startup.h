@@ -24,6 +24,11 @@ struct DbSettings;
 // Throws DatabaseError with the message to show; the connection is closed then.
 void openDatabaseAtStart(Tfrdm &dm, const DbSettings &settings);
 
+// The host picture folder a new database starts with: "hostpicture/" in the program folder.
+QString firstPictureFolder(const QString &programFolder);
+// Creates that folder and puts it into the options where no folder is set yet.
+void setFirstPictureFolder(Connection &c, const QString &programFolder);
+
 // The refusal of a database written by a newer version of the program, at start and on restore.
 QString newerDatabaseText();
 

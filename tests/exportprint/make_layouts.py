@@ -220,7 +220,7 @@ def quotation(path, pictures):
                 ("包装\nPACKING", 22, F(1, "spbzxh1") + "\n" + F(1, "spbzxh"), "Left", None, True),
                 ("外箱(CM)\nCARTON", 22, SIZE, "Center", None, True),
                 ("装箱数\nPCS/CTN", 14, F(1, "sl_s"), "Right", "0.#", False),
-                ("体积\nMEAS.", 14, F(1, "sptj"), "Right", "0.000", False),
+                ("体积\nCBM", 14, F(1, "sptj"), "Right", "0.000", False),
                 ("单价\nPRICE", 18, F(1, "dj"), "Right", "0.00#", False)]
         columns(l, ch, md, cols, 32)
     else:
@@ -231,7 +231,7 @@ def quotation(path, pictures):
                 ("包装\nPACKING", 18, F(1, "spbzxh1"), "Left", None, True),
                 ("外箱(CM)\nCARTON", 22, SIZE, "Center", None, True),
                 ("装箱数\nPCS/CTN", 12, F(1, "sl_s"), "Right", "0.#", False),
-                ("体积\nMEAS.", 12, F(1, "sptj"), "Right", "0.000", False),
+                ("体积\nCBM", 12, F(1, "sptj"), "Right", "0.000", False),
                 ("毛/净重\nG.W./N.W.", 14, F(1, "spmz") + "/" + F(1, "spzz"), "Center", None, True),
                 ("数量\nQTY", 14, F(1, "sl"), "Right", "0.#", False),
                 ("单价\nPRICE", 14, F(1, "dj"), "Right", "0.00#", False),
@@ -250,8 +250,7 @@ def quotation(path, pictures):
     y += 7
     l.text(s, 0, y, W, 5, "条款 TERMS AND CONDITIONS:", 9, True)
     y += 5
-    y = field_grid(l, s, y, [("价格条款 PRICE:", F(2, "trademeans")), ("发运港 PORT:", F(2, "bgport")),
-                             ("付款方式 PAYMENT:", F(2, "paymeans")), ("有效期 VALIDITY:", F(2, "etvalid"))], 2)
+    y = field_grid(l, s, y, [("价格条款 PRICE:", F(2, "trademeans")), ("发运港 PORT:", F(2, "bgport"))], 2)
     l.text(s, 0, y, 26, 5, "备注 REMARKS:", 8)
     l.text(s, 26, y, W - 26, 5, F(2, "remark"), 9, wrap=True)
     y += 8
@@ -294,7 +293,7 @@ def marks_block(l, s, y, config_marks=False):
 def weights(l, s, y):
     return field_grid(l, s, y, [("总箱数 CARTONS:", N(2, "hjss", "0.#")), ("总数量 QUANTITY:", N(2, "hjsl", "0.#")),
                                 ("毛重 G.W.(KG):", N(2, "hjmz", "0.00")), ("净重 N.W.(KG):", N(2, "hjzz", "0.00")),
-                                ("体积 MEAS.(CBM):", N(2, "hjtj", "0.000")), ("币种 CURRENCY:", F(2, "hbzl"))])
+                                ("体积 MEAS.(CU.FT):", N(2, "hjtj", "0.000")), ("币种 CURRENCY:", F(2, "hbzl"))])
 
 
 def packing(path):
@@ -311,7 +310,7 @@ def packing(path):
             ("数量\nQTY", 16, F(1, "sl"), "Right", "0.#", False),
             ("毛重\nG.W.(KG)", 18, "[RMDBDataSet1.\"ss\"*RMDBDataSet1.\"spmz\"]", "Right", "0.00", False),
             ("净重\nN.W.(KG)", 18, "[RMDBDataSet1.\"ss\"*RMDBDataSet1.\"spzz\"]", "Right", "0.00", False),
-            ("体积\nMEAS.", 18, "[RMDBDataSet1.\"ss\"*RMDBDataSet1.\"sptj\"]", "Right", "0.000", False)]
+            ("体积\nCU.FT", 18, "[RMDBDataSet1.\"ss\"*RMDBDataSet1.\"sptj\"]", "Right", "0.000", False)]
     columns(l, ch, md, cols, 7)
     s = l.band("Summary1", "Summary", 80)
     y = total_row(l, s, 0, cols, {4: ("[SUM(RMDBDataSet1.\"ss\")]", "0.#"), 6: ("[SUM(RMDBDataSet1.\"sl\")]", "0.#"),
@@ -365,9 +364,8 @@ def invoice(path):
     y += 2
     y = say_total(l, s, y)
     y = weights(l, s, y)
-    y = field_grid(l, s, y, [("收货人 CONSIGNEE:", F(2, "consignee")), ("通知人 NOTIFY:", F(2, "notifier"))], 2)
     l.text(s, 0, y, 26, 5, "备注 REMARKS:", 8)
-    l.text(s, 26, y, W - 26, 5, F(2, "fpmemo"), 9, wrap=True)
+    l.text(s, 26, y, W - 26, 5, F(2, "remark"), 9, wrap=True)
     y += 7
     y = marks_block(l, s, y)
     signature(l, s, y, "FOR AND ON BEHALF OF " + F(3, "name1"), "")
@@ -389,8 +387,9 @@ def proforma(path):
     y = field_grid(l, s, y, [("价格条款 PRICE TERMS:", F(2, "trademeans")), ("付款方式 PAYMENT:", F(2, "paymeans")),
                              ("装运港 LOADING:", F(2, "loadport")), ("目的港 DESTINATION:", F(2, "destport")),
                              ("交货日期 SHIPMENT:", D(2, "outdate")), ("有效日期 VALIDITY:", D(2, "inviddate")),
-                             ("受益人 BENEFICIARY:", F(2, "beneficiary")), ("受益人地址 ADDR:", F(2, "benaddr")),
-                             ("开户银行 BANK:", F(2, "bankname")), ("佣金率 COMMISSION %:", N(2, "yjl", "0.##")),
+                             ("受益人 BENEFICIARY:", F(3, "name1")), ("受益人地址 ADDR:", F(3, "addr1")),
+                             ("开户银行 BANK:", F(4, "bankname")), ("银行帐号 A/C NO.:", F(4, "bankaccno")),
+                             ("佣金率 COMMISSION %:", N(2, "yjl", "0.##")),
                              ("预付订金 DEPOSIT:", N(2, "preamount", "0.00")), ("备注 REMARKS:", F(2, "remark"))], 2)
     signature(l, s, y + 2, "FOR AND ON BEHALF OF " + F(3, "name1"), "买方确认 CONFIRMED BY " + F(2, "customername"))
     footer(l)
@@ -412,12 +411,12 @@ def contract(path):
     y += 2
     y = say_total(l, s, y)
     rows = ["1. 价格条款 TERMS OF PRICE: " + F(2, "trademeans"),
-            "2. 包装 PACKING: EXPORT CARTONS, " + N(2, "hjss", "0.#") + " CARTONS, " + N(2, "hjtj", "0.000") + " CBM",
+            "2. 包装 PACKING: EXPORT CARTONS, " + N(2, "hjss", "0.#") + " CARTONS, " + N(2, "hjtj", "0.000") + " CU.FT",
             "3. 装运港 PORT OF LOADING: " + F(2, "loadport") + "   目的港 DESTINATION: " + F(2, "destport"),
             "4. 装运期 TIME OF SHIPMENT: " + D(2, "outdate"),
             "5. 付款条件 TERMS OF PAYMENT: " + F(2, "paymeans"),
             "6. 保险 INSURANCE: TO BE COVERED BY THE " + "[IIF(COPY(RMDBDataSet2.\"trademeans\",1,3)='CIF','SELLER','BUYER')]",
-            "7. 开户银行 BANK: " + F(2, "bankname")]
+            "7. 开户银行 BANK: " + F(4, "bankname") + "   帐号 A/C NO.: " + F(4, "bankaccno")]
     for i, t in enumerate(rows):
         l.text(s, 0, y + 5 * i, W, 5, t, 9, wrap=True)
     y += 5 * len(rows) + 2
@@ -455,7 +454,7 @@ def customs(path):
     y += 2
     y = field_grid(l, s, y, [("币制:", F(2, "hbzl")), ("件数(箱):", N(2, "hjss", "0.#")), ("包装种类:", "纸箱"),
                              ("毛重(公斤):", N(2, "hjmz", "0.00")), ("净重(公斤):", N(2, "hjzz", "0.00")),
-                             ("体积:", N(2, "hjtj", "0.000")), ("货柜类型:", F(2, "hjtype")),
+                             ("体积(立方英尺):", N(2, "hjtj", "0.000")), ("货柜类型:", F(2, "hjtype")),
                              ("总数量:", N(2, "hjsl", "0.#")), ("拖车行:", F(2, "tcport"))])
     y = say_total(l, s, y)
     l.text(s, 0, y + 1, 30, 5, "唛码及备注:", 9)
@@ -488,7 +487,7 @@ def order(path):
             ("数量\nQTY", 16, F(1, "sl"), "Right", "0.#", False),
             ("单价\nPRICE", 16, F(1, "dj"), "Right", "0.00#", False),
             ("金额\nAMOUNT", 22, F(1, "amount"), "Right", "0.00", False),
-            ("体积\nMEAS.", 17, "[RMDBDataSet1.\"ss\"*RMDBDataSet1.\"sptj\"]", "Right", "0.000", False)]
+            ("体积\nCU.FT", 17, "[RMDBDataSet1.\"ss\"*RMDBDataSet1.\"sptj\"]", "Right", "0.000", False)]
     columns(l, ch, md, cols, 7)
     s = l.band("Summary1", "Summary", 70)
     y = total_row(l, s, 0, cols, {4: ("[SUM(RMDBDataSet1.\"ss\")]", "0.#"), 6: ("[SUM(RMDBDataSet1.\"sl\")]", "0.#"),
@@ -498,7 +497,7 @@ def order(path):
     l.text(s, 34, y, W - 34, 5, "[AMOUNTWORDS]", 9, True, wrap=True)
     y += 7
     y = field_grid(l, s, y, [("毛重 G.W.(KG):", N(2, "hjmz", "0.00")), ("净重 N.W.(KG):", N(2, "hjzz", "0.00")),
-                             ("体积 MEAS.(CBM):", N(2, "hjtj", "0.000"))])
+                             ("体积 MEAS.(CU.FT):", N(2, "hjtj", "0.000"))])
     l.text(s, 0, y, 26, 5, "备注 REMARKS:", 8)
     l.text(s, 26, y, W - 26, 5, F(2, "remark1"), 9, wrap=True)
     y += 9
@@ -557,7 +556,7 @@ def sheet(path, factory):
                                   9: ("[SUM(RMDBDataSet1.\"amount\")]", "0.00")})
     y += 2
     y = field_grid(l, s, y, [("毛重 G.W.(KG):", N(2, "hjmz", "0.00")), ("净重 N.W.(KG):", N(2, "hjzz", "0.00")),
-                             ("体积 MEAS.(CBM):", N(2, "hjtj", "0.000"))])
+                             ("体积 MEAS.(CU.FT):", N(2, "hjtj", "0.000"))])
     l.text(s, 0, y, 34, 5, "金额 SAY TOTAL " + ("RMB" if factory else F(2, "hbzl")), 9, True)
     l.text(s, 34, y, W - 34, 5, "[AMOUNTWORDS]", 9, True, wrap=True)
     y += 7

@@ -171,6 +171,7 @@ protected:
 
         // the value of each field, by its column's kind
         std::map<int, QVariantMap> values;
+        QVariantMap bank; // the company's bank account the shipping prints add to the options
         int n = 0;
         for (const Use &u : uses) {
             auto t = d.tables.find(u.ds);
@@ -181,6 +182,11 @@ protected:
             for (const auto &[ds, field] : {std::pair{u.ds, u.field}, std::pair{u.ds2, u.field2}}) {
                 if (!ds || values[ds].contains(field))
                     continue;
+                if (ds == 4 && (field == kOptionsBankName || field == kOptionsBankAccount)) {
+                    if (!bank.contains(field))
+                        bank.insert(field, QStringLiteral("Z%1Q").arg(++n, 2, 10, QLatin1Char('0')));
+                    continue;
+                }
                 const ColumnDef *col = findColumn(S(d.tables.at(ds)), field);
                 if (!col) {
                     ADD_FAILURE() << "RMDBDataSet" << ds << ".\"" << field.toStdString() << "\": the table "
@@ -223,7 +229,16 @@ protected:
             sources[1] = report::querySource(c, S("select * from %1").arg(S(d.tables.at(1))));
         }
         sources[3] = report::querySource(c, S("select * from company"));
-        sources[4] = report::querySource(c, S("select * from config"));
+        if (bank.isEmpty()) {
+            sources[4] = report::querySource(c, S("select * from config"));
+        } else {
+            // an account in the document's currency, as the shipping prints look it up
+            c.exec(S("insert into bank (intno, id, name, accno, hbzl) values ('0000000001', '01', :p1, :p2, :p3)"),
+                   {{S("p1"), bank.value(kOptionsBankName)},
+                    {S("p2"), bank.value(kOptionsBankAccount)},
+                    {S("p3"), values[2].value(S("hbzl"))}});
+            sources[4] = optionsWithWords(c, ExportKind::Shipping, docNo);
+        }
         if (d.tables.count(5))
             sources[5] = report::querySource(c, S("select * from %1").arg(S(d.tables.at(5))));
         for (const auto &[ds, src] : sources)
@@ -274,7 +289,8 @@ protected:
             case UseKind::Picture:
                 continue;
             }
-            if (!col || !valueOf(u.ds, u.field).isValid())
+            const bool printOnly = u.ds == 4 && bank.contains(u.field);
+            if ((!col && !printOnly) || !valueOf(u.ds, u.field).isValid())
                 continue;
             shown.insert(key);
             EXPECT_TRUE(got.contains(squeezed(want)))
@@ -383,14 +399,15 @@ TEST_F(FilledLayouts, ProformaInvoice) {
     check({"proforma.rmf",
            kShipping,
            Sheet::None,
-           {PARTY, SHIP, LINES, "2.trademeans", "2.paymeans", "2.hbzl", "4.endigitje"}});
+           {PARTY, SHIP, LINES, "2.trademeans", "2.paymeans", "2.hbzl", "4.endigitje", "3.name1", "4.bankname",
+            "4.bankaccno"}});
 }
 TEST_F(FilledLayouts, SalesContract) {
     check({"contract.rmf",
            kShipping,
            Sheet::None,
            {"2.customername", "2.addr", "2.contract", "2.loadport", "2.destport", "2.hjss", "2.rmark", LINES,
-            "4.endigitje"}});
+            "4.endigitje", "4.bankname", "4.bankaccno"}});
 }
 TEST_F(FilledLayouts, CommercialInvoice) {
     check({"invoice.rmf",

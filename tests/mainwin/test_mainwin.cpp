@@ -238,9 +238,9 @@ void TestMainwin::menuRightsDisableItemsAndTwins() {
     QVERIFY(!w.navigatorEntry(QStringLiteral("M44"))->isEnabled());
     QVERIFY(!w.navigatorLine(QStringLiteral("M51"))->isEnabled());
     QVERIFY(!w.navigatorEntry(QStringLiteral("M14"))->isEnabled());
-    // the calculator has no twin: only its menu item follows the row
+    // the calculator's button runs the same item, so it follows the row as well
     QVERIFY(!w.menuItem(QStringLiteral("M95"))->isEnabled());
-    QVERIFY(w.toolButton(QStringLiteral("ToolButton8"))->isEnabled());
+    QVERIFY(!w.toolButton(QStringLiteral("ToolButton8"))->isEnabled());
     QVERIFY(w.menuItem(QStringLiteral("M23"))->isEnabled());
     QVERIFY(w.toolButton(QStringLiteral("ToolButton1"))->isEnabled());
     QVERIFY(w.menuItem(QStringLiteral("M24"))->isEnabled());

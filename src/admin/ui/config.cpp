@@ -35,6 +35,11 @@ namespace {
 const char *kClass = "Tfrconfig";
 const QString kYes = QStringLiteral("是");
 const QString kNo = QStringLiteral("否");
+const QString kImeNotSwitched =
+    QStringLiteral("本系统不切换输入法:Linux 没有可供选择的输入法列表,这里设置的输入法名称只作保存。");
+// the drive boxes' captions, now on the folder choosers that took their place
+const QString kPictureDiskCaption = QStringLiteral("选择图片存放磁盘");
+const QString kFrontDiskCaption = QStringLiteral("选择前台共享磁盘");
 
 QComboBox *yesNo(QWidget *parent) {
     auto *c = new QComboBox(parent);
@@ -541,15 +546,26 @@ QWidget *Tfrconfig::buildOtherPage() {
     ComboIme = new QComboBox(imeBox);
     ComboIme->setEditable(true); // the stored name is kept; the system offers no list here
     ComboIme->setMinimumWidth(220);
-    auto *imeLay = new QHBoxLayout(imeBox);
+    auto *imeLay = new QHBoxLayout;
     imeLay->addWidget(ComboIme);
     imeLay->addWidget(new QLabel(QStringLiteral("当需要输入汉字时自动切换为设置的输入法."), imeBox), 1);
+    // the list stays empty on this system: say so where the operator looks for it
+    LabelImeNote = new QLabel(kImeNotSwitched, imeBox);
+    LabelImeNote->setObjectName(QStringLiteral("LabelImeNote"));
+    LabelImeNote->setWordWrap(true);
+    LabelImeNote->setStyleSheet(QStringLiteral("color: #a04000;"));
+    auto *imeOuter = new QVBoxLayout;
+    imeOuter->addLayout(imeLay);
+    imeOuter->addWidget(LabelImeNote);
+
+    imeBox->setLayout(imeOuter);
 
     auto *picBox = new QGroupBox(QStringLiteral("选择设置主机图片存放的位置："), page);
     EditPicPath = lineEdit(picBox);
     BtnPicFolder = new QPushButton(QStringLiteral("选择图片存放位置"), picBox);
     BtnPicFile = new QPushButton(QStringLiteral("..."), picBox);
     BtnPicFile->setFixedWidth(32);
+    BtnPicFolder->setToolTip(kPictureDiskCaption);
     auto *picLay = new QGridLayout(picBox);
     picLay->addWidget(EditPicPath, 0, 0);
     picLay->addWidget(BtnPicFile, 0, 1);
@@ -561,6 +577,7 @@ QWidget *Tfrconfig::buildOtherPage() {
     auto *topBox = new QGroupBox(QStringLiteral("你选择设置前台数据存放的位置是："), page);
     EditTopPath = lineEdit(topBox);
     BtnTopFolder = new QPushButton(QStringLiteral("选择前台数据存放位置"), topBox);
+    BtnTopFolder->setToolTip(kFrontDiskCaption);
     auto *topLay = new QGridLayout(topBox);
     topLay->addWidget(EditTopPath, 0, 0);
     topLay->addWidget(BtnTopFolder, 0, 1);
@@ -619,7 +636,7 @@ QWidget *Tfrconfig::buildOtherPage() {
 }
 
 void Tfrconfig::pictureFolderClick() {
-    const QString f = AdminDialogs::current().chooseFolder(this, QStringLiteral("选择图片存放位置"), EditPicPath->text());
+    const QString f = AdminDialogs::current().chooseFolder(this, kPictureDiskCaption, EditPicPath->text());
     if (!f.isEmpty())
         EditPicPath->setText(f);
 }
@@ -634,7 +651,7 @@ void Tfrconfig::pictureFileClick() {
 }
 
 void Tfrconfig::frontFolderClick() {
-    const QString f = AdminDialogs::current().chooseFolder(this, QStringLiteral("选择前台数据存放位置"), EditTopPath->text());
+    const QString f = AdminDialogs::current().chooseFolder(this, kFrontDiskCaption, EditTopPath->text());
     if (!f.isEmpty())
         EditTopPath->setText(f);
 }

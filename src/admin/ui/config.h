@@ -74,6 +74,7 @@ public:
 
     // 其它设置
     QComboBox *ComboIme;
+    QLabel *LabelImeNote; // why the input-method list is empty
     QLineEdit *EditPicPath, *EditOtherPrefix, *EditTopPath;
     QPushButton *BtnPicFolder, *BtnPicFile, *BtnTopFolder;
     QRadioButton *RadioCode1, *RadioCode2;

@@ -12,6 +12,10 @@ namespace mx {
 // failures through the error window.
 OperatorPrompts widgetPrompts(QWidget *parent);
 
+// The window a box asked from w's window must open above: a modal dialog in front, else a window
+// that stays on top of the others (the active one first), else w's window itself.
+QWidget *frontWindow(QWidget *w);
+
 // The stock window (库存盘点, 库存盈亏表, 库存资产表) registers its opener here. The opener is called
 // with the main window disabled and CallerCode set to the view's mode; its closing resets
 // CallerCode to 0, enables the main window and refreshes the connection.

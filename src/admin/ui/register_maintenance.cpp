@@ -23,7 +23,8 @@ CommandTable::Action guarded(std::function<void(QWidget *)> f) {
         try {
             f(mainWindow);
         } catch (const Refusal &e) {
-            Prompts::current().message(mainWindow, Prompts::Information, QStringLiteral("提示"), e.message());
+            Prompts::current().message(frontWindow(mainWindow), Prompts::Information, QStringLiteral("提示"),
+                                       e.message());
         } catch (const std::exception &e) {
             reportError(e, QStringLiteral("Tfrmain"));
         }

@@ -104,7 +104,7 @@ const QList<GridCol> &gridColumns(ExportKind k) {
                                      {"sl", "数量", true},
                                      {"spmz", "毛重", false},
                                      {"spzz", "净重", false},
-                                     {"sptj", "体积", false},
+                                     {"sptj", "体积(立方英尺)", false},
                                      {"dj", "销售价", true},
                                      {"amount", "金额", false},
                                      {"dj_j", "厂价", true},
@@ -128,7 +128,7 @@ const QList<GridCol> &gridColumns(ExportKind k) {
                                      {"sl", "数量", true},
                                      {"spmz", "毛重", false},
                                      {"spzz", "净重", false},
-                                     {"sptj", "体积", false},
+                                     {"sptj", "体积(立方英尺)", false},
                                      {"dj", "销售价", true},
                                      {"amount", "金额", false},
                                      {"dj_j", "厂价", false},
@@ -268,7 +268,7 @@ ExportEditor::ExportEditor(Tfrdm &dm, ExportKind kind, QWidget *opener, bool fro
         slBox = total(QStringLiteral("Edit14"), QStringLiteral("合计数量"), 1);
         mzBox = total(QStringLiteral("Edit15"), QStringLiteral("合计毛重"), 2);
         zzBox = total(QStringLiteral("Edit17"), QStringLiteral("合计净重"), 3);
-        tjBox = total(QStringLiteral("Edit18"), QStringLiteral("合计体积"), 4);
+        tjBox = total(QStringLiteral("Edit18"), QStringLiteral("合计体积(立方英尺)"), 4);
         amountBox = total(QStringLiteral("Edit8"), QStringLiteral("金额合计"), 5);
     } else {
         amountBox = total(QStringLiteral("Edit5"), QStringLiteral("金额合计"), 0);
@@ -276,7 +276,8 @@ ExportEditor::ExportEditor(Tfrdm &dm, ExportKind kind, QWidget *opener, bool fro
         slBox = total(QStringLiteral("Edit14"), QStringLiteral("合计数量"), 2);
         mzBox = total(QStringLiteral("Edit15"), QStringLiteral("合计毛重"), 3);
         zzBox = total(QStringLiteral("Edit8"), QStringLiteral("合计净重"), 4);
-        tjBox = total(QStringLiteral("Edit11"), QStringLiteral("合计体积"), 5);
+        // a quotation keeps the catalogue's cubic metres, a shipping document cubic feet
+        tjBox = total(QStringLiteral("Edit11"), s ? QStringLiteral("合计体积(立方英尺)") : QStringLiteral("合计体积"), 5);
     }
     amountLabel = m_labels.value(amountBox);
     if (s) {

@@ -60,15 +60,6 @@ const QString kBanner = QStringLiteral(
     "Marvix样品贸易管理→面向贸易公司的业务管理,样品资料、样品图片、报价单、订货单、进货单、销售发货......");
 const QString kSecondPanel = QStringLiteral("面向贸易公司的样品、报价、订货、进销存与帐务管理");
 
-// The toolbar button that opens the same function as a menu key (for the menu rights).
-const QHash<QString, QString> &twinButtons() {
-    static const QHash<QString, QString> m = {
-        {QStringLiteral("M23"), QStringLiteral("ToolButton1")}, {QStringLiteral("M22"), QStringLiteral("ToolButton2")},
-        {QStringLiteral("M24"), QStringLiteral("ToolButton3")}, {QStringLiteral("M31"), QStringLiteral("ToolButton4")},
-        {QStringLiteral("M32"), QStringLiteral("ToolButton5")}, {QStringLiteral("M33"), QStringLiteral("ToolButton6")}};
-    return m;
-}
-
 const QStringList kExportButtons = {QStringLiteral("ToolButton4"), QStringLiteral("ToolButton5"),
                                     QStringLiteral("ToolButton6")};
 
@@ -197,6 +188,7 @@ void Tfrmain::buildToolbar() {
         if (b.key) {
             const QString key = QString::fromLatin1(b.key);
             connect(a, &QAction::triggered, this, [this, key] { runMenu(key); });
+            m_buttonKeys.insert(a->objectName(), key);
         } else {
             connect(a, &QAction::triggered, this, &Tfrmain::showQuickStart);
         }
@@ -447,16 +439,18 @@ void Tfrmain::applyMenuPlan(const MenuPlan &plan) {
         if (!findMainMenuItem(it.key()) || findMainMenuItem(it.key())->parent.isEmpty())
             it.value()->setVisible(!plan.hiddenMenus.contains(it.key()));
     }
-    for (auto it = twinButtons().cbegin(); it != twinButtons().cend(); ++it)
-        if (QAction *b = m_toolButtons.value(it.value()))
-            b->setEnabled(plan.isEnabled(it.key()));
+    // a button, picture or link opens what its menu item opens, so it is usable only where that
+    // item can be reached: the item and its top menu enabled
+    for (auto it = m_buttonKeys.cbegin(); it != m_buttonKeys.cend(); ++it)
+        if (QAction *b = m_toolButtons.value(it.key()))
+            b->setEnabled(plan.reachable(it.value()));
     for (const QString &name : kExportButtons)
         if (QAction *b = m_toolButtons.value(name))
             b->setVisible(plan.exportButtonsVisible);
     for (auto it = m_entries.cbegin(); it != m_entries.cend(); ++it)
-        it.value()->setEnabled(plan.isEnabled(it.key()));
+        it.value()->setEnabled(plan.reachable(it.key()));
     for (auto it = m_links.cbegin(); it != m_links.cend(); ++it)
-        it.value()->setEnabled(plan.isEnabled(it.key()));
+        it.value()->setEnabled(plan.reachable(it.key()));
 
     const bool shown[5] = {true, plan.saleGroupsVisible, plan.saleGroupsVisible, plan.exportGroupVisible, true};
     for (int i = 0; i < 5; ++i) {

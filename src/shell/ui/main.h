@@ -122,6 +122,7 @@ private:
     QHash<QString, QAction *> m_toolButtons; // "ToolButton1" ...
     QHash<QString, NavPicture *> m_entries;  // by menu key
     QHash<QString, NavLine *> m_links;       // by menu key
+    QHash<QString, QString> m_buttonKeys;    // toolbar button name -> the menu key it runs
     QList<NavSelector *> m_selectors;        // PC01 ... PC05
     QList<QWidget *> m_pages;                // PAN1 ... PAN5
     QList<QLabel *> m_panels;                // status bar panels 1-3
