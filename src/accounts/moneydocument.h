@@ -70,6 +70,13 @@ struct MoneyRecalcResult {
 MoneyRecalcResult recalculateMoney(Connection &c, DocKind kind, const QString &docNo, const MoneyBoxes &boxes,
                                    bool editable);
 
+// The boxes as the header stores them (what a read-only editor shows).
+MoneyBoxes storedMoneyBoxes(Connection &c, DocKind kind, const QString &docNo);
+
+// The recalculation from the header's stored boxes, posted or not: part of posting, run inside
+// the posting's transaction after it has claimed the document.
+MoneyRecalcResult recalculateMoneyStored(Connection &c, DocKind kind, const QString &docNo);
+
 // 附加说明: the kind's words around the party's name, then the account names, each but the first
 // line's after a "、".
 QString moneySummary(DocKind kind, const QString &partyName, const QStringList &lineNames);

@@ -54,6 +54,13 @@ struct RecalcResult {
 // the totals and the boxes into the header, in one transaction.
 RecalcResult recalculate(Connection &c, DocKind kind, const QString &docNo, const EditorState &editor);
 
+// The boxes as the header stores them (what a read-only editor shows).
+HeaderBoxes storedBoxes(Connection &c, DocKind kind, const QString &docNo);
+
+// The recalculation from the header's stored boxes, whoever may edit and posted or not: part of
+// posting, run inside the posting's transaction after it has claimed the document.
+RecalcResult recalculateStored(Connection &c, DocKind kind, const QString &docNo);
+
 // The summary text: the kind's prefix and the names of the lines, blanks trimmed, joined by "、";
 // lines without a name leave no trace.
 QString summaryText(const QString &prefix, const QStringList &lineNames);

@@ -542,3 +542,24 @@ TEST_F(MoneyPosting, AReversalThatReachesNoAccountChangesNothing) {
 }
 
 } // namespace mx::test
+
+namespace mx::test {
+
+// A document left with 退回 (no figures stored) and posted from a read-only editor, whose boxes
+// say nothing: the posting works the figures out, so each kind's effects are those of an editable
+// editor's posting, and the books close.
+TEST_F(MoneyPosting, ReadOnlyEditorPostsTheFiguresThePostingWorksOut) {
+    for (const EffectCase &t : effectCases()) {
+        SCOPED_TRACE(t.name);
+        const QString no = newDoc(t.kind, t.lines);
+        leaveMoneyEditor(c, t.kind, no, boxes(t.kind), true);
+        EXPECT_DOUBLE_EQ(num(docKind(t.kind).headerTable, "amount", "intno", no), 0);
+        const QMap<QString, double> before = figures();
+        const MoneyActionResult r = postMoneyDocument(c, t.kind, no, MoneyBoxes(), false, s, yes);
+        ASSERT_TRUE(r.done()) << r.action.message.toStdString();
+        EXPECT_EQ(changes(before, figures()), t.effect);
+        expectBooksClose();
+    }
+}
+
+} // namespace mx::test
