@@ -356,9 +356,10 @@ MoneyBoxes storedMoneyBoxes(Connection &c, DocKind kind, const QString &docNo) {
     return b;
 }
 
-MoneyRecalcResult recalculateMoneyStored(Connection &c, DocKind kind, const QString &docNo) {
+MoneyRecalcResult recalculateMoneyForPosting(Connection &c, DocKind kind, const QString &docNo,
+                                             const MoneyBoxes &boxes) {
     MoneyRecalcResult r;
-    c.runTransaction([&] { recalcMoneyIn(c, kind, docNo, storedMoneyBoxes(c, kind, docNo), r); });
+    c.runTransaction([&] { recalcMoneyIn(c, kind, docNo, boxes, r); });
     return r;
 }
 

@@ -137,18 +137,9 @@ MoneyActionResult postMoneyDocument(Connection &c, DocKind kind, const QString &
     try {
         c.runTransaction([&] {
             r.action = outcome(kind, DocOutcome::Done);
-            // the party as the header stores it, as the recalculation below reads it
-            const QString partyCode = storedMoneyBoxes(c, kind, docNo).partyCode;
+            const QString partyCode = boxes.partyCode;
             if (!codeExists(c, partyTable(k.party), partyCode)) {
                 r.action = outcome(kind, DocOutcome::Refused, unknown);
-                return;
-            }
-            // the lines are checked here, in the posting's own transaction and before the header
-            // is marked posted, and exactly these lines are posted: money never reaches the party
-            // without reaching an account, whoever calls the posting and whatever another PC did
-            const QString fault = moneyLineFault(c, kind, readLinesForPosting(c, kind, docNo), true);
-            if (!fault.isEmpty()) {
-                r.action = outcome(kind, DocOutcome::Refused, fault);
                 return;
             }
             if (!claimForPosting(c, k, docNo, s.OperatorNo)) {
@@ -156,9 +147,15 @@ MoneyActionResult postMoneyDocument(Connection &c, DocKind kind, const QString &
                 return;
             }
             // the figures posted are the ones worked out here, from the lines as they now stand
-            r.recalc = recalculateMoneyStored(c, kind, docNo);
-            const HeaderRow h = readHeaderForPosting(c, kind, docNo);
+            r.recalc = recalculateMoneyForPosting(c, kind, docNo, boxes);
+            // the lines are checked here, in the posting's own transaction, and exactly these lines
+            // are posted: money never reaches the party without reaching an account, whoever
+            // calls the posting and whatever another PC did; a fault takes the claim back
             const QVector<LineRow> lines = readLinesForPosting(c, kind, docNo);
+            const QString fault = moneyLineFault(c, kind, lines, true);
+            if (!fault.isEmpty())
+                throw Refusal(fault);
+            const HeaderRow h = readHeaderForPosting(c, kind, docNo);
             applyMoneyEffects(c, kind, h, partyCode, lines, 1, {unknown, unknownLineAccountMessage});
             c.exec(QStringLiteral("update %1 set pass = :p1 where mainintno = :p2").arg(k.lineTable),
                    {{QStringLiteral("p1"), true}, {QStringLiteral("p2"), docNo}});

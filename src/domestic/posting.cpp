@@ -247,8 +247,8 @@ DocActionResult postSteps(Connection &c, DocKind kind, const QString &docNo, con
     const DocKindInfo &k = docKind(kind);
     const EditorState editor = postingState(c, kind, docNo, shown);
     const bool customerSide = k.party == PartySide::Customer;
-    QString partyCode = editor.boxes.partyCode;
-    QString bankCode = editor.boxes.bankId;
+    const QString partyCode = editor.boxes.partyCode;
+    const QString bankCode = editor.boxes.bankId;
     const QString alreadyPosted = QStringLiteral("该单据已过帐,不能再过帐！");
 
     if (kind == DocKind::PurchaseReturn)
@@ -299,10 +299,6 @@ DocActionResult postSteps(Connection &c, DocKind kind, const QString &docNo, con
     DocActionResult result;
     c.runTransaction([&] {
         result = DocActionResult();
-        // the party and account as the header stores them, as the recalculation below reads them
-        const HeaderBoxes stored = storedBoxes(c, kind, docNo);
-        partyCode = stored.partyCode;
-        bankCode = stored.bankId;
         if (!codeExists(c, partyTable(k.party), partyCode)) {
             result = refuse(customerSide ? QStringLiteral("查无此客户号,不能过帐！")
                                          : QStringLiteral("查无此供应商,不能过帐！"));
@@ -320,7 +316,7 @@ DocActionResult postSteps(Connection &c, DocKind kind, const QString &docNo, con
         if (kind == DocKind::DomesticOrder)
             deleteNamelessLines(c, k, docNo);
         // the figures posted are the ones worked out here, from the lines as they now stand
-        recalc = recalculateStored(c, kind, docNo);
+        recalc = recalculateForPosting(c, kind, docNo, editor.boxes);
         const HeaderRow h = readHeaderForPosting(c, kind, docNo);
         const QVector<LineRow> lines = readLinesForPosting(c, kind, docNo);
         // the party's balance moves by this document's figures rather than being set to its running

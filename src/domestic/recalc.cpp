@@ -257,14 +257,11 @@ HeaderBoxes storedBoxes(Connection &c, DocKind kind, const QString &docNo) {
     return b;
 }
 
-RecalcResult recalculateStored(Connection &c, DocKind kind, const QString &docNo) {
+RecalcResult recalculateForPosting(Connection &c, DocKind kind, const QString &docNo, const HeaderBoxes &boxes) {
     RecalcResult r;
-    c.runTransaction([&] {
-        const HeaderBoxes b = storedBoxes(c, kind, docNo);
-        if (!b.billDate.isValid())
-            throw ConvertError(QStringLiteral("日期无效"));
-        recalcIn(c, kind, docNo, b, r);
-    });
+    if (!boxes.billDate.isValid())
+        throw ConvertError(QStringLiteral("日期无效"));
+    c.runTransaction([&] { recalcIn(c, kind, docNo, boxes, r); });
     return r;
 }
 

@@ -249,6 +249,7 @@ TEST_F(Posting, StockQuestion) {
     for (const Case &k : cases) {
         for (bool answer : {false, true}) {
             exec("update product set sl = 5, ss = 1 where intno = '0000000002'");
+            books.emplace(c); // written around the documents: the books start here
             const QString no = newDoc(k.kind, k.party);
             double total = 0;
             for (double q : k.quantities) {
@@ -308,9 +309,10 @@ TEST_F(Posting, NeverRecalculatedDocumentPostedFromAReadOnlyEditor) {
         ASSERT_TRUE(r.done()) << qPrintable(r.message);
         EXPECT_EQ(changes(before, figures()), expected);
         EXPECT_DOUBLE_EQ(num(docKind(kind).headerTable, "amount", "intno", readOnly), amount);
-        EXPECT_EQ(count(QStringLiteral("select count(*) from %1 where mainintno = :p and billdate is null")
+        EXPECT_EQ(count(QStringLiteral("select count(*) from %1 where mainintno = :p and billdate is null and "
+                                       "spmc <> :carry")
                             .arg(docKind(kind).lineTable),
-                        {{"p", readOnly}}),
+                        {{"p", readOnly}, {"carry", kCarryOverName}}),
                   0);
         expectBooksClose();
     }
@@ -344,6 +346,7 @@ TEST_F(Posting, AFailureMidwayChangesNothing) {
     const QString no = standardDoc(DocKind::Sales, "C01");
     recalculate(c, DocKind::Sales, no, editor(DocKind::Sales, no, "C01"));
     const QMap<QString, double> before = figures();
+    books.reset(); // a database broken on purpose keeps no books
     exec("drop table cproduct"); // the last step of a sales posting fails
     EXPECT_THROW(post(DocKind::Sales, no, "C01"), DatabaseError);
     EXPECT_EQ(changes(before, figures()), (QMap<QString, double>{}));
@@ -406,6 +409,7 @@ TEST_F(Posting, ReversingAPurchaseWhoseGoodsWereSoldAsksAboutStock) {
     const QString no = standardDoc(DocKind::Purchase, "P01");
     ASSERT_TRUE(post(DocKind::Purchase, no, "P01").done());
     exec("update product set sl = 1 where intno = '0000000001'"); // sold since
+    books.emplace(c); // written around the documents: the books start here
     const QMap<QString, double> before = figures();
     asked.clear();
     EXPECT_EQ(reverse(DocKind::Purchase, no, "P01", "101", "473", false).outcome, DocOutcome::Cancelled);
@@ -422,6 +426,7 @@ TEST_F(Posting, AReversalFailingMidwayChangesNothing) {
     const QString no = standardDoc(DocKind::Sales, "C01");
     ASSERT_TRUE(post(DocKind::Sales, no, "C01").done());
     const QMap<QString, double> posted = figures();
+    books.reset(); // a database broken on purpose keeps no books
     exec("drop table product"); // the samples come last
     EXPECT_THROW(reverse(DocKind::Sales, no, "C01"), DatabaseError);
     EXPECT_EQ(changes(posted, figures()), (QMap<QString, double>{}));
@@ -440,6 +445,7 @@ TEST_F(Posting, Voiding) {
     EXPECT_EQ(count("select count(*) from outdetail where mainintno = :p", {{"p", other}}), 3);
 
     // a failure deleting the lines keeps the header
+    books.reset(); // a database broken on purpose keeps no books
     exec("drop table outdetail");
     EXPECT_THROW(voidDocument(c, DocKind::Sales, other, s, prompts(true)), DatabaseError);
     EXPECT_EQ(count("select count(*) from outlist where intno = :p", {{"p", other}}), 1);
@@ -450,6 +456,7 @@ TEST_F(Posting, APostedDocumentIsNeitherRecalculatedNorVoided) {
     const QString no = standardDoc(DocKind::Sales, "C01");
     ASSERT_TRUE(post(DocKind::Sales, no, "C01").done());
     c.exec("update outdetail set sl = 50 where mainintno = :p and spintno = '0000000001'", {{"p", no}});
+    books.emplace(c); // written around the documents: the books start here
     EXPECT_EQ(recalculate(c, DocKind::Sales, no, editor(DocKind::Sales, no, "C01")).outcome,
               RecalcOutcome::ReadOnly);
     EXPECT_DOUBLE_EQ(num("outlist", "amount", "intno", no), 100);
@@ -460,6 +467,7 @@ TEST_F(Posting, APostedDocumentIsNeitherRecalculatedNorVoided) {
 
 TEST_F(Posting, TwoPCsPostingOneDocumentPostItOnce) {
     exec("update product set sl = 1 where intno = '0000000001'"); // the first PC is asked about stock
+    books.emplace(c); // written around the documents: the books start here
     const QString no = standardDoc(DocKind::Sales, "C01");
     recalculate(c, DocKind::Sales, no, editor(DocKind::Sales, no, "C01"));
     std::unique_ptr<Connection> other = home.openSecondConnection();

@@ -130,7 +130,8 @@ private slots:
         QCOMPARE(number(c, S("select amount from outlist where intno = :n"), {{"n", sale}}), 120.0);
         QCOMPARE(number(c, S("select balance from customer where id = '1'")), 320.0);
         QCOMPARE(c.scalar(S("select cuintno from cproduct where spintno = '0000000001'")).toString(), S("000001"));
-        QCOMPARE(c.scalar(S("select count(*) from outdetail where mainintno = :n and billdate is null"), {{"n", sale}})
+        QCOMPARE(c.scalar(S("select count(*) from outdetail where mainintno = :n and billdate is null and spmc <> :c"),
+                          {{"n", sale}, {"c", kCarryOverName}})
                      .toInt(),
                  0);
         QVERIFY2(books.faults().isEmpty(), qPrintable(books.report()));

@@ -3,6 +3,7 @@
 #include "data/datasetmodel.h"
 #include "data/dm.h"
 #include "export/ui/exportdetail.h"
+#include "export/ui/exportlist.h"
 #include "export/ui/exportrows.h"
 #include "shell/session.h"
 #include "support/docwindows.h"

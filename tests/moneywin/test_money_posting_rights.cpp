@@ -122,7 +122,7 @@ private slots:
         alive = e;
         e->ToolButton4->trigger();
         test::closeLater();
-        QVERIFY(!alive);
+        QVERIFY2(!alive, qPrintable(m_prompts.messages.join(QLatin1Char('|'))));
         QVERIFY(c.scalar(S("select pass from %1 where intno = :n").arg(docKind(k).headerTable), {{"n", no}}).toBool());
         QCOMPARE(number(c, partySql), partyAfter);
         QCOMPARE(number(c, S("select balance from bank where id = '101'")), cashAfter);
