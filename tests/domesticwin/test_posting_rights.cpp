@@ -33,7 +33,7 @@ void seedOffice(Connection &c) {
     c.exec(S("insert into provider (intno, id, name, balance, rest) values ('000001', 'P01', '丙厂', 0, 0)"));
     c.exec(S("insert into bank (intno, id, name, balance, rest) values ('0000000001', '101', '现金', 1000, 1000)"));
     c.exec(S("insert into bank (intno, id, name, balance, rest) values ('0000000002', '102', '工行', 0, 0)"));
-    c.exec(S("insert into hbzl (name) values ('人民币')"));
+    c.exec(S("insert into hbzl (intno, name) values ('1', '人民币')"));
     c.exec(S("insert into product (intno, gsbh, barcode, sphh, spmc, pvintno, sl_s, sl, dj, dj_j) values "
              "('0000000001', 'G1', 'B1', 'H1', '杯子', '000001', 12, 120, 5, 3)"));
     c.exec(S("insert into oprhto (opno, tablename, r, a, w, d, h, z) values "
@@ -45,19 +45,21 @@ void seedOffice(Connection &c) {
 // sample at 5 (收款 `pay`), and with `blank` a line added and never filled.
 void seedDocument(Connection &c, DocKind kind, const QString &no, double pay, bool blank) {
     const DocKindInfo &k = docKind(kind);
+    static int keys = 0;
+    auto key = [] { return QStringLiteral("%1").arg(++keys, 10, 10, QLatin1Char('0')); };
     c.exec(S("insert into %1 (intno, pass, cancel, billdate, customerid, customername, bankid, rebate, hbzl) "
              "values (:n, :f, :f, :d, '1', '甲公司', '101', 100, '人民币')")
                .arg(k.headerTable),
            {{"n", no}, {"f", false}, {"d", QDate::currentDate()}});
     c.exec(S("insert into %1 (intno, mainintno, spmc, pass, cancel) values (:k, :n, :s, :f, :f)").arg(k.lineTable),
-           {{"k", no + "1"}, {"n", no}, {"s", kCarryOverName}, {"f", false}});
+           {{"k", key()}, {"n", no}, {"s", kCarryOverName}, {"f", false}});
     c.exec(S("insert into %1 (intno, mainintno, spintno, spmc, ss, sl_s, sl, dj_n, rebate, taxrate, pay, pass, "
              "cancel) values (:k, :n, '0000000001', '杯子', 2, 12, 24, 5, 100, 0, :p, :f, :f)")
                .arg(k.lineTable),
-           {{"k", no + "2"}, {"n", no}, {"p", pay}, {"f", false}});
+           {{"k", key()}, {"n", no}, {"p", pay}, {"f", false}});
     if (blank)
         c.exec(S("insert into %1 (intno, mainintno, rebate, taxrate) values (:k, :n, 100, 0)").arg(k.lineTable),
-               {{"k", no + "3"}, {"n", no}});
+               {{"k", key()}, {"n", no}});
 }
 
 double number(Connection &c, const QString &sql, const QVariantMap &p = {}) { return c.scalar(sql, p).toDouble(); }

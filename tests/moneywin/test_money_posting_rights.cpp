@@ -35,7 +35,7 @@ void seed(Connection &c) {
              "('0000000001', '101', '现金', '人民币', 1000, 1000)"));
     c.exec(S("insert into bank (intno, id, name, hbzl, balance, rest) values "
              "('0000000003', '201', '中行', '人民币', 5000, 5000)"));
-    c.exec(S("insert into hbzl (name) values ('人民币')"));
+    c.exec(S("insert into hbzl (intno, name) values ('1', '人民币')"));
     c.exec(S("insert into oprhto (opno, tablename, r, a, w, d, h, z) values "
              "(:o, 'billdetail', :t, :t, :f, :t, :t, :t)"),
            {{"o", kPoster}, {"t", true}, {"f", false}});
