@@ -7,7 +7,9 @@
 // rights only (viewOnly), one who may post but not modify the documents (postOnly) and one who may
 // add but not modify the documents and the samples (addOnly). Run one operator and key with
 // `test_walk viewOnly:M23`. After each key the books of the office are checked: every ledger,
-// statement, journal and stock figure still closes on the stored balances.
+// statement, journal and stock figure still closes on the stored balances. On PostgreSQL the
+// operators but the administrator walk the keys where their rights change what is sent
+// (kRightsKeys); the keys of one run start from one office made once (walk_each.sh).
 //
 // What the two operators without the amounts right see of prices and amounts is checked window by
 // window against the table in amounts.txt: a column, edit or page the window's rules hide, shown;
@@ -109,6 +111,15 @@ QString S(const char *s) { return QString::fromUtf8(s); }
 // ---- the tables the walk keeps
 
 const QStringList kSkippedKeys = {QStringLiteral("M19"), QStringLiteral("M95")};
+
+// The keys whose windows send other statements for an operator with fewer rights: the documents
+// (read-only editors, posting without the modify right, adding without it), the samples and the
+// customers with their document and sample pages. On PostgreSQL the other operators walk these
+// alone; every key is walked by every operator on SQLite and by the administrator on both.
+const QStringList kRightsKeys = {
+    QStringLiteral("M23"), QStringLiteral("M24"), QStringLiteral("M27"), QStringLiteral("M31"), QStringLiteral("M32"),
+    QStringLiteral("M33"), QStringLiteral("M34"), QStringLiteral("M41"), QStringLiteral("M42"), QStringLiteral("M43"),
+    QStringLiteral("M44"), QStringLiteral("M45"), QStringLiteral("M46"), QStringLiteral("M47"), QStringLiteral("M48")};
 
 const QStringList kExemptTables = {QStringLiteral("apperror"),   QStringLiteral("dateconfig"),
                                    QStringLiteral("totallist"),  QStringLiteral("totallist1"),
@@ -1355,10 +1366,14 @@ class Walk : public QObject {
     UrlSink m_urls;
     QTimer m_modalTimer, m_popupTimer;
 
-    void keys() {
+    void keys(Who who) {
         QTest::addColumn<QString>("key");
+        // on PostgreSQL the operators but the administrator walk only where their rights change
+        // what a window sends: elsewhere they repeat the administrator's statements
+        const bool rightsKeysOnly = test::testEngineIsPostgres() && who != Who::Admin;
         for (const MainMenuItem &item : mainMenuItems())
-            if (!item.parent.isEmpty() && !kSkippedKeys.contains(item.key))
+            if (!item.parent.isEmpty() && !kSkippedKeys.contains(item.key) &&
+                (!rightsKeysOnly || kRightsKeys.contains(item.key)))
                 QTest::newRow(qPrintable(item.key)) << item.key;
     }
 
@@ -1512,15 +1527,15 @@ private slots:
         std::fflush(stdout);
     }
 
-    void admin_data() { keys(); }
+    void admin_data() { keys(Who::Admin); }
     void admin() { walkKey(Who::Admin); }
-    void noAmounts_data() { keys(); }
+    void noAmounts_data() { keys(Who::NoAmounts); }
     void noAmounts() { walkKey(Who::NoAmounts); }
-    void viewOnly_data() { keys(); }
+    void viewOnly_data() { keys(Who::ViewOnly); }
     void viewOnly() { walkKey(Who::ViewOnly); }
-    void postOnly_data() { keys(); }
+    void postOnly_data() { keys(Who::PostOnly); }
     void postOnly() { walkKey(Who::PostOnly); }
-    void addOnly_data() { keys(); }
+    void addOnly_data() { keys(Who::AddOnly); }
     void addOnly() { walkKey(Who::AddOnly); }
 };
 

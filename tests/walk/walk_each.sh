@@ -27,7 +27,8 @@ if [ "${MARVIX_WALK_OWN_OFFICE:-0}" != 1 ]; then
 fi
 trap '[ -n "$office" ] && "$exe" --drop-office "$office" >/dev/null 2>&1; rm -rf "$out"' EXIT
 for op in "${ops[@]}"; do
-  "$exe" -datatags "$op" 2>/dev/null | awk '{print $3}' | sed "s/^/$op:/"
+  # -datatags lists the rows of every function: only this operator's, each key once
+  "$exe" -datatags 2>/dev/null | awk -v op="$op" '$2 == op {print $3}' | sed "s/^/$op:/"
 done | xargs -P "${WALK_JOBS:-2}" -I{} sh -c '"$0" "$1" >"$2/$(echo "$1" | tr : _).log" 2>&1 || echo "$1 rc=$?" >>"$2/failed"' "$exe" {} "$out"
 cat "$out"/*.log | grep -E '^WALK-FINDING' | sort -u
 cat "$out"/*.log | grep -E '^WALK [a-z]+ [a-zA-Z]+ M' | sort
