@@ -61,7 +61,8 @@ TEST_F(ImportKeys, DocumentImportsPassOverAKeyDrawnAndDeleted) {
 TEST_F(ImportKeys, CustomerSampleImportPassesOverAKeyDrawnAndDeleted) {
     const QString deleted = counterText(drawKeys(c, QStringLiteral("cproduct")));
     ASSERT_EQ(importIntoCustomerSamples(c, QStringLiteral("000001"), {sampleRow(c)}), 1);
-    const QString key = c.scalar(QStringLiteral("select intno from cproduct where cuintno = '000001'")).toString();
+    const QString key =
+        c.scalar(QStringLiteral("select intno from cproduct where cuintno = '000001'")).toString();
     EXPECT_GT(key, deleted);
     EXPECT_GT(counterText(drawKeys(c, QStringLiteral("cproduct"))), key);
 }

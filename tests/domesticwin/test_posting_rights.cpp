@@ -21,7 +21,9 @@ using namespace mx;
 
 namespace {
 
-QString S(const char *s) { return QString::fromUtf8(s); }
+QString S(const char *s) {
+    return QString::fromUtf8(s);
+}
 
 const QString kPoster = QStringLiteral("007");
 
@@ -31,7 +33,8 @@ void seedOffice(Connection &c) {
     c.exec(S("insert into customer (intno, id, name, persondeal, hbzl, balance, rest) values "
              "('000001', '1', '甲公司', '张三', '人民币', 200, 200)"));
     c.exec(S("insert into provider (intno, id, name, balance, rest) values ('000001', 'P01', '丙厂', 0, 0)"));
-    c.exec(S("insert into bank (intno, id, name, balance, rest) values ('0000000001', '101', '现金', 1000, 1000)"));
+    c.exec(S("insert into bank (intno, id, name, balance, rest) values ('0000000001', '101', '现金', 1000, "
+             "1000)"));
     c.exec(S("insert into bank (intno, id, name, balance, rest) values ('0000000002', '102', '工行', 0, 0)"));
     c.exec(S("insert into hbzl (intno, name) values ('1', '人民币')"));
     c.exec(S("insert into product (intno, gsbh, barcode, sphh, spmc, pvintno, sl_s, sl, dj, dj_j) values "
@@ -51,18 +54,23 @@ void seedDocument(Connection &c, DocKind kind, const QString &no, double pay, bo
              "values (:n, :f, :f, :d, '1', '甲公司', '101', 100, '人民币')")
                .arg(k.headerTable),
            {{"n", no}, {"f", false}, {"d", QDate::currentDate()}});
-    c.exec(S("insert into %1 (intno, mainintno, spmc, pass, cancel) values (:k, :n, :s, :f, :f)").arg(k.lineTable),
-           {{"k", key()}, {"n", no}, {"s", kCarryOverName}, {"f", false}});
-    c.exec(S("insert into %1 (intno, mainintno, spintno, spmc, ss, sl_s, sl, dj_n, rebate, taxrate, pay, pass, "
-             "cancel) values (:k, :n, '0000000001', '杯子', 2, 12, 24, 5, 100, 0, :p, :f, :f)")
+    c.exec(S("insert into %1 (intno, mainintno, spmc, pass, cancel) values (:k, :n, :s, :f, :f)")
                .arg(k.lineTable),
-           {{"k", key()}, {"n", no}, {"p", pay}, {"f", false}});
+           {{"k", key()}, {"n", no}, {"s", kCarryOverName}, {"f", false}});
+    c.exec(
+        S("insert into %1 (intno, mainintno, spintno, spmc, ss, sl_s, sl, dj_n, rebate, taxrate, pay, pass, "
+          "cancel) values (:k, :n, '0000000001', '杯子', 2, 12, 24, 5, 100, 0, :p, :f, :f)")
+            .arg(k.lineTable),
+        {{"k", key()}, {"n", no}, {"p", pay}, {"f", false}});
     if (blank)
-        c.exec(S("insert into %1 (intno, mainintno, rebate, taxrate) values (:k, :n, 100, 0)").arg(k.lineTable),
-               {{"k", key()}, {"n", no}});
+        c.exec(
+            S("insert into %1 (intno, mainintno, rebate, taxrate) values (:k, :n, 100, 0)").arg(k.lineTable),
+            {{"k", key()}, {"n", no}});
 }
 
-double number(Connection &c, const QString &sql, const QVariantMap &p = {}) { return c.scalar(sql, p).toDouble(); }
+double number(Connection &c, const QString &sql, const QVariantMap &p = {}) {
+    return c.scalar(sql, p).toDouble();
+}
 
 } // namespace
 
@@ -131,11 +139,14 @@ private slots:
         QCOMPARE(number(c, S("select sl from product where intno = '0000000001'")), 96.0);
         QCOMPARE(number(c, S("select amount from outlist where intno = :n"), {{"n", sale}}), 120.0);
         QCOMPARE(number(c, S("select balance from customer where id = '1'")), 320.0);
-        QCOMPARE(c.scalar(S("select cuintno from cproduct where spintno = '0000000001'")).toString(), S("000001"));
-        QCOMPARE(c.scalar(S("select count(*) from outdetail where mainintno = :n and billdate is null and spmc <> :c"),
-                          {{"n", sale}, {"c", kCarryOverName}})
-                     .toInt(),
-                 0);
+        QCOMPARE(c.scalar(S("select cuintno from cproduct where spintno = '0000000001'")).toString(),
+                 S("000001"));
+        QCOMPARE(
+            c.scalar(
+                 S("select count(*) from outdetail where mainintno = :n and billdate is null and spmc <> :c"),
+                 {{"n", sale}, {"c", kCarryOverName}})
+                .toInt(),
+            0);
         QVERIFY2(books.faults().isEmpty(), qPrintable(books.report()));
         list->close();
     }
@@ -170,8 +181,10 @@ private slots:
         QVERIFY(post(e));
         QCOMPARE(number(c, S("select balance from bank where id = '101'")), 1000.0);
         QCOMPARE(number(c, S("select balance from bank where id = '102'")), 40.0);
-        QCOMPARE(c.scalar(S("select count(*) from outdetail where mainintno = '2601C00001' and bankid = '101'")).toInt(),
-                 0);
+        QCOMPARE(
+            c.scalar(S("select count(*) from outdetail where mainintno = '2601C00001' and bankid = '101'"))
+                .toInt(),
+            0);
         QVERIFY2(books.faults().isEmpty(), qPrintable(books.report()));
         list->close();
     }
@@ -191,7 +204,8 @@ private slots:
         QVERIFY(e);
         QVERIFY(post(e));
         const QString lines = docKind(DocKind::DomesticOrder).lineTable;
-        QVERIFY(c.scalar(S("select pass from %1 where intno = '2601D00001'").arg(docKind(DocKind::DomesticOrder).headerTable))
+        QVERIFY(c.scalar(S("select pass from %1 where intno = '2601D00001'")
+                             .arg(docKind(DocKind::DomesticOrder).headerTable))
                     .toBool());
         QCOMPARE(c.scalar(S("select count(*) from %1 where mainintno = '2601D00001'").arg(lines)).toInt(), 2);
         list->close();
@@ -202,7 +216,8 @@ private slots:
         e->ToolButton10->trigger();
         test::closeLater();
         const QString sale = session().CurrentDocNo;
-        QCOMPARE(c.scalar(S("select count(*) from outdetail where mainintno = :n"), {{"n", sale}}).toInt(), 2);
+        QCOMPARE(c.scalar(S("select count(*) from outdetail where mainintno = :n"), {{"n", sale}}).toInt(),
+                 2);
         QVERIFY2(books.faults().isEmpty(), qPrintable(books.report()));
 
         m_prompts.messages.clear();

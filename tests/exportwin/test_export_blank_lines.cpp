@@ -21,15 +21,18 @@ using namespace mx;
 
 namespace {
 
-QString S(const char *s) { return QString::fromUtf8(s); }
+QString S(const char *s) {
+    return QString::fromUtf8(s);
+}
 
 void seed(Connection &c) {
     c.exec(S("insert into customer (intno, id, name, persondeal, hbzl, sprate) values "
              "('000001', '000001', 'ACME', 'Tom', 'USD', 6.5)"));
     c.exec(S("insert into provider (intno, id, name) values ('000001', 'P01', '丙厂')"));
     c.exec(S("insert into hbzl (intno, name, hbhl) values ('1', 'USD', 6.5)"));
-    c.exec(S("insert into product (intno, gsbh, barcode, sphh, spmc, pvintno, sl_s, sl, dj, dj_j, spds, sptj) "
-             "values ('0000000001', 'G1', '690', 'H1', '茶杯', '000001', 10, 500, 5, 3, 'PCS', 0.1)"));
+    c.exec(
+        S("insert into product (intno, gsbh, barcode, sphh, spmc, pvintno, sl_s, sl, dj, dj_j, spds, sptj) "
+          "values ('0000000001', 'G1', '690', 'H1', '茶杯', '000001', 10, 500, 5, 3, 'PCS', 0.1)"));
 }
 
 } // namespace
@@ -70,7 +73,8 @@ private slots:
         e->setCurrentLineFields(sampleLineFields(c, k, S("G1")));
         if (k != ExportKind::Quotation) {
             const int row = e->lines()->recNo();
-            QVERIFY(e->lineModel()->setData(e->lineModel()->index(row, e->lineModel()->columnOf(S("sl"))), 10.0));
+            QVERIFY(
+                e->lineModel()->setData(e->lineModel()->index(row, e->lineModel()->columnOf(S("sl"))), 10.0));
         }
         // Enter in 单价 adds a line, which is left as 添加 makes it
         e->activateWindow();
@@ -80,19 +84,25 @@ private slots:
         e->DBGrid1->setCurrentIndex(e->lineModel()->index(row, e->lineModel()->columnOf(S("dj"))));
         QTest::keyClick(e->DBGrid1, Qt::Key_Return);
         const QString lines = exportKind(k).lineTable;
-        QCOMPARE(c.scalar(S("select count(*) from %1 where mainintno = :n and spmc is null").arg(lines), {{"n", no}})
+        QCOMPARE(c.scalar(S("select count(*) from %1 where mainintno = :n and spmc is null").arg(lines),
+                          {{"n", no}})
                      .toInt(),
                  1);
         QPointer<ExportEditor> alive(e);
         e->postAction->trigger();
         test::closeLater();
         QVERIFY(!alive);
-        QVERIFY(c.scalar(S("select pass from %1 where intno = :n").arg(exportKind(k).headerTable), {{"n", no}}).toBool());
-        QCOMPARE(c.scalar(S("select count(*) from %1 where mainintno = :n").arg(lines), {{"n", no}}).toInt(), 1);
-        QCOMPARE(c.scalar(S("select count(*) from %1 where mainintno = :n and (spmc is null or spmc = '')").arg(lines),
-                          {{"n", no}})
-                     .toInt(),
-                 0);
+        QVERIFY(
+            c.scalar(S("select pass from %1 where intno = :n").arg(exportKind(k).headerTable), {{"n", no}})
+                .toBool());
+        QCOMPARE(c.scalar(S("select count(*) from %1 where mainintno = :n").arg(lines), {{"n", no}}).toInt(),
+                 1);
+        QCOMPARE(
+            c.scalar(
+                 S("select count(*) from %1 where mainintno = :n and (spmc is null or spmc = '')").arg(lines),
+                 {{"n", no}})
+                .toInt(),
+            0);
         QCOMPARE(c.scalar(S("select sl from product where intno = '0000000001'")).toDouble(), stockAfter);
         list->close();
     }

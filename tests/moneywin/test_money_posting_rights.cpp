@@ -23,14 +23,17 @@ using namespace mx;
 
 namespace {
 
-QString S(const char *s) { return QString::fromUtf8(s); }
+QString S(const char *s) {
+    return QString::fromUtf8(s);
+}
 
 const QString kPoster = QStringLiteral("007");
 
 void seed(Connection &c) {
     c.exec(S("insert into customer (intno, id, name, persondeal, hbzl, balance, rest) values "
              "('000001', 'C01', '甲公司', '张三', '人民币', 1000, 1000)"));
-    c.exec(S("insert into provider (intno, id, name, balance, rest) values ('000001', 'P01', '丙厂', 300, 300)"));
+    c.exec(S(
+        "insert into provider (intno, id, name, balance, rest) values ('000001', 'P01', '丙厂', 300, 300)"));
     c.exec(S("insert into bank (intno, id, name, hbzl, balance, rest) values "
              "('0000000001', '101', '现金', '人民币', 1000, 1000)"));
     c.exec(S("insert into bank (intno, id, name, hbzl, balance, rest) values "
@@ -41,7 +44,9 @@ void seed(Connection &c) {
            {{"o", kPoster}, {"t", true}, {"f", false}});
 }
 
-double number(Connection &c, const QString &sql, const QVariantMap &p = {}) { return c.scalar(sql, p).toDouble(); }
+double number(Connection &c, const QString &sql, const QVariantMap &p = {}) {
+    return c.scalar(sql, p).toDouble();
+}
 
 } // namespace
 
@@ -98,9 +103,11 @@ private slots:
         bank->pickClick();
         QCoreApplication::processEvents();
         const int row = e->lines()->recNo();
-        QVERIFY(e->lineModel()->setData(e->lineModel()->index(row, e->lineModel()->columnOf(S("amount"))), 80.0));
+        QVERIFY(
+            e->lineModel()->setData(e->lineModel()->index(row, e->lineModel()->columnOf(S("amount"))), 80.0));
         if (k == DocKind::Transfer)
-            QVERIFY(e->lineModel()->setData(e->lineModel()->index(row, e->lineModel()->columnOf(S("rebate"))), 1.0));
+            QVERIFY(e->lineModel()->setData(e->lineModel()->index(row, e->lineModel()->columnOf(S("rebate"))),
+                                            1.0));
         QPointer<MoneyEditor> alive(e);
         e->ToolButton7->trigger();
         test::closeLater();
@@ -123,10 +130,13 @@ private slots:
         e->ToolButton4->trigger();
         test::closeLater();
         QVERIFY2(!alive, qPrintable(m_prompts.messages.join(QLatin1Char('|'))));
-        QVERIFY(c.scalar(S("select pass from %1 where intno = :n").arg(docKind(k).headerTable), {{"n", no}}).toBool());
+        QVERIFY(c.scalar(S("select pass from %1 where intno = :n").arg(docKind(k).headerTable), {{"n", no}})
+                    .toBool());
         QCOMPARE(number(c, partySql), partyAfter);
         QCOMPARE(number(c, S("select balance from bank where id = '101'")), cashAfter);
-        QCOMPARE(number(c, S("select amount from %1 where intno = :n").arg(docKind(k).headerTable), {{"n", no}}), 80.0);
+        QCOMPARE(
+            number(c, S("select amount from %1 where intno = :n").arg(docKind(k).headerTable), {{"n", no}}),
+            80.0);
         QVERIFY2(books.faults().isEmpty(), qPrintable(books.report()));
         list->close();
     }

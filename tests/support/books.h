@@ -69,7 +69,8 @@ private:
         for (const auto &[table, side, what] :
              {std::tuple{QStringLiteral("customer"), PartySide::Customer, QStringLiteral("customer")},
               std::tuple{QStringLiteral("provider"), PartySide::Supplier, QStringLiteral("supplier")}}) {
-            for (const QStringList &p : rowsOf(QStringLiteral("select id, balance, remark1 from %1 order by intno").arg(table))) {
+            for (const QStringList &p :
+                 rowsOf(QStringLiteral("select id, balance, remark1 from %1 order by intno").arg(table))) {
                 const double stored = p[1].toDouble();
                 g[QStringLiteral("%1 %2 ledger").arg(what, p[0])] = {
                     closing(refreshLedger(m_c, side, always(), {p[0], p[2]}).rows), stored};
@@ -78,27 +79,30 @@ private:
             }
         }
         for (const QStringList &b : rowsOf(QStringLiteral("select id, balance, '' from bank order by intno")))
-            g[QStringLiteral("account %1 journal").arg(b[0])] = {closing(refreshJournal(m_c, always(), b[0]).rows),
-                                                                 b[1].toDouble()};
+            g[QStringLiteral("account %1 journal").arg(b[0])] = {
+                closing(refreshJournal(m_c, always(), b[0]).rows), b[1].toDouble()};
         // the stock: what the posted, not reversed, goods documents and shipping documents moved
         QMap<QString, double> moved;
         const QVariantMap flags{{QStringLiteral("t"), true}, {QStringLiteral("f"), false}};
         auto add = [&](const QString &header, const QString &lines, double sign, const QString &extra) {
-            QSqlQuery q = m_c.exec(QStringLiteral("select l.spintno, sum(coalesce(l.sl, 0)) from %1 l join %2 h on "
-                                                  "h.intno = l.mainintno where h.pass = :t and (h.cancel is null or "
-                                                  "h.cancel = :f) and l.spintno <> ''%3 group by l.spintno")
-                                       .arg(lines, header, extra),
-                                   flags);
+            QSqlQuery q =
+                m_c.exec(QStringLiteral("select l.spintno, sum(coalesce(l.sl, 0)) from %1 l join %2 h on "
+                                        "h.intno = l.mainintno where h.pass = :t and (h.cancel is null or "
+                                        "h.cancel = :f) and l.spintno <> ''%3 group by l.spintno")
+                             .arg(lines, header, extra),
+                         flags);
             while (q.next())
                 moved[q.value(0).toString()] += sign * q.value(1).toDouble();
         };
-        for (const auto &[kind, sign] : {std::pair{DocKind::Purchase, 1.0}, std::pair{DocKind::SalesReturn, 1.0},
-                                         std::pair{DocKind::Sales, -1.0}, std::pair{DocKind::PurchaseReturn, -1.0}})
+        for (const auto &[kind, sign] :
+             {std::pair{DocKind::Purchase, 1.0}, std::pair{DocKind::SalesReturn, 1.0},
+              std::pair{DocKind::Sales, -1.0}, std::pair{DocKind::PurchaseReturn, -1.0}})
             add(docKind(kind).headerTable, docKind(kind).lineTable, sign, QString());
         // a shipping line never filled moves nothing
         add(QStringLiteral("outwlist"), QStringLiteral("outwdetail"), -1.0,
             QStringLiteral(" and not (trim(coalesce(l.spmc, '')) = '' and l.spmc is not null)"));
-        for (const QStringList &p : rowsOf(QStringLiteral("select intno, sl, spmc from product order by intno")))
+        for (const QStringList &p :
+             rowsOf(QStringLiteral("select intno, sl, spmc from product order by intno")))
             g[QStringLiteral("sample %1 stock").arg(p[0])] = {moved.value(p[0]), p[1].toDouble()};
         return g;
     }
