@@ -340,10 +340,11 @@ MoneyRecalcResult recalculateMoney(Connection &c, DocKind kind, const QString &d
 
 MoneyBoxes storedMoneyBoxes(Connection &c, DocKind kind, const QString &docNo) {
     MoneyBoxes b;
-    QSqlQuery q = c.exec(QStringLiteral("select customerid, customername, hbzl, billdate, employeename, remark, djh "
-                                        "from %1 where intno = :p1")
-                             .arg(docKind(kind).headerTable),
-                         {{QStringLiteral("p1"), docNo}});
+    QSqlQuery q =
+        c.exec(QStringLiteral("select customerid, customername, hbzl, billdate, employeename, remark, djh "
+                              "from %1 where intno = :p1")
+                   .arg(docKind(kind).headerTable),
+               {{QStringLiteral("p1"), docNo}});
     if (!q.next())
         return b;
     b.partyCode = q.value(0).toString();

@@ -38,7 +38,8 @@ QString copyLines(Connection &c, const QString &fromTable, const QString &source
         QVariantList r;
         for (int i = 0; i < cols.size(); ++i)
             r << q.value(i);
-        if (namedOnly && !rows.isEmpty() && r[cols.indexOf(QStringLiteral("spmc"))].toString().trimmed().isEmpty())
+        if (namedOnly && !rows.isEmpty() &&
+            r[cols.indexOf(QStringLiteral("spmc"))].toString().trimmed().isEmpty())
             continue;
         rows << r;
     }

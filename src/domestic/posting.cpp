@@ -227,8 +227,9 @@ EditorState postingState(Connection &c, DocKind kind, const QString &docNo, cons
     EditorState e;
     e.boxes = storedBoxes(c, kind, docNo);
     e.currentLineKey =
-        c.scalar(QStringLiteral("select min(intno) from %1 where mainintno = :p1").arg(docKind(kind).lineTable),
-                 {{QStringLiteral("p1"), docNo}})
+        c.scalar(
+             QStringLiteral("select min(intno) from %1 where mainintno = :p1").arg(docKind(kind).lineTable),
+             {{QStringLiteral("p1"), docNo}})
             .toString();
     return e;
 }
@@ -236,9 +237,10 @@ EditorState postingState(Connection &c, DocKind kind, const QString &docNo, cons
 // An order's lines without a name (the carry-over line aside) go at its posting, as the other
 // kinds refuse them, so that none reaches a posted order or the sale made from it.
 void deleteNamelessLines(Connection &c, const DocKindInfo &k, const QString &docNo) {
-    Prepared(c, QStringLiteral("delete from %1 where mainintno = :p1 and (spmc is null or trim(spmc) = '') and "
-                               "intno <> (select min(intno) from %1 where mainintno = :p1)")
-                    .arg(k.lineTable))
+    Prepared(c,
+             QStringLiteral("delete from %1 where mainintno = :p1 and (spmc is null or trim(spmc) = '') and "
+                            "intno <> (select min(intno) from %1 where mainintno = :p1)")
+                 .arg(k.lineTable))
         .run({{QStringLiteral("p1"), docNo}});
 }
 

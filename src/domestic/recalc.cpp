@@ -232,12 +232,12 @@ HeaderBoxes storedBoxes(Connection &c, DocKind kind, const QString &docNo) {
     const DocKindInfo &k = docKind(kind);
     const bool customerSide = k.party == PartySide::Customer;
     HeaderBoxes b;
-    QSqlQuery q = c.exec(QStringLiteral("select customerid, customername, persondeal, billdate, bankid, "
-                                        "employeename, djh, remark%1 from %2 where intno = :p1")
-                             .arg(customerSide ? QStringLiteral(", hbzl, taxrate, freightname, freighttel")
-                                               : QString(),
-                                  k.headerTable),
-                         {{QStringLiteral("p1"), docNo}});
+    QSqlQuery q =
+        c.exec(QStringLiteral("select customerid, customername, persondeal, billdate, bankid, "
+                              "employeename, djh, remark%1 from %2 where intno = :p1")
+                   .arg(customerSide ? QStringLiteral(", hbzl, taxrate, freightname, freighttel") : QString(),
+                        k.headerTable),
+               {{QStringLiteral("p1"), docNo}});
     if (!q.next())
         return b;
     b.partyCode = q.value(0).toString();
@@ -257,7 +257,8 @@ HeaderBoxes storedBoxes(Connection &c, DocKind kind, const QString &docNo) {
     return b;
 }
 
-RecalcResult recalculateForPosting(Connection &c, DocKind kind, const QString &docNo, const HeaderBoxes &boxes) {
+RecalcResult recalculateForPosting(Connection &c, DocKind kind, const QString &docNo,
+                                   const HeaderBoxes &boxes) {
     RecalcResult r;
     if (!boxes.billDate.isValid())
         throw ConvertError(QStringLiteral("日期无效"));

@@ -60,7 +60,8 @@ HeaderBoxes storedBoxes(Connection &c, DocKind kind, const QString &docNo);
 // The recalculation as part of posting, with the boxes the editor shows (a read-only editor's are
 // those the header stores), whoever may edit: run inside the posting's transaction after it has
 // claimed the document, posted or not.
-RecalcResult recalculateForPosting(Connection &c, DocKind kind, const QString &docNo, const HeaderBoxes &boxes);
+RecalcResult recalculateForPosting(Connection &c, DocKind kind, const QString &docNo,
+                                   const HeaderBoxes &boxes);
 
 // The summary text: the kind's prefix and the names of the lines, blanks trimmed, joined by "、";
 // lines without a name leave no trace.

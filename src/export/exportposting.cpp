@@ -111,7 +111,8 @@ QVector<PostLine> postingLines(Connection &c, ExportKind kind, const QString &do
         l.spintno = l.history.value(0).toString();
         // an empty name is deleted, and so is a line never filled (no name, no sample); a line
         // whose sample has no name stays and counts
-        l.nameless = q.value(0).toString().trimmed().isEmpty() && (!q.value(0).isNull() || l.spintno.isEmpty());
+        l.nameless =
+            q.value(0).toString().trimmed().isEmpty() && (!q.value(0).isNull() || l.spintno.isEmpty());
         lines << l;
     }
     return lines;
@@ -325,7 +326,8 @@ ExportActionResult postExportDoc(Connection &c, ExportKind kind, const QString &
         }
         addCustomerSamples(c, kind, st, customerKey, hbzl, hbhl, lines);
         c.exec(QStringLiteral("delete from %1 where spmc = ''").arg(k.lineTable));
-        c.exec(QStringLiteral("delete from %1 where mainintno = :p1 and ").arg(k.lineTable) + kNamelessLine, p);
+        c.exec(QStringLiteral("delete from %1 where mainintno = :p1 and ").arg(k.lineTable) + kNamelessLine,
+               p);
     });
     if (!refusal.isEmpty())
         return outcome(ExportOutcome::Refused, refusal);

@@ -253,7 +253,7 @@ TEST_F(MoneyPosting, AFailureMidwayChangesNothing) {
     recalculateMoney(c, DocKind::Receipt, no, boxes(DocKind::Receipt), true);
     const QStringList rows = documentRows(DocKind::Receipt, no);
     const double balance = num("customer", "balance", "id", "C01");
-    books.reset(); // a database broken on purpose keeps no books
+    books.reset();           // a database broken on purpose keeps no books
     exec("drop table bank"); // the accounts come after the customer and the header
     EXPECT_THROW(postMoneyDocument(c, DocKind::Receipt, no, boxes(DocKind::Receipt), false, s, yes),
                  DatabaseError);
@@ -267,7 +267,7 @@ TEST_F(MoneyPosting, AFailureMidwayInReversalChangesNothing) {
     const QStringList rows = documentRows(DocKind::Receipt, no);
     const double balance = num("customer", "balance", "id", "C01");
     const double pay = num("customer", "pay", "id", "C01");
-    books.reset(); // a database broken on purpose keeps no books
+    books.reset();           // a database broken on purpose keeps no books
     exec("drop table bank"); // the accounts come after the header and the customer
     EXPECT_THROW(reverseMoneyDocument(c, DocKind::Receipt, no, "C01", s, yes), DatabaseError);
     EXPECT_DOUBLE_EQ(num("customer", "balance", "id", "C01"), balance);

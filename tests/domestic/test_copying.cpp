@@ -322,9 +322,10 @@ TEST_F(Copying, OrderToSalesCopiesNamedLinesOnlyAndTheSalePosts) {
     addLine(DocKind::DomesticOrder, order, {"0000000001", " ", 1, 10, 0, 5});
     const QString no = convertOrderToSales(c, source(DocKind::DomesticOrder, order, "C01", true), s, today);
     ASSERT_EQ(count("select count(*) from outdetail where mainintno = :p", {{"p", no}}), 3);
-    EXPECT_EQ(count("select count(*) from outdetail where mainintno = :p and (spmc is null or trim(spmc) = '')",
-                    {{"p", no}}),
-              0);
+    EXPECT_EQ(
+        count("select count(*) from outdetail where mainintno = :p and (spmc is null or trim(spmc) = '')",
+              {{"p", no}}),
+        0);
     expectBooksClose();
     EditorState e;
     e.editable = false;

@@ -289,9 +289,10 @@ TEST_F(Posting, ReadOnlyEditorPostsTheFiguresThePostingWorksOut) {
 // A document never recalculated (as 转抄到销售 or 退回 leave one), posted from a read-only editor
 // whose boxes are empty: each kind posts what an editable editor's posting posts.
 TEST_F(Posting, NeverRecalculatedDocumentPostedFromAReadOnlyEditor) {
-    for (const auto &[kind, party] : {std::pair{DocKind::Sales, "C01"}, std::pair{DocKind::SalesReturn, "C01"},
-                                      std::pair{DocKind::Purchase, "P01"}, std::pair{DocKind::PurchaseReturn, "P01"},
-                                      std::pair{DocKind::DomesticOrder, "C01"}}) {
+    for (const auto &[kind, party] :
+         {std::pair{DocKind::Sales, "C01"}, std::pair{DocKind::SalesReturn, "C01"},
+          std::pair{DocKind::Purchase, "P01"}, std::pair{DocKind::PurchaseReturn, "P01"},
+          std::pair{DocKind::DomesticOrder, "C01"}}) {
         SCOPED_TRACE(qPrintable(docKind(kind).headerTable));
         const QString editable = standardDoc(kind, party);
         QMap<QString, double> before = figures();
@@ -309,11 +310,12 @@ TEST_F(Posting, NeverRecalculatedDocumentPostedFromAReadOnlyEditor) {
         ASSERT_TRUE(r.done()) << qPrintable(r.message);
         EXPECT_EQ(changes(before, figures()), expected);
         EXPECT_DOUBLE_EQ(num(docKind(kind).headerTable, "amount", "intno", readOnly), amount);
-        EXPECT_EQ(count(QStringLiteral("select count(*) from %1 where mainintno = :p and billdate is null and "
-                                       "spmc <> :carry")
-                            .arg(docKind(kind).lineTable),
-                        {{"p", readOnly}, {"carry", kCarryOverName}}),
-                  0);
+        EXPECT_EQ(
+            count(QStringLiteral("select count(*) from %1 where mainintno = :p and billdate is null and "
+                                 "spmc <> :carry")
+                      .arg(docKind(kind).lineTable),
+                  {{"p", readOnly}, {"carry", kCarryOverName}}),
+            0);
         expectBooksClose();
     }
 }
@@ -346,7 +348,7 @@ TEST_F(Posting, AFailureMidwayChangesNothing) {
     const QString no = standardDoc(DocKind::Sales, "C01");
     recalculate(c, DocKind::Sales, no, editor(DocKind::Sales, no, "C01"));
     const QMap<QString, double> before = figures();
-    books.reset(); // a database broken on purpose keeps no books
+    books.reset();               // a database broken on purpose keeps no books
     exec("drop table cproduct"); // the last step of a sales posting fails
     EXPECT_THROW(post(DocKind::Sales, no, "C01"), DatabaseError);
     EXPECT_EQ(changes(before, figures()), (QMap<QString, double>{}));
@@ -426,7 +428,7 @@ TEST_F(Posting, AReversalFailingMidwayChangesNothing) {
     const QString no = standardDoc(DocKind::Sales, "C01");
     ASSERT_TRUE(post(DocKind::Sales, no, "C01").done());
     const QMap<QString, double> posted = figures();
-    books.reset(); // a database broken on purpose keeps no books
+    books.reset();              // a database broken on purpose keeps no books
     exec("drop table product"); // the samples come last
     EXPECT_THROW(reverse(DocKind::Sales, no, "C01"), DatabaseError);
     EXPECT_EQ(changes(posted, figures()), (QMap<QString, double>{}));

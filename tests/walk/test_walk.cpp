@@ -58,8 +58,8 @@
 #include "shell/ui/main.h"
 #include "shell/ui/password.h"
 #include "shell/ui/prompts.h"
-#include "support/modalanswer.h"
 #include "support/books.h"
+#include "support/modalanswer.h"
 #include "support/snapshot.h"
 #include "support/testhome.h"
 
@@ -116,10 +116,11 @@ const QStringList kSkippedKeys = {QStringLiteral("M19"), QStringLiteral("M95")};
 // (read-only editors, posting without the modify right, adding without it), the samples and the
 // customers with their document and sample pages. On PostgreSQL the other operators walk these
 // alone; every key is walked by every operator on SQLite and by the administrator on both.
-const QStringList kRightsKeys = {
-    QStringLiteral("M23"), QStringLiteral("M24"), QStringLiteral("M27"), QStringLiteral("M31"), QStringLiteral("M32"),
-    QStringLiteral("M33"), QStringLiteral("M34"), QStringLiteral("M41"), QStringLiteral("M42"), QStringLiteral("M43"),
-    QStringLiteral("M44"), QStringLiteral("M45"), QStringLiteral("M46"), QStringLiteral("M47"), QStringLiteral("M48")};
+const QStringList kRightsKeys = {QStringLiteral("M23"), QStringLiteral("M24"), QStringLiteral("M27"),
+                                 QStringLiteral("M31"), QStringLiteral("M32"), QStringLiteral("M33"),
+                                 QStringLiteral("M34"), QStringLiteral("M41"), QStringLiteral("M42"),
+                                 QStringLiteral("M43"), QStringLiteral("M44"), QStringLiteral("M45"),
+                                 QStringLiteral("M46"), QStringLiteral("M47"), QStringLiteral("M48")};
 
 const QStringList kExemptTables = {QStringLiteral("apperror"),   QStringLiteral("dateconfig"),
                                    QStringLiteral("totallist"),  QStringLiteral("totallist1"),
@@ -216,16 +217,20 @@ QString operatorNo(Who w) {
 }
 // The operators whose writes the walk compares row by row: the one who only looks and the one
 // without the amounts right. The others may write what they reach; their books are checked.
-bool comparesWrites(Who w) { return w == Who::NoAmounts || w == Who::ViewOnly; }
+bool comparesWrites(Who w) {
+    return w == Who::NoAmounts || w == Who::ViewOnly;
+}
 
 // The document tables of the rights, and the rights the two operators of the postings lack there:
 // the one who may post but not modify (postOnly), and the one who may add but not modify
 // (addOnly), who also may not modify the samples.
 const QStringList kDocumentTables = {
-    QStringLiteral("bjlist"),  QStringLiteral("bjdetail"),    QStringLiteral("planlist"), QStringLiteral("plandetail"),
-    QStringLiteral("outwlist"), QStringLiteral("outwdetail"), QStringLiteral("inlist"),   QStringLiteral("inbacklist"),
-    QStringLiteral("dhlist"),  QStringLiteral("outlist"),     QStringLiteral("outbacklist"), QStringLiteral("getlist"),
-    QStringLiteral("putlist"), QStringLiteral("tranlist"),    QStringLiteral("billlist"), QStringLiteral("billdetail")};
+    QStringLiteral("bjlist"),     QStringLiteral("bjdetail"),    QStringLiteral("planlist"),
+    QStringLiteral("plandetail"), QStringLiteral("outwlist"),    QStringLiteral("outwdetail"),
+    QStringLiteral("inlist"),     QStringLiteral("inbacklist"),  QStringLiteral("dhlist"),
+    QStringLiteral("outlist"),    QStringLiteral("outbacklist"), QStringLiteral("getlist"),
+    QStringLiteral("putlist"),    QStringLiteral("tranlist"),    QStringLiteral("billlist"),
+    QStringLiteral("billdetail")};
 QString engineName() { return test::testEngineIsPostgres() ? QStringLiteral("postgres") : QStringLiteral("sqlite"); }
 
 // ---- what the walk met
@@ -729,13 +734,17 @@ void seedDatabase(Connection &c) {
         rows << samples.value(0).toString();
     for (int i = 0; i < rows.size(); ++i) {
         const double factory = 7100 + i + 0.13, selling = 8200 + i + 0.29;
-        exec(c, QStringLiteral("update product set dj_j = :a, dj = :b where intno = :i"),
-             {{QStringLiteral("a"), factory}, {QStringLiteral("b"), selling}, {QStringLiteral("i"), rows[i]}});
+        exec(
+            c, QStringLiteral("update product set dj_j = :a, dj = :b where intno = :i"),
+            {{QStringLiteral("a"), factory}, {QStringLiteral("b"), selling}, {QStringLiteral("i"), rows[i]}});
         exec(c, QStringLiteral("update cproduct set dj_j = :a, dj = :b where spintno = :i"),
-             {{QStringLiteral("a"), factory}, {QStringLiteral("b"), selling + 50}, {QStringLiteral("i"), rows[i]}});
+             {{QStringLiteral("a"), factory},
+              {QStringLiteral("b"), selling + 50},
+              {QStringLiteral("i"), rows[i]}});
     }
     if (!rows.isEmpty())
-        exec(c, QStringLiteral("update product set sptime = NULL where intno = :i"), {{QStringLiteral("i"), rows.last()}});
+        exec(c, QStringLiteral("update product set sptime = NULL where intno = :i"),
+             {{QStringLiteral("i"), rows.last()}});
 
     // an order without a delivery date, a sales line without a name
     for (const char *t : {"planlist"}) {
@@ -763,7 +772,8 @@ void seedDatabase(Connection &c) {
 
     // the two operators, who look after the customers with the administrator: the customer
     // windows list them, so that their editors and pages are walked as these operators too
-    exec(c, QStringLiteral("update customer set oprht = :o"), {{QStringLiteral("o"), S("473、801、802、803、804")}});
+    exec(c, QStringLiteral("update customer set oprht = :o"),
+         {{QStringLiteral("o"), S("473、801、802、803、804")}});
     for (const auto &[no, name] : {std::pair{kFullNo, S("全权无金额")}, std::pair{kViewNo, S("只看")},
                                    std::pair{kPostNo, S("只过帐")}, std::pair{kAddNo, S("只新增")}}) {
         exec(c, QStringLiteral("insert into opcrl (bh, xm, pw, rh) values (:b, :x, :p, '')"),
@@ -775,13 +785,21 @@ void seedDatabase(Connection &c) {
         while (keys.next())
             tables << qMakePair(keys.value(0).toString().trimmed(), keys.value(1).toString());
         for (const auto &[key, caption] : tables) {
-            const bool modifies = !((no == kPostNo && kDocumentTables.contains(key)) ||
-                                    (no == kAddNo && (kDocumentTables.contains(key) || key == QLatin1String("product"))));
-            exec(c, QStringLiteral("insert into oprhto (opno, tablename, ctablename, r, a, w, d, h, z) "
-                                   "values (:o, :t, :c, :r, :a, :w, :d, :h, :z)"),
-                 {{QStringLiteral("o"), no}, {QStringLiteral("t"), key}, {QStringLiteral("c"), caption},
-                  {QStringLiteral("r"), true}, {QStringLiteral("a"), full}, {QStringLiteral("w"), full && modifies},
-                  {QStringLiteral("d"), full}, {QStringLiteral("h"), full}, {QStringLiteral("z"), amounts}});
+            const bool modifies =
+                !((no == kPostNo && kDocumentTables.contains(key)) ||
+                  (no == kAddNo && (kDocumentTables.contains(key) || key == QLatin1String("product"))));
+            exec(c,
+                 QStringLiteral("insert into oprhto (opno, tablename, ctablename, r, a, w, d, h, z) "
+                                "values (:o, :t, :c, :r, :a, :w, :d, :h, :z)"),
+                 {{QStringLiteral("o"), no},
+                  {QStringLiteral("t"), key},
+                  {QStringLiteral("c"), caption},
+                  {QStringLiteral("r"), true},
+                  {QStringLiteral("a"), full},
+                  {QStringLiteral("w"), full && modifies},
+                  {QStringLiteral("d"), full},
+                  {QStringLiteral("h"), full},
+                  {QStringLiteral("z"), amounts}});
         }
         QSqlQuery menus = c.exec(QStringLiteral("select intno, name from configm"));
         QList<QPair<QString, QString>> items;
@@ -807,7 +825,8 @@ void seedFiles(Connection &c) {
                      << QString::number(selling + 50, 'f', 2);
         if (i >= 5)
             continue;
-        const QString file = samplePictureFile(localPictureFolder(), samples.value(0).toString(), samples.value(1).toString());
+        const QString file =
+            samplePictureFile(localPictureFolder(), samples.value(0).toString(), samples.value(1).toString());
         if (file.isEmpty())
             continue;
         QDir().mkpath(QFileInfo(file).absolutePath());
@@ -825,7 +844,9 @@ void seedFiles(Connection &c) {
 // VACUUM INTO on SQLite, a database made from it as template on PostgreSQL. Without the variable,
 // or when the copy fails, a key makes its own office.
 
-QString sharedOffice() { return qEnvironmentVariable("MARVIX_WALK_OFFICE"); }
+QString sharedOffice() {
+    return qEnvironmentVariable("MARVIX_WALK_OFFICE");
+}
 
 // The private server of the PostgreSQL run, on database `database`.
 DbSettings serverSettings(const QString &database) {
@@ -1402,7 +1423,8 @@ class Walk : public QObject {
         g.fileDialogs.clear();
         g.password = password;
 
-        const QMap<QString, QStringList> before = comparesWrites(who) ? contents(c) : QMap<QString, QStringList>();
+        const QMap<QString, QStringList> before =
+            comparesWrites(who) ? contents(c) : QMap<QString, QStringList>();
         // the books as the office starts: after the walk every ledger, statement, journal and
         // stock figure still closes on the stored balances
         test::Books books(c);
