@@ -44,7 +44,8 @@ MoneyActionResult postCheckedMoneyDocument(Connection &c, DocKind kind, const QS
         // a posted document is refused by the posting in its own words
         if (readHeader(c, kind, docNo).pass)
             return true;
-        fault = moneyLineFault(c, kind, docNo, !editable);
+        // the posting works the incoming amounts out, whoever posts
+        fault = moneyLineFault(c, kind, docNo, false);
         return fault.isEmpty();
     };
     MoneyActionResult r = postMoneyDocument(c, kind, docNo, boxes, editable, s, checked);

@@ -222,21 +222,16 @@ QString moneySummary(DocKind kind, const QString &partyName, const QStringList &
     return prefix + names;
 }
 
-MoneyRecalcResult recalculateMoney(Connection &c, DocKind kind, const QString &docNo, const MoneyBoxes &boxes,
-                                   bool editable) {
+namespace {
+
+// The recalculation's work on the header and lines as they stand, inside the caller's transaction.
+void recalcMoneyIn(Connection &c, DocKind kind, const QString &docNo, const MoneyBoxes &boxes,
+                   MoneyRecalcResult &r) {
     const DocKindInfo &k = docKind(kind);
-    MoneyRecalcResult r;
+    r = {};
     r.partyName = boxes.partyName;
     r.currency = boxes.currency;
-    if (!editable)
-        return r;
-    c.runTransaction([&] {
-        r = {};
-        r.partyName = boxes.partyName;
-        r.currency = boxes.currency;
-        const HeaderRow before = readHeader(c, kind, docNo);
-        if (!before.found || before.pass)
-            return;
+    {
         const MoneyParty p = lookupIn(c, kind, docNo, boxes.partyCode);
         if (p.found) {
             r.partyName = p.name;
@@ -318,7 +313,54 @@ MoneyRecalcResult recalculateMoney(Connection &c, DocKind kind, const QString &d
         }
         c.exec(sql + QStringLiteral(" where intno = :key"), params);
         r.done = true;
+    }
+}
+
+} // namespace
+
+MoneyRecalcResult recalculateMoney(Connection &c, DocKind kind, const QString &docNo, const MoneyBoxes &boxes,
+                                   bool editable) {
+    MoneyRecalcResult r;
+    r.partyName = boxes.partyName;
+    r.currency = boxes.currency;
+    if (!editable)
+        return r;
+    c.runTransaction([&] {
+        const HeaderRow before = readHeader(c, kind, docNo);
+        if (!before.found || before.pass) {
+            r = {};
+            r.partyName = boxes.partyName;
+            r.currency = boxes.currency;
+            return;
+        }
+        recalcMoneyIn(c, kind, docNo, boxes, r);
     });
+    return r;
+}
+
+MoneyBoxes storedMoneyBoxes(Connection &c, DocKind kind, const QString &docNo) {
+    MoneyBoxes b;
+    QSqlQuery q =
+        c.exec(QStringLiteral("select customerid, customername, hbzl, billdate, employeename, remark, djh "
+                              "from %1 where intno = :p1")
+                   .arg(docKind(kind).headerTable),
+               {{QStringLiteral("p1"), docNo}});
+    if (!q.next())
+        return b;
+    b.partyCode = q.value(0).toString();
+    b.partyName = q.value(1).toString();
+    b.currency = q.value(2).toString();
+    b.billDate = q.value(3).toDate();
+    b.employee = q.value(4).toString();
+    b.remark = q.value(5).toString();
+    b.djh = q.value(6).toString();
+    return b;
+}
+
+MoneyRecalcResult recalculateMoneyForPosting(Connection &c, DocKind kind, const QString &docNo,
+                                             const MoneyBoxes &boxes) {
+    MoneyRecalcResult r;
+    c.runTransaction([&] { recalcMoneyIn(c, kind, docNo, boxes, r); });
     return r;
 }
 

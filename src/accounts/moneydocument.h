@@ -70,6 +70,15 @@ struct MoneyRecalcResult {
 MoneyRecalcResult recalculateMoney(Connection &c, DocKind kind, const QString &docNo, const MoneyBoxes &boxes,
                                    bool editable);
 
+// The boxes as the header stores them (what a read-only editor shows).
+MoneyBoxes storedMoneyBoxes(Connection &c, DocKind kind, const QString &docNo);
+
+// The recalculation as part of posting, with the boxes the editor shows (a read-only editor's are
+// those the header stores): run inside the posting's transaction after it has claimed the
+// document, posted or not.
+MoneyRecalcResult recalculateMoneyForPosting(Connection &c, DocKind kind, const QString &docNo,
+                                             const MoneyBoxes &boxes);
+
 // 附加说明: the kind's words around the party's name, then the account names, each but the first
 // line's after a "、".
 QString moneySummary(DocKind kind, const QString &partyName, const QStringList &lineNames);

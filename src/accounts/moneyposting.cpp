@@ -104,9 +104,12 @@ void applyMoneyEffects(Connection &c, DocKind kind, const HeaderRow &h, const QS
 } // namespace
 
 MoneyActionResult postMoneyDocument(Connection &c, DocKind kind, const QString &docNo,
-                                    const MoneyBoxes &boxes, bool editable, const Session &s,
+                                    const MoneyBoxes &shown, bool editable, const Session &s,
                                     const OperatorPrompts &prompts) {
     const DocKindInfo &k = docKind(kind);
+    // an operator who may post but not edit posts what the header stores; the figures are worked
+    // out in either case, since working them out is part of posting
+    const MoneyBoxes boxes = editable ? shown : storedMoneyBoxes(c, kind, docNo);
     MoneyActionResult r;
     const QString alreadyPosted = QStringLiteral("该单据已过帐,不能再过帐！");
     if (!ask(prompts, QStringLiteral("确实要过帐吗?"))) {
@@ -126,7 +129,7 @@ MoneyActionResult postMoneyDocument(Connection &c, DocKind kind, const QString &
                                                       : QStringLiteral("没有选取现金银行,不能过帐！"));
         return r;
     }
-    r.recalc = recalculateMoney(c, kind, docNo, boxes, editable);
+    r.recalc = recalculateMoney(c, kind, docNo, boxes, true);
 
     const QString unknown = kind == DocKind::Receipt   ? QStringLiteral("查无此客户号！")
                             : kind == DocKind::Payment ? QStringLiteral("查无此供应商号,不能过帐！")
@@ -134,25 +137,26 @@ MoneyActionResult postMoneyDocument(Connection &c, DocKind kind, const QString &
     try {
         c.runTransaction([&] {
             r.action = outcome(kind, DocOutcome::Done);
-            if (!codeExists(c, partyTable(k.party), boxes.partyCode)) {
+            const QString partyCode = boxes.partyCode;
+            if (!codeExists(c, partyTable(k.party), partyCode)) {
                 r.action = outcome(kind, DocOutcome::Refused, unknown);
-                return;
-            }
-            // the lines are checked here, in the posting's own transaction and before the header
-            // is marked posted, and exactly these lines are posted: money never reaches the party
-            // without reaching an account, whoever calls the posting and whatever another PC did
-            const QVector<LineRow> lines = readLinesForPosting(c, kind, docNo);
-            const QString fault = moneyLineFault(c, kind, lines, true);
-            if (!fault.isEmpty()) {
-                r.action = outcome(kind, DocOutcome::Refused, fault);
                 return;
             }
             if (!claimForPosting(c, k, docNo, s.OperatorNo)) {
                 r.action = outcome(kind, DocOutcome::Refused, alreadyPosted);
                 return;
             }
+            // the figures posted are the ones worked out here, from the lines as they now stand
+            r.recalc = recalculateMoneyForPosting(c, kind, docNo, boxes);
+            // the lines are checked here, in the posting's own transaction, and exactly these lines
+            // are posted: money never reaches the party without reaching an account, whoever
+            // calls the posting and whatever another PC did; a fault takes the claim back
+            const QVector<LineRow> lines = readLinesForPosting(c, kind, docNo);
+            const QString fault = moneyLineFault(c, kind, lines, true);
+            if (!fault.isEmpty())
+                throw Refusal(fault);
             const HeaderRow h = readHeaderForPosting(c, kind, docNo);
-            applyMoneyEffects(c, kind, h, boxes.partyCode, lines, 1, {unknown, unknownLineAccountMessage});
+            applyMoneyEffects(c, kind, h, partyCode, lines, 1, {unknown, unknownLineAccountMessage});
             c.exec(QStringLiteral("update %1 set pass = :p1 where mainintno = :p2").arg(k.lineTable),
                    {{QStringLiteral("p1"), true}, {QStringLiteral("p2"), docNo}});
         });

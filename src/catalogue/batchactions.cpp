@@ -4,6 +4,7 @@
 #include "data/connection.h"
 #include "data/dataset.h"
 #include "data/errors.h"
+#include "data/numbering.h"
 #include "shell/protocols.h"
 
 namespace mx {
@@ -77,10 +78,6 @@ void writeRow(Connection &c, const QString &table, const QString &key, const Lin
     c.exec(QStringLiteral("update %1 set %2 where intno=:key").arg(table, sets.join(QLatin1Char(','))), p);
 }
 
-QString padded(qlonglong n) {
-    return QStringLiteral("%1").arg(n, 10, 10, QLatin1Char('0'));
-}
-
 } // namespace
 
 LineFields importLineFields(ImportKind kind, const QVariantMap &s) {
@@ -103,8 +100,9 @@ LineFields importLineFields(ImportKind kind, const QVariantMap &s) {
 }
 
 QString nextImportLineKey(Connection &c, const QString &table) {
-    const QVariant last = c.scalar(QStringLiteral("select max(intno) from %1").arg(table));
-    return padded(last.isNull() ? 1 : last.toString().trimmed().toLongLong() + 1);
+    // from the table's key counter, so that a key drawn and deleted by an editor is not handed out
+    // again and two PCs never draw the same key
+    return counterText(drawKeys(c, table));
 }
 
 QString importIntoDocument(Connection &c, ImportKind kind, const QVector<QVariantMap> &samples,

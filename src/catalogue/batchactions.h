@@ -51,7 +51,8 @@ const ImportKindInfo &importKindInfo(ImportKind kind);
 // double click the imports leave spds alone.
 LineFields importLineFields(ImportKind kind, const QVariantMap &sample);
 
-// The next line key of a line table: the last key plus one, ten digits (1 when the table is empty).
+// The next line key of a line table, drawn from its key counter: call it inside the transaction
+// that inserts the line.
 QString nextImportLineKey(Connection &c, const QString &table);
 
 // The open document's lines as the import reaches them: through the editor's line interface.

@@ -24,10 +24,11 @@ const QStringList &copiedLineColumns(bool customerSide) {
     return customerSide ? customer : supplier;
 }
 
-// Copies every line of a document, in key order, under new keys of the target line table.
+// Copies the lines of a document, in key order, under new keys of the target line table: every
+// line, or with namedOnly the carry-over line and the lines with a name.
 // Returns the key of the first copy (the carry-over line), empty when there was no line.
 QString copyLines(Connection &c, const QString &fromTable, const QString &sourceNo, const QString &toTable,
-                  const QString &targetNo, bool customerSide) {
+                  const QString &targetNo, bool customerSide, bool namedOnly = false) {
     const QStringList &cols = copiedLineColumns(customerSide);
     QSqlQuery q = c.exec(QStringLiteral("select %1 from %2 where mainintno = :p1 order by intno")
                              .arg(cols.join(QStringLiteral(", ")), fromTable),
@@ -37,6 +38,9 @@ QString copyLines(Connection &c, const QString &fromTable, const QString &source
         QVariantList r;
         for (int i = 0; i < cols.size(); ++i)
             r << q.value(i);
+        if (namedOnly && !rows.isEmpty() &&
+            r[cols.indexOf(QStringLiteral("spmc"))].toString().trimmed().isEmpty())
+            continue;
         rows << r;
     }
     QStringList marks;
@@ -136,7 +140,8 @@ QString convertOrderToSales(Connection &c, const CopySource &order, Session &s, 
              {QStringLiteral("djh"), b.ownNumber},
              {QStringLiteral("fn"), b.freightName},
              {QStringLiteral("ft"), b.freightTel}});
-        copyLines(c, docKind(DocKind::DomesticOrder).lineTable, order.docNo, sales.lineTable, number, true);
+        copyLines(c, docKind(DocKind::DomesticOrder).lineTable, order.docNo, sales.lineTable, number, true,
+                  true);
     });
     s.CurrentDocNo = number;
     return number;

@@ -219,9 +219,35 @@ namespace {
 
 // The posting up to its end; recalc receives the recalculation as soon as it has run, so that a
 // failure after it still reports what was saved.
-DocActionResult postSteps(Connection &c, DocKind kind, const QString &docNo, const EditorState &editor,
+// What the editor passes, or for an operator who may post but not edit, what the header stores:
+// the figures are worked out in either case, since working them out is part of posting.
+EditorState postingState(Connection &c, DocKind kind, const QString &docNo, const EditorState &editor) {
+    if (editor.editable)
+        return editor;
+    EditorState e;
+    e.boxes = storedBoxes(c, kind, docNo);
+    e.currentLineKey =
+        c.scalar(
+             QStringLiteral("select min(intno) from %1 where mainintno = :p1").arg(docKind(kind).lineTable),
+             {{QStringLiteral("p1"), docNo}})
+            .toString();
+    return e;
+}
+
+// An order's lines without a name (the carry-over line aside) go at its posting, as the other
+// kinds refuse them, so that none reaches a posted order or the sale made from it.
+void deleteNamelessLines(Connection &c, const DocKindInfo &k, const QString &docNo) {
+    Prepared(c,
+             QStringLiteral("delete from %1 where mainintno = :p1 and (spmc is null or trim(spmc) = '') and "
+                            "intno <> (select min(intno) from %1 where mainintno = :p1)")
+                 .arg(k.lineTable))
+        .run({{QStringLiteral("p1"), docNo}});
+}
+
+DocActionResult postSteps(Connection &c, DocKind kind, const QString &docNo, const EditorState &shown,
                           const Session &s, const OperatorPrompts &prompts, RecalcResult &recalc) {
     const DocKindInfo &k = docKind(kind);
+    const EditorState editor = postingState(c, kind, docNo, shown);
     const bool customerSide = k.party == PartySide::Customer;
     const QString partyCode = editor.boxes.partyCode;
     const QString bankCode = editor.boxes.bankId;
@@ -289,6 +315,10 @@ DocActionResult postSteps(Connection &c, DocKind kind, const QString &docNo, con
             result = refuse(alreadyPosted);
             return;
         }
+        if (kind == DocKind::DomesticOrder)
+            deleteNamelessLines(c, k, docNo);
+        // the figures posted are the ones worked out here, from the lines as they now stand
+        recalc = recalculateForPosting(c, kind, docNo, editor.boxes);
         const HeaderRow h = readHeaderForPosting(c, kind, docNo);
         const QVector<LineRow> lines = readLinesForPosting(c, kind, docNo);
         // the party's balance moves by this document's figures rather than being set to its running

@@ -24,199 +24,245 @@ QString summaryText(const QString &prefix, const QStringList &lineNames) {
     return prefix + names.join(QStringLiteral("、"));
 }
 
-RecalcResult recalculate(Connection &c, DocKind kind, const QString &docNo, const EditorState &editor) {
+namespace {
+
+// The recalculation's work on the header and lines as they stand, inside the caller's transaction.
+void recalcIn(Connection &c, DocKind kind, const QString &docNo, const HeaderBoxes &boxes, RecalcResult &r) {
     const DocKindInfo &k = docKind(kind);
     const bool customerSide = k.party == PartySide::Customer;
+    r = {};
+    r.boxes = boxes;
+    HeaderRow header;
+    {
+        QSqlQuery q = c.exec(QStringLiteral("select customerintno, customerid, customername, balance from %1 "
+                                            "where intno = :p1")
+                                 .arg(k.headerTable),
+                             {{QStringLiteral("p1"), docNo}});
+        if (q.next()) {
+            header.found = true;
+            header.customerintno = q.value(0).toString();
+            header.customerid = q.value(1).toString();
+            header.customername = q.value(2).toString();
+            header.balance = q.value(3).toDouble();
+        }
+    }
+    const PartyLookup party = lookupParty(c, kind, docNo, boxes.partyCode);
+    if (party.found) {
+        r.boxes.partyName = party.name;
+        r.boxes.contact = party.persondeal;
+        if (customerSide)
+            r.boxes.currency = party.hbzl;
+        // the header as the lookup has just written it
+        header.customerintno = party.intno;
+        header.customerid = party.id;
+        header.customername = party.name;
+        header.balance = party.balance;
+    } else {
+        r.partyMessage = party.message;
+    }
+    QVector<LineRow> lines;
+    {
+        QSqlQuery q =
+            c.exec(QStringLiteral("select intno, ss, sl_s, sl, rebate, dj_n, dj_w, taxrate, deduck, pay, "
+                                  "spmc, rest from %1 where mainintno = :p1 order by intno")
+                       .arg(k.lineTable),
+                   {{QStringLiteral("p1"), docNo}});
+        while (q.next()) {
+            LineRow l;
+            l.intno = q.value(0).toString();
+            l.ss = q.value(1).toDouble();
+            l.sl_s = q.value(2).toDouble();
+            l.sl = q.value(3).toDouble();
+            l.rebate = q.value(4).toDouble();
+            l.dj_n = q.value(5).toDouble();
+            l.dj_w = q.value(6).toDouble();
+            l.taxrate = q.value(7).toDouble();
+            l.deduck = q.value(8).toDouble();
+            l.pay = q.value(9).toDouble();
+            l.spmc = q.value(10).toString();
+            l.rest = q.value(11).toDouble();
+            lines.push_back(l);
+        }
+    }
+
+    double running = lines.isEmpty() ? 0.0 : lines.first().rest;
+    double amount = 0, deduck = 0, pay = 0, cartons = 0, quantity = 0;
+    QString discount = QStringLiteral("100");
+    QStringList names;
+    QString lineSql =
+        QStringLiteral("update %1 set ss = :ss, sl = :sl, dj_r = :djr, amount = :amt, rest = :rest, "
+                       "bankid = :bank, customerintno = :ci, customerid = :cid, "
+                       "customername = :cn, billdate = :bd, billname = :bn, billtype = :bt")
+            .arg(k.lineTable);
+    if (customerSide)
+        lineSql += QStringLiteral(", dj_t = :djt, hbzl = :hb");
+    // one statement for every line
+    Prepared updateLine(c, lineSql + QStringLiteral(" where intno = :key"));
+    for (int i = 1; i < lines.size(); ++i) {
+        const LineRow &l = lines[i];
+        double ss = l.ss;
+        double sl = l.sl;
+        if (l.ss != 0 && l.sl_s != 0)
+            sl = l.ss * l.sl_s;
+        else
+            ss = 0;
+        if (l.rebate != 100)
+            discount = QString::number(l.rebate, 'f', 1);
+        double djR = 0, djT = 0, lineAmount = 0;
+        if (customerSide) {
+            djR = l.rebate / 100 * l.dj_n;
+            djT = (100 + l.taxrate) / 100 * djR;
+            lineAmount = sl * djT;
+        } else {
+            djR = l.rebate / 100 * l.dj_w;
+            lineAmount = sl * djR;
+        }
+        switch (kind) {
+        case DocKind::SalesReturn:
+            running = running - lineAmount - l.deduck - l.pay;
+            break;
+        case DocKind::PurchaseReturn:
+            running = running - lineAmount;
+            break;
+        default:
+            running = running + lineAmount + l.deduck - l.pay;
+            break;
+        }
+        amount += lineAmount;
+        cartons += ss;
+        quantity += sl;
+        if (kind != DocKind::PurchaseReturn) {
+            deduck += l.deduck;
+            pay += l.pay;
+        }
+        QVariantMap p = {{QStringLiteral("ss"), ss},
+                         {QStringLiteral("sl"), sl},
+                         {QStringLiteral("djr"), djR},
+                         {QStringLiteral("amt"), lineAmount},
+                         {QStringLiteral("rest"), running},
+                         {QStringLiteral("bank"), boxes.bankId},
+                         {QStringLiteral("ci"), header.customerintno},
+                         {QStringLiteral("cid"), header.customerid},
+                         {QStringLiteral("cn"), header.customername},
+                         {QStringLiteral("bd"), boxes.billDate},
+                         {QStringLiteral("bn"), k.lineBillName},
+                         {QStringLiteral("bt"), k.billType},
+                         {QStringLiteral("key"), l.intno}};
+        if (customerSide) {
+            p.insert(QStringLiteral("djt"), djT);
+            p.insert(QStringLiteral("hb"), r.boxes.currency);
+        }
+        updateLine.run(p);
+        names << l.spmc;
+    }
+    r.summary = summaryText(k.summaryPrefix, names).left(kSummaryWidth);
+    r.discountText = discount;
+
+    QVariantMap p = {{QStringLiteral("amt"), amount},
+                     {QStringLiteral("rest"), running},
+                     {QStringLiteral("ded"), deduck},
+                     {QStringLiteral("pay"), pay},
+                     {QStringLiteral("ss"), cartons},
+                     {QStringLiteral("sl"), quantity},
+                     {QStringLiteral("cid"), r.boxes.partyCode},
+                     {QStringLiteral("cn"), r.boxes.partyName},
+                     {QStringLiteral("pd"), r.boxes.contact},
+                     {QStringLiteral("reb"), discount.toDouble()},
+                     {QStringLiteral("bd"), r.boxes.billDate},
+                     {QStringLiteral("sum"), r.summary},
+                     {QStringLiteral("bank"), r.boxes.bankId},
+                     {QStringLiteral("emp"), r.boxes.employee},
+                     {QStringLiteral("djh"), r.boxes.ownNumber},
+                     {QStringLiteral("rem"), r.boxes.note},
+                     {QStringLiteral("key"), docNo}};
+    QString sql = QStringLiteral("update %1 set amount = :amt, rest = :rest, deduck = :ded, pay = :pay, "
+                                 "hjss = :ss, hjsl = :sl, customerid = :cid, customername = :cn, "
+                                 "persondeal = :pd, rebate = :reb, billdate = :bd, summary = :sum, "
+                                 "bankid = :bank, employeename = :emp, djh = :djh, remark = :rem")
+                      .arg(k.headerTable);
+    if (customerSide) {
+        sql += QStringLiteral(", hbzl = :hb, taxrate = :tax, freightname = :fn, freighttel = :ft");
+        p.insert(QStringLiteral("hb"), r.boxes.currency);
+        p.insert(QStringLiteral("tax"), r.boxes.taxRate);
+        p.insert(QStringLiteral("fn"), r.boxes.freightName);
+        p.insert(QStringLiteral("ft"), r.boxes.freightTel);
+    }
+    Prepared(c, sql + QStringLiteral(" where intno = :key")).run(p);
+
+    // the totals as just stored
+    r.amount = amount;
+    r.balance = header.balance;
+    r.rest = running;
+    r.pay = pay;
+    r.deduck = deduck;
+    r.hjss = cartons;
+    r.hjsl = quantity;
+}
+
+} // namespace
+
+RecalcResult recalculate(Connection &c, DocKind kind, const QString &docNo, const EditorState &editor) {
+    const DocKindInfo &k = docKind(kind);
     RecalcResult r;
     r.boxes = editor.boxes;
     if (!editor.editable) {
         r.outcome = RecalcOutcome::ReadOnly;
         return r;
     }
-    if (customerSide && editor.currentLineKey.isEmpty()) {
+    if (k.party == PartySide::Customer && editor.currentLineKey.isEmpty()) {
         r.outcome = RecalcOutcome::NoCurrentLine;
         return r;
     }
     if (!editor.boxes.billDate.isValid())
         throw ConvertError(QStringLiteral("日期无效"));
-
     c.runTransaction([&] {
-        r = {};
-        r.boxes = editor.boxes;
         // a document posted meanwhile by another PC keeps the figures it was posted with
-        // the header's party and state, and the lines' figures: only the columns worked with
-        HeaderRow header;
-        {
-            QSqlQuery q =
-                c.exec(QStringLiteral("select pass, customerintno, customerid, customername, balance from %1 "
-                                      "where intno = :p1")
-                           .arg(k.headerTable),
-                       {{QStringLiteral("p1"), docNo}});
-            if (q.next()) {
-                header.found = true;
-                header.pass = q.value(0).toBool();
-                header.customerintno = q.value(1).toString();
-                header.customerid = q.value(2).toString();
-                header.customername = q.value(3).toString();
-                header.balance = q.value(4).toDouble();
-            }
-        }
-        if (header.pass) {
+        if (isPosted(c, kind, docNo)) {
+            r = {};
+            r.boxes = editor.boxes;
             r.outcome = RecalcOutcome::ReadOnly;
             return;
         }
-        const PartyLookup party = lookupParty(c, kind, docNo, editor.boxes.partyCode);
-        if (party.found) {
-            r.boxes.partyName = party.name;
-            r.boxes.contact = party.persondeal;
-            if (customerSide)
-                r.boxes.currency = party.hbzl;
-            // the header as the lookup has just written it
-            header.customerintno = party.intno;
-            header.customerid = party.id;
-            header.customername = party.name;
-            header.balance = party.balance;
-        } else {
-            r.partyMessage = party.message;
-        }
-        QVector<LineRow> lines;
-        {
-            QSqlQuery q =
-                c.exec(QStringLiteral("select intno, ss, sl_s, sl, rebate, dj_n, dj_w, taxrate, deduck, pay, "
-                                      "spmc, rest from %1 where mainintno = :p1 order by intno")
-                           .arg(k.lineTable),
-                       {{QStringLiteral("p1"), docNo}});
-            while (q.next()) {
-                LineRow l;
-                l.intno = q.value(0).toString();
-                l.ss = q.value(1).toDouble();
-                l.sl_s = q.value(2).toDouble();
-                l.sl = q.value(3).toDouble();
-                l.rebate = q.value(4).toDouble();
-                l.dj_n = q.value(5).toDouble();
-                l.dj_w = q.value(6).toDouble();
-                l.taxrate = q.value(7).toDouble();
-                l.deduck = q.value(8).toDouble();
-                l.pay = q.value(9).toDouble();
-                l.spmc = q.value(10).toString();
-                l.rest = q.value(11).toDouble();
-                lines.push_back(l);
-            }
-        }
-
-        double running = lines.isEmpty() ? 0.0 : lines.first().rest;
-        double amount = 0, deduck = 0, pay = 0, cartons = 0, quantity = 0;
-        QString discount = QStringLiteral("100");
-        QStringList names;
-        QString lineSql =
-            QStringLiteral("update %1 set ss = :ss, sl = :sl, dj_r = :djr, amount = :amt, rest = :rest, "
-                           "bankid = :bank, customerintno = :ci, customerid = :cid, "
-                           "customername = :cn, billdate = :bd, billname = :bn, billtype = :bt")
-                .arg(k.lineTable);
-        if (customerSide)
-            lineSql += QStringLiteral(", dj_t = :djt, hbzl = :hb");
-        // one statement for every line
-        Prepared updateLine(c, lineSql + QStringLiteral(" where intno = :key"));
-        for (int i = 1; i < lines.size(); ++i) {
-            const LineRow &l = lines[i];
-            double ss = l.ss;
-            double sl = l.sl;
-            if (l.ss != 0 && l.sl_s != 0)
-                sl = l.ss * l.sl_s;
-            else
-                ss = 0;
-            if (l.rebate != 100)
-                discount = QString::number(l.rebate, 'f', 1);
-            double djR = 0, djT = 0, lineAmount = 0;
-            if (customerSide) {
-                djR = l.rebate / 100 * l.dj_n;
-                djT = (100 + l.taxrate) / 100 * djR;
-                lineAmount = sl * djT;
-            } else {
-                djR = l.rebate / 100 * l.dj_w;
-                lineAmount = sl * djR;
-            }
-            switch (kind) {
-            case DocKind::SalesReturn:
-                running = running - lineAmount - l.deduck - l.pay;
-                break;
-            case DocKind::PurchaseReturn:
-                running = running - lineAmount;
-                break;
-            default:
-                running = running + lineAmount + l.deduck - l.pay;
-                break;
-            }
-            amount += lineAmount;
-            cartons += ss;
-            quantity += sl;
-            if (kind != DocKind::PurchaseReturn) {
-                deduck += l.deduck;
-                pay += l.pay;
-            }
-            QVariantMap p = {{QStringLiteral("ss"), ss},
-                             {QStringLiteral("sl"), sl},
-                             {QStringLiteral("djr"), djR},
-                             {QStringLiteral("amt"), lineAmount},
-                             {QStringLiteral("rest"), running},
-                             {QStringLiteral("bank"), editor.boxes.bankId},
-                             {QStringLiteral("ci"), header.customerintno},
-                             {QStringLiteral("cid"), header.customerid},
-                             {QStringLiteral("cn"), header.customername},
-                             {QStringLiteral("bd"), editor.boxes.billDate},
-                             {QStringLiteral("bn"), k.lineBillName},
-                             {QStringLiteral("bt"), k.billType},
-                             {QStringLiteral("key"), l.intno}};
-            if (customerSide) {
-                p.insert(QStringLiteral("djt"), djT);
-                p.insert(QStringLiteral("hb"), r.boxes.currency);
-            }
-            updateLine.run(p);
-            names << l.spmc;
-        }
-        r.summary = summaryText(k.summaryPrefix, names).left(kSummaryWidth);
-        r.discountText = discount;
-
-        QVariantMap p = {{QStringLiteral("amt"), amount},
-                         {QStringLiteral("rest"), running},
-                         {QStringLiteral("ded"), deduck},
-                         {QStringLiteral("pay"), pay},
-                         {QStringLiteral("ss"), cartons},
-                         {QStringLiteral("sl"), quantity},
-                         {QStringLiteral("cid"), r.boxes.partyCode},
-                         {QStringLiteral("cn"), r.boxes.partyName},
-                         {QStringLiteral("pd"), r.boxes.contact},
-                         {QStringLiteral("reb"), discount.toDouble()},
-                         {QStringLiteral("bd"), r.boxes.billDate},
-                         {QStringLiteral("sum"), r.summary},
-                         {QStringLiteral("bank"), r.boxes.bankId},
-                         {QStringLiteral("emp"), r.boxes.employee},
-                         {QStringLiteral("djh"), r.boxes.ownNumber},
-                         {QStringLiteral("rem"), r.boxes.note},
-                         {QStringLiteral("key"), docNo}};
-        QString sql = QStringLiteral("update %1 set amount = :amt, rest = :rest, deduck = :ded, pay = :pay, "
-                                     "hjss = :ss, hjsl = :sl, customerid = :cid, customername = :cn, "
-                                     "persondeal = :pd, rebate = :reb, billdate = :bd, summary = :sum, "
-                                     "bankid = :bank, employeename = :emp, djh = :djh, remark = :rem")
-                          .arg(k.headerTable);
-        if (customerSide) {
-            sql += QStringLiteral(", hbzl = :hb, taxrate = :tax, freightname = :fn, freighttel = :ft");
-            p.insert(QStringLiteral("hb"), r.boxes.currency);
-            p.insert(QStringLiteral("tax"), r.boxes.taxRate);
-            p.insert(QStringLiteral("fn"), r.boxes.freightName);
-            p.insert(QStringLiteral("ft"), r.boxes.freightTel);
-        }
-        Prepared(c, sql + QStringLiteral(" where intno = :key")).run(p);
-
-        // the totals as just stored
-        r.amount = amount;
-        r.balance = header.balance;
-        r.rest = running;
-        r.pay = pay;
-        r.deduck = deduck;
-        r.hjss = cartons;
-        r.hjsl = quantity;
+        recalcIn(c, kind, docNo, editor.boxes, r);
     });
+    return r;
+}
+
+HeaderBoxes storedBoxes(Connection &c, DocKind kind, const QString &docNo) {
+    const DocKindInfo &k = docKind(kind);
+    const bool customerSide = k.party == PartySide::Customer;
+    HeaderBoxes b;
+    QSqlQuery q =
+        c.exec(QStringLiteral("select customerid, customername, persondeal, billdate, bankid, "
+                              "employeename, djh, remark%1 from %2 where intno = :p1")
+                   .arg(customerSide ? QStringLiteral(", hbzl, taxrate, freightname, freighttel") : QString(),
+                        k.headerTable),
+               {{QStringLiteral("p1"), docNo}});
+    if (!q.next())
+        return b;
+    b.partyCode = q.value(0).toString();
+    b.partyName = q.value(1).toString();
+    b.contact = q.value(2).toString();
+    b.billDate = q.value(3).toDate();
+    b.bankId = q.value(4).toString();
+    b.employee = q.value(5).toString();
+    b.ownNumber = q.value(6).toString();
+    b.note = q.value(7).toString();
+    if (customerSide) {
+        b.currency = q.value(8).toString();
+        b.taxRate = q.value(9).toDouble();
+        b.freightName = q.value(10).toString();
+        b.freightTel = q.value(11).toString();
+    }
+    return b;
+}
+
+RecalcResult recalculateForPosting(Connection &c, DocKind kind, const QString &docNo,
+                                   const HeaderBoxes &boxes) {
+    RecalcResult r;
+    if (!boxes.billDate.isValid())
+        throw ConvertError(QStringLiteral("日期无效"));
+    c.runTransaction([&] { recalcIn(c, kind, docNo, boxes, r); });
     return r;
 }
 

@@ -54,6 +54,15 @@ struct RecalcResult {
 // the totals and the boxes into the header, in one transaction.
 RecalcResult recalculate(Connection &c, DocKind kind, const QString &docNo, const EditorState &editor);
 
+// The boxes as the header stores them (what a read-only editor shows).
+HeaderBoxes storedBoxes(Connection &c, DocKind kind, const QString &docNo);
+
+// The recalculation as part of posting, with the boxes the editor shows (a read-only editor's are
+// those the header stores), whoever may edit: run inside the posting's transaction after it has
+// claimed the document, posted or not.
+RecalcResult recalculateForPosting(Connection &c, DocKind kind, const QString &docNo,
+                                   const HeaderBoxes &boxes);
+
 // The summary text: the kind's prefix and the names of the lines, blanks trimmed, joined by "、";
 // lines without a name leave no trace.
 QString summaryText(const QString &prefix, const QStringList &lineNames);

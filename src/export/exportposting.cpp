@@ -77,6 +77,11 @@ QString counterKey(qint64 n) {
     return QStringLiteral("%1").arg(n, 10, 10, QLatin1Char('0'));
 }
 
+// The lines a posting deletes: an empty name, or a line never filled (no name and no sample), as
+// 添加 leaves it. Written without a NULL outcome, so that its negation holds for every other line.
+const QString kNamelessLine =
+    QStringLiteral("(trim(coalesce(spmc, '')) = '' and (spmc is not null or coalesce(spintno, '') = ''))");
+
 // A line as the posting reads it, once: what the history row copies, and what the shipment moves.
 struct PostLine {
     bool nameless = false; // the posting deletes it, so it counts for nothing
@@ -98,14 +103,16 @@ QVector<PostLine> postingLines(Connection &c, ExportKind kind, const QString &do
     QVector<PostLine> lines;
     while (q.next()) {
         PostLine l;
-        // only an empty name is deleted; a line whose name was never set stays and counts
-        l.nameless = !q.value(0).isNull() && q.value(0).toString().isEmpty();
         l.planintno = q.value(1).toString();
         l.ss = q.value(2).toDouble();
         l.sl = q.value(3).toDouble();
         for (int i = 0; i < historyCols.size(); ++i)
             l.history << q.value(4 + i);
         l.spintno = l.history.value(0).toString();
+        // an empty name is deleted, and so is a line never filled (no name, no sample); a line
+        // whose sample has no name stays and counts
+        l.nameless =
+            q.value(0).toString().trimmed().isEmpty() && (!q.value(0).isNull() || l.spintno.isEmpty());
         lines << l;
     }
     return lines;
@@ -289,7 +296,7 @@ ExportActionResult postExportDoc(Connection &c, ExportKind kind, const QString &
         }
         // the nameless lines are left alone until the delete at the end, so a posting holds none of
         // them while it waits for an order line or a sample that another posting holds
-        const QString named = QStringLiteral(" where mainintno = :p1 and (spmc is null or spmc <> '')");
+        const QString named = QStringLiteral(" where mainintno = :p1 and not ") + kNamelessLine;
         if (quotation)
             c.exec(QStringLiteral("update bjdetail set pass = :t, customerintno = :cu, "
                                   "djh = (select djh from bjlist where intno = :p1)") +
@@ -319,6 +326,8 @@ ExportActionResult postExportDoc(Connection &c, ExportKind kind, const QString &
         }
         addCustomerSamples(c, kind, st, customerKey, hbzl, hbhl, lines);
         c.exec(QStringLiteral("delete from %1 where spmc = ''").arg(k.lineTable));
+        c.exec(QStringLiteral("delete from %1 where mainintno = :p1 and ").arg(k.lineTable) + kNamelessLine,
+               p);
     });
     if (!refusal.isEmpty())
         return outcome(ExportOutcome::Refused, refusal);

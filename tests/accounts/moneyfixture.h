@@ -7,12 +7,15 @@
 #include "domestic/docrows.h"
 #include "domestic/document.h"
 #include "shell/session.h"
+#include "support/books.h"
 #include "support/testhome.h"
 
 #include <QMap>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace mx::test {
 
@@ -45,6 +48,19 @@ protected:
              "0)");
         exec("insert into bank (intno, id, name, hbzl, tel, balance) values "
              "('0000000003', '201', '中行', '人民币', '789', 5000)");
+        books.emplace(c);
+    }
+    // Whatever a test did through the rules, the books close at its end.
+    void TearDown() override { expectBooksClose(); }
+
+    // The books from here on: a test that writes balances itself, as another PC would, starts
+    // them again after.
+    std::optional<Books> books;
+    void expectBooksClose() {
+        if (!books)
+            return;
+        const QString faults = books->report();
+        EXPECT_TRUE(faults.isEmpty()) << "the books do not close:\n" << faults.toStdString();
     }
 
     void exec(const char *sql) { c.exec(QString::fromUtf8(sql)); }

@@ -143,6 +143,7 @@ TEST_F(MoneyDocument, ReceiptRecalculationRunsTheBalanceDownTheLines) {
 TEST_F(MoneyDocument, RecalculationFollowsThePartysCurrentBalance) {
     const QString no = newDoc(DocKind::Payment, {{"101", 100, 0}});
     c.exec("update provider set balance = 800 where id = 'P01'");
+    books.emplace(c); // written around the documents: the books start here
     const MoneyRecalcResult r = recalculateMoney(c, DocKind::Payment, no, boxes(DocKind::Payment), true);
     EXPECT_DOUBLE_EQ(r.balance, 800);
     EXPECT_DOUBLE_EQ(r.rest, 700);
@@ -244,6 +245,7 @@ TEST_F(MoneyDocument, ClosingRemovesOnlyItsOwnUnpostedBlankLines) {
     ASSERT_TRUE(postMoneyDocument(c, DocKind::Receipt, posted, boxes(DocKind::Receipt), true, s, yes).done());
     // an amount and no account on a posted line (the posting itself refuses such a line today)
     c.exec("update getdetail set amount = 50 where intno = :p", {{"p", paid}});
+    books.emplace(c); // written around the documents: the books start here
 
     EXPECT_EQ(deleteEmptyLines(c, DocKind::Receipt, no), 1);
     EXPECT_EQ(scalar("select count(*) from getdetail where mainintno = :p", {{"p", no}}).toInt(), 2);

@@ -186,14 +186,15 @@ TEST_F(MoneyPosting, UnknownPartyIsRefusedAfterTheRecalculation) {
 }
 
 TEST_F(MoneyPosting, BalancesMoveByTheDocumentKeepingOtherChanges) {
-    // read-only for the operator: no recalculation, the stored figures are posted
+    // read-only for the operator: the posting works the figures out all the same
     const QString no = newDoc(DocKind::Payment, {{"101", 100, 10}});
     recalculateMoney(c, DocKind::Payment, no, boxes(DocKind::Payment), true);
     c.exec("update provider set balance = balance + 100 where id = 'P01'"); // another document meanwhile
+    books.emplace(c); // written around the documents: the books start here
     const MoneyActionResult r =
         postMoneyDocument(c, DocKind::Payment, no, boxes(DocKind::Payment), false, s, yes);
     ASSERT_TRUE(r.done());
-    EXPECT_FALSE(r.recalc.done);
+    EXPECT_TRUE(r.recalc.done);
     EXPECT_DOUBLE_EQ(num("provider", "balance", "id", "P01"), 490);
 }
 
@@ -252,6 +253,7 @@ TEST_F(MoneyPosting, AFailureMidwayChangesNothing) {
     recalculateMoney(c, DocKind::Receipt, no, boxes(DocKind::Receipt), true);
     const QStringList rows = documentRows(DocKind::Receipt, no);
     const double balance = num("customer", "balance", "id", "C01");
+    books.reset();           // a database broken on purpose keeps no books
     exec("drop table bank"); // the accounts come after the customer and the header
     EXPECT_THROW(postMoneyDocument(c, DocKind::Receipt, no, boxes(DocKind::Receipt), false, s, yes),
                  DatabaseError);
@@ -265,6 +267,7 @@ TEST_F(MoneyPosting, AFailureMidwayInReversalChangesNothing) {
     const QStringList rows = documentRows(DocKind::Receipt, no);
     const double balance = num("customer", "balance", "id", "C01");
     const double pay = num("customer", "pay", "id", "C01");
+    books.reset();           // a database broken on purpose keeps no books
     exec("drop table bank"); // the accounts come after the header and the customer
     EXPECT_THROW(reverseMoneyDocument(c, DocKind::Receipt, no, "C01", s, yes), DatabaseError);
     EXPECT_DOUBLE_EQ(num("customer", "balance", "id", "C01"), balance);
@@ -539,6 +542,27 @@ TEST_F(MoneyPosting, AReversalThatReachesNoAccountChangesNothing) {
     EXPECT_EQ(r.message, QStringLiteral("查无此现金银行号,不能冲数！"));
     EXPECT_EQ(changes(before, figures()), (QMap<QString, double>{}));
     EXPECT_FALSE(value("getlist", "cancel", "intno", no).toBool());
+}
+
+} // namespace mx::test
+
+namespace mx::test {
+
+// A document left with 退回 (no figures stored) and posted from a read-only editor, whose boxes
+// say nothing: the posting works the figures out, so each kind's effects are those of an editable
+// editor's posting, and the books close.
+TEST_F(MoneyPosting, ReadOnlyEditorPostsTheFiguresThePostingWorksOut) {
+    for (const EffectCase &t : effectCases()) {
+        SCOPED_TRACE(t.name);
+        const QString no = newDoc(t.kind, t.lines);
+        leaveMoneyEditor(c, t.kind, no, boxes(t.kind), true);
+        EXPECT_DOUBLE_EQ(num(docKind(t.kind).headerTable, "amount", "intno", no), 0);
+        const QMap<QString, double> before = figures();
+        const MoneyActionResult r = postMoneyDocument(c, t.kind, no, MoneyBoxes(), false, s, yes);
+        ASSERT_TRUE(r.done()) << r.action.message.toStdString();
+        EXPECT_EQ(changes(before, figures()), t.effect);
+        expectBooksClose();
+    }
 }
 
 } // namespace mx::test

@@ -6,11 +6,14 @@
 #include "domestic/document.h"
 #include "domestic/recalc.h"
 #include "shell/session.h"
+#include "support/books.h"
 #include "support/testhome.h"
 
 #include <QMap>
 #include <QSqlQuery>
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace mx::test {
 
@@ -48,6 +51,19 @@ protected:
              "('0000000002', 'G2', 'H2', '茶壶', '000001', 1, 5, 5, 20, 12)");
         exec("insert into product (intno, gsbh, sphh, spmc, pvintno, ss, sl, dj, dj_j) values "
              "('0000000003', 'G3', 'H3', '托盘', '000002', 0, 0, 8, 4)");
+        books.emplace(c);
+    }
+    // Whatever a test did through the rules, the books close at its end.
+    void TearDown() override { expectBooksClose(); }
+
+    // The books from here on: a test that writes balances or stock itself, as another PC or an
+    // old version would, starts them again after.
+    std::optional<Books> books;
+    void expectBooksClose() {
+        if (!books)
+            return;
+        const QString faults = books->report();
+        EXPECT_TRUE(faults.isEmpty()) << "the books do not close:\n" << faults.toStdString();
     }
 
     void exec(const char *sql) { c.exec(QString::fromUtf8(sql)); }

@@ -313,3 +313,27 @@ TEST_F(Copying, OrderToSalesRestartsTheCounterAndLeavesTheSalesUnrecalculated) {
     const QString again = convertOrderToSales(c, src, s, today);
     EXPECT_EQ(again, yymm() + "000002");
 }
+
+// 转抄到销售 copies the carry-over line and the lines with a name: a line added and never filled,
+// or a name of blanks, stays behind, so the sale posts; its posting works its figures out.
+TEST_F(Copying, OrderToSalesCopiesNamedLinesOnlyAndTheSalePosts) {
+    const QString order = sourceDoc(DocKind::DomesticOrder, "C01", false);
+    addEmptyLine(c, DocKind::DomesticOrder, order);
+    addLine(DocKind::DomesticOrder, order, {"0000000001", " ", 1, 10, 0, 5});
+    const QString no = convertOrderToSales(c, source(DocKind::DomesticOrder, order, "C01", true), s, today);
+    ASSERT_EQ(count("select count(*) from outdetail where mainintno = :p", {{"p", no}}), 3);
+    EXPECT_EQ(
+        count("select count(*) from outdetail where mainintno = :p and (spmc is null or trim(spmc) = '')",
+              {{"p", no}}),
+        0);
+    expectBooksClose();
+    EditorState e;
+    e.editable = false;
+    OperatorPrompts yes;
+    yes.confirm = [](const QString &) { return true; };
+    const DocActionResult r = postDocument(c, DocKind::Sales, no, e, s, yes);
+    ASSERT_TRUE(r.done()) << qPrintable(r.message);
+    EXPECT_GT(num("outlist", "amount", "intno", no), 0);
+    EXPECT_EQ(text("outlist", "customerintno", "intno", no), "000001");
+    expectBooksClose();
+}

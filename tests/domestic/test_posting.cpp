@@ -249,6 +249,7 @@ TEST_F(Posting, StockQuestion) {
     for (const Case &k : cases) {
         for (bool answer : {false, true}) {
             exec("update product set sl = 5, ss = 1 where intno = '0000000002'");
+            books.emplace(c); // written around the documents: the books start here
             const QString no = newDoc(k.kind, k.party);
             double total = 0;
             for (double q : k.quantities) {
@@ -270,7 +271,9 @@ TEST_F(Posting, StockQuestion) {
     }
 }
 
-TEST_F(Posting, ReadOnlyEditorPostsTheStoredFigures) {
+// Working the figures out is part of posting: a read-only editor (an operator who may post but not
+// modify) posts what the lines give, not what an earlier recalculation or none left stored.
+TEST_F(Posting, ReadOnlyEditorPostsTheFiguresThePostingWorksOut) {
     const QString no = standardDoc(DocKind::Sales, "C01");
     recalculate(c, DocKind::Sales, no, editor(DocKind::Sales, no, "C01"));
     c.exec("update outdetail set sl = 99 where mainintno = :p and spintno = '0000000001'", {{"p", no}});
@@ -280,7 +283,54 @@ TEST_F(Posting, ReadOnlyEditorPostsTheStoredFigures) {
     ASSERT_TRUE(postDocument(c, DocKind::Sales, no, e, s, prompts()).done());
     const QMap<QString, double> d = changes(before, figures());
     EXPECT_DOUBLE_EQ(d.value(kCustomer + "amount"), 100);
-    EXPECT_DOUBLE_EQ(d.value(kCup + "sl"), -99); // the line as stored, not recalculated
+    EXPECT_DOUBLE_EQ(d.value(kCup + "sl"), -4); // two cartons of two, worked out again
+}
+
+// A document never recalculated (as 转抄到销售 or 退回 leave one), posted from a read-only editor
+// whose boxes are empty: each kind posts what an editable editor's posting posts.
+TEST_F(Posting, NeverRecalculatedDocumentPostedFromAReadOnlyEditor) {
+    for (const auto &[kind, party] :
+         {std::pair{DocKind::Sales, "C01"}, std::pair{DocKind::SalesReturn, "C01"},
+          std::pair{DocKind::Purchase, "P01"}, std::pair{DocKind::PurchaseReturn, "P01"},
+          std::pair{DocKind::DomesticOrder, "C01"}}) {
+        SCOPED_TRACE(qPrintable(docKind(kind).headerTable));
+        const QString editable = standardDoc(kind, party);
+        QMap<QString, double> before = figures();
+        ASSERT_TRUE(post(kind, editable, party).done());
+        const QMap<QString, double> expected = changes(before, figures());
+        const double amount = num(docKind(kind).headerTable, "amount", "intno", editable);
+
+        const QString readOnly = standardDoc(kind, party);
+        c.exec(QStringLiteral("update %1 set bankid = '101' where intno = :p").arg(docKind(kind).headerTable),
+               {{"p", readOnly}});
+        EditorState e;
+        e.editable = false;
+        before = figures();
+        const DocActionResult r = postDocument(c, kind, readOnly, e, s, prompts());
+        ASSERT_TRUE(r.done()) << qPrintable(r.message);
+        EXPECT_EQ(changes(before, figures()), expected);
+        EXPECT_DOUBLE_EQ(num(docKind(kind).headerTable, "amount", "intno", readOnly), amount);
+        EXPECT_EQ(
+            count(QStringLiteral("select count(*) from %1 where mainintno = :p and billdate is null and "
+                                 "spmc <> :carry")
+                      .arg(docKind(kind).lineTable),
+                  {{"p", readOnly}, {"carry", kCarryOverName}}),
+            0);
+        expectBooksClose();
+    }
+}
+
+// An order's lines without a name go at its posting; the carry-over line stays.
+TEST_F(Posting, PostingAnOrderRemovesItsNamelessLines) {
+    const QString no = standardDoc(DocKind::DomesticOrder, "C01");
+    const QString blank = addEmptyLine(c, DocKind::DomesticOrder, no);
+    addLine(DocKind::DomesticOrder, no, {"", "  "});
+    ASSERT_TRUE(post(DocKind::DomesticOrder, no, "C01").done());
+    EXPECT_EQ(count("select count(*) from dhdetail where mainintno = :p", {{"p", no}}), 3);
+    EXPECT_EQ(count("select count(*) from dhdetail where intno = :p", {{"p", blank}}), 0);
+    EXPECT_EQ(count("select count(*) from dhdetail where mainintno = :p and spmc = :s",
+                    {{"p", no}, {"s", kCarryOverName}}),
+              1);
 }
 
 TEST_F(Posting, APostingWhoseBalanceWasMovedMeanwhileKeepsTheOtherChange) {
@@ -289,6 +339,7 @@ TEST_F(Posting, APostingWhoseBalanceWasMovedMeanwhileKeepsTheOtherChange) {
     recalculate(c, DocKind::Sales, no, e);
     e.editable = false; // the stored running balance starts from 200
     exec("update customer set balance = balance + 1000 where id = 'C01'");
+    books.emplace(c); // the change of the other PC is no document of these books
     ASSERT_TRUE(postDocument(c, DocKind::Sales, no, e, s, prompts()).done());
     EXPECT_DOUBLE_EQ(num("customer", "balance", "id", "C01"), 1275);
 }
@@ -297,6 +348,7 @@ TEST_F(Posting, AFailureMidwayChangesNothing) {
     const QString no = standardDoc(DocKind::Sales, "C01");
     recalculate(c, DocKind::Sales, no, editor(DocKind::Sales, no, "C01"));
     const QMap<QString, double> before = figures();
+    books.reset();               // a database broken on purpose keeps no books
     exec("drop table cproduct"); // the last step of a sales posting fails
     EXPECT_THROW(post(DocKind::Sales, no, "C01"), DatabaseError);
     EXPECT_EQ(changes(before, figures()), (QMap<QString, double>{}));
@@ -359,6 +411,7 @@ TEST_F(Posting, ReversingAPurchaseWhoseGoodsWereSoldAsksAboutStock) {
     const QString no = standardDoc(DocKind::Purchase, "P01");
     ASSERT_TRUE(post(DocKind::Purchase, no, "P01").done());
     exec("update product set sl = 1 where intno = '0000000001'"); // sold since
+    books.emplace(c); // written around the documents: the books start here
     const QMap<QString, double> before = figures();
     asked.clear();
     EXPECT_EQ(reverse(DocKind::Purchase, no, "P01", "101", "473", false).outcome, DocOutcome::Cancelled);
@@ -375,6 +428,7 @@ TEST_F(Posting, AReversalFailingMidwayChangesNothing) {
     const QString no = standardDoc(DocKind::Sales, "C01");
     ASSERT_TRUE(post(DocKind::Sales, no, "C01").done());
     const QMap<QString, double> posted = figures();
+    books.reset();              // a database broken on purpose keeps no books
     exec("drop table product"); // the samples come last
     EXPECT_THROW(reverse(DocKind::Sales, no, "C01"), DatabaseError);
     EXPECT_EQ(changes(posted, figures()), (QMap<QString, double>{}));
@@ -393,6 +447,7 @@ TEST_F(Posting, Voiding) {
     EXPECT_EQ(count("select count(*) from outdetail where mainintno = :p", {{"p", other}}), 3);
 
     // a failure deleting the lines keeps the header
+    books.reset(); // a database broken on purpose keeps no books
     exec("drop table outdetail");
     EXPECT_THROW(voidDocument(c, DocKind::Sales, other, s, prompts(true)), DatabaseError);
     EXPECT_EQ(count("select count(*) from outlist where intno = :p", {{"p", other}}), 1);
@@ -403,6 +458,7 @@ TEST_F(Posting, APostedDocumentIsNeitherRecalculatedNorVoided) {
     const QString no = standardDoc(DocKind::Sales, "C01");
     ASSERT_TRUE(post(DocKind::Sales, no, "C01").done());
     c.exec("update outdetail set sl = 50 where mainintno = :p and spintno = '0000000001'", {{"p", no}});
+    books.emplace(c); // written around the documents: the books start here
     EXPECT_EQ(recalculate(c, DocKind::Sales, no, editor(DocKind::Sales, no, "C01")).outcome,
               RecalcOutcome::ReadOnly);
     EXPECT_DOUBLE_EQ(num("outlist", "amount", "intno", no), 100);
@@ -413,6 +469,7 @@ TEST_F(Posting, APostedDocumentIsNeitherRecalculatedNorVoided) {
 
 TEST_F(Posting, TwoPCsPostingOneDocumentPostItOnce) {
     exec("update product set sl = 1 where intno = '0000000001'"); // the first PC is asked about stock
+    books.emplace(c); // written around the documents: the books start here
     const QString no = standardDoc(DocKind::Sales, "C01");
     recalculate(c, DocKind::Sales, no, editor(DocKind::Sales, no, "C01"));
     std::unique_ptr<Connection> other = home.openSecondConnection();

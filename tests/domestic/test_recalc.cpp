@@ -37,6 +37,7 @@ TEST_F(Recalc, RunningBalanceByKind) {
     // balance 100 before; one line of amount 50, deduction 5, payment 20
     exec("update customer set balance = 100 where id = 'C01'");
     exec("update provider set balance = 100 where id = 'P01'");
+    books.emplace(c); // written around the documents: the books start here
     struct Case {
         DocKind kind;
         const char *party;
@@ -97,6 +98,7 @@ TEST_F(Recalc, HeaderTakesTheBoxesAndThePartyItsCurrentBalance) {
     const QString no = newDoc(DocKind::Sales, "C01");
     addLine(DocKind::Sales, no, {"", "A", 0, 0, 1, 10});
     exec("update customer set balance = 500 where id = 'C01'"); // another document posted since
+    books.emplace(c); // written around the documents: the books start here
     EditorState e = editor(DocKind::Sales, no, "C01");
     e.boxes.partyName = "typed";
     e.boxes.employee = "王五";

@@ -4,11 +4,14 @@
 #include "data/dm.h"
 #include "export/exportdocs.h"
 #include "shell/session.h"
+#include "support/books.h"
 #include "support/testhome.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace mx::test {
 
@@ -46,7 +49,17 @@ protected:
                "('0000000001', 'G1', 'H1', '茶杯', '000001', 500, 5, 3, '690', 7, 8, 9)");
         c.exec("insert into product (intno, gsbh, sphh, spmc, pvintno, sl, dj, dj_j) values "
                "('0000000002', 'G2', 'H2', '茶壶', '000001', 10, 20, 12)");
+        books.emplace(c);
     }
+    // Whatever a test did through the rules, the stock still closes on the shipped documents.
+    void TearDown() override {
+        if (!books)
+            return;
+        const QString faults = books->report();
+        EXPECT_TRUE(faults.isEmpty()) << "the books do not close:\n" << faults.toStdString();
+    }
+    // The books from here on: a test that writes stock itself starts them again after.
+    std::optional<Books> books;
 
     QString header(ExportKind kind, const QString &no, const QString &customerId = QStringLiteral("000001")) {
         c.exec(QStringLiteral("insert into %1 (intno, billdate, customerid, djh, hbzl, hbhl) values "

@@ -479,3 +479,27 @@ TEST_F(ExportPosting, VoidingCancelledChangesNothing) {
 }
 
 } // namespace
+
+// The line 添加 inserts carries a key and its document's number and nothing else (a NULL name):
+// posting removes it with the lines of an empty name, and it moves no stock.
+TEST_F(ExportPosting, LineNeverFilledGoesAtPosting) {
+    for (const ExportKind kind : {ExportKind::Quotation, ExportKind::Order, ExportKind::Shipping}) {
+        SCOPED_TRACE(exportKind(kind).headerTable.toStdString());
+        const QString no = header(kind, "2601000009");
+        line(kind, no, sample("0000000001", 1, 10, 9));
+        c.exec(QStringLiteral("insert into %1 (intno, mainintno) values (:k, :m)")
+                   .arg(exportKind(kind).lineTable),
+               {{"k", QStringLiteral("9999999999")}, {"m", no}});
+        const double stock = num("product", "sl", "0000000001");
+        ASSERT_TRUE(postExportDoc(c, kind, no, boxes(), true, s, yes).done());
+        EXPECT_EQ(count(QStringLiteral("select count(*) from %1 where mainintno = :p")
+                            .arg(exportKind(kind).lineTable),
+                        {{"p", no}}),
+                  1);
+        EXPECT_EQ(
+            count(
+                QStringLiteral("select count(*) from %1 where spmc is null").arg(exportKind(kind).lineTable)),
+            0);
+        EXPECT_DOUBLE_EQ(stock - num("product", "sl", "0000000001"), kind == ExportKind::Shipping ? 10 : 0);
+    }
+}

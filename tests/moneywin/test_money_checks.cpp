@@ -77,6 +77,7 @@ TEST_F(MoneyChecks, APostedDocumentIsRefusedInThePostingsOwnWords) {
     ASSERT_TRUE(
         postCheckedMoneyDocument(c, DocKind::Payment, no, boxes(DocKind::Payment), true, s, yes).done());
     c.exec(QStringLiteral("update putdetail set sphh = '' where mainintno = :p"), {{"p", no}});
+    books.emplace(c); // written around the documents: the books start here
     const MoneyActionResult r =
         postCheckedMoneyDocument(c, DocKind::Payment, no, boxes(DocKind::Payment), true, s, yes);
     EXPECT_EQ(r.action.message, QStringLiteral("该单据已过帐,不能再过帐！"));

@@ -131,9 +131,6 @@ TestHome::~TestHome() {
 // Replaces the test's database by a copy of the schema template, but only while it is still
 // empty and nobody is connected to it: a test that wrote to it first keeps what it wrote.
 void TestHome::copySchemaTemplate() {
-    const QString tpl = schemaTemplateFor(m_settings);
-    if (tpl.isEmpty())
-        return;
     try {
         {
             Connection own(QStringLiteral("pgcheck"));
@@ -143,6 +140,10 @@ void TestHome::copySchemaTemplate() {
                     .toInt() != 0)
                 return;
         }
+        // made only when a test needs it: a database filled beforehand makes none
+        const QString tpl = schemaTemplateFor(m_settings);
+        if (tpl.isEmpty())
+            return;
         Connection admin(QStringLiteral("pgadmin"));
         admin.open(adminSettings(m_settings));
         try {

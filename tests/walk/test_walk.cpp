@@ -2,9 +2,14 @@
 // reaches (tool buttons, menu and pop-up items, first and last tree node and grid row, their double
 // clicks, the grid keys, a value typed into each editable cell, a double click on each field),
 // each question answered 否 once and 是 once, the windows those open walked in turn (a depth of
-// two), everything closed through the close box. It runs as three operators, one test function
-// each: the administrator (admin), one with every right but amounts (noAmounts) and one with view
-// rights only (viewOnly). Run one operator and key with `test_walk viewOnly:M23`.
+// two), everything closed through the close box. It runs as five operators, one test function
+// each: the administrator (admin), one with every right but amounts (noAmounts), one with view
+// rights only (viewOnly), one who may post but not modify the documents (postOnly) and one who may
+// add but not modify the documents and the samples (addOnly). Run one operator and key with
+// `test_walk viewOnly:M23`. After each key the books of the office are checked: every ledger,
+// statement, journal and stock figure still closes on the stored balances. On PostgreSQL the
+// operators but the administrator walk the keys where their rights change what is sent
+// (kRightsKeys); the keys of one run start from one office made once (walk_each.sh).
 //
 // What the two operators without the amounts right see of prices and amounts is checked window by
 // window against the table in amounts.txt: a column, edit or page the window's rules hide, shown;
@@ -53,6 +58,7 @@
 #include "shell/ui/main.h"
 #include "shell/ui/password.h"
 #include "shell/ui/prompts.h"
+#include "support/books.h"
 #include "support/modalanswer.h"
 #include "support/snapshot.h"
 #include "support/testhome.h"
@@ -105,6 +111,16 @@ QString S(const char *s) { return QString::fromUtf8(s); }
 // ---- the tables the walk keeps
 
 const QStringList kSkippedKeys = {QStringLiteral("M19"), QStringLiteral("M95")};
+
+// The keys whose windows send other statements for an operator with fewer rights: the documents
+// (read-only editors, posting without the modify right, adding without it), the samples and the
+// customers with their document and sample pages. On PostgreSQL the other operators walk these
+// alone; every key is walked by every operator on SQLite and by the administrator on both.
+const QStringList kRightsKeys = {QStringLiteral("M23"), QStringLiteral("M24"), QStringLiteral("M27"),
+                                 QStringLiteral("M31"), QStringLiteral("M32"), QStringLiteral("M33"),
+                                 QStringLiteral("M34"), QStringLiteral("M41"), QStringLiteral("M42"),
+                                 QStringLiteral("M43"), QStringLiteral("M44"), QStringLiteral("M45"),
+                                 QStringLiteral("M46"), QStringLiteral("M47"), QStringLiteral("M48")};
 
 const QStringList kExemptTables = {QStringLiteral("apperror"),   QStringLiteral("dateconfig"),
                                    QStringLiteral("totallist"),  QStringLiteral("totallist1"),
@@ -163,14 +179,58 @@ constexpr qint64 kInnerBudgetMs = 10000;
 // Columns typed into per grid.
 constexpr int kEditColumns = 6;
 
-enum class Who { Admin, NoAmounts, ViewOnly };
+enum class Who { Admin, NoAmounts, ViewOnly, PostOnly, AddOnly };
 const QString kFullNo = QStringLiteral("801");
 const QString kViewNo = QStringLiteral("802");
+const QString kPostNo = QStringLiteral("803");
+const QString kAddNo = QStringLiteral("804");
 
 QString whoName(Who w) {
-    return w == Who::Admin ? QStringLiteral("admin") : (w == Who::NoAmounts ? QStringLiteral("noAmounts")
-                                                                             : QStringLiteral("viewOnly"));
+    switch (w) {
+    case Who::Admin:
+        return QStringLiteral("admin");
+    case Who::NoAmounts:
+        return QStringLiteral("noAmounts");
+    case Who::ViewOnly:
+        return QStringLiteral("viewOnly");
+    case Who::PostOnly:
+        return QStringLiteral("postOnly");
+    case Who::AddOnly:
+        return QStringLiteral("addOnly");
+    }
+    return {};
 }
+QString operatorNo(Who w) {
+    switch (w) {
+    case Who::Admin:
+        return kAdministratorNo;
+    case Who::NoAmounts:
+        return kFullNo;
+    case Who::ViewOnly:
+        return kViewNo;
+    case Who::PostOnly:
+        return kPostNo;
+    case Who::AddOnly:
+        return kAddNo;
+    }
+    return {};
+}
+// The operators whose writes the walk compares row by row: the one who only looks and the one
+// without the amounts right. The others may write what they reach; their books are checked.
+bool comparesWrites(Who w) {
+    return w == Who::NoAmounts || w == Who::ViewOnly;
+}
+
+// The document tables of the rights, and the rights the two operators of the postings lack there:
+// the one who may post but not modify (postOnly), and the one who may add but not modify
+// (addOnly), who also may not modify the samples.
+const QStringList kDocumentTables = {
+    QStringLiteral("bjlist"),     QStringLiteral("bjdetail"),    QStringLiteral("planlist"),
+    QStringLiteral("plandetail"), QStringLiteral("outwlist"),    QStringLiteral("outwdetail"),
+    QStringLiteral("inlist"),     QStringLiteral("inbacklist"),  QStringLiteral("dhlist"),
+    QStringLiteral("outlist"),    QStringLiteral("outbacklist"), QStringLiteral("getlist"),
+    QStringLiteral("putlist"),    QStringLiteral("tranlist"),    QStringLiteral("billlist"),
+    QStringLiteral("billdetail")};
 QString engineName() { return test::testEngineIsPostgres() ? QStringLiteral("postgres") : QStringLiteral("sqlite"); }
 
 // ---- what the walk met
@@ -450,7 +510,7 @@ bool reachable(QWidget *v, QWidget *w) {
 // What an operator without the amounts right sees in window w (the window alone, not the windows
 // it owns, which are looked at as windows of their own), against the table of amounts.
 void checkPrices(QWidget *w) {
-    if (g.who == Who::Admin || !w)
+    if (!comparesWrites(g.who) || !w)
         return;
     const QString win = nameOf(w);
     for (QTableView *v : w->findChildren<QTableView *>()) {
@@ -622,10 +682,8 @@ QStringList forbiddenChanges(const QMap<QString, QStringList> &before, const QMa
 
 void exec(Connection &c, const QString &sql, const QVariantMap &p = {}) { c.exec(sql, p); }
 
-void seedOffice(Tfrdm &dm) {
-    Connection &c = dm.ADOCon;
-    // the layouts the program brings into its folder at start
-    installFactoryLayouts(QStringLiteral(MARVIX_FACTORY_LAYOUTS));
+// The office's rows: made once per run and copied for each key (see sharedOffice below).
+void seedDatabase(Connection &c) {
     bench::Scale s = bench::Scale::small();
     s.samples = 20;
     s.providers = 3;
@@ -670,32 +728,23 @@ void seedOffice(Tfrdm &dm) {
     }
 
     // prices no other number looks like, so that a shown price is found by its value
-    QSqlQuery samples = c.exec(QStringLiteral("select intno, splbh, gsbh from product order by intno"));
-    QList<QStringList> rows;
+    QSqlQuery samples = c.exec(QStringLiteral("select intno from product order by intno"));
+    QStringList rows;
     while (samples.next())
-        rows << QStringList{samples.value(0).toString(), samples.value(1).toString(), samples.value(2).toString()};
-    g.priceTexts.clear();
+        rows << samples.value(0).toString();
     for (int i = 0; i < rows.size(); ++i) {
         const double factory = 7100 + i + 0.13, selling = 8200 + i + 0.29;
-        exec(c, QStringLiteral("update product set dj_j = :a, dj = :b where intno = :i"),
-             {{QStringLiteral("a"), factory}, {QStringLiteral("b"), selling}, {QStringLiteral("i"), rows[i][0]}});
+        exec(
+            c, QStringLiteral("update product set dj_j = :a, dj = :b where intno = :i"),
+            {{QStringLiteral("a"), factory}, {QStringLiteral("b"), selling}, {QStringLiteral("i"), rows[i]}});
         exec(c, QStringLiteral("update cproduct set dj_j = :a, dj = :b where spintno = :i"),
-             {{QStringLiteral("a"), factory}, {QStringLiteral("b"), selling + 50}, {QStringLiteral("i"), rows[i][0]}});
-        g.priceTexts << QString::number(factory, 'f', 2) << QString::number(selling, 'f', 2)
-                     << QString::number(selling + 50, 'f', 2);
-    }
-    // pictures for the first five samples, where the catalogue looks for them
-    for (int i = 0; i < std::min<qsizetype>(5, rows.size()); ++i) {
-        const QString file = samplePictureFile(localPictureFolder(), rows[i][1], rows[i][2]);
-        if (file.isEmpty())
-            continue;
-        QDir().mkpath(QFileInfo(file).absolutePath());
-        QImage img(48, 36, QImage::Format_RGB32);
-        img.fill(QColor(40 * i, 120, 200));
-        img.save(file, "JPG");
+             {{QStringLiteral("a"), factory},
+              {QStringLiteral("b"), selling + 50},
+              {QStringLiteral("i"), rows[i]}});
     }
     if (!rows.isEmpty())
-        exec(c, QStringLiteral("update product set sptime = NULL where intno = :i"), {{QStringLiteral("i"), rows.last()[0]}});
+        exec(c, QStringLiteral("update product set sptime = NULL where intno = :i"),
+             {{QStringLiteral("i"), rows.last()}});
 
     // an order without a delivery date, a sales line without a name
     for (const char *t : {"planlist"}) {
@@ -723,21 +772,35 @@ void seedOffice(Tfrdm &dm) {
 
     // the two operators, who look after the customers with the administrator: the customer
     // windows list them, so that their editors and pages are walked as these operators too
-    exec(c, QStringLiteral("update customer set oprht = :o"), {{QStringLiteral("o"), S("473、801、802")}});
-    for (const auto &[no, name] : {std::pair{kFullNo, S("全权无金额")}, std::pair{kViewNo, S("只看")}}) {
+    exec(c, QStringLiteral("update customer set oprht = :o"),
+         {{QStringLiteral("o"), S("473、801、802、803、804")}});
+    for (const auto &[no, name] : {std::pair{kFullNo, S("全权无金额")}, std::pair{kViewNo, S("只看")},
+                                   std::pair{kPostNo, S("只过帐")}, std::pair{kAddNo, S("只新增")}}) {
         exec(c, QStringLiteral("insert into opcrl (bh, xm, pw, rh) values (:b, :x, :p, '')"),
              {{QStringLiteral("b"), no}, {QStringLiteral("x"), name}, {QStringLiteral("p"), hashPassword(no)}});
-        const bool full = no == kFullNo;
+        const bool full = no != kViewNo;
+        const bool amounts = no == kPostNo || no == kAddNo;
         QSqlQuery keys = c.exec(QStringLiteral("select tablename, ctablename from oprhtm"));
         QList<QPair<QString, QString>> tables;
         while (keys.next())
             tables << qMakePair(keys.value(0).toString().trimmed(), keys.value(1).toString());
-        for (const auto &[key, caption] : tables)
-            exec(c, QStringLiteral("insert into oprhto (opno, tablename, ctablename, r, a, w, d, h, z) "
-                                   "values (:o, :t, :c, :r, :a, :w, :d, :h, :z)"),
-                 {{QStringLiteral("o"), no}, {QStringLiteral("t"), key}, {QStringLiteral("c"), caption},
-                  {QStringLiteral("r"), true}, {QStringLiteral("a"), full}, {QStringLiteral("w"), full},
-                  {QStringLiteral("d"), full}, {QStringLiteral("h"), full}, {QStringLiteral("z"), false}});
+        for (const auto &[key, caption] : tables) {
+            const bool modifies =
+                !((no == kPostNo && kDocumentTables.contains(key)) ||
+                  (no == kAddNo && (kDocumentTables.contains(key) || key == QLatin1String("product"))));
+            exec(c,
+                 QStringLiteral("insert into oprhto (opno, tablename, ctablename, r, a, w, d, h, z) "
+                                "values (:o, :t, :c, :r, :a, :w, :d, :h, :z)"),
+                 {{QStringLiteral("o"), no},
+                  {QStringLiteral("t"), key},
+                  {QStringLiteral("c"), caption},
+                  {QStringLiteral("r"), true},
+                  {QStringLiteral("a"), full},
+                  {QStringLiteral("w"), full && modifies},
+                  {QStringLiteral("d"), full},
+                  {QStringLiteral("h"), full},
+                  {QStringLiteral("z"), amounts}});
+        }
         QSqlQuery menus = c.exec(QStringLiteral("select intno, name from configm"));
         QList<QPair<QString, QString>> items;
         while (menus.next())
@@ -747,6 +810,128 @@ void seedOffice(Tfrdm &dm) {
                  {{QStringLiteral("o"), no}, {QStringLiteral("k"), key}, {QStringLiteral("n"), caption},
                   {QStringLiteral("f"), true}});
     }
+}
+
+// The office's files in the key's own program folder: the layouts the program brings into its
+// folder at start and pictures for the first five samples, where the catalogue looks for them;
+// and the prices as they would show.
+void seedFiles(Connection &c) {
+    installFactoryLayouts(QStringLiteral(MARVIX_FACTORY_LAYOUTS));
+    QSqlQuery samples = c.exec(QStringLiteral("select splbh, gsbh, dj_j, dj from product order by intno"));
+    g.priceTexts.clear();
+    for (int i = 0; samples.next(); ++i) {
+        const double factory = samples.value(2).toDouble(), selling = samples.value(3).toDouble();
+        g.priceTexts << QString::number(factory, 'f', 2) << QString::number(selling, 'f', 2)
+                     << QString::number(selling + 50, 'f', 2);
+        if (i >= 5)
+            continue;
+        const QString file =
+            samplePictureFile(localPictureFolder(), samples.value(0).toString(), samples.value(1).toString());
+        if (file.isEmpty())
+            continue;
+        QDir().mkpath(QFileInfo(file).absolutePath());
+        QImage img(48, 36, QImage::Format_RGB32);
+        img.fill(QColor(40 * i, 120, 200));
+        img.save(file, "JPG");
+    }
+}
+
+// ---- one office for the keys of a run
+//
+// Making the office (the schema, the generator's documents, the operators) costs more than the
+// walk of many keys. walk_each.sh makes it once per operator (test_walk --prepare-office <name>)
+// and names it in MARVIX_WALK_OFFICE; each key then starts from a copy the engine makes: SQLite's
+// VACUUM INTO on SQLite, a database made from it as template on PostgreSQL. Without the variable,
+// or when the copy fails, a key makes its own office.
+
+QString sharedOffice() {
+    return qEnvironmentVariable("MARVIX_WALK_OFFICE");
+}
+
+// The private server of the PostgreSQL run, on database `database`.
+DbSettings serverSettings(const QString &database) {
+    DbSettings s;
+    s.engine = QStringLiteral("postgres");
+    s.host = qEnvironmentVariable("MARVIX_TEST_PGHOST");
+    s.port = qEnvironmentVariableIntValue("MARVIX_TEST_PGPORT");
+    s.user = qEnvironmentVariable("MARVIX_TEST_PGUSER");
+    s.password = qEnvironmentVariable("MARVIX_TEST_PGPASSWORD");
+    s.database = database;
+    return s;
+}
+
+// A database name of the run's own making; anything else is not put into SQL text.
+bool isOfficeName(const QString &name) {
+    static const QRegularExpression plain(QStringLiteral("^[a-z][a-z0-9_]{0,40}$"));
+    return plain.match(name).hasMatch();
+}
+
+// The office once: a folder with works/mxdb.db on SQLite, a database of that name on PostgreSQL.
+int prepareOffice(const QString &name) {
+    try {
+        QTemporaryDir home;
+        qputenv("MARVIX_HOME", QFile::encodeName(home.path()));
+        DbSettings settings;
+        if (test::testEngineIsPostgres()) {
+            if (!isOfficeName(name))
+                return 2;
+            Connection admin(QStringLiteral("walkadmin"));
+            admin.open(serverSettings(QStringLiteral("postgres")));
+            admin.exec(QStringLiteral("create database ") + name);
+            settings = serverSettings(name);
+        } else {
+            QDir().mkpath(name + QStringLiteral("/works"));
+            settings = loadDbSettings(name);
+        }
+        Tfrdm dm;
+        dm.connectDatabase(settings);
+        seedDatabase(dm.ADOCon);
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "WALK office not made: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
+
+int dropOffice(const QString &name) {
+    if (!test::testEngineIsPostgres() || !isOfficeName(name))
+        return 0;
+    try {
+        Connection admin(QStringLiteral("walkadmin"));
+        admin.open(serverSettings(QStringLiteral("postgres")));
+        admin.exec(QStringLiteral("drop database if exists %1 with (force)").arg(name));
+    } catch (const std::exception &) {
+        return 1;
+    }
+    return 0;
+}
+
+// Puts a copy of the shared office in place of the key's empty database, before anything connects
+// to it; false when there is no shared office or the copy failed.
+bool copyOffice(const test::TestHome &home) {
+    const QString office = sharedOffice();
+    if (office.isEmpty())
+        return false;
+    try {
+        if (home.isPostgres()) {
+            if (!isOfficeName(office))
+                return false;
+            const QString own = home.settings().database;
+            Connection admin(QStringLiteral("walkadmin"));
+            admin.open(serverSettings(QStringLiteral("postgres")));
+            admin.exec(QStringLiteral("drop database ") + own);
+            admin.exec(QStringLiteral("create database %1 template %2").arg(own, office));
+        } else {
+            Connection from(QStringLiteral("walkoffice"));
+            from.open(loadDbSettings(office));
+            from.exec(QStringLiteral("vacuum into :p1"),
+                      {{QStringLiteral("p1"), home.folder() + QStringLiteral("/works/mxdb.db")}});
+        }
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "WALK office not copied: %s\n", e.what());
+        return false;
+    }
+    return true;
 }
 
 // ---- the walk
@@ -997,14 +1182,14 @@ class Walker {
 public:
     Walker(Tfrmain &main, Connection &c) : m_main(main), m_c(c) {
         m_clock.start();
-        if (g.who != Who::Admin)
+        if (comparesWrites(g.who))
             m_last = contents(c);
     }
 
     bool timeUp() const { return m_clock.elapsed() > kKeyBudgetMs; }
 
     void checkWrites() {
-        if (g.who == Who::Admin)
+        if (!comparesWrites(g.who))
             return;
         QMap<QString, QStringList> now = contents(m_c);
         for (const QString &t : forbiddenChanges(m_last, now))
@@ -1202,20 +1387,27 @@ class Walk : public QObject {
     UrlSink m_urls;
     QTimer m_modalTimer, m_popupTimer;
 
-    void keys() {
+    void keys(Who who) {
         QTest::addColumn<QString>("key");
+        // on PostgreSQL the operators but the administrator walk only where their rights change
+        // what a window sends: elsewhere they repeat the administrator's statements
+        const bool rightsKeysOnly = test::testEngineIsPostgres() && who != Who::Admin;
         for (const MainMenuItem &item : mainMenuItems())
-            if (!item.parent.isEmpty() && !kSkippedKeys.contains(item.key))
+            if (!item.parent.isEmpty() && !kSkippedKeys.contains(item.key) &&
+                (!rightsKeysOnly || kRightsKeys.contains(item.key)))
                 QTest::newRow(qPrintable(item.key)) << item.key;
     }
 
     void walkKey(Who who) {
         QFETCH(QString, key);
         test::TestHome home;
+        const bool copied = copyOffice(home);
         Tfrdm &dm = home.dm();
         Connection &c = dm.ADOCon;
-        seedOffice(dm);
-        const QString opNo = who == Who::Admin ? kAdministratorNo : (who == Who::NoAmounts ? kFullNo : kViewNo);
+        if (!copied)
+            seedDatabase(c);
+        seedFiles(c);
+        const QString opNo = operatorNo(who);
         const QString password = who == Who::Admin ? QStringLiteral("473") : opNo;
 
         const int windowsBefore = 0;
@@ -1231,7 +1423,11 @@ class Walk : public QObject {
         g.fileDialogs.clear();
         g.password = password;
 
-        const QMap<QString, QStringList> before = who == Who::Admin ? QMap<QString, QStringList>() : contents(c);
+        const QMap<QString, QStringList> before =
+            comparesWrites(who) ? contents(c) : QMap<QString, QStringList>();
+        // the books as the office starts: after the walk every ledger, statement, journal and
+        // stock figure still closes on the stored balances
+        test::Books books(c);
         QElapsedTimer clock;
         clock.start();
         {
@@ -1298,12 +1494,14 @@ class Walk : public QObject {
         }
         settle(20);
         session().reset();
-        if (who != Who::Admin) {
-            g.window = QStringLiteral("-");
-            g.current = QStringLiteral("whole key");
+        g.window = QStringLiteral("-");
+        g.current = QStringLiteral("whole key");
+        if (comparesWrites(who)) {
             for (const QString &t : forbiddenChanges(before, contents(c)))
                 finding(QStringLiteral("-"), QStringLiteral("db-change"), t);
         }
+        for (const QString &f : books.faults())
+            finding(QStringLiteral("-"), QStringLiteral("books"), f);
         const qint64 ms = clock.elapsed();
         Totals &tot = g_totals[engineName() + QLatin1Char(' ') + whoName(who)];
         ++tot.keys;
@@ -1351,12 +1549,16 @@ private slots:
         std::fflush(stdout);
     }
 
-    void admin_data() { keys(); }
+    void admin_data() { keys(Who::Admin); }
     void admin() { walkKey(Who::Admin); }
-    void noAmounts_data() { keys(); }
+    void noAmounts_data() { keys(Who::NoAmounts); }
     void noAmounts() { walkKey(Who::NoAmounts); }
-    void viewOnly_data() { keys(); }
+    void viewOnly_data() { keys(Who::ViewOnly); }
     void viewOnly() { walkKey(Who::ViewOnly); }
+    void postOnly_data() { keys(Who::PostOnly); }
+    void postOnly() { walkKey(Who::PostOnly); }
+    void addOnly_data() { keys(Who::AddOnly); }
+    void addOnly() { walkKey(Who::AddOnly); }
 };
 
 // The program's own application object: an exception that escapes a handler reaches the error
@@ -1369,6 +1571,10 @@ int main(int argc, char **argv) {
     if (tmp.isValid())
         qputenv("TMPDIR", QFile::encodeName(tmp.path()));
     Application app(argc, argv);
+    if (argc == 3 && qstrcmp(argv[1], "--prepare-office") == 0)
+        return prepareOffice(QString::fromLocal8Bit(argv[2]));
+    if (argc == 3 && qstrcmp(argv[1], "--drop-office") == 0)
+        return dropOffice(QString::fromLocal8Bit(argv[2]));
     app.setAttribute(Qt::AA_Use96Dpi, true);
     // Qt's own dialogs in the program's language, as the program loads them
     QTranslator qtTexts;

@@ -1,20 +1,34 @@
 #!/bin/bash
 # Runs the walk one menu key per process, several at a time, so that a crash in one window does
 # not hide the findings of the others; prints every finding and every key that crashed.
-#   tests/walk/walk_each.sh <build dir> [operator ...]      (admin noAmounts viewOnly by default)
+#   tests/walk/walk_each.sh <build dir> [operator ...]      (all five by default)
 # On PostgreSQL: bash tests/pg.sh tests/walk/walk_each.sh build
 set -uo pipefail
 build=${1:?usage: $0 <build dir> [operator ...]}
 shift
 ops=("$@")
-[ ${#ops[@]} -eq 0 ] && ops=(admin noAmounts viewOnly)
+[ ${#ops[@]} -eq 0 ] && ops=(admin noAmounts viewOnly postOnly addOnly)
 exe="$build/tests/walk/test_walk"
 out=$(mktemp -d)
 started=$(date +%s)
 trap 'rm -rf "$out"' EXIT
 export QT_QPA_PLATFORM=offscreen MARVIX_WALK_VERBOSE=1
+# One office for the keys of this run, each key starting from the engine's copy of it; a key
+# makes its own when it cannot be made (MARVIX_WALK_OWN_OFFICE=1 asks for that).
+office=""
+if [ "${MARVIX_WALK_OWN_OFFICE:-0}" != 1 ]; then
+  if [ "${MARVIX_TEST_ENGINE:-}" = postgres ]; then office="walkoffice_$$"; else office="$out/office"; fi
+  if "$exe" --prepare-office "$office" >"$out/office.txt" 2>&1; then
+    export MARVIX_WALK_OFFICE="$office"
+  else
+    echo "WALK: no shared office, each key makes its own: $(tail -1 "$out/office.txt")"
+    office=""
+  fi
+fi
+trap '[ -n "$office" ] && "$exe" --drop-office "$office" >/dev/null 2>&1; rm -rf "$out"' EXIT
 for op in "${ops[@]}"; do
-  "$exe" -datatags "$op" 2>/dev/null | awk '{print $3}' | sed "s/^/$op:/"
+  # -datatags lists the rows of every function: only this operator's, each key once
+  "$exe" -datatags 2>/dev/null | awk -v op="$op" '$2 == op {print $3}' | sed "s/^/$op:/"
 done | xargs -P "${WALK_JOBS:-2}" -I{} sh -c '"$0" "$1" >"$2/$(echo "$1" | tr : _).log" 2>&1 || echo "$1 rc=$?" >>"$2/failed"' "$exe" {} "$out"
 cat "$out"/*.log | grep -E '^WALK-FINDING' | sort -u
 cat "$out"/*.log | grep -E '^WALK [a-z]+ [a-zA-Z]+ M' | sort

@@ -1,0 +1,146 @@
+// Receipts, payments and transfers filled and left with 退回, then posted through 过帐 by an
+// operator who may post but not modify: the posting works the figures out, and the books close.
+#include "accounts/ui/getdetail.h"
+#include "accounts/ui/getlist.h"
+#include "data/dataset.h"
+#include "data/datasetmodel.h"
+#include "data/dm.h"
+#include "domestic/billkinds.h"
+#include "partners/ui/bank.h"
+#include "shell/session.h"
+#include "shell/ui/prompts.h"
+#include "support/books.h"
+#include "support/docwindows.h"
+#include "support/testhome.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QPointer>
+#include <QtTest>
+
+using namespace mx;
+
+namespace {
+
+QString S(const char *s) {
+    return QString::fromUtf8(s);
+}
+
+const QString kPoster = QStringLiteral("007");
+
+void seed(Connection &c) {
+    c.exec(S("insert into customer (intno, id, name, persondeal, hbzl, balance, rest) values "
+             "('000001', 'C01', '甲公司', '张三', '人民币', 1000, 1000)"));
+    c.exec(S(
+        "insert into provider (intno, id, name, balance, rest) values ('000001', 'P01', '丙厂', 300, 300)"));
+    c.exec(S("insert into bank (intno, id, name, hbzl, balance, rest) values "
+             "('0000000001', '101', '现金', '人民币', 1000, 1000)"));
+    c.exec(S("insert into bank (intno, id, name, hbzl, balance, rest) values "
+             "('0000000003', '201', '中行', '人民币', 5000, 5000)"));
+    c.exec(S("insert into hbzl (intno, name) values ('1', '人民币')"));
+    c.exec(S("insert into oprhto (opno, tablename, r, a, w, d, h, z) values "
+             "(:o, 'billdetail', :t, :t, :f, :t, :t, :t)"),
+           {{"o", kPoster}, {"t", true}, {"f", false}});
+}
+
+double number(Connection &c, const QString &sql, const QVariantMap &p = {}) {
+    return c.scalar(sql, p).toDouble();
+}
+
+} // namespace
+
+class MoneyPostingRights : public QObject {
+    Q_OBJECT
+    test::RecordingPrompts m_prompts;
+
+private slots:
+    void init() { test::beginWindowTest(m_prompts); }
+    void cleanup() { test::endWindowTest(); }
+
+    void leftThenPostedWithoutTheModifyRight_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("party");
+        QTest::addColumn<QString>("partySql");
+        QTest::addColumn<double>("partyAfter");
+        QTest::addColumn<double>("cashAfter");
+        QTest::newRow("receipt") << int(DocKind::Receipt) << S("C01")
+                                 << S("select balance from customer where id = 'C01'") << 920.0 << 1080.0;
+        QTest::newRow("payment") << int(DocKind::Payment) << S("P01")
+                                 << S("select balance from provider where id = 'P01'") << 220.0 << 920.0;
+        QTest::newRow("transfer") << int(DocKind::Transfer) << S("201")
+                                  << S("select balance from bank where id = '201'") << 5080.0 << 920.0;
+    }
+    void leftThenPostedWithoutTheModifyRight() {
+        QFETCH(int, kind);
+        QFETCH(QString, party);
+        QFETCH(QString, partySql);
+        QFETCH(double, partyAfter);
+        QFETCH(double, cashAfter);
+        const DocKind k = DocKind(kind);
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        Connection &c = dm.ADOCon;
+        seed(c);
+        test::Books books(c);
+        QWidget main;
+
+        // the administrator fills a line of 80 on account 101 and leaves with 退回
+        test::prepareList(dm, k);
+        MoneyListWindow *list = createMoneyList(dm, k, &main);
+        list->show();
+        list->ToolButton5->trigger();
+        MoneyEditor *e = list->findChild<MoneyEditor *>();
+        QVERIFY(e);
+        const QString no = e->docNo();
+        e->Edit2->setText(party);
+        e->Edit2Exit();
+        e->lines()->last();
+        e->gridDblClick();
+        auto *bank = e->findChild<TFrbank *>();
+        QVERIFY(bank);
+        QVERIFY(dm.AQbank->locate(S("intno"), S("0000000001")));
+        bank->pickClick();
+        QCoreApplication::processEvents();
+        const int row = e->lines()->recNo();
+        QVERIFY(
+            e->lineModel()->setData(e->lineModel()->index(row, e->lineModel()->columnOf(S("amount"))), 80.0));
+        if (k == DocKind::Transfer)
+            QVERIFY(e->lineModel()->setData(e->lineModel()->index(row, e->lineModel()->columnOf(S("rebate"))),
+                                            1.0));
+        QPointer<MoneyEditor> alive(e);
+        e->ToolButton7->trigger();
+        test::closeLater();
+        QVERIFY(!alive);
+        list->close();
+        test::closeLater();
+        QVERIFY2(books.faults().isEmpty(), qPrintable(books.report()));
+
+        // the operator who may post but not modify opens it from the list and posts it
+        session().OperatorNo = kPoster;
+        test::prepareList(dm, k);
+        list = createMoneyList(dm, k, &main);
+        list->show();
+        QVERIFY(dm.AQoutlist->locate(S("intno"), no));
+        list->detail->trigger();
+        e = list->findChild<MoneyEditor *>();
+        QVERIFY(e);
+        QCOMPARE(e->EditMode, S("F"));
+        alive = e;
+        e->ToolButton4->trigger();
+        test::closeLater();
+        QVERIFY2(!alive, qPrintable(m_prompts.messages.join(QLatin1Char('|'))));
+        QVERIFY(c.scalar(S("select pass from %1 where intno = :n").arg(docKind(k).headerTable), {{"n", no}})
+                    .toBool());
+        QCOMPARE(number(c, partySql), partyAfter);
+        QCOMPARE(number(c, S("select balance from bank where id = '101'")), cashAfter);
+        QCOMPARE(
+            number(c, S("select amount from %1 where intno = :n").arg(docKind(k).headerTable), {{"n", no}}),
+            80.0);
+        QVERIFY2(books.faults().isEmpty(), qPrintable(books.report()));
+        list->close();
+    }
+};
+
+QTEST_MAIN(MoneyPostingRights)
+#include "test_money_posting_rights.moc"

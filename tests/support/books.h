@@ -1,0 +1,114 @@
+#pragma once
+// The books of an office, as the tests of posting, reversal, voiding, copying, conversion and
+// money check them after each action: every customer and supplier ledger and statement and every
+// cash/bank journal, as the program fills them, closes on the stored balance, and the stock of
+// every sample is what the posted documents moved it to. Header only: a test that uses it links
+// the accounts rules.
+#include "accounts/journal.h"
+#include "accounts/ledgers.h"
+#include "accounts/statements.h"
+#include "data/connection.h"
+#include "domestic/billkinds.h"
+
+#include <QMap>
+#include <QSqlQuery>
+#include <QStringList>
+
+#include <cmath>
+#include <tuple>
+
+namespace mx::test {
+
+class Books {
+public:
+    // The office as it stands: a fixture may store balances and stock without the documents that
+    // made them, so what each figure is off by now is its starting point.
+    explicit Books(Connection &c) : m_c(c) { m_start = gaps(); }
+
+    // What no longer closes since the start, one line each; empty when the books close.
+    QStringList faults() {
+        QStringList out;
+        const QMap<QString, Gap> now = gaps();
+        for (auto it = now.cbegin(); it != now.cend(); ++it) {
+            const double was = m_start.value(it.key()).off();
+            if (std::abs(it->off() - was) > 1e-6)
+                out << QStringLiteral("%1 closes at %2, stored %3%4")
+                           .arg(it.key())
+                           .arg(it->books, 0, 'f', 4)
+                           .arg(it->stored, 0, 'f', 4)
+                           .arg(was == 0 ? QString() : QStringLiteral(" (off by %1 at the start)").arg(was));
+        }
+        return out;
+    }
+    QString report() { return faults().join(QLatin1Char('\n')); }
+
+private:
+    struct Gap {
+        double books = 0, stored = 0;
+        double off() const { return books - stored; }
+    };
+
+    static ReportPeriod always() { return {QDate(1900, 1, 1), QDate(2999, 12, 31)}; }
+
+    double closing(const ReportView &v) {
+        const QVector<QVariantMap> rows = readRows(m_c, v);
+        return rows.isEmpty() ? 0.0 : num(rows.last().value(QStringLiteral("rest")));
+    }
+
+    QList<QStringList> rowsOf(const QString &sql) {
+        QList<QStringList> out;
+        QSqlQuery q = m_c.exec(sql);
+        while (q.next())
+            out << QStringList{q.value(0).toString(), q.value(1).toString(), q.value(2).toString()};
+        return out;
+    }
+
+    QMap<QString, Gap> gaps() {
+        QMap<QString, Gap> g;
+        // the parties: the memo passed is the one stored, so the reports change nothing of theirs
+        for (const auto &[table, side, what] :
+             {std::tuple{QStringLiteral("customer"), PartySide::Customer, QStringLiteral("customer")},
+              std::tuple{QStringLiteral("provider"), PartySide::Supplier, QStringLiteral("supplier")}}) {
+            for (const QStringList &p :
+                 rowsOf(QStringLiteral("select id, balance, remark1 from %1 order by intno").arg(table))) {
+                const double stored = p[1].toDouble();
+                g[QStringLiteral("%1 %2 ledger").arg(what, p[0])] = {
+                    closing(refreshLedger(m_c, side, always(), {p[0], p[2]}).rows), stored};
+                g[QStringLiteral("%1 %2 statement").arg(what, p[0])] = {
+                    closing(refreshStatement(m_c, side, always(), {p[0], p[2]}).rows), stored};
+            }
+        }
+        for (const QStringList &b : rowsOf(QStringLiteral("select id, balance, '' from bank order by intno")))
+            g[QStringLiteral("account %1 journal").arg(b[0])] = {
+                closing(refreshJournal(m_c, always(), b[0]).rows), b[1].toDouble()};
+        // the stock: what the posted, not reversed, goods documents and shipping documents moved
+        QMap<QString, double> moved;
+        const QVariantMap flags{{QStringLiteral("t"), true}, {QStringLiteral("f"), false}};
+        auto add = [&](const QString &header, const QString &lines, double sign, const QString &extra) {
+            QSqlQuery q =
+                m_c.exec(QStringLiteral("select l.spintno, sum(coalesce(l.sl, 0)) from %1 l join %2 h on "
+                                        "h.intno = l.mainintno where h.pass = :t and (h.cancel is null or "
+                                        "h.cancel = :f) and l.spintno <> ''%3 group by l.spintno")
+                             .arg(lines, header, extra),
+                         flags);
+            while (q.next())
+                moved[q.value(0).toString()] += sign * q.value(1).toDouble();
+        };
+        for (const auto &[kind, sign] :
+             {std::pair{DocKind::Purchase, 1.0}, std::pair{DocKind::SalesReturn, 1.0},
+              std::pair{DocKind::Sales, -1.0}, std::pair{DocKind::PurchaseReturn, -1.0}})
+            add(docKind(kind).headerTable, docKind(kind).lineTable, sign, QString());
+        // a shipping line never filled moves nothing
+        add(QStringLiteral("outwlist"), QStringLiteral("outwdetail"), -1.0,
+            QStringLiteral(" and not (trim(coalesce(l.spmc, '')) = '' and l.spmc is not null)"));
+        for (const QStringList &p :
+             rowsOf(QStringLiteral("select intno, sl, spmc from product order by intno")))
+            g[QStringLiteral("sample %1 stock").arg(p[0])] = {moved.value(p[0]), p[1].toDouble()};
+        return g;
+    }
+
+    Connection &m_c;
+    QMap<QString, Gap> m_start;
+};
+
+} // namespace mx::test
