@@ -44,7 +44,8 @@ void DocumentEditorBase::guarded(const std::function<void()> &f) {
         return; // closing: said already
     // a handler acts on the lines as stored: the cell being typed goes in first
     runGuarded(this, m_editorClass.toLatin1().constData(), [this, &f] {
-        if (goneUnder())
+        // the closing's own work runs whatever became of the document (voided by this editor)
+        if (!m_allowClose && goneUnder())
             return;
         try {
             commitOpenCell(DBGrid1);
