@@ -74,11 +74,12 @@ void seed(Connection &c, const Case &k) {
     const QString table = QString::fromLatin1(k.table);
     c.exec(S("update config set picpath='pics'"));
     if (table == QLatin1String("customer"))
-        c.exec(S("insert into customer (intno, id, name, tel, persondeal, orderid, pintno, balance) "
-                 "values ('000001', '001', '甲公司', '111', '张三', '000001', '000001', 100)"));
+        c.exec(S("insert into customer (intno, id, name, tel, persondeal, orderid, pintno, balance, custdate, sprate) "
+                 "values ('000001', '001', '甲公司', '111', '张三', '000001', '000001', 100, :d, 1)"),
+               {{S("d"), QDateTime(QDate(2026, 1, 5), QTime(0, 0))}});
     else if (table == QLatin1String("provider"))
-        c.exec(S("insert into provider (intno, id, name, tel, persondeal, orderid, pintno, balance) "
-                 "values ('000001', '101', '华美厂', '111', '李明', '000001', '000001', 100)"));
+        c.exec(S("insert into provider (intno, id, name, tel, persondeal, balance) "
+                 "values ('000001', '101', '华美厂', '111', '李明', 100)"));
     else if (table == QLatin1String("bank"))
         c.exec(S("insert into bank (intno, id, name, tel, persondeal, balance) "
                  "values ('0000000001', '101', '现金', '111', '王五', 100)"));
