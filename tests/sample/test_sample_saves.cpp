@@ -39,7 +39,7 @@ void fill(test::TestHome &home) {
     c.exec(S("insert into product (intno, pvintno, gsbh, barcode, sphh, splbh, splb, spmc, pintno, orderid, dj_j, "
              "dj, l, w, h, sptj, sl_s, ss, sl) values ('0000000001', '000001', 'A12', '1234567890128', 'H1', '01', "
              "'玩具', '小车', '000002', '000001000002', 5, 5.5, 60, 40, 50, 0.12, 24, 3, 72)"));
-    c.exec(S("insert into ptype (id, name, name1) values ('01', '玩具', 'TOYS')"));
+    c.exec(S("insert into ptype (intno, id, name, name1) values ('01', '01', '玩具', 'TOYS')"));
 }
 
 } // namespace
