@@ -18,6 +18,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -163,6 +164,7 @@ private slots:
             QVERIFY(!m_prompts.messages.join(S("|")).contains(S("数据保存完毕")));
             QCOMPARE(stored(c, k, "name").toString(), S("C改名"));
             QCOMPARE(stored(c, k, "tel").toString(), S("111"));
+            d->grab().save(QDir::temp().filePath(S("master_refused_%1.png").arg(S(k.table))));
         } else {
             QVERIFY2(m_prompts.messages.join(S("|")).contains(S("数据保存完毕")),
                      qPrintable(m_prompts.messages.join(S(" | "))));

@@ -11,6 +11,7 @@
 #include "admin/period.h"
 #include "shell/dateformat.h"
 #include "shell/session.h"
+#include "shell/ui/prompts.h"
 #include "support/docwindows.h"
 #include "support/modal.h"
 #include "support/recorders.h"
@@ -19,7 +20,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QTableView>
 #include <QtTest>
 
@@ -190,6 +194,39 @@ private slots:
         list->quit->trigger();
         test::closeLater();
         QCOMPARE(m_prompts.messages.count(kGone), 1);
+    }
+
+    // What the operator sees: the editor, then the message box the first action after the void
+    // shows over it (the real box, grabbed to the temporary folder).
+    void screenshot() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        seed(dm.ADOCon, true);
+        auto other = home.openSecondConnection();
+        test::prepareList(dm, DocKind::Sales);
+        QWidget main;
+        DomesticListWindow *list = createDomesticList(dm, DocKind::Sales, &main);
+        list->show();
+        QVERIFY(dm.AQoutlist->locate(S("intno"), S("2601C00002")));
+        list->detail->trigger();
+        DomesticEditor *e = list->findChild<DomesticEditor *>();
+        QVERIFY(e);
+        QApplication::processEvents();
+        QVERIFY(e->grab().save(QDir::temp().filePath(S("editor_gone_editor.png"))));
+        voidOnOtherPC(*other, S("2601C00002"));
+        Prompts::install(nullptr);
+        QString shown;
+        test::onModal([&shown](QWidget *box) {
+            box->grab().save(QDir::temp().filePath(S("editor_gone_box.png")));
+            if (auto *mb = qobject_cast<QMessageBox *>(box)) {
+                shown = mb->text();
+                mb->button(QMessageBox::Ok)->click();
+            }
+        });
+        e->ToolButton4->trigger(); // 过帐
+        test::closeLater();
+        QCOMPARE(shown, kGone);
+        list->close();
     }
 };
 
