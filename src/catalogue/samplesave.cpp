@@ -63,6 +63,30 @@ QString safePictureFile(const QString &folder, const QString &splbh, const QStri
     return path;
 }
 
+namespace {
+// the columns the save writes: of the sample, and of its manufacturer's contact block
+const QStringList kSampleColumns{
+    QStringLiteral("gsbh"),  QStringLiteral("barcode"), QStringLiteral("spbs"),   QStringLiteral("sphh"),
+    QStringLiteral("spmc"),  QStringLiteral("spmc1"),   QStringLiteral("units"),  QStringLiteral("spbzxh"),
+    QStringLiteral("spbzxh1"), QStringLiteral("splbh"), QStringLiteral("splb"),   QStringLiteral("splb1"),
+    QStringLiteral("l"),     QStringLiteral("w"),       QStringLiteral("h"),      QStringLiteral("sptj"),
+    QStringLiteral("spds"),  QStringLiteral("spzs"),    QStringLiteral("spnh"),   QStringLiteral("sl_s"),
+    QStringLiteral("spmz"),  QStringLiteral("spzz"),    QStringLiteral("dj_j"),   QStringLiteral("dj"),
+    QStringLiteral("remark"), QStringLiteral("l1"),     QStringLiteral("w1"),     QStringLiteral("h1"),
+    QStringLiteral("spdate"), QStringLiteral("xgdate"), QStringLiteral("opname"), QStringLiteral("pintno"),
+    QStringLiteral("orderid"), QStringLiteral("pvintno")};
+const QStringList kProviderColumns{QStringLiteral("id"),       QStringLiteral("name"),  QStringLiteral("tel"),
+                                   QStringLiteral("movetel"),  QStringLiteral("tel2"),  QStringLiteral("movetel2"),
+                                   QStringLiteral("persondeal"), QStringLiteral("fax"), QStringLiteral("email"),
+                                   QStringLiteral("addr"),     QStringLiteral("url")};
+} // namespace
+
+void readForSave(Connection &c, SampleSaveState &st) {
+    st.sampleRead = st.rowKey.isEmpty() ? RowRead() : readRow(c, QStringLiteral("product"), st.rowKey, kSampleColumns);
+    st.providerRead =
+        st.providerKey.isEmpty() ? RowRead() : readRow(c, QStringLiteral("provider"), st.providerKey, kProviderColumns);
+}
+
 SampleSaveResult saveSample(Connection &c, const SampleForm &f, SampleSaveState &st, const SampleSaveUi &ui) {
     SampleSaveResult res;
     auto refuse = [&res](const QString &message, const QString &focus) {
@@ -260,6 +284,9 @@ SampleSaveResult saveSample(Connection &c, const SampleForm &f, SampleSaveState 
                        p);
             } else {
                 rowKey = st.rowKey;
+                // another PC's save since this editor read the sample is not undone
+                if (st.sampleRead.key == rowKey && !rowKey.isEmpty())
+                    checkRowUnchanged(c, st.sampleRead);
                 QStringList sets;
                 for (const QString &col : cols)
                     sets << col + QStringLiteral("=:") + col;
@@ -285,6 +312,8 @@ SampleSaveResult saveSample(Connection &c, const SampleForm &f, SampleSaveState 
                      {QStringLiteral("p10"), values.value(QStringLiteral("dj_j"))}});
             }
             if (st.newProvider || st.mayWriteProvider) {
+                if (!st.newProvider && st.providerRead.key == providerKey && !providerKey.isEmpty())
+                    checkRowUnchanged(c, st.providerRead);
                 QVariantMap pv = contact;
                 pv.insert(QStringLiteral("key"), providerKey);
                 if (c.exec(QStringLiteral(
@@ -300,6 +329,10 @@ SampleSaveResult saveSample(Connection &c, const SampleForm &f, SampleSaveState 
         // rolled back: no picture moves either
         dropTemps(steps);
         return refuse(QString::fromUtf8(kRowChangedByOthers), QString());
+    } catch (const Refusal &r) {
+        // changed by another PC since it was read: rolled back, no picture moves
+        dropTemps(steps);
+        return refuse(r.message(), QString());
     } catch (...) {
         dropTemps(steps);
         throw;
@@ -328,6 +361,8 @@ SampleSaveResult saveSample(Connection &c, const SampleForm &f, SampleSaveState 
     st.newRecord = false;
     st.newProvider = false;
     st.chosenPicture.clear();
+    // a second save of this editor compares with what it wrote
+    readForSave(c, st);
     res.saved = true;
     return res;
 }

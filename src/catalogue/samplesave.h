@@ -2,6 +2,8 @@
 // 保存 of the sample editors: the checks in their order, the sample row with its customers'
 // copies, a new manufacturer and the manufacturer block in one transaction, then the picture
 // files (scaled from a chosen file, or moved when the code or category changed).
+#include "kit/masterrecord.h"
+
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -52,7 +54,14 @@ struct SampleSaveState {
     QString listRowCode;
     // the operator may change the manufacturer's contact data
     bool mayWriteProvider = true;
+    // the sample and its manufacturer as stored when the editor showed them (readForSave): a save
+    // after another PC's save of either is refused rather than undoing it
+    RowRead sampleRead, providerRead;
 };
+
+// Reads the sample `state.rowKey` and the manufacturer `state.providerKey` as the save will compare
+// them; the save reads them again after it has written.
+void readForSave(Connection &c, SampleSaveState &state);
 
 struct SampleSaveResult {
     bool saved = false;

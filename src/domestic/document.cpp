@@ -138,6 +138,12 @@ PartyLookup lookupParty(Connection &c, DocKind kind, const QString &docNo, const
     return p;
 }
 
+bool isDocumentStored(Connection &c, DocKind kind, const QString &docNo) {
+    return c.scalar(QStringLiteral("select count(*) from %1 where intno = :p1").arg(docKind(kind).headerTable),
+                    {{QStringLiteral("p1"), docNo}})
+               .toInt() > 0;
+}
+
 int deleteEmptyLines(Connection &c, DocKind kind, const QString &docNo) {
     const DocKindInfo &k = docKind(kind);
     int deleted = 0;

@@ -46,6 +46,9 @@ struct PartyLookup {
 // balance to the party's current balance. Not found: nothing changes.
 PartyLookup lookupParty(Connection &c, DocKind kind, const QString &docNo, const QString &typedCode);
 
+// Whether the document's header is still stored: another PC may have voided it.
+bool isDocumentStored(Connection &c, DocKind kind, const QString &docNo);
+
 // Closing an editor: the lines of its own document whose name or key is empty (an empty text, or
 // never set) go, and only while the document is unposted. Lines of other documents are never
 // touched: on another PC a line is blank between 新增 and the code typed into it. Returns the

@@ -119,7 +119,42 @@ SaveCheck checkSave(Connection &c, const MasterKind &kind, bool adding, const QS
     return SaveCheck::Ok;
 }
 
-QString writeMasterRow(Connection &c, Dataset &ds, const MasterKind &kind, bool adding, const QVariantMap &values) {
+RowRead readRow(Connection &c, const QString &table, const QString &key, const QStringList &columns) {
+    RowRead r;
+    r.table = table;
+    r.key = key;
+    QStringList cols;
+    for (const QString &col : columns)
+        if (!col.isEmpty() && !cols.contains(col))
+            cols << col;
+    QSqlQuery q = c.exec(QStringLiteral("select intno%1%2 from %3 where intno = :k")
+                             .arg(cols.isEmpty() ? QString() : QStringLiteral(","), cols.join(QLatin1Char(',')), table),
+                         {{QStringLiteral("k"), key}});
+    if (!q.next())
+        return r;
+    r.found = true;
+    for (int i = 0; i < cols.size(); ++i)
+        r.values.insert(cols[i], q.value(i + 1));
+    return r;
+}
+
+void checkRowUnchanged(Connection &c, const RowRead &read) {
+    const QString changed = QString::fromUtf8(kRowChangedByOthers);
+    if (!read.found || read.key.isEmpty())
+        throw Refusal(changed);
+    // the row held for this transaction: a save of another PC waits, or is waited for
+    QSqlQuery lock = c.exec(QStringLiteral("update %1 set intno = intno where intno = :k").arg(read.table),
+                            {{QStringLiteral("k"), read.key}});
+    if (lock.numRowsAffected() < 1)
+        throw Refusal(changed);
+    // read by the same statement as at the editor's opening, so the values compare alike on both engines
+    const RowRead now = readRow(c, read.table, read.key, read.values.keys());
+    if (!now.found || now.values != read.values)
+        throw Refusal(changed);
+}
+
+QString writeMasterRow(Connection &c, Dataset &ds, const MasterKind &kind, bool adding, const QVariantMap &values,
+                       const RowRead *read) {
     QString key;
     if (adding) {
         key = nextKey(c, kind);
@@ -133,12 +168,21 @@ QString writeMasterRow(Connection &c, Dataset &ds, const MasterKind &kind, bool 
         if (ds.isEmpty())
             throw Abort();
         key = ds.value(QStringLiteral("intno")).toString();
-        ds.edit();
+        // the row the dialog read is the row written, never the list's row that took its place
+        if (read && read->key != key)
+            throw Refusal(QString::fromUtf8(kRowChangedByOthers));
     }
     try {
-        for (auto it = values.cbegin(); it != values.cend(); ++it)
-            ds.setValue(it.key(), it.value());
-        ds.post();
+        c.runTransaction([&] {
+            if (!adding) {
+                if (read)
+                    checkRowUnchanged(c, *read);
+                ds.edit();
+            }
+            for (auto it = values.cbegin(); it != values.cend(); ++it)
+                ds.setValue(it.key(), it.value());
+            ds.post();
+        });
     } catch (...) {
         ds.cancel();
         throw;

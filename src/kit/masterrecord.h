@@ -70,11 +70,27 @@ enum class SaveCheck {
 SaveCheck checkSave(Connection &c, const MasterKind &kind, bool adding, const QString &code, const QString &name,
                     const QString &currentKey);
 
+// What an editor read of its row: the columns it saves, as stored when it showed them. Its save
+// compares them again (checkRowUnchanged), so that another PC's save since is refused rather than
+// silently undone.
+struct RowRead {
+    QString table;
+    QString key; // intno
+    QVariantMap values;
+    bool found = false;
+};
+RowRead readRow(Connection &c, const QString &table, const QString &key, const QStringList &columns);
+// Inside a save's transaction: locks the row, and throws Refusal(kRowChangedByOthers) when it is
+// gone or any column read holds another value now.
+void checkRowUnchanged(Connection &c, const RowRead &read);
+
 // Writes a row from the dialog: adding re-queries the whole table, appends the row under a new key
 // (returned, and the new row stays current); editing posts the current row (returns its key) and
-// throws DatabaseError when the row is no longer there.
+// is refused (kRowChangedByOthers) when the row is no longer there or, given `read`, when another
+// PC changed it since it was read.
 // The balance columns are never in `values`.
-QString writeMasterRow(Connection &c, Dataset &ds, const MasterKind &kind, bool adding, const QVariantMap &values);
+QString writeMasterRow(Connection &c, Dataset &ds, const MasterKind &kind, bool adding, const QVariantMap &values,
+                       const RowRead *read = nullptr);
 
 // The find. `run` false leaves the dataset as it was.
 struct FindQuery {

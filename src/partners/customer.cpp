@@ -92,7 +92,8 @@ const QStringList &customerEditorColumns() {
     return cols;
 }
 
-QString writeCustomer(Connection &c, bool adding, const QString &key, const QVariantMap &fields, const GroupRow &group) {
+QString writeCustomer(Connection &c, bool adding, const QString &key, const QVariantMap &fields, const GroupRow &group,
+                      const RowRead *read) {
     QVariantMap p;
     QStringList cols, holders, sets;
     int n = 0;
@@ -118,6 +119,12 @@ QString writeCustomer(Connection &c, bool adding, const QString &key, const QVar
             c.exec(QStringLiteral("insert into customer (intno,%1) values (:k,%2)").arg(cols.join(','), holders.join(',')), p);
         } else {
             p.insert(QStringLiteral("k"), key);
+            // another PC's save since the editor read the row is not undone by this one
+            if (read) {
+                if (read->key != key)
+                    throw Refusal(QString::fromUtf8(kRowChangedByOthers));
+                checkRowUnchanged(c, *read);
+            }
             // a save that wrote no row is no save (an empty list, or a row deleted on another PC)
             QSqlQuery u =
                 c.exec(QStringLiteral("update customer set %1 where intno=:k").arg(sets.join(',')), p);

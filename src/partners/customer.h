@@ -50,7 +50,10 @@ bool currencyRate(Connection &c, const QString &name, double *rate);
 // The editor's save after its checks: the columns it writes (never oprht, the balances or the
 // unused columns), the group's key and path. Adding takes the next key (returned); editing
 // updates the row `key`, and throws DatabaseError when no row has that key.
-QString writeCustomer(Connection &c, bool adding, const QString &key, const QVariantMap &fields, const GroupRow &group);
+// Given `read` (the row as the editor showed it), an edit is refused (kRowChangedByOthers) when
+// another PC changed the row since.
+QString writeCustomer(Connection &c, bool adding, const QString &key, const QVariantMap &fields, const GroupRow &group,
+                      const RowRead *read = nullptr);
 // Columns the editor writes from its fields.
 const QStringList &customerEditorColumns();
 

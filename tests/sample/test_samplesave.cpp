@@ -78,6 +78,8 @@ struct SaveFixture : ::testing::Test {
         st.loadedCode = S("A12");
         st.loadedCategory = S("01");
         st.listRowCode = S("A12");
+        // the editor reads what its save compares as it shows the sample
+        readForSave(c, st);
     }
     SampleForm storedForm() const {
         SampleForm f;

@@ -323,6 +323,8 @@ void MoneyEditor::FormShow() {
     const bool isNew = s.NewDocMode == T;
     if (!isNew) {
         m_docNo = s.CurrentBillType;
+        if (goneUnder())
+            return; // voided by another PC since the list read it
         locateHeader();
         if (showPostedState(this, m_header, ToolButton4, ToolButton8))
             EditMode = F;
@@ -358,6 +360,10 @@ void MoneyEditor::FormShow() {
 }
 
 // ---------------------------------------------------------------- party and header
+
+bool MoneyEditor::documentStored() {
+    return isDocumentStored(m_dm.ADOCon, m_kind, m_docNo);
+}
 
 void MoneyEditor::Edit2Exit() {
     if (EditMode == F)
@@ -561,6 +567,9 @@ void MoneyEditor::postClick() {
         r = postCheckedMoneyDocument(m_dm.ADOCon, m_kind, m_docNo, boxes(), EditMode != F, session(),
                                      prompts());
     });
+    // refused because another PC voided it meanwhile, not because it is posted
+    if (r.action.outcome == DocOutcome::Refused && goneUnder())
+        return;
     if (r.recalc.done && !r.done()) {
         reloadHeader();
         reloadLines(m_lines->recNo());
@@ -629,6 +638,10 @@ void MoneyEditor::quitClick() {
 void MoneyEditor::closeEvent(QCloseEvent *e) {
     if (!closeAllowed(e))
         return;
+    if (closeGone()) {
+        e->accept();
+        return;
+    }
     guarded([this] {
         // the list shows this document's saved values: its row alone is read again
         reloadHeader();

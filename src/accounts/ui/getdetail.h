@@ -81,6 +81,7 @@ private:
     void gridEnter() override;
     void partyPicked() override;
     void linePicked() override;
+    bool documentStored() override;
     void receiptGuard(const std::function<void()> &f);
 
     DocKind m_kind;

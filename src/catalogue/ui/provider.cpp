@@ -700,6 +700,12 @@ void Tfrprovideredit::Edit2Exit() {
     m_inExit = false;
 }
 
+QStringList Tfrprovideredit::savedColumns() const {
+    return {QStringLiteral("tel"),  QStringLiteral("id"),       QStringLiteral("name"), QStringLiteral("movetel"),
+            QStringLiteral("tel2"), QStringLiteral("movetel2"), QStringLiteral("fax"),  QStringLiteral("email"),
+            QStringLiteral("addr"), QStringLiteral("url"),      QStringLiteral("persondeal"), QStringLiteral("remark")};
+}
+
 void Tfrprovideredit::Button1Click() {
     runGuarded(this, "Tfrprovideredit", [this] {
         if (!hasRight(Right::Modify))
@@ -738,7 +744,9 @@ void Tfrprovideredit::Button1Click() {
             {QStringLiteral("fax"), Edit5->text()},        {QStringLiteral("email"), Edit9->text()},
             {QStringLiteral("addr"), Edit10->text()},      {QStringLiteral("url"), Edit11->text()},
             {QStringLiteral("persondeal"), Edit8->text()}, {QStringLiteral("remark"), Memo1->toPlainText()}};
-        const QString key = writeMasterRow(c, *list()->dataset(), list()->kind(), adding, values);
+        const QString key =
+            writeMasterRow(c, *list()->dataset(), list()->kind(), adding, values, adding ? nullptr : &rowRead());
+        rereadRow(key);
         if (adding)
             s.CurrentRowKey = key;
         list()->dm().AQcom->close();

@@ -128,6 +128,7 @@ protected:
     void prepare() override;
     void setDefaults() override;
     void loadShown() override;
+    QStringList savedColumns() const override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

@@ -611,11 +611,15 @@ void SampleEditor::showSample() {
         Dataset *ds = list();
         if (!ds || !ds->isActive() || ds->isEmpty())
             return;
+        // the sample as stored now, not as the list read it: what is shown is what the save compares
+        if (!ds->refreshRow(ds->value(QStringLiteral("intno"))) || ds->isEmpty())
+            return;
         auto v = [ds](const char *f) { return ds->value(QString::fromLatin1(f)); };
         auto text = [&v](const char *f) { return v(f).toString(); };
         m_state.rowKey = text("intno");
         m_state.providerKey = text("pvintno");
         m_state.listRowCode = text("gsbh");
+        readForSave(m_dm.ADOCon, m_state);
         syncSessionOut();
         loadManufacturer();
         {

@@ -497,6 +497,8 @@ void DomesticEditor::FormShow() {
     const bool isNew = s.NewDocMode == T;
     if (!isNew) {
         m_docNo = s.CurrentDocNo;
+        if (goneUnder())
+            return; // voided by another PC since the list read it
         locateHeader();
         if (showPostedState(this, m_header, ToolButton4, ToolButton9))
             EditMode = F;
@@ -538,6 +540,10 @@ void DomesticEditor::FormShow() {
 }
 
 // ---------------------------------------------------------------- party and header
+
+bool DomesticEditor::documentStored() {
+    return isDocumentStored(m_dm.ADOCon, m_kind, m_docNo);
+}
 
 void DomesticEditor::partyPicked() {
     Edit2Exit();
@@ -909,6 +915,9 @@ void DomesticEditor::postClick() {
         inform(this, kPostingNotAvailable);
         return;
     }
+    // refused because another PC voided it meanwhile, not because it is posted
+    if (r.outcome == DocOutcome::Refused && goneUnder())
+        return;
     if (r.recalc.outcome == RecalcOutcome::Done && r.outcome != DocOutcome::Done) {
         reloadHeader();
         m_lines->refresh();
@@ -968,6 +977,11 @@ void DomesticEditor::printClick() {
 void DomesticEditor::quitClick() {
     if (EditMode == T) {
         locateHeader();
+        // the header row written is this document's, never the list's row beside it
+        if (m_header->value(QStringLiteral("intno")).toString() != m_docNo) {
+            documentGone();
+            return;
+        }
         if (m_lines->isActive() && m_lines->isEmpty()) {
             m_header->deleteRecord();
         } else {
@@ -996,6 +1010,10 @@ void DomesticEditor::quitClick() {
 void DomesticEditor::closeEvent(QCloseEvent *e) {
     if (!closeAllowed(e))
         return;
+    if (closeGone()) {
+        e->accept();
+        return;
+    }
     guarded([this] {
         // the list shows the new document's saved values
         if (session().NewDocMode == T)

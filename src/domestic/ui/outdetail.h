@@ -96,6 +96,7 @@ private:
     void showTotals();
     void gridEnter() override;
     void partyPicked() override;
+    bool documentStored() override;
 
     DocKind m_kind;
     bool m_filling = false;

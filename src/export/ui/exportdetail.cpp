@@ -14,6 +14,7 @@
 #include "export/exportprint.h"
 #include "exportprintui.h"
 #include "exportrows.h"
+#include "kit/ui/documenteditor.h"
 #include "kit/ui/documentwindow.h"
 #include "historypage.h"
 #include "outwdetail.h"
@@ -404,11 +405,48 @@ QLineEdit *ExportEditor::addField(const QString &name, const QString &label, int
 }
 
 void ExportEditor::guarded(const std::function<void()> &f) {
+    if (m_gone)
+        return; // closing: said already
     // a handler acts on the lines as stored: the cell being typed goes in first
     runGuarded(this, exportWindow(m_kind).editorClass.toLatin1().constData(), [this, &f] {
-        commitOpenCell(DBGrid1);
-        f();
+        // the closing's own work runs whatever became of the document (voided by this editor)
+        if (!m_allowClose && goneUnder())
+            return;
+        try {
+            commitOpenCell(DBGrid1);
+            f();
+        } catch (const Refusal &) {
+            // a write that reached no row: the document may have gone since the check
+            if (!m_allowClose && goneUnder())
+                return;
+            throw;
+        }
     });
+}
+
+bool ExportEditor::goneUnder() {
+    if (m_gone)
+        return true;
+    if (m_docNo.isEmpty() || isExportDocStored(m_dm.ADOCon, m_kind, m_docNo))
+        return false;
+    documentGone();
+    return true;
+}
+
+void ExportEditor::documentGone(bool later) {
+    if (m_gone && !later)
+        return;
+    m_gone = true;
+    auto sayAndClose = [this] {
+        // an edit the engine refused is not posted again by anything that follows
+        m_lines->cancel();
+        inform(this, kDocumentGone);
+        closeEditor();
+    };
+    if (later)
+        QMetaObject::invokeMethod(this, sayAndClose, Qt::QueuedConnection);
+    else
+        sayAndClose();
 }
 
 void ExportEditor::buildGrid() {
@@ -631,6 +669,19 @@ void ExportEditor::openLines(bool existing) {
         m_lines->addSql(QStringLiteral("order by intno"));
     m_lines->setParam(QStringLiteral("p1"), m_docNo);
     m_lines->open();
+    // a cell typed into a line of a document another PC has voided meanwhile: said once, and the
+    // editor closes, instead of an error about the line
+    QPointer<ExportEditor> self(this);
+    m_lines->beforePost = [self](Dataset &) {
+        if (!self || self->m_docNo.isEmpty())
+            return;
+        if (self->m_gone)
+            throw Abort();
+        if (!isExportDocStored(self->m_dm.ADOCon, self->m_kind, self->m_docNo)) {
+            self->documentGone(true);
+            throw Abort();
+        }
+    };
 }
 
 void ExportEditor::fillFromHeader() {
@@ -691,6 +742,8 @@ void ExportEditor::FormShow() {
     const bool isNew = s.NewDocMode == T && m_fromList;
     if (!isNew) {
         m_docNo = s.CurrentDocNo;
+        if (goneUnder())
+            return; // voided by another PC since the list read it
         locateHeader();
         const bool posted = m_header->value(QStringLiteral("pass")).toBool();
         if (posted) {
@@ -1098,6 +1151,9 @@ void ExportEditor::postClick() {
         return;
     const ExportActionResult r =
         postExportDoc(m_dm.ADOCon, m_kind, m_docNo, boxes(), EditMode != F, session(), prompts());
+    // refused because another PC voided it meanwhile, not because it is posted
+    if (r.outcome == ExportOutcome::Refused && goneUnder())
+        return;
     if (r.outcome != ExportOutcome::Cancelled)
         reloadDocument();
     if (!r.lookupMessage.isEmpty())
@@ -1237,13 +1293,19 @@ void ExportEditor::closeEvent(QCloseEvent *e) {
         m_opener->setEnabled(true);
     else if (auto *w = qobject_cast<QWidget *>(editorOpener(exportWindow(m_kind).listClass)))
         w->setEnabled(true);
-    guarded([this, &s] {
-        if (s.NewDocMode == T && m_header->isActive())
+    m_lines->beforePost = nullptr;
+    const bool gone = m_gone;
+    m_gone = false; // the closing's own reads run
+    guarded([this, &s, gone] {
+        if ((gone || s.NewDocMode == T) && m_header->isActive())
             m_header->refreshRow(m_docNo);
         m_lines->close();
         m_dm.Aqcproduct->close();
-        deleteEmptyExportLines(m_dm.ADOCon, m_kind, m_docNo);
+        // a voided document's number may already be another PC's new document
+        if (!gone)
+            deleteEmptyExportLines(m_dm.ADOCon, m_kind, m_docNo);
     });
+    m_gone = gone;
     releasePrintOptions();
     e->accept();
 }

@@ -130,7 +130,12 @@ protected:
     bool eventFilter(QObject *o, QEvent *e) override;
 
 private:
+    // A handler that finds the document gone (another PC voided it) says so once and closes the
+    // editor instead of running; so does one whose write the engine refused for that.
     void guarded(const std::function<void()> &f);
+    bool goneUnder();
+    // said once, closed, nothing written; `later` from inside a write of the lines
+    void documentGone(bool later = false);
     void buildGrid();
     void applyRights();
     void setEditable(bool on);
@@ -157,6 +162,7 @@ private:
     bool m_fromList;
     QString m_docNo;
     bool m_allowClose = false;
+    bool m_gone = false; // the document went under the editor: nothing more is written
     bool m_shown = false;
     bool m_recalcBusy = false;
     bool m_mayPost = true, m_mayDelete = true, m_mayModify = true, m_mayAmounts = true;

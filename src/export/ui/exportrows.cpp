@@ -218,4 +218,11 @@ int exportLineCount(Connection &c, ExportKind kind, const QString &docNo) {
         .toInt();
 }
 
+bool isExportDocStored(Connection &c, ExportKind kind, const QString &docNo) {
+    return c
+               .scalar(QStringLiteral("select count(*) from %1 where intno = :p1").arg(exportKind(kind).headerTable),
+                       {{QStringLiteral("p1"), docNo}})
+               .toInt() > 0;
+}
+
 } // namespace mx

@@ -61,5 +61,7 @@ void setOrderReminder(Connection &c, const QString &docNo, bool awake, double te
 
 // Lines of a document (the editor's order).
 int exportLineCount(Connection &c, ExportKind kind, const QString &docNo);
+// Whether the document's header is still stored: another PC may have voided it.
+bool isExportDocStored(Connection &c, ExportKind kind, const QString &docNo);
 
 } // namespace mx

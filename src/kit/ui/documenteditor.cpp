@@ -4,14 +4,18 @@
 #include "admin/period.h"
 #include "admin/ui/admindialogs.h"
 #include "admin/ui/maintenance.h"
+#include "data/dataset.h"
 #include "data/datasetmodel.h"
+#include "data/errors.h"
 #include "data/dm.h"
 #include "documentwindow.h"
 #include "shell/session.h"
+#include "shell/ui/prompts.h"
 #include "shell/ui/windowkit.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QShowEvent>
 #include <QTableView>
 
@@ -36,11 +40,63 @@ void DocumentEditorBase::finishFrame() {
 }
 
 void DocumentEditorBase::guarded(const std::function<void()> &f) {
+    if (m_gone)
+        return; // closing: said already
     // a handler acts on the lines as stored: the cell being typed goes in first
     runGuarded(this, m_editorClass.toLatin1().constData(), [this, &f] {
-        commitOpenCell(DBGrid1);
-        f();
+        // the closing's own work runs whatever became of the document (voided by this editor)
+        if (!m_allowClose && goneUnder())
+            return;
+        try {
+            commitOpenCell(DBGrid1);
+            f();
+        } catch (const Refusal &) {
+            // a write that reached no row: the document may have gone since the check
+            if (!m_allowClose && goneUnder())
+                return;
+            throw;
+        }
     });
+}
+
+bool DocumentEditorBase::goneUnder() {
+    if (m_gone)
+        return true;
+    if (m_docNo.isEmpty() || documentStored())
+        return false;
+    documentGone();
+    return true;
+}
+
+void DocumentEditorBase::documentGone(bool later) {
+    if (m_gone && !later)
+        return;
+    m_gone = true;
+    auto sayAndClose = [this] {
+        // an edit the engine refused is not posted again by anything that follows
+        m_lines->cancel();
+        m_header->cancel();
+        inform(this, kDocumentGone);
+        closeEditor();
+    };
+    if (later)
+        QMetaObject::invokeMethod(this, sayAndClose, Qt::QueuedConnection);
+    else
+        sayAndClose();
+}
+
+bool DocumentEditorBase::closeGone() {
+    if (!m_gone)
+        return false;
+    runGuarded(this, m_editorClass.toLatin1().constData(), [this] {
+        m_lines->beforePost = nullptr;
+        m_lines->close();
+        m_dm.AQcom->close();
+        // the list drops the row; its number may already be another PC's new document, whose
+        // blank lines are not ours to delete
+        reloadHeader();
+    });
+    return true;
 }
 
 void DocumentEditorBase::showEvent(QShowEvent *e) {
@@ -75,6 +131,19 @@ void DocumentEditorBase::locateHeader() {
 
 void DocumentEditorBase::openLines() {
     openDocumentLines(m_lines, m_lineTable, m_docNo);
+    // a cell typed into a line of a document another PC has voided meanwhile: said once, and the
+    // editor closes, instead of an error about the line and a recalculation of nothing
+    QPointer<DocumentEditorBase> self(this);
+    m_lines->beforePost = [self](Dataset &) {
+        if (!self || self->m_docNo.isEmpty())
+            return;
+        if (self->m_gone)
+            throw Abort();
+        if (!self->documentStored()) {
+            self->documentGone(true);
+            throw Abort();
+        }
+    };
 }
 
 void DocumentEditorBase::closeEditor() {
@@ -90,6 +159,7 @@ bool DocumentEditorBase::closeAllowed(QCloseEvent *e) {
     }
     if (m_list)
         m_list->setEnabled(true);
+    m_lines->beforePost = nullptr;
     return true;
 }
 

@@ -19,6 +19,9 @@ class QTableView;
 
 namespace mx {
 
+// Said once when another PC voided or deleted the document under an open editor, which then closes.
+inline const QString kDocumentGone = QStringLiteral("该单据已被其他用户作废或删除");
+
 class Dataset;
 class DatasetModel;
 class Tfrdm;
@@ -65,7 +68,19 @@ protected:
     void showEvent(QShowEvent *e) override;
     // Owned by the opener, centred, known to the registry: the end of the constructor.
     void finishFrame();
+    // A handler that finds its document gone (another PC voided or deleted it) says so once and
+    // closes the editor instead of running; so does one whose write the engine refused for that.
     void guarded(const std::function<void()> &f);
+    // Whether the editor's own document is still stored, asked by key.
+    virtual bool documentStored() = 0;
+    // The document went under the editor: said once, closed, nothing written. `later` when called
+    // from inside a write of the line dataset, which must unwind first.
+    void documentGone(bool later = false);
+    // Whether the document is gone, said and closed when it is.
+    bool goneUnder();
+    // The closing of an editor whose document is gone: the list shows it no more, nothing written.
+    // Returns whether it was such a closing.
+    bool closeGone();
     // this document's header row only: the list's other rows are not the editor's business
     void reloadHeader();
     void locateHeader();
@@ -91,6 +106,7 @@ protected:
     QWidget *m_list;
     QString m_docNo;
     bool m_allowClose = false;
+    bool m_gone = false; // the document went under the editor: nothing more is written
     bool m_recalcBusy = false;
     QHash<QWidget *, QLabel *> m_labels;
 

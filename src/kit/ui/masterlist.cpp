@@ -402,8 +402,29 @@ void MasterEditDialog::clearFields(bool keepValues) {
         setDefaults();
 }
 
+QStringList MasterEditDialog::savedColumns() const {
+    QStringList cols;
+    for (const FieldDef &f : m_fields)
+        if (!f.column.isEmpty())
+            cols << f.column;
+    return cols;
+}
+
+void MasterEditDialog::rereadRow(const QString &key) {
+    m_read = readRow(m_list->dm().ADOCon, m_list->kind().table, key, savedColumns());
+}
+
 void MasterEditDialog::loadFields() {
     Dataset &ds = *m_list->dataset();
+    m_read = RowRead();
+    if (!ds.isEmpty()) {
+        // the row as stored now, not as the list read it: what is shown is what the save compares
+        const QString key = ds.value(QStringLiteral("intno")).toString();
+        if (!ds.refreshRow(key))
+            session().CurrentRowKey = ds.isEmpty() ? QString() : ds.value(QStringLiteral("intno")).toString();
+        if (!ds.isEmpty())
+            rereadRow(ds.value(QStringLiteral("intno")).toString());
+    }
     for (const FieldDef &f : m_fields)
         setTextOf(f.widget, ds.isEmpty() ? QString() : ds.value(f.column).toString());
     loadShown();
@@ -500,7 +521,8 @@ void MasterEditDialog::saveClick() {
         case SaveCheck::Ok:
             break;
         }
-        const QString key = writeMasterRow(c, *m_list->dataset(), k, adding, values());
+        const QString key = writeMasterRow(c, *m_list->dataset(), k, adding, values(), adding ? nullptr : &m_read);
+        rereadRow(key);
         if (adding)
             s.CurrentRowKey = key;
         s.NewRecordMode = F; // a second 保存 edits the row just added

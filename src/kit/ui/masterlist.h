@@ -153,6 +153,13 @@ protected:
     virtual void setDefaults() {}
     // Controls shown but not saved, loaded from the row.
     virtual void loadShown() {}
+    // The columns the save writes, compared at the save with what the dialog read (by default the
+    // columns of the fields).
+    virtual QStringList savedColumns() const;
+    // The row as the dialog read it when it showed it, for its save to compare.
+    const RowRead &rowRead() const { return m_read; }
+    // The row read again after a save of its own, for the next save to compare.
+    void rereadRow(const QString &key);
     void closeEvent(QCloseEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
 
@@ -174,6 +181,7 @@ private:
     QList<FieldDef> m_fields;
     QLineEdit *m_code = nullptr;
     QLineEdit *m_name = nullptr;
+    RowRead m_read;
 };
 
 } // namespace mx

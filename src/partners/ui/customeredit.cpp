@@ -252,6 +252,11 @@ void Tfrcustomeredit::loadShown() {
     Edit2->setFocus();
 }
 
+QStringList Tfrcustomeredit::savedColumns() const {
+    // every column the save writes, the group's too
+    return customerEditorColumns() + QStringList{QStringLiteral("pintno"), QStringLiteral("orderid")};
+}
+
 void Tfrcustomeredit::currencyChanged() {
     runGuarded(this, "Tfrcustomeredit", [this] {
         double rate = 0;
@@ -338,7 +343,8 @@ void Tfrcustomeredit::customerSave() {
             {QStringLiteral("sprate"), rate},             {QStringLiteral("destport"), Edit15->text()},
             {QStringLiteral("hbzl"), ComboBox1->currentText()},
             {QStringLiteral("remark"), Memo1->toPlainText()}};
-        const QString key = writeCustomer(c, adding, s.CurrentRowKey, fields, group);
+        const QString key = writeCustomer(c, adding, s.CurrentRowKey, fields, group, adding ? nullptr : &rowRead());
+        rereadRow(key);
         s.CurrentRowKey = key;
         m_customers->showSavedCustomer(group.indexname, key);
         s.NewRecordMode = F;

@@ -1,0 +1,234 @@
+// Two PCs on one database: PC B has a goods document open in its editor while PC C voids it (its
+// own connection). Whatever B does next, the editor says once that the document is gone and
+// closes, and no other document is touched: not the list's neighbouring rows, posted or not.
+#include "data/dataset.h"
+#include "data/datasetmodel.h"
+#include "data/dm.h"
+#include "domestic/billkinds.h"
+#include "domestic/reversal.h"
+#include "domestic/ui/outdetail.h"
+#include "domestic/ui/outlist.h"
+#include "admin/period.h"
+#include "shell/dateformat.h"
+#include "shell/session.h"
+#include "shell/ui/prompts.h"
+#include "support/docwindows.h"
+#include "support/modal.h"
+#include "support/recorders.h"
+#include "support/snapshot.h"
+#include "support/testhome.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QTableView>
+#include <QtTest>
+
+using namespace mx;
+
+namespace {
+
+QString S(const char *s) {
+    return QString::fromUtf8(s);
+}
+
+const QString kGone = S("该单据已被其他用户作废或删除");
+
+// X1 before D, X2 after it in the list; each with its carry-over line and one line of goods.
+void seed(Connection &c, bool neighboursPosted) {
+    c.exec(S("insert into customer (intno, id, name, persondeal, hbzl, balance) values "
+             "('000001', '1', '甲公司', '张三', '人民币', 200)"));
+    c.exec(S("insert into bank (intno, id, name, balance) values ('0000000001', '101', '现金', 0)"));
+    c.exec(S("insert into hbzl (intno, name) values ('01', '人民币')"));
+    c.exec(S("insert into product (intno, gsbh, barcode, sphh, spmc, pvintno, sl_s, sl, dj, dj_j) values "
+             "('0000000001', 'G1', 'B1', 'H1', '杯子', '000001', 12, 100, 5, 3)"));
+    int line = 0;
+    for (const char *no : {"2601C00001", "2601C00002", "2601C00003"}) {
+        const bool posted = neighboursPosted && QString::fromLatin1(no) != QLatin1String("2601C00002");
+        c.exec(S("insert into outlist (intno, billdate, customerintno, customerid, customername, bankid, "
+                 "pass, cancel, amount) values (:n, :d, '000001', '1', '甲公司', '101', :p, :f, 60)"),
+               {{"n", S(no)}, {"d", QDate(2026, 1, 5)}, {"p", posted}, {"f", false}});
+        c.exec(S("insert into outdetail (intno, mainintno, spmc, rest, pass) values (:k, :n, '上期结转', 200, :p)"),
+               {{"k", QString::number(++line).rightJustified(10, QLatin1Char('0'))}, {"n", S(no)}, {"p", posted}});
+        c.exec(S("insert into outdetail (intno, mainintno, spintno, gsbh, spmc, ss, sl_s, sl, dj_n, rebate, "
+                 "taxrate, amount, pass) values (:k, :n, '0000000001', 'G1', '杯子', 1, 12, 12, 5, 100, 0, 60, :p)"),
+               {{"k", QString::number(++line).rightJustified(10, QLatin1Char('0'))}, {"n", S(no)}, {"p", posted}});
+    }
+}
+
+// PC C voids the document through its own connection.
+void voidOnOtherPC(Connection &other, const QString &no) {
+    Session s;
+    s.OperatorNo = kAdministratorNo;
+    s.NewDocMode = QStringLiteral("F");
+    OperatorPrompts yes;
+    yes.confirm = [](const QString &) { return true; };
+    yes.inform = [](const QString &) {};
+    QVERIFY(voidDocument(other, DocKind::Sales, no, s, yes).done());
+}
+
+// The click into a cell.
+void clickCell(QWidget *e, QTableView *grid, int row, int column) {
+    e->activateWindow();
+    QApplication::setActiveWindow(e);
+    grid->setFocus(Qt::MouseFocusReason);
+    const QPoint at = grid->visualRect(grid->model()->index(row, column)).center();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
+    QApplication::processEvents();
+}
+
+// The digits and Tab into the grid's current cell, as far as the editor stays open.
+void typeIntoCell(QWidget *e, const QString &digits) {
+    QPointer<QWidget> alive(e);
+    for (const QChar ch : digits + QLatin1Char('\t')) {
+        if (!alive || !alive->isVisible())
+            return;
+        if (ch == QLatin1Char('\t'))
+            test::press(Qt::Key_Tab);
+        else
+            test::press(Qt::Key_0 + ch.digitValue(), QString(ch));
+    }
+}
+
+} // namespace
+
+class EditorGone : public QObject {
+    Q_OBJECT
+    test::RecordingPrompts m_prompts;
+    test::RecordingBoxes m_boxes;
+
+private slots:
+    void init() {
+        test::beginRecording(m_prompts, m_boxes);
+        setShortDateFormat(QStringLiteral("yyyy-mm-dd"));
+    }
+    void cleanup() { test::endRecording(); }
+
+    void actionAfterAnotherPCVoided_data() {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<bool>("neighboursPosted");
+        for (bool posted : {false, true}) {
+            const char *tag = posted ? "posted neighbours" : "unposted neighbours";
+            for (const char *a : {"箱数", "退回", "过帐", "刷新", "作废", "新增", "删除"})
+                QTest::addRow("%s, %s", a, tag) << S(a) << posted;
+        }
+    }
+
+    void actionAfterAnotherPCVoided() {
+        QFETCH(QString, action);
+        QFETCH(bool, neighboursPosted);
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        Connection &c = dm.ADOCon;
+        seed(c, neighboursPosted);
+        const QString D = S("2601C00002");
+        auto other = home.openSecondConnection();
+
+        // PC B: 销售单据, the row of D, 明细单
+        test::prepareList(dm, DocKind::Sales);
+        QWidget main;
+        DomesticListWindow *list = createDomesticList(dm, DocKind::Sales, &main);
+        list->show();
+        QApplication::processEvents();
+        const int row = test::listedNumbers(dm.AQoutlist).indexOf(D);
+        QVERIFY(row >= 0);
+        QTest::mouseClick(list->DBGrid1->viewport(), Qt::LeftButton, {},
+                          list->DBGrid1->visualRect(list->model()->index(row, 0)).center());
+        list->detail->trigger();
+        DomesticEditor *e = list->findChild<DomesticEditor *>();
+        QVERIFY(e);
+        QCOMPARE(e->docNo(), D);
+        QPointer<DomesticEditor> alive(e);
+        QApplication::processEvents();
+
+        // B is in the cell of 箱数 of the line of goods when C voids D
+        if (action == S("箱数"))
+            clickCell(e, e->DBGrid1, 1, e->lineModel()->columnOf(S("ss")));
+        // PC C voids D
+        voidOnOtherPC(*other, D);
+        const auto before = test::tableContents(c, {}, {});
+        m_prompts.messages.clear();
+        m_prompts.answer = true;
+
+        // the action, then what a person does when the editor stays: 退回, then the close box
+        for (const QString &step : {action, S("退回"), S("close")}) {
+            if (!alive)
+                break;
+            if (step == S("箱数"))
+                typeIntoCell(e, S("2"));
+            else if (step == S("退回"))
+                e->ToolButton11->trigger();
+            else if (step == S("过帐"))
+                e->ToolButton4->trigger();
+            else if (step == S("刷新"))
+                e->ToolButton3->trigger();
+            else if (step == S("作废"))
+                e->ToolButton6->trigger();
+            else if (step == S("新增"))
+                e->ToolButton1->trigger();
+            else if (step == S("删除")) {
+                e->lines()->last();
+                e->ToolButton2->trigger();
+            } else
+                e->close();
+            test::closeLater();
+        }
+        test::closeLater();
+
+        // nothing else changed: not X1 or X2, not their lines, balances or stock
+        for (const char *x : {"2601C00001", "2601C00003"}) {
+            QCOMPARE(c.scalar(S("select count(*) from outlist where intno=:p"), {{"p", S(x)}}).toInt(), 1);
+            QCOMPARE(c.scalar(S("select count(*) from outdetail where mainintno=:p"), {{"p", S(x)}}).toInt(), 2);
+        }
+        QCOMPARE(test::tableContents(c, {}, {}), before);
+        // said once, and closed
+        QCOMPARE(m_prompts.messages.count(kGone), 1);
+        QVERIFY(!m_prompts.messages.contains(S("该单据已过帐,不能再过帐！")));
+        QCOMPARE(test::g_errors, QStringList());
+        QVERIFY(!alive);
+        QVERIFY(list->isEnabled());
+        // the list goes on working: 返回 closes it
+        list->quit->trigger();
+        test::closeLater();
+        QCOMPARE(m_prompts.messages.count(kGone), 1);
+    }
+
+    // What the operator sees: the editor, then the message box the first action after the void
+    // shows over it (the real box, grabbed to the temporary folder).
+    void screenshot() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        seed(dm.ADOCon, true);
+        auto other = home.openSecondConnection();
+        test::prepareList(dm, DocKind::Sales);
+        QWidget main;
+        DomesticListWindow *list = createDomesticList(dm, DocKind::Sales, &main);
+        list->show();
+        QVERIFY(dm.AQoutlist->locate(S("intno"), S("2601C00002")));
+        list->detail->trigger();
+        DomesticEditor *e = list->findChild<DomesticEditor *>();
+        QVERIFY(e);
+        QApplication::processEvents();
+        QVERIFY(e->grab().save(QDir::temp().filePath(S("editor_gone_editor.png"))));
+        voidOnOtherPC(*other, S("2601C00002"));
+        Prompts::install(nullptr);
+        QString shown;
+        test::onModal([&shown](QWidget *box) {
+            box->grab().save(QDir::temp().filePath(S("editor_gone_box.png")));
+            if (auto *mb = qobject_cast<QMessageBox *>(box)) {
+                shown = mb->text();
+                mb->button(QMessageBox::Ok)->click();
+            }
+        });
+        e->ToolButton4->trigger(); // 过帐
+        test::closeLater();
+        QCOMPARE(shown, kGone);
+        list->close();
+    }
+};
+
+QTEST_MAIN(EditorGone)
+#include "test_editor_gone.moc"

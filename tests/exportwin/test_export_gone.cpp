@@ -1,0 +1,182 @@
+// Two PCs on one database: PC B has a quotation, order or shipping document open in its editor
+// while PC C voids it (its own connection). Whatever B does next, the editor says once that the
+// document is gone and closes, and no other document is touched.
+#include "data/dataset.h"
+#include "data/datasetmodel.h"
+#include "data/dm.h"
+#include "export/exportdocs.h"
+#include "export/ui/exportdetail.h"
+#include "export/ui/exportlist.h"
+#include "shell/dateformat.h"
+#include "shell/session.h"
+#include "support/docwindows.h"
+#include "support/modal.h"
+#include "support/recorders.h"
+#include "support/snapshot.h"
+#include "support/testhome.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QPointer>
+#include <QTableView>
+#include <QtTest>
+
+using namespace mx;
+
+Q_DECLARE_METATYPE(mx::ExportKind)
+
+namespace {
+
+QString S(const char *s) {
+    return QString::fromUtf8(s);
+}
+
+const QString kGone = S("该单据已被其他用户作废或删除");
+const QStringList kNumbers = {S("2601E00001"), S("2601E00002"), S("2601E00003")};
+
+// X1 before D, X2 after it; each with one line.
+void seed(Connection &c, ExportKind kind, bool neighboursPosted) {
+    c.exec(S("insert into customer (intno, id, name, persondeal, hbzl, balance) values "
+             "('000001', '1', '甲公司', '张三', '美元', 0)"));
+    c.exec(S("insert into hbzl (intno, name) values ('01', '美元')"));
+    c.exec(S("update config set picpath = 'pic'"));
+    const ExportKindInfo &k = exportKind(kind);
+    int line = 0;
+    for (const QString &no : kNumbers) {
+        const bool posted = neighboursPosted && no != kNumbers[1];
+        c.exec(S("insert into %1 (intno, billdate, customerid, customerintno, customername, pass) "
+                 "values (:n, :d, '1', '000001', '甲公司', :p)")
+                   .arg(k.headerTable),
+               {{"n", no}, {"d", QDate(2026, 1, 5)}, {"p", posted}});
+        c.exec(S("insert into %1 (intno, mainintno, spmc, gsbh, ss, sl_s, dj) values (:k, :n, '茶杯', 'G1', 1, 10, 5)")
+                   .arg(k.lineTable),
+               {{"k", QString::number(++line).rightJustified(10, QLatin1Char('0'))}, {"n", no}});
+    }
+}
+
+// What PC C's 作废 writes: the header and its lines go, in one transaction.
+void voidOnOtherPC(Connection &other, ExportKind kind, const QString &no) {
+    const ExportKindInfo &k = exportKind(kind);
+    other.runTransaction([&] {
+        other.exec(S("delete from %1 where intno = :p").arg(k.headerTable), {{"p", no}});
+        other.exec(S("delete from %1 where mainintno = :p").arg(k.lineTable), {{"p", no}});
+    });
+}
+
+} // namespace
+
+class ExportEditorGone : public QObject {
+    Q_OBJECT
+    test::RecordingPrompts m_prompts;
+    test::RecordingBoxes m_boxes;
+
+private slots:
+    void init() {
+        test::beginRecording(m_prompts, m_boxes);
+        setShortDateFormat(QStringLiteral("yyyy-mm-dd"));
+    }
+    void cleanup() { test::endRecording(); }
+
+    void actionAfterAnotherPCVoided_data() {
+        QTest::addColumn<ExportKind>("kind");
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<bool>("neighboursPosted");
+        for (ExportKind kind : {ExportKind::Quotation, ExportKind::Order, ExportKind::Shipping})
+            for (bool posted : {false, true})
+                for (const char *a : {"单价", "退回", "过帐", "刷新", "作废", "添加", "删除"})
+                    QTest::addRow("%s, %s, %s", qPrintable(exportKind(kind).headerTable), a,
+                                  posted ? "posted neighbours" : "unposted neighbours")
+                        << kind << S(a) << posted;
+    }
+
+    void actionAfterAnotherPCVoided() {
+        QFETCH(ExportKind, kind);
+        QFETCH(QString, action);
+        QFETCH(bool, neighboursPosted);
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        Connection &c = dm.ADOCon;
+        seed(c, kind, neighboursPosted);
+        const QString D = kNumbers[1];
+        auto other = home.openSecondConnection();
+
+        test::prepareList(dm, kind);
+        QWidget main;
+        ExportListWindow *list = createExportList(dm, kind, &main);
+        list->show();
+        QApplication::processEvents();
+        Dataset *ds = list->model()->dataset();
+        const int row = test::listedNumbers(ds).indexOf(D);
+        QVERIFY(row >= 0);
+        QTest::mouseClick(list->DBGrid1->viewport(), Qt::LeftButton, {},
+                          list->DBGrid1->visualRect(list->model()->index(row, 0)).center());
+        list->detail->trigger();
+        ExportEditor *e = test::visibleChildOf<ExportEditor>(list);
+        QVERIFY(e);
+        QCOMPARE(e->docNo(), D);
+        QPointer<ExportEditor> alive(e);
+        QApplication::processEvents();
+        const int priceColumn = e->lineModel()->columnOf(S("dj"));
+        if (action == S("单价")) {
+            e->activateWindow();
+            QApplication::setActiveWindow(e);
+            e->DBGrid1->setFocus(Qt::MouseFocusReason);
+            QTest::mouseClick(e->DBGrid1->viewport(), Qt::LeftButton, {},
+                              e->DBGrid1->visualRect(e->lineModel()->index(0, priceColumn)).center());
+            QApplication::processEvents();
+        }
+
+        voidOnOtherPC(*other, kind, D);
+        const auto before = test::tableContents(c, {}, {});
+        m_prompts.messages.clear();
+        m_prompts.answer = true;
+
+        for (const QString &step : {action, S("退回"), S("close")}) {
+            if (!alive)
+                break;
+            if (step == S("单价")) {
+                for (const char *key : {"7", "\t"}) {
+                    if (!alive || !alive->isVisible())
+                        break;
+                    if (QLatin1String(key) == QLatin1String("\t"))
+                        test::press(Qt::Key_Tab);
+                    else
+                        test::press(Qt::Key_7, S(key));
+                }
+            } else if (step == S("退回"))
+                e->quitAction->trigger();
+            else if (step == S("过帐"))
+                e->postAction->trigger();
+            else if (step == S("刷新"))
+                e->refreshAction->trigger();
+            else if (step == S("作废"))
+                e->voidAction->trigger();
+            else if (step == S("添加"))
+                e->addAction->trigger();
+            else if (step == S("删除")) {
+                e->lines()->last();
+                e->deleteAction->trigger();
+            } else
+                e->close();
+            test::closeLater();
+        }
+
+        const ExportKindInfo &k = exportKind(kind);
+        for (const QString &x : {kNumbers[0], kNumbers[2]}) {
+            QCOMPARE(c.scalar(S("select count(*) from %1 where intno=:p").arg(k.headerTable), {{"p", x}}).toInt(), 1);
+            QCOMPARE(c.scalar(S("select count(*) from %1 where mainintno=:p").arg(k.lineTable), {{"p", x}}).toInt(), 1);
+        }
+        QCOMPARE(test::tableContents(c, {}, {}), before);
+        QCOMPARE(m_prompts.messages.count(kGone), 1);
+        QVERIFY(!m_prompts.messages.contains(S("该单据已过帐,不能再过帐！")));
+        QCOMPARE(test::g_errors, QStringList());
+        QVERIFY(!alive);
+        QVERIFY(list->isEnabled());
+        list->quit->trigger();
+        test::closeLater();
+        QCOMPARE(m_prompts.messages.count(kGone), 1);
+    }
+};
+
+QTEST_MAIN(ExportEditorGone)
+#include "test_export_gone.moc"

@@ -1,0 +1,135 @@
+// Two PCs on one database save the same sample: PC B's sample editor is open when PC C saves the
+// sample or its manufacturer, or posts goods that move its stock. B's 保存 is refused when C
+// changed what B's editor saves, and never writes back the stock it does not edit.
+#include "catalogue/cataloguelist.h"
+#include "catalogue/ui/kcspdetail.h"
+#include "catalogue/ui/register.h"
+#include "data/dm.h"
+#include "shell/dateformat.h"
+#include "shell/session.h"
+#include "shell/ui/commands.h"
+#include "support/modal.h"
+#include "support/testhome.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QtTest>
+
+using namespace mx;
+
+namespace {
+
+QString S(const char *s) {
+    return QString::fromUtf8(s);
+}
+
+const QString kChanged = S("该记录已被其他用户删除或修改,请刷新后重试!");
+
+void fill(test::TestHome &home) {
+    Connection &c = home.dm().ADOCon;
+    c.exec(S("update config set picpath=:p1, prechar='MX-', priceformat='0.00', qtypformat='0.000', "
+             "weightformat='0.00', prolevel=:p2, autobj=:p2, djbl=10"),
+           {{S("p1"), home.folder() + S("/host/")}, {S("p2"), false}});
+    c.exec(S("insert into producttv (intno, pintno, indexname, orderid) values "
+             "('000002', '000001', '样品资料库', '000001000002')"));
+    c.exec(S("insert into provider (intno, id, name, tel, addr) values ('000001', '101', '华美玩具厂', '0754-1', '汕头')"));
+    c.exec(S("insert into product (intno, pvintno, gsbh, barcode, sphh, splbh, splb, spmc, pintno, orderid, dj_j, "
+             "dj, l, w, h, sptj, sl_s, ss, sl) values ('0000000001', '000001', 'A12', '1234567890128', 'H1', '01', "
+             "'玩具', '小车', '000002', '000001000002', 5, 5.5, 60, 40, 50, 0.12, 24, 3, 72)"));
+    c.exec(S("insert into ptype (intno, id, name, name1) values ('01', '01', '玩具', 'TOYS')"));
+}
+
+} // namespace
+
+class SampleSaves : public QObject {
+    Q_OBJECT
+    test::RecordingPrompts m_prompts;
+
+private slots:
+    void init() {
+        session().reset();
+        session().OperatorNo = kAdministratorNo;
+        session().rmxm = S("张三");
+        m_prompts = test::RecordingPrompts();
+        Prompts::install(&m_prompts);
+        setShortDateFormat(QStringLiteral("yyyy-mm-dd"));
+    }
+    void cleanup() {
+        Prompts::install(nullptr);
+        session().reset();
+    }
+
+    void secondSaveOfTheSameSample_data() {
+        QTest::addColumn<QString>("otherPC");
+        QTest::addColumn<bool>("refused");
+        QTest::addRow("the sample's name") << S("update product set spmc = 'C的名字'") << true;
+        QTest::addRow("its manufacturer's phone") << S("update provider set tel = '020-9'") << true;
+        QTest::addRow("its stock (a posting)") << S("update product set ss = ss + 1, sl = sl + 24") << false;
+        QTest::addRow("nothing") << QString() << false;
+    }
+
+    void secondSaveOfTheSameSample() {
+        QFETCH(QString, otherPC);
+        QFETCH(bool, refused);
+        test::TestHome home;
+        fill(home);
+        Tfrdm &dm = home.dm();
+        Connection &c = dm.ADOCon;
+        auto other = home.openSecondConnection();
+
+        // B: the catalogue's sample opened, 修改 ticked, 品名 typed
+        QWidget catalogue;
+        openCatalogueList(*dm.Aqkcsp);
+        QVERIFY(dm.Aqkcsp->locate(S("intno"), S("0000000001")));
+        session().NewRecordMode = S("F");
+        session().LookupAddMode = S("F");
+        session().CurrentRowKey = S("0000000001");
+        catalogue.setEnabled(false);
+        registerCatalogueCommands();
+        QVERIFY(CommandTable::instance().run(S("Tfrkcspdetail"), &catalogue));
+        QPointer<Tfrkcspdetail> e = qobject_cast<Tfrkcspdetail *>(WindowRegistry::instance().find(S("Tfrkcspdetail")));
+        QVERIFY(e);
+        e->CheckBox1->click();
+        QVERIFY(!e->Edit8->isReadOnly());
+        e->Edit8->setFocus(Qt::MouseFocusReason);
+        e->Edit8->selectAll();
+        QTest::keyClicks(e->Edit8, S("Car2"));
+
+        if (!otherPC.isEmpty())
+            other->exec(otherPC);
+        m_prompts.messages.clear();
+        QTest::mouseClick(e->Bpost, Qt::LeftButton);
+        QApplication::processEvents();
+
+        const QString spmc = c.scalar(S("select spmc from product")).toString();
+        if (refused) {
+            QVERIFY2(m_prompts.messages.contains(kChanged), qPrintable(m_prompts.messages.join(S(" | "))));
+            QVERIFY(spmc != S("Car2"));
+            QCOMPARE(c.scalar(S("select tel from provider")).toString(),
+                     otherPC.contains(S("provider")) ? S("020-9") : S("0754-1"));
+        } else {
+            QVERIFY2(m_prompts.messages.join(S("|")).contains(S("数据保存完毕")),
+                     qPrintable(m_prompts.messages.join(S(" | "))));
+            QCOMPARE(spmc, S("Car2"));
+            // the stock moved by C stays
+            QCOMPARE(c.scalar(S("select sl from product")).toDouble(), otherPC.isEmpty() ? 72.0 : 96.0);
+            // a second 保存 of the same editor saves
+            e->Edit8->setFocus(Qt::MouseFocusReason);
+            e->Edit8->selectAll();
+            QTest::keyClicks(e->Edit8, S("Car3"));
+            m_prompts.messages.clear();
+            QTest::mouseClick(e->Bpost, Qt::LeftButton);
+            QVERIFY2(m_prompts.messages.join(S("|")).contains(S("数据保存完毕")),
+                     qPrintable(m_prompts.messages.join(S(" | "))));
+            QCOMPARE(c.scalar(S("select spmc from product")).toString(), S("Car3"));
+        }
+        e->close();
+        QApplication::processEvents();
+    }
+};
+
+QTEST_MAIN(SampleSaves)
+#include "test_sample_saves.moc"
