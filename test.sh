@@ -13,8 +13,8 @@ ctest --output-on-failure -j"$(nproc)" --timeout 300 || status=1
 bash ../bench/tiny.sh . || status=1
 # The rules tests again, on a private PostgreSQL server that the script stops whatever happens.
 bash ../tests/pg.sh ctest --output-on-failure -L rules -j"$(nproc)" --timeout 300 || status=1
-# The walk of every window again on PostgreSQL, its three operators side by side.
-bash ../tests/pg.sh ctest -L walk -j3 --output-on-failure --timeout 1800 || status=1
+# The walk of every window again on PostgreSQL, its five operators side by side.
+bash ../tests/pg.sh ctest -L walk -j5 --output-on-failure --timeout 1800 || status=1
 # The desk under a real X server with a window manager, driven by real mouse and keys.
 bash ../tests/desk/x11_desk.sh . || status=1
 exit $status

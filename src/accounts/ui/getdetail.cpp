@@ -561,7 +561,6 @@ void MoneyEditor::receiptGuard(const std::function<void()> &f) {
 void MoneyEditor::postClick() {
     if (!m_mayPost || !ToolButton4->isVisible())
         return;
-    // without the modify right the stored figures are posted as they are
     MoneyActionResult r;
     receiptGuard([&] {
         r = postCheckedMoneyDocument(m_dm.ADOCon, m_kind, m_docNo, boxes(), EditMode != F, session(),

@@ -895,7 +895,6 @@ void DomesticEditor::gridEnter() {
 // ---------------------------------------------------------------- posting, reversal, voiding, print
 
 void DomesticEditor::postClick() {
-    // without the modify right the stored figures are posted as they are
     if (!m_mayPost || !ToolButton4->isVisible())
         return;
     DocActionResult r;
