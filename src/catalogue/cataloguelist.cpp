@@ -49,6 +49,10 @@ QString hostPictureFolder(Connection &c) {
     return c.scalar(QStringLiteral("select picpath from config")).toString().trimmed();
 }
 
+bool hostPictureFolderMissing(const QString &folder) {
+    return folder.isEmpty() || !QFileInfo(folder).isDir();
+}
+
 namespace {
 
 bool isBareName(const QString &s) {

@@ -31,6 +31,8 @@ void openCatalogueList(Dataset &list, const QStringList &conditions = {}, const 
 QString localPictureFolder();
 // The host picture folder: the options' picpath, trimmed (empty when none is set).
 QString hostPictureFolder(Connection &c);
+// True when no host picture folder is set, or the one set is gone: the windows then ask for one.
+bool hostPictureFolderMissing(const QString &folder);
 
 // The picture of a sample below a picture folder: <folder>/<splbh>/<gsbh>.jpg, or <folder>/<gsbh>.jpg
 // when the trimmed category code is empty. Empty when the company code is empty or either code is

@@ -40,7 +40,7 @@ using test::recordError;
 
 // root > 华东 (甲 乙) > 上海 (丙); root > 华南 (丁)
 void fill(Connection &c) {
-    c.exec(S("update config set picpath='pics'"));
+    c.exec(S("update config set picpath=:p"), {{S("p"), test::madeHostPictureFolder()}});
     c.exec(S("insert into customertv (intno, pintno, indexname, orderid) values "
              "('000002','000001','华东','000001000002'), ('000003','000002','上海','000001000002000003'), "
              "('000004','000001','华南','000001000004')"));

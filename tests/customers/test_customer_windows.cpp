@@ -64,7 +64,7 @@ int count(Connection &c, const QString &sql) { return c.scalar(sql).toInt(); }
 // Root "全部客户" with the group "华东" and three customers.
 void fill(Connection &c) {
     c.exec(S("insert into customertv (intno, pintno, indexname, orderid) values ('000002','000001','华东','000001000002')"));
-    c.exec(S("update config set picpath='pics'"));
+    c.exec(S("update config set picpath=:p"), {{S("p"), test::madeHostPictureFolder()}});
     c.exec(S("insert into hbzl (intno, name, hbhl) values ('1', 'USD', 6.85)"));
     addCustomer(c, S("000001"), S("003"), S("甲公司"), S("000001"), S("7"));
     addCustomer(c, S("000002"), S("001"), S("乙公司"), S("000001000002"), S("12"), 100.0);

@@ -70,7 +70,8 @@ void addSample(Connection &c, const QString &key, const QString &customer, const
 }
 
 void fill(Connection &c) {
-    c.exec(S("update config set picpath='hostpics', prolevel=:t, custlevel=:t"), {{S("t"), true}});
+    c.exec(S("update config set picpath=:p, prolevel=:t, custlevel=:t"),
+           {{S("p"), test::madeHostPictureFolder()}, {S("t"), true}});
     c.exec(S("update company set name='宁波测试贸易有限公司'"));
     addCustomer(c, S("000001"), S("001"), S("甲公司"), S("7"), 250, 300, 50);
     addCustomer(c, S("000002"), S("002"), S("乙公司"), S("7"));

@@ -47,7 +47,7 @@ namespace {
 QString S(const char *s) { return QString::fromUtf8(s); }
 
 void seed(Connection &c) {
-    c.exec(S("update config set picpath = 'host'"));
+    c.exec(S("update config set picpath = :p"), {{S("p"), test::madeHostPictureFolder()}});
     c.exec(S("insert into customer (intno, id, name, persondeal, tel, hbzl, sprate) values "
              "('000001', '000001', 'ACME', 'Tom', 'T-1', 'USD', 6.5)"));
     // a customer whose code is not its internal number

@@ -47,7 +47,7 @@ void settle() {
 }
 
 void seed(Connection &c) {
-    c.exec(S("update config set picpath='hostpics'"));
+    c.exec(S("update config set picpath=:p"), {{S("p"), test::madeHostPictureFolder()}});
     c.exec(S("insert into customer (intno, id, name, orderid, pintno, balance) "
              "values ('000001', 'C01', '甲贸易公司', '000001', '000001', 0)"));
     c.exec(S("insert into provider (intno, id, name, balance) values ('000001', 'F01', '宏达玩具厂', 0)"));

@@ -1,5 +1,5 @@
 // A new office's first start: the database is made by the start-up itself, and the windows that
-// show pictures find a host picture folder there without asking for one.
+// show pictures find a host picture folder there without asking for one, and ask once it is gone.
 #include "catalogue/ui/register.h"
 #include "data/connection.h"
 #include "data/dm.h"
@@ -69,7 +69,7 @@ void TestNewOffice::firstStartNeedsNoPictureFolder() {
 
         // the windows of the first hour: customers, the catalogue, each opened and closed twice
         QToolBar *bar = w.findChild<QToolBar *>(QStringLiteral("ToolBar1"));
-        for (const char *button : {"ToolButton3", "ToolButton1", "ToolButton3", "ToolButton1"}) {
+        const auto openAndClose = [&](const char *button) {
             const QWidgetList before = QApplication::topLevelWidgets();
             QTest::mouseClick(bar->widgetForAction(w.toolButton(QString::fromLatin1(button))), Qt::LeftButton);
             QWidget *opened = nullptr;
@@ -84,8 +84,25 @@ void TestNewOffice::firstStartNeedsNoPictureFolder() {
             }()));
             opened->close();
             QTRY_VERIFY(w.isEnabled());
+        };
+        for (const char *button : {"ToolButton3", "ToolButton1", "ToolButton3", "ToolButton1"}) {
+            openAndClose(button);
+            if (QTest::currentTestFailed())
+                return;
         }
         QVERIFY2(!prompts.messages.contains(kNoHostFolder), qPrintable(prompts.messages.join(QLatin1Char('|'))));
+
+        // a folder that was set and is gone is asked for again, once per window opened
+        QVERIFY(QDir(folder).removeRecursively());
+        openAndClose("ToolButton3");
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(prompts.messages.count(kNoHostFolder), 1);
+        QVERIFY(QDir().mkpath(folder));
+        openAndClose("ToolButton3");
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(prompts.messages.count(kNoHostFolder), 1);
     }
     Prompts::install(nullptr);
 }

@@ -54,6 +54,7 @@ void fill(test::TestHome &home) {
     c.exec(S("update config set picpath=:p1, prechar='MX-', priceformat='0.00', qtypformat='0.000', "
              "weightformat='0.00', prolevel=:p2, autobj=:p2, djbl=10"),
            {{S("p1"), home.folder() + S("/host/")}, {S("p2"), false}});
+    QDir().mkpath(home.folder() + S("/host"));
     c.exec(S("insert into producttv (intno, pintno, indexname, orderid) values "
              "('000002', '000001', '样品资料库', '000001000002')"));
     c.exec(S("insert into provider (intno, id, name, tel, addr) values "

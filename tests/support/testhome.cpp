@@ -75,6 +75,12 @@ QString schemaTemplateFor(const DbSettings &s) {
 
 } // namespace
 
+QString madeHostPictureFolder() {
+    const QString folder = QDir(QString::fromLocal8Bit(qgetenv("MARVIX_HOME"))).filePath(QStringLiteral("hostpicture"));
+    QDir().mkpath(folder);
+    return folder + QLatin1Char('/');
+}
+
 bool testEngineIsPostgres() { return qgetenv("MARVIX_TEST_ENGINE") == "postgres"; }
 
 TestHome::TestHome() {

@@ -30,6 +30,10 @@ private:
     std::unique_ptr<Tfrdm> m_dm;
 };
 
+// A host picture folder that exists, made in the current test's program folder, as a new office
+// has one: the windows ask for a folder only when none is set or the one set is gone.
+QString madeHostPictureFolder();
+
 // True when the tests run on PostgreSQL.
 bool testEngineIsPostgres();
 

@@ -149,7 +149,7 @@ Tfrkcspimage::Tfrkcspimage(Tfrdm &dm, QWidget *catalogue)
     m_local = localPictureFolder();
     runGuarded(this, "Tfrkcspimage", [this] {
         m_host = hostPictureFolder(m_dm.ADOCon);
-        if (m_host.isEmpty())
+        if (hostPictureFolderMissing(m_host))
             noteOnce(kNoHostFolder);
     });
     m_placeholder = readPicture(placeholderPictureFile());

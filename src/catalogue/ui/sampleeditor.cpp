@@ -593,7 +593,7 @@ void SampleEditor::showSample() {
         m_state.chosenPicture.clear();
         readOptions();
         fillLists();
-        if (m_state.hostFolder.isEmpty())
+        if (hostPictureFolderMissing(m_state.hostFolder))
             inform(this, SampleMsg::NoHostFolder);
         m_state.localFolder = localPictureFolder();
         if (m_state.newRecord) {

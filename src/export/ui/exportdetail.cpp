@@ -5,6 +5,7 @@
 #include "admin/ui/admindialogs.h"
 #include "admin/ui/maintenance.h"
 #include "bjdetail.h"
+#include "catalogue/cataloguelist.h"
 #include "data/connection.h"
 #include "data/dataset.h"
 #include "data/datasetmodel.h"
@@ -734,8 +735,7 @@ void ExportEditor::FormShow() {
     // opened from the customer window's history: read-only
     EditMode = m_fromList ? T : F;
     if (m_kind != ExportKind::Shipping) {
-        const QVariant pic = c.scalar(QStringLiteral("select picpath from config"));
-        if (pic.toString().trimmed().isEmpty())
+        if (hostPictureFolderMissing(hostPictureFolder(c)))
             inform(this, QStringLiteral("没有设置主机图片位置,请到系统设置选项进行设置！"));
     }
     applyRights();

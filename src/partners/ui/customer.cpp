@@ -7,6 +7,7 @@
 
 #include "admin/rights.h"
 #include "admin/ui/admindialogs.h"
+#include "catalogue/cataloguelist.h"
 #include "kit/ui/gridhelpers.h"
 #include "kit/ui/grouptreeview.h"
 #include "customeredit.h"
@@ -185,7 +186,7 @@ void TFrcustomer::showEvent(QShowEvent *e) {
             for (int i = 1; i <= 3; ++i)
                 PageControl1->setTabVisible(i, false);
         m_hostPictureFolder = c.scalar(QStringLiteral("select picpath from config")).toString().trimmed();
-        if (m_hostPictureFolder.isEmpty())
+        if (hostPictureFolderMissing(m_hostPictureFolder))
             inform(this, CustomerMsg::NoHostPictures);
         m_localPictureFolder = QDir(programFolder()).filePath(QStringLiteral("picture")) + QLatin1Char('/');
         applyRights();
