@@ -217,6 +217,23 @@ private slots:
         e->savePictureFile = [copy](QWidget *) { return copy; };
         e->Button2->click();
         QCOMPARE(QImage(copy).size(), QSize(300, 400));
+        // a name typed without an extension is saved as a JPEG
+        e->savePictureFile = [&home](QWidget *) { return home.folder() + S("/plain"); };
+        e->Button2->click();
+        QCOMPARE(QImage(home.folder() + S("/plain.jpg")).size(), QSize(300, 400));
+        // a file that cannot be written is said, and a file that was there is kept whole
+        QFile old(home.folder() + S("/old.wmf"));
+        QVERIFY(old.open(QIODevice::WriteOnly) && old.write("keep") == 4);
+        old.close();
+        for (const QString &target : {home.folder() + S("/old.wmf"), home.folder() + S("/none/x.jpg")}) {
+            m_prompts.messages.clear();
+            e->savePictureFile = [target](QWidget *) { return target; };
+            e->Button2->click();
+            QCOMPARE(m_prompts.messages, QStringList{S("无法写入文件: ") + QDir::toNativeSeparators(target)});
+        }
+        QVERIFY(old.open(QIODevice::ReadOnly));
+        QCOMPARE(old.readAll(), QByteArray("keep"));
+        QVERIFY(!QFileInfo::exists(home.folder() + S("/none")));
         e->close();
     }
 

@@ -34,6 +34,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSaveFile>
 #include <QShowEvent>
 #include <QSpinBox>
 #include <QSqlQuery>
@@ -893,9 +894,17 @@ void SampleEditor::Button2Click() {
             return;
         if (m_picture.isNull())
             return;
-        const QString file = savePictureFile ? savePictureFile(this) : QString();
-        if (!file.isEmpty())
-            m_picture.save(file);
+        QString file = savePictureFile ? savePictureFile(this) : QString();
+        if (file.isEmpty())
+            return;
+        if (QFileInfo(file).suffix().isEmpty())
+            file += QStringLiteral(".jpg");
+        // written beside the target and put in its place only when whole: a refused write keeps
+        // the file that was there
+        QSaveFile out(file);
+        const QByteArray format = QFileInfo(file).suffix().toLower().toLatin1();
+        if (!out.open(QIODevice::WriteOnly) || !m_picture.save(&out, format.constData()) || !out.commit())
+            inform(this, QStringLiteral("无法写入文件: %1").arg(QDir::toNativeSeparators(file)));
     });
 }
 
