@@ -32,7 +32,7 @@ void seed(Connection &c) {
     c.exec(S("insert into customer (intno, id, name, persondeal, hbzl, sprate) values "
              "('000001', '000001', 'ACME', 'Tom', 'USD', 6.5)"));
     c.exec(S("insert into provider (intno, id, name) values ('000001', 'P01', 'F')"));
-    c.exec(S("insert into hbzl (name, hbhl) values ('USD', 6.5)"));
+    c.exec(S("insert into hbzl (intno, name, hbhl) values ('1', 'USD', 6.5)"));
     c.exec(
         S("insert into product (intno, gsbh, sphh, spmc, pvintno, sl_s, dj, dj_j, spds, sptj, szbj) values "
           "('0000000001', 'G1', 'H1', :a, '000001', 10, 5, 3, 'PCS', 0.1, :t)"),

@@ -41,7 +41,7 @@ void seed(Connection &c) {
              "('000001', '1', '甲公司', '张三', '人民币', 200)"));
     c.exec(S("insert into provider (intno, id, name, balance) values ('000001', 'P01', '丙厂', 0)"));
     c.exec(S("insert into bank (intno, id, name, balance) values ('0000000001', '101', '现金', 0)"));
-    c.exec(S("insert into hbzl (name) values ('人民币')"));
+    c.exec(S("insert into hbzl (intno, name) values ('1', '人民币')"));
     c.exec(S("insert into product (intno, gsbh, barcode, sphh, spmc, pvintno, sl_s, sl, dj, dj_j) values "
              "('0000000001', 'G1', 'B1', 'H1', '杯子', '000001', 12, 100, 5, 3)"));
 }

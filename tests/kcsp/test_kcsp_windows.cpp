@@ -98,7 +98,7 @@ void seed(Connection &c) {
     addSample(c, "0000000006", "MX-000106", "Q7", "陶瓷茶杯", "000002", 6, "01", "杯");
     exec(c, S("insert into ptype (intno, id, name) values ('0000000001', '01', '杯')"));
     exec(c, S("insert into ptype (intno, id, name) values ('0000000002', '02', '盘')"));
-    exec(c, S("insert into subtype (intno, name) values ('0000000001', '小类甲')"));
+    exec(c, S("insert into subtype (intno1, intno, name) values ('0000000001', '0000000001', '小类甲')"));
 }
 
 // A real JPEG of a plain drawing, so that the windows show something a person can recognise.

@@ -278,8 +278,14 @@ private slots:
 
     void gridMoveRemovesTheKeylessRowAfterTheQuestion() {
         addParty(S("customer"), S("1"), S("0001"), 0, 0);
-        addParty(S("customer"), S(""), S("0002"), 0, 0);
-        c().exec(S("insert into customer (id, name) values ('0003', 'x')")); // a NULL key
+        if (test::testEngineIsPostgres()) {
+            // the server keeps no NULL in a key: there the empty key is the keyless row
+            addParty(S("customer"), S("2"), S("0002"), 0, 0);
+            addParty(S("customer"), S(""), S("0003"), 0, 0);
+        } else {
+            addParty(S("customer"), S(""), S("0002"), 0, 0);
+            c().exec(S("insert into customer (id, name) values ('0003', 'x')")); // a NULL key
+        }
         auto *w = open<TFrcustomer_b>(home->dm().Aqcustomer);
         w->findClick();
         w->dataset()->last();
