@@ -275,8 +275,13 @@ QString Connection::forEngine(const QString &sql) const {
         return sql;
     QString out;
     out.reserve(sql.size() + 8);
-    QChar quote; // inside '…' or "…" nothing is a keyword
+    QChar quote; // inside '…' or "…" nothing is a keyword, nor is a placeholder's name
     auto wordChar = [](QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_'); };
+    auto isLike = [&](qsizetype i) {
+        return (i == 0 || !(wordChar(sql[i - 1]) || sql[i - 1] == QLatin1Char(':'))) &&
+               sql.mid(i, 4).compare(QLatin1String("like"), Qt::CaseInsensitive) == 0 &&
+               (i + 4 >= sql.size() || !wordChar(sql[i + 4]));
+    };
     for (qsizetype i = 0; i < sql.size(); ++i) {
         const QChar ch = sql[i];
         if (!quote.isNull()) {
@@ -284,8 +289,7 @@ QString Connection::forEngine(const QString &sql) const {
                 quote = QChar();
         } else if (ch == QLatin1Char('\'') || ch == QLatin1Char('"')) {
             quote = ch;
-        } else if ((i == 0 || !wordChar(sql[i - 1])) && sql.mid(i, 4).compare(QLatin1String("like"), Qt::CaseInsensitive) == 0 &&
-                   (i + 4 >= sql.size() || !wordChar(sql[i + 4]))) {
+        } else if (isLike(i)) {
             out += QLatin1String("ilike");
             i += 3;
             continue;

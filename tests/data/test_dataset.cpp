@@ -495,6 +495,11 @@ TEST(Connection, LikeMatchesLettersOfEitherCase) {
         {"select count(*) from customer where id not like :p", "HM%", 1},
         {"select count(*) from customer where name = 'like' and id like :p", "%", 1},
     };
+    // a placeholder of that name is bound as it is written
+    EXPECT_EQ(c.scalar(QStringLiteral("select count(*) from customer where name like :like"),
+                       {{QStringLiteral("like"), QStringLiteral("like")}})
+                  .toInt(),
+              2);
     for (const auto &k : cases) {
         const QString sql = QString::fromLatin1(k.sql);
         const QVariantMap p{{QStringLiteral("p"), QString::fromLatin1(k.param)}};
