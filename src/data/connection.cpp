@@ -270,6 +270,35 @@ QVariant Connection::toDb(const QVariant &v) const {
     return v;
 }
 
+QString Connection::forEngine(const QString &sql) const {
+    if (!isPostgres() || !sql.contains(QLatin1String("like"), Qt::CaseInsensitive))
+        return sql;
+    QString out;
+    out.reserve(sql.size() + 8);
+    QChar quote; // inside '…' or "…" nothing is a keyword, nor is a placeholder's name
+    auto wordChar = [](QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_'); };
+    auto isLike = [&](qsizetype i) {
+        return (i == 0 || !(wordChar(sql[i - 1]) || sql[i - 1] == QLatin1Char(':'))) &&
+               sql.mid(i, 4).compare(QLatin1String("like"), Qt::CaseInsensitive) == 0 &&
+               (i + 4 >= sql.size() || !wordChar(sql[i + 4]));
+    };
+    for (qsizetype i = 0; i < sql.size(); ++i) {
+        const QChar ch = sql[i];
+        if (!quote.isNull()) {
+            if (ch == quote)
+                quote = QChar();
+        } else if (ch == QLatin1Char('\'') || ch == QLatin1Char('"')) {
+            quote = ch;
+        } else if (isLike(i)) {
+            out += QLatin1String("ilike");
+            i += 3;
+            continue;
+        }
+        out += ch;
+    }
+    return out;
+}
+
 void Connection::bind(QSqlQuery &q, const QString &sql, const QVariantMap &params) const {
     for (auto it = params.cbegin(); it != params.cend(); ++it) {
         const QString ph = QLatin1Char(':') + it.key();
@@ -368,7 +397,8 @@ static QStringList placeholdersOf(const QString &sql) {
     return out;
 }
 
-QSqlQuery Connection::exec(const QString &sql, const QVariantMap &params) const {
+QSqlQuery Connection::exec(const QString &statement, const QVariantMap &params) const {
+    const QString sql = forEngine(statement);
     restoreIfLost();
     if (m_depth == 0 && isPostgres() && isReadOnlyStatement(sql)) {
         // a read outside a transaction changes nothing: a session the server ended since the last

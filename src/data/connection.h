@@ -84,6 +84,9 @@ public:
     // Dates go to both engines as local wall-clock text "yyyy-MM-dd HH:mm:ss": sortable on SQLite,
     // and on PostgreSQL read as a TIMESTAMP without any shift by the server's time zone.
     QVariant toDb(const QVariant &v) const;
+    // The statement as this engine runs it: a "like" matches letters of either case on both, as
+    // SQLite's does (PostgreSQL's own is case-sensitive; ilike is not).
+    QString forEngine(const QString &sql) const;
     void bind(QSqlQuery &q, const QString &sql, const QVariantMap &params) const;
 
     bool tableExists(const QString &table) const;

@@ -1024,7 +1024,8 @@ void Dataset::readSqlite(sqlite3 *h, const QString &text, RowStore &into, bool d
         c.forgetSeen();
 }
 
-void Dataset::readQt(const QString &text, RowStore &into, bool defineFields) {
+void Dataset::readQt(const QString &statement, RowStore &into, bool defineFields) {
+    const QString text = m_conn->forEngine(statement);
     // a session the server ended is opened again, and the read (which changes nothing) runs again
     m_conn->restoreIfLost();
     QSqlQuery q;

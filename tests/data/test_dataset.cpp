@@ -475,3 +475,39 @@ TEST(Dataset, JoinedColumnsKeepTheirOwnTablesTypes) {
         EXPECT_EQ(d.field(QStringLiteral("name")).asString(), QStringLiteral("乙厂"));
     }
 }
+
+// A find typed in either case finds the row on both engines, through a plain statement and a
+// dataset alike; a quoted "like" stays the text it is.
+TEST(Connection, LikeMatchesLettersOfEitherCase) {
+    test::TestHome home;
+    Tfrdm &dm = home.dm();
+    Connection &c = dm.ADOCon;
+    addCustomer(c, QStringLiteral("000001"), QStringLiteral("HM-01"), QStringLiteral("Toy Factory"));
+    addCustomer(c, QStringLiteral("000002"), QStringLiteral("hm-02"), QStringLiteral("like"));
+    addCustomer(c, QStringLiteral("000003"), QStringLiteral("JX-03"), QStringLiteral("LIKE"));
+    const struct {
+        const char *sql, *param;
+        int count;
+    } cases[] = {
+        {"select count(*) from customer where id like :p", "hm%", 2},
+        {"select count(*) from customer where id LIKE :p", "%X%", 1},
+        {"select count(*) from customer where (name like :p)", "%factory%", 1},
+        {"select count(*) from customer where id not like :p", "HM%", 1},
+        {"select count(*) from customer where name = 'like' and id like :p", "%", 1},
+    };
+    // a placeholder of that name is bound as it is written
+    EXPECT_EQ(c.scalar(QStringLiteral("select count(*) from customer where name like :like"),
+                       {{QStringLiteral("like"), QStringLiteral("like")}})
+                  .toInt(),
+              2);
+    for (const auto &k : cases) {
+        const QString sql = QString::fromLatin1(k.sql);
+        const QVariantMap p{{QStringLiteral("p"), QString::fromLatin1(k.param)}};
+        EXPECT_EQ(c.scalar(sql, p).toInt(), k.count) << k.sql << " " << k.param;
+        Dataset d(&c, QStringLiteral("likecase"));
+        d.setSql(sql);
+        d.setParam(QStringLiteral("p"), p.value(QStringLiteral("p")));
+        d.open();
+        EXPECT_EQ(d.value(0, 0).toInt(), k.count) << k.sql << " " << k.param;
+    }
+}

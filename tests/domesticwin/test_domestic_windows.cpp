@@ -47,7 +47,7 @@ void seedParties(Connection &c) {
             "('000001', '1', '甲公司', '张三', '人民币', 200)");
     exec(c, "insert into provider (intno, id, name, balance) values ('000001', 'P01', '丙厂', 0)");
     exec(c, "insert into bank (intno, id, name, balance) values ('0000000001', '101', '现金', 0)");
-    exec(c, "insert into hbzl (name) values ('人民币')");
+    exec(c, "insert into hbzl (intno, name) values ('01', '人民币')");
     exec(c, "insert into product (intno, gsbh, barcode, sphh, spmc, pvintno, sl_s, sl, dj, dj_j) values "
             "('0000000001', 'G1', 'B1', 'H1', '杯子', '000001', 12, 100, 5, 3)");
     // a text that is one sample's code and another's barcode takes the code

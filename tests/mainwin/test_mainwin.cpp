@@ -518,9 +518,16 @@ void TestMainwin::closingWithYesBacksUpByWeekday() {
     QCOMPARE(f.prompts.questions, QStringList{QStringLiteral("若系统正常,则选择[是],否则选择[否]")});
     QCOMPARE(f.terminated, 1);
     const QString folder = f.home.folder();
-    const QString db = QFileInfo(f.home.settings().path).fileName();
-    QVERIFY(QFileInfo(folder + QStringLiteral("/BAK/") + db).isFile());
-    QVERIFY(QFileInfo(folder + QStringLiteral("/BAK3/") + db).isFile());
+    // the database file's copy, or the server's dump of its database (the file is the server's)
+    const QString db = backupFileName(f.home.settings());
+    const QByteArray magic = f.home.isPostgres() ? QByteArray("PGDMP") : QByteArray("SQLite format 3");
+    for (const char *bak : {"/BAK/", "/BAK3/"}) {
+        QFile copy(folder + QLatin1String(bak) + db);
+        QVERIFY2(copy.open(QIODevice::ReadOnly), qPrintable(copy.fileName()));
+        QCOMPARE(copy.read(magic.size()), magic);
+        // the PC's own settings hold the server's password: never in a backup
+        QVERIFY(!QFileInfo::exists(folder + QLatin1String(bak) + QStringLiteral("connection.ini")));
+    }
     QVERIFY(!QFileInfo::exists(folder + QStringLiteral("/BAK4")));
     QVERIFY(f.prompts.messages.contains(QStringLiteral("数据备份完毕！ ")));
     QVERIFY(!f.conn().isOpen());

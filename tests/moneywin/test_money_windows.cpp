@@ -63,8 +63,8 @@ void seed(Connection &c) {
          "insert into bank (intno, id, name, hbzl, balance) values ('0000000002', '102', '工行', '美元', 0)");
     exec(c, "insert into bank (intno, id, name, hbzl, tel, balance) values "
             "('0000000003', '201', '中行', '人民币', '789', 5000)");
-    exec(c, "insert into hbzl (name) values ('人民币')");
-    exec(c, "insert into hbzl (name) values ('美元')");
+    exec(c, "insert into hbzl (intno, name) values ('01', '人民币')");
+    exec(c, "insert into hbzl (intno, name) values ('02', '美元')");
 }
 
 void addHeader(Connection &c, const QString &table, const QString &no, const QDate &d, const QString &party,

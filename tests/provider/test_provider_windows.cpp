@@ -251,6 +251,7 @@ private slots:
         w->ToolButton22->trigger();
         QCOMPARE(dm.AQproduct->recordCount(), 3);
         QCOMPARE(w->countText(), S("查找到产品记录数:3"));
+        // typed in small letters, stored in capitals: found on both engines
         w->Edit2->setText(S("a2"));
         w->ToolButton22->trigger();
         QCOMPARE(column(*dm.AQproduct, "gsbh"), QStringList{S("HM-002")});
