@@ -13,6 +13,7 @@
 #include "shell/session.h"
 #include "shell/ui/prompts.h"
 #include "support/docwindows.h"
+#include "support/editorgone.h"
 #include "support/modal.h"
 #include "support/recorders.h"
 #include "support/snapshot.h"
@@ -35,7 +36,7 @@ QString S(const char *s) {
     return QString::fromUtf8(s);
 }
 
-const QString kGone = S("该单据已被其他用户作废或删除");
+const QString kGone = test::kDocumentGoneMessage;
 
 // X1 before D, X2 after it in the list; each with its carry-over line and one line of goods.
 void seed(Connection &c, bool neighboursPosted) {
@@ -68,29 +69,6 @@ void voidOnOtherPC(Connection &other, const QString &no) {
     yes.confirm = [](const QString &) { return true; };
     yes.inform = [](const QString &) {};
     QVERIFY(voidDocument(other, DocKind::Sales, no, s, yes).done());
-}
-
-// The click into a cell.
-void clickCell(QWidget *e, QTableView *grid, int row, int column) {
-    e->activateWindow();
-    QApplication::setActiveWindow(e);
-    grid->setFocus(Qt::MouseFocusReason);
-    const QPoint at = grid->visualRect(grid->model()->index(row, column)).center();
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
-    QApplication::processEvents();
-}
-
-// The digits and Tab into the grid's current cell, as far as the editor stays open.
-void typeIntoCell(QWidget *e, const QString &digits) {
-    QPointer<QWidget> alive(e);
-    for (const QChar ch : digits + QLatin1Char('\t')) {
-        if (!alive || !alive->isVisible())
-            return;
-        if (ch == QLatin1Char('\t'))
-            test::press(Qt::Key_Tab);
-        else
-            test::press(Qt::Key_0 + ch.digitValue(), QString(ch));
-    }
 }
 
 } // namespace
@@ -133,12 +111,7 @@ private slots:
         DomesticListWindow *list = createDomesticList(dm, DocKind::Sales, &main);
         list->show();
         QApplication::processEvents();
-        const int row = test::listedNumbers(dm.AQoutlist).indexOf(D);
-        QVERIFY(row >= 0);
-        QTest::mouseClick(list->DBGrid1->viewport(), Qt::LeftButton, {},
-                          list->DBGrid1->visualRect(list->model()->index(row, 0)).center());
-        list->detail->trigger();
-        DomesticEditor *e = list->findChild<DomesticEditor *>();
+        DomesticEditor *e = test::openFromList<DomesticEditor>(list, dm.AQoutlist, D);
         QVERIFY(e);
         QCOMPARE(e->docNo(), D);
         QPointer<DomesticEditor> alive(e);
@@ -146,7 +119,7 @@ private slots:
 
         // B is in the cell of 箱数 of the line of goods when C voids D
         if (action == S("箱数"))
-            clickCell(e, e->DBGrid1, 1, e->lineModel()->columnOf(S("ss")));
+            test::clickCell(e, e->DBGrid1, 1, e->lineModel()->columnOf(S("ss")));
         // PC C voids D
         voidOnOtherPC(*other, D);
         const auto before = test::tableContents(c, {}, {});
@@ -154,46 +127,21 @@ private slots:
         m_prompts.answer = true;
 
         // the action, then what a person does when the editor stays: 退回, then the close box
-        for (const QString &step : {action, S("退回"), S("close")}) {
-            if (!alive)
-                break;
-            if (step == S("箱数"))
-                typeIntoCell(e, S("2"));
-            else if (step == S("退回"))
-                e->ToolButton11->trigger();
-            else if (step == S("过帐"))
-                e->ToolButton4->trigger();
-            else if (step == S("刷新"))
-                e->ToolButton3->trigger();
-            else if (step == S("作废"))
-                e->ToolButton6->trigger();
-            else if (step == S("新增"))
-                e->ToolButton1->trigger();
-            else if (step == S("删除")) {
-                e->lines()->last();
-                e->ToolButton2->trigger();
-            } else
-                e->close();
-            test::closeLater();
-        }
-        test::closeLater();
+        test::actThenLeave(alive, action,
+                           {{S("箱数"), [&] { test::typeIntoCell(e, S("2")); }},
+                            {S("退回"), [&] { e->ToolButton11->trigger(); }},
+                            {S("过帐"), [&] { e->ToolButton4->trigger(); }},
+                            {S("刷新"), [&] { e->ToolButton3->trigger(); }},
+                            {S("作废"), [&] { e->ToolButton6->trigger(); }},
+                            {S("新增"), [&] { e->ToolButton1->trigger(); }},
+                            {S("删除"), [&] {
+                                 e->lines()->last();
+                                 e->ToolButton2->trigger();
+                             }}});
 
-        // nothing else changed: not X1 or X2, not their lines, balances or stock
-        for (const char *x : {"2601C00001", "2601C00003"}) {
-            QCOMPARE(c.scalar(S("select count(*) from outlist where intno=:p"), {{"p", S(x)}}).toInt(), 1);
-            QCOMPARE(c.scalar(S("select count(*) from outdetail where mainintno=:p"), {{"p", S(x)}}).toInt(), 2);
-        }
-        QCOMPARE(test::tableContents(c, {}, {}), before);
-        // said once, and closed
-        QCOMPARE(m_prompts.messages.count(kGone), 1);
-        QVERIFY(!m_prompts.messages.contains(S("该单据已过帐,不能再过帐！")));
-        QCOMPARE(test::g_errors, QStringList());
-        QVERIFY(!alive);
-        QVERIFY(list->isEnabled());
-        // the list goes on working: 返回 closes it
-        list->quit->trigger();
-        test::closeLater();
-        QCOMPARE(m_prompts.messages.count(kGone), 1);
+        // nothing else changed: not X1 or X2, not their lines, balances or stock; said once, closed
+        test::checkGoneOutcome(c, S("outlist"), S("outdetail"), {S("2601C00001"), S("2601C00003")}, 2, before,
+                               m_prompts, alive, list);
     }
 
     // What the operator sees: the editor, then the message box the first action after the void

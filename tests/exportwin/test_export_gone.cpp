@@ -10,6 +10,7 @@
 #include "shell/dateformat.h"
 #include "shell/session.h"
 #include "support/docwindows.h"
+#include "support/editorgone.h"
 #include "support/modal.h"
 #include "support/recorders.h"
 #include "support/snapshot.h"
@@ -31,7 +32,6 @@ QString S(const char *s) {
     return QString::fromUtf8(s);
 }
 
-const QString kGone = S("该单据已被其他用户作废或删除");
 const QStringList kNumbers = {S("2601E00001"), S("2601E00002"), S("2601E00003")};
 
 // X1 before D, X2 after it; each with one line.
@@ -105,76 +105,35 @@ private slots:
         ExportListWindow *list = createExportList(dm, kind, &main);
         list->show();
         QApplication::processEvents();
-        Dataset *ds = list->model()->dataset();
-        const int row = test::listedNumbers(ds).indexOf(D);
-        QVERIFY(row >= 0);
-        QTest::mouseClick(list->DBGrid1->viewport(), Qt::LeftButton, {},
-                          list->DBGrid1->visualRect(list->model()->index(row, 0)).center());
-        list->detail->trigger();
-        ExportEditor *e = test::visibleChildOf<ExportEditor>(list);
+        ExportEditor *e = test::openFromList<ExportEditor>(list, list->model()->dataset(), D);
         QVERIFY(e);
         QCOMPARE(e->docNo(), D);
         QPointer<ExportEditor> alive(e);
         QApplication::processEvents();
         const int priceColumn = e->lineModel()->columnOf(S("dj"));
-        if (action == S("单价")) {
-            e->activateWindow();
-            QApplication::setActiveWindow(e);
-            e->DBGrid1->setFocus(Qt::MouseFocusReason);
-            QTest::mouseClick(e->DBGrid1->viewport(), Qt::LeftButton, {},
-                              e->DBGrid1->visualRect(e->lineModel()->index(0, priceColumn)).center());
-            QApplication::processEvents();
-        }
+        if (action == S("单价"))
+            test::clickCell(e, e->DBGrid1, 0, priceColumn);
 
         voidOnOtherPC(*other, kind, D);
         const auto before = test::tableContents(c, {}, {});
         m_prompts.messages.clear();
         m_prompts.answer = true;
 
-        for (const QString &step : {action, S("退回"), S("close")}) {
-            if (!alive)
-                break;
-            if (step == S("单价")) {
-                for (const char *key : {"7", "\t"}) {
-                    if (!alive || !alive->isVisible())
-                        break;
-                    if (QLatin1String(key) == QLatin1String("\t"))
-                        test::press(Qt::Key_Tab);
-                    else
-                        test::press(Qt::Key_7, S(key));
-                }
-            } else if (step == S("退回"))
-                e->quitAction->trigger();
-            else if (step == S("过帐"))
-                e->postAction->trigger();
-            else if (step == S("刷新"))
-                e->refreshAction->trigger();
-            else if (step == S("作废"))
-                e->voidAction->trigger();
-            else if (step == S("添加"))
-                e->addAction->trigger();
-            else if (step == S("删除")) {
-                e->lines()->last();
-                e->deleteAction->trigger();
-            } else
-                e->close();
-            test::closeLater();
-        }
+        test::actThenLeave(alive, action,
+                           {{S("单价"), [&] { test::typeIntoCell(e, S("7")); }},
+                            {S("退回"), [&] { e->quitAction->trigger(); }},
+                            {S("过帐"), [&] { e->postAction->trigger(); }},
+                            {S("刷新"), [&] { e->refreshAction->trigger(); }},
+                            {S("作废"), [&] { e->voidAction->trigger(); }},
+                            {S("添加"), [&] { e->addAction->trigger(); }},
+                            {S("删除"), [&] {
+                                 e->lines()->last();
+                                 e->deleteAction->trigger();
+                             }}});
 
         const ExportKindInfo &k = exportKind(kind);
-        for (const QString &x : {kNumbers[0], kNumbers[2]}) {
-            QCOMPARE(c.scalar(S("select count(*) from %1 where intno=:p").arg(k.headerTable), {{"p", x}}).toInt(), 1);
-            QCOMPARE(c.scalar(S("select count(*) from %1 where mainintno=:p").arg(k.lineTable), {{"p", x}}).toInt(), 1);
-        }
-        QCOMPARE(test::tableContents(c, {}, {}), before);
-        QCOMPARE(m_prompts.messages.count(kGone), 1);
-        QVERIFY(!m_prompts.messages.contains(S("该单据已过帐,不能再过帐！")));
-        QCOMPARE(test::g_errors, QStringList());
-        QVERIFY(!alive);
-        QVERIFY(list->isEnabled());
-        list->quit->trigger();
-        test::closeLater();
-        QCOMPARE(m_prompts.messages.count(kGone), 1);
+        test::checkGoneOutcome(c, k.headerTable, k.lineTable, {kNumbers[0], kNumbers[2]}, 1, before,
+                               m_prompts, alive, list);
     }
 };
 

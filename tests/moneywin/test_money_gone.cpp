@@ -12,6 +12,7 @@
 #include "shell/dateformat.h"
 #include "shell/session.h"
 #include "support/docwindows.h"
+#include "support/editorgone.h"
 #include "support/modal.h"
 #include "support/recorders.h"
 #include "support/snapshot.h"
@@ -33,7 +34,6 @@ QString S(const char *s) {
     return QString::fromUtf8(s);
 }
 
-const QString kGone = S("该单据已被其他用户作废或删除");
 const QStringList kNumbers = {S("2601S00001"), S("2601S00002"), S("2601S00003")};
 
 // X1 before D, X2 after it; each with its carry-over line and one line on account 101.
@@ -119,76 +119,35 @@ private slots:
         MoneyListWindow *list = createMoneyList(dm, kind, &main);
         list->show();
         QApplication::processEvents();
-        const int row = test::listedNumbers(dm.AQoutlist).indexOf(D);
-        QVERIFY(row >= 0);
-        QTest::mouseClick(list->DBGrid1->viewport(), Qt::LeftButton, {},
-                          list->DBGrid1->visualRect(list->model()->index(row, 0)).center());
-        list->detail->trigger();
-        MoneyEditor *e = list->findChild<MoneyEditor *>();
+        MoneyEditor *e = test::openFromList<MoneyEditor>(list, dm.AQoutlist, D);
         QVERIFY(e);
         QCOMPARE(e->docNo(), D);
         QPointer<MoneyEditor> alive(e);
         QApplication::processEvents();
         // B is in the amount cell of the account line when C voids D
-        if (action == S("金额")) {
-            e->activateWindow();
-            QApplication::setActiveWindow(e);
-            e->DBGrid1->setFocus(Qt::MouseFocusReason);
-            QTest::mouseClick(e->DBGrid1->viewport(), Qt::LeftButton, {},
-                              e->DBGrid1->visualRect(e->lineModel()->index(1, e->lineModel()->columnOf(S("amount"))))
-                                  .center());
-            QApplication::processEvents();
-        }
+        if (action == S("金额"))
+            test::clickCell(e, e->DBGrid1, 1, e->lineModel()->columnOf(S("amount")));
 
         voidOnOtherPC(*other, kind, D);
         const auto before = test::tableContents(c, {}, {});
         m_prompts.messages.clear();
         m_prompts.answer = true;
 
-        for (const QString &step : {action, S("退回"), S("close")}) {
-            if (!alive)
-                break;
-            if (step == S("金额")) {
-                for (const char *key : {"5", "\t"}) {
-                    if (!alive || !alive->isVisible())
-                        break;
-                    if (QLatin1String(key) == QLatin1String("\t"))
-                        test::press(Qt::Key_Tab);
-                    else
-                        test::press(Qt::Key_5, S(key));
-                }
-            } else if (step == S("退回"))
-                e->ToolButton7->trigger();
-            else if (step == S("过帐"))
-                e->ToolButton4->trigger();
-            else if (step == S("刷新"))
-                e->ToolButton3->trigger();
-            else if (step == S("作废"))
-                e->ToolButton6->trigger();
-            else if (step == S("新增"))
-                e->ToolButton1->trigger();
-            else if (step == S("删除")) {
-                e->lines()->last();
-                e->ToolButton2->trigger();
-            } else
-                e->close();
-            test::closeLater();
-        }
+        test::actThenLeave(alive, action,
+                           {{S("金额"), [&] { test::typeIntoCell(e, S("5")); }},
+                            {S("退回"), [&] { e->ToolButton7->trigger(); }},
+                            {S("过帐"), [&] { e->ToolButton4->trigger(); }},
+                            {S("刷新"), [&] { e->ToolButton3->trigger(); }},
+                            {S("作废"), [&] { e->ToolButton6->trigger(); }},
+                            {S("新增"), [&] { e->ToolButton1->trigger(); }},
+                            {S("删除"), [&] {
+                                 e->lines()->last();
+                                 e->ToolButton2->trigger();
+                             }}});
 
         const DocKindInfo &k = docKind(kind);
-        for (const QString &x : {kNumbers[0], kNumbers[2]}) {
-            QCOMPARE(c.scalar(S("select count(*) from %1 where intno=:p").arg(k.headerTable), {{"p", x}}).toInt(), 1);
-            QCOMPARE(c.scalar(S("select count(*) from %1 where mainintno=:p").arg(k.lineTable), {{"p", x}}).toInt(), 2);
-        }
-        QCOMPARE(test::tableContents(c, {}, {}), before);
-        QCOMPARE(m_prompts.messages.count(kGone), 1);
-        QVERIFY(!m_prompts.messages.contains(S("该单据已过帐,不能再过帐！")));
-        QCOMPARE(test::g_errors, QStringList());
-        QVERIFY(!alive);
-        QVERIFY(list->isEnabled());
-        list->quit->trigger();
-        test::closeLater();
-        QCOMPARE(m_prompts.messages.count(kGone), 1);
+        test::checkGoneOutcome(c, k.headerTable, k.lineTable, {kNumbers[0], kNumbers[2]}, 2, before,
+                               m_prompts, alive, list);
     }
 };
 

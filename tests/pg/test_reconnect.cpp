@@ -2,6 +2,7 @@
 #include "data/dataset.h"
 #include "data/dm.h"
 #include "data/errors.h"
+#include "support/serveradmin.h"
 #include "support/testhome.h"
 
 #include <QSqlQuery>
@@ -13,22 +14,7 @@ namespace {
 
 QString S(const char *s) { return QString::fromUtf8(s); }
 
-// The server's administrator, connected to its own database.
-struct Admin {
-    Connection c{S("admin")};
-    QString db;
-    explicit Admin(const test::TestHome &home) : db(home.settings().database) {
-        DbSettings s = home.settings();
-        s.database = S("postgres");
-        c.open(s);
-    }
-    // What a server restart does to each PC's session: the server ends it.
-    void endSessions() {
-        c.exec(S("select pg_terminate_backend(pid) from pg_stat_activity where datname = :p1"), {{S("p1"), db}});
-    }
-    // The server refuses new sessions, as while it is down; and lets them in again.
-    void away(bool away) { c.exec(S("alter database %1 allow_connections %2").arg(db, away ? S("false") : S("true"))); }
-};
+using Admin = test::ServerAdmin;
 
 bool englishIn(const QString &s) {
     for (const char *w : {"FATAL", "terminating", "server closed", "QPSQL", "update", "select", "begin"})

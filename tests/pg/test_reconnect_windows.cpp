@@ -12,6 +12,7 @@
 #include "shell/ui/application.h"
 #include "support/docwindows.h"
 #include "support/modal.h"
+#include "support/serveradmin.h"
 #include "support/testhome.h"
 
 #include <QLabel>
@@ -29,19 +30,7 @@ namespace {
 
 QString S(const char *s) { return QString::fromUtf8(s); }
 
-struct Admin {
-    Connection c{S("admin")};
-    QString db;
-    explicit Admin(const test::TestHome &home) : db(home.settings().database) {
-        DbSettings s = home.settings();
-        s.database = S("postgres");
-        c.open(s);
-    }
-    void endSessions() {
-        c.exec(S("select pg_terminate_backend(pid) from pg_stat_activity where datname = :p1"), {{S("p1"), db}});
-    }
-    void away(bool away) { c.exec(S("alter database %1 allow_connections %2").arg(db, away ? S("false") : S("true"))); }
-};
+using Admin = test::ServerAdmin;
 
 // Answers the error window the action opens with 返回 and gives back what it showed.
 struct ErrorWindowAnswer {
