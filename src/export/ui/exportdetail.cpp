@@ -147,7 +147,10 @@ ExportEditor::ExportEditor(Tfrdm &dm, ExportKind kind, QWidget *opener, bool fro
       m_lines(kind == ExportKind::Quotation
                   ? dm.AQbjdetail
                   : (kind == ExportKind::Order ? dm.Aqplandetail : dm.AQoutwdetail)),
-      m_opener(opener), m_fromList(fromList) {
+      m_opener(opener), m_fromList(fromList),
+      m_watch({this, exportWindow(kind).editorClass, [this] { return m_docNo; },
+               [this] { return isExportDocStored(m_dm.ADOCon, m_kind, m_docNo); }, [this] { return m_allowClose; },
+               [this] { commitOpenCell(DBGrid1); }, [this] { m_lines->cancel(); }, [this] { closeEditor(); }}) {
     setAttribute(Qt::WA_DeleteOnClose);
     const ExportWindowInfo &info = exportWindow(kind);
     const bool q = kind == ExportKind::Quotation, o = kind == ExportKind::Order,
@@ -405,51 +408,6 @@ QLineEdit *ExportEditor::addField(const QString &name, const QString &label, int
     return e;
 }
 
-void ExportEditor::guarded(const std::function<void()> &f) {
-    if (m_gone)
-        return; // closing: said already
-    // a handler acts on the lines as stored: the cell being typed goes in first
-    runGuarded(this, exportWindow(m_kind).editorClass.toLatin1().constData(), [this, &f] {
-        // the closing's own work runs whatever became of the document (voided by this editor)
-        if (!m_allowClose && goneUnder())
-            return;
-        try {
-            commitOpenCell(DBGrid1);
-            f();
-        } catch (const Refusal &) {
-            // a write that reached no row: the document may have gone since the check
-            if (!m_allowClose && goneUnder())
-                return;
-            throw;
-        }
-    });
-}
-
-bool ExportEditor::goneUnder() {
-    if (m_gone)
-        return true;
-    if (m_docNo.isEmpty() || isExportDocStored(m_dm.ADOCon, m_kind, m_docNo))
-        return false;
-    documentGone();
-    return true;
-}
-
-void ExportEditor::documentGone(bool later) {
-    if (m_gone && !later)
-        return;
-    m_gone = true;
-    auto sayAndClose = [this] {
-        // an edit the engine refused is not posted again by anything that follows
-        m_lines->cancel();
-        inform(this, kDocumentGone);
-        closeEditor();
-    };
-    if (later)
-        QMetaObject::invokeMethod(this, sayAndClose, Qt::QueuedConnection);
-    else
-        sayAndClose();
-}
-
 void ExportEditor::buildGrid() {
     QList<DatasetModel::Column> cols;
     for (const GridCol &c : gridColumns(m_kind))
@@ -672,17 +630,7 @@ void ExportEditor::openLines(bool existing) {
     m_lines->open();
     // a cell typed into a line of a document another PC has voided meanwhile: said once, and the
     // editor closes, instead of an error about the line
-    QPointer<ExportEditor> self(this);
-    m_lines->beforePost = [self](Dataset &) {
-        if (!self || self->m_docNo.isEmpty())
-            return;
-        if (self->m_gone)
-            throw Abort();
-        if (!isExportDocStored(self->m_dm.ADOCon, self->m_kind, self->m_docNo)) {
-            self->documentGone(true);
-            throw Abort();
-        }
-    };
+    m_watch.watchLines(m_lines);
 }
 
 void ExportEditor::fillFromHeader() {
@@ -1294,8 +1242,8 @@ void ExportEditor::closeEvent(QCloseEvent *e) {
     else if (auto *w = qobject_cast<QWidget *>(editorOpener(exportWindow(m_kind).listClass)))
         w->setEnabled(true);
     m_lines->beforePost = nullptr;
-    const bool gone = m_gone;
-    m_gone = false; // the closing's own reads run
+    const bool gone = m_watch.gone;
+    m_watch.gone = false; // the closing's own reads run
     guarded([this, &s, gone] {
         if ((gone || s.NewDocMode == T) && m_header->isActive())
             m_header->refreshRow(m_docNo);
@@ -1305,7 +1253,7 @@ void ExportEditor::closeEvent(QCloseEvent *e) {
         if (!gone)
             deleteEmptyExportLines(m_dm.ADOCon, m_kind, m_docNo);
     });
-    m_gone = gone;
+    m_watch.gone = gone;
     releasePrintOptions();
     e->accept();
 }

@@ -3,6 +3,7 @@
 // Opened by the kind's list (editable unless posted or without the modify right) or by the customer
 // window's history pages (read-only). The catalogue and kept-sample pickers write into the current
 // line through currentLineKey / lineWritable / setCurrentLineFields.
+#include "kit/ui/documentwatch.h"
 #include "kit/ui/pickerline.h"
 #include "export/exportdocs.h"
 
@@ -132,10 +133,8 @@ protected:
 private:
     // A handler that finds the document gone (another PC voided it) says so once and closes the
     // editor instead of running; so does one whose write the engine refused for that.
-    void guarded(const std::function<void()> &f);
-    bool goneUnder();
-    // said once, closed, nothing written; `later` from inside a write of the lines
-    void documentGone(bool later = false);
+    void guarded(const std::function<void()> &f) { m_watch.guarded(f); }
+    bool goneUnder() { return m_watch.goneUnder(); }
     void buildGrid();
     void applyRights();
     void setEditable(bool on);
@@ -162,7 +161,6 @@ private:
     bool m_fromList;
     QString m_docNo;
     bool m_allowClose = false;
-    bool m_gone = false; // the document went under the editor: nothing more is written
     bool m_shown = false;
     bool m_recalcBusy = false;
     bool m_mayPost = true, m_mayDelete = true, m_mayModify = true, m_mayAmounts = true;
@@ -170,6 +168,7 @@ private:
     QHash<QString, QLineEdit *> m_edits;
     QGridLayout *m_headGrid = nullptr, *m_footGrid = nullptr;
     QHash<QWidget *, QLabel *> m_labels;
+    DocumentWatch m_watch;
 };
 
 // The editor of a kind (not yet shown), owned by its opener.

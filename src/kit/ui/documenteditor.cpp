@@ -25,7 +25,14 @@ DocumentEditorBase::DocumentEditorBase(Tfrdm &dm, QWidget *list, const QString &
                                        const QString &caption, const QString &lineTable)
     : QWidget(list, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_dm(dm),
       m_header(dm.AQoutlist), m_lines(dm.AQoutdetail), m_list(list), m_editorClass(editorClass),
-      m_lineTable(lineTable) {
+      m_lineTable(lineTable),
+      m_watch({this, editorClass, [this] { return m_docNo; }, [this] { return documentStored(); },
+               [this] { return m_allowClose; }, [this] { commitOpenCell(DBGrid1); },
+               [this] {
+                   m_lines->cancel();
+                   m_header->cancel();
+               },
+               [this] { closeEditor(); }}) {
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(editorClass.mid(1));
     setWindowTitle(caption);
@@ -39,54 +46,8 @@ void DocumentEditorBase::finishFrame() {
     WindowRegistry::instance().track(this, m_editorClass);
 }
 
-void DocumentEditorBase::guarded(const std::function<void()> &f) {
-    if (m_gone)
-        return; // closing: said already
-    // a handler acts on the lines as stored: the cell being typed goes in first
-    runGuarded(this, m_editorClass.toLatin1().constData(), [this, &f] {
-        // the closing's own work runs whatever became of the document (voided by this editor)
-        if (!m_allowClose && goneUnder())
-            return;
-        try {
-            commitOpenCell(DBGrid1);
-            f();
-        } catch (const Refusal &) {
-            // a write that reached no row: the document may have gone since the check
-            if (!m_allowClose && goneUnder())
-                return;
-            throw;
-        }
-    });
-}
-
-bool DocumentEditorBase::goneUnder() {
-    if (m_gone)
-        return true;
-    if (m_docNo.isEmpty() || documentStored())
-        return false;
-    documentGone();
-    return true;
-}
-
-void DocumentEditorBase::documentGone(bool later) {
-    if (m_gone && !later)
-        return;
-    m_gone = true;
-    auto sayAndClose = [this] {
-        // an edit the engine refused is not posted again by anything that follows
-        m_lines->cancel();
-        m_header->cancel();
-        inform(this, kDocumentGone);
-        closeEditor();
-    };
-    if (later)
-        QMetaObject::invokeMethod(this, sayAndClose, Qt::QueuedConnection);
-    else
-        sayAndClose();
-}
-
 bool DocumentEditorBase::closeGone() {
-    if (!m_gone)
+    if (!m_watch.gone)
         return false;
     runGuarded(this, m_editorClass.toLatin1().constData(), [this] {
         m_lines->beforePost = nullptr;
@@ -133,17 +94,7 @@ void DocumentEditorBase::openLines() {
     openDocumentLines(m_lines, m_lineTable, m_docNo);
     // a cell typed into a line of a document another PC has voided meanwhile: said once, and the
     // editor closes, instead of an error about the line and a recalculation of nothing
-    QPointer<DocumentEditorBase> self(this);
-    m_lines->beforePost = [self](Dataset &) {
-        if (!self || self->m_docNo.isEmpty())
-            return;
-        if (self->m_gone)
-            throw Abort();
-        if (!self->documentStored()) {
-            self->documentGone(true);
-            throw Abort();
-        }
-    };
+    m_watch.watchLines(m_lines);
 }
 
 void DocumentEditorBase::closeEditor() {

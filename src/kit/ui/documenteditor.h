@@ -2,6 +2,7 @@
 // What the document editors of several subsystems (goods, money) share: a window owned by its
 // list over the shared header dataset and the line dataset, entered by 新开单 or 明细单 and left
 // only through its own commands, its handlers guarded and acting on the lines as stored.
+#include "documentwatch.h"
 #include "pickerline.h"
 
 #include <QHash>
@@ -70,14 +71,14 @@ protected:
     void finishFrame();
     // A handler that finds its document gone (another PC voided or deleted it) says so once and
     // closes the editor instead of running; so does one whose write the engine refused for that.
-    void guarded(const std::function<void()> &f);
+    void guarded(const std::function<void()> &f) { m_watch.guarded(f); }
     // Whether the editor's own document is still stored, asked by key.
     virtual bool documentStored() = 0;
     // The document went under the editor: said once, closed, nothing written. `later` when called
     // from inside a write of the line dataset, which must unwind first.
-    void documentGone(bool later = false);
+    void documentGone(bool later = false) { m_watch.documentGone(later); }
     // Whether the document is gone, said and closed when it is.
-    bool goneUnder();
+    bool goneUnder() { return m_watch.goneUnder(); }
     // The closing of an editor whose document is gone: the list shows it no more, nothing written.
     // Returns whether it was such a closing.
     bool closeGone();
@@ -106,7 +107,6 @@ protected:
     QWidget *m_list;
     QString m_docNo;
     bool m_allowClose = false;
-    bool m_gone = false; // the document went under the editor: nothing more is written
     bool m_recalcBusy = false;
     QHash<QWidget *, QLabel *> m_labels;
 
@@ -115,6 +115,9 @@ private:
     QString m_lineTable;
     bool m_shown = false;
     Picking m_picking = Picking::Other;
+
+protected:
+    DocumentWatch m_watch;
 };
 
 } // namespace mx
