@@ -658,10 +658,7 @@ Tfrprovideredit::Tfrprovideredit(MasterListWindow *list)
 void Tfrprovideredit::prepare() {
     Connection &c = list()->dm().ADOCon;
     const QString op = session().OperatorNo;
-    Button2->setEnabled(allowed(c, op, kRightsKey, Right::Add));
-    const bool modify = allowed(c, op, kRightsKey, Right::Modify);
-    Button1->setEnabled(modify);
-    CheckBox1->setEnabled(modify);
+    // 新增, 保存 and 修改 follow the rights in the base dialog, by the mode
     if (!allowed(c, op, kRightsKey, Right::Amounts)) {
         // the balance is there but cannot be read
         Edit13->setEchoMode(QLineEdit::Password);
@@ -708,7 +705,7 @@ QStringList Tfrprovideredit::savedColumns() const {
 
 void Tfrprovideredit::Button1Click() {
     runGuarded(this, "Tfrprovideredit", [this] {
-        if (!hasRight(Right::Modify))
+        if (!mayStore())
             return;
         Session &s = session();
         Connection &c = list()->dm().ADOCon;
@@ -750,7 +747,7 @@ void Tfrprovideredit::Button1Click() {
         if (adding)
             s.CurrentRowKey = key;
         list()->dm().AQcom->close();
-        s.NewRecordMode = F; // a second 保存 edits the row just added
+        rowSaved(); // a second 保存 edits the row just added
         inform(this, ProviderMsg::Saved);
         Button2->setFocus();
     });
