@@ -103,6 +103,7 @@ TFrbank *openBank(Tfrdm &dm, QWidget &main) {
 void shot(QWidget *w, const char *name) { w->grab().save(QDir::temp().filePath(QString::fromLatin1(name))); }
 
 void addCustomerGroup(Connection &c) {
+    c.exec(S("update config set picpath=:p"), {{S("p"), test::madeHostPictureFolder()}});
     c.exec(S("insert into customertv (intno, pintno, indexname, orderid) values ('000002','000001','华东','000001000002')"));
 }
 

@@ -126,8 +126,10 @@ Tfrcustomeredit::Tfrcustomeredit(TFrcustomer *list)
     connect(CheckBox1, &QCheckBox::toggled, this, [this] { lockExtras(); });
     // 新增 inside the editor puts the next customer into the default group
     connect(Button2, &QPushButton::clicked, this, [this] {
-        if (m_customers->groupsShown() && hasRight(Right::Add))
+        if (m_customers->groupsShown() && hasRight(Right::Add)) {
             ComboBox2->setCurrentText(CustomerMsg::DefaultGroup);
+            takeSnapshot(); // the preset is nothing typed
+        }
     });
     // the currency is looked up when chosen from the list or when a typed name is left, never at
     // each key of a name being typed
