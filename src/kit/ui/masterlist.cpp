@@ -50,7 +50,11 @@ MasterListWindow::MasterListWindow(Tfrdm &dm, Dataset *ds, const MasterKind &kin
     ToolBar1 = new QToolBar(this);
     ToolBar1->setToolButtonStyle(Qt::ToolButtonTextOnly);
     ToolButton1 = ToolBar1->addAction(QStringLiteral("新增"), this, [this] { addClick(); });
-    ToolButton2 = ToolBar1->addAction(QStringLiteral("修改"), this, [this] { editClick(); });
+    ToolButton2 = ToolBar1->addAction(QStringLiteral("修改"), this, [this] {
+        m_modifyCommand = true;
+        editClick();
+        m_modifyCommand = false;
+    });
     ToolButton3 = ToolBar1->addAction(QStringLiteral("删除"), this, [this] { deleteClick(); });
     ToolButton7 = ToolBar1->addAction(QStringLiteral("选中"), this, [this] { pickClick(); });
     ToolBar1->addSeparator();
@@ -531,7 +535,8 @@ void MasterEditDialog::formShow() {
         } else {
             loadFields();
             if (CheckBox1) {
-                const bool unlock = !m_shown && unlockWhenOpenedToModify() && hasRight(Right::Modify);
+                const bool unlock =
+                    !m_shown && m_list->m_modifyCommand && unlockWhenOpenedToModify() && hasRight(Right::Modify);
                 CheckBox1->setChecked(unlock);
                 setEditable(unlock);
             }

@@ -116,6 +116,7 @@ private:
     // picker it opened has set since
     bool m_fromMenu = false;
     bool m_placed = false;
+    bool m_modifyCommand = false; // the dialog is being opened by the 修改 button
     friend class MasterEditDialog;
 };
 
@@ -164,8 +165,8 @@ protected:
     void setChain(const QList<QWidget *> &chain);
     // Called at the start of formShow (the account dialog refills its currency box).
     virtual void prepare() {}
-    // Opened by the list's 修改: whether the dialog starts with 修改 ticked (the operator came to
-    // change the row).
+    // Opened by the list's 修改 button (not by 选中 or a double click): whether the dialog starts
+    // with 修改 ticked (the operator came to change the row).
     virtual bool unlockWhenOpenedToModify() const { return false; }
     // Whether the list hides its money figures from the operator (a dialog then hides them too).
     bool figuresHidden() const;
