@@ -407,6 +407,7 @@ private slots:
         QVERIFY(!d->Edit3->isReadOnly());
         typeOver(d->Edit3, S("甲公司改"));
         QCOMPARE(d->Edit3->text(), S("甲公司改"));
+        shot(d, "rights_customer_modify.png");
         click(d->Button1);
         QCOMPARE(c.scalar(S("select name from customer where intno='000001'")).toString(), S("甲公司改"));
         click(d->BitBtn2);
