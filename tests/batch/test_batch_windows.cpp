@@ -212,6 +212,40 @@ private slots:
         delete k;
     }
 
+    // 导入 into a document that may not be changed now (posted, or opened read-only) says why, as
+    // the picker's double click does, writes nothing and leaves the catalogue open
+    void importIntoADocumentThatMayNotChangeSaysWhy() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        seed(dm.ADOCon, 3, 2);
+        dm.ADOCon.exec(S("insert into bjdetail (intno, mainintno, spmc) values (:a, 'Q7', 'old')"),
+                       {{"a", key(1)}});
+        dm.AQbjdetail->setSql(S("SELECT * from bjdetail where mainintno='Q7' order by intno"));
+        dm.AQbjdetail->open();
+        FakeEditor editor(dm.AQbjdetail, CallerCodes::Quotation);
+        editor.writable = false;
+        session().CallerCode = CallerCodes::Quotation;
+        QPointer<TFrkcsp> k = new TFrkcsp(dm, &editor);
+        k->show();
+        QAction *item = nullptr;
+        for (QAction *a : k->MainMenu1->findChildren<QAction *>())
+            if (a->text() == S("将选中样品导入报价单"))
+                item = a;
+        QVERIFY(item);
+        // the double click says why
+        k->DBGrid1DblClick();
+        QCOMPARE(m_prompts.messages, QStringList{kNoLineGoods});
+        m_prompts.messages.clear();
+        item->trigger();
+        QCOMPARE(m_prompts.messages, QStringList{kNoLineGoods});
+        QCoreApplication::processEvents();
+        QVERIFY(k && k->isVisible());
+        QCOMPARE(dm.ADOCon.scalar(S("select count(*) from bjdetail")).toInt(), 1);
+        QCOMPARE(dm.ADOCon.scalar(S("select spmc from bjdetail")).toString(), S("old"));
+        QCOMPARE(session().CallerCode, int(CallerCodes::Quotation));
+        delete k;
+    }
+
     void tooManyAreRefused() {
         test::TestHome home;
         Tfrdm &dm = home.dm();

@@ -81,6 +81,11 @@ void importIntoDocumentAction(TFrkcsp *k, ImportKind kind) {
         inform(k, info.notOpen);
         return;
     }
+    // a document that may not be changed now (posted, read-only): said as the double click says it
+    if (session().CallerCode == info.callerCode && !target->pickerLineWritable()) {
+        inform(k, kNoLineGoods);
+        return;
+    }
     Dataset &list = *k->list();
     postPending(list);
     openMarkedList(list);
