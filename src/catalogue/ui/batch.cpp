@@ -202,6 +202,10 @@ void deleteMarkedAction(TFrkcsp *k) {
 }
 
 void stockCartonsAction(TFrkcsp *k) {
+    if (!k->rights().modify) {
+        inform(k, CatalogueMsg::NoRight);
+        return;
+    }
     computeStockCartons(k->dm().ADOCon);
     Dataset &list = *k->list();
     if (list.isActive()) {
@@ -261,6 +265,9 @@ void printLayout(TFrkcsp *k, CatalogueLayout layout) {
 }
 
 void designLayout(TFrkcsp *k, CatalogueLayout layout) {
+    // the designer's preview prints the list's prices
+    if (!mayPrintPrices(k))
+        return;
     reportDatasets().bind(QStringLiteral("RMDBDataSet1"), k->list());
     const QString path = writableReportFilePath(catalogueLayoutFile(layout));
     if (path.isEmpty())
