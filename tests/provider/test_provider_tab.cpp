@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableView>
 #include <QWheelEvent>
 #include <QtTest>
@@ -214,12 +215,18 @@ private slots:
         clickCell(w->DBGrid2, 0, 2);
         QPointer<Tfrimg2> pic = w->findChild<Tfrimg2 *>();
         QVERIFY(pic);
-        QVERIFY(pic->isVisible());
+        // under a window manager the preview's own activation arrives now
+        QTest::qWait(300);
+        QVERIFY(pic && pic->isVisible());
 
         QFocusEvent activation(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
         QApplication::sendEvent(w->DBGrid2, &activation);
         QVERIFY(pic && pic->isVisible());
-        w->grab().save(QDir::temp().filePath(S("provider_tab_preview.png")));
+        // the whole screen where there is one, so the preview is in the picture
+        if (QGuiApplication::platformName() == QLatin1String("xcb"))
+            QGuiApplication::primaryScreen()->grabWindow(0).save(QDir::temp().filePath(S("provider_tab_preview.png")));
+        else
+            w->grab().save(QDir::temp().filePath(S("provider_tab_preview.png")));
 
         QFocusEvent leaving(QEvent::FocusOut, Qt::TabFocusReason);
         QApplication::sendEvent(w->DBGrid2, &leaving);
