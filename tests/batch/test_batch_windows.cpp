@@ -476,10 +476,12 @@ private slots:
         dm.ADOCon.exec(S("update config set saleinbj=:a"), {{"a", true}});
         dm.ADOCon.exec(S("update product set ss=0"));
         dm.ADOCon.exec(S("update dateconfig set bz=:f"), {{"f", false}});
-        dm.ADOCon.exec(S("insert into oprhto (opno, tablename, r, a, w, d, z, h) values ('001', :k, :t, :t, :t, "
-                         ":t, :t, :t)"),
-                       {{"k", table}, {"t", true}});
-        dm.ADOCon.exec(S("update oprhto set %1=:f where tablename=:k").arg(flag), {{"k", table}, {"f", false}});
+        dm.ADOCon.exec(
+            S("insert into oprhto (opno, tablename, r, a, w, d, z, h) values ('001', :k, :t, :t, :t, "
+              ":t, :t, :t)"),
+            {{"k", table}, {"t", true}});
+        dm.ADOCon.exec(S("update oprhto set %1=:f where tablename=:k").arg(flag),
+                       {{"k", table}, {"f", false}});
         session().OperatorNo = S("001");
         QString designed;
         BatchHooks::current().design = [&designed](QWidget *, const QString &path) { designed = path; };
@@ -493,13 +495,15 @@ private slots:
                         return a;
             return nullptr;
         };
-        const QStringList all{S("计算库存箱数"), S("设计客户报价单"), S("设计内部报价单"), S("进货价显示/隐藏")};
+        const QStringList all{S("计算库存箱数"), S("设计客户报价单"), S("设计内部报价单"),
+                              S("进货价显示/隐藏")};
         for (const QString &c : all) {
             QVERIFY2(item(c), qPrintable(c));
             QVERIFY2(item(c)->isEnabled() == !off.contains(c), qPrintable(c));
         }
-        if (QMenu *menu = item(off.first())->parentWidget() ? qobject_cast<QMenu *>(item(off.first())->parentWidget())
-                                                            : nullptr) {
+        if (QMenu *menu = item(off.first())->parentWidget()
+                              ? qobject_cast<QMenu *>(item(off.first())->parentWidget())
+                              : nullptr) {
             menu->popup(k->mapToGlobal(QPoint(0, 0)));
             QTest::qWait(20);
             shot(menu, qPrintable(S("catalogue_rights_") + table + flag));

@@ -186,10 +186,12 @@ private slots:
         QCOMPARE(m_prompts.messages.last(), SampleSaveMsg::Saved);
         QCOMPARE(dm.ADOCon.scalar(S("select name from provider where intno='000001'")).toString().trimmed(),
                  S("华美玩具厂"));
-        QCOMPARE(dm.ADOCon.scalar(S("select persondeal from provider where intno='000001'")).toString().trimmed(),
-                 S("李明明"));
-        QCOMPARE(dm.ADOCon.scalar(S("select persondeal from provider where intno='000002'")).toString().trimmed(),
-                 S("王红"));
+        QCOMPARE(
+            dm.ADOCon.scalar(S("select persondeal from provider where intno='000001'")).toString().trimmed(),
+            S("李明明"));
+        QCOMPARE(
+            dm.ADOCon.scalar(S("select persondeal from provider where intno='000002'")).toString().trimmed(),
+            S("王红"));
         e->close();
         QTRY_VERIFY(w->isEnabled());
         w->close();
@@ -224,7 +226,8 @@ private slots:
         QVERIFY(pic && pic->isVisible());
         // the whole screen where there is one, so the preview is in the picture
         if (QGuiApplication::platformName() == QLatin1String("xcb"))
-            QGuiApplication::primaryScreen()->grabWindow(0).save(QDir::temp().filePath(S("provider_tab_preview.png")));
+            QGuiApplication::primaryScreen()->grabWindow(0).save(
+                QDir::temp().filePath(S("provider_tab_preview.png")));
         else
             w->grab().save(QDir::temp().filePath(S("provider_tab_preview.png")));
 

@@ -31,7 +31,8 @@ Dataset *Tfrproductedit::list() const {
 void Tfrproductedit::loadManufacturer() {
     // the sample's own manufacturer, whatever row the manufacturer list stands on: the save writes
     // this block into the manufacturer of the sample
-    fillManufacturer(providerRow(QStringLiteral("intno"), list()->value(QStringLiteral("pvintno")).toString()));
+    fillManufacturer(
+        providerRow(QStringLiteral("intno"), list()->value(QStringLiteral("pvintno")).toString()));
 }
 
 void Tfrproductedit::startManufacturer() {

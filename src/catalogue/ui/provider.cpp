@@ -385,7 +385,8 @@ bool TFrprovider::eventFilter(QObject *watched, QEvent *event) {
     // preview itself, a pop-up menu) is no leaving
     if (watched == DBGrid2 && event->type() == QEvent::FocusOut) {
         const Qt::FocusReason why = static_cast<QFocusEvent *>(event)->reason();
-        if (why != Qt::ActiveWindowFocusReason && why != Qt::PopupFocusReason && why != Qt::MenuBarFocusReason)
+        if (why != Qt::ActiveWindowFocusReason && why != Qt::PopupFocusReason &&
+            why != Qt::MenuBarFocusReason)
             closePicture();
     }
     return MasterListWindow::eventFilter(watched, event);
