@@ -176,6 +176,10 @@ TFrprovider::TFrprovider(Tfrdm &dm, QWidget *owner)
         connect(ds, &Dataset::closed, this, follow);
     }
 
+    // the samples tab follows the current manufacturer however it changes (keys, wheel, find)
+    connect(dataset(), &Dataset::scrolled, this, [this] { followProvider(); });
+    connect(dataset(), &Dataset::reset, this, [this] { followProvider(); });
+
     // FormCreate: the sample group tree, the wheel of both grids
     tv_zb->LoadGroupTree();
     new GridWheelStep(DBGrid1, dataset());
@@ -377,9 +381,14 @@ void TFrprovider::closeEvent(QCloseEvent *e) {
 }
 
 bool TFrprovider::eventFilter(QObject *watched, QEvent *event) {
-    // DBGrid2Exit
-    if (watched == DBGrid2 && event->type() == QEvent::FocusOut)
-        closePicture();
+    // DBGrid2Exit: leaving the grid closes the preview; another window taking the focus (the
+    // preview itself, a pop-up menu) is no leaving
+    if (watched == DBGrid2 && event->type() == QEvent::FocusOut) {
+        const Qt::FocusReason why = static_cast<QFocusEvent *>(event)->reason();
+        if (why != Qt::ActiveWindowFocusReason && why != Qt::PopupFocusReason &&
+            why != Qt::MenuBarFocusReason)
+            closePicture();
+    }
     return MasterListWindow::eventFilter(watched, event);
 }
 
@@ -427,8 +436,34 @@ void TFrprovider::DBGrid1CellClick() {
         if (providerListEmpty())
             return;
         session().CurrentRowKey = currentProviderKey();
+        m_tabProvider = currentProviderKey();
         applyFind(*dm().AQproduct, providerSamples(currentProviderKey()));
         setCount(ProviderMsg::SampleCount, dm().AQproduct);
+    });
+}
+
+void TFrprovider::followProvider() {
+    if (m_closed || !m_shown)
+        return;
+    const QString key = currentProviderKey();
+    if (key == m_tabProvider)
+        return;
+    // a sample editor at work keeps its list
+    if (WindowRegistry::instance().isOpen(QStringLiteral("Tfrproductedit")))
+        return;
+    guarded([this, key] {
+        m_tabProvider = key;
+        closePicture();
+        if (key.isEmpty()) {
+            dm().AQproduct->close();
+            return;
+        }
+        session().CurrentRowKey = key;
+        applyFind(*dm().AQproduct, providerSamples(key));
+        if (m_countDs == dm().AQproduct)
+            refreshCount();
+        else if (m_countDs != dataset())
+            setCount(ProviderMsg::SampleCount, dm().AQproduct);
     });
 }
 
