@@ -33,7 +33,7 @@ FindQuery attachmentListQuery(const QString &customerKey, const QString &item, c
         if (item == QStringLiteral("登录日期")) {
             const QDate d = contactDate(typed);
             if (!d.isValid())
-                throw ConvertError(QStringLiteral("'%1' is not a valid date").arg(typed));
+                throw ConvertError(QStringLiteral("'%1' 不是有效的日期").arg(typed));
             // a stored value with a time of day still belongs to its day
             q.sql += QStringLiteral(" and (etdate>=:p2 and etdate<:p3)");
             q.params.insert(QStringLiteral("p2"), QDateTime(d, QTime(0, 0)));

@@ -1,6 +1,7 @@
 #include "customercontacts.h"
 
 #include "data/connection.h"
+#include "data/dataset.h"
 #include "data/errors.h"
 
 #include <QSqlQuery>
@@ -78,7 +79,8 @@ QVariant saveContact(Connection &c, const QString &customerKey, const QVariant &
     QVariantMap p{{QStringLiteral("title"), e.title},       {QStringLiteral("jsmemo"), e.jsmemo},
                   {QStringLiteral("feedmemo"), e.feedmemo}, {QStringLiteral("nextmemo"), e.nextmemo},
                   {QStringLiteral("custid"), e.custid},     {QStringLiteral("jsdate"), QDateTime(e.jsdate, QTime(0, 0))},
-                  {QStringLiteral("nextdate"), QDateTime(e.nextdate, QTime(0, 0))},
+                  {QStringLiteral("nextdate"), e.nextdate.isValid() ? QVariant(QDateTime(e.nextdate, QTime(0, 0)))
+                                                                    : QVariant(QMetaType::fromType<QDateTime>())},
                   {QStringLiteral("awake"), e.awake}};
     QStringList cols = p.keys();
     if (e.feeddate.isValid()) {
@@ -100,7 +102,10 @@ QVariant saveContact(Connection &c, const QString &customerKey, const QVariant &
             for (const QString &col : cols)
                 sets << col + QStringLiteral("=:") + col;
             p.insert(QStringLiteral("k"), intid);
-            c.exec(QStringLiteral("update relationjs set %1 where intid=:k").arg(sets.join(',')), p);
+            // an entry deleted on another PC is said, never silently left unwritten
+            if (c.exec(QStringLiteral("update relationjs set %1 where intid=:k").arg(sets.join(',')), p)
+                    .numRowsAffected() < 1)
+                throw Refusal(QString::fromUtf8(kRowChangedByOthers));
         }
     });
     return out;

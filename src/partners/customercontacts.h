@@ -40,12 +40,14 @@ void deleteContact(Connection &c, const QVariant &intid);
 
 struct ContactEntry {
     QString title, jsmemo, feedmemo, nextmemo, custid;
-    QDate jsdate, nextdate;
+    QDate jsdate;
+    QDate nextdate; // invalid: none
     QDate feeddate; // invalid: the stored one stays
     bool awake = false;
 };
 // Saves an entry: a new one (intid invalid) is written whole under the customer, an existing one
-// updated. Returns the entry's intid.
+// updated; an entry another PC deleted meanwhile is refused (kRowChangedByOthers) and nothing is
+// written. Returns the entry's intid.
 QVariant saveContact(Connection &c, const QString &customerKey, const QVariant &intid, const ContactEntry &e);
 
 } // namespace mx

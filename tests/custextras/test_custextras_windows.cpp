@@ -142,7 +142,8 @@ private slots:
         page->Edit1->setText(S("2001-01-01"));
         QCOMPARE(dm.aqrelationda->recordCount(), 0);
         page->Edit1->setText(S("abc"));
-        QCOMPARE(g_errors.size(), 1);
+        QTest::keyClick(page->Edit1, Qt::Key_Return);
+        QCOMPARE(g_errors, QStringList{S("'abc' 不是有效的日期")});
         // a double click picks the date from the picker, which finds again
         test::onModal([](QWidget *m) {
             auto *p = qobject_cast<Tfrpickdate *>(m);
@@ -186,6 +187,56 @@ private slots:
         QCOMPARE(dm.aqrelationda->recordCount(), 1);
         w->close();
         QVERIFY(!dm.aqrelationda->isActive());
+    }
+
+    // With 登录日期 chosen the search runs once the typed text is a whole date, or on Enter, where a
+    // text that is no date is said once, in Chinese.
+    void attachmentsDateSearchRunsOnAWholeDate() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        fill(dm.ADOCon);
+        dm.ADOCon.exec(S("insert into relationda (pvintno, name, etdate) values ('000003', 'a.txt', :d), "
+                         "('000003', 'b.txt', :e)"),
+                       {{S("d"), QDateTime(QDate(2024, 1, 5), QTime(0, 0))},
+                        {S("e"), QDateTime(QDate(2024, 2, 6), QTime(0, 0))}});
+        QWidget main;
+        QPointer<TFrcustomer> w = new TFrcustomer(dm, &main);
+        w->show();
+        clickGroup(w, S("上海"));
+        CustomerAttachPage *page = w->TabSheet6;
+        w->PageControl1->setCurrentWidget(page);
+        QCOMPARE(dm.aqrelationda->recordCount(), 2);
+        // choose 登录日期 with the keyboard: today's attachments, none
+        page->ComboBox1->setFocus();
+        QTest::keyClick(page->ComboBox1, Qt::Key_Down);
+        QCOMPARE(page->ComboBox1->currentText(), S("登录日期"));
+        QCOMPARE(dm.aqrelationda->recordCount(), 0);
+        const struct {
+            const char *typed;
+            bool enter;
+            int found;
+            QStringList errors;
+        } cases[] = {{"2024-01-05", false, 1, {}},
+                     {"2024-02-06", false, 1, {}},
+                     {"2024-1-5", false, 1, {}},
+                     // a text that is no date leaves the list as the emptied box made it
+                     {"2", true, 2, {S("'2' 不是有效的日期")}},
+                     {"2024-13-45", false, 2, {}},
+                     {"2024-13-45", true, 2, {S("'2024-13-45' 不是有效的日期")}},
+                     {"", false, 2, {}}};
+        for (const auto &k : cases) {
+            g_errors.clear();
+            page->Edit1->setFocus();
+            page->Edit1->selectAll();
+            QTest::keyClick(page->Edit1, Qt::Key_Backspace);
+            QTest::keyClicks(page->Edit1, S(k.typed));
+            if (k.enter)
+                QTest::keyClick(page->Edit1, Qt::Key_Return);
+            QCOMPARE(g_errors, k.errors);
+            QCOMPARE(dm.aqrelationda->recordCount(), k.found);
+        }
+        QVERIFY(m_prompts.messages.isEmpty());
+        w->close();
     }
 
     void groupMoveDialogMovesTheSubtree() {

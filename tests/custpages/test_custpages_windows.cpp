@@ -1,4 +1,6 @@
 #include "admin/ui/admindialogs.h"
+#include "catalogue/ui/kcsp.h"
+#include "catalogue/ui/register.h"
 #include "kit/ui/grouptreeview.h"
 #include "data/dataset.h"
 #include "data/dm.h"
@@ -722,6 +724,57 @@ private slots:
         w->Edit1->setText(S("甲"));
         w->customerFind();
         QCOMPARE(col(dm.Aqcproduct, "gsbh").size(), 3);
+        w->close();
+    }
+
+    // 导入 pressed twice shows the one catalogue again: it keeps its list and still imports for the
+    // customer, and closing it leaves no second one behind.
+    void importPressedTwiceOpensOneCatalogue() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        Connection &c = dm.ADOCon;
+        fill(c);
+        c.exec(S("insert into provider (intno, id, name) values ('000001', 'P01', '厂家')"));
+        c.exec(S("insert into product (intno, pintno, orderid, gsbh, sphh, spmc, pvintno, dj_j, dj, sl_s, szbj) values "
+                 "('0000000001', '000001', '000001', 'MX-1', 'A1', 'CUP', '000001', 5, 8, 24, :t), "
+                 "('0000000002', '000001', '000001', 'MX-2', 'A2', 'PLATE', '000001', 6, 9, 12, :f)"),
+               {{S("t"), true}, {S("f"), false}});
+        registerCatalogueCommands();
+        QWidget main;
+        QPointer<TFrcustomer> w = open(dm, &main);
+        QVERIFY(dm.Aqcustomer->locate(S("intno"), S("000002")));
+        CustomerSamplePage *p = w->TabSheet1;
+        const auto shown = [&w] {
+            QList<TFrkcsp *> out;
+            for (TFrkcsp *k : w->findChildren<TFrkcsp *>())
+                if (k->isVisible())
+                    out << k;
+            return out;
+        };
+        clickTool(p->ToolBar1, p->ToolButton5);
+        QCOMPARE(shown().size(), 1);
+        QPointer<TFrkcsp> k = shown().first();
+        QTRY_VERIFY(dm.Aqkcsp->isActive() && dm.Aqkcsp->recordCount() == 2);
+        w->activateWindow();
+        clickTool(p->ToolBar1, p->ToolButton5);
+        QApplication::processEvents();
+        QCOMPARE(shown().size(), 1);
+        QCOMPARE(shown().first(), k.data());
+        QCOMPARE(session().CallerCode, int(CallerCodes::CustomerImport));
+        QVERIFY(dm.Aqkcsp->isActive());
+        QCOMPARE(dm.Aqkcsp->recordCount(), 2);
+        // the one catalogue imports its marked sample into the customer's samples and closes
+        QAction *item = nullptr;
+        for (QAction *a : k->findChildren<QAction *>())
+            if (a->text() == S("将选中样品导入客户样品"))
+                item = a;
+        QVERIFY(item);
+        item->trigger();
+        QTRY_VERIFY(!k || !k->isVisible());
+        QVERIFY2(m_prompts.messages.isEmpty(), qPrintable(m_prompts.messages.join('|')));
+        QCOMPARE(c.scalar(S("select count(*) from cproduct where cuintno='000002' and gsbh='MX-1'")).toInt(), 1);
+        QCOMPARE(session().CallerCode, 0);
+        QVERIFY(shown().isEmpty());
         w->close();
     }
 

@@ -7,6 +7,7 @@
 //   lines          the editor's document: the stored cartons of each line
 //   cartonsize N   gives the editor's last line N pieces a carton (leaving 箱数 keeps cartons only then)
 //   closeall       closes the editor (退回) and the list
+//   relayouts      how often a list opened since the last "menu" was resized after its first size
 //   shot FILE      saves a picture of the whole screen
 //   quit           ends the program
 #include "data/dataset.h"
@@ -27,6 +28,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QTableView>
 #include <QSqlQuery>
@@ -48,6 +50,17 @@ struct QuietPrompts : Prompts {
 QPoint centreOf(QWidget *w, const QRect &r) {
     return w->mapToGlobal(r.center());
 }
+
+// Counts the lists' resizes after their first size: each one lays out and paints a whole list again.
+struct RelayoutCount : QObject {
+    int count = 0;
+    bool eventFilter(QObject *o, QEvent *e) override {
+        if (e->type() == QEvent::Resize && qobject_cast<DomesticListWindow *>(o) &&
+            static_cast<QResizeEvent *>(e)->oldSize().isValid())
+            ++count;
+        return false;
+    }
+};
 
 template <class T> T *findWindow() {
     for (QWidget *w : QApplication::topLevelWidgets())
@@ -100,6 +113,8 @@ int main(int argc, char **argv) {
         QFile::rename(outFile + QStringLiteral(".tmp"), outFile);
         QFile::remove(cmdFile);
     };
+    RelayoutCount relayouts;
+    app.installEventFilter(&relayouts);
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
         QFile f(cmdFile);
@@ -109,6 +124,7 @@ int main(int argc, char **argv) {
         f.close();
         const QString verb = cmd.value(0);
         if (verb == QLatin1String("menu")) {
+            relayouts.count = 0;
             main.runMenu(cmd.value(1));
             answer(QStringLiteral("ok\n"));
         } else if (verb == QLatin1String("where")) {
@@ -169,6 +185,8 @@ int main(int argc, char **argv) {
                 list->close();
             }
             answer(QStringLiteral("ok\n"));
+        } else if (verb == QLatin1String("relayouts")) {
+            answer(QStringLiteral("%1\n").arg(relayouts.count));
         } else if (verb == QLatin1String("shot")) {
             QScreen *s = QGuiApplication::primaryScreen();
             s->grabWindow(0).save(cmd.value(1));

@@ -2,7 +2,8 @@
 # The desk under a real X server with a window manager, driven by real mouse and keys (xdotool):
 #   进货单, 新开单, 货号 Tab 品名 Tab 5 in 箱数 Enter -> the stored line has 5 cartons;
 #   a click on the list behind -> the editor is still the top window;
-#   every goods list's frame (title bar included) is on the screen.
+#   every goods list's frame (title bar included) is on the screen, and a list opened after
+#   another is laid out once, at its size.
 # Starts and stops its own Xvfb and openbox, and gives up after a bounded time.
 # usage: tests/desk/x11_desk.sh BUILD_DIR [SHOT_DIR]
 set -uo pipefail
@@ -134,6 +135,9 @@ for item in "M42 进货退货单据" "M43 客户订货单据" "M44 销售单据"
   sleep 0.5
   frame_on_screen "$w"
   check "the frame of $title is on the screen" $?
+  # the frame of the lists before is known: the list opens at its size and is laid out once
+  [ "$(ask relayouts)" = 0 ]
+  check "$title opens at its size, laid out and painted once" $?
   [ "$key" = M44 ] && ask shot "$SHOTS/sales_list.png" >/dev/null
   ask closeall >/dev/null
   sleep 0.3

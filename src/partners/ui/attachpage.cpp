@@ -73,7 +73,16 @@ CustomerAttachPage::CustomerAttachPage(TFrcustomer *customers) : QWidget(custome
     for (QAction *a : {ToolButton1, ToolButton2, ToolButton3, ToolButton6, ToolButton15})
         if (QWidget *b = ToolBar1->widgetForAction(a))
             b->setMinimumWidth(61);
-    connect(Edit1, &QLineEdit::textChanged, this, [this] { findClick(); });
+    // the date item searches once the text is a whole date (typed or picked), or on Enter, where a
+    // text that is no date is said once; the name item at every change
+    connect(Edit1, &QLineEdit::textChanged, this, [this](const QString &text) {
+        if (ComboBox1->currentText() != kDateItem || text.trimmed().isEmpty() || contactDate(text).isValid())
+            findClick();
+    });
+    connect(Edit1, &QLineEdit::returnPressed, this, [this] {
+        if (ComboBox1->currentText() == kDateItem)
+            findClick();
+    });
     connect(ComboBox1, &QComboBox::textActivated, this, [this] { searchItemChosen(); });
 
     DBGrid1 = new QTableView(this);

@@ -14,6 +14,7 @@
 #include "shell/ui/prompts.h"
 
 #include <QAction>
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QColor>
@@ -38,6 +39,7 @@ const QString T = QStringLiteral("T");
 const QString F = QStringLiteral("F");
 
 QString dayText(const QDate &d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
+const QDate kNoNextDate(1900, 1, 1);
 
 void pickInto(QLineEdit *edit) {
     Tfrpickdate *p = frpickdate();
@@ -73,7 +75,16 @@ CustomerContactPage::CustomerContactPage(TFrcustomer *customers) : QWidget(custo
     ToolButton6 = ToolBar1->addAction(QStringLiteral("查找"), this, [this] { findClick(); });
     ToolButton6->setToolTip(QStringLiteral("查找"));
     ToolButton15 = ToolBar1->addAction(QStringLiteral("返回"), customers, [customers] { customers->close(); });
-    connect(Edit1, &QLineEdit::textEdited, this, [this] { findClick(); });
+    Edit1->installEventFilter(this);
+    // a date item searches once the text is a whole date, or on Enter, where one that is none is said
+    connect(Edit1, &QLineEdit::textEdited, this, [this](const QString &text) {
+        if (!dateItemChosen() || text.trimmed().isEmpty() || contactDate(text).isValid())
+            findClick();
+    });
+    connect(Edit1, &QLineEdit::returnPressed, this, [this] {
+        if (dateItemChosen())
+            findClick();
+    });
     connect(ComboBox1, &QComboBox::textActivated, this, [this] {
         Edit1->clear();
         Edit1->setFocus();
@@ -116,6 +127,22 @@ CustomerContactPage::CustomerContactPage(TFrcustomer *customers) : QWidget(custo
 }
 
 TFrjsb *CustomerContactPage::editor() const { return qobject_cast<TFrjsb *>(m_editor); }
+
+bool CustomerContactPage::dateItemChosen() const {
+    const QString item = ComboBox1->currentText();
+    return item == QStringLiteral("联系日期") || item == QStringLiteral("反馈日期") || item == QStringLiteral("下次联系日期");
+}
+
+bool CustomerContactPage::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == Edit1 && event->type() == QEvent::MouseButtonDblClick && dateItemChosen()) {
+        const QString before = Edit1->text();
+        pickInto(Edit1);
+        if (Edit1->text() != before)
+            findClick();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
 
 void CustomerContactPage::applyRights() {
     ToolButton1->setEnabled(m_customers->hasRight(Right::Add));
@@ -246,6 +273,10 @@ TFrjsb::TFrjsb(TFrcustomer *customers, CustomerContactPage *page)
     DateTimePicker1->setCalendarPopup(true);
     DateTimePicker1->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     DateTimePicker1->setToolTip(QStringLiteral("单击下拉选取日期"));
+    // an entry without a next contact shows none: the lowest date stands for it
+    DateTimePicker1->setMinimumDate(kNoNextDate);
+    DateTimePicker1->setSpecialValueText(QStringLiteral(" "));
+    DateTimePicker1->calendarWidget()->installEventFilter(this);
     Memo1 = new QPlainTextEdit(this);
     Memo2 = new QPlainTextEdit(this);
     Memo3 = new QPlainTextEdit(this);
@@ -311,6 +342,7 @@ void TFrjsb::formShow() {
             Edit2->setText(customers->value(QStringLiteral("id")).toString());
         if (session().NewRecordMode != F) {
             session().NewRecordMode = T;
+            m_key = QVariant();
             clearForNew();
         } else {
             showCurrent();
@@ -319,29 +351,39 @@ void TFrjsb::formShow() {
     });
 }
 
+QDate TFrjsb::nextDate() const {
+    const QDate d = DateTimePicker1->date();
+    return d == kNoNextDate ? QDate() : d;
+}
+
+void TFrjsb::setNextDate(const QDate &d) { DateTimePicker1->setDate(d.isValid() ? d : kNoNextDate); }
+
 void TFrjsb::showCurrent() {
     Dataset *ds = m_customers->dm().aqrelationjs;
     if (!ds->isActive() || ds->isEmpty())
         return;
+    m_key = ds->value(QStringLiteral("intid"));
     Edit1->setText(ds->value(QStringLiteral("title")).toString());
     Edit2->setText(ds->value(QStringLiteral("custid")).toString());
     Memo1->setPlainText(ds->value(QStringLiteral("jsmemo")).toString());
     Memo2->setPlainText(ds->value(QStringLiteral("feedmemo")).toString());
     Memo3->setPlainText(ds->value(QStringLiteral("nextmemo")).toString());
     CheckBox1->setChecked(ds->value(QStringLiteral("awake")).toBool());
-    // an empty date leaves its mask as it was
-    if (const QDate d = storedDate(ds->value(QStringLiteral("jsdate"))); d.isValid())
-        MaskEdit1->setText(dayText(d));
-    if (const QDate d = storedDate(ds->value(QStringLiteral("feeddate"))); d.isValid())
-        MaskEdit2->setText(dayText(d));
-    if (const QDate d = storedDate(ds->value(QStringLiteral("nextdate"))); d.isValid())
-        DateTimePicker1->setDate(d);
+    // each entry shows its own dates, an empty one empty: never the entry shown before
+    const auto shown = [ds](const char *column) {
+        const QDate d = storedDate(ds->value(QLatin1String(column)));
+        return d.isValid() ? dayText(d) : QString();
+    };
+    MaskEdit1->setText(shown("jsdate"));
+    MaskEdit2->setText(shown("feeddate"));
+    setNextDate(storedDate(ds->value(QStringLiteral("nextdate"))));
 }
 
 void TFrjsb::addClick() {
     if (!m_customers->hasRight(Right::Add))
         return;
     session().NewRecordMode = T;
+    m_key = QVariant();
     clearForNew();
     applyRights();
 }
@@ -354,7 +396,7 @@ void TFrjsb::clearForNew() {
     const QString today = dayText(QDate::currentDate());
     MaskEdit1->setText(today);
     MaskEdit2->setText(today);
-    DateTimePicker1->setDate(QDate::currentDate());
+    setNextDate(QDate::currentDate());
 }
 
 bool TFrjsb::feedbackExit() {
@@ -379,7 +421,7 @@ void TFrjsb::saveClick() {
         // a contact date that is none stops the save before anything is written
         e.jsdate = contactDate(MaskEdit1->text());
         if (!e.jsdate.isValid())
-            throw ConvertError(QStringLiteral("'%1' is not a valid date").arg(MaskEdit1->text()));
+            throw ConvertError(QStringLiteral("'%1' 不是有效的日期").arg(MaskEdit1->text()));
         if (!MaskEdit2->text().trimmed().isEmpty()) {
             e.feeddate = contactDate(MaskEdit2->text());
             if (!e.feeddate.isValid())
@@ -391,9 +433,10 @@ void TFrjsb::saveClick() {
         e.nextmemo = Memo3->toPlainText();
         e.custid = Edit2->text();
         e.awake = CheckBox1->isChecked();
-        e.nextdate = DateTimePicker1->date();
+        e.nextdate = nextDate();
         const bool adding = session().NewRecordMode == T;
-        const QVariant key = adding || !ds->isActive() || ds->isEmpty() ? QVariant() : ds->value(QStringLiteral("intid"));
+        // the entry shown is the one saved, not whichever row the list stands on now
+        const QVariant key = adding ? QVariant() : m_key;
         const QVariant saved =
             saveContact(m_customers->dm().ADOCon, customers->value(QStringLiteral("intno")).toString(), key, e);
         if (ds->isActive())
@@ -401,6 +444,7 @@ void TFrjsb::saveClick() {
         else
             m_page->requery();
         ds->locate(QStringLiteral("intid"), saved);
+        m_key = saved;
         session().NewRecordMode = F;
         applyRights();
     });
@@ -426,6 +470,9 @@ bool TFrjsb::eventFilter(QObject *watched, QEvent *event) {
         pickInto(static_cast<QLineEdit *>(watched));
         return true;
     }
+    // the calendar of an empty next-contact date opens on this month, not on the date standing for none
+    if (event->type() == QEvent::Show && watched == DateTimePicker1->calendarWidget() && !nextDate().isValid())
+        DateTimePicker1->calendarWidget()->setCurrentPage(QDate::currentDate().year(), QDate::currentDate().month());
     return QWidget::eventFilter(watched, event);
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <QDate>
 #include <QPointer>
 #include <QVariant>
 #include <QWidget>
@@ -44,8 +45,12 @@ public:
     QLineEdit *Edit1;
     QTableView *DBGrid1;
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void openEditor(bool adding);
+    bool dateItemChosen() const;
     QVariant currentKey() const;
     TFrcustomer *m_customers;
     DatasetModel *m_model;
@@ -80,10 +85,13 @@ protected:
 private:
     void showCurrent();
     void move(bool forward);
+    QDate nextDate() const; // invalid while the picker shows no date
+    void setNextDate(const QDate &d);
     void applyRights();
     void clearForNew();
     TFrcustomer *m_customers;
     CustomerContactPage *m_page;
+    QVariant m_key; // intid of the entry shown; saved to that entry whatever the list's row is now
 };
 
 } // namespace mx

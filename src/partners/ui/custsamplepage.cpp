@@ -13,6 +13,7 @@
 #include "kit/ui/gridhelpers.h"
 #include "kit/ui/grouptreeview.h"
 #include "catalogue/ui/img2.h"
+#include "catalogue/ui/kcsp.h"
 #include "catalogue/ui/tvkcsp.h"
 #include "data/dataset.h"
 #include "data/datasetmodel.h"
@@ -317,6 +318,14 @@ void CustomerSamplePage::ToolButton5Click() {
             throw Refusal(CustSampleMsg::GroupGone);
         session().CurrentRowKey = customerKey();
         session().CallerCode = CallerCodes::CustomerImport;
+        // one catalogue at a time: a second would share its list and empty it on closing
+        if (auto *open = qobject_cast<TFrkcsp *>(WindowRegistry::instance().find(QStringLiteral("TFrkcsp")))) {
+            open->pickFor(m_customers);
+            open->show();
+            open->raise();
+            open->activateWindow();
+            return;
+        }
         CommandTable::instance().run(QStringLiteral("TFrkcsp"), m_customers);
     });
 }

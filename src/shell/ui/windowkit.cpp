@@ -84,13 +84,27 @@ QRect availableFor(QWidget *w) {
     return s ? s->availableGeometry() : QRect(0, 0, 1024, 768);
 }
 
-// The frame's extra size, once the window manager has told it; a usual title bar before that.
+// The frame of the last window fitted: the next one is sized for it from the start, not laid out
+// and painted a second time when its own frame arrives.
+QMargins &lastFrame() {
+    static QMargins m;
+    return m;
+}
+
+// The frame's extra size, once the window manager has told it; before that the frame the last
+// window got, else a usual title bar.
 QMargins frameMargins(QWidget *w) {
     const QRect f = w->frameGeometry(), g = w->geometry();
-    if (w->isVisible() && f != g)
-        return {g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom()};
+    if (w->isVisible() && f != g) {
+        const QMargins real(g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom());
+        if (!(w->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+            lastFrame() = real;
+        return real;
+    }
     if (w->windowHandle() && !w->windowHandle()->frameMargins().isNull())
         return w->windowHandle()->frameMargins();
+    if (!lastFrame().isNull())
+        return lastFrame();
     if (QGuiApplication::platformName() == QLatin1String("offscreen"))
         return {2, 2, 2, 2};
     if (QGuiApplication::platformName() == QLatin1String("minimal"))
