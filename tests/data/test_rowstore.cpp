@@ -11,12 +11,12 @@ using namespace mx;
 
 namespace {
 
-// Many samples: texts of every length up to a few hundred characters, some empty or NULL, dates
+// Many samples: texts of every length up to the column's, some empty or NULL, dates
 // and numbers, so that the texts fill several blocks of the row store.
 void addSamples(Connection &c, int n) {
     Transaction t(c);
     for (int i = 0; i < n; ++i) {
-        const QString name = i % 97 == 0 ? QString() : QStringLiteral("样品%1-").arg(i) + QString(i % 300, QChar(u'甲' + i % 50));
+        const QString name = i % 97 == 0 ? QString() : QStringLiteral("样品%1-").arg(i) + QString(i % 30, QChar(u'甲' + i % 50));
         c.exec(QStringLiteral("insert into product (intno, spmc, barcode, dj, spdate) values (:a, :b, :c, :d, :e)"),
                {{QStringLiteral("a"), QStringLiteral("%1").arg(i, 10, 10, QLatin1Char('0'))},
                 {QStringLiteral("b"), i % 89 == 0 ? QVariant() : QVariant(name)},
