@@ -1164,8 +1164,11 @@ MaintenanceResult restoreDatabase(Connection &c, const QString &folder, const Re
         c.close();
         const Outcome back = writeDatabaseInto(saved, live, {});
         if (!back.ok()) {
+            // kept under a name the next start leaves alone while the working file is there
+            const QString kept = live + QStringLiteral(".before-restore");
+            const bool moved = replaceFile(saved, kept);
             r.detail = QStringLiteral("恢复后的数据库无法使用,原数据也没能放回(原数据保存在 %1)")
-                           .arg(QDir::toNativeSeparators(saved));
+                           .arg(QDir::toNativeSeparators(moved ? kept : saved));
             r.engine += QLatin1Char('\n') + back.engine;
             reopen();
             return r;
