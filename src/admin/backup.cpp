@@ -4,6 +4,7 @@
 #include "data/pgtools.h"
 #include "data/schema.h"
 #include "data/schemadef.h"
+#include "data/sqliteraw.h"
 #include "shell/startup.h"
 
 #include <QDir>
@@ -19,6 +20,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
@@ -146,7 +148,7 @@ private:
 
 // ---- what went wrong, in the operator's words
 
-enum class Fault { None, Missing, NoRoom, Unreadable, Unwritable, NotOurs, Damaged, Newer, Busy, SamePlace, Other };
+enum class Fault { None, Missing, NoRoom, Unreadable, Unwritable, NotOurs, Damaged, Newer, Busy, SamePlace, ServerDown, Other };
 
 struct Outcome {
     Fault fault = Fault::None;
@@ -169,7 +171,9 @@ Outcome sqliteFault(sqlite3 *db, int rc, const QString &path, bool written) {
         engine += QStringLiteral(" (errno %1)").arg(sys);
     engine = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), engine);
     const QString folder = QFileInfo(path).absolutePath();
-    if (primary == SQLITE_FULL || (written && noRoomErrno(sys)))
+    // a full disk on the side that is only read too: SQLite makes the side files of a database in
+    // WAL mode (its log and index) beside it before it reads
+    if (primary == SQLITE_FULL || noRoomErrno(sys))
         return failed(Fault::NoRoom, folder, engine);
     if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
         return failed(Fault::Busy, path, engine);
@@ -195,9 +199,28 @@ QString faultText(const Outcome &o) {
     case Fault::Newer: return newerDatabaseText();
     case Fault::Busy: return QStringLiteral("数据库正被其他程序使用,请稍后再试");
     case Fault::SamePlace: return QStringLiteral("备份位置不能是工作位置");
+    case Fault::ServerDown:
+        return QStringLiteral("无法连接数据库服务器 %1,请确认服务器已经启动、网络已经接通后再试").arg(o.place);
     case Fault::Other: return QStringLiteral("数据库出错");
     }
     return {};
+}
+
+// A failure of the server's client tools in the operator's words: the server that does not
+// answer, or the disk without room for the dump; else Other. file is the dump being written.
+Outcome pgFault(const DbSettings &s, const QString &toolOutput, const QString &file) {
+    static const char *const kNoRoom[] = {"No space left on device", "File too large", "Disk quota exceeded"};
+    for (const char *t : kNoRoom)
+        if (toolOutput.contains(QLatin1String(t)))
+            return failed(Fault::NoRoom, QFileInfo(file).absolutePath(), toolOutput);
+    static const char *const kServer[] = {"connection to server", "could not connect to server", "server closed the connection",
+                                          "no connection to the server", "terminating connection", "Connection refused",
+                                          "timeout expired"};
+    for (const char *t : kServer)
+        if (toolOutput.contains(QLatin1String(t), Qt::CaseInsensitive))
+            return failed(Fault::ServerDown, QStringLiteral("%1:%2 上的数据库 %3").arg(s.host).arg(s.port).arg(s.database),
+                          toolOutput);
+    return failed(Fault::Other, QFileInfo(file).absolutePath(), toolOutput);
 }
 
 // How far a long step has come, as a part [from, to] of the whole bar.
@@ -325,6 +348,36 @@ Outcome checkDatabase(const QString &path, bool thorough, const Stage &stage) {
     return {};
 }
 
+// A database whose text is UTF-8, as the working file's: a connection that has read the working
+// file reads no other encoding. A fresh connection takes any unknown encoding in the header for
+// UTF-8, so the file is attached to one whose encoding is set, which compares the header as the
+// program's own connection would after a restore.
+Outcome utf8Database(const QString &path) {
+    Sqlite db;
+    int rc = db.open(QStringLiteral(":memory:"), SQLITE_OPEN_READWRITE);
+    if (rc == SQLITE_OK)
+        rc = db.exec("PRAGMA encoding='UTF-8'");
+    if (rc == SQLITE_OK)
+        db.scalar("select count(*) from sqlite_master", &rc);
+    if (rc != SQLITE_OK)
+        return sqliteFault(db.handle(), rc, path, false);
+    sqlite3_stmt *st = nullptr;
+    rc = sqlite3_prepare_v2(db.handle(), "ATTACH ?1 AS chosen", -1, &st, nullptr);
+    if (rc == SQLITE_OK) {
+        const QByteArray p = QFile::encodeName(path);
+        sqlite3_bind_text(st, 1, p.constData(), int(p.size()), SQLITE_TRANSIENT);
+        rc = sqlite3_step(st);
+        if (rc == SQLITE_DONE)
+            rc = SQLITE_OK;
+    }
+    sqlite3_finalize(st);
+    if (rc == SQLITE_OK)
+        db.scalar("select count(*) from chosen.sqlite_master", &rc);
+    if (rc != SQLITE_OK)
+        return failed(Fault::Damaged, path, QDir::toNativeSeparators(path) + QStringLiteral(": ") + db.message());
+    return {};
+}
+
 // A database file of this program, not of a newer version: its version, or the fault.
 Outcome ourDatabase(const QString &path, int *version) {
     Sqlite db;
@@ -429,6 +482,8 @@ Outcome stageChecked(const QString &source, const QString &priv, const Stage &st
     }
     if (o.ok())
         o = checkDatabase(priv, true, {stage.progress, mid, stage.to - 20});
+    if (o.ok())
+        o = utf8Database(priv);
     int version = 0;
     if (o.ok())
         o = ourDatabase(priv, &version);
@@ -455,6 +510,58 @@ Outcome stageChecked(const QString &source, const QString &priv, const Stage &st
     return o;
 }
 
+// The database of the file from (a private copy of ours) into the working database at live,
+// through the online backup in one write transaction: every connection, of this program or
+// another, sees the old data or the new, and a failure leaves the old. A copy of another page size
+// is rebuilt to the working file's first, as a database in WAL mode takes pages of its own size only.
+Outcome writeDatabaseInto(const QString &from, const QString &live, const Stage &stage) {
+    Sqlite src, dst;
+    int rc = src.open(from, SQLITE_OPEN_READONLY);
+    if (rc != SQLITE_OK)
+        return sqliteFault(src.handle(), rc, from, false);
+    if ((rc = dst.open(live, SQLITE_OPEN_READWRITE)) != SQLITE_OK)
+        return sqliteFault(dst.handle(), rc, live, true);
+    const QString want = dst.scalar("PRAGMA page_size");
+    if (src.scalar("PRAGMA page_size") != want) {
+        src.close();
+        Sqlite fix;
+        rc = fix.open(from, SQLITE_OPEN_READWRITE);
+        if (rc == SQLITE_OK)
+            rc = fix.exec(QStringLiteral("PRAGMA page_size=%1").arg(want.toInt()).toUtf8().constData());
+        if (rc == SQLITE_OK)
+            rc = fix.exec("VACUUM");
+        if (rc != SQLITE_OK)
+            return sqliteFault(fix.handle(), rc, from, true);
+        fix.close();
+        if ((rc = src.open(from, SQLITE_OPEN_READONLY)) != SQLITE_OK)
+            return sqliteFault(src.handle(), rc, from, false);
+    }
+    sqlite3_backup *b = sqlite3_backup_init(dst.handle(), "main", src.handle(), "main");
+    if (!b)
+        return sqliteFault(dst.handle(), sqlite3_errcode(dst.handle()), live, true);
+    int busy = 0;
+    for (;;) {
+        rc = sqlite3_backup_step(b, stepPages(b));
+        if (rc == SQLITE_OK) {
+            const int total = sqlite3_backup_pagecount(b);
+            stage.at(total > 0 ? 1.0 - double(sqlite3_backup_remaining(b)) / total : 1.0);
+            continue;
+        }
+        // another program in the middle of a write: it is waited for a while
+        if ((rc == SQLITE_BUSY || rc == SQLITE_LOCKED) && ++busy < 100) {
+            sqlite3_sleep(100);
+            continue;
+        }
+        break;
+    }
+    sqlite3_backup_finish(b);
+    if (rc != SQLITE_DONE)
+        return stepFault(src, from, dst, live, rc);
+    dst.exec("PRAGMA wal_checkpoint(TRUNCATE)"); // the log gives its pages back to the file
+    stage.at(1);
+    return {};
+}
+
 // A PostgreSQL database is dumped and restored by the server's client tools.
 bool pgDumpTo(const DbSettings &settings, const QString &file, QString *error, const RestoreProgress &progress = {}) {
     const PgToolResult r = pgBackup(settings, file, progress);
@@ -465,24 +572,33 @@ bool pgDumpTo(const DbSettings &settings, const QString &file, QString *error, c
 
 // Copies the bytes of src into a new file dst that only its owner may read from the first byte
 // on. For the plain files of the works folder, never a database.
-bool copyOwnerOnly(const QString &src, const QString &dst) {
+// writeErrno: the system's error of a failed write or creation (0 when reading failed).
+bool copyOwnerOnly(const QString &src, const QString &dst, int *writeErrno = nullptr) {
+    auto fail = [&](bool writing) {
+        if (writeErrno)
+            *writeErrno = writing ? (errno ? errno : EIO) : 0;
+        return false;
+    };
     QFile in(src);
     if (!in.open(QIODevice::ReadOnly))
-        return false;
+        return fail(false);
     QFile out(dst);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-        return false;
+    errno = 0;
+    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered,
+                  QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        return fail(true);
     QByteArray buf(1 << 16, Qt::Uninitialized);
     for (;;) {
         const qint64 n = in.read(buf.data(), buf.size());
         if (n < 0)
-            return false;
+            return fail(false);
         if (n == 0)
             break;
+        errno = 0;
         if (out.write(buf.constData(), n) != n)
-            return false;
+            return fail(true);
     }
-    return out.flush();
+    return true;
 }
 
 using SkipFn = std::function<bool(const QString &name)>;
@@ -534,6 +650,29 @@ MaintenanceResult resultOf(const Outcome &o, const QString &done, const QString 
     return r;
 }
 
+} // namespace
+
+namespace {
+Outcome copyFileOutcome(const QString &sourcePath, const QString &destPath, bool ownerOnly) {
+    if (!QFileInfo(sourcePath).isFile())
+        return failed(Fault::Missing, sourcePath);
+    const QString tmp = siblingTempName(destPath);
+    const QString folder = QFileInfo(destPath).absolutePath();
+    int e = 0;
+    if (!(ownerOnly ? copyOwnerOnly(sourcePath, tmp, &e) : QFile::copy(sourcePath, tmp))) {
+        removeIfThere(tmp);
+        if (ownerOnly && e == 0)
+            return failed(Fault::Unreadable, sourcePath);
+        return failed(noRoomErrno(e) ? Fault::NoRoom : Fault::Unwritable, folder,
+                      QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(tmp), QString::fromLocal8Bit(std::strerror(e))));
+    }
+    QString err;
+    if (!replaceFile(tmp, destPath, &err)) {
+        removeIfThere(tmp);
+        return failed(Fault::Unwritable, folder, err);
+    }
+    return {};
+}
 } // namespace
 
 bool copyFileReplacing(const QString &sourcePath, const QString &destPath, bool ownerOnly) {
@@ -601,11 +740,21 @@ MaintenanceResult backupDatabase(const Connection &c, const QString &folder, con
         if (!QDir().mkpath(folder))
             o = failed(Fault::Unwritable, folder);
         else if (!pgDumpTo(s, target, &err, progress))
-            o = failed(Fault::Other, folder, err);
+            o = pgFault(s, err, target);
         MaintenanceResult r = resultOf(o, backuptext::BackupDone, backuptext::BackupFailed);
         if (o.fault == Fault::Other)
             r.detail = QStringLiteral("数据库服务器的备份程序出错");
         return r;
+    }
+    // the copy opens connections of its own on the live file beside the driver's: safe only when
+    // both are one SQLite library
+    if (c.isOpen()) {
+        if (const QString other = sqliteLibraryDifference(c.db()); !other.isEmpty()) {
+            MaintenanceResult r;
+            r.message = backuptext::BackupFailed;
+            r.detail = other;
+            return r;
+        }
     }
     // a damaged database must not replace a sound older copy: the copy is checked before it does
     const Outcome o = copyDatabase(s.path, target, backupCheck(s.path), {&progress, 0, 1000});
@@ -956,6 +1105,12 @@ MaintenanceResult restoreDatabase(Connection &c, const QString &folder, const Re
     }
 
     const QString live = s.path;
+    if (c.isOpen()) {
+        if (const QString other = sqliteLibraryDifference(c.db()); !other.isEmpty()) {
+            r.detail = other;
+            return r;
+        }
+    }
     Stage all{&progress, 0, 1000};
     if (QFileInfo(source).canonicalFilePath() == QFileInfo(live).canonicalFilePath() && QFileInfo::exists(live)) {
         r.detail = faultText(failed(Fault::SamePlace));
@@ -963,82 +1118,66 @@ MaintenanceResult restoreDatabase(Connection &c, const QString &folder, const Re
         return r;
     }
     all.at(0);
-    // the chosen file is read once into a private copy beside the working file and checked there;
-    // the working data is touched only once that copy is found sound
+    // the chosen file is read once into a private copy beside the working file and everything is
+    // decided there; the working data is touched only once that copy is found sound
     const QString works = QFileInfo(live).absolutePath();
     removeInterruptedCopies(works, QFileInfo(live).fileName());
     const QString priv = siblingTempName(live, QStringLiteral(".restore"));
-    Outcome o = stageChecked(source, priv, {&progress, 0, 600});
-
+    const QString saved = siblingTempName(live, QStringLiteral(".restore"));
+    Outcome o = stageChecked(source, priv, {&progress, 0, 550});
+    // the working data as it is, to put back should anything fail once it is written
+    if (o.ok())
+        o = makePrivateFile(saved);
+    if (o.ok()) {
+        Sqlite from;
+        const int rc = from.open(live, SQLITE_OPEN_READWRITE);
+        o = rc != SQLITE_OK ? sqliteFault(from.handle(), rc, live, false) : backupPages(from, live, saved, {&progress, 550, 650});
+        if (!o.ok() && o.fault == Fault::NoRoom)
+            o.place = works;
+    }
     // then the copy goes into the working database through SQLite, in one write transaction: every
     // connection, of this program or another, sees either the old data or the restored data
-    if (o.ok()) {
-        Sqlite src, dst;
-        int rc = src.open(priv, SQLITE_OPEN_READONLY);
-        if (rc != SQLITE_OK) {
-            o = sqliteFault(src.handle(), rc, priv, false);
-        } else if ((rc = dst.open(live, SQLITE_OPEN_READWRITE)) != SQLITE_OK) {
-            o = sqliteFault(dst.handle(), rc, live, true);
-        } else {
-            // a database in WAL mode takes pages of its own size only: the copy is rebuilt to it
-            const QString want = dst.scalar("PRAGMA page_size");
-            if (src.scalar("PRAGMA page_size") != want) {
-                src.close();
-                Sqlite fix;
-                rc = fix.open(priv, SQLITE_OPEN_READWRITE);
-                if (rc == SQLITE_OK)
-                    rc = fix.exec(QStringLiteral("PRAGMA page_size=%1").arg(want.toInt()).toUtf8().constData());
-                if (rc == SQLITE_OK)
-                    rc = fix.exec("VACUUM");
-                if (rc != SQLITE_OK)
-                    o = sqliteFault(fix.handle(), rc, priv, true);
-                fix.close();
-                if (o.ok() && (rc = src.open(priv, SQLITE_OPEN_READONLY)) != SQLITE_OK)
-                    o = sqliteFault(src.handle(), rc, priv, false);
-            }
-            sqlite3_backup *b = o.ok() ? sqlite3_backup_init(dst.handle(), "main", src.handle(), "main") : nullptr;
-            if (o.ok() && !b)
-                o = sqliteFault(dst.handle(), sqlite3_errcode(dst.handle()), live, true);
-            if (b) {
-                Stage writing{&progress, 600, 980};
-                int busy = 0;
-                for (;;) {
-                    rc = sqlite3_backup_step(b, stepPages(b));
-                    if (rc == SQLITE_OK) {
-                        const int total = sqlite3_backup_pagecount(b);
-                        writing.at(total > 0 ? 1.0 - double(sqlite3_backup_remaining(b)) / total : 1.0);
-                        continue;
-                    }
-                    // another program in the middle of a write: it is waited for a while
-                    if ((rc == SQLITE_BUSY || rc == SQLITE_LOCKED) && ++busy < 100) {
-                        sqlite3_sleep(100);
-                        continue;
-                    }
-                    break;
-                }
-                sqlite3_backup_finish(b);
-                if (rc != SQLITE_DONE)
-                    o = stepFault(src, priv, dst, live, rc);
-                else
-                    dst.exec("PRAGMA wal_checkpoint(TRUNCATE)"); // the log gives its pages back to the file
-            }
-        }
-    }
+    if (o.ok())
+        o = writeDatabaseInto(priv, live, {&progress, 650, 980});
     removeFamily(priv);
     if (!o.ok()) {
+        removeFamily(saved);
         r.detail = faultText(o);
         r.engine = o.engine;
         reopen();
         return r;
     }
+    all.at(0.985); // written
     reopen();
     try {
+        // the program's own connection reads the restored file as it will from now on
+        if (!c.isOpen())
+            throw DatabaseError(QStringLiteral("没有连接数据库"));
+        c.scalar(QStringLiteral("select count(*) from sqlite_master"));
         c.scalar(QStringLiteral("select count(*) from config"));
+        if (schemaVersion(c) != kSchemaVersion)
+            throw DatabaseError(QStringLiteral("schema version %1").arg(schemaVersion(c)));
     } catch (const Exception &e) {
         r.detail = faultText(failed(Fault::Other));
         r.engine = e.message();
+        // what was written goes: the working data of before comes back
+        c.close();
+        const Outcome back = writeDatabaseInto(saved, live, {});
+        if (!back.ok()) {
+            // kept under a name the next start leaves alone while the working file is there
+            const QString kept = live + QStringLiteral(".before-restore");
+            const bool moved = replaceFile(saved, kept);
+            r.detail = QStringLiteral("恢复后的数据库无法使用,原数据也没能放回(原数据保存在 %1)")
+                           .arg(QDir::toNativeSeparators(moved ? kept : saved));
+            r.engine += QLatin1Char('\n') + back.engine;
+            reopen();
+            return r;
+        }
+        removeFamily(saved);
+        reopen();
         return r;
     }
+    removeFamily(saved);
     all.at(1);
     r.ok = true;
     r.message = backuptext::RestoreDone;
@@ -1066,23 +1205,40 @@ void purgeBlankRows(Connection &c) {
     t.commit();
 }
 
-bool CompactDatabaseFile(const QString &path, QString *error) {
-    if (!QFileInfo(path).isFile()) {
-        if (error)
-            *error = QStringLiteral("数据库文件不存在: %1").arg(QDir::toNativeSeparators(path));
-        return false;
-    }
+namespace {
+
+// The rebuild of a closed database file in place: the fault in the operator's words. SQLite
+// builds the new content in a temporary file of its own and writes it back through the log beside
+// the file: both need room as large as the file.
+Outcome compactFile(const QString &path) {
+    if (!QFileInfo(path).isFile())
+        return failed(Fault::Missing, path);
     Sqlite db;
     // no create flag: a missing file must not turn into an empty database
     int rc = db.open(path, SQLITE_OPEN_READWRITE);
     if (rc == SQLITE_OK)
         rc = db.exec("VACUUM");
-    if (rc != SQLITE_OK) {
-        if (error)
-            *error = db.message();
-        return false;
-    }
-    return true;
+    if (rc != SQLITE_OK)
+        return sqliteFault(db.handle(), rc, path, true);
+    return {};
+}
+
+// 压缩整理's failure: the system's own text where the cause is another program holding the file
+// or not known, else the cause itself.
+QString compactFailureText(const Outcome &o) {
+    if (o.fault == Fault::Busy || o.fault == Fault::Other || o.fault == Fault::None)
+        return backuptext::CompactFailed;
+    return QStringLiteral("压缩数据库失败\r原因：") + faultText(o) + QStringLiteral("。");
+}
+
+} // namespace
+
+bool CompactDatabaseFile(const QString &path, QString *error) {
+    const Outcome o = compactFile(path);
+    if (!o.ok() && error)
+        *error = o.fault == Fault::Missing ? QStringLiteral("数据库文件不存在: %1").arg(QDir::toNativeSeparators(path))
+                                           : faultText(o) + QStringLiteral(" (") + o.engine + QLatin1Char(')');
+    return o.ok();
 }
 
 MaintenanceResult compactDatabase(Connection &c) {
@@ -1091,6 +1247,7 @@ MaintenanceResult compactDatabase(Connection &c) {
     try {
         purgeBlankRows(c);
     } catch (const Exception &e) {
+        r.engine = e.message();
         r.detail = e.message();
         return r;
     }
@@ -1102,15 +1259,23 @@ MaintenanceResult compactDatabase(Connection &c) {
             r.ok = true;
         } catch (const Exception &e) {
             r.detail = e.message();
+            r.engine = e.message();
         }
     } else {
         c.close();
-        r.ok = CompactDatabaseFile(s.path, &r.detail);
+        const Outcome o = compactFile(s.path);
+        r.ok = o.ok();
+        if (!o.ok()) {
+            r.message = compactFailureText(o);
+            // the cause is in the message; the engine's words go to the log
+            r.detail = o.fault == Fault::Busy || o.fault == Fault::Other ? faultText(o) : QString();
+            r.engine = o.engine;
+        }
         try {
             c.open(s);
         } catch (const Exception &e) {
             r.ok = false;
-            r.detail += QLatin1Char('\n') + e.message();
+            r.detail += (r.detail.isEmpty() ? QString() : QStringLiteral("\n")) + e.message();
         }
     }
     if (r.ok) {
@@ -1163,13 +1328,30 @@ ExitBackupResult exitBackup(const DbSettings &settings, const QString &folder, c
         return false;
     };
     bool ok = true;
+    QString cause; // why the backup failed, in the operator's words
+    // the day's copy of the latest one
+    auto copyToWeekday = [&] {
+        if (!QDir().mkpath(weekday)) {
+            cause = faultText(failed(Fault::Unwritable, weekday));
+            return false;
+        }
+        const Outcome o = copyFileOutcome(latest + copyName, weekday + copyName, true);
+        if (!o.ok()) {
+            cause = faultText(o);
+            r.detail += o.engine;
+            return false;
+        }
+        return true;
+    };
     if (settings.isPostgres()) {
         r.compacted = true; // the server keeps its own files
         ok = pgDumpTo(settings, latest + copyName, &err, progress);
-        if (!ok)
+        if (!ok) {
             r.detail = err;
+            cause = faultText(pgFault(settings, err, latest + copyName));
+        }
         // the day's copy is the same archive
-        ok = ok && QDir().mkpath(weekday) && copyFileReplacing(latest + copyName, weekday + copyName, true);
+        ok = ok && copyToWeekday();
     } else if (!QFileInfo(settings.path).isFile()) {
         r.compacted = false;
         r.messages << backuptext::CompactFailed;
@@ -1184,15 +1366,23 @@ ExitBackupResult exitBackup(const DbSettings &settings, const QString &folder, c
             return r;
         }
         ok = o.ok();
-        if (!ok)
-            r.detail = faultText(o) + QLatin1Char('\n') + o.engine;
-        r.compacted = !worthCompacting(settings.path) || CompactDatabaseFile(settings.path, &err);
-        if (!r.compacted)
-            r.messages << backuptext::CompactFailed;
+        if (!ok) {
+            cause = faultText(o);
+            r.detail = cause + QLatin1Char('\n') + o.engine;
+        }
+        if (worthCompacting(settings.path)) {
+            const Outcome compacted = compactFile(settings.path);
+            r.compacted = compacted.ok();
+            if (!r.compacted) {
+                r.messages << compactFailureText(compacted);
+                r.detail += QLatin1Char('\n') + compacted.engine;
+            }
+        } else {
+            r.compacted = true;
+        }
         // the day's copy is the checked one's file as it stands: no connection has it open
         if (ok)
-            ok = QDir().mkpath(weekday) && copyFileReplacing(latest + copyName, weekday + copyName, true) &&
-                 flushFile(weekday + copyName);
+            ok = copyToWeekday() && flushFile(weekday + copyName);
     }
     for (const QString &dest : {latest, weekday}) {
         try {
@@ -1207,7 +1397,8 @@ ExitBackupResult exitBackup(const DbSettings &settings, const QString &folder, c
     if (progress)
         progress(1000);
     r.ok = ok;
-    r.messages << (ok ? backuptext::BackupDone : backuptext::BackupFailed);
+    r.messages << (ok ? backuptext::BackupDone
+                      : cause.isEmpty() ? backuptext::BackupFailed : backuptext::BackupFailed + QLatin1Char('\n') + cause);
     return r;
 }
 

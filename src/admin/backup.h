@@ -13,8 +13,9 @@
 // older copy; the working file is compacted and the day's folder "BAK" + the weekday digit ("0"
 // Sunday ... "6" Saturday) gets a copy of the checked one. The rest of the works folder is copied
 // into both, except the PC's own connection settings (they hold the password). messages holds, in
-// order, the compaction's failure message (when it failed) and then "数据备份完毕！ " or, when a
-// copy failed, the backup failure message.
+// order, the compaction's failure message (when it failed, with its cause) and then "数据备份完毕！ "
+// or, when a copy failed, the backup failure message with its cause on the next line (the full
+// disk and its folder, the server that does not answer).
 #include "data/connection.h"
 
 #include <QDate>
@@ -73,10 +74,13 @@ QString sqliteBackupFileName();
 
 // 开始恢复: the copy in folder replaces the working database. The file is read once into a private
 // copy beside the working file, which must be a sound database (integrity_check) of this system
-// (known tables, a schema version this program can open) and is brought up to this program's
-// layout; only then does it go into the working database through the online backup, in one write
-// transaction, so that every connection (another program's too) sees the old data or the new. A
-// restore cut short leaves the working data as it was. On PostgreSQL the folder's dump is loaded; without a dump, the SQLite engine's copy
+// (known tables, a schema version this program can open, text in UTF-8 as the program's own
+// connection reads it) and is brought up to this program's layout; only then does it go into the
+// working database through the online backup, in one write transaction, so that every connection
+// (another program's too) sees the old data or the new. The working data is kept aside in a second
+// private copy first and put back when the program's connection cannot read what was written. A
+// restore cut short, or refused, leaves the working data as it was. Refused when the Qt driver
+// runs on another SQLite library than the program (sqliteLibraryDifference), as is 开始备份. On PostgreSQL the folder's dump is loaded; without a dump, the SQLite engine's copy
 // (sqliteBackupFileName) is carried over by carryOverSqliteFile. The connection is open again
 // afterwards in every case.
 MaintenanceResult restoreDatabase(Connection &c, const QString &folder, const RestoreProgress &progress = {});

@@ -223,7 +223,8 @@ void Connection::open(const DbSettings &settings) {
         q.exec(QStringLiteral("set client_min_messages = warning"));
     } else {
         q.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
-        q.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+        // every commit is on the disk when it returns: what 过帐完毕 reported survives a power cut
+        q.exec(QStringLiteral("PRAGMA synchronous=FULL"));
     }
     m_depth = 0;
     m_lost = false;

@@ -19,6 +19,11 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <sys/mman.h>
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -194,6 +199,72 @@ qsizetype decodePlainUtf8(const unsigned char *p, size_t n, char16_t *out) {
     return o - out;
 }
 
+// The full 64 KiB blocks of the row stores, carved from slabs of 2 MiB. A read of many rows
+// touches tens of megabytes of fresh memory; taken from the heap in small pieces, each of its
+// pages costs the system a fault of its own when first written, which on a virtual machine can
+// take longer than reading the rows. A slab is asked to be backed by large pages, so that one
+// fault serves it whole. A slab goes back to the heap once none of its blocks is in use, but for
+// a few kept for the next read.
+class BlockPool {
+public:
+    static constexpr size_t kBlockBytes = size_t(64) << 10;
+    static constexpr size_t kSlabBytes = size_t(2) << 20;
+    static constexpr size_t kPerSlab = kSlabBytes / kBlockBytes;
+    static constexpr size_t kKeptSlabs = 4;
+
+    static BlockPool &instance() {
+        static BlockPool *p = new BlockPool; // lives to the end, past every dataset's destructor
+        return *p;
+    }
+    void *take() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_free.empty() && !addSlab())
+            return std::malloc(kBlockBytes); // no slab to be had: a block of the heap's own
+        void *b = m_free.back();
+        m_free.pop_back();
+        ++m_used[slabOf(b)];
+        return b;
+    }
+    void give(void *b) {
+        if (!b)
+            return;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        const auto it = m_used.find(slabOf(b));
+        if (it == m_used.end() || reinterpret_cast<char *>(b) < it->first) {
+            std::free(b); // a block of the heap's own
+            return;
+        }
+        m_free.push_back(b);
+        if (--it->second == 0 && m_used.size() > kKeptSlabs) {
+            char *slab = it->first;
+            m_free.erase(std::remove_if(m_free.begin(), m_free.end(), [slab](void *f) { return slabOf(f) == slab; }),
+                         m_free.end());
+            m_used.erase(it);
+            std::free(slab);
+        }
+    }
+
+private:
+    static char *slabOf(void *b) {
+        return reinterpret_cast<char *>(reinterpret_cast<quintptr>(b) & ~quintptr(kSlabBytes - 1));
+    }
+    bool addSlab() {
+        auto *slab = static_cast<char *>(std::aligned_alloc(kSlabBytes, kSlabBytes));
+        if (!slab)
+            return false;
+#ifdef MADV_HUGEPAGE
+        ::madvise(slab, kSlabBytes, MADV_HUGEPAGE);
+#endif
+        m_used.emplace(slab, 0);
+        for (size_t i = kPerSlab; i-- > 0;)
+            m_free.push_back(slab + i * kBlockBytes);
+        return true;
+    }
+    std::mutex m_mutex;
+    std::vector<void *> m_free;
+    std::map<char *, size_t> m_used; // blocks in use per slab
+};
+
 // A growing array of plain values in blocks of 64 KiB: the first block grows by doubling up to
 // that size (a short list takes little), the rest are added as they fill. A long read never
 // copies what it has stored nor leaves the old copies behind, so it touches no more fresh memory
@@ -268,12 +339,22 @@ public:
     }
 
 private:
+    static_assert(kBlock * sizeof(T) == BlockPool::kBlockBytes);
     void grow(size_t need) {
         while (need > m_cap) {
             if (m_cap < kBlock) {
-                // the first block, by doubling
+                // the first block, by doubling; at its full size it is a block of the pool
                 const size_t cap = std::min(kBlock, std::max<size_t>({need, m_cap * 2, 64}));
-                T *p = static_cast<T *>(std::realloc(m_blocks.empty() ? nullptr : m_blocks[0], cap * sizeof(T)));
+                T *p;
+                if (cap == kBlock) {
+                    p = static_cast<T *>(BlockPool::instance().take());
+                    if (p && !m_blocks.empty())
+                        std::memcpy(p, m_blocks[0], m_n * sizeof(T));
+                    if (p && !m_blocks.empty())
+                        std::free(m_blocks[0]);
+                } else {
+                    p = static_cast<T *>(std::realloc(m_blocks.empty() ? nullptr : m_blocks[0], cap * sizeof(T)));
+                }
                 if (!p)
                     throw std::bad_alloc();
                 if (m_blocks.empty())
@@ -282,7 +363,7 @@ private:
                     m_blocks[0] = p;
                 m_cap = cap;
             } else {
-                T *p = static_cast<T *>(std::malloc(kBlock * sizeof(T)));
+                T *p = static_cast<T *>(BlockPool::instance().take());
                 if (!p)
                     throw std::bad_alloc();
                 m_blocks.push_back(p);
@@ -291,13 +372,70 @@ private:
         }
     }
     void release() {
-        for (T *p : m_blocks)
-            std::free(p);
+        if (m_cap < kBlock) {
+            if (!m_blocks.empty())
+                std::free(m_blocks[0]);
+        } else {
+            for (T *p : m_blocks)
+                BlockPool::instance().give(p);
+        }
         m_blocks.clear();
         m_n = m_cap = 0;
     }
     std::vector<T *> m_blocks;
     size_t m_n = 0, m_cap = 0;
+};
+
+// Dates in the blocks of a PodVec: a date is a shared value that may move as its bytes (Qt
+// relocates it so too), so the blocks keep it without copies, as they keep numbers.
+class StampVec {
+    static_assert(sizeof(QDateTime) == sizeof(quint64) && QTypeInfo<QDateTime>::isRelocatable);
+
+public:
+    StampVec() = default;
+    StampVec(const StampVec &) = delete;
+    StampVec &operator=(const StampVec &) = delete;
+    StampVec(StampVec &&o) noexcept : m_raw(std::move(o.m_raw)) {}
+    StampVec &operator=(StampVec &&o) noexcept {
+        if (this != &o) {
+            clear();
+            m_raw = std::move(o.m_raw);
+        }
+        return *this;
+    }
+    ~StampVec() { clear(); }
+
+    size_t size() const { return m_raw.size(); }
+    bool empty() const { return m_raw.empty(); }
+    QDateTime &operator[](size_t i) { return *reinterpret_cast<QDateTime *>(&m_raw[i]); }
+    const QDateTime &operator[](size_t i) const { return *reinterpret_cast<const QDateTime *>(&m_raw[i]); }
+    void push_back(const QDateTime &dt) {
+        m_raw.push_back(0);
+        new (&m_raw[m_raw.size() - 1]) QDateTime(dt);
+    }
+    void emplace_back() { push_back(QDateTime()); }
+    void eraseAt(size_t i) {
+        if (i >= size())
+            return;
+        (*this)[i].~QDateTime();
+        m_raw.eraseAt(i); // the rest move down as bytes
+    }
+    // o's dates move to the end, as bytes; o is left empty
+    void takeFrom(StampVec &o) {
+        if (m_raw.empty())
+            m_raw = std::move(o.m_raw);
+        else
+            m_raw.append(o.m_raw);
+        o.m_raw = {};
+    }
+    void clear() {
+        for (size_t i = 0; i < size(); ++i)
+            (*this)[i].~QDateTime();
+        m_raw = {};
+    }
+
+private:
+    PodVec<quint64> m_raw;
 };
 
 } // namespace
@@ -308,6 +446,13 @@ private:
 class RowStore {
 public:
     enum class Kind : quint8 { Var, Num, Flag, Text, Stamp };
+    struct TextBlocks {
+        std::vector<QString> list;
+        std::function<void()> compactAll; // when the list is full
+    };
+    RowStore() { newBlocks(); }
+    RowStore(const RowStore &) = delete;
+    RowStore &operator=(const RowStore &) = delete;
     struct Col {
         Kind kind = Kind::Var;
         QMetaType::Type type = QMetaType::QString;
@@ -317,14 +462,31 @@ public:
         // points into its block and holds a reference to it: no allocation and no conversion per
         // value, and it stays valid after the rows are read again or the dataset closes (it then
         // keeps its block alive). Blocks still shared with such a string are never written again.
-        std::vector<QString> chunks;
+        // The blocks are the row store's, shared by all its text columns: a long read fills a few
+        // large blocks instead of small ones per column.
+        std::shared_ptr<TextBlocks> blocks;
+        std::vector<QString> &chunksRef() { return blocks->list; }
+        const std::vector<QString> &chunksRef() const { return blocks->list; }
         PodVec<quint64> span; // chunk << 48 | offset << 22 | length; equal texts read lately share one
         static constexpr int kLenBits = 22, kOffBits = 26;
         static constexpr quint64 kMaxLen = (quint64(1) << kLenBits) - 1;
         static constexpr quint64 kMaxOff = (quint64(1) << kOffBits) - 1;
         static constexpr size_t kMaxChunks = size_t(1) << 16;
         static constexpr size_t kGrowTo = size_t(1) << 16;
-        std::vector<QDateTime> stamp;
+        static constexpr size_t kBigChunk = size_t(1) << 22; // characters: 8 MiB
+        // The whole 2 MiB pages inside a block's room: one fault each instead of one per 4 KiB.
+        static void adviseLargePages(QString &c) {
+#ifdef MADV_HUGEPAGE
+            constexpr quintptr kLarge = quintptr(2) << 20;
+            const auto from = (reinterpret_cast<quintptr>(c.data_ptr().data()) + kLarge - 1) & ~(kLarge - 1);
+            const auto to = (reinterpret_cast<quintptr>(c.data_ptr().data() + c.capacity())) & ~(kLarge - 1);
+            if (to > from)
+                ::madvise(reinterpret_cast<void *>(from), to - from, MADV_HUGEPAGE);
+#else
+            Q_UNUSED(c);
+#endif
+        }
+        StampVec stamp;
         std::vector<QVariant> var;
         // NULL marks for every kind but Var; empty while the column has met no NULL
         PodVec<quint8> null;
@@ -458,7 +620,6 @@ public:
                 all.push_back(get(r));
             num = {};
             flag = {};
-            chunks = {};
             span = {};
             stamp = {};
             null = {};
@@ -482,7 +643,7 @@ public:
             const qsizetype len = qsizetype(sp & kMaxLen);
             if (len == 0)
                 return QStringLiteral(""); // empty, not null, as stored
-            QString::DataPointer &whole = const_cast<QString &>(chunks[size_t(sp >> 48)]).data_ptr();
+            QString::DataPointer &whole = const_cast<QString &>(chunksRef()[size_t(sp >> 48)]).data_ptr();
             whole.d_ptr()->ref();
             return QString(QString::DataPointer(whole.d_ptr(), whole.data() + ((sp >> kLenBits) & kMaxOff), len));
         }
@@ -493,6 +654,7 @@ public:
         // The block the next n characters and their NUL go to, with room for them: the last one
         // while nothing handed out shares it and it has room, else a new one.
         QString &roomFor(size_t n) {
+            std::vector<QString> &chunks = chunksRef();
             if (!chunks.empty()) {
                 const QString::DataPointer &dp = std::as_const(chunks.back()).data_ptr();
                 if (dp.isMutable() && !dp.isShared() && size_t(dp.freeSpaceAtEnd()) > n
@@ -509,13 +671,19 @@ public:
                 return need <= size_t(kMaxOff) && (need <= size_t(c.capacity()) || size_t(c.capacity()) < kGrowTo);
             };
             if (!fits()) {
-                if (chunks.size() >= kMaxChunks)
-                    compact();
+                if (chunks.size() >= kMaxChunks && blocks->compactAll)
+                    blocks->compactAll();
                 if (!fits()) {
-                    const bool large = !chunks.empty() && size_t(chunks.back().capacity()) >= kGrowTo;
+                    const size_t last = chunks.empty() ? 0 : size_t(chunks.back().capacity());
                     chunks.emplace_back();
-                    if (large)
-                        chunks.back().reserve(qsizetype(std::max(kGrowTo, n + 1)));
+                    if (last >= kGrowTo) {
+                        // past the first block a long read takes a few large blocks, backed by
+                        // large pages (only the pages written take memory)
+                        const size_t size = std::max(kBigChunk, n + 1);
+                        chunks.back().reserve(qsizetype(size));
+                        if (size >= kBigChunk)
+                            adviseLargePages(chunks.back());
+                    }
                 }
             }
             QString &c = chunks.back();
@@ -531,7 +699,7 @@ public:
             const size_t at = size_t(c.size());
             c.append(p, qsizetype(n));
             c.append(QChar(0));
-            return pack(chunks.size() - 1, at, n);
+            return pack(chunksRef().size() - 1, at, n);
         }
         // Stored bytes as they come from the engine, decoded straight into the block's free end;
         // a text equal to one read lately is dropped again and shares that one.
@@ -548,14 +716,14 @@ public:
             }
             if (n == 0)
                 return 0;
-            const quint64 sp = pack(chunks.size() - 1, size_t(dp.size), size_t(n));
+            const quint64 sp = pack(chunksRef().size() - 1, size_t(dp.size), size_t(n));
             if (look()) {
                 if (seenText.empty())
                     seenText.resize(kSlots);
                 const quint64 h = hashBytes(out, size_t(n) * sizeof(char16_t));
                 TextSlot &s = seenText[(h ^ (h >> 17)) & (kSlots - 1)];
                 if (s.span && s.hash == h && qsizetype(s.span & kMaxLen) == n
-                    && std::memcmp(chunks[size_t(s.span >> 48)].constData() + ((s.span >> kLenBits) & kMaxOff), out,
+                    && std::memcmp(chunksRef()[size_t(s.span >> 48)].constData() + ((s.span >> kLenBits) & kMaxOff), out,
                                    size_t(n) * sizeof(char16_t)) == 0) {
                     ++hits;
                     return s.span;
@@ -567,10 +735,8 @@ public:
             return sp;
         }
         // too many blocks (rows fetched page by page while their texts were held): the texts
-        // move to new blocks; strings handed out keep the old ones
-        void compact() {
-            std::vector<QString> old = std::move(chunks);
-            chunks.clear();
+        // move from the old blocks into the row store's new ones; strings handed out keep the old
+        void restoreFrom(const std::vector<QString> &old) {
             seenText = {}; // they name places in the old blocks
             for (size_t r = 0; r < span.size(); ++r) {
                 const quint64 sp = span[r];
@@ -631,6 +797,7 @@ public:
                 v.erase(v.begin() + qsizetype(r));
         }
         template <class T> static void eraseAt(PodVec<T> &v, size_t r) { v.eraseAt(r); }
+        static void eraseAt(StampVec &v, size_t r) { v.eraseAt(r); }
         void erase(size_t r) {
             eraseAt(num, r);
             eraseAt(flag, r);
@@ -652,11 +819,9 @@ public:
             else
                 to.append(from);
         }
-        void appendFrom(Col &o) {
-            if (o.kind != kind) {
-                toVar();
-                o.toVar();
-            }
+        // o's texts are in the blocks at places `to` gives for o's block numbers (the row store
+        // has joined o's blocks to its own); a column of another kind than o's is made plain first
+        void appendFrom(Col &o, const std::vector<std::pair<size_t, size_t>> &to) {
             // NULL marks on one side only: the other side's rows have none
             if (!null.empty() || !o.null.empty()) {
                 if (null.empty())
@@ -667,30 +832,14 @@ public:
             moveFrom(num, o.num);
             moveFrom(flag, o.flag);
             if (kind == Kind::Text) {
-                // the page's blocks join the end of ours, or are kept as they are
-                std::vector<std::pair<size_t, size_t>> to(o.chunks.size());
-                for (size_t i = 0; i < o.chunks.size(); ++i) {
-                    QString &oc = o.chunks[i];
-                    if (!chunks.empty() && writable(chunks.back())
-                        && size_t(chunks.back().size() + oc.size()) <= size_t(kMaxOff)) {
-                        to[i] = {chunks.size() - 1, size_t(chunks.back().size())};
-                        chunks.back().append(oc);
-                    } else {
-                        to[i] = {chunks.size(), 0};
-                        chunks.push_back(std::move(oc));
-                    }
-                }
                 for (size_t r = 0; r < o.span.size(); ++r)
                     if (quint64 &sp = o.span[r]; sp & kMaxLen) {
                         const auto [chunk, base] = to[size_t(sp >> 48)];
                         sp = pack(chunk, ((sp >> kLenBits) & kMaxOff) + base, size_t(sp & kMaxLen));
                     }
-                o.chunks = {};
                 moveFrom(span, o.span);
-                if (chunks.size() > kMaxChunks)
-                    compact();
             }
-            moveFrom(stamp, o.stamp);
+            stamp.takeFrom(o.stamp);
             moveFrom(var, o.var);
             moveFrom(null, o.null);
         }
@@ -698,9 +847,11 @@ public:
 
     void define(const QVector<QMetaType::Type> &types) {
         cols.clear();
+        newBlocks();
         cols.resize(size_t(types.size()));
         for (int i = 0; i < types.size(); ++i) {
             Col &c = cols[size_t(i)];
+            c.blocks = blocks;
             c.type = types[i];
             switch (types[i]) {
             case QMetaType::Double: c.kind = Kind::Num; break;
@@ -714,7 +865,20 @@ public:
     }
     void clear() {
         cols.clear();
+        newBlocks();
         rows = 0;
+    }
+    void newBlocks() {
+        blocks = std::make_shared<TextBlocks>();
+        blocks->compactAll = [this] { compactTexts(); };
+    }
+    // every text column's texts into new blocks
+    void compactTexts() {
+        const std::vector<QString> old = std::move(blocks->list);
+        blocks->list.clear();
+        for (Col &c : cols)
+            if (c.kind == Kind::Text)
+                c.restoreFrom(old);
     }
     QVariant get(int r, int c) const { return cols[size_t(c)].get(size_t(r)); }
     void set(int r, int c, const QVariant &v) { cols[size_t(c)].set(size_t(r), v); }
@@ -744,13 +908,36 @@ public:
         --rows;
     }
     void appendFrom(RowStore &o) {
-        for (size_t c = 0; c < cols.size() && c < o.cols.size(); ++c)
-            cols[c].appendFrom(o.cols[c]);
+        const size_t n = std::min(cols.size(), o.cols.size());
+        for (size_t c = 0; c < n; ++c)
+            if (o.cols[c].kind != cols[c].kind) {
+                cols[c].toVar();
+                o.cols[c].toVar();
+            }
+        // the page's blocks join the end of ours, or are kept as they are
+        std::vector<QString> &mine = blocks->list;
+        std::vector<QString> &theirs = o.blocks->list;
+        std::vector<std::pair<size_t, size_t>> to(theirs.size());
+        for (size_t i = 0; i < theirs.size(); ++i) {
+            QString &oc = theirs[i];
+            if (!mine.empty() && Col::writable(mine.back()) && size_t(mine.back().size() + oc.size()) <= size_t(Col::kMaxOff)) {
+                to[i] = {mine.size() - 1, size_t(mine.back().size())};
+                mine.back().append(oc);
+            } else {
+                to[i] = {mine.size(), 0};
+                mine.push_back(std::move(oc));
+            }
+        }
+        for (size_t c = 0; c < n; ++c)
+            cols[c].appendFrom(o.cols[c], to);
         rows += o.rows;
         o.clear();
+        if (mine.size() > Col::kMaxChunks)
+            compactTexts();
     }
 
     std::vector<Col> cols;
+    std::shared_ptr<TextBlocks> blocks;
     int rows = 0;
 };
 

@@ -7,6 +7,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QUrl>
 #include <QUuid>
 
 namespace mx {
@@ -33,35 +34,84 @@ bool isOurTableSet(const QStringList &tables) {
     return true;
 }
 
-QString foreignDatabaseFile(const QString &path) {
-    const QFileInfo fi(path);
-    if (!fi.isFile() || fi.size() == 0)
-        return {};
+namespace {
+
+// What a look at a database file found: its tables and its layout's version (0 without one).
+struct FileLook {
+    bool read = false;
+    bool notADatabase = false;
+    QStringList tables;
+    int version = 0;
+};
+
+// Reads the file's table names read-only. immutable: the file is taken as it stands, without the
+// journal an unfinished write left beside it (which a plain reader would have to roll back into
+// the file first) and without taking a lock.
+FileLook lookAt(const QString &path, bool immutable) {
+    FileLook out;
     const QString name = QStringLiteral("mxlook_") + QUuid::createUuid().toString(QUuid::Id128);
-    QString why;
     {
         QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        d.setDatabaseName(path);
-        d.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=10000"));
+        if (immutable) {
+            d.setDatabaseName(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString(QUrl::FullyEncoded) +
+                              QStringLiteral("?immutable=1"));
+            d.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI"));
+        } else {
+            d.setDatabaseName(path);
+            d.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=10000"));
+        }
         if (d.open()) {
             QSqlQuery q(d);
             if (q.exec(QStringLiteral("select name from sqlite_master where type = 'table'"))) {
-                QStringList tables;
+                out.read = true;
                 while (q.next())
-                    tables << q.value(0).toString();
-                if (!tables.isEmpty() && !isOurTableSet(tables))
-                    why = notOursText(QStringLiteral("数据库文件 ") + QDir::toNativeSeparators(path));
+                    out.tables << q.value(0).toString();
+                if (out.tables.contains(QStringLiteral("schemainfo"), Qt::CaseInsensitive) &&
+                    q.exec(QStringLiteral("select max(version) from schemainfo")) && q.next())
+                    out.version = q.value(0).toInt();
             } else if ((q.lastError().nativeErrorCode().toInt() & 0xff) == 26) {
-                // SQLITE_NOTADB: some other kind of file under the database's name
-                why = QStringLiteral("文件 %1 不是数据库文件。程序没有改动它,也没有启动;请把它移到别处后再启动。")
-                          .arg(QDir::toNativeSeparators(path));
+                out.notADatabase = true; // SQLITE_NOTADB
             }
             q.finish();
         }
         d.close();
     }
     QSqlDatabase::removeDatabase(name);
-    return why;
+    return out;
+}
+
+// The file as a reader finds it; where a reader could not look without rolling back a write
+// another program left unfinished, as the file itself stands.
+FileLook lookAt(const QString &path) {
+    FileLook look = lookAt(path, false);
+    if (!look.read && !look.notADatabase)
+        look = lookAt(path, true);
+    return look;
+}
+
+} // namespace
+
+QString foreignDatabaseFile(const QString &path) {
+    const QFileInfo fi(path);
+    if (!fi.isFile() || fi.size() == 0)
+        return {};
+    const FileLook look = lookAt(path);
+    if (look.notADatabase)
+        return QStringLiteral("文件 %1 不是数据库文件。程序没有改动它,也没有启动;请把它移到别处后再启动。")
+            .arg(QDir::toNativeSeparators(path));
+    if (!look.tables.isEmpty() && !isOurTableSet(look.tables))
+        return notOursText(QStringLiteral("数据库文件 ") + QDir::toNativeSeparators(path));
+    return {};
+}
+
+int databaseFileVersion(const QString &path) {
+    const QFileInfo fi(path);
+    if (!fi.isFile() || fi.size() == 0)
+        return 0;
+    const FileLook look = lookAt(path);
+    if (look.version > 0 || !isOurTableSet(look.tables))
+        return look.version;
+    return 1; // ours, from before the layout kept its version
 }
 
 QString foreignDatabase(const Connection &c) {

@@ -14,8 +14,14 @@ bool isOurTableSet(const QStringList &tables);
 
 // SQLite: why the file at path may not be opened as this program's database ("" when it may: no
 // file, an empty one, or one of ours). Looks at it read-only, so a file that is not ours is left
-// exactly as it was.
+// exactly as it was; one with another program's write left unfinished (a hot journal) is looked at
+// as it stands, without the rollback a reader would make.
 QString foreignDatabaseFile(const QString &path);
+
+// SQLite: the layout version of the database file at path, looked at read-only as above (0 for
+// no file, an empty one, or one without our tables), so that a file of a newer program is refused
+// before anything writes to it.
+int databaseFileVersion(const QString &path);
 
 // The same for an open connection (the server's database): "" when it holds no table or ours.
 QString foreignDatabase(const Connection &c);

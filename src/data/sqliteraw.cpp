@@ -8,7 +8,29 @@
 
 #include <sqlite3.h>
 
+#include <optional>
+
 namespace mx {
+
+QString sqliteLibraryDifference(const QString &version, const QString &sourceId) {
+    if (version == QLatin1String(sqlite3_libversion()) && sourceId == QLatin1String(sqlite3_sourceid()))
+        return {};
+    return QStringLiteral("数据库驱动使用的 SQLite %1 与本程序的 SQLite %2 不是同一个库,两者同时打开工作数据库会破坏"
+                          "它的文件锁,所以没有进行此操作。请让数据库驱动和本程序使用同一个 SQLite 库后再试。")
+        .arg(version.isEmpty() ? QStringLiteral("(未知版本)") : version, QLatin1String(sqlite3_libversion()));
+}
+
+QString sqliteLibraryDifference(const QSqlDatabase &db) {
+    // one driver library per process: asked once it answers
+    static std::optional<QString> difference;
+    if (difference)
+        return *difference;
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("select sqlite_version(), sqlite_source_id()")) || !q.next())
+        return sqliteLibraryDifference(QString(), QString());
+    difference = sqliteLibraryDifference(q.value(0).toString(), q.value(1).toString());
+    return *difference;
+}
 
 sqlite3 *sqliteHandle(const QSqlDatabase &db) {
     if (!db.isValid() || !db.driver())
@@ -16,13 +38,7 @@ sqlite3 *sqliteHandle(const QSqlDatabase &db) {
     const QVariant v = db.driver()->handle();
     if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
         return nullptr;
-    static const bool sameEngine = [&db] {
-        QSqlQuery q(db);
-        return q.exec(QStringLiteral("select sqlite_version(), sqlite_source_id()")) && q.next() &&
-               q.value(0).toString() == QLatin1String(sqlite3_libversion()) &&
-               q.value(1).toString() == QLatin1String(sqlite3_sourceid());
-    }();
-    return sameEngine ? *static_cast<sqlite3 *const *>(v.constData()) : nullptr;
+    return sqliteLibraryDifference(db).isEmpty() ? *static_cast<sqlite3 *const *>(v.constData()) : nullptr;
 }
 
 int bindNamedParams(sqlite3_stmt *st, const QVariantMap &params, const Connection &c) {

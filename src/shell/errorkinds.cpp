@@ -70,6 +70,14 @@ QString errorShownText(const std::exception &e) {
     return shownPartOf(QString::fromLocal8Bit(e.what()));
 }
 
+QString errorWholeShownText(const std::exception &e) {
+    if (const auto *d = dynamic_cast<const DatabaseError *>(&e))
+        return operatorText(*d, currentSettings());
+    if (const auto *x = dynamic_cast<const Exception *>(&e))
+        return x->message();
+    return QString::fromLocal8Bit(e.what());
+}
+
 QString shownPartOf(const QString &logged) {
     const qsizetype at = logged.indexOf(QLatin1Char('\n'));
     return at < 0 ? logged : logged.left(at);

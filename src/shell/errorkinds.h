@@ -15,6 +15,8 @@ QString errorMessageText(const std::exception &e);
 // What the operator reads of it: Chinese only, never the engine's words or SQL (the first line
 // of the logged text).
 QString errorShownText(const std::exception &e);
+// The operator's whole text of it, every line (the log and its grid keep the first).
+QString errorWholeShownText(const std::exception &e);
 // The first line of a logged text: what the error window shows of a row.
 QString shownPartOf(const QString &loggedText);
 // The message of an exception of no known kind.

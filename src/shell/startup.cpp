@@ -17,7 +17,9 @@
 
 #include <cerrno>
 #include <filesystem>
-#include <signal.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 #include <system_error>
 
 namespace mx {
@@ -32,23 +34,21 @@ namespace {
 // Whether the copy named in a lock file still runs on this machine. A lock without a readable
 // owner was left half-written (a full disk); one from another machine sharing the folder is
 // taken as running.
-bool lockHolderRunning(const QLockFile &lock) {
+bool lockHolderRunning(const QLockFile &lock, const QString &fileName) {
     qint64 pid = 0;
     QString host, app;
-    if (!lock.getLockInfo(&pid, &host, &app) || pid <= 0)
-        return false;
-    if (!host.isEmpty() && host != QSysInfo::machineHostName())
+    if (lock.getLockInfo(&pid, &host, &app) && !host.isEmpty() && host != QSysInfo::machineHostName())
         return true;
-    if (::kill(pid_t(pid), 0) != 0 && errno != EPERM)
+    // A running copy holds the system's lock on the file for as long as it runs, and the system
+    // lets it go when the copy ends, however it ends: the lock alone tells. (The process number
+    // may belong to another program since, and the program file may have been replaced since the
+    // copy started.)
+    const int fd = ::open(QFile::encodeName(fileName).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
         return false;
-#ifdef Q_OS_LINUX
-    // a number the system gave to another program since: the program file tells
-    const QFileInfo exe(QStringLiteral("/proc/%1/exe").arg(pid));
-    const QString target = exe.symLinkTarget();
-    if (!target.isEmpty() && QFileInfo(target).fileName() != QFileInfo(QCoreApplication::applicationFilePath()).fileName())
-        return false;
-#endif
-    return true;
+    const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd); // a lock taken here goes with it
+    return held;
 }
 
 } // namespace
@@ -71,7 +71,7 @@ bool SingleInstanceGuard::acquire() {
         return true;
     QLockFile::LockError err = m_lock->error();
     if (err == QLockFile::LockFailedError) {
-        if (lockHolderRunning(*m_lock)) {
+        if (lockHolderRunning(*m_lock, m_fileName)) {
             m_lock.reset();
             m_refusal = alreadyRunningText();
             return false;
@@ -80,7 +80,7 @@ bool SingleInstanceGuard::acquire() {
         if (m_lock->removeStaleLockFile() && m_lock->tryLock(0))
             return true;
         err = m_lock->error();
-        if (err == QLockFile::LockFailedError && QFileInfo::exists(m_fileName) && lockHolderRunning(*m_lock)) {
+        if (err == QLockFile::LockFailedError && QFileInfo::exists(m_fileName) && lockHolderRunning(*m_lock, m_fileName)) {
             m_lock.reset(); // another copy started meanwhile
             m_refusal = alreadyRunningText();
             return false;
@@ -235,10 +235,14 @@ void openDatabaseAtStart(Tfrdm &dm, const DbSettings &settings) {
         const QString evidence = missingDatabaseEvidence(settings.path, programFolder());
         if (!evidence.isEmpty())
             throw DatabaseError(evidence);
-        // another program's file is looked at before the connection sets its own modes on it
+        // another program's file, or a newer version's, is looked at read-only and refused before
+        // the connection sets its own modes on it (the log mode rewrites the file's header, and
+        // opening it rolls back a write another program left unfinished)
         const QString foreign = foreignDatabaseFile(settings.path);
         if (!foreign.isEmpty())
             throw DatabaseError(foreign);
+        if (databaseFileVersion(settings.path) > kSchemaVersion)
+            throw DatabaseError(newerDatabaseText());
     }
     Connection &c = dm.ADOCon;
     c.open(settings);

@@ -707,8 +707,10 @@ void BackupWindows::aRestoreKilledMidwayChangesNothing() {
     const QByteArray copy = readAll(bak + QStringLiteral("/mxdb.db"));
     runChild(QStringLiteral("restore-killed"), s.path, {QStringLiteral("MARVIX_TEST_BAK"), bak});
     const QStringList left = QDir(home.folder() + QStringLiteral("/works")).entryList({QStringLiteral("*.tmp")}, QDir::Files);
-    QCOMPARE(left.size(), 1); // the private copy of the restore cut off
-    QVERIFY(left[0].startsWith(QStringLiteral("mxdb.db.restore.~")));
+    // the copies of the restore cut off: the chosen file's and the working data kept aside
+    QCOMPARE(left.size(), 2);
+    for (const QString &f : left)
+        QVERIFY(f.startsWith(QStringLiteral("mxdb.db.restore.~")));
     QCOMPARE(everyRow(c), before);
     QCOMPARE(readAll(bak + QStringLiteral("/mxdb.db")), copy);
     dm.disconnectAll();

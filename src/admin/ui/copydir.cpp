@@ -131,6 +131,10 @@ Tfrcopydir::Tfrcopydir(QWidget *owner) : QWidget(nullptr, Qt::Dialog), m_owner(o
 
 Tfrcopydir::~Tfrcopydir() = default;
 
+namespace {
+QString &lastChosenFolder();
+} // namespace
+
 QString Tfrcopydir::folder() const { return m_folder; }
 
 void Tfrcopydir::setFolder(const QString &folder) {
@@ -167,12 +171,26 @@ void Tfrcopydir::followFolder() {
     });
 }
 
-void Tfrcopydir::DirectoryListBox1Change() { Edit1->setText(QDir::toNativeSeparators(m_folder)); }
+void Tfrcopydir::DirectoryListBox1Change() {
+    Edit1->setText(QDir::toNativeSeparators(m_folder));
+    if (m_shown && !m_folder.isEmpty())
+        lastChosenFolder() = m_folder;
+}
+
+namespace {
+// The folder the operator chose last in this run; the window opens on it again, so that a quick
+// 开始恢复 reads the folder he last used, not the exit backup's.
+QString &lastChosenFolder() {
+    static QString folder;
+    return folder;
+}
+} // namespace
 
 void Tfrcopydir::FormShow() {
     const QString bak = backupFolderPath(programFolder(), kBackupFolderName);
     QDir().mkpath(bak); // the default place of the copies
-    setFolder(bak);
+    const QString last = lastChosenFolder();
+    setFolder(!last.isEmpty() && QFileInfo(last).isDir() ? last : bak);
 }
 
 void Tfrcopydir::showEvent(QShowEvent *e) {
@@ -253,9 +271,23 @@ void Tfrcopydir::Button1Click() {
         WorkProgress progress(this, Texts::BackingUp, "backupProgress");
         r = backupDatabase(dm->ADOCon, m_folder, progress.callback());
     }
-    dm->ATcompany->open();
+    const QString lost = reopenCompany();
     showResult(r.message, r.detail, r.engine);
+    // a server that is gone is said once: by the backup's own result when it said so
+    if (!lost.isEmpty() && !r.detail.contains(QStringLiteral("数据库服务器")) && prompts.warn)
+        prompts.warn(lost);
     close();
+}
+
+QString Tfrcopydir::reopenCompany() {
+    // the window's own boxes say what went wrong, in front of it; nothing is left to an error
+    // window that would open behind this one, which stays on top
+    try {
+        frdm()->ATcompany->open();
+    } catch (const Exception &e) {
+        return e.message();
+    }
+    return {};
 }
 
 QString Tfrcopydir::restoreSource() const {
@@ -285,9 +317,10 @@ void Tfrcopydir::Button2Click() {
         WorkProgress progress(this, Texts::Restoring, "restoreProgress");
         r = restoreDatabase(dm->ADOCon, m_folder, progress.callback());
     }
-    if (dm->ADOCon.isOpen())
-        dm->ATcompany->open();
+    const QString lost = dm->ADOCon.isOpen() ? reopenCompany() : QString();
     showResult(r.message, r.detail, r.engine);
+    if (!lost.isEmpty() && !r.detail.contains(QStringLiteral("数据库服务器")) && prompts.warn)
+        prompts.warn(lost);
     close();
 }
 

@@ -59,6 +59,8 @@ private:
     void DirectoryListBox1Change();
     void revealFolder();
     void showResult(const QString &message, const QString &detail, const QString &engine);
+    // Opens ATcompany again after a backup or restore: "" or why it could not (the server gone).
+    QString reopenCompany();
     // The file a restore from the chosen folder reads: on the server the folder's dump, else an
     // office's SQLite file carried over.
     QString restoreSource() const;

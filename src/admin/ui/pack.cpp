@@ -3,10 +3,12 @@
 #include "admin/backup.h"
 #include "data/dm.h"
 #include "data/errors.h"
+#include "shell/errorkinds.h"
 #include "shell/ui/prompts.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QFrame>
 #include <QLabel>
 #include <QScreen>
@@ -97,6 +99,15 @@ void Tfrpack::ToolButton1Click() {
         return;
     }
     Label1->setText(QString(r.message).replace(QLatin1Char('\r'), QLatin1Char('\n')));
+    // the engine's own words go to the error log; the operator reads the cause in his
+    if (!r.engine.isEmpty() && dm->ADOCon.isOpen()) {
+        try {
+            appendErrorLog(dm->ADOCon, {QStringLiteral("提示"), windowTitle(), QStringLiteral("Tfrpack"),
+                                        QDateTime::currentDateTime(), r.engine});
+        } catch (const Exception &) {
+            // the log is a courtesy
+        }
+    }
     if (failure)
         failure(this, r.detail.isEmpty() ? r.message : r.message + QLatin1Char('\n') + r.detail);
 }

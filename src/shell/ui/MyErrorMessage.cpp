@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QPlainTextEdit>
 #include <QStyledItemDelegate>
 #include <QPushButton>
 #include <QTableView>
@@ -37,8 +38,10 @@ static const QString kLogSql = QStringLiteral("select * from apperror order by m
 TFrm_ErrorMessage::TFrm_ErrorMessage(QWidget *parent) : QDialog(parent) {
     setObjectName(QStringLiteral("Frm_ErrorMessage"));
     setWindowTitle(QStringLiteral("异常信息"));
-    // no system menu and no close box, only the maximise button
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMaximizeButtonHint);
+    // no system menu and no close box, only the maximise button; in front of the windows that
+    // stay on top (数据备份恢复, 数据整理 …), whose buttons it holds while it is open
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMaximizeButtonHint |
+                   Qt::WindowStaysOnTopHint);
     setModal(true);
     terminateApplication = [] { QCoreApplication::exit(0); };
 
@@ -58,6 +61,12 @@ TFrm_ErrorMessage::TFrm_ErrorMessage(QWidget *parent) : QDialog(parent) {
     Name = makeEdit("Name");
     Rq = makeEdit("Rq");
     Mess = makeEdit("Mess");
+
+    MessText = new QPlainTextEdit(this);
+    MessText->setObjectName(QStringLiteral("MessText"));
+    MessText->setReadOnly(true);
+    MessText->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    MessText->setMinimumHeight(MessText->fontMetrics().lineSpacing() * 5);
 
     DBGrid1 = new QTableView(this);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
@@ -88,7 +97,8 @@ TFrm_ErrorMessage::TFrm_ErrorMessage(QWidget *parent) : QDialog(parent) {
     auto *lay = new QVBoxLayout(this);
     lay->addWidget(Label1);
     lay->addLayout(form);
-    lay->addWidget(DBGrid1, 1);
+    lay->addWidget(MessText, 1);
+    lay->addWidget(DBGrid1, 2);
     lay->addLayout(buttons);
     resize(720, 480);
 
@@ -159,6 +169,8 @@ void TFrm_ErrorMessage::MyErrorMessage(const QString &senderClass, const std::ex
         showEntry(entry);
     }
 
+    // the exception's whole text, every line of it: the edit and the grid show its first
+    MessText->setPlainText(errorWholeShownText(e));
     if (!isVisible()) {
         Button1->setFocus(); // not the first read-only edit, whose text would show selected
         exec();
@@ -172,14 +184,18 @@ void TFrm_ErrorMessage::showRow() {
         Name->clear();
         Rq->clear();
         Mess->clear();
+        MessText->clear();
         return;
     }
+    DBGrid1->show();
     Titl->setText(ds->value(QStringLiteral("titl")).toString());
     Name->setText(ds->value(QStringLiteral("name")).toString());
     Rq->setText(ds->field(QStringLiteral("rq")).asDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
-    Mess->setText(shownPartOf(ds->value(QStringLiteral("mess")).toString()));
+    const QString shown = shownPartOf(ds->value(QStringLiteral("mess")).toString());
+    Mess->setText(shown);
     Mess->setCursorPosition(0); // the start of a long message, not its end
-    Mess->setToolTip(Mess->text());
+    Mess->setToolTip(shown);
+    MessText->setPlainText(shown);
 }
 
 void TFrm_ErrorMessage::showEntry(const ErrorLogEntry &entry) {
@@ -189,6 +205,9 @@ void TFrm_ErrorMessage::showEntry(const ErrorLogEntry &entry) {
     Mess->setText(entry.shown);
     Mess->setCursorPosition(0);
     Mess->setToolTip(entry.shown);
+    MessText->setPlainText(entry.shown);
+    // no log to show (it could not be written): the message has the window's room
+    DBGrid1->hide();
 }
 
 void TFrm_ErrorMessage::closeLog() {

@@ -7,6 +7,7 @@
 
 class QLabel;
 class QLineEdit;
+class QPlainTextEdit;
 class QPushButton;
 class QTableView;
 
@@ -34,6 +35,9 @@ public:
 
     QLabel *Label1;
     QLineEdit *Titl, *Name, *Rq, *Mess;
+    // The whole message of the current row, line by line and wrapped: the edit above shows one
+    // line of it, which cuts a long one.
+    QPlainTextEdit *MessText;
     QTableView *DBGrid1;
     QPushButton *Button1, *Button2, *Button3;
 
