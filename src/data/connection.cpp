@@ -331,29 +331,44 @@ static bool hasPlaceholder(const QString &sql) {
 
 void Connection::fail(QSqlQuery &q, const QString &sql) const {
     const QSqlError err = q.lastError();
-    noteFailure(err);
+    DatabaseError e = failure(err, sql);
     if (isPostgres() && m_depth > 0 && !m_lost)
         m_failed.push_back(std::move(q));
     else
         q = QSqlQuery();
-    throw engineError(m_settings, err, sql);
+    throw e;
+}
+
+// Qt's driver lets go of a server connection it found broken: every later statement then fails
+// without a word of the server's, Qt saying only that the database is not open.
+bool Connection::driverLetGo() const {
+    return isPostgres() && QSqlDatabase::contains(m_name) && !db().isOpen();
 }
 
 bool Connection::noteFailure(const QSqlError &err) const {
-    if (isPostgres() && classifyDbError(true, err.nativeErrorCode(), err.text()) == DbFault::ConnectionLost)
+    if (isPostgres() &&
+        (driverLetGo() || classifyDbError(true, err.nativeErrorCode(), err.text()) == DbFault::ConnectionLost))
         m_lost = true;
     return m_lost;
 }
 
+DatabaseError Connection::failure(const QSqlError &err, const QString &sql, const QString &doing) const {
+    DatabaseError e = engineError(m_settings, err, sql, doing);
+    // whatever words the driver found for it, a statement on a lost session is told as one
+    if (noteFailure(err) && classifyDbError(true, err.nativeErrorCode(), err.text()) != DbFault::ConnectionLost)
+        return DatabaseError(dbFaultText(DbFault::ConnectionLost, m_settings), e.code(),
+                             QStringLiteral("session lost: ") + e.detail());
+    return e;
+}
+
 void Connection::raise(const QSqlError &err, const QString &sql, const QString &doing) const {
-    noteFailure(err);
-    throw engineError(m_settings, err, sql, doing);
+    throw failure(err, sql, doing);
 }
 
 bool Connection::mayRetry(const QSqlError &err) const { return noteFailure(err) && m_depth == 0; }
 
 void Connection::restoreIfLost() const {
-    if (!m_lost || m_depth > 0)
+    if (m_depth > 0 || !(m_lost || driverLetGo()))
         return;
     // The server ended this PC's session (a restart, an administrator): a new one, as at start.
     // Every kept statement belonged to the old session.
@@ -491,10 +506,8 @@ void Connection::begin() {
         restoreIfLost();
         ok = beginOnce(err);
     }
-    if (!ok) {
-        noteFailure(err);
-        throw engineError(m_settings, err, {}, QStringLiteral("begin transaction"));
-    }
+    if (!ok)
+        throw failure(err, {}, QStringLiteral("begin transaction"));
     m_depth = 1;
 }
 
@@ -502,11 +515,10 @@ void Connection::commit() {
     if (m_depth <= 0)
         return;
     if (--m_depth == 0 && !db().commit()) {
-        const QSqlError err = db().lastError();
-        noteFailure(err);
+        const DatabaseError e = failure(db().lastError(), {}, QStringLiteral("commit"));
         db().rollback();
         releaseFailed();
-        throw engineError(m_settings, err, {}, QStringLiteral("commit"));
+        throw e;
     }
     if (m_depth == 0)
         releaseFailed();

@@ -22,7 +22,7 @@ DbFault classifyPostgres(const QString &code, const QString &t) {
         has(t, "terminating connection") || has(t, "no connection to the server") ||
         has(t, "connection to server") || has(t, "could not connect to server") ||
         has(t, "could not send data to server") || has(t, "could not receive data from server") ||
-        has(t, "connection not open") || has(t, "the database system is"))
+        has(t, "connection not open") || has(t, "database not open") || has(t, "the database system is"))
         return DbFault::ConnectionLost;
     if (code == QLatin1String("22001") || has(t, "value too long for type"))
         return DbFault::TextTooLong;

@@ -78,11 +78,11 @@ qint64 drawCounter(Connection &c, const QString &tableName, const QDate &today, 
             taken.setForwardOnly(true);
             const QString sql = QStringLiteral("select 1 from %1 where intno = :k").arg(headerTable);
             if (!taken.prepare(sql))
-                throw DatabaseError(QStringLiteral("单据计数器 %1 无法读取").arg(tableName));
+                c.raise(taken.lastError(), sql, QStringLiteral("单据计数器 %1 无法读取").arg(tableName));
             for (;;) {
                 taken.bindValue(QStringLiteral(":k"), numberOf(n));
                 if (!taken.exec())
-                    throw DatabaseError(taken.lastError().text());
+                    c.raise(taken.lastError(), sql);
                 const bool used = taken.next();
                 taken.finish();
                 if (!used)
