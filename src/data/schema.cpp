@@ -430,8 +430,17 @@ static void createMissing(Connection &c) {
     }
 }
 
+// Key of the advisory lock under which a PC creates or brings up the tables on the server (any
+// fixed number no other part of the program uses).
+constexpr qint64 kSchemaLockKey = 0x6d78'7363'6865LL;
+
 void ensureSchema(Connection &c) {
     Transaction tr(c);
+    // Two PCs starting at once on a new server database: the second waits here until the first
+    // has committed, then finds the tables made and adds nothing. (SQLite's transaction holds the
+    // file's write lock from its start already.)
+    if (c.isPostgres())
+        c.exec(QStringLiteral("select pg_advisory_xact_lock(:k)"), {{QStringLiteral("k"), kSchemaLockKey}});
     const int v = schemaVersion(c);
     if (v == 0) {
         for (const TableDef &t : schemaTables())
