@@ -2,6 +2,7 @@
 
 #include "connection.h"
 #include "errors.h"
+#include "numbering.h"
 #include "password.h"
 
 #include <QCryptographicHash>
@@ -461,6 +462,8 @@ void ensureSchema(Connection &c) {
         upgradeTo5(c); // after createMissing: a new database gets its indexes at creation too
     if (v < 7)
         createIndexes(c); // the fills' pair indexes (6), the grouped sales summary's (7); those there stay
+    if (v < 8)
+        createKeySequences(c); // line keys from a sequence on the server (8)
     if (v < kSchemaVersion)
         setVersion(c, kSchemaVersion);
     seed(c);
