@@ -322,6 +322,7 @@ private slots:
         QString shown;
         onModal([&](QWidget *) {
             shown = w->Mess->text();
+            w->grab().save(QDir::temp().filePath(QStringLiteral("mx_error_window_unlogged.png")));
             w->Button1->click();
         });
         raiseInEventLoop(&context, [settings] {
