@@ -4,6 +4,7 @@
 #include "dberror.h"
 #include "errors.h"
 #include "format.h"
+#include "textwidth.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -51,8 +52,7 @@ namespace {
 
 const QStringList &knownKeys() {
     static const QStringList k{QStringLiteral("engine"),   QStringLiteral("host"),     QStringLiteral("port"),
-                               QStringLiteral("database"), QStringLiteral("user"),     QStringLiteral("password"),
-                               QStringLiteral("path")};
+                               QStringLiteral("database"), QStringLiteral("user"),     QStringLiteral("password")};
     return k;
 }
 
@@ -67,7 +67,8 @@ const QStringList &knownKeys() {
 
 // The file is read line by line rather than by a settings reader: a password is taken exactly as
 // written to the end of its line, with its commas, semicolons, quotes and backslashes, and a key
-// or section that is not ours is refused instead of being passed over.
+// or section that is not ours is refused instead of being passed over; so are a key given twice
+// and a file without any key. Without password= the built-in database password applies.
 DbSettings loadDbSettings(const QString &folder) {
     DbSettings s;
     s.path = folder + QStringLiteral("/works/mxdb.db");
@@ -86,7 +87,7 @@ DbSettings loadDbSettings(const QString &folder) {
     const QStringList lines = QString::fromUtf8(all).split(QLatin1Char('\n'));
     const QString keysText = knownKeys().join(QStringLiteral(", "));
     bool inDatabase = false;
-    QString path;
+    QHash<QString, int> given; // key -> line
     for (int i = 0; i < lines.size(); ++i) {
         QString raw = lines[i];
         if (raw.endsWith(QLatin1Char('\r')))
@@ -110,12 +111,18 @@ DbSettings loadDbSettings(const QString &folder) {
                            QStringLiteral("不认识的项目“%1”。可用的项目有:%2。").arg(raw.left(eq).trimmed(), keysText));
         if (!inDatabase)
             refuseSettings(ini, no, QStringLiteral("项目“%1”必须写在 [database] 段中。").arg(key));
+        // which of two values was meant, the file does not say
+        if (given.contains(key))
+            refuseSettings(ini, no,
+                           QStringLiteral("项目“%1”写了两次(第 %2 行和第 %3 行),只能写一次。")
+                               .arg(key)
+                               .arg(given.value(key))
+                               .arg(no));
+        given.insert(key, no);
         // the password as written, every character up to the end of the line
         const QString value = key == QLatin1String("password") ? raw.mid(eq + 1) : raw.mid(eq + 1).trimmed();
         if (key == QLatin1String("engine")) {
-            QString e = value.toLower();
-            if (e == QLatin1String("postgresql") || e == QLatin1String("psql"))
-                e = QStringLiteral("postgres");
+            const QString e = value.toLower();
             if (e != QLatin1String("postgres") && e != QLatin1String("sqlite"))
                 refuseSettings(ini, no,
                                QStringLiteral("engine 的值“%1”不对,只能是 postgres(数据库服务器)或 sqlite(本机文件)。")
@@ -135,12 +142,13 @@ DbSettings loadDbSettings(const QString &folder) {
             s.user = value;
         } else if (key == QLatin1String("password")) {
             s.password = value;
-        } else if (key == QLatin1String("path")) {
-            path = value;
         }
     }
-    if (!path.isEmpty())
-        s.path = QDir::isAbsolutePath(path) ? path : folder + QLatin1Char('/') + path;
+    // an empty file would otherwise start a new office on this PC's own file without a word
+    if (given.isEmpty())
+        throw DatabaseError(QStringLiteral("连接设置文件 %1 中没有任何设置(可用的项目有:%2)。程序没有打开数据库,"
+                                           "请改正该文件后再启动;只用本机的数据库时请删除该文件。")
+                                .arg(QDir::toNativeSeparators(ini), keysText));
     return s;
 }
 
@@ -300,7 +308,16 @@ QString Connection::forEngine(const QString &sql) const {
     return out;
 }
 
+// Every write, whatever code runs it, stores no text past its column's width on either engine.
+static void checkWidths(const QString &sql, const QVariantMap &params) {
+    if (params.isEmpty())
+        return;
+    for (const WidthCheck &w : widthChecksFor(sql))
+        checkTextFits(w.table, w.column, w.width, params.value(w.placeholder));
+}
+
 void Connection::bind(QSqlQuery &q, const QString &sql, const QVariantMap &params) const {
+    checkWidths(sql, params);
     for (auto it = params.cbegin(); it != params.cend(); ++it) {
         const QString ph = QLatin1Char(':') + it.key();
         // bind only placeholders the text holds, whole-word (":p1" must not catch ":p10")
@@ -332,29 +349,44 @@ static bool hasPlaceholder(const QString &sql) {
 
 void Connection::fail(QSqlQuery &q, const QString &sql) const {
     const QSqlError err = q.lastError();
-    noteFailure(err);
+    DatabaseError e = failure(err, sql);
     if (isPostgres() && m_depth > 0 && !m_lost)
         m_failed.push_back(std::move(q));
     else
         q = QSqlQuery();
-    throw engineError(m_settings, err, sql);
+    throw e;
+}
+
+// Qt's driver lets go of a server connection it found broken: every later statement then fails
+// without a word of the server's, Qt saying only that the database is not open.
+bool Connection::driverLetGo() const {
+    return isPostgres() && QSqlDatabase::contains(m_name) && !db().isOpen();
 }
 
 bool Connection::noteFailure(const QSqlError &err) const {
-    if (isPostgres() && classifyDbError(true, err.nativeErrorCode(), err.text()) == DbFault::ConnectionLost)
+    if (isPostgres() &&
+        (driverLetGo() || classifyDbError(true, err.nativeErrorCode(), err.text()) == DbFault::ConnectionLost))
         m_lost = true;
     return m_lost;
 }
 
+DatabaseError Connection::failure(const QSqlError &err, const QString &sql, const QString &doing) const {
+    DatabaseError e = engineError(m_settings, err, sql, doing);
+    // whatever words the driver found for it, a statement on a lost session is told as one
+    if (noteFailure(err) && classifyDbError(true, err.nativeErrorCode(), err.text()) != DbFault::ConnectionLost)
+        return DatabaseError(dbFaultText(DbFault::ConnectionLost, m_settings), e.code(),
+                             QStringLiteral("session lost: ") + e.detail());
+    return e;
+}
+
 void Connection::raise(const QSqlError &err, const QString &sql, const QString &doing) const {
-    noteFailure(err);
-    throw engineError(m_settings, err, sql, doing);
+    throw failure(err, sql, doing);
 }
 
 bool Connection::mayRetry(const QSqlError &err) const { return noteFailure(err) && m_depth == 0; }
 
 void Connection::restoreIfLost() const {
-    if (!m_lost || m_depth > 0)
+    if (m_depth > 0 || !(m_lost || driverLetGo()))
         return;
     // The server ended this PC's session (a restart, an administrator): a new one, as at start.
     // Every kept statement belonged to the old session.
@@ -432,6 +464,7 @@ QSqlQuery Connection::execOnce(const QString &sql, const QVariantMap &params) co
         QT_WARNING_DISABLE_DEPRECATED
         QSqlQuery q = it->second.query;
         QT_WARNING_POP
+        checkWidths(sql, params);
         // every placeholder bound each time, so no value of an earlier run stays behind
         for (const QString &name : std::as_const(it->second.placeholders))
             q.bindValue(QLatin1Char(':') + name, toDb(params.value(name)));
@@ -492,10 +525,8 @@ void Connection::begin() {
         restoreIfLost();
         ok = beginOnce(err);
     }
-    if (!ok) {
-        noteFailure(err);
-        throw engineError(m_settings, err, {}, QStringLiteral("begin transaction"));
-    }
+    if (!ok)
+        throw failure(err, {}, QStringLiteral("begin transaction"));
     m_depth = 1;
 }
 
@@ -503,11 +534,10 @@ void Connection::commit() {
     if (m_depth <= 0)
         return;
     if (--m_depth == 0 && !db().commit()) {
-        const QSqlError err = db().lastError();
-        noteFailure(err);
+        const DatabaseError e = failure(db().lastError(), {}, QStringLiteral("commit"));
         db().rollback();
         releaseFailed();
-        throw engineError(m_settings, err, {}, QStringLiteral("commit"));
+        throw e;
     }
     if (m_depth == 0)
         releaseFailed();

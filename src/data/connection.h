@@ -108,6 +108,8 @@ private:
     QSqlQuery execOnce(const QString &sql, const QVariantMap &params) const;
     bool beginOnce(QSqlError &err);
     bool noteFailure(const QSqlError &err) const;
+    bool driverLetGo() const;
+    DatabaseError failure(const QSqlError &err, const QString &sql, const QString &doing = {}) const;
     void releaseFailed() const;
     void clearStatements() const;
 

@@ -22,7 +22,7 @@ DbFault classifyPostgres(const QString &code, const QString &t) {
         has(t, "terminating connection") || has(t, "no connection to the server") ||
         has(t, "connection to server") || has(t, "could not connect to server") ||
         has(t, "could not send data to server") || has(t, "could not receive data from server") ||
-        has(t, "connection not open") || has(t, "the database system is"))
+        has(t, "connection not open") || has(t, "database not open") || has(t, "the database system is"))
         return DbFault::ConnectionLost;
     if (code == QLatin1String("22001") || has(t, "value too long for type"))
         return DbFault::TextTooLong;
@@ -105,7 +105,13 @@ QString dbFaultText(DbFault fault, const DbSettings &s) {
     case DbFault::Other:
         break;
     }
-    return QStringLiteral("数据库操作失败,本次操作没有生效。详细原因已记入错误记录。");
+    return QStringLiteral("数据库操作失败,本次操作没有生效。") + kLoggedNote;
+}
+
+QString withoutLoggedNote(const QString &text) {
+    if (!text.contains(kLoggedNote))
+        return text;
+    return QString(text).replace(kLoggedNote, QStringLiteral("错误记录无法写入,详细原因没有记下。"));
 }
 
 DatabaseError engineError(const DbSettings &s, const QString &code, const QString &engineText, const QString &sql,

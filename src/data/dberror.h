@@ -30,6 +30,11 @@ DbFault classifyDbError(bool postgres, const QString &code, const QString &engin
 // the server (PostgreSQL). Never the engine's words or the statement.
 QString dbFaultText(DbFault fault, const DbSettings &settings);
 
+// The sentence that tells the operator the details went into the error log.
+inline const QString kLoggedNote = QStringLiteral("详细原因已记入错误记录。");
+// The text as shown when the error log could not be written: it promises no record.
+QString withoutLoggedNote(const QString &text);
+
 // The exception for a failed engine call: the operator's text as its message, the engine's words
 // and the statement (with what was being done) as its detail for the error log.
 DatabaseError engineError(const DbSettings &settings, const QString &code, const QString &engineText,

@@ -2,6 +2,7 @@
 
 #include "connection.h"
 #include "errors.h"
+#include "schema.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -78,11 +79,11 @@ qint64 drawCounter(Connection &c, const QString &tableName, const QDate &today, 
             taken.setForwardOnly(true);
             const QString sql = QStringLiteral("select 1 from %1 where intno = :k").arg(headerTable);
             if (!taken.prepare(sql))
-                throw DatabaseError(QStringLiteral("单据计数器 %1 无法读取").arg(tableName));
+                c.raise(taken.lastError(), sql, QStringLiteral("单据计数器 %1 无法读取").arg(tableName));
             for (;;) {
                 taken.bindValue(QStringLiteral(":k"), numberOf(n));
                 if (!taken.exec())
-                    throw DatabaseError(taken.lastError().text());
+                    c.raise(taken.lastError(), sql);
                 const bool used = taken.next();
                 taken.finish();
                 if (!used)
@@ -117,9 +118,88 @@ QString keyCounterName(const QString &table) {
     return table.left(12);
 }
 
+bool hasKeySequence(const QString &table) {
+    const TableDef *t = findTable(table);
+    if (!t || !t->primaryKey || qstricmp(t->primaryKey, "intno") != 0)
+        return false;
+    const ColumnDef *key = findColumn(table, QStringLiteral("intno"));
+    return key && key->width >= 10;
+}
+
+QString keySequenceName(const QString &table) { return table.toLower() + QStringLiteral("_intno_seq"); }
+
+void createKeySequences(Connection &c) {
+    if (!c.isPostgres())
+        return;
+    for (const TableDef &t : schemaTables()) {
+        const QString table = QString::fromLatin1(t.name).toLower();
+        if (!hasKeySequence(table) || !c.tableExists(table))
+            continue;
+        const QString seq = keySequenceName(table);
+        // owned by the key column, so that the server's backup of the table carries it along
+        c.exec(QStringLiteral("create sequence if not exists %1 owned by %2.intno").arg(seq, table));
+        // past every key in use and past the counter the keys were drawn from until now
+        const QVariant highest = c.scalar(
+            QStringLiteral("select intno from %1 where intno is not null and intno <> '' order by intno desc limit 1")
+                .arg(table));
+        const qint64 counter =
+            counterValue(c.scalar(QStringLiteral("select intno from nextno where tablename = :t"),
+                                  {{QStringLiteral("t"), keyCounterName(table)}}));
+        const qint64 start = std::max({highest.isValid() ? counterValue(highest) + 1 : 1, counter, qint64(1)});
+        c.exec(QStringLiteral("select setval('%1', %2, false)").arg(seq).arg(start));
+    }
+}
+
+namespace {
+
+// On the server the keys come from the table's sequence: no row is locked, so PCs adding lines at
+// once never wait for each other. The sequence only moves forward; keys written by other means
+// (a restore, an older version's counter) are passed over by drawing the sequence past them.
+qint64 drawKeysFromSequence(Connection &c, const QString &table, int count) {
+    const QString seq = keySequenceName(table);
+    // the table, the sequence and the counter's name are the program's own words, the count a
+    // number: one plain statement, one round trip
+    const QString sql =
+        QStringLiteral("select nextval('%1'), (select intno from %2 where intno is not null and intno <> '' "
+                       "order by intno desc limit 1), (select intno from nextno where tablename = '%3') "
+                       "from generate_series(1, %4)")
+            .arg(seq, table, keyCounterName(table))
+            .arg(count);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::vector<qint64> got;
+        qint64 floor = 1;
+        {
+            QSqlQuery q = c.exec(sql);
+            while (q.next()) {
+                got.push_back(q.value(0).toLongLong());
+                const qint64 above = q.value(1).isNull() ? 1 : counterValue(q.value(1)) + 1;
+                floor = std::max({floor, above, counterValue(q.value(2))});
+            }
+        }
+        if (got.empty())
+            break;
+        std::sort(got.begin(), got.end());
+        if (got.front() < floor) {
+            // draw the sequence on past the keys in use; the next draw starts at floor
+            const qint64 behind = floor - 1 - got.back();
+            if (behind > 0)
+                c.exec(QStringLiteral("select max(nextval('%1')) from generate_series(1, %2)").arg(seq).arg(behind));
+            continue;
+        }
+        // another PC drew in between: the keys are not consecutive, so these go unused
+        if (got.back() - got.front() == qint64(got.size()) - 1)
+            return got.front();
+    }
+    throw DatabaseError(QStringLiteral("单据计数器 %1 无法建立").arg(table));
+}
+
+} // namespace
+
 qint64 drawKeys(Connection &c, const QString &table, int count) {
     if (!isPlainIdentifier(table))
         throw DatabaseError(QStringLiteral("invalid identifier"));
+    if (c.isPostgres() && hasKeySequence(table))
+        return drawKeysFromSequence(c, table, std::max(count, 1));
     const QString name = keyCounterName(table);
     qint64 first = 0;
     c.runTransaction([&] {

@@ -2,6 +2,7 @@
 
 #include "connection.h"
 #include "errors.h"
+#include "numbering.h"
 #include "password.h"
 
 #include <QCryptographicHash>
@@ -430,8 +431,17 @@ static void createMissing(Connection &c) {
     }
 }
 
+// Key of the advisory lock under which a PC creates or brings up the tables on the server (any
+// fixed number no other part of the program uses).
+constexpr qint64 kSchemaLockKey = 0x6d78'7363'6865LL;
+
 void ensureSchema(Connection &c) {
     Transaction tr(c);
+    // Two PCs starting at once on a new server database: the second waits here until the first
+    // has committed, then finds the tables made and adds nothing. (SQLite's transaction holds the
+    // file's write lock from its start already.)
+    if (c.isPostgres())
+        c.exec(QStringLiteral("select pg_advisory_xact_lock(:k)"), {{QStringLiteral("k"), kSchemaLockKey}});
     const int v = schemaVersion(c);
     if (v == 0) {
         for (const TableDef &t : schemaTables())
@@ -452,6 +462,8 @@ void ensureSchema(Connection &c) {
         upgradeTo5(c); // after createMissing: a new database gets its indexes at creation too
     if (v < 7)
         createIndexes(c); // the fills' pair indexes (6), the grouped sales summary's (7); those there stay
+    if (v < 8)
+        createKeySequences(c); // line keys from a sequence on the server (8)
     if (v < kSchemaVersion)
         setVersion(c, kSchemaVersion);
     seed(c);

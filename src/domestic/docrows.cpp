@@ -47,12 +47,13 @@ public:
     QHash<QString, QSqlQuery> queries;
 };
 
-QSqlQuery prepareStatement(const QSqlDatabase &db, const QString &sql) {
-    QSqlQuery q(db);
+// A failure goes through the connection, so that a session the server ended is noted as lost and
+// opened again at the next action.
+QSqlQuery prepareStatement(Connection &c, const QString &sql) {
+    QSqlQuery q(c.db());
     q.setForwardOnly(true);
     if (!q.prepare(sql))
-        throw DatabaseError(q.lastError().text() + QStringLiteral("\n") + sql,
-                            q.lastError().nativeErrorCode());
+        c.raise(q.lastError(), sql);
     return q;
 }
 
@@ -62,7 +63,7 @@ QSqlQuery *cachedStatement(Connection &c, const QString &sql) {
     const QSqlDatabase db = c.db();
     QSqlDriver *driver = db.driver();
     if (!driver || !db.isOpen())
-        throw DatabaseError(QStringLiteral("no database connection\n") + sql);
+        c.raise(QSqlError(QStringLiteral("no database connection"), {}, QSqlError::ConnectionError), sql);
     if (driver->thread() != QThread::currentThread())
         return nullptr;
     auto *cache = dynamic_cast<StatementCache *>(
@@ -72,14 +73,14 @@ QSqlQuery *cachedStatement(Connection &c, const QString &sql) {
     auto it = cache->queries.find(sql);
     if (it != cache->queries.end())
         return &*it;
-    return &*cache->queries.insert(sql, prepareStatement(db, sql));
+    return &*cache->queries.insert(sql, prepareStatement(c, sql));
 }
 
 } // namespace
 
 Prepared::Prepared(Connection &c, const QString &sql) : m_c(c), m_sql(sql), m_q(cachedStatement(c, sql)) {
     if (!m_q) {
-        m_own = prepareStatement(c.db(), sql);
+        m_own = prepareStatement(c, sql);
         m_q = &m_own;
     }
 }
@@ -89,7 +90,7 @@ int Prepared::run(const QVariantMap &params) {
     if (!m_q->exec()) {
         const QSqlError e = m_q->lastError();
         m_q->finish();
-        throw DatabaseError(e.text() + QStringLiteral("\n") + m_sql, e.nativeErrorCode());
+        m_c.raise(e, m_sql);
     }
     const int rows = m_q->numRowsAffected();
     m_q->finish();

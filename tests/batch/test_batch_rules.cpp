@@ -382,7 +382,12 @@ TEST_F(Batch, ALineThatMayNotBeWrittenUndoesTheImport) {
     EXPECT_EQ(count(c, S("select count(*) from plandetail")), 1);
     EXPECT_EQ(c.scalar(S("select gsbh from plandetail")).toString(), QString());
     // without a current line the first sample gets a new line of its own
-    EXPECT_EQ(importLines(c, ImportKind::Order, "plandetail", S("P2"), QString(), marked(dm)), key(5));
+    // the next keys (on the server the undone import's keys are not handed out again)
+    const QString last = importLines(c, ImportKind::Order, "plandetail", S("P2"), QString(), marked(dm));
+    if (c.isPostgres())
+        EXPECT_GT(last, key(5));
+    else
+        EXPECT_EQ(last, key(5));
     EXPECT_EQ(count(c, S("select count(*) from plandetail where mainintno='P2'")), 4);
 }
 

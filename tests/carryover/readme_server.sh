@@ -27,9 +27,10 @@ section=$(awk '/^## Several PCs/{f=1;next} /^## /{f=0} f' "$readme")
 mapfile -t commands < <(printf '%s\n' "$section" | sed -n 's/^[[:space:]]*sudo -u postgres \(create[a-z]* .*\)$/\1/p')
 ini=$(printf '%s\n' "$section" | awk '/^```ini/{f=1;next} /^```/{f=0} f')
 # the administrator's backup of the whole database and its loading back, with the umask before it
-dumpcmd=$(printf '%s\n' "$section" | sed -n 's/^[[:space:]]*sudo -u postgres \(pg_dump .*\)$/\1/p')
+dumpcmd=$(printf '%s\n' "$section" | sed -n 's/^[[:space:]]*(umask [0-7]* && sudo -u postgres \(pg_dump [^)]*\))$/\1/p')
 restorecmd=$(printf '%s\n' "$section" | sed -n 's/^[[:space:]]*sudo -u postgres \(pg_restore .*\)$/\1/p')
-dumpumask=$(printf '%s\n' "$section" | awk '/^umask /{u=$2} /sudo -u postgres pg_dump/{print u; exit}')
+# the umask kept to the one command: "(umask 077 && sudo -u postgres pg_dump ... > file)"
+dumpumask=$(printf '%s\n' "$section" | sed -n 's/^[[:space:]]*(umask \([0-7]*\) && sudo -u postgres pg_dump .*$/\1/p')
 if [ ${#commands[@]} -ne 2 ] || [ -z "$ini" ] || [ -z "$dumpcmd" ] || [ -z "$restorecmd" ] || [ -z "$dumpumask" ]; then
   echo "readme_server.sh: the README's Several PCs section no longer has its two commands, its settings file," \
     "and the administrator's umask, pg_dump and pg_restore" >&2

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QSqlQuery>
 #include <gtest/gtest.h>
 
 using namespace mx;
@@ -160,8 +161,11 @@ TEST(CarryOver, AFailureMidwayLeavesTheServerAsItWas) {
             break;
         }
     ASSERT_FALSE(wide.isEmpty());
-    office.office.exec(QStringLiteral("insert into %1 (%2) values (:v)").arg(QLatin1String(last.name), wide),
-                       {{QStringLiteral("v"), QString(400, QLatin1Char('x'))}});
+    // as an older version wrote it: the program's own writes refuse such a text now
+    QSqlQuery raw(office.office.db());
+    ASSERT_TRUE(raw.prepare(QStringLiteral("insert into %1 (%2) values (?)").arg(QLatin1String(last.name), wide)));
+    raw.addBindValue(QString(400, QLatin1Char('x')));
+    ASSERT_TRUE(raw.exec());
     ASSERT_TRUE(backupDatabase(office.office, office.folder).ok);
     const QStringList before = everyRow(server);
     std::vector<int> seen;

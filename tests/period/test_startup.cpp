@@ -226,7 +226,7 @@ TEST(Startup, ATypoInTheSettingsFileIsRefusedNamingFileAndLine) {
         EXPECT_TRUE(said.contains(QStringLiteral("第 %1 行").arg(k.line))) << said.toStdString();
         EXPECT_TRUE(said.contains(QString::fromUtf8(k.says))) << said.toStdString();
         if (QByteArray(k.says) != "54x2" && QByteArray(k.says) != "postgress")
-            EXPECT_TRUE(said.contains(QStringLiteral("engine, host, port, database, user, password, path")) ||
+            EXPECT_TRUE(said.contains(QStringLiteral("engine, host, port, database, user, password")) ||
                         said.contains(QStringLiteral("[database]")))
                 << said.toStdString();
         EXPECT_FALSE(QFileInfo::exists(dir.path() + QStringLiteral("/works/mxdb.db")));
@@ -234,7 +234,7 @@ TEST(Startup, ATypoInTheSettingsFileIsRefusedNamingFileAndLine) {
     // what is ours is read, whatever the case of the section and the blanks around the keys
     QTemporaryDir dir;
     writeFile(dir.path() + QStringLiteral("/works/connection.ini"),
-              "[Database]\n  Engine = PostgreSQL\nhost = 10.0.0.5 \nport=5433\n# done\n");
+              "[Database]\n  Engine = Postgres\nhost = 10.0.0.5 \nport=5433\n# done\n");
     const DbSettings s = loadDbSettings(dir.path());
     EXPECT_TRUE(s.isPostgres());
     EXPECT_EQ(s.host, QStringLiteral("10.0.0.5"));

@@ -212,7 +212,7 @@ TEST(Engines, SettingsFileChoosesTheEngine) {
     } cases[] = {
         {"[database]\nengine=postgres\nhost=10.0.0.5\nport=5433\ndatabase=trade\nuser=clerk\n", true, "10.0.0.5", 5433,
          "trade", "clerk", "405962"},
-        {"[database]\nengine=PostgreSQL\npassword=s3cret\n", true, "127.0.0.1", 5432, "marvix", "marvix", "s3cret"},
+        {"[database]\nengine=Postgres\npassword=s3cret\n", true, "127.0.0.1", 5432, "marvix", "marvix", "s3cret"},
         {"[database]\nengine=sqlite\n", false, "127.0.0.1", 5432, "marvix", "marvix", "405962"},
     };
     for (const Case &k : cases) {
@@ -227,6 +227,46 @@ TEST(Engines, SettingsFileChoosesTheEngine) {
         EXPECT_EQ(s.database, QLatin1String(k.database)) << k.ini;
         EXPECT_EQ(s.user, QLatin1String(k.user)) << k.ini;
         EXPECT_EQ(s.password, QLatin1String(k.password)) << k.ini;
+    }
+}
+
+// What the README does not list is refused, naming the file and the line: an empty file (which
+// would start a new office on this PC's own file), a key given twice, the key path and the
+// engine's other names.
+TEST(Engines, SettingsFileRefusesWhatItDoesNotSay) {
+    const struct {
+        const char *ini;
+        int line; // 0: the file as a whole
+        const char *says;
+    } cases[] = {
+        {"", 0, "没有任何设置"},
+        {"\n; only a comment\n\n", 0, "没有任何设置"},
+        {"[database]\n", 0, "没有任何设置"},
+        {"[database]\nengine=postgres\nhost=10.0.0.5\nhost=10.0.0.6\n", 4, "host"},
+        {"[database]\nengine=postgres\npassword=a\nuser=u\nPassword=b\n", 5, "第 3 行"},
+        {"[database]\nengine=sqlite\npath=other.db\n", 3, "path"},
+        {"[database]\nengine=postgresql\n", 2, "postgresql"},
+        {"[database]\nengine=psql\n", 2, "psql"},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.ini);
+        QTemporaryDir dir;
+        QDir(dir.path()).mkpath(QStringLiteral("works"));
+        const QString ini = dir.filePath(QStringLiteral("works/connection.ini"));
+        QFile f(ini);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(k.ini);
+        f.close();
+        QString said;
+        try {
+            loadDbSettings(dir.path());
+        } catch (const DatabaseError &e) {
+            said = e.message();
+        }
+        EXPECT_TRUE(said.contains(QDir::toNativeSeparators(ini))) << said.toStdString();
+        if (k.line > 0)
+            EXPECT_TRUE(said.contains(QStringLiteral("第 %1 行").arg(k.line))) << said.toStdString();
+        EXPECT_TRUE(said.contains(QString::fromUtf8(k.says))) << said.toStdString();
     }
 }
 

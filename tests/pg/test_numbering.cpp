@@ -1,9 +1,15 @@
 #include "data/dm.h"
 #include "data/errors.h"
 #include "data/numbering.h"
+#include "data/schema.h"
 #include "support/testhome.h"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <set>
+#include <thread>
 
 using namespace mx;
 
@@ -176,4 +182,82 @@ TEST(Numbering, KeysOnlyMoveForward) {
     EXPECT_EQ(drawKeys(c, QStringLiteral("cproduct")), 41);
     c.exec(QStringLiteral("delete from cproduct"));
     EXPECT_EQ(drawKeys(c, QStringLiteral("cproduct")), 42);
+}
+
+// On the server a PC drawing line keys never waits for another PC's transaction that drew keys of
+// the same table and has not committed yet (before, both queued on the table's counter row).
+TEST(Numbering, LineKeysDrawnWithoutWaitingForAnotherPC) {
+    if (!test::testEngineIsPostgres())
+        GTEST_SKIP() << "one SQLite file has one writer at a time";
+    test::TestHome home;
+    Connection &c = home.dm().ADOCon;
+    auto other = home.openSecondConnection();
+    other->exec(QStringLiteral("set lock_timeout = '500ms'"));
+    c.begin();
+    const qint64 mine = drawKeys(c, QStringLiteral("outdetail"));
+    c.exec(QStringLiteral("insert into outdetail (intno, mainintno) values (:k, 'x')"), {{"k", counterText(mine)}});
+    qint64 theirs = 0;
+    try {
+        theirs = drawKeys(*other, QStringLiteral("outdetail"), 3);
+    } catch (const DatabaseError &e) {
+        ADD_FAILURE() << "waited: " << e.message().toStdString() << "\n" << e.detail().toStdString();
+    }
+    c.rollback();
+    EXPECT_GT(theirs, mine);
+    // the key of the rolled-back line is not handed out again
+    EXPECT_GT(drawKeys(c, QStringLiteral("outdetail")), theirs + 2);
+}
+
+// A database of the version before takes the key sequences at its next start, each past the keys in
+// use and past the counter the keys came from until then.
+TEST(Numbering, AnOlderDatabaseDrawsOnPastItsKeysAndCounter) {
+    test::TestHome home;
+    Connection c(QStringLiteral("old"));
+    c.open(home.settings());
+    createOldSchema(c, 7);
+    c.exec(QStringLiteral("insert into nextno (tablename, intno) values ('outdetail', '600')"));
+    c.exec(QStringLiteral("insert into outdetail (intno, mainintno) values ('0000000501', 'x')"));
+    c.exec(QStringLiteral("insert into cproduct (intno) values ('0000000077')"));
+    ensureSchema(c);
+    EXPECT_EQ(schemaVersion(c), kSchemaVersion);
+    EXPECT_EQ(drawKeys(c, QStringLiteral("outdetail")), 600);
+    EXPECT_EQ(drawKeys(c, QStringLiteral("outdetail"), 2), 601);
+    EXPECT_EQ(drawKeys(c, QStringLiteral("outdetail")), 603);
+    EXPECT_EQ(drawKeys(c, QStringLiteral("cproduct")), 78);
+    EXPECT_EQ(drawKeys(c, QStringLiteral("indetail")), 1);
+}
+
+// Eight PCs drawing keys of one table at once: every key once.
+TEST(Numbering, KeysDrawnByEightPCsAtOnceAreUnique) {
+    test::TestHome home;
+    home.dm();
+    std::vector<std::thread> pcs;
+    std::vector<std::vector<qint64>> keys(8);
+    std::atomic<int> failures{0};
+    for (int n = 0; n < 8; ++n)
+        pcs.emplace_back([&, n] {
+            try {
+                auto c = std::make_unique<Connection>(QStringLiteral("pc%1").arg(n));
+                c->open(home.settings());
+                for (int i = 0; i < 40; ++i) {
+                    const int count = 1 + (i % 3);
+                    qint64 first = 0;
+                    c->runTransaction([&] { first = drawKeys(*c, QStringLiteral("cproduct"), count); });
+                    for (int k = 0; k < count; ++k)
+                        keys[n].push_back(first + k);
+                }
+            } catch (const std::exception &) {
+                ++failures;
+            }
+        });
+    for (auto &t : pcs)
+        t.join();
+    EXPECT_EQ(failures.load(), 0);
+    std::set<qint64> all;
+    size_t drawn = 0;
+    for (const auto &k : keys) {
+        all.insert(k.begin(), k.end());
+        drawn += k.size();
+    }
+    EXPECT_EQ(all.size(), drawn);
 }

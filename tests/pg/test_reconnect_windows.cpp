@@ -130,6 +130,64 @@ private slots:
         list->close();
     }
 
+    // The server ends the session inside 过帐's own statements (at a stock update): the editor says
+    // the connection is lost, and the next 过帐 connects again and posts, as the message promises.
+    void aSaleCutInsideItsPostingPostsAtTheNextTry() {
+        if (!test::testEngineIsPostgres())
+            QSKIP("a server case");
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        Connection &c = dm.ADOCon;
+        c.exec(S("insert into customer (intno, id, name, persondeal, hbzl, balance) values "
+                 "('000001', '1', '甲公司', '张三', '人民币', 200)"));
+        c.exec(S("insert into provider (intno, id, name, balance) values ('000001', 'P01', '丙厂', 0)"));
+        c.exec(S("insert into bank (intno, id, name, balance) values ('0000000001', '101', '现金', 0)"));
+        c.exec(S("insert into product (intno, gsbh, barcode, sphh, spmc, pvintno, sl_s, sl, dj, dj_j) values "
+                 "('0000000001', 'G1', 'B1', 'H1', '杯子', '000001', 12, 100, 5, 3)"));
+        installErrorWindow();
+        {
+            // the server ends the session at the first stock update from now
+            auto own = home.openSecondConnection(S("trigger"));
+            own->exec(S("create sequence mx_test_updates"));
+            own->exec(S("create function mx_test_end() returns trigger language plpgsql as $$ begin "
+                        "if nextval('mx_test_updates') = 1 then perform pg_terminate_backend(pg_backend_pid()); "
+                        "perform pg_sleep(5); end if; return new; end $$"));
+            own->exec(S("create trigger mx_test_end after update on product for each row execute function mx_test_end()"));
+        }
+
+        QWidget main;
+        test::prepareList(dm, DocKind::Sales);
+        DomesticListWindow *list = createDomesticList(dm, DocKind::Sales, &main);
+        list->show();
+        list->ToolButton5->trigger(); // 新开单
+        DomesticEditor *e = list->findChild<DomesticEditor *>();
+        QVERIFY(e);
+        e->Edit2Exit();
+        e->Edit12->setText(S("B1"));
+        e->lines()->last();
+        e->Edit12Enter();
+        const QString no = e->docNo();
+        QPointer<DomesticEditor> alive(e);
+
+        ErrorWindowAnswer answer;
+        answer.arm();
+        e->ToolButton4->trigger(); // 过帐
+        QTRY_VERIFY(answer.seen);
+        QVERIFY2(answer.shown.contains(S("连接已断开")), qPrintable(answer.shown));
+        QVERIFY(alive);
+        QVERIFY(!c.inTransaction());
+
+        m_prompts.questions.clear();
+        answer.arm();
+        e->ToolButton4->trigger(); // 过帐 again
+        QTRY_VERIFY(!alive);
+        QVERIFY2(!answer.seen, qPrintable(answer.shown));
+        QVERIFY(c.scalar(S("select pass from outlist where intno=:p"), {{"p", no}}).toBool());
+        QCOMPARE(c.scalar(S("select sl from product where intno='0000000001'")).toDouble(), 88.0);
+        list->close();
+        QTest::qWait(5200); // the answer's watch for an error window ends before the next test
+    }
+
     void aCustomerSavesOnceTheServerIsBack() {
         if (!test::testEngineIsPostgres())
             QSKIP("a server case");

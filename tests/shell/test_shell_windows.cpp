@@ -310,6 +310,30 @@ private slots:
         QVERIFY(!w->lastEntryLogged());
     }
 
+    // A database error at a moment the log cannot be written (a first start that failed) promises
+    // no record of its details.
+    void anErrorNotLoggedPromisesNoRecord() {
+        test::TestHome home;
+        Connection &c = home.dm().ADOCon;
+        const DbSettings settings = c.settings();
+        c.close();
+        TFrm_ErrorMessage *w = errorWindow();
+        QObject context;
+        QString shown;
+        onModal([&](QWidget *) {
+            shown = w->Mess->text();
+            w->grab().save(QDir::temp().filePath(QStringLiteral("mx_error_window_unlogged.png")));
+            w->Button1->click();
+        });
+        raiseInEventLoop(&context, [settings] {
+            throw engineError(settings, QStringLiteral("23505"), QStringLiteral("duplicate key value"),
+                              QStringLiteral("create table config (ID SERIAL PRIMARY KEY)"));
+        });
+        QVERIFY(!w->lastEntryLogged());
+        QVERIFY2(shown.contains(QStringLiteral("数据库操作失败")), qPrintable(shown));
+        QVERIFY2(!shown.contains(QStringLiteral("已记入错误记录")), qPrintable(shown));
+    }
+
     void closeSystemEndsTheRun() {
         test::TestHome home;
         home.dm();

@@ -1,6 +1,7 @@
 #include "MyErrorMessage.h"
 
 #include "data/dataset.h"
+#include "data/dberror.h"
 #include "data/datasetmodel.h"
 #include "data/dm.h"
 #include "data/errors.h"
@@ -165,8 +166,12 @@ void TFrm_ErrorMessage::MyErrorMessage(const QString &senderClass, const std::ex
         DBGrid1->selectRow(ds->recNo());
         showRow();
     } catch (const std::exception &) {
-        // the log could not be written or read back: the entry is still shown
-        showEntry(entry);
+        // the log could not be written or read back: the entry is still shown, and where nothing
+        // was written it promises no record
+        ErrorLogEntry shown = entry;
+        if (!m_logged)
+            shown.shown = withoutLoggedNote(shown.shown);
+        showEntry(shown);
     }
 
     // the exception's whole text, every line of it: the edit and the grid show its first
