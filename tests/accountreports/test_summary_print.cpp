@@ -35,7 +35,7 @@ private slots:
         book.standard();
         const ReportPeriod march{QDate(2026, 3, 1), QDate(2026, 3, 31)};
         storeReportPeriod(c, march);
-        const QString name = QStringLiteral("艾比西进口公司 ABC Imports International Trading Company Limited");
+        const QString name = QStringLiteral("艾比西进口公司 ABC Imports International Ltd");
         c.exec(QStringLiteral("update outdetail set customername = :n where customerid = 'C01'"), {{"n", name}});
         QWidget main;
         main.show();

@@ -364,6 +364,31 @@ private slots:
         }
     }
 
+    // An operator who may not delete documents leaves the new one as the editor made it.
+    void newDocumentLeftAtOnceStaysWithoutTheDeleteRight() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        Connection &c = dm.ADOCon;
+        seedOffice(c);
+        c.exec(S("insert into oprhto (opno, tablename, r, a, w, d, h, z) values "
+                 "('008', 'billdetail', :t, :t, :t, :f, :t, :t)"),
+               {{"t", true}, {"f", false}});
+        session().OperatorNo = S("008");
+        QWidget main;
+        test::prepareList(dm, DocKind::Sales);
+        DomesticListWindow *list = createDomesticList(dm, DocKind::Sales, &main);
+        list->show();
+        list->ToolButton5->trigger();
+        auto *e = test::visibleChildOf<DomesticEditor>(list);
+        QVERIFY(e);
+        const QString no = e->docNo();
+        e->ToolButton11->trigger();
+        test::closeLater();
+        QCOMPARE(c.scalar(S("select count(*) from outlist where intno = :n"), {{"n", no}}).toInt(), 1);
+        list->close();
+        test::closeLater();
+    }
+
     // A purchase and a sale whose editor added a line nobody filled post through 过帐; the line goes.
     void lineNobodyFilledGoesAtPosting_data() {
         QTest::addColumn<int>("kind");

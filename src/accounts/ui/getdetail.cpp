@@ -632,8 +632,10 @@ void MoneyEditor::quitClick() {
     if (EditMode == T) {
         if (m_lines->isActive())
             m_lines->first();
-        // a new document nobody filled leaves no empty numbered document behind
-        if (discardUnfilledNewDocument(m_dm.ADOCon, m_kind, m_docNo, session())) {
+        // a new document nobody filled leaves no empty numbered document behind, where the
+        // operator may delete documents
+        if (allowed(m_dm.ADOCon, QStringLiteral("billdetail"), Right::Delete) &&
+            discardUnfilledNewDocument(m_dm.ADOCon, m_kind, m_docNo, session())) {
             m_lines->close();
             reloadHeader();
             closeEditor();

@@ -986,8 +986,10 @@ void DomesticEditor::quitClick() {
         } else {
             if (m_lines->isActive())
                 m_lines->first();
-            // a new document nobody filled leaves no empty numbered document behind
-            if (discardUnfilledNewDocument(m_dm.ADOCon, m_kind, m_docNo, session())) {
+            // a new document nobody filled leaves no empty numbered document behind, where the
+            // operator may delete documents
+            if (allowed(m_dm.ADOCon, QStringLiteral("billdetail"), Right::Delete) &&
+                discardUnfilledNewDocument(m_dm.ADOCon, m_kind, m_docNo, session())) {
                 m_voided = true;
                 m_lines->close();
                 reloadHeader();

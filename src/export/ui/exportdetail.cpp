@@ -1219,9 +1219,10 @@ void ExportEditor::quitClick() {
     if (EditMode == T) {
         if (m_lines->isActive() && !m_lines->isEmpty())
             m_lines->first();
-        // a new document nobody filled leaves no empty numbered document behind (one whose lines
-        // were all deleted is the next case's)
-        if (session().NewDocMode == T && m_fromList && exportLineCount(m_dm.ADOCon, m_kind, m_docNo) > 0 &&
+        // a new document nobody filled leaves no empty numbered document behind, where the
+        // operator may delete (one whose lines were all deleted is the next case's)
+        if (session().NewDocMode == T && m_fromList && m_mayDelete &&
+            exportLineCount(m_dm.ADOCon, m_kind, m_docNo) > 0 &&
             discardUnfilledNewExportDoc(m_dm.ADOCon, m_kind, m_docNo)) {
             if (m_header->isActive())
                 m_header->refreshRow(m_docNo);
