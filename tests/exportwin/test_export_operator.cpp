@@ -457,6 +457,7 @@ private slots:
             const QString title = e->lineModel()->headerData(i, Qt::Horizontal).toString();
             QVERIFY2(h->sectionSize(i) >= h->sectionSizeHint(i), qPrintable(title));
         }
+        e->DBGrid1->scrollTo(e->lineModel()->index(0, col));
         shot(e, S("ordergrid"));
         // read again after 刷新: the titles stay whole
         click(e->ToolBar1, e->refreshAction);
