@@ -194,9 +194,9 @@ DocActionResult reverseMoneyDocument(Connection &c, DocKind kind, const QString 
         return r;
     }
     const HeaderRow before = readHeaderForPosting(c, kind, docNo);
-    if (before.cancel) {
+    if (before.cancel || !before.pass) {
         r.outcome = DocOutcome::Refused;
-        r.message = alreadyReversed;
+        r.message = before.cancel ? alreadyReversed : notReversibleWhy(before);
         return r;
     }
     const QString unknownParty = kind == DocKind::Receipt   ? QStringLiteral("查无此客户号,不能冲数！")
@@ -224,8 +224,8 @@ DocActionResult reverseMoneyDocument(Connection &c, DocKind kind, const QString 
                 .numRowsAffected();
         if (claimed != 1) {
             r.outcome = DocOutcome::Refused;
-            if (readHeader(c, kind, docNo).cancel)
-                r.message = alreadyReversed;
+            const HeaderRow now = readHeader(c, kind, docNo);
+            r.message = now.cancel ? alreadyReversed : notReversibleWhy(now);
             return;
         }
         const HeaderRow h = readHeaderForPosting(c, kind, docNo);

@@ -26,6 +26,10 @@ DocActionResult outcome(DocOutcome o, const QString &message = {}) {
 
 } // namespace
 
+QString notReversibleWhy(const HeaderRow &h) {
+    return h.found ? QStringLiteral("该单据未过帐,不能冲数！") : QStringLiteral("该单据已被其他用户作废或删除");
+}
+
 DocActionResult reverseDocument(Connection &c, DocKind kind, const QString &docNo, const ReversalCodes &codes,
                                 const Session &s, const OperatorPrompts &prompts) {
     const DocKindInfo &k = docKind(kind);
@@ -44,7 +48,7 @@ DocActionResult reverseDocument(Connection &c, DocKind kind, const QString &docN
     if (before.cancel)
         return outcome(DocOutcome::Refused, alreadyReversed);
     if (!before.pass)
-        return outcome(DocOutcome::Refused);
+        return outcome(DocOutcome::Refused, notReversibleWhy(before));
 
     // taking back a purchase or a sales return takes goods out of stock again
     if (kind == DocKind::SalesReturn || kind == DocKind::Purchase) {
@@ -82,8 +86,8 @@ DocActionResult reverseDocument(Connection &c, DocKind kind, const QString &docN
                       {QStringLiteral("p3"), docNo},
                       {QStringLiteral("p4"), false}});
         if (claimed != 1) {
-            result =
-                outcome(DocOutcome::Refused, readHeader(c, kind, docNo).cancel ? alreadyReversed : QString());
+            const HeaderRow now = readHeader(c, kind, docNo);
+            result = outcome(DocOutcome::Refused, now.cancel ? alreadyReversed : notReversibleWhy(now));
             return;
         }
         const HeaderRow h = readHeaderForPosting(c, kind, docNo);

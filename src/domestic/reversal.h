@@ -13,6 +13,11 @@ struct OperatorPrompts;
 // What 作废 says of a document posted meanwhile, goods and money documents alike.
 inline const QString kPostedNotVoided = QStringLiteral("该单据已过帐,不能作废！");
 
+struct HeaderRow;
+// What 冲数 says of a document that is not reversed and has nothing to take back: gone since the
+// editor read it (period work on another PC), or never posted.
+QString notReversibleWhy(const HeaderRow &h);
+
 // The codes in the editor's boxes that reversal looks up.
 struct ReversalCodes {
     QString partyCode; // 客户号 / 供应商号
@@ -22,7 +27,7 @@ struct ReversalCodes {
 // 冲数 of a posted goods document: refused at once when it is reversed already, then the session
 // operator's password again (prompts.password), a confirmation, the checks, then in one transaction the exact inverse of the posting's effect on
 // the party, the account and the samples, and the header and lines marked reversed. A document
-// that was never posted has nothing to take back: Refused without a message of its own.
+// that was never posted, or is gone, has nothing to take back: Refused with notReversibleWhy.
 DocActionResult reverseDocument(Connection &c, DocKind kind, const QString &docNo, const ReversalCodes &codes,
                                 const Session &s, const OperatorPrompts &prompts);
 

@@ -252,9 +252,15 @@ TEST_F(MoneyPosting, AnUnpostedDocumentIsNotReversed) {
     const QString no = newDoc(DocKind::Payment, {{"101", 100, 0}});
     const QMap<QString, double> before = figures();
     const QStringList rows = documentRows(DocKind::Payment, no);
-    EXPECT_EQ(reverseMoneyDocument(c, DocKind::Payment, no, "P01", s, yes).outcome, DocOutcome::Refused);
+    const DocActionResult r = reverseMoneyDocument(c, DocKind::Payment, no, "P01", s, yes);
+    EXPECT_EQ(r.outcome, DocOutcome::Refused);
+    EXPECT_EQ(r.message, "该单据未过帐,不能冲数！"); // said, not silent
     EXPECT_EQ(figures(), before);
     EXPECT_EQ(documentRows(DocKind::Payment, no), rows);
+    // a document no longer there (period work on another PC) says that it is gone
+    const DocActionResult gone = reverseMoneyDocument(c, DocKind::Payment, "9999999999", "P01", s, yes);
+    EXPECT_EQ(gone.outcome, DocOutcome::Refused);
+    EXPECT_EQ(gone.message, "该单据已被其他用户作废或删除");
 }
 
 TEST_F(MoneyPosting, AFailureMidwayChangesNothing) {

@@ -352,6 +352,9 @@ private slots:
         d->Button1->click();
         QCOMPARE(opened, home.folder() + S("/excel/out.xlsx"));
         QVERIFY(existedWhenOpened);
+        // no workbook was there yet, so none can be open
+        QVERIFY(!m_prompts.messages.contains(ExcelMsg::closeFirst(opened)));
+        d->Button1->click();
         QVERIFY(m_prompts.messages.contains(ExcelMsg::closeFirst(opened)));
         d->Button2->click();
         QTRY_VERIFY(k->isEnabled());

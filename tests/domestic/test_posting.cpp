@@ -401,6 +401,13 @@ TEST_F(Posting, ReversalRefusals) {
     const QString bought = standardDoc(DocKind::Purchase, "P01");
     ASSERT_TRUE(post(DocKind::Purchase, bought, "P01").done());
     EXPECT_EQ(reverse(DocKind::Purchase, bought, "P9").message, "查无此供应商号,不能冲数！");
+
+    // a document not posted, or no longer there, is refused with a word, never in silence
+    const QString unposted = standardDoc(DocKind::Purchase, "P01");
+    const DocActionResult notPosted = reverse(DocKind::Purchase, unposted, "P01");
+    EXPECT_EQ(notPosted.outcome, DocOutcome::Refused);
+    EXPECT_EQ(notPosted.message, "该单据未过帐,不能冲数！");
+    EXPECT_EQ(reverse(DocKind::Purchase, "9999999999", "P01").message, "该单据已被其他用户作废或删除");
 }
 
 TEST_F(Posting, PurchaseReturnWithUnknownAccountPostsButIsNotReversed) {

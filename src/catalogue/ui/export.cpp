@@ -15,6 +15,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDir>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -114,7 +115,9 @@ void Tfrexport::exportClick() {
     if (chosen.trimmed().isEmpty())
         return;
     const QString path = workbookFileName(chosen);
-    inform(this, ExcelMsg::closeFirst(path));
+    // the reminder is for a workbook that is there already and may be open
+    if (QFileInfo::exists(path))
+        inform(this, ExcelMsg::closeFirst(path));
     QProgressDialog progress(ExcelMsg::Caption, QString(), 0, 0, this);
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(500);
