@@ -612,6 +612,7 @@ std::function<void(QWidget *)> g_walkModal;
 
 // Windows walked below the depth of two: the master lists a document editor opens as pickers, once
 // a key each (their 新增, 修改 and 删除 follow the list's menu right), and the dialogs those open.
+// These lists and dialogs are walked control by control by label wherever they open.
 const QStringList kPickerLists = {QStringLiteral("Frbank"), QStringLiteral("Fremployee"), QStringLiteral("Frfreight")};
 const QStringList kPickerDialogs = {QStringLiteral("frbankedit"), QStringLiteral("fremployeeedit"),
                                     QStringLiteral("frfreightedit")};
@@ -1316,6 +1317,10 @@ QList<Target> targetsOf(QWidget *w) {
     for (QAction *a : w->findChildren<QAction *>()) {
         if (a->isSeparator() || a->menu() || !a->isVisible())
             continue;
+        // an action of a window it owns that is hidden now (a picker kept for the next use): no
+        // person reaches it
+        if (auto *pw = qobject_cast<QWidget *>(a->parent()); pw && pw->window() != w && !pw->window()->isVisible())
+            continue;
         QPointer<QAction> p(a);
         out << Target{QStringLiteral("action \"%1\"").arg(a->text().remove(QLatin1Char('&'))), a->text(), [p] {
                           if (p && p->isEnabled())
@@ -1515,7 +1520,8 @@ public:
         int reopened = 0;
         const int savedDepth = g.depth;
         g.depth = depth;
-        bool parentFirstDone = depth > 0;
+        // (a master list's dialogs are walked instead: 添加 opens the one an operator without 修改 gets)
+        bool parentFirstDone = depth > 0 || kPickerLists.contains(nameOf(w));
         const int rowsAtOpen = rowsShown(cur);
         const int actionsAtStart = g.actions;
         QSet<QString> doneLabels;
@@ -1537,10 +1543,11 @@ public:
                 checkPrices(cur);
             }
             const QList<Target> ts = targetsOf(cur);
-            // a picker and its dialogs change their controls as they go (a pick closes the list, a
-            // dialog's mode its fields): each control is found by its label, once
+            // the master lists and their dialogs change their controls as they go (a pick closes the
+            // list, a dialog's mode its fields): each control is found by its label, once, so that
+            // 添加, 修改 and the dialog's own navigation are reached from the menu and as pickers
             int at = i;
-            if (depth >= 2 && (kPickerLists.contains(nameOf(cur)) || kPickerDialogs.contains(nameOf(cur)))) {
+            if (kPickerLists.contains(nameOf(cur)) || kPickerDialogs.contains(nameOf(cur))) {
                 at = -1;
                 QHash<QString, int> seen;
                 for (int k = 0; k < ts.size() && at < 0; ++k) {
