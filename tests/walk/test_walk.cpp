@@ -1317,9 +1317,10 @@ QList<Target> targetsOf(QWidget *w) {
     for (QAction *a : w->findChildren<QAction *>()) {
         if (a->isSeparator() || a->menu() || !a->isVisible())
             continue;
-        // an action of a window it owns that is hidden now (a picker kept for the next use): no
-        // person reaches it
-        if (auto *pw = qobject_cast<QWidget *>(a->parent()); pw && pw->window() != w && !pw->window()->isVisible())
+        // an action of another window it owns (a picker's 新增, 删除): done in that window, as a
+        // person does it there; a pop-up menu's items stay the window's own
+        if (auto *pw = qobject_cast<QWidget *>(a->parent());
+            pw && pw->window() != w && !qobject_cast<QMenu *>(pw->window()))
             continue;
         QPointer<QAction> p(a);
         out << Target{QStringLiteral("action \"%1\"").arg(a->text().remove(QLatin1Char('&'))), a->text(), [p] {
