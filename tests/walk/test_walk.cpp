@@ -1742,7 +1742,7 @@ class Walk : public QObject {
         g_pickersWalked.clear();
 
         const QMap<QString, QStringList> before =
-            comparesWrites(who) ? contents(c) : QMap<QString, QStringList>();
+            comparesWrites(who) || checksRights(who) ? contents(c) : QMap<QString, QStringList>();
         // the books as the office starts: after the walk every ledger, statement, journal and
         // stock figure still closes on the stored balances
         test::Books books(c);
@@ -1818,6 +1818,12 @@ class Walk : public QObject {
             for (const QString &t : forbiddenChanges(before, contents(c)))
                 finding(QStringLiteral("-"), QStringLiteral("db-change"), t);
         }
+        // and what the windows wrote as they went with the main window, after the last action
+        if (checksRights(who))
+            for (const QString &t : rightsBreaches(before, contents(c), [&c, &opNo](const QString &n) {
+                     return holdsRight(c, opNo, n);
+                 }))
+                finding(QStringLiteral("-"), QStringLiteral("rights"), t);
         for (const QString &f : books.faults())
             finding(QStringLiteral("-"), QStringLiteral("books"), f);
         const qint64 ms = clock.elapsed();
