@@ -4,6 +4,7 @@
 #include "domestic/docnumber.h"
 #include "domestic/docrows.h"
 #include "domestic/document.h"
+#include "domestic/reversal.h"
 
 #include "admin/period.h"
 #include "data/connection.h"
@@ -129,28 +130,26 @@ MoneyActionResult postMoneyDocument(Connection &c, DocKind kind, const QString &
                                                       : QStringLiteral("没有选取现金银行,不能过帐！"));
         return r;
     }
-    r.recalc = recalculateMoney(c, kind, docNo, boxes, true);
-
+    // an editable editor saves what it shows first, as its 刷新 does; a read-only one saves nothing
+    const MoneyRecalcResult saved = recalculateMoney(c, kind, docNo, boxes, editable);
+    r.recalc = saved;
     const QString unknown = kind == DocKind::Receipt   ? QStringLiteral("查无此客户号！")
                             : kind == DocKind::Payment ? QStringLiteral("查无此供应商号,不能过帐！")
                                                        : QStringLiteral("查无此银行号,不能过帐！");
+    // the posting's own recalculation, the checks and the posting are one transaction: a refusal
+    // unwinds it
     try {
         c.runTransaction([&] {
             r.action = outcome(kind, DocOutcome::Done);
             const QString partyCode = boxes.partyCode;
-            if (!codeExists(c, partyTable(k.party), partyCode)) {
-                r.action = outcome(kind, DocOutcome::Refused, unknown);
-                return;
-            }
-            if (!claimForPosting(c, k, docNo, s.OperatorNo)) {
-                r.action = outcome(kind, DocOutcome::Refused, alreadyPosted);
-                return;
-            }
-            // the figures posted are the ones worked out here, from the lines as they now stand
             r.recalc = recalculateMoneyForPosting(c, kind, docNo, boxes);
+            if (!codeExists(c, partyTable(k.party), partyCode))
+                throw Refusal(unknown);
+            if (!claimForPosting(c, k, docNo, s.OperatorNo))
+                throw Refusal(alreadyPosted);
             // the lines are checked here, in the posting's own transaction, and exactly these lines
             // are posted: money never reaches the party without reaching an account, whoever
-            // calls the posting and whatever another PC did; a fault takes the claim back
+            // calls the posting and whatever another PC did
             const QVector<LineRow> lines = readLinesForPosting(c, kind, docNo);
             const QString fault = moneyLineFault(c, kind, lines, true);
             if (!fault.isEmpty())
@@ -162,6 +161,10 @@ MoneyActionResult postMoneyDocument(Connection &c, DocKind kind, const QString &
         });
     } catch (const Refusal &e) {
         r.action = outcome(kind, DocOutcome::Refused, e.message());
+        // nothing of the posting was kept, its recalculation neither; the lookup's word stands
+        const QString partyMessage = r.recalc.partyMessage;
+        r.recalc = saved;
+        r.recalc.partyMessage = partyMessage;
     }
     return r;
 }
@@ -171,6 +174,14 @@ DocActionResult reverseMoneyDocument(Connection &c, DocKind kind, const QString 
                                      const OperatorPrompts &prompts) {
     const DocKindInfo &k = docKind(kind);
     DocActionResult r;
+    // a document reversed already is refused before the password and the question are asked for
+    // nothing; the claim below still refuses one reversed meanwhile
+    const QString alreadyReversed = QStringLiteral("该单据已冲数,不能再冲数！");
+    if (readHeaderForPosting(c, kind, docNo).cancel) {
+        r.outcome = DocOutcome::Refused;
+        r.message = alreadyReversed;
+        return r;
+    }
     const QString typed =
         prompts.password ? prompts.password(QStringLiteral("请输入操作员密码:          ")) : QString();
     if (!verifyOperatorPassword(c, s.OperatorNo, typed)) {
@@ -182,7 +193,6 @@ DocActionResult reverseMoneyDocument(Connection &c, DocKind kind, const QString 
         r.outcome = DocOutcome::Cancelled;
         return r;
     }
-    const QString alreadyReversed = QStringLiteral("该单据已冲数,不能再冲数！");
     const HeaderRow before = readHeaderForPosting(c, kind, docNo);
     if (before.cancel) {
         r.outcome = DocOutcome::Refused;
@@ -242,7 +252,7 @@ DocActionResult voidMoneyDocument(Connection &c, DocKind kind, const QString &do
         r = outcome(kind, DocOutcome::Done);
         // a posted document is never deleted, also when another PC posted it while this editor was open
         if (readHeader(c, kind, docNo).pass) {
-            r = outcome(kind, DocOutcome::Refused);
+            r = outcome(kind, DocOutcome::Refused, kPostedNotVoided);
             return;
         }
         c.exec(QStringLiteral("delete from %1 where intno = :p1").arg(k.headerTable),

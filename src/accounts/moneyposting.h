@@ -14,9 +14,10 @@ struct OperatorPrompts;
 // What the receipt editor adds after every refusal or failure of its posting and voiding.
 inline const QString kReceiptNotAvailable = QStringLiteral("该功能暂时不能执行，请重新操作！");
 
-// 过帐 of a money document: the question, the checks, a recalculation (kept even when the party
-// check after it refuses), then in one transaction the party's balance and totals, every line's
-// account, and the header and lines marked posted by the session's operator. The balances move by
+// 过帐 of a money document: the question, an editable editor's boxes saved by a recalculation as
+// 刷新 saves them, then in one transaction the posting's own recalculation, the checks, the
+// party's balance and totals, every line's account, and the header and lines marked posted by the
+// session's operator; a refusal writes nothing more, and from a read-only editor nothing at all. The balances move by
 // the document's own figures, so what other documents changed since the recalculation stays.
 // The recalculation run on the way is in recalc (action.recalc stays empty).
 struct MoneyActionResult {

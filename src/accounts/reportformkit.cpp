@@ -94,6 +94,7 @@ void ReportForm::build(const Design &s) {
 
     Band colHeader = makeBand(QStringLiteral("ColumnHeader1"), BandKind::ColumnHeader, 7);
     Band detail = makeBand(QStringLiteral("DetailBand1"), BandKind::MasterData, 7, s.dataset);
+    detail.stretch = true;
     Band summary = makeBand(QStringLiteral("SummaryBand1"), BandKind::Summary, s.remarkCaption.isEmpty() ? 8 : 15);
     summary.objects << formText(QStringLiteral("QRLabelSum"), 0, 1, 20, 6, s.sumCaption, HAlign::Left, 9,
                                 true);
@@ -120,7 +121,12 @@ void ReportForm::build(const Design &s) {
         }
         colHeader.objects << boxed(
             formText(QStringLiteral("QRLabel_") + c.field, x, 0, w, 7, c.caption, HAlign::Center, 9, true));
-        detail.objects << boxed(formText(QStringLiteral("QRDBText_") + c.field, x, 0, w, 7, t, a));
+        // a long name goes on to further lines rather than being cut at its column, and the row's
+        // ruled cells grow with it
+        ReportObject cell = boxed(formText(QStringLiteral("QRDBText_") + c.field, x, 0, w, 7, t, a));
+        cell.wordWrap = c.cell == FormCell::Text;
+        cell.stretch = true;
+        detail.objects << cell;
         for (const FormSum &sum : s.sums)
             if (sum.underField == c.field)
                 summary.objects << formText(QStringLiteral("QRExpr_") + c.field, x, 1, w, 6, sum.text,

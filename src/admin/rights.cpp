@@ -49,6 +49,17 @@ QMap<QString, bool> menuRights(Connection &c, const QString &operatorNo) {
     return out;
 }
 
+bool menuAllowed(Connection &c, const QString &operatorNo, const QString &menuKey) {
+    if (isAdministrator(operatorNo))
+        return true;
+    const QMap<QString, bool> rights = menuRights(c, operatorNo);
+    const QString key = menuKey.toUpper();
+    // an item without a row keeps its state: enabled
+    if (!rights.value(key, true))
+        return false;
+    return key.size() <= 2 || rights.value(key.left(2), true);
+}
+
 bool customerVisibleTo(const QString &oprht, const QString &operatorNo) {
     const QString me = operatorNo.trimmed();
     if (me.isEmpty())

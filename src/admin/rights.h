@@ -22,6 +22,9 @@ bool isAdministrator(const QString &operatorNo);
 
 // Menu rights of an operator: menu key -> enabled (only items with a row appear).
 QMap<QString, bool> menuRights(Connection &c, const QString &operatorNo);
+// Whether the operator can reach a menu item: its row and its top menu's row (M25 and M2) do not
+// disable it. The administrator reaches every item.
+bool menuAllowed(Connection &c, const QString &operatorNo, const QString &menuKey);
 
 // Whether the operator may see a customer whose oprht lists operator numbers joined by "、":
 // whole numbers only, so "1" does not see the customers of "12".

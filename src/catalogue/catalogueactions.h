@@ -44,7 +44,7 @@ struct CatalogueRights {
     bool modify = true;        // product w: 明细, 改组名, 转移组, and the editable grid cells
     bool remove = true;        // product d
     bool amounts = true;       // product z: the price typed in the grid, as the sample editor allows it
-    bool print = true;         // product z and customer r
+    bool print = true;         // product z and customer r: the price prints and their designs
     bool providerView = true;  // provider r: the manufacturer columns and the factory price
     bool customerView = true;  // customer r: 售价
 };

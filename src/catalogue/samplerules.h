@@ -33,6 +33,8 @@ inline const QString StatusPictures =
     QStringLiteral("主机图片存放位置在系统选项中设置,本机图片在本系统文件夹的picture下.");
 inline const QString DefaultGroup = QStringLiteral("样品资料库");
 inline const QString NotANumber = QStringLiteral("输入的数据类型错误");
+// a company code built from manufacturer and article number that its box cannot hold
+inline const QString CodeCut = QStringLiteral("生成的公司编号%1超过%2个字符,只保留了%3,请核对后修改！");
 } // namespace SampleMsg
 
 // ---- new sample

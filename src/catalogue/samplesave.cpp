@@ -230,6 +230,13 @@ SampleSaveResult saveSample(Connection &c, const SampleForm &f, SampleSaveState 
     for (const QString &folder : {st.localFolder, st.hostFolder}) {
         if (folder.trimmed().isEmpty())
             continue;
+        // the host folder is another PC's share: one that is gone is never made here, where the
+        // other PCs would not see what goes into it
+        if (folder == st.hostFolder && !QFileInfo(folder).isDir()) {
+            if (!st.chosenPicture.isEmpty())
+                pictureFailed = true;
+            continue;
+        }
         const QString target = safePictureFile(folder, category, code);
         if (!st.chosenPicture.isEmpty()) {
             if (target.isEmpty() || !QDir().mkpath(QFileInfo(target).absolutePath())) {

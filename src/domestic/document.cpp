@@ -183,4 +183,50 @@ void applyRateToLines(Connection &c, DocKind kind, const QString &docNo, bool di
         {{QStringLiteral("p1"), rate}, {QStringLiteral("p2"), docNo}, {QStringLiteral("p3"), carryOverKey}});
 }
 
+bool discardUnfilledNewDocument(Connection &c, DocKind kind, const QString &docNo, const Session &s) {
+    if (s.NewDocMode != QLatin1String("T"))
+        return false;
+    const DocKindInfo &k = docKind(kind);
+    // what a line filled by anyone holds: a goods line its sample, quantities or money, a money
+    // line its account and money
+    QStringList filled = {QStringLiteral("coalesce(trim(spmc),'') <> ''")};
+    const char *const goodsColumns[] = {"ss", "sl_s", "sl", "dj_n", "dj_w", "deduck", "pay"};
+    const char *const moneyColumns[] = {"amount", "deduck", "pay"};
+    if (k.goods) {
+        filled << QStringLiteral("coalesce(spintno,'') <> ''");
+        for (const char *col : goodsColumns)
+            filled << QStringLiteral("coalesce(%1,0) <> 0").arg(QLatin1String(col));
+    } else {
+        filled << QStringLiteral("coalesce(sphh,'') <> ''");
+        for (const char *col : moneyColumns)
+            filled << QStringLiteral("coalesce(%1,0) <> 0").arg(QLatin1String(col));
+    }
+    bool discarded = false;
+    c.runTransaction([&] {
+        discarded = false;
+        const QVariantMap p = {{QStringLiteral("p1"), docNo}, {QStringLiteral("p2"), false}};
+        if (c.scalar(QStringLiteral("select count(*) from %1 where intno = :p1 and (pass is null or pass = :p2)")
+                         .arg(k.headerTable),
+                     p)
+                .toInt() != 1)
+            return;
+        const int used =
+            c.scalar(QStringLiteral("select count(*) from %1 where mainintno = :p1 and (%2) and "
+                                    "intno <> (select min(intno) from %1 where mainintno = :p1)")
+                         .arg(k.lineTable, filled.join(QStringLiteral(" or "))),
+                     {{QStringLiteral("p1"), docNo}})
+                .toInt();
+        if (used > 0)
+            return;
+        c.exec(QStringLiteral("delete from %1 where mainintno = :p1").arg(k.lineTable),
+               {{QStringLiteral("p1"), docNo}});
+        c.exec(QStringLiteral("delete from %1 where intno = :p1").arg(k.headerTable),
+               {{QStringLiteral("p1"), docNo}});
+        // as 作废 of a new document, where the kind gives numbers back
+        giveBackDocNumber(c, numberKind(kind), docNo, QDate::currentDate());
+        discarded = true;
+    });
+    return discarded;
+}
+
 } // namespace mx

@@ -55,6 +55,12 @@ bool isDocumentStored(Connection &c, DocKind kind, const QString &docNo);
 // lines deleted.
 int deleteEmptyLines(Connection &c, DocKind kind, const QString &docNo);
 
+// 退回 of a document opened new in this editor (the session's NewDocMode "T") that nobody filled:
+// no line but the carry-over names anything, picks a sample or account, or holds a figure. Such a
+// document goes with its lines, unposted only, and gives its number back where 作废 would, so that
+// no empty numbered document stays in every PC's list. Returns whether it went.
+bool discardUnfilledNewDocument(Connection &c, DocKind kind, const QString &docNo, const Session &s);
+
 // 新增: one empty line (no discount, no tax) under a new key of the whole line table; returns the key.
 QString addEmptyLine(Connection &c, DocKind kind, const QString &docNo);
 

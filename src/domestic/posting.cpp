@@ -244,6 +244,25 @@ void deleteNamelessLines(Connection &c, const DocKindInfo &k, const QString &doc
         .run({{QStringLiteral("p1"), docNo}});
 }
 
+// Lines the editor added that nobody filled (no name, no sample, no figures) go at posting, so
+// that a blank line left by line entry does not refuse it; a line with figures but no name is
+// still refused by the checks.
+void deleteUnfilledLines(Connection &c, const DocKindInfo &k, const QString &docNo) {
+    QStringList empty;
+    for (const char *col : {"ss", "sl_s", "sl", "dj_n", "dj_w", "deduck", "pay"})
+        empty << QStringLiteral("coalesce(%1,0) = 0").arg(QLatin1String(col));
+    Prepared(c, QStringLiteral("delete from %1 where mainintno = :p1 and (spmc is null or trim(spmc) = '') and "
+                               "(spintno is null or spintno = '') and %2 and "
+                               "intno <> (select min(intno) from %1 where mainintno = :p1)")
+                    .arg(k.lineTable, empty.join(QStringLiteral(" and "))))
+        .run({{QStringLiteral("p1"), docNo}});
+}
+
+// Thrown inside the posting's transaction to end it with nothing written.
+struct Unwind {
+    DocActionResult result;
+};
+
 DocActionResult postSteps(Connection &c, DocKind kind, const QString &docNo, const EditorState &shown,
                           const Session &s, const OperatorPrompts &prompts, RecalcResult &recalc) {
     const DocKindInfo &k = docKind(kind);
@@ -253,84 +272,117 @@ DocActionResult postSteps(Connection &c, DocKind kind, const QString &docNo, con
     const QString bankCode = editor.boxes.bankId;
     const QString alreadyPosted = QStringLiteral("该单据已过帐,不能再过帐！");
 
-    if (kind == DocKind::PurchaseReturn)
-        recalc = recalculate(c, kind, docNo, editor);
-    else if (customerSide && !ask(prompts, QStringLiteral("确实要过帐吗?")))
+    if (customerSide && !ask(prompts, QStringLiteral("确实要过帐吗?")))
         return cancelled(kind);
 
-    auto refuse = [&](const QString &message) {
-        DocActionResult r = refused(kind, message);
-        r.recalc = recalc;
+    // An editable editor saves what it shows first, as its 刷新 does (a refusal then leaves the
+    // document saved by it); a read-only one saves nothing.
+    RecalcResult saved;
+    saved.outcome = RecalcOutcome::ReadOnly;
+    if (shown.editable) {
+        const bool noParty = customerSide ? partyCode.isEmpty()
+                                          : partyCode.trimmed().isEmpty() || partyCode.trimmed() == QLatin1String("0");
+        if (kind == DocKind::PurchaseReturn || (!noParty && !bankCode.isEmpty()))
+            saved = recalculate(c, kind, docNo, editor);
+    }
+
+    // The posting's own recalculation and checks run twice: first in a trial that is always rolled back, so
+    // that a refusal or a No to the stock question writes nothing and no question is asked while
+    // a transaction holds the document; then again in the posting's own transaction, which a
+    // refusal (another PC changed something meanwhile) unwinds as well.
+    auto refuse = [&](const QString &message) { throw Unwind{refused(kind, message)}; };
+    auto recalcOnce = [&] {
+        if (recalc.outcome == RecalcOutcome::ReadOnly)
+            recalc = recalculateForPosting(c, kind, docNo, editor.boxes);
+    };
+    // the checks on the document as the recalculation leaves it; the lines short of stock counted
+    auto checks = [&](int *shortLines) {
+        recalc = RecalcResult();
+        recalc.outcome = RecalcOutcome::ReadOnly;
+        if (kind != DocKind::DomesticOrder)
+            deleteUnfilledLines(c, k, docNo);
+        if (kind == DocKind::PurchaseReturn)
+            recalcOnce();
+        if (isPosted(c, kind, docNo))
+            refuse(alreadyPosted);
+        if (customerSide) {
+            if (partyCode.isEmpty())
+                refuse(QStringLiteral("没有选取客户,不能过帐！"));
+        } else if (partyCode.trimmed().isEmpty() || partyCode.trimmed() == QLatin1String("0")) {
+            refuse(QStringLiteral("没有选取供应商,不能过帐！"));
+        }
+        if (bankCode.isEmpty())
+            refuse(QStringLiteral("没有选取收款银行,不能过帐！"));
+        recalcOnce();
+        if (kind != DocKind::DomesticOrder) {
+            const bool asksStock = kind == DocKind::Sales || kind == DocKind::PurchaseReturn;
+            const QVector<CheckedLine> lines = linesWithStock(c, k, docNo);
+            for (int i = 1; i < lines.size(); ++i) {
+                const CheckedLine &l = lines[i];
+                if (l.spmc.trimmed().isEmpty())
+                    refuse(QStringLiteral("明细表某些行没有商品名,不能过帐！"));
+                if (l.spintno.isEmpty())
+                    continue;
+                if (!l.sampleFound)
+                    refuse(QStringLiteral("库存中没找到商品:") + l.spmc.trimmed() + QStringLiteral(",不能过帐！"));
+                if (asksStock && l.stock < l.sl && shortLines)
+                    ++*shortLines;
+            }
+        }
+        if (!codeExists(c, partyTable(k.party), partyCode))
+            refuse(customerSide ? QStringLiteral("查无此客户号,不能过帐！") : QStringLiteral("查无此供应商,不能过帐！"));
+        if (kind != DocKind::PurchaseReturn && !codeExists(c, QStringLiteral("bank"), bankCode))
+            refuse(QStringLiteral("查无此银行编号,不能过帐！！"));
+    };
+    auto unwound = [&](Unwind &u) {
+        // nothing of the posting was kept, its recalculation neither
+        DocActionResult r = std::move(u.result);
+        r.recalc = saved;
         return r;
     };
 
-    if (isPosted(c, kind, docNo))
-        return refuse(alreadyPosted);
-    if (customerSide) {
-        if (partyCode.isEmpty())
-            return refuse(QStringLiteral("没有选取客户,不能过帐！"));
-    } else if (partyCode.trimmed().isEmpty() || partyCode.trimmed() == QLatin1String("0")) {
-        return refuse(QStringLiteral("没有选取供应商,不能过帐！"));
+    int shortLines = 0;
+    try {
+        Transaction trial(c);
+        checks(&shortLines);
+    } catch (Unwind &u) {
+        return unwound(u);
     }
-    if (bankCode.isEmpty())
-        return refuse(QStringLiteral("没有选取收款银行,不能过帐！"));
-    if (kind != DocKind::PurchaseReturn)
-        recalc = recalculate(c, kind, docNo, editor);
-
-    // the lines, asking before stock goes below zero
-    if (kind != DocKind::DomesticOrder) {
-        const bool asksStock = kind == DocKind::Sales || kind == DocKind::PurchaseReturn;
-        const QVector<CheckedLine> lines = linesWithStock(c, k, docNo);
-        for (int i = 1; i < lines.size(); ++i) {
-            const CheckedLine &l = lines[i];
-            if (l.spmc.trimmed().isEmpty())
-                return refuse(QStringLiteral("明细表某些行没有商品名,不能过帐！"));
-            if (l.spintno.isEmpty())
-                continue;
-            if (!l.sampleFound)
-                return refuse(QStringLiteral("库存中没找到商品:") + l.spmc.trimmed() +
-                              QStringLiteral(",不能过帐！"));
-            if (asksStock && l.stock < l.sl && !ask(prompts, QStringLiteral("库存不足,是否要过帐?"))) {
-                DocActionResult r = cancelled(kind);
-                r.recalc = recalc;
-                return r;
-            }
+    for (int i = 0; i < shortLines; ++i)
+        if (!ask(prompts, QStringLiteral("库存不足,是否要过帐?"))) {
+            DocActionResult r = cancelled(kind);
+            r.recalc = saved;
+            return r;
         }
-    }
 
     DocActionResult result;
-    c.runTransaction([&] {
-        result = DocActionResult();
-        if (!codeExists(c, partyTable(k.party), partyCode)) {
-            result = refuse(customerSide ? QStringLiteral("查无此客户号,不能过帐！")
-                                         : QStringLiteral("查无此供应商,不能过帐！"));
-            return;
-        }
-        if (kind != DocKind::PurchaseReturn && !codeExists(c, QStringLiteral("bank"), bankCode)) {
-            result = refuse(QStringLiteral("查无此银行编号,不能过帐！！"));
-            return;
-        }
-        // the header first: a second posting of the same document waits here, then finds it posted
-        if (!claimForPosting(c, k, docNo, s.OperatorNo)) {
-            result = refuse(alreadyPosted);
-            return;
-        }
-        if (kind == DocKind::DomesticOrder)
-            deleteNamelessLines(c, k, docNo);
-        // the figures posted are the ones worked out here, from the lines as they now stand
-        recalc = recalculateForPosting(c, kind, docNo, editor.boxes);
-        const HeaderRow h = readHeaderForPosting(c, kind, docNo);
-        const QVector<LineRow> lines = readLinesForPosting(c, kind, docNo);
-        // the party's balance moves by this document's figures rather than being set to its running
-        // balance, so a posting by another PC since the recalculation is kept
-        applyDocumentEffects(c, kind, h, partyCode, bankCode, lines, 1);
-        Prepared(c, QStringLiteral("update %1 set pass = :p1 where mainintno = :p2").arg(k.lineTable))
-            .run({{QStringLiteral("p1"), true}, {QStringLiteral("p2"), docNo}});
-        if (kind == DocKind::Sales || kind == DocKind::DomesticOrder)
-            addCustomerSamples(c, k, docNo, h.customerintno, h.hbzl, lines);
-        // lines left without a key, of any document of the kind: no editor can reach them
-        c.exec(QStringLiteral("delete from %1 where intno = ''").arg(k.lineTable));
-    });
+    try {
+        c.runTransaction([&] {
+            result = DocActionResult();
+            checks(nullptr);
+            // a second posting of the same document at the same time waits here, then finds it posted
+            if (!claimForPosting(c, k, docNo, s.OperatorNo))
+                refuse(alreadyPosted);
+            if (kind == DocKind::DomesticOrder) {
+                deleteNamelessLines(c, k, docNo);
+                // the figures posted are those of the lines that stay
+                recalc = recalculateForPosting(c, kind, docNo, editor.boxes);
+            }
+            const HeaderRow h = readHeaderForPosting(c, kind, docNo);
+            const QVector<LineRow> lines = readLinesForPosting(c, kind, docNo);
+            // the party's balance moves by this document's figures rather than being set to its
+            // running balance, so a posting by another PC since the recalculation is kept
+            applyDocumentEffects(c, kind, h, partyCode, bankCode, lines, 1);
+            Prepared(c, QStringLiteral("update %1 set pass = :p1 where mainintno = :p2").arg(k.lineTable))
+                .run({{QStringLiteral("p1"), true}, {QStringLiteral("p2"), docNo}});
+            if (kind == DocKind::Sales || kind == DocKind::DomesticOrder)
+                addCustomerSamples(c, k, docNo, h.customerintno, h.hbzl, lines);
+            // lines left without a key, of any document of the kind: no editor can reach them
+            c.exec(QStringLiteral("delete from %1 where intno = ''").arg(k.lineTable));
+        });
+    } catch (Unwind &u) {
+        return unwound(u);
+    }
     result.recalc = recalc;
     return result;
 }

@@ -36,14 +36,16 @@ struct DocActionResult {
 inline const QString kPostingNotAvailable = QStringLiteral("该功能暂时不能执行，请退出系统后重新操作！");
 bool postingHasCatchAll(DocKind kind);
 
-// 过帐 of a goods document: the questions (prompts.confirm) and checks in the kind's order, a
-// recalculation (saved even when a later check refuses), then in one transaction the party's
-// balance and totals, the account, the header and lines marked posted by the session's operator,
-// each sample's stock and counters and, for sales and domestic orders, the customer's samples.
-// The party's balance moves by the document's own figures, so what other documents changed since
-// the recalculation stays in it. For purchases and purchase returns (postingHasCatchAll) nothing
-// is thrown: an error, a conversion error of the boxes included, comes back as Failed with
-// followUp set.
+// 过帐 of a goods document: the questions (prompts.confirm) and checks in the kind's order around
+// a recalculation, then the party's balance and totals, the account, the header and lines marked
+// posted by the session's operator, each sample's stock and counters and, for sales and domestic
+// orders, the customer's samples. The party's balance moves by the document's own figures, so what
+// other documents changed since the recalculation stays in it. An editable editor's boxes are
+// saved first by a recalculation, as 刷新 saves them; the posting's own recalculation and checks
+// are tried in a transaction that is rolled back, then run again with the posting in one
+// transaction: a refusal or a No to the stock question writes nothing more, and from a read-only
+// editor nothing at all. For purchases and purchase returns (postingHasCatchAll) nothing is thrown: an error, a
+// conversion error of the boxes included, comes back as Failed with followUp set.
 DocActionResult postDocument(Connection &c, DocKind kind, const QString &docNo, const EditorState &editor,
                              const Session &s, const OperatorPrompts &prompts);
 

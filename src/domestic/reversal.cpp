@@ -29,13 +29,17 @@ DocActionResult outcome(DocOutcome o, const QString &message = {}) {
 DocActionResult reverseDocument(Connection &c, DocKind kind, const QString &docNo, const ReversalCodes &codes,
                                 const Session &s, const OperatorPrompts &prompts) {
     const DocKindInfo &k = docKind(kind);
+    // a document reversed already is refused before the password and the question are asked for
+    // nothing; the claim below still refuses one reversed meanwhile
+    const QString alreadyReversed = QStringLiteral("该单据已冲数,不能再冲数！");
+    if (readHeaderForPosting(c, kind, docNo).cancel)
+        return outcome(DocOutcome::Refused, alreadyReversed);
     const QString typed =
         prompts.password ? prompts.password(QStringLiteral("请输入操作员密码:          ")) : QString();
     if (!verifyOperatorPassword(c, s.OperatorNo, typed))
         return outcome(DocOutcome::WrongPassword, QStringLiteral("输入操作员密码错误,请重新操作！"));
     if (!ask(prompts, QStringLiteral("确实要冲数该单据吗?")))
         return outcome(DocOutcome::Cancelled);
-    const QString alreadyReversed = QStringLiteral("该单据已冲数,不能再冲数！");
     const HeaderRow before = readHeaderForPosting(c, kind, docNo);
     if (before.cancel)
         return outcome(DocOutcome::Refused, alreadyReversed);
@@ -101,7 +105,7 @@ DocActionResult voidDocument(Connection &c, DocKind kind, const QString &docNo, 
         result = outcome(DocOutcome::Done);
         // a posted document is never deleted, also when another PC posted it while this editor was open
         if (readHeader(c, kind, docNo).pass) {
-            result = outcome(DocOutcome::Refused);
+            result = outcome(DocOutcome::Refused, kPostedNotVoided);
             return;
         }
         c.exec(QStringLiteral("delete from %1 where intno = :p1").arg(k.headerTable),

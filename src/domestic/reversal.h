@@ -10,14 +10,17 @@ class Connection;
 struct Session;
 struct OperatorPrompts;
 
+// What 作废 says of a document posted meanwhile, goods and money documents alike.
+inline const QString kPostedNotVoided = QStringLiteral("该单据已过帐,不能作废！");
+
 // The codes in the editor's boxes that reversal looks up.
 struct ReversalCodes {
     QString partyCode; // 客户号 / 供应商号
     QString bankId;    // 收款银行 / 付款银行
 };
 
-// 冲数 of a posted goods document: the session operator's password again (prompts.password),
-// a confirmation, the checks, then in one transaction the exact inverse of the posting's effect on
+// 冲数 of a posted goods document: refused at once when it is reversed already, then the session
+// operator's password again (prompts.password), a confirmation, the checks, then in one transaction the exact inverse of the posting's effect on
 // the party, the account and the samples, and the header and lines marked reversed. A document
 // that was never posted has nothing to take back: Refused without a message of its own.
 DocActionResult reverseDocument(Connection &c, DocKind kind, const QString &docNo, const ReversalCodes &codes,
@@ -25,8 +28,8 @@ DocActionResult reverseDocument(Connection &c, DocKind kind, const QString &docN
 
 // 作废 of an unposted goods document: after a confirmation deletes the header and its lines in
 // one transaction; a document opened new in this editor (the session's NewDocMode "T") gives its
-// number back where the kind does that. A posted document is never deleted: Refused without a
-// message of its own.
+// number back where the kind does that. A posted document (another PC may have posted it while
+// the editor was open) is never deleted: Refused with kPostedNotVoided.
 DocActionResult voidDocument(Connection &c, DocKind kind, const QString &docNo, const Session &s,
                              const OperatorPrompts &prompts);
 

@@ -336,13 +336,14 @@ ExportActionResult postExportDoc(Connection &c, ExportKind kind, const QString &
 
 ExportActionResult reverseShippingDoc(Connection &c, const QString &docNo, const QString &customerCode,
                                       const OperatorPrompts &prompts) {
-    if (!ask(prompts, QStringLiteral("确实要冲数该单据吗?")))
-        return outcome(ExportOutcome::Cancelled);
+    // refused before the question when there is nothing to take back
     if (headerFlag(c, QStringLiteral("outwlist"), QStringLiteral("cancel"), docNo))
         return outcome(ExportOutcome::Refused, kReversedAgain);
     // an unposted document shipped nothing: there is nothing to give back to its order lines
     if (!headerFlag(c, QStringLiteral("outwlist"), QStringLiteral("pass"), docNo))
         return outcome(ExportOutcome::Refused, kNotPosted);
+    if (!ask(prompts, QStringLiteral("确实要冲数该单据吗?")))
+        return outcome(ExportOutcome::Cancelled);
     if (checkedCustomer(c, QStringLiteral("outwlist"), docNo, customerCode).isEmpty()) {
         ExportActionResult r = outcome(ExportOutcome::Refused, QStringLiteral("查无此客户号,不能冲数！"));
         r.customerRefused = true;

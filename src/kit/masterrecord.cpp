@@ -194,6 +194,9 @@ QString writeMasterRow(Connection &c, Dataset &ds, const MasterKind &kind, bool 
         ds.refresh();
         throw Refusal(QString::fromUtf8(kRowChangedByOthers));
     }
+    // a new row shows what the table gave the columns nobody typed (its balances), not blanks
+    if (adding)
+        ds.refreshRow(key);
     return key;
 }
 

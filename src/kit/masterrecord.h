@@ -49,6 +49,8 @@ inline const QString NameUsed = QStringLiteral("该名称已存在,不能再录�
 inline const QString NameUsedAsk = QStringLiteral("该名称已存在,是否要保存这次修改?");
 inline const QString Saved = QStringLiteral("数据保存完毕！ ");
 inline const QString Title = QStringLiteral("提示！");
+// closing a dialog whose typing is not saved
+inline const QString DiscardAsk = QStringLiteral("资料已修改,尚未保存,确实要放弃修改吗?");
 } // namespace MasterMsg
 
 // W zeros followed by the number, the last W characters kept.

@@ -172,6 +172,7 @@ TEST_F(MoneyPosting, UnknownPartyIsRefusedAfterTheRecalculation) {
         const DocKindInfo &k = docKind(t.kind);
         const QString no = newDoc(t.kind, {{"101", 100, 0, 1}});
         const QMap<QString, double> before = figures();
+        const double amountBefore = num(k.headerTable, "amount", "intno", no);
         const MoneyActionResult r = postMoneyDocument(c, t.kind, no, boxes(t.kind, "X9"), true, s, yes);
         EXPECT_EQ(r.action.outcome, DocOutcome::Refused);
         EXPECT_EQ(r.recalc.partyMessage, QString::fromUtf8(t.lookupMessage));
@@ -179,9 +180,17 @@ TEST_F(MoneyPosting, UnknownPartyIsRefusedAfterTheRecalculation) {
         EXPECT_EQ(r.action.followUp, t.followUp ? kReceiptNotAvailable : QString());
         EXPECT_EQ(figures(), before);
         EXPECT_FALSE(value(k.headerTable, "pass", "intno", no).toBool());
-        // the recalculation on the way is kept
+        // an editable editor's recalculation is kept, as its 刷新 would keep it
         EXPECT_TRUE(r.recalc.done);
         EXPECT_DOUBLE_EQ(num(k.headerTable, "amount", "intno", no), 100);
+        EXPECT_NE(amountBefore, 100);
+        // from a read-only editor nothing is written
+        c.exec(QStringLiteral("update %1 set amount = 0, customerid = 'X9' where intno = :n").arg(k.headerTable),
+               {{"n", no}});
+        const MoneyActionResult ro = postMoneyDocument(c, t.kind, no, boxes(t.kind, "X9"), false, s, yes);
+        EXPECT_EQ(ro.action.outcome, DocOutcome::Refused);
+        EXPECT_FALSE(ro.recalc.done);
+        EXPECT_DOUBLE_EQ(num(k.headerTable, "amount", "intno", no), 0);
     }
 }
 

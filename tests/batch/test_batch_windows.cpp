@@ -212,6 +212,40 @@ private slots:
         delete k;
     }
 
+    // 导入 into a document that may not be changed now (posted, or opened read-only) says why, as
+    // the picker's double click does, writes nothing and leaves the catalogue open
+    void importIntoADocumentThatMayNotChangeSaysWhy() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        seed(dm.ADOCon, 3, 2);
+        dm.ADOCon.exec(S("insert into bjdetail (intno, mainintno, spmc) values (:a, 'Q7', 'old')"),
+                       {{"a", key(1)}});
+        dm.AQbjdetail->setSql(S("SELECT * from bjdetail where mainintno='Q7' order by intno"));
+        dm.AQbjdetail->open();
+        FakeEditor editor(dm.AQbjdetail, CallerCodes::Quotation);
+        editor.writable = false;
+        session().CallerCode = CallerCodes::Quotation;
+        QPointer<TFrkcsp> k = new TFrkcsp(dm, &editor);
+        k->show();
+        QAction *item = nullptr;
+        for (QAction *a : k->MainMenu1->findChildren<QAction *>())
+            if (a->text() == S("将选中样品导入报价单"))
+                item = a;
+        QVERIFY(item);
+        // the double click says why
+        k->DBGrid1DblClick();
+        QCOMPARE(m_prompts.messages, QStringList{kNoLineGoods});
+        m_prompts.messages.clear();
+        item->trigger();
+        QCOMPARE(m_prompts.messages, QStringList{kNoLineGoods});
+        QCoreApplication::processEvents();
+        QVERIFY(k && k->isVisible());
+        QCOMPARE(dm.ADOCon.scalar(S("select count(*) from bjdetail")).toInt(), 1);
+        QCOMPARE(dm.ADOCon.scalar(S("select spmc from bjdetail")).toString(), S("old"));
+        QCOMPARE(session().CallerCode, int(CallerCodes::Quotation));
+        delete k;
+    }
+
     void tooManyAreRefused() {
         test::TestHome home;
         Tfrdm &dm = home.dm();
@@ -361,8 +395,9 @@ private slots:
         delete k;
     }
 
-    // an operator without the price rights: the price prints are off and say so when reached; the
-    // picture prints, layouts and the stock cartons work as for anyone
+    // an operator without the price rights and the samples' modify right: the price prints and the
+    // layout designs are off and say so when reached, and so is the stock cartons' rewrite; the
+    // picture prints and the restore of a layout work as for anyone
     void menuItemsOfAnOperatorWithoutPriceRights() {
         test::TestHome home;
         Tfrdm &dm = home.dm();
@@ -396,20 +431,109 @@ private slots:
             QCOMPARE(m_prompts.messages, QStringList{S("该用户无权使用此功能！")});
         }
         QCOMPARE(previews, 0);
-        for (const char *c : {"浏览选中样品图片", "显示打印图象集", "设计客户报价单",
-                              "恢复客户报价单默认样式", "计算库存箱数"})
+        for (const char *c : {"设计客户报价单", "设计内部报价单", "计算库存箱数"}) {
+            QVERIFY2(item(c) && !item(c)->isEnabled(), c);
+            m_prompts.messages.clear();
+            QVERIFY(run(k, c));
+            QCOMPARE(m_prompts.messages, QStringList{S("该用户无权使用此功能！")});
+        }
+        QVERIFY(designed.isEmpty());
+        QCOMPARE(dm.ADOCon.scalar(S("select ss from product where gsbh='CB002'")).toDouble(), 0.0);
+        for (const char *c : {"浏览选中样品图片", "显示打印图象集", "恢复客户报价单默认样式"})
             QVERIFY2(item(c) && item(c)->isEnabled(), c);
         m_prompts.messages.clear();
         item("浏览选中样品图片")->trigger();
         item("显示打印图象集")->trigger();
         QCOMPARE(previews, 2);
-        item("设计客户报价单")->trigger();
-        QCOMPARE(QFileInfo(designed).fileName(), S("kcsp2.rmf"));
         item("恢复客户报价单默认样式")->trigger();
         QCOMPARE(m_prompts.questions.last(), ReportMsg::RestoreAsk);
         QCOMPARE(m_prompts.messages.last(), ReportMsg::Restored);
-        item("计算库存箱数")->trigger();
-        QCOMPARE(dm.ADOCon.scalar(S("select ss from product where gsbh='CB002'")).toDouble(), 10.0);
+        delete k;
+    }
+
+    // Each catalogue item that writes shared rows or shows prices follows its right, for an
+    // operator who lacks that one right: off in the menu, refused when reached, nothing written;
+    // the items guarded by other rights stay on.
+    void catalogueItemsFollowTheirRights_data() {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("flag");
+        QTest::addColumn<QStringList>("off");
+        QTest::newRow("product w") << S("product") << S("w") << QStringList{S("计算库存箱数")};
+        QTest::newRow("product z") << S("product") << S("z")
+                                   << QStringList{S("设计客户报价单"), S("设计内部报价单")};
+        QTest::newRow("customer r") << S("customer") << S("r")
+                                    << QStringList{S("设计客户报价单"), S("设计内部报价单")};
+        QTest::newRow("provider r") << S("provider") << S("r") << QStringList{S("进货价显示/隐藏")};
+    }
+    void catalogueItemsFollowTheirRights() {
+        QFETCH(QString, table);
+        QFETCH(QString, flag);
+        QFETCH(QStringList, off);
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        seedCatalogue(dm, home.folder());
+        installFactoryLayouts(S(MX_SOURCE_DIR "/resources/report0"));
+        dm.ADOCon.exec(S("update config set saleinbj=:a"), {{"a", true}});
+        dm.ADOCon.exec(S("update product set ss=0"));
+        dm.ADOCon.exec(S("update dateconfig set bz=:f"), {{"f", false}});
+        dm.ADOCon.exec(
+            S("insert into oprhto (opno, tablename, r, a, w, d, z, h) values ('001', :k, :t, :t, :t, "
+              ":t, :t, :t)"),
+            {{"k", table}, {"t", true}});
+        dm.ADOCon.exec(S("update oprhto set %1=:f where tablename=:k").arg(flag),
+                       {{"k", table}, {"f", false}});
+        session().OperatorNo = S("001");
+        QString designed;
+        BatchHooks::current().design = [&designed](QWidget *, const QString &path) { designed = path; };
+        QWidget owner;
+        QPointer<TFrkcsp> k = new TFrkcsp(dm, &owner);
+        k->show();
+        auto item = [k](const QString &caption) -> QAction * {
+            for (QAction *menu : k->MainMenu1->actions())
+                for (QAction *a : menu->menu()->actions())
+                    if (a->text() == caption)
+                        return a;
+            return nullptr;
+        };
+        const QStringList all{S("计算库存箱数"), S("设计客户报价单"), S("设计内部报价单"),
+                              S("进货价显示/隐藏")};
+        for (const QString &c : all) {
+            QVERIFY2(item(c), qPrintable(c));
+            QVERIFY2(item(c)->isEnabled() == !off.contains(c), qPrintable(c));
+        }
+        if (QMenu *menu = item(off.first())->parentWidget()
+                              ? qobject_cast<QMenu *>(item(off.first())->parentWidget())
+                              : nullptr) {
+            menu->popup(k->mapToGlobal(QPoint(0, 0)));
+            QTest::qWait(20);
+            shot(menu, qPrintable(S("catalogue_rights_") + table + flag));
+            menu->hide();
+        }
+        // reached all the same, an item that is off refuses and writes nothing
+        for (const QString &c : off) {
+            m_prompts.messages.clear();
+            if (c == S("进货价显示/隐藏"))
+                k->priceToggleClick();
+            else
+                QVERIFY(run(k, c.toUtf8().constData()));
+            QCOMPARE(m_prompts.messages, QStringList{S("该用户无权使用此功能！")});
+        }
+        QVERIFY(designed.isEmpty());
+        QVERIFY(!dm.ADOCon.scalar(S("select bz from dateconfig")).toBool());
+        QCOMPARE(dm.ADOCon.scalar(S("select ss from product where gsbh='CB002'")).toDouble(), 0.0);
+        // the items left on work
+        if (!off.contains(S("计算库存箱数"))) {
+            item(S("计算库存箱数"))->trigger();
+            QCOMPARE(dm.ADOCon.scalar(S("select ss from product where gsbh='CB002'")).toDouble(), 10.0);
+        }
+        if (!off.contains(S("设计客户报价单"))) {
+            item(S("设计客户报价单"))->trigger();
+            QCOMPARE(QFileInfo(designed).fileName(), S("kcsp2.rmf"));
+        }
+        if (!off.contains(S("进货价显示/隐藏"))) {
+            item(S("进货价显示/隐藏"))->trigger();
+            QVERIFY(dm.ADOCon.scalar(S("select bz from dateconfig")).toBool());
+        }
         delete k;
     }
 

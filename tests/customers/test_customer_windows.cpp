@@ -484,15 +484,19 @@ void CustomerWindows::rightsLockTheCommandsAndMaskTheBalance() {
     v->TabSheet5->cancelReminderClick();
     v->TabSheet5->addReminderClick();
     QVERIFY(m_prompts.messages.isEmpty());
-    // a new customer may be opened, but 保存 needs the modify right
+    // a new customer is his to add; once stored, 保存 needs the modify right
     v->addCustomerClick();
     auto *nd = qobject_cast<Tfrcustomeredit *>(v->editDialog());
     QVERIFY(nd);
-    QVERIFY(!nd->Button1->isEnabled());
+    QVERIFY(nd->Button1->isEnabled());
     nd->Edit2->setText(S("555"));
+    nd->Edit3->setText(S("新客户"));
+    nd->customerSave();
+    QCOMPARE(count(c, S("select count(*) from customer")), 4);
+    QVERIFY(!nd->Button1->isEnabled());
     nd->Edit3->setText(S("不该存"));
     nd->customerSave();
-    QCOMPARE(count(c, S("select count(*) from customer")), 3);
+    QCOMPARE(count(c, S("select count(*) from customer where name='不该存'")), 0);
     nd->close();
     v->close();
 }

@@ -451,7 +451,7 @@ private slots:
         QVERIFY(CommandTable::instance().run(S("M27"), &main));
         QPointer<TFrcproduct> w = qobject_cast<TFrcproduct *>(WindowRegistry::instance().find(S("TFrcproduct")));
         QVERIFY(w);
-        QCOMPARE(w->windowTitle(), S("客户历史报价"));
+        QCOMPARE(w->windowTitle(), S("客户历史报价样品"));
         // customer 003 belongs to operator 8
         QCOMPARE(col(dm.Aqcustomer, "id"), (QStringList{S("001"), S("002")}));
         QCOMPARE(col(dm.Aqcproduct, "gsbh").size(), 3);
@@ -960,23 +960,25 @@ private slots:
         w->close();
     }
 
-    // 删除 and "删除该客户的全部商品表" of the customer-sample browser work as the window says:
-    // no right of its own stands before them.
-    // Deleting customer samples takes the delete right of 'cproduct': without it both ways are
-    // disabled, and reached anyway they say so and delete nothing; with it they delete.
+    // 删除 and "删除该客户的全部商品表" of the customer-sample browser delete the rows the customer
+    // window's samples page guards with the customer delete right: the same right here, whatever
+    // the browser's own key says. Without it both ways are disabled, and reached anyway they say so
+    // and delete nothing; with it they delete.
     void browserDeletesOnlyWithTheDeleteRight() {
         test::TestHome home;
         Tfrdm &dm = home.dm();
         Connection &c = dm.ADOCon;
         fill(c);
-        c.exec(S("insert into oprhto (opno, tablename, r, a, w, d, z) values ('7','cproduct',:t,:f,:f,:f,:t)"),
+        c.exec(S("insert into oprhto (opno, tablename, r, a, w, d, z) values ('7','cproduct',:t,:t,:t,:t,:t)"),
+               {{S("t"), true}});
+        c.exec(S("insert into oprhto (opno, tablename, r, a, w, d, z) values ('7','customer',:t,:t,:t,:f,:t)"),
                {{S("t"), true}, {S("f"), false}});
         session().OperatorNo = S("7");
         registerPartnersCommands();
         QWidget main;
         main.setEnabled(false);
         for (bool mayDelete : {false, true}) {
-            c.exec(S("update oprhto set d = :d where opno = '7' and tablename = 'cproduct'"), {{S("d"), mayDelete}});
+            c.exec(S("update oprhto set d = :d where opno = '7' and tablename = 'customer'"), {{S("d"), mayDelete}});
             m_prompts.questions.clear();
             m_prompts.messages.clear();
             QVERIFY(CommandTable::instance().run(S("M27"), &main));

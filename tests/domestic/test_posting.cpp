@@ -5,6 +5,8 @@
 #include "domestic/posting.h"
 #include "domestic/reversal.h"
 
+#include <QSqlRecord>
+
 using namespace mx;
 using namespace mx::test;
 
@@ -391,7 +393,7 @@ TEST_F(Posting, ReversalRefusals) {
     asked.clear();
     const DocActionResult twice = reverse(DocKind::Sales, no, "C01", "101", "Abc");
     EXPECT_EQ(twice.message, "该单据已冲数,不能再冲数！");
-    EXPECT_EQ(asked.size(), 2); // after the password and the confirmation
+    EXPECT_EQ(asked.size(), 0); // refused before the password and the confirmation
     EXPECT_EQ(changes(reversed, figures()), (QMap<QString, double>{}));
 
     // a supplier unknown at reversal
@@ -608,4 +610,79 @@ TEST_F(Posting, PostingAfterReconnecting) {
     ASSERT_TRUE(reverse(DocKind::Sales, first, "C01").done());
     ASSERT_TRUE(reverse(DocKind::Sales, second, "C01").done());
     EXPECT_DOUBLE_EQ(changes(before, figures()).value(kCup + "sl"), 4);
+}
+
+// A posting refused after its recalculation, or stopped by 否 to the stock question, leaves the
+// document as it was stored: from a read-only editor as it was, from an editable one as its own
+// recalculation (刷新) saves it.
+TEST_F(Posting, ARefusedOrCancelledPostingWritesNothing) {
+    const struct {
+        const char *name;
+        bool editable;
+        TestLine second; // after two cartons of two of the teapot (stock 5)
+        DocOutcome outcome;
+    } cases[] = {
+        {"nameless, editable", true, {"", "", 0, 0, 1, 7}, DocOutcome::Refused},
+        {"nameless, read-only", false, {"", "", 0, 0, 1, 7}, DocOutcome::Refused},
+        {"stock 否, editable", true, {"0000000002", "茶壶", 0, 0, 6, 1}, DocOutcome::Cancelled},
+        {"stock 否, read-only", false, {"0000000002", "茶壶", 0, 0, 6, 1}, DocOutcome::Cancelled},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.name);
+        exec("update product set sl = 5, ss = 1 where intno = '0000000002'");
+        const QString no = newDoc(DocKind::Sales, "C01");
+        addLine(DocKind::Sales, no, {"0000000001", "茶杯", 2, 2, 99, 10});
+        addLine(DocKind::Sales, no, k.second);
+        // what a read-only editor posts: the boxes as stored
+        c.exec(QStringLiteral("update outlist set customerid = 'C01', bankid = '101', billdate = :d where intno = :n"),
+               {{"d", QDate::currentDate()}, {"n", no}});
+        const QString lines =
+            QStringLiteral("select intno, sl, amount, rest, billdate from outdetail where mainintno = '%1' "
+                           "order by intno")
+                .arg(no);
+        const QString header =
+            QStringLiteral("select amount, rest, summary, customername from outlist where intno = '%1'").arg(no);
+        auto rows = [&](const QString &sql) {
+            QStringList out;
+            QSqlQuery q = c.exec(sql);
+            while (q.next()) {
+                QStringList f;
+                for (int i = 0; i < q.record().count(); ++i)
+                    f << q.value(i).toString();
+                out << f.join('|');
+            }
+            return out;
+        };
+        // an editable editor has saved its recalculation as it opened, and saves it again first
+        if (k.editable)
+            recalculate(c, DocKind::Sales, no, editor(DocKind::Sales, no, "C01"));
+        const QStringList linesBefore = rows(lines), headerBefore = rows(header);
+        const QMap<QString, double> before = figures();
+        EditorState e = editor(DocKind::Sales, no, "C01");
+        e.editable = k.editable;
+        OperatorPrompts yesThenNo = prompts();
+        yesThenNo.confirm = [](const QString &q) { return q != QStringLiteral("库存不足,是否要过帐?"); };
+        const DocActionResult r = postDocument(c, DocKind::Sales, no, e, s, yesThenNo);
+        EXPECT_EQ(r.outcome, k.outcome);
+        EXPECT_EQ(r.recalc.outcome == RecalcOutcome::Done, k.editable);
+        EXPECT_EQ(rows(lines), linesBefore);
+        EXPECT_EQ(rows(header), headerBefore);
+        EXPECT_EQ(changes(before, figures()), (QMap<QString, double>{}));
+        EXPECT_FALSE(flag("outlist", "pass", no));
+    }
+}
+
+TEST_F(Posting, ALineNobodyFilledGoesAtPosting) {
+    for (DocKind kind : {DocKind::Sales, DocKind::SalesReturn, DocKind::Purchase, DocKind::PurchaseReturn}) {
+        SCOPED_TRACE(qPrintable(docKind(kind).headerTable));
+        const QString party = isCustomerSide(kind) ? "C01" : "P01";
+        const QString no = newDoc(kind, party);
+        addLine(kind, no, {"0000000001", "茶杯", 0, 0, 1, 10});
+        addLine(kind, no, {}); // as the editor adds it
+        const DocActionResult r = post(kind, no, party);
+        EXPECT_TRUE(r.done()) << qPrintable(r.message);
+        EXPECT_EQ(count(QStringLiteral("select count(*) from %1 where mainintno = :p").arg(docKind(kind).lineTable),
+                        {{"p", no}}),
+                  2);
+    }
 }

@@ -815,8 +815,14 @@ private slots:
             DomesticEditor *e = clickNew(dm, &main, kind, w);
             typeAndLeave(e->Edit2, S("P01"));
             e->Edit10->setText(S("101"));
+            // the blank line given a quantity: figures without a name are refused (a line nobody
+            // filled would go at posting)
+            dm.ADOCon.exec(S("update %1 set sl = 1 where mainintno = :p and intno <> (select min(intno) from %1 "
+                             "where mainintno = :p)")
+                               .arg(docKind(kind).lineTable),
+                           {{"p", e->docNo()}});
             m_prompts.messages.clear();
-            e->ToolButton4->trigger(); // 过帐 with the blank line
+            e->ToolButton4->trigger(); // 过帐 with the nameless line
             QCOMPARE(m_prompts.messages, QStringList{S("明细表某些行没有商品名,不能过帐！")});
             QVERIFY(e->isVisible());
             e->ToolButton11->trigger();

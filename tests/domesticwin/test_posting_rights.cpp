@@ -3,16 +3,20 @@
 #include "data/dm.h"
 #include "domestic/billkinds.h"
 #include "domestic/copying.h"
+#include "domestic/reversal.h"
 #include "domestic/ui/outdetail.h"
 #include "domestic/ui/outlist.h"
 #include "shell/session.h"
 #include "shell/ui/prompts.h"
 #include "support/books.h"
 #include "support/docwindows.h"
+#include "support/snapshot.h"
 #include "support/testhome.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
+#include <QTimer>
 #include <QLineEdit>
 #include <QPointer>
 #include <QtTest>
@@ -185,6 +189,235 @@ private slots:
             c.scalar(S("select count(*) from outdetail where mainintno = '2601C00001' and bankid = '101'"))
                 .toInt(),
             0);
+        QVERIFY2(books.faults().isEmpty(), qPrintable(books.report()));
+        list->close();
+    }
+
+    // 过帐 that ends in a refusal (a line with figures but no name) or in 否 to the stock question,
+    // from a read-only editor (the operator who may post but not modify) and from an editable one:
+    // the recalculation the posting ran is unwound with it, nothing of the document is written.
+    void refusedOrCancelledPostingWritesNothing_data() {
+        QTest::addColumn<bool>("readOnly");
+        QTest::addColumn<bool>("nameless");
+        QTest::addColumn<QString>("said");
+        const QString nameless = S("明细表某些行没有商品名,不能过帐！");
+        QTest::newRow("read-only, nameless line") << true << true << nameless;
+        QTest::newRow("read-only, stock 否") << true << false << QString();
+        QTest::newRow("editable, nameless line") << false << true << nameless;
+        QTest::newRow("editable, stock 否") << false << false << QString();
+    }
+    void refusedOrCancelledPostingWritesNothing() {
+        QFETCH(bool, readOnly);
+        QFETCH(bool, nameless);
+        QFETCH(QString, said);
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        Connection &c = dm.ADOCon;
+        seedOffice(c);
+        seedDocument(c, DocKind::Sales, S("2601C00001"), 0, false);
+        // as stored before: two cartons of 12 typed over a quantity of 5, never recalculated
+        c.exec(S("update outdetail set sl = 5 where mainintno = '2601C00001' and spmc = :n"), {{"n", S("杯子")}});
+        if (nameless)
+            c.exec(S("insert into outdetail (intno, mainintno, spmc, sl, dj_n, rebate, taxrate) values "
+                     "('0000000900', '2601C00001', '', 3, 5, 100, 0)"));
+        else
+            c.exec(S("update product set sl = 10 where intno = '0000000001'"));
+        if (readOnly)
+            session().OperatorNo = kPoster;
+        QWidget main;
+        DomesticListWindow *list = nullptr;
+        DomesticEditor *e = openFromList(dm, &main, DocKind::Sales, S("2601C00001"), list);
+        QVERIFY(e);
+        QCOMPARE(e->EditMode, readOnly ? S("F") : S("T"));
+        // an editable editor has saved its recalculation as it opened: what 过帐 finds stored
+        const auto before = test::tableContents(c, {}, {});
+        m_prompts.messages.clear();
+        m_prompts.questions.clear();
+        m_prompts.answers = {true, false}; // 确实要过帐吗? yes; 库存不足 no
+        QVERIFY(!post(e));
+        m_prompts.answers.clear();
+        if (said.isEmpty()) {
+            QVERIFY(m_prompts.questions.contains(S("库存不足,是否要过帐?")));
+            QVERIFY(m_prompts.messages.isEmpty());
+        } else {
+            QCOMPARE(m_prompts.messages, QStringList{said});
+        }
+        QVERIFY(!c.scalar(S("select pass from outlist where intno = '2601C00001'")).toBool());
+        const QStringList changed = test::describeChanges(before, test::tableContents(c, {}, {}));
+        QVERIFY2(changed.isEmpty(), qPrintable(changed.join(QLatin1Char('\n'))));
+        e->ToolButton11->trigger();
+        test::closeLater();
+        list->close();
+    }
+
+    // 作废 of a document another PC posted meanwhile says it was posted; 冲数 of one reversed
+    // already is refused before the password and the question.
+    void refusalsSayWhyBeforeAsking() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        Connection &c = dm.ADOCon;
+        seedOffice(c);
+        seedDocument(c, DocKind::Sales, S("2601C00001"), 0, false);
+        QWidget main;
+        DomesticListWindow *list = nullptr;
+        DomesticEditor *e = openFromList(dm, &main, DocKind::Sales, S("2601C00001"), list);
+        QVERIFY(e);
+        QCOMPARE(e->EditMode, S("T"));
+        // another PC posts it while the editor is open
+        c.exec(S("update outlist set pass = :t where intno = '2601C00001'"), {{"t", true}});
+        m_prompts.messages.clear();
+        m_prompts.questions.clear();
+        QPointer<DomesticEditor> alive(e);
+        e->ToolButton6->trigger();
+        test::closeLater();
+        QCOMPARE(m_prompts.questions, QStringList{S("单据确实要废弃吗?")});
+        QCOMPARE(m_prompts.messages, QStringList{kPostedNotVoided});
+        QCOMPARE(c.scalar(S("select count(*) from outlist where intno = '2601C00001'")).toInt(), 1);
+        QVERIFY(alive);
+        e->ToolButton11->trigger();
+        list->close();
+        test::closeLater();
+
+        // reversed already (by another PC): 冲数 asks for nothing
+        c.exec(S("update outlist set cancel = :t where intno = '2601C00001'"), {{"t", true}});
+        e = openFromList(dm, &main, DocKind::Sales, S("2601C00001"), list);
+        QVERIFY(e);
+        QVERIFY(e->ToolButton9->isVisible());
+        m_prompts.messages.clear();
+        m_prompts.questions.clear();
+        QStringList modals;
+        {
+            QTimer watch;
+            connect(&watch, &QTimer::timeout, [&modals] {
+                if (auto *m = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+                    modals << m->windowTitle();
+                    m->reject();
+                }
+            });
+            watch.start(5);
+            e->ToolButton9->trigger();
+            test::closeLater();
+        }
+        QCOMPARE(modals, QStringList());
+        QCOMPARE(m_prompts.questions, QStringList());
+        QCOMPARE(m_prompts.messages, QStringList{S("该单据已冲数,不能再冲数！")});
+        e->ToolButton11->trigger();
+        list->close();
+        test::closeLater();
+    }
+
+    // 新开单 then 退回 at once: no numbered document stays in the list; one with a line filled stays.
+    void newDocumentLeftAtOnceLeavesNothing_data() {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("sales") << int(DocKind::Sales);
+        QTest::newRow("domestic order") << int(DocKind::DomesticOrder);
+        QTest::newRow("purchase") << int(DocKind::Purchase);
+        QTest::newRow("purchase return") << int(DocKind::PurchaseReturn);
+    }
+    void newDocumentLeftAtOnceLeavesNothing() {
+        QFETCH(int, kind);
+        const DocKind k = DocKind(kind);
+        const DocKindInfo &info = docKind(k);
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        Connection &c = dm.ADOCon;
+        seedOffice(c);
+        QWidget main;
+        for (bool filled : {false, true}) {
+            test::prepareList(dm, k);
+            DomesticListWindow *list = createDomesticList(dm, k, &main);
+            list->show();
+            list->ToolButton5->trigger();
+            auto *e = test::visibleChildOf<DomesticEditor>(list);
+            QVERIFY(e);
+            const QString no = e->docNo();
+            if (filled)
+                c.exec(S("update %1 set spmc = :n, sl = 2 where mainintno = :m and intno <> (select min(intno) "
+                         "from %1 where mainintno = :m)")
+                           .arg(info.lineTable),
+                       {{"n", S("杯子")}, {"m", no}});
+            QPointer<DomesticEditor> alive(e);
+            e->ToolButton11->trigger();
+            test::closeLater();
+            QVERIFY(!alive);
+            QCOMPARE(c.scalar(S("select count(*) from %1 where intno = :n").arg(info.headerTable), {{"n", no}})
+                         .toInt(),
+                     filled ? 1 : 0);
+            QCOMPARE(test::listedNumbers(dm.AQoutlist).contains(no), filled);
+            if (!filled) {
+                QCOMPARE(c.scalar(S("select count(*) from %1 where mainintno = :n").arg(info.lineTable),
+                                  {{"n", no}})
+                             .toInt(),
+                         0);
+                // the next new document of a kind that gives numbers back takes the same number
+                test::prepareList(dm, k);
+                list->ToolButton5->trigger();
+                auto *next = test::visibleChildOf<DomesticEditor>(list);
+                QVERIFY(next);
+                if (k == DocKind::Sales || k == DocKind::DomesticOrder)
+                    QCOMPARE(next->docNo(), no);
+                next->ToolButton11->trigger();
+                test::closeLater();
+            }
+            list->close();
+            test::closeLater();
+        }
+    }
+
+    // An operator who may not delete documents leaves the new one as the editor made it.
+    void newDocumentLeftAtOnceStaysWithoutTheDeleteRight() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        Connection &c = dm.ADOCon;
+        seedOffice(c);
+        c.exec(S("insert into oprhto (opno, tablename, r, a, w, d, h, z) values "
+                 "('008', 'billdetail', :t, :t, :t, :f, :t, :t)"),
+               {{"t", true}, {"f", false}});
+        session().OperatorNo = S("008");
+        QWidget main;
+        test::prepareList(dm, DocKind::Sales);
+        DomesticListWindow *list = createDomesticList(dm, DocKind::Sales, &main);
+        list->show();
+        list->ToolButton5->trigger();
+        auto *e = test::visibleChildOf<DomesticEditor>(list);
+        QVERIFY(e);
+        const QString no = e->docNo();
+        e->ToolButton11->trigger();
+        test::closeLater();
+        QCOMPARE(c.scalar(S("select count(*) from outlist where intno = :n"), {{"n", no}}).toInt(), 1);
+        list->close();
+        test::closeLater();
+    }
+
+    // A purchase and a sale whose editor added a line nobody filled post through 过帐; the line goes.
+    void lineNobodyFilledGoesAtPosting_data() {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("sales") << int(DocKind::Sales);
+        QTest::newRow("purchase") << int(DocKind::Purchase);
+        QTest::newRow("sales return") << int(DocKind::SalesReturn);
+    }
+    void lineNobodyFilledGoesAtPosting() {
+        QFETCH(int, kind);
+        const DocKind k = DocKind(kind);
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        Connection &c = dm.ADOCon;
+        seedOffice(c);
+        seedDocument(c, k, S("2601X00001"), 0, true);
+        if (k == DocKind::Purchase || k == DocKind::PurchaseReturn)
+            c.exec(S("update %1 set customerid = 'P01', customername = :n").arg(docKind(k).headerTable),
+                   {{"n", S("丙厂")}});
+        test::Books books(c);
+        QWidget main;
+        DomesticListWindow *list = nullptr;
+        DomesticEditor *e = openFromList(dm, &main, k, S("2601X00001"), list);
+        QVERIFY(e);
+        m_prompts.messages.clear();
+        QVERIFY2(post(e), qPrintable(m_prompts.messages.join('|')));
+        QVERIFY(!m_prompts.messages.contains(S("明细表某些行没有商品名,不能过帐！")));
+        QCOMPARE(c.scalar(S("select count(*) from %1 where mainintno = '2601X00001'").arg(docKind(k).lineTable))
+                     .toInt(),
+                 2);
         QVERIFY2(books.faults().isEmpty(), qPrintable(books.report()));
         list->close();
     }

@@ -178,8 +178,9 @@ def footer(l):
 
 
 def signature(l, b, y, left, right):
-    l.text(b, 0, y, 90, 5, left, 9, True)
-    l.text(b, 110, y, 80, 5, right, 9, True)
+    # a long company or customer name goes on to a second line rather than being cut at the box
+    l.text(b, 0, y, 90, 10, left, 9, True, valign="Top", wrap=True)
+    l.text(b, 110, y, 80, 10, right, 9, True, valign="Top", wrap=True)
     l.line(b, 0, y + 16, 70, 0, 0.2)
     l.line(b, 110, y + 16, 70, 0, 0.2)
     l.text(b, 0, y + 17, 90, 4.5, "授权签字 AUTHORIZED SIGNATURE", 7)

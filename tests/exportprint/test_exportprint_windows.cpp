@@ -220,9 +220,9 @@ private slots:
             QAction *a = menuItem(e, S(k.item));
             QVERIFY2(a, k.item);
             a->trigger();
-            QCOMPARE(m_prompts.messages,
-                     (QStringList{S("若") + chosen + S(".xlsx已打开,请先关闭!"), ExportPrintMsg::ExcelDone}));
-            QCOMPARE(m_prompts.existed, (QList<bool>{false, true}));
+            // no reminder to close a workbook that is not there yet
+            QCOMPARE(m_prompts.messages, (QStringList{ExportPrintMsg::ExcelDone}));
+            QCOMPARE(m_prompts.existed, (QList<bool>{true}));
             // Cancel stops silently
             ExportPrintHooks::askExcelFile = [](QWidget *) { return QString(); };
             m_prompts.messages.clear();

@@ -3,6 +3,8 @@
 #include "../export/fixture.h"
 #include "export/exportprint.h"
 #include "pdftext.h"
+#include "report/fonts.h"
+#include "report/layout.h"
 #include "report/reportfiles.h"
 
 #include <QBuffer>
@@ -227,6 +229,42 @@ TEST_F(FactoryLayouts, AmountsInWordsAreThoseOfTheDocument) {
     EXPECT_DOUBLE_EQ(total, 10 * 24 * 0.8 + 5 * 48 * 0.5 + 8 * 100 * 0.3);
     EXPECT_TRUE(squeezed(text).contains(squeezed(amountInWords(total)))) << text.toStdString();
     EXPECT_TRUE(squeezed(text).contains(S("MADEINCHINA")));
+}
+
+} // namespace
+
+namespace {
+
+// The signature boxes of the factory layouts hold a long company or customer name whole: printed
+// in their font at their width, its lines fit the box.
+TEST(SignatureBoxes, ALongNameFitsItsBox) {
+    const QString name = S("艾比西进口公司 ABC Imports International Trading Company Limited");
+    int boxes = 0;
+    for (const QString &file : QDir(S(MX_LAYOUTS)).entryList({S("*.rmf")})) {
+        report::Layout layout;
+        QString error;
+        ASSERT_TRUE(report::Layout::load(QDir(S(MX_LAYOUTS)).filePath(file), &layout, &error))
+            << file.toStdString() << ": " << error.toStdString();
+        for (const report::Band &b : layout.bands)
+            for (const report::ReportObject &o : b.objects) {
+                if (o.kind != report::ObjectKind::Text ||
+                    !(o.text.contains(S("CONFIRMED BY")) || o.text.contains(S("ACCEPTED BY")) ||
+                      o.text.contains(S("ON BEHALF OF"))))
+                    continue;
+                ++boxes;
+                static const QRegularExpression field(S("\\[[^\\]]*\\]"));
+                QString printed = o.text;
+                printed.replace(field, name);
+                const double inner = o.rect.width() - 1.0; // the text's padding on both sides
+                const report::TextLines tl = report::layoutText(printed, o.font, inner, o.wordWrap);
+                for (double w : tl.widths)
+                    EXPECT_LE(w, inner + 0.01) << file.toStdString() << " " << o.name.toStdString() << ": "
+                                               << tl.lines.join('|').toStdString();
+                EXPECT_LE(tl.height(), o.rect.height() + 0.01)
+                    << file.toStdString() << " " << o.name.toStdString() << ": " << tl.lines.join('|').toStdString();
+            }
+    }
+    EXPECT_GE(boxes, 9);
 }
 
 } // namespace

@@ -937,6 +937,9 @@ private slots:
         QCOMPARE(m_prompts.messages.last(), S("该单据未过帐,不能冲数！"));
         QVERIFY(!ep.isNull());
         const QString no = e->docNo();
+        // a line, so that 退回 keeps the document (a new one nobody filled goes)
+        e->Edit12->setText(S("G1"));
+        QTest::keyClick(e->Edit12, Qt::Key_Return);
         e->quitAction->trigger();
         closeLater();
         c.exec(S("update outwlist set pass = :t where intno = :p1"), {{"t", true}, {"p1", no}});

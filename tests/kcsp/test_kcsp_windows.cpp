@@ -301,11 +301,12 @@ private slots:
         QVERIFY(w->columnShown(S("gsbh")));
         QVERIFY(w->columnShown(S("dj")));
         QVERIFY(!w->ToolButton13->isEnabled()); // 导出: administrator only
-        // the price flag does not show what the right hides
+        // the price flag, shared by every PC, is not for an operator the right hides the price from
+        QVERIFY(!w->N_priceToggle->isEnabled());
         w->priceToggleClick();
-        QCOMPARE(dm.ADOCon.scalar(S("select bz from dateconfig")).toBool(), false);
+        QCOMPARE(dm.ADOCon.scalar(S("select bz from dateconfig")).toBool(), true);
         QVERIFY(!w->columnShown(S("dj_j")));
-        QCOMPARE(w->N_priceToggle->text(), KcspMsg::HidePrice);
+        QCOMPARE(w->N_priceToggle->text(), S("进货价显示/隐藏"));
         // without the modify right no typed cell is stored
         auto *model = static_cast<DatasetModel *>(w->DBGrid1->model());
         for (const char *f : {"ss", "sl", "dj", "remark"})

@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSplitter>
+#include <QToolButton>
 #include <QtTest>
 
 using namespace mx;
@@ -160,6 +161,7 @@ private slots:
     void brochureClosingReenablesMain();
     void aboutLinksOpenAndClose();
     void missingHelpFileIsTold();
+    void exitButtonStaysWhateverTheMenuRights();
 };
 
 void TestMainwin::secondInstanceIsRefused() {
@@ -694,5 +696,29 @@ void TestMainwin::missingHelpFileIsTold() {
     QVERIFY(f.w->isEnabled());
 }
 
+// 退出's menu right enables or disables its menu item only: the tool bar's 退出 stays and ends the
+// run for an operator whose rights close 系统管理 and 退出系统.
+void TestMainwin::exitButtonStaysWhateverTheMenuRights() {
+    Fixture f;
+    f.addOperator(QStringLiteral("402"));
+    f.addMenuRight(QStringLiteral("402"), QStringLiteral("M1"), false);
+    f.addMenuRight(QStringLiteral("402"), QStringLiteral("M19"), false);
+    QVERIFY(f.start(QStringLiteral("402")));
+    Tfrmain &w = *f.w;
+    w.show();
+    QVERIFY(!w.menuItem(QStringLiteral("M19"))->isEnabled());
+    QAction *exit = w.toolButton(QStringLiteral("ToolButton9"));
+    QVERIFY(exit->isEnabled());
+    FakeCommand quit(QStringLiteral("M19"), false);
+    QToolButton *button = nullptr;
+    for (QObject *o : exit->associatedObjects())
+        if (auto *b = qobject_cast<QToolButton *>(o))
+            button = b;
+    QVERIFY(button);
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCOMPARE(quit.runs, 1);
+}
+
 QTEST_MAIN(TestMainwin)
 #include "test_mainwin.moc"
+

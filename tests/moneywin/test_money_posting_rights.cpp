@@ -6,15 +6,19 @@
 #include "data/datasetmodel.h"
 #include "data/dm.h"
 #include "domestic/billkinds.h"
+#include "domestic/reversal.h"
 #include "partners/ui/bank.h"
 #include "shell/session.h"
 #include "shell/ui/prompts.h"
 #include "support/books.h"
 #include "support/docwindows.h"
+#include "support/snapshot.h"
 #include "support/testhome.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
+#include <QTimer>
 #include <QLineEdit>
 #include <QPointer>
 #include <QtTest>
@@ -139,6 +143,178 @@ private slots:
             80.0);
         QVERIFY2(books.faults().isEmpty(), qPrintable(books.report()));
         list->close();
+    }
+
+    // 过帐 by the operator who may post but not modify, refused because the party's code names no
+    // row any more: the recalculation the posting ran goes with the refusal, nothing is written.
+    void refusedPostingWritesNothing_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("party");
+        QTest::addColumn<QString>("rename");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("receipt") << int(DocKind::Receipt) << S("C01")
+                                 << S("update customer set id = 'C09' where id = 'C01'") << S("查无此客户号！");
+        QTest::newRow("payment") << int(DocKind::Payment) << S("P01")
+                                 << S("update provider set id = 'P09' where id = 'P01'")
+                                 << S("查无此供应商号,不能过帐！");
+        QTest::newRow("transfer") << int(DocKind::Transfer) << S("201")
+                                  << S("update bank set id = '209' where id = '201'") << S("查无此银行号,不能过帐！");
+    }
+    void refusedPostingWritesNothing() {
+        QFETCH(int, kind);
+        QFETCH(QString, party);
+        QFETCH(QString, rename);
+        QFETCH(QString, said);
+        const DocKind k = DocKind(kind);
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        Connection &c = dm.ADOCon;
+        seed(c);
+        QWidget main;
+
+        // the administrator fills a line of 80 on account 101 and leaves with 退回
+        test::prepareList(dm, k);
+        MoneyListWindow *list = createMoneyList(dm, k, &main);
+        list->show();
+        list->ToolButton5->trigger();
+        MoneyEditor *e = list->findChild<MoneyEditor *>();
+        QVERIFY(e);
+        const QString no = e->docNo();
+        e->Edit2->setText(party);
+        e->Edit2Exit();
+        e->lines()->last();
+        e->gridDblClick();
+        auto *bank = e->findChild<TFrbank *>();
+        QVERIFY(bank);
+        QVERIFY(dm.AQbank->locate(S("intno"), S("0000000001")));
+        bank->pickClick();
+        QCoreApplication::processEvents();
+        const int row = e->lines()->recNo();
+        QVERIFY(
+            e->lineModel()->setData(e->lineModel()->index(row, e->lineModel()->columnOf(S("amount"))), 80.0));
+        if (k == DocKind::Transfer)
+            QVERIFY(e->lineModel()->setData(e->lineModel()->index(row, e->lineModel()->columnOf(S("rebate"))),
+                                            1.0));
+        QPointer<MoneyEditor> alive(e);
+        e->ToolButton7->trigger();
+        test::closeLater();
+        QVERIFY(!alive);
+        list->close();
+        test::closeLater();
+        // what the header stored before is not what a recalculation gives; the party is re-keyed
+        c.exec(S("update %1 set amount = 0, rest = 0 where intno = :n").arg(docKind(k).headerTable), {{"n", no}});
+        c.exec(rename);
+
+        session().OperatorNo = kPoster;
+        test::prepareList(dm, k);
+        list = createMoneyList(dm, k, &main);
+        list->show();
+        QVERIFY(dm.AQoutlist->locate(S("intno"), no));
+        list->detail->trigger();
+        e = list->findChild<MoneyEditor *>();
+        QVERIFY(e);
+        QCOMPARE(e->EditMode, S("F"));
+        const auto before = test::tableContents(c, {}, {});
+        m_prompts.messages.clear();
+        alive = e;
+        e->ToolButton4->trigger();
+        test::closeLater();
+        QVERIFY(alive);
+        QVERIFY2(m_prompts.messages.contains(said), qPrintable(m_prompts.messages.join(QLatin1Char('|'))));
+        const QStringList changed = test::describeChanges(before, test::tableContents(c, {}, {}));
+        QVERIFY2(changed.isEmpty(), qPrintable(changed.join(QLatin1Char('\n'))));
+        e->ToolButton7->trigger();
+        test::closeLater();
+        list->close();
+    }
+
+    // 作废 of a document another PC posted meanwhile says it was posted (the receipt adds its
+    // notice after it); 冲数 of one reversed already is refused before the password and the question;
+    // 新开单 then 退回 at once leaves no numbered document in the list.
+    void refusalsSayWhyAndAnEmptyDocumentGoes_data() {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("receipt") << int(DocKind::Receipt);
+        QTest::newRow("payment") << int(DocKind::Payment);
+        QTest::newRow("transfer") << int(DocKind::Transfer);
+    }
+    void refusalsSayWhyAndAnEmptyDocumentGoes() {
+        QFETCH(int, kind);
+        const DocKind k = DocKind(kind);
+        const DocKindInfo &info = docKind(k);
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        Connection &c = dm.ADOCon;
+        seed(c);
+        QWidget main;
+
+        // new and left at once: gone
+        test::prepareList(dm, k);
+        MoneyListWindow *list = createMoneyList(dm, k, &main);
+        list->show();
+        list->ToolButton5->trigger();
+        MoneyEditor *e = list->findChild<MoneyEditor *>();
+        QVERIFY(e);
+        QString no = e->docNo();
+        e->ToolButton7->trigger();
+        test::closeLater();
+        QCOMPARE(c.scalar(S("select count(*) from %1 where intno = :n").arg(info.headerTable), {{"n", no}}).toInt(),
+                 0);
+        QCOMPARE(c.scalar(S("select count(*) from %1 where mainintno = :n").arg(info.lineTable), {{"n", no}}).toInt(),
+                 0);
+        QVERIFY(!test::listedNumbers(dm.AQoutlist).contains(no));
+
+        // new again, and another PC posts it while the editor is open: 作废 says so
+        list->ToolButton5->trigger();
+        e = test::visibleChildOf<MoneyEditor>(list);
+        QVERIFY(e);
+        no = e->docNo();
+        c.exec(S("update %1 set pass = :t where intno = :n").arg(info.headerTable), {{"t", true}, {"n", no}});
+        m_prompts.messages.clear();
+        e->ToolButton6->trigger();
+        test::closeLater();
+        QVERIFY(!m_prompts.messages.isEmpty());
+        QCOMPARE(m_prompts.messages.first(), kPostedNotVoided);
+        QCOMPARE(c.scalar(S("select count(*) from %1 where intno = :n").arg(info.headerTable), {{"n", no}}).toInt(),
+                 1);
+        if (MoneyEditor *still = test::visibleChildOf<MoneyEditor>(list)) {
+            still->ToolButton7->trigger();
+            test::closeLater();
+        }
+        list->close();
+        test::closeLater();
+
+        // reversed already: 冲数 asks for nothing
+        c.exec(S("update %1 set cancel = :t where intno = :n").arg(info.headerTable), {{"t", true}, {"n", no}});
+        test::prepareList(dm, k);
+        list = createMoneyList(dm, k, &main);
+        list->show();
+        QVERIFY(dm.AQoutlist->locate(S("intno"), no));
+        list->detail->trigger();
+        e = test::visibleChildOf<MoneyEditor>(list);
+        QVERIFY(e);
+        QVERIFY(e->ToolButton8->isVisible());
+        m_prompts.messages.clear();
+        m_prompts.questions.clear();
+        QStringList modals;
+        {
+            QTimer watch;
+            connect(&watch, &QTimer::timeout, [&modals] {
+                if (auto *m = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+                    modals << m->windowTitle();
+                    m->reject();
+                }
+            });
+            watch.start(5);
+            e->ToolButton8->trigger();
+            test::closeLater();
+        }
+        QCOMPARE(modals, QStringList());
+        QCOMPARE(m_prompts.questions, QStringList());
+        QCOMPARE(m_prompts.messages, QStringList{S("该单据已冲数,不能再冲数！")});
+        e->ToolButton7->trigger();
+        test::closeLater();
+        list->close();
+        test::closeLater();
     }
 };
 

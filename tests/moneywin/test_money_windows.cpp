@@ -435,6 +435,9 @@ private slots:
             w->ToolButton5Click();
             e = editorOf(w);
             QCOMPARE(e->docNo(), first);
+            // a figure on its line, so that 退回 keeps it (a new document nobody filled goes)
+            c.exec(S("update %1 set amount = 1 where mainintno = :p and spmc is null").arg(docKind(kind).lineTable),
+                   {{"p", first}});
             e->quitClick();
             QCoreApplication::processEvents();
             const QString afterNew = counter();
@@ -1220,16 +1223,20 @@ private slots:
             MoneyListWindow *w = nullptr;
             MoneyEditor *e = clickNew(dm, &main, kind, w);
             QVERIFY(e);
-            e->ToolButton1->trigger(); // 新增: a second blank line
             const QString no = e->docNo();
             const QString table = docKind(kind).lineTable;
+            // the first line holds a figure, so that 退回 keeps the document (a new one nobody
+            // filled goes whole)
+            c.exec(S("update %1 set amount = 1, spmc = :n where mainintno = :p and spmc is null").arg(table),
+                   {{"p", no}, {"n", S("现金")}});
+            e->ToolButton1->trigger(); // 新增: a blank line
             QCOMPARE(
                 c.scalar(S("select count(*) from %1 where mainintno=:p").arg(table), {{"p", no}}).toInt(), 3);
             QPointer<MoneyEditor> alive(e);
             e->ToolButton7->trigger(); // 退回
             QTRY_VERIFY(!alive);
             QCOMPARE(
-                c.scalar(S("select count(*) from %1 where mainintno=:p").arg(table), {{"p", no}}).toInt(), 1);
+                c.scalar(S("select count(*) from %1 where mainintno=:p").arg(table), {{"p", no}}).toInt(), 2);
             w->close();
             QCoreApplication::processEvents();
         }

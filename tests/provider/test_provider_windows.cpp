@@ -542,6 +542,7 @@ private slots:
 
         d->show();
         d->grab().save(QDir::temp().filePath(S("provider_edit.png")));
+        m_prompts.answer = true; // the typing is thrown away
         d->close();
         QVERIFY(w->isEnabled());
         w->close();
@@ -590,17 +591,22 @@ private slots:
         QVERIFY(m_prompts.questions.isEmpty());
         QCOMPARE(count(dm.ADOCon, S("select count(*) from provider")), 3);
 
-        // adding is allowed; the dialog shows the balance masked, and 保存 needs the modify right
+        // adding is allowed and a new manufacturer is saved; the dialog shows the balance masked,
+        // and a stored row needs the modify right
         w->addClick();
         auto *d = qobject_cast<Tfrprovideredit *>(w->editDialog());
         QVERIFY(d);
         QCOMPARE(d->Edit13->echoMode(), QLineEdit::Password);
+        QVERIFY(d->Button1->isEnabled());
+        QVERIFY(d->Button2->isEnabled());
+        d->Edit3->setText(S("新厂"));
+        d->Button1Click();
+        QCOMPARE(count(dm.ADOCon, S("select count(*) from provider")), 4);
         QVERIFY(!d->Button1->isEnabled());
         QVERIFY(!d->CheckBox1->isEnabled());
-        QVERIFY(d->Button2->isEnabled());
         d->Edit3->setText(S("不该存"));
         d->Button1Click();
-        QCOMPARE(count(dm.ADOCon, S("select count(*) from provider")), 3);
+        QCOMPARE(count(dm.ADOCon, S("select count(*) from provider where name='不该存'")), 0);
         d->BitBtn1->click(); // browsing still works
         QCOMPARE(d->Edit2->text(), S("101"));
         QCOMPARE(d->Edit13->text(), S("250.00"));

@@ -629,8 +629,20 @@ void MoneyEditor::printClick() {
 // ---------------------------------------------------------------- closing
 
 void MoneyEditor::quitClick() {
-    if (EditMode == T)
+    if (EditMode == T) {
+        if (m_lines->isActive())
+            m_lines->first();
+        // a new document nobody filled leaves no empty numbered document behind, where the
+        // operator may delete documents
+        if (allowed(m_dm.ADOCon, QStringLiteral("billdetail"), Right::Delete) &&
+            discardUnfilledNewDocument(m_dm.ADOCon, m_kind, m_docNo, session())) {
+            m_lines->close();
+            reloadHeader();
+            closeEditor();
+            return;
+        }
         leaveMoneyEditor(m_dm.ADOCon, m_kind, m_docNo, boxes(), true);
+    }
     closeEditor();
 }
 

@@ -81,6 +81,11 @@ void importIntoDocumentAction(TFrkcsp *k, ImportKind kind) {
         inform(k, info.notOpen);
         return;
     }
+    // a document that may not be changed now (posted, read-only): said as the double click says it
+    if (session().CallerCode == info.callerCode && !target->pickerLineWritable()) {
+        inform(k, kNoLineGoods);
+        return;
+    }
     Dataset &list = *k->list();
     postPending(list);
     openMarkedList(list);
@@ -197,6 +202,10 @@ void deleteMarkedAction(TFrkcsp *k) {
 }
 
 void stockCartonsAction(TFrkcsp *k) {
+    if (!k->rights().modify) {
+        inform(k, CatalogueMsg::NoRight);
+        return;
+    }
     computeStockCartons(k->dm().ADOCon);
     Dataset &list = *k->list();
     if (list.isActive()) {
@@ -256,6 +265,9 @@ void printLayout(TFrkcsp *k, CatalogueLayout layout) {
 }
 
 void designLayout(TFrkcsp *k, CatalogueLayout layout) {
+    // the designer's preview prints the list's prices
+    if (!mayPrintPrices(k))
+        return;
     reportDatasets().bind(QStringLiteral("RMDBDataSet1"), k->list());
     const QString path = writableReportFilePath(catalogueLayoutFile(layout));
     if (path.isEmpty())

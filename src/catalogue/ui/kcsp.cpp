@@ -249,8 +249,8 @@ void TFrkcsp::buildMenu() {
     for (const char *c : {"打印月报表", "打印年报表"})
         printItems << linkedItem(quick, QString::fromUtf8(c));
     QMenu *design = MainMenu1->addMenu(QStringLiteral("设计报表格式"));
-    linkedItem(design, QStringLiteral("设计客户报价单"));
-    linkedItem(design, QStringLiteral("设计内部报价单"));
+    designItems << linkedItem(design, QStringLiteral("设计客户报价单"));
+    designItems << linkedItem(design, QStringLiteral("设计内部报价单"));
     design->addSeparator();
     linkedItem(design, QStringLiteral("恢复客户报价单默认样式"));
     linkedItem(design, QStringLiteral("恢复内部报价单默认样式"));
@@ -401,8 +401,12 @@ void TFrkcsp::applyRights() {
     N_deleteMarked->setEnabled(m_rights.remove);
     // the import writes the samples' pictures
     N_importPictures->setEnabled(m_rights.modify);
-    for (QAction *a : printItems)
+    for (QAction *a : printItems + designItems)
         a->setEnabled(m_rights.print);
+    // the cartons in stock rewrite every sample
+    N_stockCartons->setEnabled(m_rights.modify);
+    // the shared flag of a column the manufacturer view right hides
+    N_priceToggle->setEnabled(m_rights.providerView);
     for (const QString &f : kProviderColumns)
         if (!m_rights.providerView)
             setColumnShown(f, false);
@@ -623,6 +627,10 @@ void TFrkcsp::exportClick() {
 
 void TFrkcsp::priceToggleClick() {
     guarded([this] {
+        if (!m_rights.providerView) {
+            inform(this, CatalogueMsg::NoRight);
+            return;
+        }
         const bool hidden = toggleFactoryPriceHidden(m_dm.ADOCon);
         // the flag never shows what the manufacturer view right hides
         setColumnShown(QStringLiteral("dj_j"), !hidden && m_rights.providerView);

@@ -86,6 +86,7 @@ public:
     QAction *N_multiFind, *N_priceToggle, *N_browse, *N_stockCartons, *N_deleteMarked;
     QAction *N_importPictures; // 批量导入图片到选中样品
     QList<QAction *> printItems;
+    QList<QAction *> designItems; // 设计客户报价单, 设计内部报价单: their designer previews the prices
 
 protected:
     void showEvent(QShowEvent *e) override;

@@ -29,16 +29,10 @@ Dataset *Tfrproductedit::list() const {
 }
 
 void Tfrproductedit::loadManufacturer() {
-    Dataset *p = dm().AQprovider;
-    QVariantMap row;
-    if (p->isActive() && !p->isEmpty())
-        for (const char *f :
-             {"name", "tel", "movetel", "tel2", "movetel2", "persondeal", "fax", "email", "addr", "url"})
-            row.insert(QString::fromLatin1(f), p->value(QString::fromLatin1(f)));
-    fillManufacturer(row);
-    Edit25->setText(providerRow(QStringLiteral("intno"), list()->value(QStringLiteral("pvintno")).toString())
-                        .value(QStringLiteral("id"))
-                        .toString());
+    // the sample's own manufacturer, whatever row the manufacturer list stands on: the save writes
+    // this block into the manufacturer of the sample
+    fillManufacturer(
+        providerRow(QStringLiteral("intno"), list()->value(QStringLiteral("pvintno")).toString()));
 }
 
 void Tfrproductedit::startManufacturer() {

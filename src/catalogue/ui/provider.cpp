@@ -176,6 +176,10 @@ TFrprovider::TFrprovider(Tfrdm &dm, QWidget *owner)
         connect(ds, &Dataset::closed, this, follow);
     }
 
+    // the samples tab follows the current manufacturer however it changes (keys, wheel, find)
+    connect(dataset(), &Dataset::scrolled, this, [this] { followProvider(); });
+    connect(dataset(), &Dataset::reset, this, [this] { followProvider(); });
+
     // FormCreate: the sample group tree, the wheel of both grids
     tv_zb->LoadGroupTree();
     new GridWheelStep(DBGrid1, dataset());
@@ -377,9 +381,14 @@ void TFrprovider::closeEvent(QCloseEvent *e) {
 }
 
 bool TFrprovider::eventFilter(QObject *watched, QEvent *event) {
-    // DBGrid2Exit
-    if (watched == DBGrid2 && event->type() == QEvent::FocusOut)
-        closePicture();
+    // DBGrid2Exit: leaving the grid closes the preview; another window taking the focus (the
+    // preview itself, a pop-up menu) is no leaving
+    if (watched == DBGrid2 && event->type() == QEvent::FocusOut) {
+        const Qt::FocusReason why = static_cast<QFocusEvent *>(event)->reason();
+        if (why != Qt::ActiveWindowFocusReason && why != Qt::PopupFocusReason &&
+            why != Qt::MenuBarFocusReason)
+            closePicture();
+    }
     return MasterListWindow::eventFilter(watched, event);
 }
 
@@ -427,8 +436,34 @@ void TFrprovider::DBGrid1CellClick() {
         if (providerListEmpty())
             return;
         session().CurrentRowKey = currentProviderKey();
+        m_tabProvider = currentProviderKey();
         applyFind(*dm().AQproduct, providerSamples(currentProviderKey()));
         setCount(ProviderMsg::SampleCount, dm().AQproduct);
+    });
+}
+
+void TFrprovider::followProvider() {
+    if (m_closed || !m_shown)
+        return;
+    const QString key = currentProviderKey();
+    if (key == m_tabProvider)
+        return;
+    // a sample editor at work keeps its list
+    if (WindowRegistry::instance().isOpen(QStringLiteral("Tfrproductedit")))
+        return;
+    guarded([this, key] {
+        m_tabProvider = key;
+        closePicture();
+        if (key.isEmpty()) {
+            dm().AQproduct->close();
+            return;
+        }
+        session().CurrentRowKey = key;
+        applyFind(*dm().AQproduct, providerSamples(key));
+        if (m_countDs == dm().AQproduct)
+            refreshCount();
+        else if (m_countDs != dataset())
+            setCount(ProviderMsg::SampleCount, dm().AQproduct);
     });
 }
 
@@ -658,10 +693,7 @@ Tfrprovideredit::Tfrprovideredit(MasterListWindow *list)
 void Tfrprovideredit::prepare() {
     Connection &c = list()->dm().ADOCon;
     const QString op = session().OperatorNo;
-    Button2->setEnabled(allowed(c, op, kRightsKey, Right::Add));
-    const bool modify = allowed(c, op, kRightsKey, Right::Modify);
-    Button1->setEnabled(modify);
-    CheckBox1->setEnabled(modify);
+    // 新增, 保存 and 修改 follow the rights in the base dialog, by the mode
     if (!allowed(c, op, kRightsKey, Right::Amounts)) {
         // the balance is there but cannot be read
         Edit13->setEchoMode(QLineEdit::Password);
@@ -708,7 +740,7 @@ QStringList Tfrprovideredit::savedColumns() const {
 
 void Tfrprovideredit::Button1Click() {
     runGuarded(this, "Tfrprovideredit", [this] {
-        if (!hasRight(Right::Modify))
+        if (!mayStore())
             return;
         Session &s = session();
         Connection &c = list()->dm().ADOCon;
@@ -750,7 +782,7 @@ void Tfrprovideredit::Button1Click() {
         if (adding)
             s.CurrentRowKey = key;
         list()->dm().AQcom->close();
-        s.NewRecordMode = F; // a second 保存 edits the row just added
+        rowSaved(); // a second 保存 edits the row just added
         inform(this, ProviderMsg::Saved);
         Button2->setFocus();
     });

@@ -106,6 +106,9 @@ private:
     QString m_countLabel;
     Dataset *m_countDs = nullptr;
     void closePicture();
+    // the samples tab shows the samples of the manufacturer the list stands on
+    void followProvider();
+    QString m_tabProvider;
     bool providerListEmpty() const;
     bool sampleListEmpty() const;
     bool m_shown = false;

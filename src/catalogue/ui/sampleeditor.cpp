@@ -108,7 +108,12 @@ SampleEditor::SampleEditor(Tfrdm &dm, QWidget *opener, Kind kind, const QString 
         ownWindow(this, opener);
     WindowRegistry::instance().track(this, className);
     openPictureFile = [](QWidget *parent) {
-        return QFileDialog::getOpenFileName(parent, QString(), QStringLiteral("i:/dcim/100msdcf"),
+        // the camera's folder when it is there; a folder that is not would end up as a file name
+        // typed in advance
+        QString folder = QStringLiteral("i:/dcim/100msdcf");
+        if (!QFileInfo(folder).isDir())
+            folder = QDir::homePath();
+        return QFileDialog::getOpenFileName(parent, QString(), folder,
                                             QStringLiteral("JPEG (*.jpg *.jpeg);;所有文件 (*.*)"));
     };
     savePictureFile = [](QWidget *parent) {
@@ -1151,8 +1156,15 @@ void SampleEditor::Edit2Change() {
 }
 
 void SampleEditor::Edit7Exit() {
-    if (m_autobj)
-        Edit2->setText(companyCodeFrom(m_prechar, Edit25->text(), Edit7->text()));
+    if (!m_autobj)
+        return;
+    const QString code = companyCodeFrom(m_prechar, Edit25->text(), Edit7->text());
+    const QString kept = code.left(Edit2->maxLength());
+    const bool changed = Edit2->text() != kept;
+    Edit2->setText(kept);
+    // never cut in silence: two articles may share what fits
+    if (changed && kept != code)
+        inform(this, SampleMsg::CodeCut.arg(code).arg(Edit2->maxLength()).arg(kept));
 }
 
 // A field of a small list (package, category) left: the row whose column `by` holds its text fills

@@ -986,6 +986,16 @@ void DomesticEditor::quitClick() {
         } else {
             if (m_lines->isActive())
                 m_lines->first();
+            // a new document nobody filled leaves no empty numbered document behind, where the
+            // operator may delete documents
+            if (allowed(m_dm.ADOCon, QStringLiteral("billdetail"), Right::Delete) &&
+                discardUnfilledNewDocument(m_dm.ADOCon, m_kind, m_docNo, session())) {
+                m_voided = true;
+                m_lines->close();
+                reloadHeader();
+                closeEditor();
+                return;
+            }
             const QDate date = parseShortDate(Edit6->text());
             if (!date.isValid())
                 throw ConvertError(QStringLiteral("'%1' 不是有效的日期").arg(Edit6->text()));

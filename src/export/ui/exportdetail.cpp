@@ -17,6 +17,7 @@
 #include "exportrows.h"
 #include "kit/ui/documenteditor.h"
 #include "kit/ui/documentwindow.h"
+#include "kit/ui/placement.h"
 #include "historypage.h"
 #include "outwdetail.h"
 #include "partners/ui/customer.h"
@@ -366,6 +367,7 @@ ExportEditor::ExportEditor(Tfrdm &dm, ExportKind kind, QWidget *opener, bool fro
     });
 
     ownWindow(this, opener);
+    sizeEditor(this, info.editorClass);
     centreFrameOn(this, nullptr);
     WindowRegistry::instance().track(this, info.editorClass);
 }
@@ -425,6 +427,16 @@ void ExportEditor::buildGrid() {
     DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
     DBGrid1->verticalHeader()->setDefaultSectionSize(22);
     DBGrid1->horizontalHeader()->setDefaultSectionSize(64);
+    // a column is never narrower than its title, which would show cut at both ends; the header
+    // sets its sections back to the default whenever the lines are read again
+    auto fitTitles = [this] {
+        QHeaderView *h = DBGrid1->horizontalHeader();
+        for (int col = 0; col < m_model->columnCount(); ++col)
+            if (h->sectionSize(col) < h->sectionSizeHint(col))
+                h->resizeSection(col, h->sectionSizeHint(col));
+    };
+    connect(m_model, &QAbstractItemModel::modelReset, this, fitTitles);
+    fitTitles();
     followCursor(DBGrid1, m_lines);
     commitCellsBeforeKeys(DBGrid1);
     connect(DBGrid1, &QTableView::doubleClicked, this, [this] { guarded([this] { gridDblClick(); }); });
@@ -798,8 +810,13 @@ ExportBoxes ExportEditor::boxes() const {
     b.customerName = Edit3->text();
     b.personDeal = Edit4->text();
     b.billDate = parseShortDate(dateEdit->text());
-    if (outDateEdit)
+    if (outDateEdit) {
         b.outDate = parseShortDate(outDateEdit->text());
+        // an empty delivery date is stored as none; one that is no date stops the command before
+        // anything is written, rather than being stored as none
+        if (!b.outDate.isValid() && !isEmptyDateText(outDateEdit->text()))
+            throw ConvertError(QStringLiteral("'%1' 不是有效的日期").arg(outDateEdit->text()));
+    }
     b.remark = Edit9->text();
     b.employee = Edit16->text();
     b.hbzl = currencyEdit->text();
@@ -958,7 +975,9 @@ void ExportEditor::openEmployeePicker() {
 }
 
 void ExportEditor::openKeptSamplePicker() {
-    if (EditMode == F)
+    // the customer window shows what the customer view right keeps from this operator, as the
+    // customer pages do
+    if (EditMode == F || !m_mayCustomers)
         return;
     if (!m_lines->isActive() || m_lines->isEmpty()) {
         inform(this, kNoLine);
@@ -1014,7 +1033,7 @@ QMenu *ExportEditor::makePopup() {
          })->setEnabled(m_mayCustomers);
     m->addAction(QStringLiteral("到客户留底样品选取"), this, [this] {
          guarded([this] { openKeptSamplePicker(); });
-     })->setEnabled(EditMode != F);
+     })->setEnabled(EditMode != F && m_mayCustomers);
     if (m_kind == ExportKind::Order) {
         m->addSeparator();
         const std::pair<const char *, QString> designs[] = {
@@ -1198,6 +1217,18 @@ void ExportEditor::convertClick() {
 
 void ExportEditor::quitClick() {
     if (EditMode == T) {
+        if (m_lines->isActive() && !m_lines->isEmpty())
+            m_lines->first();
+        // a new document nobody filled leaves no empty numbered document behind, where the
+        // operator may delete (one whose lines were all deleted is the next case's)
+        if (session().NewDocMode == T && m_fromList && m_mayDelete &&
+            exportLineCount(m_dm.ADOCon, m_kind, m_docNo) > 0 &&
+            discardUnfilledNewExportDoc(m_dm.ADOCon, m_kind, m_docNo)) {
+            if (m_header->isActive())
+                m_header->refreshRow(m_docNo);
+            closeEditor();
+            return;
+        }
         if (exportLineCount(m_dm.ADOCon, m_kind, m_docNo) == 0) {
             if (m_kind == ExportKind::Order) {
                 inform(this, QStringLiteral("该单据为空白单据！"));
@@ -1212,8 +1243,6 @@ void ExportEditor::quitClick() {
             ExportBoxes b = boxes();
             if (!b.billDate.isValid())
                 throw ConvertError(QStringLiteral("'%1' 不是有效的日期").arg(dateEdit->text()));
-            if (outDateEdit && !b.outDate.isValid() && !isEmptyDateText(outDateEdit->text()))
-                throw ConvertError(QStringLiteral("'%1' 不是有效的日期").arg(outDateEdit->text()));
             saveExportHeader(m_dm.ADOCon, m_kind, m_docNo, b);
             if (m_header->isActive())
                 m_header->refreshRow(m_docNo);

@@ -174,6 +174,10 @@ void ExportListWindow::FormShow() {
         m_mayAdd = false;
         ToolButton5->setEnabled(false);
     }
+    // the list shows no figure its editor hides from this operator
+    const int amount = m_model->columnOf(QStringLiteral("amount"));
+    if (amount >= 0 && !allowed(m_dm.ADOCon, s.OperatorNo, exportWindow(m_kind).editorRights, Right::Amounts))
+        DBGrid1->setColumnHidden(amount, true);
 }
 
 void ExportListWindow::setReminderMode() {
@@ -319,6 +323,10 @@ QMenu *ExportListWindow::makePopup() {
     QAction *n2 =
         m->addAction(QStringLiteral("取消提醒订货单"), this, [this] { guarded([this] { N2Click(); }); });
     n2->setObjectName(QStringLiteral("N2"));
+    // a reminder changes the order: without the modify right neither item does anything
+    const bool mayModify = allowed(m_dm.ADOCon, exportWindow(m_kind).listRights, Right::Modify);
+    n1->setEnabled(mayModify);
+    n2->setEnabled(mayModify);
     return m;
 }
 

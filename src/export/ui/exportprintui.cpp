@@ -15,9 +15,11 @@
 #include "catalogue/cataloguelist.h"
 #include "shell/session.h"
 #include "shell/ui/prompts.h"
+#include "shell/ui/windowkit.h"
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QTableView>
 
@@ -78,7 +80,12 @@ void exportPrintClick(ExportEditor *e) {
     recalcBeforePrint(e);
     pointAtEditor(e);
     session().CurrentBillType = exportKind(e->kind()).billType;
-    openReportList(e);
+    // the chooser is the editor's own dialog: above it, and never behind it after a click on it
+    TFrreportlst *chooser = openReportList(e);
+    ownWindow(chooser, e);
+    // the editor waits for it, disabled; its own window takes input
+    chooser->setEnabled(true);
+    chooser->show();
 }
 
 void orderPrintClick(ExportEditor *e) {
@@ -148,7 +155,9 @@ void exportLinesClick(ExportEditor *e) {
     const QString file = excelFileName(chosen);
     if (file.isEmpty())
         return;
-    inform(e, S("若") + file + S("已打开,请先关闭!"));
+    // the reminder is for a workbook that is there already and may be open
+    if (QFileInfo::exists(file))
+        inform(e, S("若") + file + S("已打开,请先关闭!"));
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     QString error;
     bool ok = false;

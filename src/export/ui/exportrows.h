@@ -51,6 +51,11 @@ QVariantMap sampleLineFields(Connection &c, ExportKind kind, const QString &code
 // The columns of a line that a picker may set (the line tables' own columns, key columns excluded).
 const QStringList &pickableLineColumns(ExportKind kind);
 
+// 退回 of a document opened new that nobody filled (no line names anything, picks a sample or
+// holds a quantity or price): it goes with its lines, unposted only, so that no empty numbered
+// document stays in every PC's list. Returns whether it went.
+bool discardUnfilledNewExportDoc(Connection &c, ExportKind kind, const QString &docNo);
+
 // 退回: the header from the boxes.
 void saveExportHeader(Connection &c, ExportKind kind, const QString &docNo, const ExportBoxes &b);
 // 退回 of a quotation or shipping document without lines: the header goes (its number stays used).

@@ -127,17 +127,15 @@ ShippingTermsPage::ShippingTermsPage(ExportEditor *editor) : QWidget(editor), m_
     connect(Button1, &QPushButton::clicked, this, [this, guarded] { guarded([this] { Button1Click(); }); });
     connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
     // the currency is looked up when chosen from the list, or when a typed name is left: never at
-    // each key of a name being typed
-    connect(Cbhbzl, &QComboBox::textActivated, this, [this, guarded] {
-        if (!m_filling)
+    // each key of a name being typed. The box's own completion rewrites the text as it is typed,
+    // and a name equal to the list's current entry is not activated, so neither the modified flag
+    // nor the activation tells a change: the name shown before does.
+    auto lookUp = [this, guarded] {
+        if (!m_filling && Cbhbzl->currentText() != m_currencyShown)
             guarded([this] { CbhbzlChange(); });
-    });
-    connect(Cbhbzl->lineEdit(), &QLineEdit::editingFinished, this, [this, guarded] {
-        if (m_filling || !Cbhbzl->lineEdit()->isModified())
-            return;
-        Cbhbzl->lineEdit()->setModified(false);
-        guarded([this] { CbhbzlChange(); });
-    });
+    };
+    connect(Cbhbzl, &QComboBox::textActivated, this, lookUp);
+    connect(Cbhbzl->lineEdit(), &QLineEdit::editingFinished, this, lookUp);
 }
 
 void ShippingTermsPage::TabSheet2Show() {
@@ -181,6 +179,7 @@ void ShippingTermsPage::TabSheet2Show() {
     set("Ebsh", fixed(t.bsh));
     // the currency and rate as the first page shows them
     Cbhbzl->setCurrentText(m_editor->currencyEdit->text());
+    m_currencyShown = Cbhbzl->currentText();
     set("Ehbhl", m_editor->rateEdit->text());
     set("Eremark", t.remark);
     set("Eemployee", m_editor->Edit16->text());
@@ -244,6 +243,8 @@ void ShippingTermsPage::Button2Click() {
 }
 
 void ShippingTermsPage::CbhbzlChange() {
+    // said once for a name that is none, however the box is left
+    m_currencyShown = Cbhbzl->currentText();
     const std::optional<double> rate = currencyRate(m_editor->dm().ADOCon, Cbhbzl->currentText());
     if (!rate) {
         inform(m_editor, kNoSuchCurrency);

@@ -47,6 +47,8 @@ private:
     QList<QLineEdit *> m_typed; // the boxes typed into
     QList<QToolButton *> m_dateButtons; // SpeedButton4/5/6
     bool m_filling = false;
+    // the currency whose rate the page shows: a name left or chosen is looked up when it differs
+    QString m_currencyShown;
     bool m_readOnly = false;
 };
 

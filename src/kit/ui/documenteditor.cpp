@@ -1,4 +1,5 @@
 #include "documenteditor.h"
+#include "placement.h"
 #include "pickerline.h"
 
 #include "admin/period.h"
@@ -42,6 +43,7 @@ DocumentEditorBase::~DocumentEditorBase() = default;
 
 void DocumentEditorBase::finishFrame() {
     ownWindow(this, m_list);
+    sizeEditor(this, m_editorClass);
     centreFrameOn(this, nullptr);
     WindowRegistry::instance().track(this, m_editorClass);
 }

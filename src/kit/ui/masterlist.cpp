@@ -21,6 +21,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QScrollBar>
@@ -49,7 +50,11 @@ MasterListWindow::MasterListWindow(Tfrdm &dm, Dataset *ds, const MasterKind &kin
     ToolBar1 = new QToolBar(this);
     ToolBar1->setToolButtonStyle(Qt::ToolButtonTextOnly);
     ToolButton1 = ToolBar1->addAction(QStringLiteral("新增"), this, [this] { addClick(); });
-    ToolButton2 = ToolBar1->addAction(QStringLiteral("修改"), this, [this] { editClick(); });
+    ToolButton2 = ToolBar1->addAction(QStringLiteral("修改"), this, [this] {
+        m_modifyCommand = true;
+        editClick();
+        m_modifyCommand = false;
+    });
     ToolButton3 = ToolBar1->addAction(QStringLiteral("删除"), this, [this] { deleteClick(); });
     ToolButton7 = ToolBar1->addAction(QStringLiteral("选中"), this, [this] { pickClick(); });
     ToolBar1->addSeparator();
@@ -127,7 +132,10 @@ QString MasterListWindow::fallbackColumn() const {
 
 void MasterListWindow::showEvent(QShowEvent *e) {
     QWidget::showEvent(e);
-    if (m_placed || e->spontaneous())
+    if (e->spontaneous())
+        return;
+    guarded([this] { applyWriteRights(); });
+    if (m_placed)
         return;
     m_placed = true;
     // wide enough for every column where the screen allows (a grid still wider scrolls), centred on
@@ -175,8 +183,21 @@ void MasterListWindow::dialogClosed() {
     show();
 }
 
+bool MasterListWindow::menuAllows() const {
+    return m_menuKey.isEmpty() || menuAllowed(m_dm.ADOCon, session().OperatorNo, m_menuKey);
+}
+
 bool MasterListWindow::hasRight(Right flag) const {
-    return m_rightsKey.isEmpty() || allowed(m_dm.ADOCon, session().OperatorNo, m_rightsKey, flag);
+    if (!m_rightsKey.isEmpty() && !allowed(m_dm.ADOCon, session().OperatorNo, m_rightsKey, flag))
+        return false;
+    const bool writes = flag == Right::Add || flag == Right::Modify || flag == Right::Delete;
+    return !writes || menuAllows();
+}
+
+void MasterListWindow::applyWriteRights() {
+    ToolButton1->setEnabled(hasRight(Right::Add));
+    ToolButton2->setEnabled(hasRight(Right::Modify));
+    ToolButton3->setEnabled(hasRight(Right::Delete));
 }
 
 void MasterListWindow::addClick() {
@@ -321,7 +342,64 @@ MasterEditDialog::MasterEditDialog(MasterListWindow *list, const QString &title,
 MasterEditDialog::~MasterEditDialog() = default;
 
 bool MasterEditDialog::hasRight(Right flag) const {
-    return m_rightsKey.isEmpty() || allowed(m_list->dm().ADOCon, session().OperatorNo, m_rightsKey, flag);
+    // a dialog without a key of its own follows its list
+    if (m_rightsKey.isEmpty())
+        return m_list->hasRight(flag);
+    if (!allowed(m_list->dm().ADOCon, session().OperatorNo, m_rightsKey, flag))
+        return false;
+    const bool writes = flag == Right::Add || flag == Right::Modify || flag == Right::Delete;
+    return !writes || m_list->menuAllows();
+}
+
+bool MasterEditDialog::mayStore() const { return hasRight(session().NewRecordMode == T ? Right::Add : Right::Modify); }
+
+bool MasterEditDialog::figuresHidden() const { return !hasRight(Right::Amounts); }
+
+void MasterEditDialog::applyRights() {
+    const bool adding = session().NewRecordMode == T;
+    const bool store = mayStore();
+    Button2->setEnabled(hasRight(Right::Add));
+    Button1->setEnabled(store);
+    if (CheckBox1) {
+        // a stored row is unlocked only by an operator who may change it
+        CheckBox1->setEnabled(adding || store);
+        if (!store && CheckBox1->isChecked())
+            CheckBox1->setChecked(false);
+        setEditable(CheckBox1->isChecked());
+    } else {
+        setEditable(store);
+    }
+}
+
+void MasterEditDialog::takeSnapshot() {
+    m_snapshot.clear();
+    const auto edits = findChildren<QLineEdit *>();
+    for (QLineEdit *e : edits)
+        if (!m_shownOnly.contains(e))
+            m_snapshot.insert(e, e->text());
+    const auto memos = findChildren<QPlainTextEdit *>();
+    for (QPlainTextEdit *m : memos)
+        if (!m_shownOnly.contains(m))
+            m_snapshot.insert(m, m->toPlainText());
+}
+
+bool MasterEditDialog::hasUnsavedChanges() const {
+    // typing nobody may store is no loss
+    if (!mayStore())
+        return false;
+    for (auto it = m_snapshot.cbegin(); it != m_snapshot.cend(); ++it) {
+        if (auto *e = qobject_cast<QLineEdit *>(it.key()); e && e->text() != it.value())
+            return true;
+        if (auto *m = qobject_cast<QPlainTextEdit *>(it.key()); m && m->toPlainText() != it.value())
+            return true;
+    }
+    return false;
+}
+
+void MasterEditDialog::rowSaved() {
+    session().NewRecordMode = F; // a second 保存 edits the row just added
+    applyRights();
+    takeSnapshot();
 }
 
 QLineEdit *MasterEditDialog::addEdit(const QString &objectName, const QString &label, const QString &column, Keys keys) {
@@ -457,10 +535,15 @@ void MasterEditDialog::formShow() {
         } else {
             loadFields();
             if (CheckBox1) {
-                CheckBox1->setChecked(false);
-                setEditable(false);
+                const bool unlock =
+                    !m_shown && m_list->m_modifyCommand && unlockWhenOpenedToModify() && hasRight(Right::Modify);
+                CheckBox1->setChecked(unlock);
+                setEditable(unlock);
             }
         }
+        applyRights();
+        takeSnapshot();
+        m_shown = true;
     });
 }
 
@@ -475,6 +558,8 @@ void MasterEditDialog::newClick() {
         if (CheckBox1)
             CheckBox1->setChecked(true);
         setEditable(true);
+        applyRights();
+        takeSnapshot();
     });
 }
 
@@ -487,7 +572,7 @@ QVariantMap MasterEditDialog::values() const {
 
 void MasterEditDialog::saveClick() {
     runGuarded(this, "MasterEditDialog", [this] {
-        if (!hasRight(Right::Modify))
+        if (!mayStore())
             return;
         Session &s = session();
         const MasterKind &k = m_list->kind();
@@ -525,7 +610,7 @@ void MasterEditDialog::saveClick() {
         rereadRow(key);
         if (adding)
             s.CurrentRowKey = key;
-        s.NewRecordMode = F; // a second 保存 edits the row just added
+        rowSaved();
         inform(this, MasterMsg::Saved);
         Button2->setFocus();
     });
@@ -562,6 +647,11 @@ void MasterEditDialog::keyPressEvent(QKeyEvent *e) {
 }
 
 void MasterEditDialog::closeEvent(QCloseEvent *e) {
+    // Esc, the close box and 返回 all come here: typing is not thrown away without a word
+    if (hasUnsavedChanges() && !Prompts::current().confirm(this, MasterMsg::Title, MasterMsg::DiscardAsk)) {
+        e->ignore();
+        return;
+    }
     if (m_list)
         m_list->dialogClosed();
     e->accept();

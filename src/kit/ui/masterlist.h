@@ -6,6 +6,7 @@
 #include "kit/masterrecord.h"
 
 #include <QList>
+#include <QMap>
 #include <QPointer>
 #include <QWidget>
 
@@ -67,10 +68,18 @@ public:
     // The table-rights key the window follows ("" : none). Every way into a command (button, pop-up
     // item, key, double click) ends in a handler that tests the right itself.
     QString rightsKey() const { return m_rightsKey; }
+    // The table right, and for the writing flags the menu right of the list too: a list a document
+    // opens as a picker writes only where its own menu item would let the operator in.
     bool hasRight(Right flag) const;
+    // The menu item that opens the list ("" : none) and whether the operator can reach it.
+    QString menuKey() const { return m_menuKey; }
+    bool menuAllows() const;
 
 protected:
     void setRightsKey(const QString &key) { m_rightsKey = key; }
+    void setMenuKey(const QString &key) { m_menuKey = key; }
+    // 新增, 修改 and 删除 enabled as the rights say (at show; members add their own buttons).
+    void applyWriteRights();
     void setGridColumns(const QList<GridColumn> &columns);
     void setFindOptions(const QStringList &items, const QString &current);
     // The column an empty option searches: the selected grid column itself.
@@ -99,6 +108,7 @@ private:
     const MasterKind &m_kind;
     QString m_className;
     QString m_rightsKey;
+    QString m_menuKey;
     QPointer<QWidget> m_owner;
     QPointer<MasterEditDialog> m_dialog;
     bool m_closing = false;
@@ -106,6 +116,7 @@ private:
     // picker it opened has set since
     bool m_fromMenu = false;
     bool m_placed = false;
+    bool m_modifyCommand = false; // the dialog is being opened by the 修改 button
     friend class MasterEditDialog;
 };
 
@@ -134,8 +145,13 @@ public:
     QPushButton *BitBtn1, *BitBtn2, *BitBtn3, *BitBtn4;
     QLineEdit *codeEdit() const { return m_code; }
     QLineEdit *nameEdit() const { return m_name; }
-    // The dialog's own rights (provider and customer dialogs): 新增 needs a, 保存 needs w.
+    // The dialog's rights: its own key (provider and customer dialogs) or else its list's, and the
+    // list's menu right for every writing flag.
     bool hasRight(Right flag) const;
+    // 保存 follows the mode: a new row needs a, a stored row w.
+    bool mayStore() const;
+    // Something typed or chosen since the dialog last showed or saved a row.
+    bool hasUnsavedChanges() const;
     // Centred on the screen rather than on the main window.
     virtual bool centredOnScreen() const { return false; }
 
@@ -149,6 +165,19 @@ protected:
     void setChain(const QList<QWidget *> &chain);
     // Called at the start of formShow (the account dialog refills its currency box).
     virtual void prepare() {}
+    // Opened by the list's 修改 button (not by 选中 or a double click): whether the dialog starts
+    // with 修改 ticked (the operator came to change the row).
+    virtual bool unlockWhenOpenedToModify() const { return false; }
+    // Whether the list hides its money figures from the operator (a dialog then hides them too).
+    bool figuresHidden() const;
+    // A control shown but never saved (a balance): not part of what the close compares.
+    void markShownOnly(QWidget *w) { m_shownOnly.append(w); }
+    // What is on the form now becomes the unchanged state the close compares with.
+    void takeSnapshot();
+    // The buttons and fields as the rights allow in the current mode.
+    virtual void applyRights();
+    // After a save of the dialog's own: the row is a stored one now.
+    void rowSaved();
     // Defaults of a new row beside the code proposal.
     virtual void setDefaults() {}
     // Controls shown but not saved, loaded from the row.
@@ -182,6 +211,9 @@ private:
     QLineEdit *m_code = nullptr;
     QLineEdit *m_name = nullptr;
     RowRead m_read;
+    QList<QWidget *> m_shownOnly;
+    QMap<QObject *, QString> m_snapshot;
+    bool m_shown = false;
 };
 
 } // namespace mx

@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QGuiApplication>
+#include <QHash>
 #include <QPointer>
 #include <QScreen>
 #include <QTimer>
@@ -86,7 +87,62 @@ private:
     QMargins m_used;
 };
 
+// The share of a large screen's available area an editor opens on the first time.
+constexpr double kEditorShare = 0.8;
+
+struct EditorSize {
+    QSize size;
+    bool maximised = false;
+};
+
+// What the operator left each editor class at, for the editors opened after it in this session.
+QHash<QString, EditorSize> &editorSizes() {
+    static QHash<QString, EditorSize> sizes;
+    return sizes;
+}
+
+class EditorSizeKeeper : public QObject {
+public:
+    EditorSizeKeeper(QWidget *w, const QString &editorClass) : QObject(w), m_w(w), m_class(editorClass) {
+        setObjectName(QStringLiteral("EditorSizeKeeper"));
+        w->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override {
+        if (o == m_w && e->type() == QEvent::Hide && m_w->isWindow()) {
+            EditorSize &kept = editorSizes()[m_class];
+            kept.maximised = m_w->isMaximized();
+            // a maximised window comes back to the size it had before
+            kept.size = kept.maximised ? m_w->normalGeometry().size() : m_w->size();
+        }
+        return false;
+    }
+
+private:
+    QWidget *m_w;
+    QString m_class;
+};
+
 } // namespace
+
+void sizeEditor(QWidget *w, const QString &editorClass) {
+    if (!w)
+        return;
+    const auto kept = editorSizes().constFind(editorClass);
+    if (kept != editorSizes().constEnd()) {
+        if (kept->size.isValid())
+            w->resize(kept->size);
+        if (kept->maximised)
+            w->setWindowState(w->windowState() | Qt::WindowMaximized);
+    } else if (QScreen *screen = screenOf(w, nullptr)) {
+        const QSize avail = screen->availableGeometry().size();
+        w->resize(w->size().expandedTo(QSize(int(avail.width() * kEditorShare), int(avail.height() * kEditorShare)))
+                      .boundedTo(avail));
+    }
+    if (!w->findChild<QObject *>(QStringLiteral("EditorSizeKeeper"), Qt::FindDirectChildrenOnly))
+        new EditorSizeKeeper(w, editorClass);
+}
 
 QWidget *ownerMainWindow(QWidget *w) {
     QWidget *top = w;

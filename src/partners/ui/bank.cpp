@@ -27,6 +27,7 @@ TFrbank::TFrbank(Tfrdm &dm, QWidget *owner)
     setObjectName(QStringLiteral("Frbank"));
     setWindowTitle(QStringLiteral("现金银行帐"));
     setRightsKey(kRightsKey);
+    setMenuKey(QStringLiteral("M21"));
     resize(980, 480);
     setGridColumns({{QStringLiteral("id"), QStringLiteral("编号")},
                     {QStringLiteral("name"), QStringLiteral("名称")},
@@ -68,15 +69,12 @@ QStringList TFrbank::fallbackColumns() const {
 }
 
 void TFrbank::applyRights() {
-    Connection &c = dm().ADOCon;
-    const QString op = session().OperatorNo;
-    ToolButton1->setEnabled(allowed(c, op, kRightsKey, Right::Add));
-    ToolButton2->setEnabled(allowed(c, op, kRightsKey, Right::Modify));
-    ToolButton3->setEnabled(allowed(c, op, kRightsKey, Right::Delete));
-    const bool amounts = allowed(c, op, kRightsKey, Right::Amounts);
+    applyWriteRights();
+    const bool amounts = hasRight(Right::Amounts);
     for (int col = 2; col <= 9; ++col)
         DBGrid1->setColumnHidden(col, !amounts);
-    ToolButton4->setEnabled(amounts);
+    // the month statement writes every account's month-start balance
+    ToolButton4->setEnabled(amounts && menuAllows());
     ToolButton5->setEnabled(amounts);
 }
 
@@ -94,7 +92,7 @@ void TFrbank::pickIntoLine() { writeBankIntoLine(*dm().AQoutdetail, *dataset());
 
 void TFrbank::showStatement(bool month) {
     guarded([this, month] {
-        if (!hasRight(Right::Amounts))
+        if (!hasRight(Right::Amounts) || (month && !menuAllows()))
             return;
         if (month)
             prepareBankMonthStatement(dm().ADOCon, *dataset());
@@ -122,6 +120,7 @@ Tfrbankedit::Tfrbankedit(MasterListWindow *list) : MasterEditDialog(list, QStrin
     Edit4 = addEdit(QStringLiteral("Edit4"), QStringLiteral("帐号"), QStringLiteral("accno"), Keys::Any);
     Edit9 = addEdit(QStringLiteral("Edit9"), QStringLiteral("累计余额"), QString(), Keys::Signed);
     Edit9->setReadOnly(true);
+    markShownOnly(Edit9);
     ComboBox1 = addCombo(QStringLiteral("ComboBox1"), QStringLiteral("币种"), QStringLiteral("hbzl"));
     Edit6 = addEdit(QStringLiteral("Edit6"), QStringLiteral("E-mail"), QStringLiteral("email"), Keys::Any);
     Edit7 = addEdit(QStringLiteral("Edit7"), QStringLiteral("地址"), QStringLiteral("addr"), Keys::Any);
@@ -153,7 +152,9 @@ void Tfrbankedit::setDefaults() {
 
 void Tfrbankedit::loadShown() {
     Dataset &ds = *list()->dataset();
-    Edit9->setText(QString::number(ds.isEmpty() ? 0.0 : ds.value(QStringLiteral("balance")).toDouble(), 'f', 2));
+    const QString balance = QString::number(ds.isEmpty() ? 0.0 : ds.value(QStringLiteral("balance")).toDouble(), 'f', 2);
+    // the list hides the balances from this operator: so does the dialog
+    Edit9->setText(figuresHidden() ? QString(balance.size(), QLatin1Char('$')) : balance);
 }
 
 } // namespace mx

@@ -38,7 +38,7 @@ const char *kClass = "TFrcproduct";
 TFrcproduct::TFrcproduct(Tfrdm &dm, QWidget *opener) : QWidget(nullptr), m_dm(dm), m_opener(opener) {
     setObjectName(QStringLiteral("FRCPRODUCT"));
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QStringLiteral("客户历史报价"));
+    setWindowTitle(QStringLiteral("客户历史报价样品"));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::CustomizeWindowHint);
     resize(802, 578);
     m_callerCode = session().CallerCode;
@@ -160,8 +160,13 @@ TFrcproduct::TFrcproduct(Tfrdm &dm, QWidget *opener) : QWidget(nullptr), m_dm(dm
 Dataset *TFrcproduct::customers() const { return m_dm.Aqcustomer; }
 Dataset *TFrcproduct::samples() const { return m_dm.Aqcproduct; }
 
-// The window opens on the view right; deleting customer samples takes the delete right of the same key.
-bool TFrcproduct::mayDelete() const { return allowed(m_dm.ADOCon, QStringLiteral("cproduct"), Right::Delete); }
+// The window opens on the view right of its own key; the rows are the customers' samples, which the
+// customer window's samples page deletes by the customer delete right: so does this window. Opened by
+// a quotation as a picker, it deletes only where its menu item would let the operator in.
+bool TFrcproduct::mayDelete() const {
+    return allowed(m_dm.ADOCon, QStringLiteral("customer"), Right::Delete) &&
+           menuAllowed(m_dm.ADOCon, session().OperatorNo, QStringLiteral("M27"));
+}
 
 bool TFrcproduct::refuseDelete() {
     if (mayDelete())

@@ -86,6 +86,7 @@ Tfrcustomeredit::Tfrcustomeredit(TFrcustomer *list)
     Edit13 = new QLineEdit(this);
     Edit13->setObjectName(QStringLiteral("Edit13"));
     Edit13->setReadOnly(true);
+    markShownOnly(Edit13);
     Memo1 = new QPlainTextEdit(this);
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->setMaximumHeight(70);
@@ -125,11 +126,27 @@ Tfrcustomeredit::Tfrcustomeredit(TFrcustomer *list)
     connect(CheckBox1, &QCheckBox::toggled, this, [this] { lockExtras(); });
     // 新增 inside the editor puts the next customer into the default group
     connect(Button2, &QPushButton::clicked, this, [this] {
-        if (m_customers->groupsShown() && hasRight(Right::Add))
+        if (m_customers->groupsShown() && hasRight(Right::Add)) {
             ComboBox2->setCurrentText(CustomerMsg::DefaultGroup);
+            takeSnapshot(); // the preset is nothing typed
+        }
     });
-    connect(ComboBox1, &QComboBox::textActivated, this, [this] { currencyChanged(); });
-    connect(ComboBox1->lineEdit(), &QLineEdit::textEdited, this, [this] { currencyChanged(); });
+    // the currency is looked up when chosen from the list or when a typed name is left, never at
+    // each key of a name being typed
+    ComboBox1->setInsertPolicy(QComboBox::NoInsert);
+    connect(ComboBox1, &QComboBox::textActivated, this, [this](const QString &text) {
+        if (text == m_currencyLooked)
+            return;
+        ComboBox1->lineEdit()->setModified(false);
+        currencyChanged();
+    });
+    connect(ComboBox1->lineEdit(), &QLineEdit::textEdited, this, [this] { m_currencyLooked.clear(); });
+    connect(ComboBox1->lineEdit(), &QLineEdit::editingFinished, this, [this] {
+        if (!ComboBox1->lineEdit()->isModified())
+            return;
+        ComboBox1->lineEdit()->setModified(false);
+        currencyChanged();
+    });
     connect(Edit6, &QLineEdit::editingFinished, this, [this] { emailExit(); });
     connect(Button3, &QPushButton::clicked, this, [this] { mailClick(); });
     Edit6->installEventFilter(this);
@@ -187,13 +204,8 @@ void Tfrcustomeredit::lockExtras() {
 
 void Tfrcustomeredit::prepare() {
     Connection &c = m_customers->dm().ADOCon;
-    // rights
-    const QString key = QStringLiteral("customer");
-    Button2->setEnabled(allowed(c, key, Right::Add));
-    const bool w = allowed(c, key, Right::Modify);
-    Button1->setEnabled(w);
-    CheckBox1->setEnabled(w);
-    m_amountsHidden = !allowed(c, key, Right::Amounts);
+    // 新增, 保存 and 修改 follow the rights in the base dialog, by the mode
+    m_amountsHidden = figuresHidden();
     // group box
     const bool groups = m_customers->groupsShown();
     ComboBox2->clear();
@@ -239,8 +251,7 @@ void Tfrcustomeredit::loadShown() {
     MaskEdit1->setText(d.isValid() ? dateText(d) : QString());
     Edit15->setText(ds.value(QStringLiteral("destport")).toString());
     Memo1->setPlainText(ds.value(QStringLiteral("remark")).toString());
-    const QString balance = QString::number(ds.value(QStringLiteral("balance")).toDouble(), 'f', 2);
-    Edit13->setText(m_amountsHidden ? QString(balance.size(), QLatin1Char('$')) : balance);
+    showBalance(ds.value(QStringLiteral("balance")).toDouble());
     if (m_customers->groupsShown()) {
         QSqlQuery q = m_customers->dm().ADOCon.exec(QStringLiteral("select indexname from customertv where intno=:p1"),
                                                     {{QStringLiteral("p1"), ds.value(QStringLiteral("pintno"))}});
@@ -257,8 +268,35 @@ QStringList Tfrcustomeredit::savedColumns() const {
     return customerEditorColumns() + QStringList{QStringLiteral("pintno"), QStringLiteral("orderid")};
 }
 
+void Tfrcustomeredit::showBalance(double balance) {
+    const QString text = QString::number(balance, 'f', 2);
+    Edit13->setText(m_amountsHidden ? QString(text.size(), QLatin1Char('$')) : text);
+}
+
+void Tfrcustomeredit::changeEvent(QEvent *e) {
+    MasterEditDialog::changeEvent(e);
+    // another PC may have posted since the row was read: the balance shown is the stored one
+    if (e->type() == QEvent::ActivationChange && isActiveWindow() && isVisible())
+        refreshBalance();
+}
+
+void Tfrcustomeredit::refreshBalance() {
+    if (session().NewRecordMode == T || !rowRead().found)
+        return;
+    runGuarded(this, "Tfrcustomeredit", [this] {
+        QSqlQuery q = m_customers->dm().ADOCon.exec(QStringLiteral("select balance from customer where intno=:p1"),
+                                                    {{QStringLiteral("p1"), rowRead().key}});
+        if (q.next())
+            showBalance(q.value(0).toDouble());
+    });
+}
+
 void Tfrcustomeredit::currencyChanged() {
     runGuarded(this, "Tfrcustomeredit", [this] {
+        m_currencyLooked = ComboBox1->currentText();
+        // an empty box is no currency to look up
+        if (ComboBox1->currentText().trimmed().isEmpty())
+            return;
         double rate = 0;
         if (!currencyRate(m_customers->dm().ADOCon, ComboBox1->currentText(), &rate)) {
             inform(this, CustomerMsg::NoCurrency);
@@ -293,7 +331,7 @@ void Tfrcustomeredit::pickDate() {
 
 void Tfrcustomeredit::customerSave() {
     runGuarded(this, "Tfrcustomeredit", [this] {
-        if (!hasRight(Right::Modify))
+        if (!mayStore())
             return;
         Session &s = session();
         Connection &c = m_customers->dm().ADOCon;
@@ -330,7 +368,7 @@ void Tfrcustomeredit::customerSave() {
         }
         const QDate day = readDate(MaskEdit1->text());
         if (!day.isValid())
-            throw ConvertError(QStringLiteral("'%1' is not a valid date").arg(MaskEdit1->text()));
+            throw ConvertError(QStringLiteral("'%1' 不是有效的日期").arg(MaskEdit1->text()));
         const double rate = parseNumberText(Edit14->text());
         const QVariantMap fields{
             {QStringLiteral("tel"), Edit1->text()},       {QStringLiteral("id"), Edit2->text()},
@@ -347,7 +385,7 @@ void Tfrcustomeredit::customerSave() {
         rereadRow(key);
         s.CurrentRowKey = key;
         m_customers->showSavedCustomer(group.indexname, key);
-        s.NewRecordMode = F;
+        rowSaved();
         inform(this, MasterMsg::Saved);
         Button2->setFocus();
     });

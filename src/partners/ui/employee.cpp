@@ -16,6 +16,8 @@ TFremployee::TFremployee(Tfrdm &dm, QWidget *owner)
     : MasterListWindow(dm, dm.AQemployee, employeeKind(), QStringLiteral("TFremployee"), owner) {
     setObjectName(QStringLiteral("Fremployee"));
     setWindowTitle(QStringLiteral("员工资料"));
+    // no row rights: the menu item's right is the only one, in a picker too
+    setMenuKey(QStringLiteral("M25"));
     setGridColumns({{QStringLiteral("id"), QStringLiteral("编号")},
                     {QStringLiteral("name"), QStringLiteral("姓名")},
                     {QStringLiteral("tel"), QStringLiteral("电话")},

@@ -19,6 +19,8 @@ TFrfreight::TFrfreight(Tfrdm &dm, QWidget *owner)
     : MasterListWindow(dm, dm.Aqfreight, freightKind(), QStringLiteral("TFrfreight"), owner) {
     setObjectName(QStringLiteral("Frfreight"));
     setWindowTitle(QStringLiteral("货运站资料"));
+    // no row rights: the menu item's right is the only one, in a picker too
+    setMenuKey(QStringLiteral("M26"));
     setGridColumns({{QStringLiteral("id"), QStringLiteral("编号")},
                     {QStringLiteral("name"), QStringLiteral("货运站名称")},
                     {QStringLiteral("tel"), QStringLiteral("电话")},

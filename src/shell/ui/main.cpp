@@ -188,7 +188,9 @@ void Tfrmain::buildToolbar() {
         if (b.key) {
             const QString key = QString::fromLatin1(b.key);
             connect(a, &QAction::triggered, this, [this, key] { runMenu(key); });
-            m_buttonKeys.insert(a->objectName(), key);
+            // 退出's menu right enables or disables its menu item only: the button stays
+            if (key != QLatin1String("M19"))
+                m_buttonKeys.insert(a->objectName(), key);
         } else {
             connect(a, &QAction::triggered, this, &Tfrmain::showQuickStart);
         }
