@@ -2,10 +2,13 @@
 // reaches (tool buttons, menu and pop-up items, first and last tree node and grid row, their double
 // clicks, the grid keys, a value typed into each editable cell, a double click on each field),
 // each question answered 否 once and 是 once, the windows those open walked in turn (a depth of
-// two), everything closed through the close box. It runs as five operators, one test function
-// each: the administrator (admin), one with every right but amounts (noAmounts), one with view
-// rights only (viewOnly), one who may post but not modify the documents (postOnly) and one who may
-// add but not modify the documents and the samples (addOnly). Run one operator and key with
+// two; the master lists an editor opens as pickers and the dialogs they open, deeper), everything
+// closed through the close box. It runs as six operators, one test function each: the
+// administrator (admin), one with every right but amounts (noAmounts), one with view rights only
+// (viewOnly), one who may post but not modify the documents (postOnly), one who may add but not
+// modify the documents, the samples, the customers and the manufacturers (addOnly), and one whose
+// menu rights close the master lists 现金银行, 员工资料, 货运站资料 and 客户历史报价 while his
+// document rights let him edit (listsClosed). Run one operator and key with
 // `test_walk viewOnly:M23`. After each key the books of the office are checked: every ledger,
 // statement, journal and stock figure still closes on the stored balances. On PostgreSQL the
 // operators but the administrator walk the keys where their rights change what is sent
@@ -14,6 +17,14 @@
 // What the two operators without the amounts right see of prices and amounts is checked window by
 // window against the table in amounts.txt: a column, edit or page the window's rules hide, shown;
 // one they keep, hidden; a price or amount column of a window the table does not name.
+//
+// After every action every table's rows are compared with those before it, against the rights of
+// the operators who lack some (viewOnly, postOnly, addOnly, listsClosed) and the table in
+// rights.txt: a stored row changed without the table's modify right, a row added without its add
+// right, deleted without its delete right, a document posted or reversed without its post right;
+// a table without a right of its own takes its list's menu right. Each is a finding "rights:
+// <table>: <added|changed|deleted|posted> <row>, without <right>". What every message box, question
+// and error window says is read for English from Qt or an engine (support/englishtext.h).
 //
 // Every finding is printed at once as one line:
 //   WALK-FINDING <engine> <operator> <key> <window> | <action> | <kind>: <what>
@@ -51,6 +62,7 @@
 #include "export/ui/register.h"
 #include "partners/ui/register.h"
 #include "report/reportfiles.h"
+#include "shell/errorkinds.h"
 #include "shell/mainmenu.h"
 #include "shell/session.h"
 #include "shell/ui/application.h"
@@ -59,6 +71,7 @@
 #include "shell/ui/password.h"
 #include "shell/ui/prompts.h"
 #include "support/books.h"
+#include "support/englishtext.h"
 #include "support/modalanswer.h"
 #include "support/snapshot.h"
 #include "support/testhome.h"
@@ -179,11 +192,16 @@ constexpr qint64 kInnerBudgetMs = 10000;
 // Columns typed into per grid.
 constexpr int kEditColumns = 6;
 
-enum class Who { Admin, NoAmounts, ViewOnly, PostOnly, AddOnly };
+enum class Who { Admin, NoAmounts, ViewOnly, PostOnly, AddOnly, ListsClosed };
 const QString kFullNo = QStringLiteral("801");
 const QString kViewNo = QStringLiteral("802");
 const QString kPostNo = QStringLiteral("803");
 const QString kAddNo = QStringLiteral("804");
+const QString kListsNo = QStringLiteral("805");
+// The master lists whose menu items the operator of the closed lists (listsClosed) lacks: 现金银行,
+// 员工资料, 货运站资料 and 客户历史报价; his document rights let him edit.
+const QStringList kClosedLists = {QStringLiteral("M21"), QStringLiteral("M25"), QStringLiteral("M26"),
+                                  QStringLiteral("M27")};
 
 QString whoName(Who w) {
     switch (w) {
@@ -197,6 +215,8 @@ QString whoName(Who w) {
         return QStringLiteral("postOnly");
     case Who::AddOnly:
         return QStringLiteral("addOnly");
+    case Who::ListsClosed:
+        return QStringLiteral("listsClosed");
     }
     return {};
 }
@@ -212,6 +232,8 @@ QString operatorNo(Who w) {
         return kPostNo;
     case Who::AddOnly:
         return kAddNo;
+    case Who::ListsClosed:
+        return kListsNo;
     }
     return {};
 }
@@ -220,10 +242,16 @@ QString operatorNo(Who w) {
 bool comparesWrites(Who w) {
     return w == Who::NoAmounts || w == Who::ViewOnly;
 }
+// The operators whose every write is checked against their rights, table by table (rights.txt):
+// each lacks some right. The administrator and the operator without amounts hold every right the
+// check reads.
+bool checksRights(Who w) {
+    return w == Who::ViewOnly || w == Who::PostOnly || w == Who::AddOnly || w == Who::ListsClosed;
+}
 
 // The document tables of the rights, and the rights the two operators of the postings lack there:
 // the one who may post but not modify (postOnly), and the one who may add but not modify
-// (addOnly), who also may not modify the samples.
+// (addOnly), who also may not modify the samples, the customers and the manufacturers.
 const QStringList kDocumentTables = {
     QStringLiteral("bjlist"),     QStringLiteral("bjdetail"),    QStringLiteral("planlist"),
     QStringLiteral("plandetail"), QStringLiteral("outwlist"),    QStringLiteral("outwdetail"),
@@ -270,19 +298,11 @@ void finding(const QString &window, const QString &kind, const QString &what, co
     std::fflush(stdout);
 }
 
-// English in what the operator reads: an engine's or a library's text that reached him.
-bool looksEnglish(const QString &t) {
-    static const QRegularExpression words(QStringLiteral("[A-Za-z]{2,}[ ,:]+[A-Za-z]{2,}[ ,:]+[A-Za-z]{2,}"));
-    static const QRegularExpression terms(
-        QStringLiteral("\\b(error|syntax|failed|unable|invalid|no such|constraint|violat|exception|driver|"
-                       "parameter|QSQL|SQLITE|relation|column)\\b"),
-        QRegularExpression::CaseInsensitiveOption);
-    return words.match(t).hasMatch() || terms.match(t).hasMatch();
-}
-
+// English in what the operator reads in a message box, a question or the error window: an
+// engine's or a library's text that reached him (support/englishtext.h says what counts).
 void heard(const QString &text) {
-    if (looksEnglish(text))
-        finding(g.window, QStringLiteral("english"), text);
+    if (const QString words = test::engineEnglish(text); !words.isEmpty())
+        finding(g.window, QStringLiteral("english"), QStringLiteral("[%1] %2").arg(words, text.left(200)));
 }
 
 struct WalkPrompts : Prompts {
@@ -313,6 +333,8 @@ void recordError(const std::exception &e, const QString &sender) {
         heard(r->message());
         return;
     }
+    // what the error window would show the operator
+    heard(errorShownText(e));
     const auto *mx = dynamic_cast<const Exception *>(&e);
     const QString text = mx ? mx->message() : QString::fromUtf8(e.what());
     finding(g.window, dynamic_cast<const DatabaseError *>(&e) ? QStringLiteral("sql-error") : QStringLiteral("error"),
@@ -588,6 +610,16 @@ void checkViewOnlyOpening(QWidget *opener, QWidget *opened) {
 
 std::function<void(QWidget *)> g_walkModal;
 
+// Windows walked below the depth of two: the master lists a document editor opens as pickers, once
+// a key each (their 新增, 修改 and 删除 follow the list's menu right), and the dialogs those open.
+// These lists and dialogs are walked control by control by label wherever they open.
+const QStringList kPickerLists = {QStringLiteral("Frbank"), QStringLiteral("Fremployee"), QStringLiteral("Frfreight")};
+const QStringList kPickerDialogs = {QStringLiteral("frbankedit"), QStringLiteral("fremployeeedit"),
+                                    QStringLiteral("frfreightedit")};
+constexpr int kPickerActions = 45;
+constexpr int kPickerDialogActions = 30;
+QSet<QString> g_pickersWalked;
+
 // Windows opened, looked at and closed, but not walked (class name parts, with the reason).
 const QList<QPair<QByteArray, QString>> &notWalked() {
     static const QList<QPair<QByteArray, QString>> n = {
@@ -624,6 +656,8 @@ const test::ModalAnswers &modalAnswers() {
         m.fileDialog = [] { g.fileDialogs << g.current; };
         m.message = [](QMessageBox *mb) {
             heard(mb->text());
+            heard(mb->informativeText());
+            heard(mb->detailedText());
             if (mb->buttons().size() > 1)
                 ++g.questions;
         };
@@ -676,6 +710,181 @@ QStringList forbiddenChanges(const QMap<QString, QStringList> &before, const QMa
     f.withRow = false;
     f.everyChangedTable = false;
     return test::describeChanges(before, after, f);
+}
+
+// ---- the operator's rights against what changed (rights.txt)
+
+struct RightsLine {
+    QStringList tables;
+    QString header; // the header table of a table of lines
+    QStringList add, change, remove, post;
+};
+struct RightsTable {
+    QList<RightsLine> lines;
+    QSet<QString> markColumns; // table.column
+};
+
+const RightsTable &rightsTable() {
+    static const RightsTable table = [] {
+        RightsTable out;
+        QFile f(QStringLiteral(MARVIX_WALK_RIGHTS));
+        if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+            qFatal("the table of rights %s cannot be read", MARVIX_WALK_RIGHTS);
+        auto list = [](const QString &part) {
+            return part.trimmed() == QLatin1String("-") ? QStringList() : part.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        };
+        int n = 0;
+        for (const QString &raw : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'))) {
+            ++n;
+            QString l = raw.trimmed();
+            if (l.isEmpty() || l.startsWith(QLatin1Char('#')))
+                continue;
+            if (l.startsWith(QLatin1String("columns:"))) {
+                for (const QString &c : list(l.mid(8)))
+                    out.markColumns.insert(c);
+                continue;
+            }
+            RightsLine r;
+            if (l.startsWith(QLatin1String("lines of "))) {
+                r.header = l.mid(9).section(QLatin1Char(':'), 0, 0).trimmed();
+                l = l.section(QLatin1Char(':'), 1);
+            }
+            const QStringList p = l.split(QStringLiteral(" | "));
+            if (p.size() != 6 || p[5].trimmed().isEmpty())
+                qFatal("%s line %d: tables | add | change | delete | post | why", MARVIX_WALK_RIGHTS, n);
+            r.tables = list(p[0]);
+            r.add = list(p[1]);
+            r.change = list(p[2]);
+            r.remove = list(p[3]);
+            r.post = list(p[4]);
+            out.lines << r;
+        }
+        return out;
+    }();
+    return table;
+}
+
+// Whether the operator holds one need of the table: "customer.w" a table right, "M25" a menu item.
+bool holdsRight(Connection &c, const QString &opNo, const QString &need) {
+    if (isAdministrator(opNo))
+        return true;
+    if (!need.contains(QLatin1Char('.')))
+        return menuRights(c, opNo).value(need, true);
+    static const QMap<QChar, Right> flags = {{QLatin1Char('a'), Right::Add},    {QLatin1Char('w'), Right::Modify},
+                                             {QLatin1Char('d'), Right::Delete}, {QLatin1Char('h'), Right::Post},
+                                             {QLatin1Char('r'), Right::View},   {QLatin1Char('z'), Right::Amounts}};
+    return allowed(c, opNo, need.section(QLatin1Char('.'), 0, 0), flags.value(need.section(QLatin1Char('.'), 1).at(0)));
+}
+
+bool isTrue(const QString &v) {
+    return v == QLatin1String("1") || v.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 ||
+           v == QLatin1String("t");
+}
+
+// What the operator wrote without the right to, one line per table, change and right missing:
+// "<table>: <added|changed|deleted|posted> <row key> [columns], without <need>".
+QStringList rightsBreaches(const QMap<QString, QStringList> &before, const QMap<QString, QStringList> &after,
+                           const std::function<bool(const QString &)> &holds) {
+    const RightsTable &rt = rightsTable();
+    const QChar sep(0x1f);
+    struct Diff {
+        QStringList columns;
+        QMap<QString, QStringList> was, is;
+        QStringList added, deleted;
+        QMap<QString, QStringList> changed; // key -> columns changed
+    };
+    QMap<QString, Diff> diffs;
+    auto diffOf = [&](const QString &t) -> const Diff & {
+        if (!diffs.contains(t)) {
+            Diff d;
+            d.columns = before.value(t).value(0).split(sep);
+            d.was = test::rowsByKey(before.value(t));
+            d.is = test::rowsByKey(after.value(t));
+            for (auto w = d.was.cbegin(); w != d.was.cend(); ++w) {
+                if (!d.is.contains(w.key())) {
+                    d.deleted << w.key();
+                    continue;
+                }
+                const QStringList &n = d.is[w.key()];
+                QStringList cols;
+                for (int i = 0; i < std::min(n.size(), w.value().size()); ++i)
+                    if (n[i] != w.value()[i] && !rt.markColumns.contains(t + QLatin1Char('.') + d.columns.value(i)))
+                        cols << d.columns.value(i);
+                if (!cols.isEmpty())
+                    d.changed.insert(w.key(), cols);
+            }
+            for (auto n = d.is.cbegin(); n != d.is.cend(); ++n)
+                if (!d.was.contains(n.key()))
+                    d.added << n.key();
+            diffs.insert(t, d);
+        }
+        return diffs[t];
+    };
+    QStringList out;
+    auto need = [&](const QString &table, const QString &what, const QString &key, const QStringList &needs) {
+        for (const QString &n : needs)
+            if (!holds(n))
+                out << QStringLiteral("%1: %2 %3, without %4").arg(table, what, key, n);
+    };
+    // posting or reversing: the post right alone
+    bool posting = false;
+    for (const RightsLine &r : rt.lines) {
+        if (!r.header.isEmpty() || r.post.isEmpty())
+            continue;
+        for (const QString &t : r.tables) {
+            if (before.value(t) == after.value(t))
+                continue;
+            const Diff &d = diffOf(t);
+            const int pass = static_cast<int>(d.columns.indexOf(QStringLiteral("pass")));
+            const int cancel = static_cast<int>(d.columns.indexOf(QStringLiteral("cancel")));
+            for (auto c = d.changed.cbegin(); c != d.changed.cend(); ++c)
+                for (int col : {pass, cancel})
+                    if (col >= 0 && !isTrue(d.was[c.key()].value(col)) && isTrue(d.is[c.key()].value(col))) {
+                        posting = true;
+                        need(t, col == pass ? QStringLiteral("posted") : QStringLiteral("reversed"), c.key(), r.post);
+                    }
+        }
+    }
+    if (posting)
+        return out;
+    for (const RightsLine &r : rt.lines) {
+        for (const QString &t : r.tables) {
+            if (before.value(t) == after.value(t))
+                continue;
+            const Diff &d = diffOf(t);
+            const int main = static_cast<int>(d.columns.indexOf(QStringLiteral("mainintno")));
+            QSet<QString> headersAdded, headersDeleted;
+            if (!r.header.isEmpty() && before.value(r.header) != after.value(r.header)) {
+                const Diff &h = diffOf(r.header);
+                headersAdded = QSet<QString>(h.added.cbegin(), h.added.cend());
+                headersDeleted = QSet<QString>(h.deleted.cbegin(), h.deleted.cend());
+            }
+            for (const QString &k : d.added) {
+                if (!r.header.isEmpty() && headersAdded.contains(d.is[k].value(main)))
+                    continue;
+                need(t, QStringLiteral("added"), k, r.header.isEmpty() ? r.add : r.change);
+            }
+            for (const QString &k : d.deleted) {
+                if (!r.header.isEmpty() && headersDeleted.contains(d.was[k].value(main)))
+                    continue;
+                need(t, QStringLiteral("deleted"), k, r.header.isEmpty() ? r.remove : r.change);
+            }
+            for (auto c = d.changed.cbegin(); c != d.changed.cend(); ++c)
+                need(t, QStringLiteral("changed"), c.key() + QStringLiteral(" (") + c.value().mid(0, 3).join(QLatin1Char(' ')) + QLatin1Char(')'),
+                     r.change);
+        }
+    }
+    return out;
+}
+
+// Something that moves whenever a row may have been written since it was last read: the changes
+// of the program's connection and the commits of others on SQLite, the server's transaction
+// counter on PostgreSQL. The rows are read again only when it moved.
+QString changeMark(Connection &c) {
+    if (c.isPostgres())
+        return c.scalar(QStringLiteral("select cast(txid_current_snapshot() as text)")).toString();
+    return c.scalar(QStringLiteral("select total_changes()")).toString() + QLatin1Char('/') +
+           c.scalar(QStringLiteral("pragma data_version")).toString();
 }
 
 // ---- the office
@@ -773,13 +982,14 @@ void seedDatabase(Connection &c) {
     // the two operators, who look after the customers with the administrator: the customer
     // windows list them, so that their editors and pages are walked as these operators too
     exec(c, QStringLiteral("update customer set oprht = :o"),
-         {{QStringLiteral("o"), S("473、801、802、803、804")}});
+         {{QStringLiteral("o"), S("473、801、802、803、804、805")}});
     for (const auto &[no, name] : {std::pair{kFullNo, S("全权无金额")}, std::pair{kViewNo, S("只看")},
-                                   std::pair{kPostNo, S("只过帐")}, std::pair{kAddNo, S("只新增")}}) {
+                                   std::pair{kPostNo, S("只过帐")}, std::pair{kAddNo, S("只新增")},
+                                   std::pair{kListsNo, S("无基本资料")}}) {
         exec(c, QStringLiteral("insert into opcrl (bh, xm, pw, rh) values (:b, :x, :p, '')"),
              {{QStringLiteral("b"), no}, {QStringLiteral("x"), name}, {QStringLiteral("p"), hashPassword(no)}});
         const bool full = no != kViewNo;
-        const bool amounts = no == kPostNo || no == kAddNo;
+        const bool amounts = no == kPostNo || no == kAddNo || no == kListsNo;
         QSqlQuery keys = c.exec(QStringLiteral("select tablename, ctablename from oprhtm"));
         QList<QPair<QString, QString>> tables;
         while (keys.next())
@@ -787,7 +997,8 @@ void seedDatabase(Connection &c) {
         for (const auto &[key, caption] : tables) {
             const bool modifies =
                 !((no == kPostNo && kDocumentTables.contains(key)) ||
-                  (no == kAddNo && (kDocumentTables.contains(key) || key == QLatin1String("product"))));
+                  (no == kAddNo && (kDocumentTables.contains(key) || key == QLatin1String("product") ||
+                                    key == QLatin1String("customer") || key == QLatin1String("provider"))));
             exec(c,
                  QStringLiteral("insert into oprhto (opno, tablename, ctablename, r, a, w, d, h, z) "
                                 "values (:o, :t, :c, :r, :a, :w, :d, :h, :z)"),
@@ -808,7 +1019,7 @@ void seedDatabase(Connection &c) {
         for (const auto &[key, caption] : items)
             exec(c, QStringLiteral("insert into configo (bh, intno, name, szbj) values (:o, :k, :n, :f)"),
                  {{QStringLiteral("o"), no}, {QStringLiteral("k"), key}, {QStringLiteral("n"), caption},
-                  {QStringLiteral("f"), true}});
+                  {QStringLiteral("f"), !(no == kListsNo && kClosedLists.contains(key))}});
     }
 }
 
@@ -1106,6 +1317,11 @@ QList<Target> targetsOf(QWidget *w) {
     for (QAction *a : w->findChildren<QAction *>()) {
         if (a->isSeparator() || a->menu() || !a->isVisible())
             continue;
+        // an action of another window it owns (a picker's 新增, 删除): done in that window, as a
+        // person does it there; a pop-up menu's items stay the window's own
+        if (auto *pw = qobject_cast<QWidget *>(a->parent());
+            pw && pw->window() != w && !qobject_cast<QMenu *>(pw->window()))
+            continue;
         QPointer<QAction> p(a);
         out << Target{QStringLiteral("action \"%1\"").arg(a->text().remove(QLatin1Char('&'))), a->text(), [p] {
                           if (p && p->isEnabled())
@@ -1127,6 +1343,41 @@ QList<Target> targetsOf(QWidget *w) {
                       },
                       closes(b->text())};
     }
+    // a dialog of a master list: its first stored row's 名称 changed and saved, as a person edits a
+    // row after the dialog's own navigation (修改 ticked first where the dialog has it)
+    {
+        QPointer<QAbstractButton> first, save, modify;
+        QPointer<QLineEdit> name;
+        for (QAbstractButton *b : w->findChildren<QAbstractButton *>())
+            if (b->window() == w && b->isVisible()) {
+                if (b->text() == S("首记录"))
+                    first = b;
+                else if (b->text() == S("保存"))
+                    save = b;
+                else if (b->text() == S("修改") && b->isCheckable())
+                    modify = b;
+            }
+        for (QLabel *l : w->findChildren<QLabel *>())
+            if (l->window() == w && l->text() == S("名称"))
+                name = qobject_cast<QLineEdit *>(l->buddy());
+        if (first && save && name)
+            out << Target{S("首记录, 名称 typed into, 保存"), S("保存"), [first, save, modify, name] {
+                              auto click = [](QAbstractButton *b) {
+                                  if (b && b->isEnabled() && b->isVisible())
+                                      QTest::mouseClick(b, Qt::LeftButton, Qt::NoModifier, b->rect().center());
+                                  settle();
+                              };
+                              click(first);
+                              if (modify && !modify->isChecked())
+                                  click(modify);
+                              if (!name || !name->isVisible())
+                                  return;
+                              name->setFocus();
+                              name->end(false);
+                              QTest::keyClicks(name, QStringLiteral("2"));
+                              click(save);
+                          }};
+    }
     for (Target &t : out) {
         const QString &l = t.label;
         if (t.closes || l.startsWith(QLatin1String("key Esc")))
@@ -1137,7 +1388,8 @@ QList<Target> targetsOf(QWidget *w) {
             t.rank = 1;
         else if (l.startsWith(QLatin1String("pop-up")))
             t.rank = 2;
-        else if (l.startsWith(QLatin1String("action")) || l.startsWith(QLatin1String("button")))
+        else if (l.startsWith(QLatin1String("action")) || l.startsWith(QLatin1String("button")) ||
+                 l.startsWith(S("首记录")))
             t.rank = 3;
         else if (l.startsWith(QLatin1String("key")))
             t.rank = 5;
@@ -1182,18 +1434,36 @@ class Walker {
 public:
     Walker(Tfrmain &main, Connection &c) : m_main(main), m_c(c) {
         m_clock.start();
-        if (comparesWrites(g.who))
+        if (comparesWrites(g.who) || checksRights(g.who)) {
+            m_mark = changeMark(c);
             m_last = contents(c);
+        }
     }
 
     bool timeUp() const { return m_clock.elapsed() > kKeyBudgetMs; }
 
+    // After every action: what was written, against what the operator may write.
     void checkWrites() {
-        if (!comparesWrites(g.who))
+        if (!comparesWrites(g.who) && !checksRights(g.who))
+            return;
+        const QString mark = changeMark(m_c);
+        if (mark == m_mark)
             return;
         QMap<QString, QStringList> now = contents(m_c);
-        for (const QString &t : forbiddenChanges(m_last, now))
-            finding(g.window, QStringLiteral("db-change"), t);
+        if (comparesWrites(g.who))
+            for (const QString &t : forbiddenChanges(m_last, now))
+                finding(g.window, QStringLiteral("db-change"), t);
+        if (checksRights(g.who)) {
+            const QString opNo = operatorNo(g.who);
+            for (const QString &t : rightsBreaches(m_last, now, [this, &opNo](const QString &n) {
+                     return holdsRight(m_c, opNo, n);
+                 }))
+                // one line per window, table, change and right
+                finding(g.window, QStringLiteral("rights"), t,
+                        t.section(QLatin1Char(':'), 0, 0) + QLatin1Char(' ') +
+                            t.section(QLatin1Char(' '), 1, 1) + QLatin1Char(' ') + t.section(QStringLiteral("without "), 1));
+        }
+        m_mark = mark;
         m_last = std::move(now);
     }
 
@@ -1251,10 +1521,13 @@ public:
         int reopened = 0;
         const int savedDepth = g.depth;
         g.depth = depth;
-        bool parentFirstDone = depth > 0;
+        // (a master list's dialogs are walked instead: 添加 opens the one an operator without 修改 gets)
+        bool parentFirstDone = depth > 0 || kPickerLists.contains(nameOf(w));
         const int rowsAtOpen = rowsShown(cur);
         const int actionsAtStart = g.actions;
-        const int actionCap = depth == 0 ? kKeyActions : kInnerActions;
+        QSet<QString> doneLabels;
+        const int actionCap = depth == 0 ? kKeyActions : depth == 1 ? kInnerActions : depth == 2 ? kPickerActions
+                                                                                              : kPickerDialogActions;
         for (int i = 0;; ++i) {
             if (timeUp() || clock.elapsed() > budget || g.actions - actionsAtStart > actionCap ||
                 (depth == 0 && g.actions > kKeyActions))
@@ -1271,9 +1544,26 @@ public:
                 checkPrices(cur);
             }
             const QList<Target> ts = targetsOf(cur);
-            if (i >= ts.size())
+            // the master lists and their dialogs change their controls as they go (a pick closes the
+            // list, a dialog's mode its fields): each control is found by its label, once, so that
+            // 添加, 修改 and the dialog's own navigation are reached from the menu and as pickers
+            int at = i;
+            if (kPickerLists.contains(nameOf(cur)) || kPickerDialogs.contains(nameOf(cur))) {
+                at = -1;
+                QHash<QString, int> seen;
+                for (int k = 0; k < ts.size() && at < 0; ++k) {
+                    const QString id = ts[k].label + QLatin1Char('#') + QString::number(seen[ts[k].label]++);
+                    if (!doneLabels.contains(id)) {
+                        doneLabels.insert(id);
+                        at = k;
+                    }
+                }
+                if (at < 0)
+                    break;
+            }
+            if (at >= ts.size())
                 break;
-            const Target &t = ts[i];
+            const Target &t = ts[at];
             if (t.label.startsWith(QLatin1String("pop-up"))) {
                 const QString view = t.label.section(QLatin1String(" item "), 0, 0);
                 if (m_popupSizes.contains(view) && t.label.section(QLatin1String(" item "), 1).toInt() >= m_popupSizes.value(view))
@@ -1328,6 +1618,32 @@ public:
                     const QString outer = g.current;
                     walk(nw, nullptr, kInnerBudgetMs, depth + 1);
                     g.current = outer;
+                } else if (depth == 1 && kPickerLists.contains(nameOf(nw)) && !g_pickersWalked.contains(nameOf(nw))) {
+                    // a picker: opened again by the same control when a pick closed it
+                    g_pickersWalked.insert(nameOf(nw));
+                    const QString outer = g.current, name = nameOf(nw);
+                    QPointer<QWidget> editor(cur);
+                    const Target again = t;
+                    walk(nw, [this, editor, again, name]() -> QWidget * {
+                        if (!editor || !editor->isVisible())
+                            return nullptr;
+                        const QSet<QWidget *> had = openWindows(&m_main);
+                        g.current = again.label + QStringLiteral(" (again)");
+                        again.fire();
+                        settle(20);
+                        QWidget *found = nullptr;
+                        for (QWidget *w : openWindows(&m_main) - had)
+                            if (nameOf(w) == name)
+                                found = w;
+                            else
+                                closeByBox(w);
+                        return found;
+                    }, kInnerBudgetMs, depth + 1);
+                    g.current = outer;
+                } else if (depth == 2 && kPickerDialogs.contains(nameOf(nw)) && isWalked(nw)) {
+                    const QString outer = g.current;
+                    walk(nw, nullptr, kInnerBudgetMs, depth + 1);
+                    g.current = outer;
                 } else {
                     // a window at depth two is opened, looked at and closed
                     checkPrices(nw);
@@ -1362,6 +1678,7 @@ private:
     QElapsedTimer m_clock;
     QHash<QString, int> m_popupSizes;
     QMap<QString, QStringList> m_last;
+    QString m_mark;
     struct Opened {
         QPointer<QWidget> window;
         QString openerName;
@@ -1422,9 +1739,10 @@ class Walk : public QObject {
         g.urls.clear();
         g.fileDialogs.clear();
         g.password = password;
+        g_pickersWalked.clear();
 
         const QMap<QString, QStringList> before =
-            comparesWrites(who) ? contents(c) : QMap<QString, QStringList>();
+            comparesWrites(who) || checksRights(who) ? contents(c) : QMap<QString, QStringList>();
         // the books as the office starts: after the walk every ledger, statement, journal and
         // stock figure still closes on the stored balances
         test::Books books(c);
@@ -1500,6 +1818,12 @@ class Walk : public QObject {
             for (const QString &t : forbiddenChanges(before, contents(c)))
                 finding(QStringLiteral("-"), QStringLiteral("db-change"), t);
         }
+        // and what the windows wrote as they went with the main window, after the last action
+        if (checksRights(who))
+            for (const QString &t : rightsBreaches(before, contents(c), [&c, &opNo](const QString &n) {
+                     return holdsRight(c, opNo, n);
+                 }))
+                finding(QStringLiteral("-"), QStringLiteral("rights"), t);
         for (const QString &f : books.faults())
             finding(QStringLiteral("-"), QStringLiteral("books"), f);
         const qint64 ms = clock.elapsed();
@@ -1559,6 +1883,8 @@ private slots:
     void postOnly() { walkKey(Who::PostOnly); }
     void addOnly_data() { keys(Who::AddOnly); }
     void addOnly() { walkKey(Who::AddOnly); }
+    void listsClosed_data() { keys(Who::ListsClosed); }
+    void listsClosed() { walkKey(Who::ListsClosed); }
 };
 
 // The program's own application object: an exception that escapes a handler reaches the error
