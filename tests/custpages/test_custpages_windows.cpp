@@ -341,9 +341,9 @@ private slots:
         Connection &c = dm.ADOCon;
         fill(c);
         c.exec(S("insert into producttv (intno, pintno, indexname, orderid) values "
-                 "('000002','000001','玩具','000001000002')"));
+                 "('000012','000001','玩具','000001000012')"));
         // another customer's sample in the group, none of the current customer's
-        addSample(c, S("0000000009"), S("000002"), S("B9"), false, S("000001000002"), S("000002"));
+        addSample(c, S("0000000009"), S("000002"), S("B9"), false, S("000001000012"), S("000012"));
         QWidget main;
         QPointer<TFrcustomer> w = open(dm, &main);
         QVERIFY(dm.Aqcustomer->locate(S("intno"), S("000001")));
@@ -353,7 +353,7 @@ private slots:
         QVERIFY(dm.Aqcproduct->isEmpty());
         m_prompts.answer = true;
         p->ToolButton2Click();
-        QCOMPARE(c.scalar(S("select count(*) from producttv where intno='000002'")).toInt(), 1);
+        QCOMPARE(c.scalar(S("select count(*) from producttv where intno='000012'")).toInt(), 1);
         QCOMPARE(c.scalar(S("select count(*) from cproduct where intno='0000000009'")).toInt(), 1);
         QVERIFY2((m_prompts.messages + g_errors).contains(S("该分组中存在商品资料,不能删除该分组!")),
                  qPrintable((m_prompts.messages + g_errors).join('|')));
@@ -361,11 +361,11 @@ private slots:
         // a catalogue sample alone keeps the group too
         c.exec(S("delete from cproduct where intno='0000000009'"));
         c.exec(S("insert into product (intno, gsbh, orderid, pintno, pvintno) values "
-                 "('0000000100','K1','000001000002','000002','000001')"));
+                 "('0000000100','K1','000001000012','000012','000001')"));
         m_prompts.messages.clear();
         g_errors.clear();
         p->ToolButton2Click();
-        QCOMPARE(c.scalar(S("select count(*) from producttv where intno='000002'")).toInt(), 1);
+        QCOMPARE(c.scalar(S("select count(*) from producttv where intno='000012'")).toInt(), 1);
         QCOMPARE(c.scalar(S("select count(*) from product")).toInt(), 1);
         w->close();
     }
@@ -861,7 +861,7 @@ private slots:
         Connection &c = dm.ADOCon;
         fill(c);
         c.exec(S("insert into producttv (intno, pintno, indexname, orderid) values "
-                 "('000002','000001','玩具','000001000002')"));
+                 "('000012','000001','玩具','000001000012')"));
         const QDir pics(QDir(home.folder()).filePath(S("picture")));
         writePicture(pics.filePath(S("T1001.jpg")));
         writePicture(pics.filePath(S("T1002.jpg")), Qt::blue);
@@ -915,7 +915,7 @@ private slots:
 
         // another PC adds a group; showing the page again reads the tree
         c.exec(S("insert into producttv (intno, pintno, indexname, orderid) values "
-                 "('000003','000001','新组','000001000003')"));
+                 "('000013','000001','新组','000001000013')"));
         session().GroupJustAdded = S("T");
         QTabBar *tabs = w->PageControl1->tabBar();
         QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
