@@ -425,7 +425,7 @@ void CustomerWindows::rightsLockTheCommandsAndMaskTheBalance() {
     QVERIFY(!w->editDialog());
     QVERIFY(m_prompts.messages.isEmpty() && m_prompts.questions.isEmpty());
     QCOMPARE(count(c, S("select count(*) from customer")), 3);
-    QCOMPARE(count(c, S("select count(*) from customertv")), 2);
+    QCOMPARE(count(c, S("select count(*) from customertv")), 3);
 
     QVERIFY(dm.Aqcustomer->locate(S("intno"), S("000003")));
     w->PageControl1->setCurrentIndex(4);

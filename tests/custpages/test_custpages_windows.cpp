@@ -890,7 +890,7 @@ private slots:
         QTreeWidgetItem *toys = p->tv_zb->findNode(S("玩具"));
         QVERIFY(toys);
         QTest::mouseClick(p->tv_zb->viewport(), Qt::LeftButton, {}, p->tv_zb->visualItemRect(toys).center());
-        QCOMPARE(p->tv_zb->CurrentGroupKey(), S("000002"));
+        QCOMPARE(p->tv_zb->CurrentGroupKey(), S("000012"));
         QTRY_VERIFY(!p->pictureOpen());
         QTest::mouseClick(p->tv_zb->viewport(), Qt::LeftButton, {},
                           p->tv_zb->visualItemRect(p->tv_zb->topLevelItem(0)).center());

@@ -96,7 +96,8 @@ private slots:
         QCOMPARE(m_prompts.messages.value(m_prompts.messages.size() - 1), SampleSaveMsg::Saved);
         QCOMPARE(count(c, "select count(*) from product p, producttv g where p.pintno = g.intno and "
                           "g.indexname = '样品资料库'"),
-                 1);
+                 groups ? 0 : 1);
+        QCOMPARE(count(c, "select count(*) from product"), 1);
         e->close();
         catalogue->close();
 

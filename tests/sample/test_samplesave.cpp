@@ -477,7 +477,6 @@ TEST_F(SaveFixture, RowGoneMeanwhileIsRefusedAndMovesNothing) {
         SCOPED_TRACE(k.name);
         c.exec(S("delete from product"));
         c.exec(S("delete from provider"));
-        c.exec(S("delete from producttv where intno='000002'"));
         notes.clear();
         SetUp();
         QDir(st.localFolder).removeRecursively();

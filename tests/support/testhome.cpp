@@ -227,6 +227,8 @@ bool TestHome::copySqliteTemplate() {
         Connection c(QStringLiteral("sqltemplate"));
         c.open(ts);
         c.exec(QStringLiteral("vacuum into :p1"), {{QStringLiteral("p1"), m_settings.path}});
+        // as the program keeps a database file it makes: for its owner only
+        QFile::setPermissions(m_settings.path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         return true;
     } catch (const Exception &) {
         QFile::remove(m_settings.path); // the schema is then made the slow way
