@@ -8,7 +8,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 #include <QUuid>
 
 namespace mx::test {
@@ -74,47 +73,6 @@ QString schemaTemplateFor(const DbSettings &s) {
     // while Qt is still there to run the statement
     qAddPostRoutine(dropSchemaTemplate);
     return t.name;
-}
-
-// SQLite: the same, a new office's database made once per test process in a folder of its own;
-// each test's database file is then made from it by the engine (vacuum into).
-struct SqliteTemplate {
-    std::unique_ptr<QTemporaryDir> dir;
-    QString file; // empty until made
-    bool failed = false;
-};
-
-SqliteTemplate &sqliteTemplate() {
-    static SqliteTemplate t;
-    return t;
-}
-
-void dropSqliteTemplate() {
-    sqliteTemplate().dir.reset();
-    sqliteTemplate().file.clear();
-}
-
-QString sqliteTemplateFile(const DbSettings &s) {
-    SqliteTemplate &t = sqliteTemplate();
-    if (!t.file.isEmpty() || t.failed)
-        return t.file;
-    t.failed = true;
-    t.dir = std::make_unique<QTemporaryDir>();
-    if (!t.dir->isValid())
-        return {};
-    DbSettings ts = s;
-    ts.path = t.dir->filePath(QStringLiteral("mxdb.db"));
-    try {
-        Connection c(QStringLiteral("sqltemplate"));
-        c.open(ts);
-        ensureSchema(c);
-    } catch (...) {
-        return {};
-    }
-    t.file = ts.path;
-    t.failed = false;
-    qAddPostRoutine(dropSqliteTemplate);
-    return t.file;
 }
 
 } // namespace
@@ -214,33 +172,12 @@ bool TestHome::copySchemaTemplate() {
     return false;
 }
 
-// SQLite: a test's database that is not there yet is made from the template.
-bool TestHome::copySqliteTemplate() {
-    if (QFileInfo::exists(m_settings.path))
-        return false;
-    const QString tpl = sqliteTemplateFile(m_settings);
-    if (tpl.isEmpty())
-        return false;
-    try {
-        DbSettings ts = m_settings;
-        ts.path = tpl;
-        Connection c(QStringLiteral("sqltemplate"));
-        c.open(ts);
-        c.exec(QStringLiteral("vacuum into :p1"), {{QStringLiteral("p1"), m_settings.path}});
-        // as the program keeps a database file it makes: for its owner only
-        QFile::setPermissions(m_settings.path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        return true;
-    } catch (const Exception &) {
-        QFile::remove(m_settings.path); // the schema is then made the slow way
-        return false;
-    }
-}
-
 // The office is opened as the program opens it at start; a copy of the template is a new office
 // made elsewhere, which gets the new office's own picture folder here.
 Tfrdm &TestHome::dm() {
     if (!m_dm) {
-        const bool copied = isPostgres() ? copySchemaTemplate() : copySqliteTemplate();
+        // SQLite makes a new office's schema about as fast as it copies one: no template there
+        const bool copied = isPostgres() && copySchemaTemplate();
         m_dm = std::make_unique<Tfrdm>();
         openDatabaseAtStart(*m_dm, m_settings);
         if (copied)

@@ -24,7 +24,6 @@ public:
 
 private:
     bool copySchemaTemplate();
-    bool copySqliteTemplate();
 
     QTemporaryDir m_dir;
     QByteArray m_oldHome;
