@@ -411,8 +411,9 @@ private:
         const QStringList adjEn = {"FINE", "DELUXE", "CLASSIC", "FASHION", "ECO", "HANDY", "MINI", "MULTI",
                                    "EUROPEAN", "CHINESE", "SIMPLE", "CARTOON"};
         const QStringList unitNames = utf8List({"个", "只", "套", "件", "打", "箱"});
+        // group keys after the root and the new office's own 样品资料库 (000002)
         for (int c = 0; c < cats.size(); ++c)
-            m_categories.push_back({pad(c + 2, 6), QStringLiteral("000001") + pad(c + 2, 6), cats[c], catsEn[c],
+            m_categories.push_back({pad(c + 3, 6), QStringLiteral("000001") + pad(c + 3, 6), cats[c], catsEn[c],
                                     pad(c + 1, 2)});
 
         m_samples.reserve(m_s.samples);
@@ -933,8 +934,8 @@ private:
             cu.set("sprate", 1.0);
             cu.set("hbzl", QString::fromUtf8("人民币"));
             cu.set("nation", r == 5 ? QStringLiteral("USA") : QString::fromUtf8("中国"));
-            cu.set("pintno", pad(r + 2, 6));
-            cu.set("orderid", QStringLiteral("000001") + pad(r + 2, 6));
+            cu.set("pintno", pad(r + 3, 6));
+            cu.set("orderid", QStringLiteral("000001") + pad(r + 3, 6));
             cu.set("taxh", m_rng.digits(15));
             cu.set("accounts", m_rng.digits(19));
             cu.set("bankname", QString::fromUtf8("工商银行"));
@@ -944,11 +945,12 @@ private:
             cu.push();
         }
         TableWriter &tv = writer("customertv");
+        // after the root and the new office's own 客户资料 (000002)
         for (int r = 0; r < 6; ++r) {
-            tv.set("intno", pad(r + 2, 6));
+            tv.set("intno", pad(r + 3, 6));
             tv.set("pintno", QStringLiteral("000001"));
             tv.set("indexname", region[r]);
-            tv.set("orderid", QStringLiteral("000001") + pad(r + 2, 6));
+            tv.set("orderid", QStringLiteral("000001") + pad(r + 3, 6));
             tv.push();
         }
         TableWriter &bk = writer("bank");
@@ -1137,9 +1139,12 @@ private:
         const Currency currencies[] = {{"人民币", "RMB", "¥", 1},      {"美元", "USD", "$", 6.9},
                                        {"欧元", "EUR", "€", 7.5},      {"港币", "HKD", "HK$", 0.88},
                                        {"日元", "JPY", "J¥", 0.048}};
+        // a new office holds RMB (0000000001) and PCS (0000000001) already
         TableWriter &hb = writer("hbzl");
-        int i = 0;
+        int i = 1;
         for (const Currency &c : currencies) {
+            if (QString::fromUtf8(c.name) == QLatin1String("RMB"))
+                continue;
             hb.set("intno", pad(++i, 10));
             hb.set("allname", QString::fromUtf8(c.all));
             hb.set("name", QString::fromUtf8(c.name));
@@ -1150,8 +1155,8 @@ private:
             hb.push();
         }
         TableWriter &un = writer("units");
-        i = 0;
-        for (const QString &u : utf8List({"个", "只", "套", "件", "打", "箱", "PCS", "SET", "DOZ"})) {
+        i = 1;
+        for (const QString &u : utf8List({"个", "只", "套", "件", "打", "箱", "SET", "DOZ"})) {
             un.set("intno", pad(++i, 10));
             un.set("name", u);
             un.push();

@@ -1,5 +1,7 @@
 #include "options.h"
 
+#include "data/schema.h"
+
 #include "data/dataset.h"
 #include "data/dm.h"
 #include "data/errors.h"
@@ -192,6 +194,19 @@ QString folderForStorage(const QString &folder) {
     return f.endsWith(QLatin1Char('/')) ? f : f + QLatin1Char('/');
 }
 
+QString folderMisfit(const QString &column, const QString &folder) {
+    const ColumnDef *c = findColumn(QStringLiteral("config"), column);
+    const QString stored = folderForStorage(folder);
+    if (!c || c->width <= 0 || stored.size() <= c->width)
+        return {};
+    const QString what =
+        column == QLatin1String("picpath") ? QStringLiteral("主机图片存放位置") : QStringLiteral("前台数据存放位置");
+    return QStringLiteral("%1最多能存 %2 个字符,所填的位置有 %3 个字符,没有保存。请选择一个较短的位置。")
+        .arg(what)
+        .arg(c->width)
+        .arg(stored.size());
+}
+
 QString folderOfFile(const QString &fileName) {
     if (fileName.trimmed().isEmpty())
         return {};
@@ -254,6 +269,20 @@ QString bmpRefusal(const QString &fileName) {
     if (last == QLatin1String("BMP"))
         return {};
     return last + QStringLiteral("不是BMP图片");
+}
+
+QString bmpContentRefusal(const QString &fileName, const QByteArray &bytes) {
+    auto le32 = [&](int at) {
+        return quint32(quint8(bytes[at])) | quint32(quint8(bytes[at + 1])) << 8 | quint32(quint8(bytes[at + 2])) << 16 |
+               quint32(quint8(bytes[at + 3])) << 24;
+    };
+    // "BM", the file header (14 bytes), then the picture header, whose first word is its own size
+    static const QList<quint32> headerSizes = {12, 40, 52, 56, 64, 108, 124};
+    const bool bmp = bytes.size() >= 26 && bytes.startsWith("BM") && headerSizes.contains(le32(14)) &&
+                     le32(10) >= 14 + le32(14) && le32(10) <= quint32(bytes.size());
+    if (bmp)
+        return {};
+    return QFileInfo(fileName.trimmed()).fileName() + QStringLiteral("不是BMP图片");
 }
 
 // ---- applying

@@ -62,6 +62,9 @@ OtherSettingsPage loadOtherSettingsPage(Dataset &config);
 void saveOtherSettingsPage(Dataset &config, const OtherSettingsPage &page);
 // A folder as stored: trimmed, ending in "/"; an empty folder stays empty.
 QString folderForStorage(const QString &folder);
+// Why a folder typed for the picture folder (`picpath`) or the front-desk folder (`toppath`)
+// cannot be stored: longer, as stored, than its option holds. Empty when it fits.
+QString folderMisfit(const QString &column, const QString &folder);
 // The folder part of a chosen file, without its final "/".
 QString folderOfFile(const QString &fileName);
 
@@ -73,6 +76,9 @@ void saveOrderNote(Dataset &config, const QString &column, const QString &text);
 // Empty when the file name ends in BMP (any case), else the refusal: the last three characters
 // upper-cased followed by "不是BMP图片".
 QString bmpRefusal(const QString &fileName);
+// Empty when the bytes read from a file named *.bmp are a BMP picture (its file header and a
+// header size that a BMP picture has), else the refusal: the file's name followed by "不是BMP图片".
+QString bmpContentRefusal(const QString &fileName, const QByteArray &bytes);
 
 // ---- applying the options to the running program
 // Sets the display formats of the config row on the fields the options window formats (a

@@ -211,6 +211,8 @@ void initialiseSystem(Connection &c, const QDate &today) {
     for (const char *sql : kZeroTotals)
         run(c, sql);
     resetAllCounters(c, today);
+    // the office starts again as a new one would: the groups the editors preset are there
+    ensurePresetGroups(c);
     t.commit();
 }
 

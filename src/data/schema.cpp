@@ -254,6 +254,62 @@ static void seed(Connection &c) {
     Q_UNUSED(none);
 }
 
+// The next key of a table with zero-padded counter keys, `width` characters: one past the largest
+// key that is a number.
+static QString nextPaddedKey(Connection &c, const QString &table, int width) {
+    qint64 last = 0;
+    QSqlQuery q = c.exec(QStringLiteral("select intno from %1").arg(table));
+    while (q.next()) {
+        bool ok = false;
+        const qint64 n = q.value(0).toString().trimmed().toLongLong(&ok);
+        if (ok && n > last)
+            last = n;
+    }
+    return QString::number(last + 1).rightJustified(width, QLatin1Char('0'));
+}
+
+void ensurePresetGroups(Connection &c) {
+    const std::pair<const char *, const char *> groups[] = {{"producttv", "样品资料库"}, {"customertv", "客户资料"}};
+    for (const auto &[tableName, groupName] : groups) {
+        const QString table = QString::fromLatin1(tableName), name = QString::fromUtf8(groupName);
+        if (c.scalar(QStringLiteral("select count(*) from %1 where indexname = :n").arg(table), {{QStringLiteral("n"), name}})
+                .toInt() > 0)
+            continue;
+        // a child of the root, filed under the root's path as a group the tree adds is
+        const QString root = QStringLiteral("000001");
+        QString rootPath = c.scalar(QStringLiteral("select orderid from %1 where intno = :k").arg(table),
+                                    {{QStringLiteral("k"), root}})
+                               .toString()
+                               .trimmed();
+        if (rootPath.isEmpty())
+            rootPath = root;
+        const QString key = nextPaddedKey(c, table, 6);
+        c.exec(QStringLiteral("insert into %1 (intno, indexname, pintno, orderid) values (:k, :n, :p, :o)").arg(table),
+               {{QStringLiteral("k"), key},
+                {QStringLiteral("n"), name},
+                {QStringLiteral("p"), root},
+                {QStringLiteral("o"), rootPath + key}});
+    }
+}
+
+void ensurePresetLookups(Connection &c) {
+    if (c.scalar(QStringLiteral("select count(*) from hbzl where name = :n"), {{QStringLiteral("n"), QStringLiteral("RMB")}})
+            .toInt() == 0)
+        c.exec(QStringLiteral("insert into hbzl (intno, allname, name, hbfh, hbhl, opname, xgdate) "
+                              "values (:k, :a, :n, :s, :r, :o, :d)"),
+               {{QStringLiteral("k"), nextPaddedKey(c, QStringLiteral("hbzl"), 10)},
+                {QStringLiteral("a"), QStringLiteral("人民币")},
+                {QStringLiteral("n"), QStringLiteral("RMB")},
+                {QStringLiteral("s"), QStringLiteral("￥")},
+                {QStringLiteral("r"), 1.0},
+                {QStringLiteral("o"), QString()},
+                {QStringLiteral("d"), QDateTime::currentDateTime()}});
+    if (c.scalar(QStringLiteral("select count(*) from units where name = :n"), {{QStringLiteral("n"), QStringLiteral("PCS")}})
+            .toInt() == 0)
+        c.exec(QStringLiteral("insert into units (intno, name) values (:k, :n)"),
+               {{QStringLiteral("k"), nextPaddedKey(c, QStringLiteral("units"), 10)}, {QStringLiteral("n"), QStringLiteral("PCS")}});
+}
+
 // Adds a column the program expects, with the type and default given for it.
 static void addColumn(Connection &c, const QString &table, const QString &column, const QString &typeAndDefault) {
     c.exec(QStringLiteral("alter table %1 add column %2 %3").arg(table, column, typeAndDefault));
@@ -464,9 +520,18 @@ void ensureSchema(Connection &c) {
         createIndexes(c); // the fills' pair indexes (6), the grouped sales summary's (7); those there stay
     if (v < 8)
         createKeySequences(c); // line keys from a sequence on the server (8)
+    if (v >= 1 && v < 9 && c.isPostgres())
+        // the host picture folder holds a path under any program folder; SQLite keeps any length (9)
+        c.exec(QStringLiteral("alter table config alter column picpath type VARCHAR(%1)")
+                   .arg(findColumn(QStringLiteral("config"), QStringLiteral("picpath"))->width));
     if (v < kSchemaVersion)
         setVersion(c, kSchemaVersion);
     seed(c);
+    if (v < 9) {
+        // what the editors and documents preset is there in a new office, and once in an older one (9)
+        ensurePresetGroups(c);
+        ensurePresetLookups(c);
+    }
     tr.commit();
 }
 

@@ -10,7 +10,7 @@ namespace mx {
 class Connection;
 
 // The schema version this program writes; older databases are brought up by numbered steps.
-constexpr int kSchemaVersion = 8;
+constexpr int kSchemaVersion = 9;
 
 const TableDef *findTable(const QString &name);
 const ColumnDef *findColumn(const QString &table, const QString &column);
@@ -28,6 +28,13 @@ void ensureSchema(Connection &c);
 void createIndexes(Connection &c);
 QString indexName(const IndexDef &ix);
 int schemaVersion(const Connection &c);
+
+// The groups the sample and customer editors preset ("样品资料库" under 全部样品, "客户资料"
+// under 全部客户), each made where no group of that name is; a new office has them from the start.
+void ensurePresetGroups(Connection &c);
+// The lookup rows the windows preset (currency RMB at rate 1, unit PCS), each added where no row
+// of that name is.
+void ensurePresetLookups(Connection &c);
 
 // The layout of an earlier version (1: without the columns of the start-up repairs; 2: with them
 // but without their defaults), for tests of the upgrade path.

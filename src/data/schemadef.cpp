@@ -31,7 +31,7 @@ const std::vector<TableDef> &schemaTables() {
              {"autobj", "b"},
              {"remark", "m"},
              {"imename", "t", 26},
-             {"picpath", "t", 50},
+             {"picpath", "t", 255}, // a folder under a deep program folder fits (was 50)
              {"picfilename", "t", 150},
              {"toppath", "t", 100},
              {"remark1", "m"},

@@ -217,9 +217,10 @@ QString firstPictureFolder(const QString &programFolder) {
 // so that no window asks for a folder on the first day.
 void setFirstPictureFolder(Connection &c, const QString &programFolder) {
     const QString folder = firstPictureFolder(programFolder);
-    // the option holds 50 characters; a longer path or a folder that cannot be made is left
-    // unset, and the windows ask for one
-    if (folder.size() > 50 || !QDir().mkpath(folder))
+    // a path longer than the option holds or a folder that cannot be made is left unset, and the
+    // windows ask for one
+    const ColumnDef *option = findColumn(QStringLiteral("config"), QStringLiteral("picpath"));
+    if ((option && folder.size() > option->width) || !QDir().mkpath(folder))
         return;
     c.exec(QStringLiteral("update config set picpath = :p1 where picpath is null or picpath = ''"),
            {{QStringLiteral("p1"), folder}});

@@ -597,6 +597,19 @@ private slots:
         QCOMPARE(fake.messages, QStringList{QStringLiteral("PEG不是BMP图片")});
         QVERIFY(w->ImageLogo->pixmap().isNull());
 
+        // a text file named like a BMP picture is refused by what it holds
+        const QString fakeBmp = home.folder() + QStringLiteral("/fake.bmp");
+        {
+            QFile f(fakeBmp);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("this is not a picture\n");
+        }
+        fake.file = fakeBmp;
+        w->BtnImport->click();
+        QCOMPARE(fake.messages.value(1), QStringLiteral("fake.bmp不是BMP图片"));
+        QVERIFY(w->ImageLogo->pixmap().isNull());
+        fake.messages.removeLast();
+
         fake.file.clear(); // cancelled dialog: nothing changes
         w->BtnImport->click();
         QCOMPARE(fake.messages.size(), 1);
@@ -855,6 +868,7 @@ private slots:
         test::TestHome home;
         Tfrdm &dm = home.dm();
         Connection &c = dm.ADOCon;
+        c.exec(QStringLiteral("delete from hbzl")); // an office whose currencies were all deleted, RMB too
         session().rmxm = QStringLiteral("管理员");
         auto *w = new Tfrconfig(dm);
         w->show();
@@ -949,6 +963,7 @@ private slots:
         test::TestHome home;
         Tfrdm &dm = home.dm();
         Connection &c = dm.ADOCon;
+        c.exec(QStringLiteral("delete from %1").arg(table)); // a new office holds RMB: every row deleted
         auto *w = new Tfrconfig(dm);
         w->show();
         w->showPage(Tfrconfig::Page(page));
@@ -983,6 +998,7 @@ private slots:
         test::TestHome home;
         Tfrdm &dm = home.dm();
         Connection &c = dm.ADOCon;
+        c.exec(QStringLiteral("delete from units")); // every unit deleted, PCS too
         auto *w = new Tfrconfig(dm);
         w->show();
         w->showPage(Tfrconfig::UnitsPage);

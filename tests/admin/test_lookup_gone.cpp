@@ -77,6 +77,7 @@ private slots:
         test::TestHome home;
         Tfrdm &dm = home.dm();
         Connection &c = dm.ADOCon;
+        c.exec(QStringLiteral("delete from hbzl")); // the new office's RMB deleted: the two added are all
         auto *w = new Tfrconfig(dm);
         w->show();
         w->showPage(Tfrconfig::CurrencyPage);

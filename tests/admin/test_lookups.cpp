@@ -22,8 +22,11 @@ TEST(Lookups, KeyPadding) {
 TEST(Lookups, NextKeyIsTheHighestPlusOne) {
     test::TestHome home;
     Connection &c = home.dm().ADOCon;
-    for (const char *t : {"hbzl", "pcyh", "package", "country", "units", "ptype"})
+    for (const char *t : {"pcyh", "package", "country", "ptype"})
         EXPECT_EQ(nextLookupKey(c, QString::fromLatin1(t)), QStringLiteral("0000000001")) << t;
+    // a new office holds the currency and unit the windows preset
+    for (const char *t : {"hbzl", "units"})
+        EXPECT_EQ(nextLookupKey(c, QString::fromLatin1(t)), QStringLiteral("0000000002")) << t;
     // gaps below the highest key do not matter
     for (const char *k : {"0000000003", "0000000041", "0000000007"})
         addKey(c, QStringLiteral("hbzl"), QString::fromLatin1(k));
@@ -85,6 +88,7 @@ TEST(Lookups, ChangeModeWritesTheKeyedRow) {
     test::TestHome home;
     Tfrdm &dm = home.dm();
     const LookupDef &def = lookupDef(LookupKind::Currency);
+    dm.ADOCon.exec(QStringLiteral("delete from hbzl")); // every currency deleted, RMB too
     dm.AQhbzl->open();
     // change mode on an empty table
     try {
@@ -122,6 +126,7 @@ TEST(Lookups, UnitsWriteTheCurrentRow) {
     test::TestHome home;
     Tfrdm &dm = home.dm();
     const LookupDef &def = lookupDef(LookupKind::Units);
+    dm.ADOCon.exec(QStringLiteral("delete from units")); // every unit deleted, PCS too
     dm.AQunits->open();
     saveLookupCurrentRow(*dm.AQunits, def, {{"name", "个"}}); // nothing on an empty table
     EXPECT_EQ(dm.ADOCon.scalar(QStringLiteral("select count(*) from units")).toInt(), 0);

@@ -55,6 +55,7 @@ TEST(BackupFolders, TheExitBackupUsesTheFoldersAlreadyThere) {
     EXPECT_TRUE(QFile::exists(home.folder() + QStringLiteral("/Bak3") + copy));
     QStringList folders = QDir(home.folder()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     folders.removeAll(QStringLiteral("works"));
+    folders.removeAll(QStringLiteral("hostpicture")); // the new office's picture folder
     folders.sort();
     EXPECT_EQ(folders, QStringList({QStringLiteral("Bak3"), QStringLiteral("bak")}));
 }

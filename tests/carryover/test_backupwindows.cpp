@@ -443,6 +443,7 @@ void BackupWindows::opensAtTheBackupFolderWhateverItsCase() {
         QVERIFY(QDir(expected).exists());
         QStringList folders = QDir(home.folder()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
         folders.removeAll(QStringLiteral("works"));
+        folders.removeAll(QStringLiteral("hostpicture")); // the new office's picture folder
         QCOMPARE(folders.size(), 301); // no second spelling beside it
         QTest::qWait(1500);
         QTreeView *tree = w->DirectoryListBox1;

@@ -28,6 +28,11 @@ inline void addSample(Connection &c, const QString &intno, const QString &gsbh, 
 
 inline void addGroupRow(Connection &c, const QString &table, const QString &intno, const QString &pintno,
                         const QString &name, const QString &orderid) {
+    // the tree a test builds is the office's whole tree: a new office's own default group under the
+    // same key goes first, as an operator may delete it
+    c.exec(QStringLiteral("delete from %1 where intno = :p1 and pintno = '000001' and indexname in (:a, :b)").arg(table),
+           {{QStringLiteral("p1"), intno}, {QStringLiteral("a"), QString::fromUtf8("样品资料库")},
+            {QStringLiteral("b"), QString::fromUtf8("客户资料")}});
     c.exec(QStringLiteral("insert into %1 (intno, pintno, indexname, orderid) values (:p1, :p2, :p3, :p4)")
                .arg(table),
            {{QStringLiteral("p1"), intno},

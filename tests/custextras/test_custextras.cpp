@@ -179,23 +179,23 @@ TEST(CustomerAttachments, ListStopsAtFiveHundred) {
 
 namespace {
 
-// root 000001 > 华东 (000002) > 上海 (000003); root > 华南 (000004)
+// root 000001 > 华东 (000012) > 上海 (000013); root > 华南 (000014), beside the new office's 客户资料
 void fillGroups(Connection &c) {
     const struct {
         const char *key, *parent, *name, *path;
-    } groups[] = {{"000002", "000001", "华东", "000001000002"},
-                  {"000003", "000002", "上海", "000001000002000003"},
-                  {"000004", "000001", "华南", "000001000004"}};
+    } groups[] = {{"000012", "000001", "华东", "000001000012"},
+                  {"000013", "000012", "上海", "000001000012000013"},
+                  {"000014", "000001", "华南", "000001000014"}};
     for (const auto &g : groups)
         c.exec(S("insert into customertv (intno, pintno, indexname, orderid) values (:k,:p,:n,:o)"),
                {{S("k"), S(g.key)}, {S("p"), S(g.parent)}, {S("n"), S(g.name)}, {S("o"), S(g.path)}});
     const struct {
         const char *key, *path;
     } customers[] = {{"000001", "000001"},
-                     {"000002", "000001000002"},
-                     {"000003", "000001000002000003"},
-                     {"000004", "000001000004"},
-                     {"000005", "000001000002000003"}};
+                     {"000002", "000001000012"},
+                     {"000003", "000001000012000013"},
+                     {"000004", "000001000014"},
+                     {"000005", "000001000012000013"}};
     for (const auto &k : customers)
         c.exec(S("insert into customer (intno, id, name, orderid, pintno) values (:k,:k,:k,:o,:p)"),
                {{S("k"), S(k.key)}, {S("o"), S(k.path)}, {S("p"), S(k.path).right(6)}});
@@ -214,12 +214,12 @@ TEST(CustomerGroupMove, MovesTheWholeSubtreeIntoTheTarget) {
     fillGroups(c);
     c.exec(S("insert into relationda (pvintno, name) values ('000003', 'x')"));
     const GroupRow target = findCustomerMoveTarget(c, S("华南"));
-    EXPECT_EQ(moveGroupCustomers(c, S("000001000002"), target), 3);
+    EXPECT_EQ(moveGroupCustomers(c, S("000001000012"), target), 3);
     for (const char *k : {"000002", "000003", "000005", "000004"})
-        EXPECT_EQ(placeOf(c, k), S("000004|000001000004")) << k;
+        EXPECT_EQ(placeOf(c, k), S("000014|000001000014")) << k;
     EXPECT_EQ(placeOf(c, "000001"), S("000001|000001"));
     // the groups stay; what hangs on the customer's key follows it unchanged
-    EXPECT_EQ(count(c, S("select count(*) from customertv")), 4);
+    EXPECT_EQ(count(c, S("select count(*) from customertv")), 5);
     EXPECT_EQ(count(c, S("select count(*) from relationda where pvintno='000003'")), 1);
 }
 
@@ -228,18 +228,18 @@ TEST(CustomerGroupMove, SourceOrItsSubgroupAsTarget) {
         test::TestHome home;
         Connection &c = home.dm().ADOCon;
         fillGroups(c);
-        moveGroupCustomers(c, S("000001000002"), findCustomerMoveTarget(c, S("华东")));
+        moveGroupCustomers(c, S("000001000012"), findCustomerMoveTarget(c, S("华东")));
         for (const char *k : {"000002", "000003", "000005"})
-            EXPECT_EQ(placeOf(c, k), S("000002|000001000002")) << k;
-        EXPECT_EQ(placeOf(c, "000004"), S("000004|000001000004"));
+            EXPECT_EQ(placeOf(c, k), S("000012|000001000012")) << k;
+        EXPECT_EQ(placeOf(c, "000004"), S("000014|000001000014"));
     }
     {
         test::TestHome home;
         Connection &c = home.dm().ADOCon;
         fillGroups(c);
-        moveGroupCustomers(c, S("000001000002"), findCustomerMoveTarget(c, S("上海")));
+        moveGroupCustomers(c, S("000001000012"), findCustomerMoveTarget(c, S("上海")));
         for (const char *k : {"000002", "000003", "000005"})
-            EXPECT_EQ(placeOf(c, k), S("000003|000001000002000003")) << k;
+            EXPECT_EQ(placeOf(c, k), S("000013|000001000012000013")) << k;
     }
 }
 
@@ -248,9 +248,9 @@ TEST(CustomerGroupMove, RootAsTargetAndTargetGone) {
     Connection &c = home.dm().ADOCon;
     fillGroups(c);
     const QString root = readGroupRows(c, S("customertv")).first().indexname.trimmed();
-    moveGroupCustomers(c, S("000001000002000003"), findCustomerMoveTarget(c, root));
+    moveGroupCustomers(c, S("000001000012000013"), findCustomerMoveTarget(c, root));
     EXPECT_EQ(placeOf(c, "000003"), S("000001|000001"));
-    EXPECT_EQ(placeOf(c, "000002"), S("000002|000001000002"));
+    EXPECT_EQ(placeOf(c, "000002"), S("000012|000001000012"));
 
     try {
         findCustomerMoveTarget(c, S("华北"));
@@ -260,5 +260,5 @@ TEST(CustomerGroupMove, RootAsTargetAndTargetGone) {
     }
     // no source path: nothing moves
     EXPECT_EQ(moveGroupCustomers(c, QString(), findCustomerMoveTarget(c, S("华南"))), 0);
-    EXPECT_EQ(placeOf(c, "000002"), S("000002|000001000002"));
+    EXPECT_EQ(placeOf(c, "000002"), S("000012|000001000012"));
 }

@@ -42,14 +42,14 @@ using test::recordError;
 void fill(Connection &c) {
     c.exec(S("update config set picpath=:p"), {{S("p"), test::madeHostPictureFolder()}});
     c.exec(S("insert into customertv (intno, pintno, indexname, orderid) values "
-             "('000002','000001','华东','000001000002'), ('000003','000002','上海','000001000002000003'), "
-             "('000004','000001','华南','000001000004')"));
+             "('000012','000001','华东','000001000012'), ('000013','000012','上海','000001000012000013'), "
+             "('000014','000001','华南','000001000014')"));
     const struct {
         const char *key, *id, *name, *path;
-    } rows[] = {{"000001", "001", "甲", "000001000002"},
-                {"000002", "002", "乙", "000001000002"},
-                {"000003", "003", "丙", "000001000002000003"},
-                {"000004", "004", "丁", "000001000004"}};
+    } rows[] = {{"000001", "001", "甲", "000001000012"},
+                {"000002", "002", "乙", "000001000012"},
+                {"000003", "003", "丙", "000001000012000013"},
+                {"000004", "004", "丁", "000001000014"}};
     for (const auto &r : rows)
         c.exec(S("insert into customer (intno, id, name, orderid, pintno) values (:k,:i,:n,:o,:p)"),
                {{S("k"), S(r.key)}, {S("i"), S(r.id)}, {S("n"), S(r.name)}, {S("o"), S(r.path)},
@@ -124,8 +124,8 @@ private slots:
         m_chosen = src.filePath(S("合同.pdf"));
         page->addClick();
         QCOMPARE(column(dm.aqrelationda, "name").size(), 2);
-        QCOMPARE(dm.aqrelationda->value(S("pintno")).toString(), S("000003"));
-        QCOMPARE(dm.aqrelationda->value(S("orderid")).toString(), S("000001000002000003"));
+        QCOMPARE(dm.aqrelationda->value(S("pintno")).toString(), S("000013"));
+        QCOMPARE(dm.aqrelationda->value(S("orderid")).toString(), S("000001000012000013"));
         QCOMPARE(dm.aqrelationda->value(S("pvintno")).toString(), S("000003"));
         // the same name again is refused
         page->addClick();
@@ -268,22 +268,22 @@ private slots:
         d->tv_zbClick();
         d->Button1->click();
         QVERIFY(d);
-        QCOMPARE(c.scalar(S("select count(*) from customer where orderid='000001000004'")).toInt(), 1);
+        QCOMPARE(c.scalar(S("select count(*) from customer where orderid='000001000014'")).toInt(), 1);
 
         // a target renamed by another user is refused
-        c.exec(S("update customertv set indexname='华南区' where intno='000004'"));
+        c.exec(S("update customertv set indexname='华南区' where intno='000014'"));
         d->Button1->click();
         QCOMPARE(m_prompts.messages.last(), S("选择分组不存在,请重新选择!"));
         QVERIFY(d);
-        c.exec(S("update customertv set indexname='华南' where intno='000004'"));
+        c.exec(S("update customertv set indexname='华南' where intno='000014'"));
 
         d->Button1->click();
         QTRY_VERIFY(!d);
         QVERIFY(w->isEnabled());
-        QCOMPARE(c.scalar(S("select count(*) from customer where orderid='000001000004' and pintno='000004'")).toInt(), 4);
+        QCOMPARE(c.scalar(S("select count(*) from customer where orderid='000001000014' and pintno='000014'")).toInt(), 4);
         // the window shows its group afresh: 华东 is empty now
         QCOMPARE(dm.Aqcustomer->recordCount(), 0);
-        QCOMPARE(c.scalar(S("select count(*) from customertv")).toInt(), 4);
+        QCOMPARE(c.scalar(S("select count(*) from customertv")).toInt(), 5);
         w->close();
     }
 
@@ -302,7 +302,7 @@ private slots:
         d->Button1Click();
         QTRY_VERIFY(!d);
         QCOMPARE(c.scalar(S("select orderid from customer where intno='000003'")).toString(), S("000001"));
-        QCOMPARE(c.scalar(S("select orderid from customer where intno='000001'")).toString(), S("000001000002"));
+        QCOMPARE(c.scalar(S("select orderid from customer where intno='000001'")).toString(), S("000001000012"));
         w->close();
     }
 };

@@ -44,15 +44,15 @@ QStringList listIds(Connection &c, const FindQuery &q) {
     return out;
 }
 
-// A root with one subgroup, customers in both, one outside the tree.
+// A new office's tree with one more subgroup, customers in it and the root, one outside the tree.
 struct Fixture {
     test::TestHome home;
     Connection &c = home.dm().ADOCon;
     Fixture() {
-        addGroup(c, S("000002"), S("000001"), S("华东"), S("000001000002"));
+        addGroup(c, S("000012"), S("000001"), S("华东"), S("000001000012"));
         addCustomer(c, S("000001"), S("003"), S("甲公司"), S("000001"), S("473、7"), {{S("tel"), S("0571-1")}});
-        addCustomer(c, S("000002"), S("001"), S("乙公司"), S("000001000002"), S("12"), {{S("tel"), S("021-9")}});
-        addCustomer(c, S("000003"), S("002"), S("丙贸易"), S("000001000002"), S(" 1 、 7"));
+        addCustomer(c, S("000002"), S("001"), S("乙公司"), S("000001000012"), S("12"), {{S("tel"), S("021-9")}});
+        addCustomer(c, S("000003"), S("002"), S("丙贸易"), S("000001000012"), S(" 1 、 7"));
         addCustomer(c, S("000004"), S("004"), S("无组"), S(""), S("1"));
     }
 };
@@ -63,7 +63,7 @@ TEST(Customers, GroupListShowsTheSubtreeByCode) {
     Fixture f;
     const QString admin = kAdministratorNo;
     EXPECT_EQ(listIds(f.c, customerListQuery(f.c, S("000001"), admin)), (QStringList{S("001"), S("002"), S("003")}));
-    EXPECT_EQ(listIds(f.c, customerListQuery(f.c, S("000001000002"), admin)), (QStringList{S("001"), S("002")}));
+    EXPECT_EQ(listIds(f.c, customerListQuery(f.c, S("000001000012"), admin)), (QStringList{S("001"), S("002")}));
     // a path no group has lists nothing
     EXPECT_TRUE(listIds(f.c, customerListQuery(f.c, S("01"), admin)).isEmpty());
 }
@@ -133,8 +133,8 @@ TEST(Customers, WriteAddsUnderNextKeyAndNeverTouchesOperatorsOrBalances) {
     Dataset ds(&f.c, S("t"), S("select * from customer where intno='000005'"));
     ds.open();
     ASSERT_FALSE(ds.isEmpty());
-    EXPECT_EQ(ds.value(S("pintno")).toString(), S("000002"));
-    EXPECT_EQ(ds.value(S("orderid")).toString(), S("000001000002"));
+    EXPECT_EQ(ds.value(S("pintno")).toString(), S("000012"));
+    EXPECT_EQ(ds.value(S("orderid")).toString(), S("000001000012"));
     EXPECT_DOUBLE_EQ(ds.value(S("sprate")).toDouble(), 7.25);
     EXPECT_TRUE(ds.value(S("oprht")).toString().isEmpty());
 

@@ -61,14 +61,14 @@ void addCustomer(Connection &c, const QString &key, const QString &id, const QSt
 
 int count(Connection &c, const QString &sql) { return c.scalar(sql).toInt(); }
 
-// Root "全部客户" with the group "华东" and three customers.
+// Root "全部客户" with the group "华东" beside the new office's "客户资料", and three customers.
 void fill(Connection &c) {
-    c.exec(S("insert into customertv (intno, pintno, indexname, orderid) values ('000002','000001','华东','000001000002')"));
+    c.exec(S("insert into customertv (intno, pintno, indexname, orderid) values ('000012','000001','华东','000001000012')"));
     c.exec(S("update config set picpath=:p"), {{S("p"), test::madeHostPictureFolder()}});
     c.exec(S("insert into hbzl (intno, name, hbhl) values ('1', 'USD', 6.85)"));
     addCustomer(c, S("000001"), S("003"), S("甲公司"), S("000001"), S("7"));
-    addCustomer(c, S("000002"), S("001"), S("乙公司"), S("000001000002"), S("12"), 100.0);
-    addCustomer(c, S("000003"), S("002"), S("丙贸易"), S("000001000002"), S("7"));
+    addCustomer(c, S("000002"), S("001"), S("乙公司"), S("000001000012"), S("12"), 100.0);
+    addCustomer(c, S("000003"), S("002"), S("丙贸易"), S("000001000012"), S("7"));
 }
 
 QStringList listed(Dataset *ds) {
@@ -273,8 +273,8 @@ private slots:
         d->Memo1->setPlainText(S("老客户"));
         d->customerSave();
         QCOMPARE(m_prompts.messages.takeLast(), S("数据保存完毕！ "));
-        QCOMPARE(count(c, S("select count(*) from customer where intno='000004' and orderid='000001000002' "
-                            "and pintno='000002' and remark='老客户' and email='a@b'")),
+        QCOMPARE(count(c, S("select count(*) from customer where intno='000004' and orderid='000001000012' "
+                            "and pintno='000012' and remark='老客户' and email='a@b'")),
                  1);
         // the list shows the group with the saved customer current
         QCOMPARE(listed(dm.Aqcustomer), (QStringList{S("001"), S("002"), S("009")}));
@@ -372,12 +372,12 @@ private slots:
         QVERIFY(d);
         QVERIFY(!d->ComboBox2->isVisible());
         d->Edit3->setText(S("戊"));
-        d->customerSave();
-        QCOMPARE(m_prompts.messages.takeLast(), S("所属分组不存在,请重新选择!"));
-        c.exec(S("insert into customertv (intno, pintno, indexname, orderid) values ('000003','000001','客户资料','000001000003')"));
+        // a new office holds the group the editor presets
         d->customerSave();
         QCOMPARE(m_prompts.messages.takeLast(), S("数据保存完毕！ "));
-        QCOMPARE(count(c, S("select count(*) from customer where orderid='000001000003'")), 1);
+        QCOMPARE(count(c, S("select count(*) from customer c, customertv g where c.orderid=g.orderid and "
+                            "g.indexname='客户资料'")),
+                 1);
         d->close();
         w->close();
     }
@@ -425,7 +425,7 @@ void CustomerWindows::rightsLockTheCommandsAndMaskTheBalance() {
     QVERIFY(!w->editDialog());
     QVERIFY(m_prompts.messages.isEmpty() && m_prompts.questions.isEmpty());
     QCOMPARE(count(c, S("select count(*) from customer")), 3);
-    QCOMPARE(count(c, S("select count(*) from customertv")), 2);
+    QCOMPARE(count(c, S("select count(*) from customertv")), 3);
 
     QVERIFY(dm.Aqcustomer->locate(S("intno"), S("000003")));
     w->PageControl1->setCurrentIndex(4);
@@ -586,7 +586,7 @@ void CustomerWindows::groupDeletionNeedsAnEmptyList() {
     Connection &c = dm.ADOCon;
     fill(c);
     c.exec(S("insert into customertv (intno, pintno, indexname, orderid) values "
-             "('000003','000001','华南','000001000003')"));
+             "('000013','000001','华南','000001000013')"));
     c.exec(S("insert into cproduct (intno, cuintno) values ('1', '000002')"));
     c.exec(S("insert into relationjs (pvintno, title) values ('000002', 't')"));
     QWidget main;
@@ -596,7 +596,7 @@ void CustomerWindows::groupDeletionNeedsAnEmptyList() {
     clickGroup(w, S("华东"));
     w->ToolButton10->trigger();
     QCOMPARE(m_prompts.messages.takeLast(), S("该分组中存在客户资料,不能删除该分组!"));
-    QCOMPARE(count(c, S("select count(*) from customertv")), 3);
+    QCOMPARE(count(c, S("select count(*) from customertv")), 4);
     // a find that empties the list leaves the group's customers in it: still refused
     w->ComboBox1->setCurrentText(S("客户名"));
     w->Edit1->setText(S("没有这个"));
@@ -614,7 +614,7 @@ void CustomerWindows::groupDeletionNeedsAnEmptyList() {
     w->ToolButton10->trigger();
     QCOMPARE(m_prompts.messages.takeLast(), S("该分组中存在客户资料,不能删除该分组!"));
     QVERIFY(m_prompts.questions.isEmpty());
-    QCOMPARE(count(c, S("select count(*) from customertv")), 3);
+    QCOMPARE(count(c, S("select count(*) from customertv")), 4);
     QCOMPARE(count(c, S("select count(*) from customer")), 3);
     QCOMPARE(count(c, S("select count(*) from cproduct")), 1);
     QCOMPARE(count(c, S("select count(*) from relationjs")), 1);
@@ -622,7 +622,7 @@ void CustomerWindows::groupDeletionNeedsAnEmptyList() {
     clickGroup(w, S("华南"));
     w->ToolButton10->trigger();
     QCOMPARE(m_prompts.questions, QStringList{S("确实要将\"华南\"节点下的所有信息都删除吗?")});
-    QCOMPARE(count(c, S("select count(*) from customertv")), 2);
+    QCOMPARE(count(c, S("select count(*) from customertv")), 3);
     QCOMPARE(count(c, S("select count(*) from customer")), 3);
     w->close();
 }

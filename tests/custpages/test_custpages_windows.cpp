@@ -343,9 +343,9 @@ private slots:
         Connection &c = dm.ADOCon;
         fill(c);
         c.exec(S("insert into producttv (intno, pintno, indexname, orderid) values "
-                 "('000002','000001','玩具','000001000002')"));
+                 "('000012','000001','玩具','000001000012')"));
         // another customer's sample in the group, none of the current customer's
-        addSample(c, S("0000000009"), S("000002"), S("B9"), false, S("000001000002"), S("000002"));
+        addSample(c, S("0000000009"), S("000002"), S("B9"), false, S("000001000012"), S("000012"));
         QWidget main;
         QPointer<TFrcustomer> w = open(dm, &main);
         QVERIFY(dm.Aqcustomer->locate(S("intno"), S("000001")));
@@ -355,7 +355,7 @@ private slots:
         QVERIFY(dm.Aqcproduct->isEmpty());
         m_prompts.answer = true;
         p->ToolButton2Click();
-        QCOMPARE(c.scalar(S("select count(*) from producttv where intno='000002'")).toInt(), 1);
+        QCOMPARE(c.scalar(S("select count(*) from producttv where intno='000012'")).toInt(), 1);
         QCOMPARE(c.scalar(S("select count(*) from cproduct where intno='0000000009'")).toInt(), 1);
         QVERIFY2((m_prompts.messages + g_errors).contains(S("该分组中存在商品资料,不能删除该分组!")),
                  qPrintable((m_prompts.messages + g_errors).join('|')));
@@ -363,11 +363,11 @@ private slots:
         // a catalogue sample alone keeps the group too
         c.exec(S("delete from cproduct where intno='0000000009'"));
         c.exec(S("insert into product (intno, gsbh, orderid, pintno, pvintno) values "
-                 "('0000000100','K1','000001000002','000002','000001')"));
+                 "('0000000100','K1','000001000012','000012','000001')"));
         m_prompts.messages.clear();
         g_errors.clear();
         p->ToolButton2Click();
-        QCOMPARE(c.scalar(S("select count(*) from producttv where intno='000002'")).toInt(), 1);
+        QCOMPARE(c.scalar(S("select count(*) from producttv where intno='000012'")).toInt(), 1);
         QCOMPARE(c.scalar(S("select count(*) from product")).toInt(), 1);
         w->close();
     }
@@ -914,7 +914,7 @@ private slots:
         Connection &c = dm.ADOCon;
         fill(c);
         c.exec(S("insert into producttv (intno, pintno, indexname, orderid) values "
-                 "('000002','000001','玩具','000001000002')"));
+                 "('000012','000001','玩具','000001000012')"));
         const QDir pics(QDir(home.folder()).filePath(S("picture")));
         writePicture(pics.filePath(S("T1001.jpg")));
         writePicture(pics.filePath(S("T1002.jpg")), Qt::blue);
@@ -943,7 +943,7 @@ private slots:
         QTreeWidgetItem *toys = p->tv_zb->findNode(S("玩具"));
         QVERIFY(toys);
         QTest::mouseClick(p->tv_zb->viewport(), Qt::LeftButton, {}, p->tv_zb->visualItemRect(toys).center());
-        QCOMPARE(p->tv_zb->CurrentGroupKey(), S("000002"));
+        QCOMPARE(p->tv_zb->CurrentGroupKey(), S("000012"));
         QTRY_VERIFY(!p->pictureOpen());
         QTest::mouseClick(p->tv_zb->viewport(), Qt::LeftButton, {},
                           p->tv_zb->visualItemRect(p->tv_zb->topLevelItem(0)).center());
@@ -968,7 +968,7 @@ private slots:
 
         // another PC adds a group; showing the page again reads the tree
         c.exec(S("insert into producttv (intno, pintno, indexname, orderid) values "
-                 "('000003','000001','新组','000001000003')"));
+                 "('000013','000001','新组','000001000013')"));
         session().GroupJustAdded = S("T");
         QTabBar *tabs = w->PageControl1->tabBar();
         QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());

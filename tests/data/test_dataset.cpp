@@ -177,8 +177,9 @@ TEST(Dataset, DesignDisplayFormatsOfTheDataModule) {
             << c.dataset << "." << c.field;
     }
     // a currency rate shows with two to three decimals
-    dm.ADOCon.exec(QStringLiteral("insert into hbzl (intno, name, hbhl) values ('0000000001', 'USD', 6.825)"));
+    dm.ADOCon.exec(QStringLiteral("insert into hbzl (intno, name, hbhl) values ('0000000002', 'USD', 6.825)"));
     dm.AQhbzl->open();
+    ASSERT_TRUE(dm.AQhbzl->locate(QStringLiteral("name"), QStringLiteral("USD")));
     EXPECT_EQ(dm.AQhbzl->field(QStringLiteral("hbhl")).displayText(), QStringLiteral("6.825"));
     dm.AQhbzl->close();
 }

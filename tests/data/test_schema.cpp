@@ -82,6 +82,39 @@ TEST(Schema, OldLayoutIsBroughtUpToDate) {
               2);
 }
 
+// An office of the previous version gets the groups and lookup rows its editors preset once, after
+// its own keys; one it deletes later stays deleted.
+TEST(Schema, AnOlderOfficeGetsThePresetRowsOnce) {
+    test::TestHome home;
+    Connection c(QStringLiteral("old"));
+    c.open(home.settings());
+    createOldSchema(c, 7);
+    c.exec(QStringLiteral("insert into producttv (intno, pintno, indexname, orderid) values "
+                          "('000001', '-1', '全部样品', '000001'), ('000002', '000001', '玩具', '000001000002')"));
+    c.exec(QStringLiteral("insert into customertv (intno, pintno, indexname, orderid) values "
+                          "('000001', '-1', '全部客户', '000001'), ('000005', '000001', '华东', '000001000005')"));
+    c.exec(QStringLiteral("insert into hbzl (intno, name, hbhl) values ('0000000001', 'USD', 6.8)"));
+    ensureSchema(c);
+    auto row = [&](const char *sql) {
+        QSqlQuery q = c.exec(QString::fromUtf8(sql));
+        QStringList out;
+        while (q.next())
+            out << q.value(0).toString().trimmed() + QLatin1Char('|') + q.value(1).toString().trimmed();
+        return out;
+    };
+    EXPECT_EQ(row("select intno, orderid from producttv where indexname = '样品资料库'"),
+              QStringList{QStringLiteral("000003|000001000003")});
+    EXPECT_EQ(row("select intno, orderid from customertv where indexname = '客户资料'"),
+              QStringList{QStringLiteral("000006|000001000006")});
+    EXPECT_EQ(row("select intno, hbhl from hbzl where name = 'RMB'"), QStringList{QStringLiteral("0000000002|1")});
+    EXPECT_EQ(row("select intno, name from units"), QStringList{QStringLiteral("0000000001|PCS")});
+    c.exec(QStringLiteral("delete from producttv where indexname = '样品资料库'"));
+    c.exec(QStringLiteral("delete from hbzl where name = 'RMB'"));
+    ensureSchema(c); // the next start
+    EXPECT_EQ(c.scalar(QStringLiteral("select count(*) from producttv")).toInt(), 2);
+    EXPECT_EQ(c.scalar(QStringLiteral("select count(*) from hbzl")).toInt(), 1);
+}
+
 // The columns of the start-up repairs get the same defaults on a new database as on one of an
 // earlier layout brought up to date; rows of the earlier layout come through unchanged.
 TEST(Schema, RepairColumnsGetTheirDefaultsOnEveryLayout) {

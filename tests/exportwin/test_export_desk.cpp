@@ -395,7 +395,9 @@ private slots:
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, item.center());
         QTRY_COMPARE(t->Cbhbzl->currentText(), chosen);
         QVERIFY(m_prompts.messages.isEmpty());
-        QCOMPARE(t->box(S("Ehbhl"))->text(), chosen == S("EUR") ? S("7.75") : S("6.50"));
+        // the new office's RMB is listed too
+        QCOMPARE(t->box(S("Ehbhl"))->text(),
+                 chosen == S("EUR") ? S("7.75") : (chosen == S("USD") ? S("6.50") : S("1.00")));
         QTest::mouseClick(t->Button2, Qt::LeftButton);
         quitBoth(e, l);
     }

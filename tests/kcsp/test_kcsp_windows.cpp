@@ -720,12 +720,12 @@ private slots:
         seed(dm.ADOCon);
         exec(dm.ADOCon, S("update config set prolevel=:b"), {{"b", true}});
         exec(dm.ADOCon,
-             S("insert into producttv (intno, pintno, indexname, orderid) values ('000002', '000001', "
-               "'玩具', '000001000002'), ('000003', '000001', '餐具', '000001000003')"));
-        exec(dm.ADOCon, S("update product set pintno='000002', orderid='000001000002' where intno in "
+             S("insert into producttv (intno, pintno, indexname, orderid) values ('000012', '000001', "
+               "'玩具', '000001000012'), ('000013', '000001', '餐具', '000001000013')"));
+        exec(dm.ADOCon, S("update product set pintno='000012', orderid='000001000012' where intno in "
                           "('0000000001', '0000000002')"));
         exec(dm.ADOCon,
-             S("update product set pintno='000003', orderid='000001000003' where intno='0000000003'"));
+             S("update product set pintno='000013', orderid='000001000013' where intno='0000000003'"));
         QWidget main;
         QPointer<TFrkcsp> w = new TFrkcsp(dm, &main);
         w->resize(900, 500);
@@ -763,7 +763,7 @@ private slots:
         QTest::mouseClick(d->Button1, Qt::LeftButton);
         QTRY_VERIFY(!w->findChild<Tfrtvkcsp *>() || !w->findChild<Tfrtvkcsp *>()->isVisible());
         QVERIFY2(g_errors.isEmpty(), qPrintable(g_errors.join('\n')));
-        QCOMPARE(dm.ADOCon.scalar(S("select count(*) from product where orderid='000001000003'")).toInt(), 3);
+        QCOMPARE(dm.ADOCon.scalar(S("select count(*) from product where orderid='000001000013'")).toInt(), 3);
         QVERIFY(w->isEnabled());
         click(w->tv_zb, node(S("餐具")));
         QVERIFY2(g_errors.isEmpty(), qPrintable(g_errors.join('\n')));
@@ -777,8 +777,6 @@ private slots:
         Tfrdm &dm = home.dm();
         seed(dm.ADOCon);
         exec(dm.ADOCon, S("update config set picpath=''"));
-        exec(dm.ADOCon, S("insert into producttv (intno, pintno, indexname, orderid) values ('000002', "
-                          "'000001', '样品资料库', '000001')"));
         registerCatalogueCommands();
         QWidget main;
         auto *w = new TFrkcsp(dm, &main);
@@ -876,11 +874,11 @@ private slots:
         exec(dm.ADOCon, S("update config set saleinbj=:a, prolevel=:b, picpath=''"),
              {{"a", true}, {"b", true}});
         exec(dm.ADOCon,
-             S("insert into producttv (intno, pintno, indexname, orderid) values ('000002', '000001', "
-               "'玩具', '000001000002')"));
+             S("insert into producttv (intno, pintno, indexname, orderid) values ('000012', '000001', "
+               "'玩具', '000001000012')"));
         exec(dm.ADOCon,
-             S("insert into producttv (intno, pintno, indexname, orderid) values ('000003', '000001', "
-               "'餐具', '000001000003')"));
+             S("insert into producttv (intno, pintno, indexname, orderid) values ('000013', '000001', "
+               "'餐具', '000001000013')"));
         const struct {
             const char *code, *cat, *label;
             QColor colour;

@@ -119,9 +119,10 @@ TEST_F(Trees, OnlyTheAdministratorChangesGroups) {
 TEST_F(Trees, AddWritesTheNextKeyUnderTheCurrentGroup) {
     tree.load();
     const GroupRow r = tree.addGroup(QStringLiteral("  玩具 "));
-    EXPECT_EQ(r.intno, QStringLiteral("000002"));
+    // after the root and the new office's 样品资料库
+    EXPECT_EQ(r.intno, QStringLiteral("000003"));
     EXPECT_EQ(r.pintno, kRootGroupKey);
-    EXPECT_EQ(r.orderid, QStringLiteral("000001000002"));
+    EXPECT_EQ(r.orderid, QStringLiteral("000001000003"));
     EXPECT_EQ(r.indexname, QStringLiteral("玩具"));
     EXPECT_EQ(s.GroupJustAdded, QStringLiteral("T"));
     // the current group stays the parent
@@ -129,7 +130,7 @@ TEST_F(Trees, AddWritesTheNextKeyUnderTheCurrentGroup) {
     EXPECT_EQ(tree.CurrentGroupName, QStringLiteral("玩具"));
     GroupRow stored;
     ASSERT_TRUE(findGroupByName(c, QStringLiteral("producttv"), QStringLiteral("玩具"), &stored));
-    EXPECT_EQ(stored.orderid, QStringLiteral("000001000002"));
+    EXPECT_EQ(stored.orderid, QStringLiteral("000001000003"));
     EXPECT_EQ(stored.pintno, kRootGroupKey);
 }
 
@@ -164,7 +165,7 @@ TEST_F(Trees, NineLevelsTakeAChildTenDoNot) {
 }
 
 TEST_F(Trees, NextKeyCountsOnFromTheLastKey) {
-    EXPECT_EQ(nextGroupKey(c, sampleGroupTree()), QStringLiteral("000002"));
+    EXPECT_EQ(nextGroupKey(c, sampleGroupTree()), QStringLiteral("000003")); // 样品资料库 holds 000002
     addGroupRow(c, "producttv", "000009", "000001", "nine", "000001000009");
     EXPECT_EQ(nextGroupKey(c, sampleGroupTree()), QStringLiteral("000010"));
     c.exec(QStringLiteral("delete from producttv"));
@@ -351,6 +352,6 @@ TEST_F(Trees, TheCustomerTreeKeepsAGroupWithCustomers) {
     customers.deleteGroups({2});
     EXPECT_EQ(countRows(c, QStringLiteral("select count(*) from customertv")), 1);
     EXPECT_EQ(countRows(c, QStringLiteral("select count(*) from customer")), 2);
-    // the sample tree is untouched
-    EXPECT_EQ(groups(), 1);
+    // the sample tree is untouched: the root and 样品资料库
+    EXPECT_EQ(groups(), 2);
 }

@@ -91,6 +91,8 @@ void addSample(Connection &c, const QString &key, const QString &provider, const
 
 void addGroup(Connection &c, const QString &key, const QString &parent, const QString &name,
               const QString &path) {
+    // the tree built here is the office's whole tree: the new office's 样品资料库 under that key goes
+    c.exec(S("delete from producttv where intno = :k and indexname = :n"), {{S("k"), key}, {S("n"), S("样品资料库")}});
     insertRow(c, S("producttv"),
               {{S("intno"), key}, {S("pintno"), parent}, {S("indexname"), name}, {S("orderid"), path}});
 }

@@ -220,7 +220,7 @@ void ReportWindows::salesSummaryShowsWhatItsFillProduced() {
     QVERIFY(w);
     // the currency box starts empty with the currencies listed
     QCOMPARE(w->ComboBox1->currentText(), QString());
-    QCOMPARE(w->ComboBox1->count(), 2);
+    QCOMPARE(w->ComboBox1->count(), 3); // the fixture's two and the new office's RMB
     const SummaryResult r = refreshSummary(conn(), DocKind::Sales, kMarch, {});
     w->refreshClick();
     sameRows(w, readRows(conn(), r.lines), {"billdate", "customerid", "sphh", "sl", "amount", "pay"});

@@ -32,8 +32,6 @@ void fill(test::TestHome &home) {
     Connection &c = home.dm().ADOCon;
     c.exec(S("update config set picpath=:p1, prechar='MX-', prolevel=:p2"),
            {{S("p1"), home.folder() + S("/host/")}, {S("p2"), false}});
-    c.exec(S("insert into producttv (intno, pintno, indexname, orderid) values "
-             "('000002', '000001', '样品资料库', '000001000002')"));
     c.exec(S("insert into provider (intno, id, name) values ('000001', '101', '华美玩具厂')"));
     c.exec(S("insert into product (intno, pvintno, gsbh, sphh, spmc, pintno, orderid, dj_j, dj) values "
              "('0000000001', '000001', 'A12', 'H1', '小车', '000002', '000001000002', 5, 5.5)"));

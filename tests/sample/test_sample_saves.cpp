@@ -33,8 +33,6 @@ void fill(test::TestHome &home) {
     c.exec(S("update config set picpath=:p1, prechar='MX-', priceformat='0.00', qtypformat='0.000', "
              "weightformat='0.00', prolevel=:p2, autobj=:p2, djbl=10"),
            {{S("p1"), home.folder() + S("/host/")}, {S("p2"), false}});
-    c.exec(S("insert into producttv (intno, pintno, indexname, orderid) values "
-             "('000002', '000001', '样品资料库', '000001000002')"));
     c.exec(S("insert into provider (intno, id, name, tel, addr) values ('000001', '101', '华美玩具厂', '0754-1', '汕头')"));
     c.exec(S("insert into product (intno, pvintno, gsbh, barcode, sphh, splbh, splb, spmc, pintno, orderid, dj_j, "
              "dj, l, w, h, sptj, sl_s, ss, sl) values ('0000000001', '000001', 'A12', '1234567890128', 'H1', '01', "

@@ -55,8 +55,6 @@ void fill(test::TestHome &home) {
              "weightformat='0.00', prolevel=:p2, autobj=:p2, djbl=10"),
            {{S("p1"), home.folder() + S("/host/")}, {S("p2"), false}});
     QDir().mkpath(home.folder() + S("/host"));
-    c.exec(S("insert into producttv (intno, pintno, indexname, orderid) values "
-             "('000002', '000001', '样品资料库', '000001000002')"));
     c.exec(S("insert into provider (intno, id, name, tel, addr) values "
              "('000001', '101', '华美玩具厂', '0754-1', '汕头'), ('000002', '102', '金星塑胶厂', '0754-2', "
              "'澄海')"));
@@ -66,7 +64,6 @@ void fill(test::TestHome &home) {
         "'玩具', '小车', '000002', '000001000002', 5, 5.5, 60, 40, 50, 0.12, 24, 3)"));
     c.exec(S("insert into ptype (intno, id, name, name1) values ('0000000001', '01', '玩具', 'TOYS')"));
     c.exec(S("insert into package (intno, name, name1) values ('0000000001', '彩盒', 'COLOR BOX')"));
-    c.exec(S("insert into units (intno, name) values ('0000000001', 'PCS')"));
     writeJpeg(home.folder() + S("/picture/01/A12.jpg"), 800, 400);
 }
 

@@ -54,8 +54,6 @@ struct SaveFixture : ::testing::Test {
                     }};
 
     void SetUp() override {
-        c.exec(S("insert into producttv (intno, pintno, indexname, orderid) values "
-                 "('000002', '000001', '样品资料库', '000001000002')"));
         c.exec(
             S("insert into provider (intno, id, name, tel) values ('000001', '101', '华美玩具厂', '0754-1'), "
               "('000002', '102', '金星塑胶厂', '0754-2')"));
@@ -479,7 +477,6 @@ TEST_F(SaveFixture, RowGoneMeanwhileIsRefusedAndMovesNothing) {
         SCOPED_TRACE(k.name);
         c.exec(S("delete from product"));
         c.exec(S("delete from provider"));
-        c.exec(S("delete from producttv where intno='000002'"));
         notes.clear();
         SetUp();
         QDir(st.localFolder).removeRecursively();

@@ -2,9 +2,11 @@
 
 #include "data/errors.h"
 #include "data/schema.h"
+#include "shell/startup.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QSqlQuery>
 #include <QUuid>
 
@@ -104,9 +106,10 @@ TestHome::TestHome() {
             admin.exec(QStringLiteral("create database ") + name);
         }
         m_settings.database = name;
-        // written so that code reading the settings file finds the same server
+        // written so that code reading the settings file finds the same server, for its owner only
         QFile ini(m_dir.path() + QStringLiteral("/works/connection.ini"));
         if (ini.open(QIODevice::WriteOnly)) {
+            ini.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
             ini.write(QStringLiteral("[database]\nengine=postgres\nhost=%1\nport=%2\ndatabase=%3\nuser=%4\npassword=%5\n")
                           .arg(m_settings.host)
                           .arg(m_settings.port)
@@ -136,7 +139,7 @@ TestHome::~TestHome() {
 
 // Replaces the test's database by a copy of the schema template, but only while it is still
 // empty and nobody is connected to it: a test that wrote to it first keeps what it wrote.
-void TestHome::copySchemaTemplate() {
+bool TestHome::copySchemaTemplate() {
     try {
         {
             Connection own(QStringLiteral("pgcheck"));
@@ -144,35 +147,41 @@ void TestHome::copySchemaTemplate() {
             if (own.scalar(QStringLiteral("select count(*) from pg_catalog.pg_tables where schemaname = "
                                           "current_schema()"))
                     .toInt() != 0)
-                return;
+                return false;
         }
         // made only when a test needs it: a database filled beforehand makes none
         const QString tpl = schemaTemplateFor(m_settings);
         if (tpl.isEmpty())
-            return;
+            return false;
         Connection admin(QStringLiteral("pgadmin"));
         admin.open(adminSettings(m_settings));
         try {
             admin.exec(QStringLiteral("drop database ") + m_settings.database); // refused while in use
         } catch (const DatabaseError &) {
-            return;
+            return false;
         }
         try {
             admin.exec(QStringLiteral("create database %1 template %2").arg(m_settings.database, tpl));
+            return true;
         } catch (const DatabaseError &) {
             admin.exec(QStringLiteral("create database ") + m_settings.database);
         }
     } catch (const Exception &) {
         // the database stays as it was; the schema is then made the slow way
     }
+    return false;
 }
 
+// The office is opened as the program opens it at start; a copy of the template is a new office
+// made elsewhere, which gets the new office's own picture folder here.
 Tfrdm &TestHome::dm() {
     if (!m_dm) {
-        if (isPostgres())
-            copySchemaTemplate();
+        // SQLite makes a new office's schema about as fast as it copies one: no template there
+        const bool copied = isPostgres() && copySchemaTemplate();
         m_dm = std::make_unique<Tfrdm>();
-        m_dm->connectDatabase(m_settings);
+        openDatabaseAtStart(*m_dm, m_settings);
+        if (copied)
+            setFirstPictureFolder(m_dm->ADOCon, m_dir.path());
     }
     return *m_dm;
 }

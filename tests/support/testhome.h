@@ -16,13 +16,14 @@ public:
     QString folder() const { return m_dir.path(); }
     DbSettings settings() const { return m_settings; }
     bool isPostgres() const { return m_settings.isPostgres(); }
-    // A data module connected to this folder's database (schema created).
+    // A data module connected to this folder's database, opened as the program opens it at start:
+    // a new office has what the program's first start gives it (seed rows, picture folder).
     Tfrdm &dm();
     // A second, independent connection to the same database.
     std::unique_ptr<Connection> openSecondConnection(const QString &name = QStringLiteral("second"));
 
 private:
-    void copySchemaTemplate();
+    bool copySchemaTemplate();
 
     QTemporaryDir m_dir;
     QByteArray m_oldHome;

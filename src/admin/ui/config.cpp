@@ -234,6 +234,19 @@ void Tfrconfig::pageShown(int index) {
 
 void Tfrconfig::saveShownPages() {
     runGuarded(this, kClass, [this] {
+        // a folder that does not fit stops the save before anything is written; its box is
+        // shown and chosen, every other box keeps what was typed
+        if (loaded(OtherPage))
+            for (const auto &[edit, column] : {std::pair{EditPicPath, "picpath"}, std::pair{EditTopPath, "toppath"}}) {
+                const QString misfit = folderMisfit(QString::fromLatin1(column), edit->text());
+                if (misfit.isEmpty())
+                    continue;
+                PageControl1->setCurrentIndex(OtherPage);
+                AdminDialogs::current().message(this, misfit);
+                edit->setFocus();
+                edit->selectAll();
+                return;
+            }
         Dataset &config = *m_dm.Atconfig;
         const bool data = loaded(DataPage);
         // the data page first: its numbers are converted before anything is written
@@ -388,7 +401,11 @@ void Tfrconfig::importPictureClick() {
         QFile f(file.trimmed());
         if (!f.open(QIODevice::ReadOnly))
             throw FOpenError(QStringLiteral("Cannot open file \"%1\"").arg(file.trimmed()));
-        m_logo = f.readAll();
+        const QByteArray bytes = f.readAll();
+        // a file named .bmp that holds no BMP picture would print no logo
+        if (const QString notBmp = bmpContentRefusal(file, bytes); !notBmp.isEmpty())
+            throw Refusal(notBmp);
+        m_logo = bytes;
         m_logoChanged = true;
         showLogo(m_logo);
     });

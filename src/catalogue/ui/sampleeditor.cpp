@@ -1176,6 +1176,9 @@ void SampleEditor::fillFromList(const QString &table, const QStringList &columns
             return c->currentText();
         return static_cast<QLineEdit *>(w)->text();
     };
+    // a box left empty names nothing to look up: the sample is saved without it
+    if (textOf(fields[by]).trimmed().isEmpty())
+        return;
     guardedRun([&] {
         const QString sql = QStringLiteral("SELECT %1 from %2 WHERE (%3=:p1)")
                                 .arg(columns.join(QStringLiteral(", ")), table, columns[by]);

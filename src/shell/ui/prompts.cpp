@@ -48,7 +48,8 @@ bool Prompts::confirm(QWidget *parent, const QString &title, const QString &text
     QMessageBox box(QMessageBox::Question, title, text, QMessageBox::NoButton, parent);
     QAbstractButton *ok = box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
     QAbstractButton *cancel = box.addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
-    box.setDefaultButton(qobject_cast<QPushButton *>(ok));
+    // a destructive action starts on 取消: Enter pressed on through the boxes before it does nothing
+    box.setDefaultButton(qobject_cast<QPushButton *>(cancel));
     box.setEscapeButton(cancel);
     fitBoxToTitle(box);
     box.exec();
