@@ -247,6 +247,27 @@ Outcome stepFault(Sqlite &src, const QString &srcPath, Sqlite &dst, const QStrin
     return sqliteFault(dst.handle(), rc, dstPath, true);
 }
 
+// Runs an online backup to its end in steps that move the bar, and finishes it. Another program in
+// the middle of a write is waited for a while. SQLITE_DONE when the copy is whole.
+int runBackup(sqlite3_backup *b, const Stage &stage) {
+    int rc = SQLITE_OK, busy = 0;
+    for (;;) {
+        rc = sqlite3_backup_step(b, stepPages(b));
+        if (rc == SQLITE_OK) {
+            const int total = sqlite3_backup_pagecount(b);
+            stage.at(total > 0 ? 1.0 - double(sqlite3_backup_remaining(b)) / total : 1.0);
+            continue;
+        }
+        if ((rc == SQLITE_BUSY || rc == SQLITE_LOCKED) && ++busy < 100) {
+            sqlite3_sleep(100);
+            continue;
+        }
+        break;
+    }
+    sqlite3_backup_finish(b);
+    return rc;
+}
+
 // Makes an empty file only its owner may read, so that no byte of the copy is ever readable by others.
 Outcome makePrivateFile(const QString &path) {
     QFile made(path);
@@ -287,21 +308,7 @@ Outcome backupPages(Sqlite &src, const QString &srcPath, const QString &tmp, con
         return sqliteFault(dst.handle(), sqlite3_errcode(dst.handle()), tmp, true);
     }
     stage.at(0);
-    int busy = 0;
-    for (;;) {
-        rc = sqlite3_backup_step(b, stepPages(b));
-        if (rc == SQLITE_OK) {
-            const int total = sqlite3_backup_pagecount(b);
-            stage.at(total > 0 ? 1.0 - double(sqlite3_backup_remaining(b)) / total : 1.0);
-            continue;
-        }
-        if ((rc == SQLITE_BUSY || rc == SQLITE_LOCKED) && ++busy < 100) {
-            sqlite3_sleep(100);
-            continue;
-        }
-        break;
-    }
-    sqlite3_backup_finish(b);
+    rc = runBackup(b, stage);
     src.exec("ROLLBACK");
     if (rc != SQLITE_DONE)
         return stepFault(src, srcPath, dst, tmp, rc);
@@ -539,22 +546,7 @@ Outcome writeDatabaseInto(const QString &from, const QString &live, const Stage 
     sqlite3_backup *b = sqlite3_backup_init(dst.handle(), "main", src.handle(), "main");
     if (!b)
         return sqliteFault(dst.handle(), sqlite3_errcode(dst.handle()), live, true);
-    int busy = 0;
-    for (;;) {
-        rc = sqlite3_backup_step(b, stepPages(b));
-        if (rc == SQLITE_OK) {
-            const int total = sqlite3_backup_pagecount(b);
-            stage.at(total > 0 ? 1.0 - double(sqlite3_backup_remaining(b)) / total : 1.0);
-            continue;
-        }
-        // another program in the middle of a write: it is waited for a while
-        if ((rc == SQLITE_BUSY || rc == SQLITE_LOCKED) && ++busy < 100) {
-            sqlite3_sleep(100);
-            continue;
-        }
-        break;
-    }
-    sqlite3_backup_finish(b);
+    rc = runBackup(b, stage);
     if (rc != SQLITE_DONE)
         return stepFault(src, from, dst, live, rc);
     dst.exec("PRAGMA wal_checkpoint(TRUNCATE)"); // the log gives its pages back to the file

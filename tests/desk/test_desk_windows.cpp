@@ -369,7 +369,9 @@ private slots:
         seed(dm.ADOCon);
         QWidget main;
         DomesticListWindow *list = nullptr;
-        DomesticEditor *e = newDocument(dm, DocKind::Purchase, &main, list);
+        // a stored document: 退回 keeps it and so reads its date (a new one nobody filled goes)
+        const QString no = storedDocument(dm, DocKind::Purchase, 1);
+        DomesticEditor *e = openStored(dm, DocKind::Purchase, no, &main, list);
         g_errors.clear();
         setErrorHook(&captureError);
         focusCell(e, 3);

@@ -129,7 +129,7 @@ TEST_F(ExportRecalc, HeaderTakesLookupBoxesAndSummary) {
 TEST_F(ExportRecalc, QuotationWithUnknownCustomerOnlyInforms) {
     const QString no = header(ExportKind::Quotation, "0000000001");
     line(ExportKind::Quotation, no, mk(2, 3, 0, 1, "PCS", 0, 0, 0, 0, 0));
-    const ExportRecalcResult r = recalcExportDoc(c, ExportKind::Quotation, no, boxes("000001 "), true);
+    const ExportRecalcResult r = recalcExportDoc(c, ExportKind::Quotation, no, boxes("00001 "), true); // no such code, and it fits the column
     EXPECT_EQ(r.customerMessage, QStringLiteral("查无此客户号！"));
     EXPECT_DOUBLE_EQ(num("bjlist", "amount", no), 6);
 }

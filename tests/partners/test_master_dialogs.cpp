@@ -104,13 +104,13 @@ void shot(QWidget *w, const char *name) { w->grab().save(QDir::temp().filePath(Q
 
 void addCustomerGroup(Connection &c) {
     c.exec(S("update config set picpath=:p"), {{S("p"), test::madeHostPictureFolder()}});
-    c.exec(S("insert into customertv (intno, pintno, indexname, orderid) values ('000002','000001','华东','000001000002')"));
 }
 
 TFrcustomer *openCustomers(Tfrdm &dm, QWidget &main) {
     auto *w = new TFrcustomer(dm, &main);
     w->show();
-    w->tv_zb->setCurrentItem(w->tv_zb->findNode(S("华东")));
+    // the group a new office has and the editor presets
+    w->tv_zb->setCurrentItem(w->tv_zb->findNode(S("客户资料")));
     w->tv_zbClick();
     return w;
 }
