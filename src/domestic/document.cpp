@@ -183,6 +183,26 @@ void applyRateToLines(Connection &c, DocKind kind, const QString &docNo, bool di
         {{QStringLiteral("p1"), rate}, {QStringLiteral("p2"), docNo}, {QStringLiteral("p3"), carryOverKey}});
 }
 
+bool deleteUnfilledUnposted(Connection &c, const QString &headerTable, const QString &lineTable, const QString &docNo,
+                            const QString &filled, bool carryOver) {
+    if (c.scalar(QStringLiteral("select count(*) from %1 where intno = :p1 and (pass is null or pass = :p2)")
+                     .arg(headerTable),
+                 {{QStringLiteral("p1"), docNo}, {QStringLiteral("p2"), false}})
+            .toInt() != 1)
+        return false;
+    const QString firstLine =
+        carryOver ? QStringLiteral(" and intno <> (select min(intno) from %1 where mainintno = :p1)").arg(lineTable)
+                  : QString();
+    if (c.scalar(QStringLiteral("select count(*) from %1 where mainintno = :p1 and (%2)%3")
+                     .arg(lineTable, filled, firstLine),
+                 {{QStringLiteral("p1"), docNo}})
+            .toInt() > 0)
+        return false;
+    c.exec(QStringLiteral("delete from %1 where mainintno = :p1").arg(lineTable), {{QStringLiteral("p1"), docNo}});
+    c.exec(QStringLiteral("delete from %1 where intno = :p1").arg(headerTable), {{QStringLiteral("p1"), docNo}});
+    return true;
+}
+
 bool discardUnfilledNewDocument(Connection &c, DocKind kind, const QString &docNo, const Session &s) {
     if (s.NewDocMode != QLatin1String("T"))
         return false;
@@ -203,28 +223,11 @@ bool discardUnfilledNewDocument(Connection &c, DocKind kind, const QString &docN
     }
     bool discarded = false;
     c.runTransaction([&] {
-        discarded = false;
-        const QVariantMap p = {{QStringLiteral("p1"), docNo}, {QStringLiteral("p2"), false}};
-        if (c.scalar(QStringLiteral("select count(*) from %1 where intno = :p1 and (pass is null or pass = :p2)")
-                         .arg(k.headerTable),
-                     p)
-                .toInt() != 1)
-            return;
-        const int used =
-            c.scalar(QStringLiteral("select count(*) from %1 where mainintno = :p1 and (%2) and "
-                                    "intno <> (select min(intno) from %1 where mainintno = :p1)")
-                         .arg(k.lineTable, filled.join(QStringLiteral(" or "))),
-                     {{QStringLiteral("p1"), docNo}})
-                .toInt();
-        if (used > 0)
-            return;
-        c.exec(QStringLiteral("delete from %1 where mainintno = :p1").arg(k.lineTable),
-               {{QStringLiteral("p1"), docNo}});
-        c.exec(QStringLiteral("delete from %1 where intno = :p1").arg(k.headerTable),
-               {{QStringLiteral("p1"), docNo}});
+        discarded = deleteUnfilledUnposted(c, k.headerTable, k.lineTable, docNo, filled.join(QStringLiteral(" or ")),
+                                           true);
         // as 作废 of a new document, where the kind gives numbers back
-        giveBackDocNumber(c, numberKind(kind), docNo, QDate::currentDate());
-        discarded = true;
+        if (discarded)
+            giveBackDocNumber(c, numberKind(kind), docNo, QDate::currentDate());
     });
     return discarded;
 }

@@ -55,6 +55,12 @@ bool isDocumentStored(Connection &c, DocKind kind, const QString &docNo);
 // lines deleted.
 int deleteEmptyLines(Connection &c, DocKind kind, const QString &docNo);
 
+// Inside the caller's transaction: deletes an unposted document and its lines when no line (the
+// carry-over line left aside where carryOver) meets `filled`, an SQL condition on the line table.
+// Returns whether it went.
+bool deleteUnfilledUnposted(Connection &c, const QString &headerTable, const QString &lineTable, const QString &docNo,
+                            const QString &filled, bool carryOver);
+
 // 退回 of a document opened new in this editor (the session's NewDocMode "T") that nobody filled:
 // no line but the carry-over names anything, picks a sample or account, or holds a figure. Such a
 // document goes with its lines, unposted only, and gives its number back where 作废 would, so that

@@ -3,6 +3,7 @@
 #include "data/connection.h"
 #include "domestic/billkinds.h"
 #include "domestic/docnumber.h"
+#include "domestic/document.h"
 
 #include <QSqlQuery>
 
@@ -214,27 +215,10 @@ bool discardUnfilledNewExportDoc(Connection &c, ExportKind kind, const QString &
     const ExportKindInfo &k = exportKind(kind);
     bool discarded = false;
     c.runTransaction([&] {
-        discarded = false;
-        const QVariantMap p = {{QStringLiteral("p1"), docNo}, {QStringLiteral("p2"), false}};
-        if (c.scalar(QStringLiteral("select count(*) from %1 where intno = :p1 and (pass is null or pass = :p2)")
-                         .arg(k.headerTable),
-                     p)
-                .toInt() != 1)
-            return;
-        const int used =
-            c.scalar(QStringLiteral("select count(*) from %1 where mainintno = :p1 and "
-                                    "(coalesce(trim(spmc),'') <> '' or coalesce(spintno,'') <> '' or "
-                                    "coalesce(ss,0) <> 0 or coalesce(sl,0) <> 0 or coalesce(dj,0) <> 0)")
-                         .arg(k.lineTable),
-                     {{QStringLiteral("p1"), docNo}})
-                .toInt();
-        if (used > 0)
-            return;
-        c.exec(QStringLiteral("delete from %1 where mainintno = :p1").arg(k.lineTable),
-               {{QStringLiteral("p1"), docNo}});
-        c.exec(QStringLiteral("delete from %1 where intno = :p1").arg(k.headerTable),
-               {{QStringLiteral("p1"), docNo}});
-        discarded = true;
+        discarded = deleteUnfilledUnposted(c, k.headerTable, k.lineTable, docNo,
+                                           QStringLiteral("coalesce(trim(spmc),'') <> '' or coalesce(spintno,'') <> '' or "
+                                                          "coalesce(ss,0) <> 0 or coalesce(sl,0) <> 0 or coalesce(dj,0) <> 0"),
+                                           false);
     });
     return discarded;
 }
