@@ -41,6 +41,7 @@ private slots:
 
 void TestNewOffice::firstStartNeedsNoPictureFolder() {
     test::TestHome home; // a program folder with no database in it yet
+    home.makeEmptyDatabase(); // on a server: the empty database an office starts on
     RecordingPrompts prompts;
     Prompts::install(&prompts);
     session().reset();

@@ -274,6 +274,7 @@ TEST(Engines, DataModuleStartsAgainstTheServer) {
     if (!test::testEngineIsPostgres())
         GTEST_SKIP() << "PostgreSQL only";
     test::TestHome home;
+    home.makeEmptyDatabase();
     // the program's own way: the settings file of the program folder
     const DbSettings s = loadDbSettings(programFolder());
     ASSERT_TRUE(s.isPostgres());

@@ -19,13 +19,36 @@ DbSettings adminSettings(DbSettings s) {
     return s;
 }
 
+// One connection to the server's own database for the whole process: a login per test database
+// made and dropped costs more than the statement.
+struct Admin {
+    std::unique_ptr<Connection> c;
+};
+
+void dropSchemaTemplate();
+
+Admin &adminHolder() {
+    static Admin a;
+    return a;
+}
+
+Connection &admin(const DbSettings &s) {
+    Admin &a = adminHolder();
+    if (!a.c || !a.c->isOpen()) {
+        if (!a.c)
+            qAddPostRoutine(dropSchemaTemplate);
+        a.c = std::make_unique<Connection>(QStringLiteral("pgadmin"));
+        a.c->open(adminSettings(s));
+    }
+    return *a.c;
+}
+
 // On PostgreSQL, creating the seventy-odd tables and the first rows for every test costs far more
 // than the test itself. One database per test process gets them once; each test's database is
 // then a copy of it.
 struct SchemaTemplate {
     QString name;   // empty until made
     bool failed = false;
-    DbSettings admin;
 };
 
 SchemaTemplate &schemaTemplate() {
@@ -33,17 +56,18 @@ SchemaTemplate &schemaTemplate() {
     return t;
 }
 
+// At the process's end, while Qt is still there to run the statements.
 void dropSchemaTemplate() {
     SchemaTemplate &t = schemaTemplate();
-    if (t.name.isEmpty())
-        return;
-    try {
-        Connection admin(QStringLiteral("pgtemplate"));
-        admin.open(t.admin);
-        admin.exec(QStringLiteral("drop database if exists %1 with (force)").arg(t.name));
-    } catch (...) {
+    Admin &a = adminHolder();
+    if (!t.name.isEmpty() && a.c && a.c->isOpen()) {
+        try {
+            a.c->exec(QStringLiteral("drop database if exists %1 with (force)").arg(t.name));
+        } catch (...) {
+        }
     }
     t.name.clear();
+    a.c.reset();
 }
 
 // The template's name, made on first use; empty when it cannot be made.
@@ -52,14 +76,9 @@ QString schemaTemplateFor(const DbSettings &s) {
     if (!t.name.isEmpty() || t.failed)
         return t.name;
     t.failed = true;
-    t.admin = adminSettings(s);
     const QString name = QStringLiteral("tpl_") + QUuid::createUuid().toString(QUuid::Id128).left(16);
     try {
-        {
-            Connection admin(QStringLiteral("pgtemplate"));
-            admin.open(t.admin);
-            admin.exec(QStringLiteral("create database ") + name);
-        }
+        admin(s).exec(QStringLiteral("create database ") + name);
         DbSettings ts = s;
         ts.database = name;
         Connection c(QStringLiteral("pgtemplate"));
@@ -70,8 +89,6 @@ QString schemaTemplateFor(const DbSettings &s) {
     }
     t.name = name;
     t.failed = false;
-    // while Qt is still there to run the statement
-    qAddPostRoutine(dropSchemaTemplate);
     return t.name;
 }
 
@@ -97,14 +114,8 @@ TestHome::TestHome() {
         m_settings.port = qEnvironmentVariableIntValue("MARVIX_TEST_PGPORT");
         m_settings.user = QString::fromLocal8Bit(qgetenv("MARVIX_TEST_PGUSER"));
         m_settings.password = QString::fromLocal8Bit(qgetenv("MARVIX_TEST_PGPASSWORD"));
+        // made when first needed (makeDatabase): most tests want a new office, copied from the template
         const QString name = QStringLiteral("t_") + QUuid::createUuid().toString(QUuid::Id128).left(16);
-        {
-            Connection admin(QStringLiteral("pgadmin"));
-            DbSettings a = m_settings;
-            a.database = QStringLiteral("postgres");
-            admin.open(a);
-            admin.exec(QStringLiteral("create database ") + name);
-        }
         m_settings.database = name;
         // written so that code reading the settings file finds the same server, for its owner only
         QFile ini(m_dir.path() + QStringLiteral("/works/connection.ini"));
@@ -121,13 +132,10 @@ TestHome::TestHome() {
 
 TestHome::~TestHome() {
     m_dm.reset();
-    if (isPostgres()) {
+    if (m_made) {
         try {
-            Connection admin(QStringLiteral("pgadmin"));
-            DbSettings a = m_settings;
-            a.database = QStringLiteral("postgres");
-            admin.open(a);
-            admin.exec(QStringLiteral("drop database if exists ") + m_settings.database + QStringLiteral(" with (force)"));
+            admin(m_settings).exec(QStringLiteral("drop database if exists ") + m_settings.database +
+                                   QStringLiteral(" with (force)"));
         } catch (...) {
         }
     }
@@ -137,9 +145,39 @@ TestHome::~TestHome() {
         qputenv("MARVIX_HOME", m_oldHome);
 }
 
-// Replaces the test's database by a copy of the schema template, but only while it is still
-// empty and nobody is connected to it: a test that wrote to it first keeps what it wrote.
-bool TestHome::copySchemaTemplate() {
+DbSettings TestHome::settings() const {
+    // whoever reads the settings may connect: the database named there exists
+    const_cast<TestHome *>(this)->makeEmptyDatabase();
+    return m_settings;
+}
+
+void TestHome::makeEmptyDatabase() {
+    if (isPostgres() && !m_made)
+        makeDatabase(false);
+}
+
+// The test's database on the server: a copy of the schema template (a new office made elsewhere)
+// or an empty one. False when the copy was asked for and could not be made.
+bool TestHome::makeDatabase(bool fromTemplate) {
+    const QString tpl = fromTemplate ? schemaTemplateFor(m_settings) : QString();
+    Connection &a = admin(m_settings);
+    m_made = true;
+    if (!tpl.isEmpty()) {
+        try {
+            // a small database: copying its files beats logging every page
+            a.exec(QStringLiteral("create database %1 template %2 strategy file_copy").arg(m_settings.database, tpl));
+            return true;
+        } catch (const DatabaseError &) {
+        }
+    }
+    a.exec(QStringLiteral("create database ") + m_settings.database);
+    return false;
+}
+
+// A database made empty beforehand (the test read the settings) is replaced by a copy of the
+// template, but only while it is still empty and nobody is connected to it: a test that wrote to
+// it first keeps what it wrote.
+bool TestHome::replaceEmptyByTemplate() {
     try {
         {
             Connection own(QStringLiteral("pgcheck"));
@@ -149,23 +187,14 @@ bool TestHome::copySchemaTemplate() {
                     .toInt() != 0)
                 return false;
         }
-        // made only when a test needs it: a database filled beforehand makes none
-        const QString tpl = schemaTemplateFor(m_settings);
-        if (tpl.isEmpty())
+        if (schemaTemplateFor(m_settings).isEmpty())
             return false;
-        Connection admin(QStringLiteral("pgadmin"));
-        admin.open(adminSettings(m_settings));
         try {
-            admin.exec(QStringLiteral("drop database ") + m_settings.database); // refused while in use
+            admin(m_settings).exec(QStringLiteral("drop database ") + m_settings.database); // refused while in use
         } catch (const DatabaseError &) {
             return false;
         }
-        try {
-            admin.exec(QStringLiteral("create database %1 template %2").arg(m_settings.database, tpl));
-            return true;
-        } catch (const DatabaseError &) {
-            admin.exec(QStringLiteral("create database ") + m_settings.database);
-        }
+        return makeDatabase(true);
     } catch (const Exception &) {
         // the database stays as it was; the schema is then made the slow way
     }
@@ -177,7 +206,7 @@ bool TestHome::copySchemaTemplate() {
 Tfrdm &TestHome::dm() {
     if (!m_dm) {
         // SQLite makes a new office's schema about as fast as it copies one: no template there
-        const bool copied = isPostgres() && copySchemaTemplate();
+        const bool copied = isPostgres() && (m_made ? replaceEmptyByTemplate() : makeDatabase(true));
         m_dm = std::make_unique<Tfrdm>();
         openDatabaseAtStart(*m_dm, m_settings);
         if (copied)
@@ -188,7 +217,7 @@ Tfrdm &TestHome::dm() {
 
 std::unique_ptr<Connection> TestHome::openSecondConnection(const QString &name) {
     auto c = std::make_unique<Connection>(name);
-    c->open(m_settings);
+    c->open(settings());
     return c;
 }
 

@@ -14,7 +14,11 @@ public:
     TestHome();
     ~TestHome();
     QString folder() const { return m_dir.path(); }
-    DbSettings settings() const { return m_settings; }
+    // On PostgreSQL the database named there is made (empty) when it is not there yet.
+    DbSettings settings() const;
+    // For a test that starts from the settings file alone: the server database it names exists,
+    // empty, as before an office's first start (nothing on SQLite, whose file the start makes).
+    void makeEmptyDatabase();
     bool isPostgres() const { return m_settings.isPostgres(); }
     // A data module connected to this folder's database, opened as the program opens it at start:
     // a new office has what the program's first start gives it (seed rows, picture folder).
@@ -23,11 +27,13 @@ public:
     std::unique_ptr<Connection> openSecondConnection(const QString &name = QStringLiteral("second"));
 
 private:
-    bool copySchemaTemplate();
+    bool makeDatabase(bool fromTemplate);
+    bool replaceEmptyByTemplate();
 
     QTemporaryDir m_dir;
     QByteArray m_oldHome;
     DbSettings m_settings;
+    bool m_made = false; // the server database exists
     std::unique_ptr<Tfrdm> m_dm;
 };
 

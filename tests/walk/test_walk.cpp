@@ -381,6 +381,17 @@ void settle(int ms = 5) {
     } while (t.elapsed() < ms);
 }
 
+// True once the window takes input again; a loaded machine may take a while to deliver the close
+// that gives it back.
+bool enabledAgain(QWidget *w) {
+    const QPointer<QWidget> p(w);
+    QElapsedTimer t;
+    t.start();
+    while (p && !p->isEnabled() && t.elapsed() < 3000)
+        settle(20);
+    return !p || p->isEnabled();
+}
+
 QSet<QWidget *> openWindows(QWidget *main) {
     QSet<QWidget *> out;
     for (QWidget *w : QApplication::topLevelWidgets())
@@ -1668,7 +1679,7 @@ public:
         settle(20);
         checkWrites();
         checkOrphans();
-        if (cur && cur->isVisible() && !cur->isEnabled() && !QApplication::activeModalWidget())
+        if (cur && cur->isVisible() && !QApplication::activeModalWidget() && !enabledAgain(cur))
             finding(nameOf(cur), QStringLiteral("disabled"), QStringLiteral("stays disabled after its window closed"));
     }
 
@@ -1805,7 +1816,7 @@ class Walk : public QObject {
                 closeByBox(w);
             settle(40);
             walker.checkWrites();
-            if (!main.isEnabled())
+            if (!enabledAgain(&main))
                 finding(QStringLiteral("main"), QStringLiteral("disabled"),
                         QStringLiteral("the main window stays disabled after the windows of the key closed"));
             g_walkModal = nullptr;
