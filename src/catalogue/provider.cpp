@@ -6,6 +6,21 @@
 
 namespace mx {
 
+const MasterKind &providerKind() {
+    static const MasterKind k = [] {
+        MasterKind m;
+        m.table = QStringLiteral("provider");
+        m.keyWidth = 6;
+        m.codeWidth = 6;
+        m.balanceRule = BalanceRule::Ask;
+        m.balanceMessage = ProviderMsg::BalanceAsk;
+        m.deleteConfirm = ProviderMsg::DeleteConfirm;
+        return m;
+    }();
+    return k;
+}
+
+
 namespace {
 
 const QString kSelect = QStringLiteral("SELECT * from provider");

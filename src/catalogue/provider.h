@@ -33,6 +33,10 @@ inline const QString SampleDeleteConfirm = QStringLiteral("确实要删除当前
 inline const QString GroupGoneNoSample = QStringLiteral("该节点已被其它用户删除，不能在该分类下新增资料!");
 } // namespace ProviderMsg
 
+// The manufacturer list and editor: six-digit keys and code proposals, the balance asked about
+// at the delete.
+const MasterKind &providerKind();
+
 // 查找 of the manufacturer list: option text -> column, "contains" match, by code.
 QString providerFindColumn(const QString &option);
 FindQuery providerFind(const QString &option, const QString &text);

@@ -52,20 +52,6 @@ const QString kRightsKey = QStringLiteral("provider");
 const QString T = QStringLiteral("T");
 const QString F = QStringLiteral("F");
 
-const MasterKind &providerKind() {
-    static const MasterKind k = [] {
-        MasterKind m;
-        m.table = QStringLiteral("provider");
-        m.keyWidth = 6;
-        m.codeWidth = 6;
-        m.balanceRule = BalanceRule::Ask;
-        m.balanceMessage = ProviderMsg::BalanceAsk;
-        m.deleteConfirm = ProviderMsg::DeleteConfirm;
-        return m;
-    }();
-    return k;
-}
-
 // The samples grid: the stock column in red, title included.
 class SampleModel : public DatasetModel {
 public:

@@ -1,0 +1,111 @@
+#include "office.h"
+
+#include "catalogue/provider.h"
+#include "catalogue/samplerules.h"
+#include "data/connection.h"
+#include "data/dataset.h"
+#include "data/dm.h"
+#include "data/errors.h"
+#include "kit/grouptree.h"
+#include "kit/masterrecord.h"
+#include "partners/customer.h"
+
+#include <QDate>
+#include <QSqlQuery>
+
+namespace mx::test {
+
+namespace {
+
+const QString kId = QStringLiteral("id");
+
+} // namespace
+
+Made addManufacturer(Tfrdm &dm, const QString &name, const QVariantMap &more) {
+    Connection &c = dm.ADOCon;
+    const MasterKind &kind = providerKind();
+    QVariantMap values = more;
+    if (!values.contains(kId))
+        values.insert(kId, codeProposal(c, kind));
+    values.insert(QStringLiteral("name"), name);
+    if (checkProviderSave(c, true, values.value(kId).toString(), name, {}) == ProviderSaveCheck::CodeUsedAdding)
+        throw Refusal(ProviderMsg::CodeUsedAdding);
+    const QString key = writeMasterRow(c, *dm.AQprovider, kind, true, values);
+    return {key, values.value(kId).toString()};
+}
+
+QString addSample(Tfrdm &dm, const Made &maker, SampleForm form) {
+    Connection &c = dm.ADOCon;
+    // the editor shows the manufacturer's block as stored, and its save writes it back
+    QSqlQuery p = c.exec(QStringLiteral("select * from provider where intno=:k"), {{QStringLiteral("k"), maker.key}});
+    if (!p.next())
+        throw Refusal(QStringLiteral("no manufacturer %1").arg(maker.key));
+    auto keep = [&](QString &field, const char *column) {
+        if (field.isEmpty())
+            field = p.value(QLatin1String(column)).toString().trimmed();
+    };
+    keep(form.id, "id");
+    keep(form.name, "name");
+    keep(form.addr, "addr");
+    keep(form.tel, "tel");
+    keep(form.movetel, "movetel");
+    keep(form.tel2, "tel2");
+    keep(form.movetel2, "movetel2");
+    keep(form.persondeal, "persondeal");
+    keep(form.fax, "fax");
+    keep(form.email, "email");
+    keep(form.url, "url");
+    if (form.group.isEmpty())
+        form.group = SampleMsg::DefaultGroup;
+    if (!form.spdate.isValid())
+        form.spdate = QDate::currentDate();
+    SampleSaveState st;
+    st.newRecord = true;
+    st.providerKey = maker.key;
+    readForSave(c, st);
+    QString refusal;
+    const SampleSaveUi ui{[&](const QString &m) { refusal = m; }, [](const QString &, const QString &) { return true; }};
+    const SampleSaveResult r = saveSample(c, form, st, ui);
+    if (!r.saved)
+        throw Refusal(r.refusal.isEmpty() ? refusal : r.refusal);
+    return st.rowKey;
+}
+
+Made addCustomer(Tfrdm &dm, const QString &name, const QVariantMap &more, const QString &group) {
+    Connection &c = dm.ADOCon;
+    GroupRow row;
+    if (!findGroupByName(c, QStringLiteral("customertv"), group.isEmpty() ? CustomerMsg::DefaultGroup : group, &row))
+        throw Refusal(CustomerMsg::GroupMissing);
+    QVariantMap values = more;
+    if (!values.contains(kId))
+        values.insert(kId, codeProposal(c, customerKind()));
+    values.insert(QStringLiteral("name"), name);
+    if (!values.contains(QStringLiteral("custdate")))
+        values.insert(QStringLiteral("custdate"), QDate::currentDate());
+    switch (checkSave(c, customerKind(), true, values.value(kId).toString(), name, {})) {
+    case SaveCheck::CodeUsed:
+        throw Refusal(MasterMsg::CodeUsed);
+    case SaveCheck::NameUsed:
+        throw Refusal(MasterMsg::NameUsed);
+    default:
+        break;
+    }
+    const QString key = writeCustomer(c, true, {}, values, row, nullptr);
+    return {key, values.value(kId).toString()};
+}
+
+void setOtherOptions(Tfrdm &dm, const std::function<void(OtherSettingsPage &)> &change) {
+    Dataset &config = *dm.Atconfig;
+    if (!config.isActive())
+        config.open();
+    config.refresh();
+    OtherSettingsPage page = loadOtherSettingsPage(config);
+    change(page);
+    for (const auto &[column, folder] : {std::pair{QStringLiteral("picpath"), page.picturePath},
+                                         std::pair{QStringLiteral("toppath"), page.frontPath}})
+        if (const QString misfit = folderMisfit(column, folder); !misfit.isEmpty())
+            throw Refusal(misfit);
+    saveOtherSettingsPage(config, page);
+}
+
+} // namespace mx::test

@@ -1,0 +1,40 @@
+#pragma once
+// Rows an office gets from its operators, made by the program's own rules: what the editors' 新增
+// and 保存 store (keys and codes as the editors propose them, the groups a new office has), and
+// 系统选项 as its window saves it. Fixtures use these in place of rows written by hand, so that a
+// test sees the office the program makes.
+#include "admin/options.h"
+#include "catalogue/samplesave.h"
+
+#include <QString>
+#include <QVariantMap>
+#include <functional>
+
+namespace mx {
+class Tfrdm;
+}
+
+namespace mx::test {
+
+struct Made {
+    QString key;  // intno
+    QString code; // id: 厂号 or 编号 as stored
+};
+
+// The manufacturer editor's 新增 and 保存: the 厂号 it proposes (six digits), unless `more` has "id".
+// `more` holds other columns the editor saves (tel, addr, persondeal, …).
+Made addManufacturer(Tfrdm &dm, const QString &name, const QVariantMap &more = {});
+
+// The sample editor's 新增 and 保存 for the manufacturer `maker`: the group the editor presets (the
+// new office's 样品资料库) unless form.group names another, 登录日期 today unless given. Returns the
+// sample's key. Fails the test (throws) when the save refuses.
+QString addSample(Tfrdm &dm, const Made &maker, SampleForm form);
+
+// The customer editor's 新增 and 保存 in the group it presets (the new office's 客户资料) unless
+// `group` names another: the 编号 it proposes unless `more` has "id".
+Made addCustomer(Tfrdm &dm, const QString &name, const QVariantMap &more = {}, const QString &group = {});
+
+// 系统选项's 其它设置 page as its 确定 saves it: the page as stored, changed by `change`.
+void setOtherOptions(Tfrdm &dm, const std::function<void(OtherSettingsPage &)> &change);
+
+} // namespace mx::test
