@@ -49,7 +49,8 @@ void seed(Tfrdm &dm, DocKind kind, bool neighboursPosted) {
     c.exec(S("insert into bank (intno, id, name, hbzl, balance) values ('0000000002', '201', '中行', '人民币', 50)"));
     c.exec(S("insert into hbzl (intno, name) values ('01', '人民币')"));
     const DocKindInfo &k = docKind(kind);
-    const QString party = kind == DocKind::Receipt ? S("C01") : (kind == DocKind::Payment ? maker.code : S("201"));
+    const QString party =
+        kind == DocKind::Receipt ? S("C01") : (kind == DocKind::Payment ? maker.code : S("201"));
     int line = 0;
     for (const QString &no : kNumbers) {
         const bool posted = neighboursPosted && no != kNumbers[1];

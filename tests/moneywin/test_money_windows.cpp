@@ -60,8 +60,9 @@ constexpr const char *kMaker = "000001";
 
 void seed(Tfrdm &dm) {
     Connection &c = dm.ADOCon;
-    test::addCustomer(dm, S("甲公司"),
-                      {{"id", S("C01")}, {"persondeal", S("张三")}, {"hbzl", S("人民币")}, {"tel", S("123")}});
+    test::addCustomer(
+        dm, S("甲公司"),
+        {{"id", S("C01")}, {"persondeal", S("张三")}, {"hbzl", S("人民币")}, {"tel", S("123")}});
     if (test::addManufacturer(dm, S("丙厂")).code != QLatin1String(kMaker))
         throw std::logic_error("the first manufacturer's code");
     // what the office is owed and owes comes from postings
