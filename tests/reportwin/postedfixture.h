@@ -49,8 +49,10 @@ public:
                     {{"id", QStringLiteral("C01")},
                      {"hbzl", QStringLiteral("人民币")},
                      {"tel", QStringLiteral("021-1234")}});
-        addCustomer(m_dm, QStringLiteral("乙公司"), {{"id", QStringLiteral("C02")}, {"hbzl", QStringLiteral("美元")}});
-        const Made maker = addManufacturer(m_dm, QStringLiteral("丙厂"), {{"tel", QStringLiteral("0571-88")}});
+        addCustomer(m_dm, QStringLiteral("乙公司"),
+                    {{"id", QStringLiteral("C02")}, {"hbzl", QStringLiteral("美元")}});
+        const Made maker =
+            addManufacturer(m_dm, QStringLiteral("丙厂"), {{"tel", QStringLiteral("0571-88")}});
         if (maker.code != QLatin1String(kPostedMaker))
             throw std::logic_error("the first manufacturer's code");
         // the opening balances as the opening windows store them
@@ -66,7 +68,8 @@ public:
         exec("insert into hbzl (intno, name) values ('02', '美元')");
         int n = 0;
         for (const auto &[code, item, name, carton, stock, price, cost] :
-             {std::tuple{"G1", "H1", "茶杯", "10", 1000, "5", "3"}, std::tuple{"G2", "H2", "茶壶", "1", 100, "20", "12"},
+             {std::tuple{"G1", "H1", "茶杯", "10", 1000, "5", "3"},
+              std::tuple{"G2", "H2", "茶壶", "1", 100, "20", "12"},
               std::tuple{"G3", "H3", "托盘", "1", 100, "8", "4"}}) {
             SampleForm f;
             f.gsbh = QString::fromUtf8(code);
@@ -203,8 +206,8 @@ public:
         money(DocKind::Receipt, c1, {2026, 3, 7}, QStringLiteral("101"), 60);
         money(DocKind::Receipt, c1, {2026, 3, 7}, QStringLiteral("101"), 70, 0, 1, Fate::Unposted);
         money(DocKind::Payment, QString::fromLatin1(kPostedMaker), {2026, 3, 9}, QStringLiteral("101"), 15);
-        money(DocKind::Payment, QString::fromLatin1(kPostedMaker), {2026, 3, 9}, QStringLiteral("101"), 99, 0, 1,
-              Fate::Reversed);
+        money(DocKind::Payment, QString::fromLatin1(kPostedMaker), {2026, 3, 9}, QStringLiteral("101"), 99, 0,
+              1, Fate::Reversed);
         // a transfer from cash into the bank account 102
         money(DocKind::Transfer, QStringLiteral("102"), {2026, 3, 11}, QStringLiteral("101"), 100);
     }

@@ -365,7 +365,8 @@ void ReportWindows::partyPickersWriteIntoTheirBoxesByCallerCode() {
         picker->dataset()->open();
         picker->pickClick();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCOMPARE(w->findChild<QLineEdit *>(QString::fromLatin1(box))->text(), QString::fromLatin1(kPostedMaker));
+        QCOMPARE(w->findChild<QLineEdit *>(QString::fromLatin1(box))->text(),
+                 QString::fromLatin1(kPostedMaker));
         QCOMPARE(session().CallerCode, 0);
         w->close();
     }
@@ -578,7 +579,8 @@ void ReportWindows::everyWindowShowsWhatItsFillProduced() {
         setPeriod(w, kYear);
         w->findChild<QLineEdit *>("Edit9")->setText(kPostedMaker);
         w->refreshClick();
-        sameRows(w, readRows(conn(), refreshLedger(conn(), PartySide::Supplier, kYear, {kPostedMaker, ""}).rows),
+        sameRows(w,
+                 readRows(conn(), refreshLedger(conn(), PartySide::Supplier, kYear, {kPostedMaker, ""}).rows),
                  rowFields);
         QCOMPARE(num(w->rows()->value(w->rows()->recordCount() - 1, w->rows()->fieldIndex("rest"))),
                  storedBalance(conn(), "provider", kPostedMaker));
@@ -589,8 +591,10 @@ void ReportWindows::everyWindowShowsWhatItsFillProduced() {
         setPeriod(w, kYear);
         w->findChild<QLineEdit *>("Edit9")->setText(kPostedMaker);
         w->refreshClick();
-        sameRows(w, readRows(conn(), refreshStatement(conn(), PartySide::Supplier, kYear, {kPostedMaker, ""}).rows),
-                 rowFields);
+        sameRows(
+            w,
+            readRows(conn(), refreshStatement(conn(), PartySide::Supplier, kYear, {kPostedMaker, ""}).rows),
+            rowFields);
         QCOMPARE(num(w->rows()->value(w->rows()->recordCount() - 1, w->rows()->fieldIndex("rest"))),
                  storedBalance(conn(), "provider", kPostedMaker));
         w->close();
