@@ -16,6 +16,7 @@
 #include "shell/session.h"
 #include "support/docwindows.h"
 #include "support/modal.h"
+#include "support/office.h"
 #include "support/testhome.h"
 
 #include <QAction>
@@ -30,6 +31,7 @@
 #include <QTableView>
 #include <QToolButton>
 #include <QtTest>
+#include <stdexcept>
 
 using namespace mx;
 
@@ -39,11 +41,16 @@ QString S(const char *s) {
     return QString::fromUtf8(s);
 }
 
-void seed(Connection &c) {
-    c.exec(S("insert into customer (intno, id, name, persondeal, remark1, balance, rest) values "
-             "('000001', 'C01', '甲公司', '张三', '旧备注', 0, 0)"));
-    c.exec(S("insert into provider (intno, id, name, remark1, balance, rest) values "
-             "('000001', 'P01', '丙厂', '旧备注', 0, 0)"));
+// The code the manufacturer editor proposes for an office's first manufacturer.
+constexpr const char *kMaker = "000001";
+
+void seed(Tfrdm &dm) {
+    test::addCustomer(dm, S("甲公司"), {{"id", S("C01")}, {"persondeal", S("张三")}});
+    if (test::addManufacturer(dm, S("丙厂")).code != QLatin1String(kMaker))
+        throw std::logic_error("the first manufacturer's code");
+    // the memo an earlier statement left
+    dm.ADOCon.exec(S("update customer set remark1 = '旧备注'"));
+    dm.ADOCon.exec(S("update provider set remark1 = '旧备注'"));
 }
 
 void activate(QWidget *w) {
@@ -102,15 +109,15 @@ private slots:
     void printsShowTheMemoJustTyped() {
         test::TestHome home;
         Tfrdm &dm = home.dm();
-        seed(dm.ADOCon);
+        seed(dm);
         QWidget main;
         const struct {
             PartyReportWindow *w;
             const char *code;
         } cases[] = {{new Tfrcusttotal(dm, &main), "C01"},
-                     {new Tfrprovtotal(dm, &main), "P01"},
+                     {new Tfrprovtotal(dm, &main), kMaker},
                      {new Tfrcusttotalist(dm, &main), "C01"},
-                     {new Tfrprovtotalist(dm, &main), "P01"}};
+                     {new Tfrprovtotalist(dm, &main), kMaker}};
         for (const auto &k : cases) {
             dm.ADOCon.exec(S("update customer set remark1 = '旧备注'"));
             dm.ADOCon.exec(S("update provider set remark1 = '旧备注'"));
@@ -132,7 +139,7 @@ private slots:
     void supplierLedgerSaysAnUnknownCode() {
         test::TestHome home;
         Tfrdm &dm = home.dm();
-        seed(dm.ADOCon);
+        seed(dm);
         QWidget main;
         auto *w = new Tfrprovtotal(dm, &main);
         activate(w);

@@ -31,7 +31,7 @@ private slots:
         test::TestHome home;
         Tfrdm &dm = home.dm();
         Connection &c = dm.ADOCon;
-        test::PostedBook book(c);
+        test::PostedBook book(dm);
         book.standard();
         const ReportPeriod march{QDate(2026, 3, 1), QDate(2026, 3, 31)};
         storeReportPeriod(c, march);

@@ -8,11 +8,13 @@
 #include "shell/protocols.h"
 #include "shell/session.h"
 #include "support/modal.h"
+#include "support/office.h"
 #include "support/testhome.h"
 
 #include <QPointer>
 #include <QTableView>
 #include <QtTest>
+#include <tuple>
 
 using namespace mx;
 
@@ -20,13 +22,22 @@ namespace {
 
 QString S(const char *s) { return QString::fromUtf8(s); }
 
-void seed(Connection &c) {
-    c.exec(S("update config set picpath='hostpics'"));
-    c.exec(S("insert into customer (intno, id, name) values ('000001', '1', 'ACME')"));
-    c.exec(S("insert into provider (intno, id, name) values ('000001', 'F01', 'MAKER')"));
-    c.exec(S("insert into product (intno, pintno, orderid, gsbh, sphh, spmc, pvintno, dj_j, dj, sl_s) values "
-             "('0000000001', '000001', '000001', 'MX-1', 'A1', 'CUP', '000001', 5, 8, 24), "
-             "('0000000002', '000001', '000001', 'MX-2', 'A2', 'PLATE', '000001', 6, 9, 12)"));
+void seed(Tfrdm &dm) {
+    // the code a new sales document presets
+    test::addCustomer(dm, S("ACME"), {{"id", S("1")}});
+    const test::Made maker = test::addManufacturer(dm, S("MAKER"));
+    for (const auto &[code, item, name, cost, price, carton] :
+         {std::tuple{"MX-1", "A1", "CUP", "5", "8", "24"},
+          std::tuple{"MX-2", "A2", "PLATE", "6", "9", "12"}}) {
+        SampleForm f;
+        f.gsbh = S(code);
+        f.sphh = S(item);
+        f.spmc = S(name);
+        f.dj_j = S(cost);
+        f.dj = S(price);
+        f.sl_s = S(carton);
+        test::addSample(dm, maker, f);
+    }
 }
 
 void doubleClickRow(QTableView *g, int row, int column) {
@@ -72,7 +83,7 @@ private slots:
     void oneCataloguePerEditor() {
         test::TestHome home;
         Tfrdm &dm = home.dm();
-        seed(dm.ADOCon);
+        seed(dm);
         session().NewDocMode = S("F");
         session().CurrentBillType = docKind(DocKind::Sales).billType;
         dm.AQoutlist->close();

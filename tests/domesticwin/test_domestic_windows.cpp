@@ -18,6 +18,7 @@
 
 #include "support/docwindows.h"
 #include "support/modal.h"
+#include "support/office.h"
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -42,17 +43,40 @@ void exec(Connection &c, const char *sql, const QVariantMap &p = {}) {
     c.exec(S(sql), p);
 }
 
-void seedParties(Connection &c) {
-    exec(c, "insert into customer (intno, id, name, persondeal, hbzl, balance) values "
-            "('000001', '1', '甲公司', '张三', '人民币', 200)");
-    exec(c, "insert into provider (intno, id, name, balance) values ('000001', 'P01', '丙厂', 0)");
+// The office's parties and samples as its operators make them. The customer's code is the one the
+// editors preset ("1"), typed by whoever made it.
+struct Seeded {
+    test::Made maker;
+    QString cup, plate; // sample keys
+};
+
+Seeded seedParties(Tfrdm &dm) {
+    Connection &c = dm.ADOCon;
+    test::addCustomer(dm, S("甲公司"), {{"id", S("1")}, {"persondeal", S("张三")}, {"hbzl", S("人民币")}});
+    // what the office owes and is owed comes from postings
+    exec(c, "update customer set balance = 200 where id = '1'");
+    Seeded o;
+    o.maker = test::addManufacturer(dm, S("丙厂"));
     exec(c, "insert into bank (intno, id, name, balance) values ('0000000001', '101', '现金', 0)");
     exec(c, "insert into hbzl (intno, name) values ('01', '人民币')");
-    exec(c, "insert into product (intno, gsbh, barcode, sphh, spmc, pvintno, sl_s, sl, dj, dj_j) values "
-            "('0000000001', 'G1', 'B1', 'H1', '杯子', '000001', 12, 100, 5, 3)");
+    auto sample = [&](const char *code, const char *barcode, const char *item, const char *name,
+                      const char *carton, const char *price, const char *cost) {
+        SampleForm f;
+        f.gsbh = S(code);
+        f.barcode = S(barcode);
+        f.sphh = S(item);
+        f.spmc = S(name);
+        f.sl_s = S(carton);
+        f.dj = S(price);
+        f.dj_j = S(cost);
+        return test::addSample(dm, o.maker, f);
+    };
+    o.cup = sample("G1", "B1", "H1", "杯子", "12", "5", "3");
     // a text that is one sample's code and another's barcode takes the code
-    exec(c, "insert into product (intno, gsbh, barcode, sphh, spmc, pvintno, sl_s, sl, dj, dj_j) values "
-            "('0000000002', 'G2', 'G1', 'H2', '盘子', '000001', 6, 100, 8, 4)");
+    o.plate = sample("G2", "G1", "H2", "盘子", "6", "8", "4");
+    // stock on hand comes from postings
+    exec(c, "update product set sl = 100");
+    return o;
 }
 
 void addHeader(Connection &c, const QString &table, const QString &no, const QDate &d, const QString &party,
@@ -198,8 +222,8 @@ private slots:
     void supplierNumberIsPaddedWithZeros() {
         test::TestHome home;
         Tfrdm &dm = home.dm();
-        addHeader(dm.ADOCon, "inlist", "0000000123", QDate(2026, 1, 5), "P01", "丙厂", "", "");
-        addHeader(dm.ADOCon, "inlist", "2601J00001", QDate(2026, 1, 5), "P01", "丙厂", "", "");
+        addHeader(dm.ADOCon, "inlist", "0000000123", QDate(2026, 1, 5), "000001", "丙厂", "", "");
+        addHeader(dm.ADOCon, "inlist", "2601J00001", QDate(2026, 1, 5), "000001", "丙厂", "", "");
         prepareList(dm, DocKind::Purchase);
         QWidget main;
         auto *w = new Tfrinlist(dm, &main);
@@ -305,7 +329,7 @@ private slots:
         test::TestHome home;
         Tfrdm &dm = home.dm();
         Connection &c = dm.ADOCon;
-        seedParties(c);
+        const Seeded o = seedParties(dm);
         addHeader(c, "outlist", "2512C00001", QDate(2025, 12, 5), "1", "甲公司", "", "旧单");
         addHeader(c, "outlist", "2512C00002", QDate(2025, 12, 5), "1", "甲公司", "", "另一单");
         prepareList(dm, DocKind::Sales);
@@ -357,14 +381,14 @@ private slots:
         e->lines()->last();
         e->Edit12->setText(S("G1"));
         e->Edit12Enter();
-        QCOMPARE(
-            c.scalar(S("select spmc from outdetail where mainintno=:p and spintno='0000000001'"), {{"p", no}})
-                .toString(),
-            S("杯子"));
-        QCOMPARE(
-            c.scalar(S("select sl from outdetail where mainintno=:p and spintno='0000000001'"), {{"p", no}})
-                .toDouble(),
-            12.0); // one carton of twelve, recalculated
+        QCOMPARE(c.scalar(S("select spmc from outdetail where mainintno=:p and spintno=:k"),
+                          {{"p", no}, {"k", o.cup}})
+                     .toString(),
+                 S("杯子"));
+        QCOMPARE(c.scalar(S("select sl from outdetail where mainintno=:p and spintno=:k"),
+                          {{"p", no}, {"k", o.cup}})
+                     .toDouble(),
+                 12.0); // one carton of twelve, recalculated
         QCOMPARE(e->Edit14->text(), S("12"));
         QCOMPARE(e->DBGrid1->currentIndex().column(), 2);
 
@@ -373,8 +397,8 @@ private slots:
             const int row = e->lines()->recNo();
             auto quantity = [&] {
                 return c
-                    .scalar(S("select sl from outdetail where mainintno=:p and spintno='0000000001'"),
-                            {{"p", no}})
+                    .scalar(S("select sl from outdetail where mainintno=:p and spintno=:k"),
+                            {{"p", no}, {"k", o.cup}})
                     .toDouble();
             };
             e->DBGrid1->setCurrentIndex(e->lineModel()->index(row, 8));
@@ -433,7 +457,7 @@ private slots:
     void newPurchaseDocument() {
         test::TestHome home;
         Tfrdm &dm = home.dm();
-        seedParties(dm.ADOCon);
+        seedParties(dm);
         QWidget main;
         DomesticListWindow *w = nullptr;
         DomesticEditor *e = newFromList(dm, &main, DocKind::Purchase, w);
@@ -465,7 +489,7 @@ private slots:
     void purchaseGridEnterMoves() {
         test::TestHome home;
         Tfrdm &dm = home.dm();
-        seedParties(dm.ADOCon);
+        seedParties(dm);
         QWidget main;
         DomesticListWindow *w = nullptr;
         DomesticEditor *e = newFromList(dm, &main, DocKind::Purchase, w);
@@ -487,7 +511,7 @@ private slots:
         test::TestHome home;
         Tfrdm &dm = home.dm();
         Connection &c = dm.ADOCon;
-        seedParties(c);
+        seedParties(dm);
         QWidget main;
         DomesticListWindow *w = nullptr;
         DomesticEditor *e = newFromList(dm, &main, DocKind::Sales, w);
@@ -511,7 +535,7 @@ private slots:
         test::TestHome home;
         Tfrdm &dm = home.dm();
         Connection &c = dm.ADOCon;
-        seedParties(c);
+        seedParties(dm);
         addHeader(c, "outlist", "2601C00001", QDate(2026, 1, 5), "1", "甲公司", "", "", true);
         exec(
             c,
@@ -543,7 +567,7 @@ private slots:
     void operatorWithoutModifyRightSeesNewDocumentReadOnly() {
         test::TestHome home;
         Tfrdm &dm = home.dm();
-        seedParties(dm.ADOCon);
+        seedParties(dm);
         exec(dm.ADOCon,
              "insert into oprhto (opno, tablename, h, z, w) values ('007', 'billdetail', :f, :f, :f)",
              {{"f", false}});
@@ -570,7 +594,7 @@ private slots:
         test::TestHome home;
         Tfrdm &dm = home.dm();
         Connection &c = dm.ADOCon;
-        seedParties(c);
+        seedParties(dm);
         QWidget main;
         DomesticListWindow *w = nullptr;
         DomesticEditor *e = newFromList(dm, &main, DocKind::Sales, w);
@@ -595,13 +619,15 @@ private slots:
         test::TestHome home;
         Tfrdm &dm = home.dm();
         Connection &c = dm.ADOCon;
-        seedParties(c);
+        const Seeded o = seedParties(dm);
         addHeader(c, "outlist", "2601C00001", QDate(2026, 1, 5), "1", "甲公司", "赵六", "", true);
         exec(c, "update outlist set bankid = '101', djh = 'ZD-1' where intno = '2601C00001'");
         exec(c, "insert into outdetail (intno, mainintno, spmc, rest) values ('0000000001', '2601C00001', "
                 "'上期结转', 50)");
-        exec(c, "insert into outdetail (intno, mainintno, spintno, spmc, sl, dj_n, rebate) values "
-                "('0000000002', '2601C00001', '0000000001', '杯子', 4, 5, 100)");
+        exec(c,
+             "insert into outdetail (intno, mainintno, spintno, spmc, sl, dj_n, rebate) values "
+             "('0000000002', '2601C00001', :k, '杯子', 4, 5, 100)",
+             {{"k", o.cup}});
         prepareList(dm, DocKind::Sales);
         QWidget main;
         auto *w = new Tfroutlist(dm, &main);
@@ -643,7 +669,7 @@ private slots:
         test::TestHome home;
         Tfrdm &dm = home.dm();
         Connection &c = dm.ADOCon;
-        seedParties(c);
+        seedParties(dm);
         prepareList(dm, DocKind::DomesticOrder);
         QWidget main;
         main.setEnabled(false); // as the menu leaves it
@@ -678,7 +704,7 @@ private slots:
     void pickersWriteIntoTheHeader() {
         test::TestHome home;
         Tfrdm &dm = home.dm();
-        seedParties(dm.ADOCon);
+        const Seeded o = seedParties(dm);
         exec(dm.ADOCon, "insert into employee (intno, id, name) values ('0001', '01', '赵六  ')");
         for (DocKind kind : {DocKind::Sales, DocKind::Purchase}) {
             prepareList(dm, kind);
@@ -719,7 +745,7 @@ private slots:
                                                             : S("SELECT * from provider"));
             party->dataset()->open();
             party->pickClick();
-            QCOMPARE(e->Edit2->text(), kind == DocKind::Sales ? S("1") : S("P01"));
+            QCOMPARE(e->Edit2->text(), kind == DocKind::Sales ? S("1") : o.maker.code);
             QCOMPARE(session().CallerCode, 0);
             e->quitClick();
             w->close();
@@ -751,7 +777,7 @@ private slots:
         test::TestHome home;
         Tfrdm &dm = home.dm();
         Connection &c = dm.ADOCon;
-        seedParties(c);
+        seedParties(dm);
         addHeader(c, "outlist", "2601C00001", QDate(2026, 1, 5), "1", "甲公司", "王五", "销售商品:杯子",
                   true);
         addHeader(c, "outlist", "2601C00002", QDate(2026, 1, 6), "1", "甲公司", "李四", "销售商品:盘子", true,
@@ -786,7 +812,7 @@ private slots:
     void aListStaysOpenUnderItsEditor() {
         test::TestHome home;
         Tfrdm &dm = home.dm();
-        seedParties(dm.ADOCon);
+        seedParties(dm);
         QWidget main;
         DomesticListWindow *w = nullptr;
         DomesticEditor *e = clickNew(dm, &main, DocKind::Sales, w);
@@ -808,12 +834,12 @@ private slots:
     void aRefusedPurchasePostingSaysOnlyWhy() {
         test::TestHome home;
         Tfrdm &dm = home.dm();
-        seedParties(dm.ADOCon);
+        const Seeded o = seedParties(dm);
         QWidget main;
         for (DocKind kind : {DocKind::Purchase, DocKind::PurchaseReturn}) {
             DomesticListWindow *w = nullptr;
             DomesticEditor *e = clickNew(dm, &main, kind, w);
-            typeAndLeave(e->Edit2, S("P01"));
+            typeAndLeave(e->Edit2, o.maker.code);
             e->Edit10->setText(S("101"));
             // the blank line given a quantity: figures without a name are refused (a line nobody
             // filled would go at posting)
@@ -836,11 +862,11 @@ private slots:
         test::TestHome home;
         Tfrdm &dm = home.dm();
         Connection &c = dm.ADOCon;
-        seedParties(c);
+        const Seeded o = seedParties(dm);
         QWidget main;
         DomesticListWindow *w = nullptr;
         DomesticEditor *e = clickNew(dm, &main, DocKind::Purchase, w);
-        typeAndLeave(e->Edit2, S("P01"));
+        typeAndLeave(e->Edit2, o.maker.code);
         typeAndLeave(e->Edit12, S("G1"), Qt::Key_Return); // 杯子: 12 a carton at 3
         const int row = e->lineModel()->rowCount() - 1;
         const QString key = e->lines()->value(row, e->lines()->fieldIndex(S("intno"))).toString();
@@ -862,7 +888,7 @@ private slots:
         test::TestHome home;
         Tfrdm &dm = home.dm();
         Connection &c = dm.ADOCon;
-        exec(c, "insert into provider (intno, id, name, balance) values ('000001', 'P01', '丙厂', 0)");
+        test::addManufacturer(dm, S("丙厂"));
         exec(c, "insert into bank (intno, id, name, balance) values ('0000000001', '0000000001', '现金', 0)");
         QWidget main;
         for (DocKind kind : {DocKind::Purchase, DocKind::Sales}) {
@@ -886,7 +912,7 @@ private slots:
     void pickingThePartyFillsItsRowAtOnce() {
         test::TestHome home;
         Tfrdm &dm = home.dm();
-        seedParties(dm.ADOCon);
+        const Seeded o = seedParties(dm);
         QWidget main;
         DomesticListWindow *w = nullptr;
         DomesticEditor *e = clickNew(dm, &main, DocKind::Sales, w);
@@ -922,7 +948,7 @@ private slots:
         prov->dataset()->close();
         prov->dataset()->setSql(S("SELECT * from provider"));
         prov->dataset()->open();
-        QVERIFY(dm.AQprovider->locate(S("id"), S("P01")));
+        QVERIFY(dm.AQprovider->locate(S("id"), o.maker.code));
         prov->ToolButton7->trigger();
         QApplication::processEvents();
         QCOMPARE(e->Edit3->text(), S("丙厂"));

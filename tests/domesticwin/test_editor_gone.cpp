@@ -15,6 +15,7 @@
 #include "support/docwindows.h"
 #include "support/editorgone.h"
 #include "support/modal.h"
+#include "support/office.h"
 #include "support/recorders.h"
 #include "support/snapshot.h"
 #include "support/testhome.h"
@@ -39,24 +40,40 @@ QString S(const char *s) {
 const QString kGone = test::kDocumentGoneMessage;
 
 // X1 before D, X2 after it in the list; each with its carry-over line and one line of goods.
-void seed(Connection &c, bool neighboursPosted) {
-    c.exec(S("insert into customer (intno, id, name, persondeal, hbzl, balance) values "
-             "('000001', '1', '甲公司', '张三', '人民币', 200)"));
+void seed(Tfrdm &dm, bool neighboursPosted) {
+    Connection &c = dm.ADOCon;
+    // the code the editors preset ("1"), typed by whoever made the customer
+    const test::Made customer = test::addCustomer(
+        dm, S("甲公司"), {{"id", S("1")}, {"persondeal", S("张三")}, {"hbzl", S("人民币")}});
+    // what the office is owed comes from postings
+    c.exec(S("update customer set balance = 200 where intno = :k"), {{"k", customer.key}});
     c.exec(S("insert into bank (intno, id, name, balance) values ('0000000001', '101', '现金', 0)"));
     c.exec(S("insert into hbzl (intno, name) values ('01', '人民币')"));
-    c.exec(S("insert into product (intno, gsbh, barcode, sphh, spmc, pvintno, sl_s, sl, dj, dj_j) values "
-             "('0000000001', 'G1', 'B1', 'H1', '杯子', '000001', 12, 100, 5, 3)"));
+    SampleForm f;
+    f.gsbh = S("G1");
+    f.barcode = S("B1");
+    f.sphh = S("H1");
+    f.spmc = S("杯子");
+    f.sl_s = S("12");
+    f.dj = S("5");
+    f.dj_j = S("3");
+    const QString cup = test::addSample(dm, test::addManufacturer(dm, S("丙厂")), f);
+    // stock on hand comes from postings
+    c.exec(S("update product set sl = 100 where intno = :k"), {{"k", cup}});
     int line = 0;
     for (const char *no : {"2601C00001", "2601C00002", "2601C00003"}) {
         const bool posted = neighboursPosted && QString::fromLatin1(no) != QLatin1String("2601C00002");
         c.exec(S("insert into outlist (intno, billdate, customerintno, customerid, customername, bankid, "
-                 "pass, cancel, amount) values (:n, :d, '000001', '1', '甲公司', '101', :p, :f, 60)"),
-               {{"n", S(no)}, {"d", QDate(2026, 1, 5)}, {"p", posted}, {"f", false}});
+                 "pass, cancel, amount) values (:n, :d, :c, '1', '甲公司', '101', :p, :f, 60)"),
+               {{"n", S(no)}, {"d", QDate(2026, 1, 5)}, {"c", customer.key}, {"p", posted}, {"f", false}});
         c.exec(S("insert into outdetail (intno, mainintno, spmc, rest, pass) values (:k, :n, '上期结转', 200, :p)"),
                {{"k", QString::number(++line).rightJustified(10, QLatin1Char('0'))}, {"n", S(no)}, {"p", posted}});
         c.exec(S("insert into outdetail (intno, mainintno, spintno, gsbh, spmc, ss, sl_s, sl, dj_n, rebate, "
-                 "taxrate, amount, pass) values (:k, :n, '0000000001', 'G1', '杯子', 1, 12, 12, 5, 100, 0, 60, :p)"),
-               {{"k", QString::number(++line).rightJustified(10, QLatin1Char('0'))}, {"n", S(no)}, {"p", posted}});
+                 "taxrate, amount, pass) values (:k, :n, :s, 'G1', '杯子', 1, 12, 12, 5, 100, 0, 60, :p)"),
+               {{"k", QString::number(++line).rightJustified(10, QLatin1Char('0'))},
+                {"n", S(no)},
+                {"s", cup},
+                {"p", posted}});
     }
 }
 
@@ -101,7 +118,7 @@ private slots:
         test::TestHome home;
         Tfrdm &dm = home.dm();
         Connection &c = dm.ADOCon;
-        seed(c, neighboursPosted);
+        seed(dm, neighboursPosted);
         const QString D = S("2601C00002");
         auto other = home.openSecondConnection();
 
@@ -149,7 +166,7 @@ private slots:
     void screenshot() {
         test::TestHome home;
         Tfrdm &dm = home.dm();
-        seed(dm.ADOCon, true);
+        seed(dm, true);
         auto other = home.openSecondConnection();
         test::prepareList(dm, DocKind::Sales);
         QWidget main;

@@ -10,6 +10,7 @@
 #include "shell/ui/prompts.h"
 #include "support/books.h"
 #include "support/docwindows.h"
+#include "support/office.h"
 #include "support/snapshot.h"
 #include "support/testhome.h"
 
@@ -20,6 +21,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QtTest>
+#include <stdexcept>
 
 using namespace mx;
 
@@ -31,21 +33,38 @@ QString S(const char *s) {
 
 const QString kPoster = QStringLiteral("007");
 
-// A customer, two accounts and a sample of 120 pieces; operator 007 may post the goods documents
-// but not modify them.
-void seedOffice(Connection &c) {
-    c.exec(S("insert into customer (intno, id, name, persondeal, hbzl, balance, rest) values "
-             "('000001', '1', '甲公司', '张三', '人民币', 200, 200)"));
-    c.exec(S("insert into provider (intno, id, name, balance, rest) values ('000001', 'P01', '丙厂', 0, 0)"));
+// A customer, a manufacturer, two accounts and a sample of 120 pieces; operator 007 may post the
+// goods documents but not modify them. Returns the manufacturer's code.
+// The one sample's key: the first a new office gives.
+const QString kCup = QStringLiteral("0000000001");
+
+QString seedOffice(Tfrdm &dm) {
+    Connection &c = dm.ADOCon;
+    // the code the editors preset ("1"), typed by whoever made the customer
+    test::addCustomer(dm, S("甲公司"), {{"id", S("1")}, {"persondeal", S("张三")}, {"hbzl", S("人民币")}});
+    // what the office is owed comes from postings
+    c.exec(S("update customer set balance = 200, rest = 200 where id = '1'"));
+    const test::Made maker = test::addManufacturer(dm, S("丙厂"));
     c.exec(S("insert into bank (intno, id, name, balance, rest) values ('0000000001', '101', '现金', 1000, "
              "1000)"));
     c.exec(S("insert into bank (intno, id, name, balance, rest) values ('0000000002', '102', '工行', 0, 0)"));
     c.exec(S("insert into hbzl (intno, name) values ('1', '人民币')"));
-    c.exec(S("insert into product (intno, gsbh, barcode, sphh, spmc, pvintno, sl_s, sl, dj, dj_j) values "
-             "('0000000001', 'G1', 'B1', 'H1', '杯子', '000001', 12, 120, 5, 3)"));
+    SampleForm cup;
+    cup.gsbh = S("G1");
+    cup.barcode = S("B1");
+    cup.sphh = S("H1");
+    cup.spmc = S("杯子");
+    cup.sl_s = S("12");
+    cup.dj = S("5");
+    cup.dj_j = S("3");
+    if (test::addSample(dm, maker, cup) != kCup)
+        throw std::logic_error("the first sample's key");
+    // stock on hand comes from postings
+    c.exec(S("update product set sl = 120 where intno = :k"), {{"k", kCup}});
     c.exec(S("insert into oprhto (opno, tablename, r, a, w, d, h, z) values "
              "(:o, 'billdetail', :t, :t, :f, :t, :t, :t)"),
            {{"o", kPoster}, {"t", true}, {"f", false}});
+    return maker.code;
 }
 
 // An unposted document as an editor leaves it: the carry-over line, a line of two cartons of the
@@ -118,7 +137,7 @@ private slots:
         test::TestHome home;
         Tfrdm &dm = home.dm();
         Connection &c = dm.ADOCon;
-        seedOffice(c);
+        seedOffice(dm);
         seedDocument(c, DocKind::DomesticOrder, S("2601D00001"), 0, false);
         test::Books books(c);
         QWidget main;
@@ -161,7 +180,7 @@ private slots:
         test::TestHome home;
         Tfrdm &dm = home.dm();
         Connection &c = dm.ADOCon;
-        seedOffice(c);
+        seedOffice(dm);
         seedDocument(c, DocKind::Sales, S("2601C00001"), 40, false);
         test::Books books(c);
         QWidget main;
@@ -213,7 +232,7 @@ private slots:
         test::TestHome home;
         Tfrdm &dm = home.dm();
         Connection &c = dm.ADOCon;
-        seedOffice(c);
+        seedOffice(dm);
         seedDocument(c, DocKind::Sales, S("2601C00001"), 0, false);
         // as stored before: two cartons of 12 typed over a quantity of 5, never recalculated
         c.exec(S("update outdetail set sl = 5 where mainintno = '2601C00001' and spmc = :n"), {{"n", S("杯子")}});
@@ -256,7 +275,7 @@ private slots:
         test::TestHome home;
         Tfrdm &dm = home.dm();
         Connection &c = dm.ADOCon;
-        seedOffice(c);
+        seedOffice(dm);
         seedDocument(c, DocKind::Sales, S("2601C00001"), 0, false);
         QWidget main;
         DomesticListWindow *list = nullptr;
@@ -321,7 +340,7 @@ private slots:
         test::TestHome home;
         Tfrdm &dm = home.dm();
         Connection &c = dm.ADOCon;
-        seedOffice(c);
+        seedOffice(dm);
         QWidget main;
         for (bool filled : {false, true}) {
             test::prepareList(dm, k);
@@ -369,7 +388,7 @@ private slots:
         test::TestHome home;
         Tfrdm &dm = home.dm();
         Connection &c = dm.ADOCon;
-        seedOffice(c);
+        seedOffice(dm);
         c.exec(S("insert into oprhto (opno, tablename, r, a, w, d, h, z) values "
                  "('008', 'billdetail', :t, :t, :t, :f, :t, :t)"),
                {{"t", true}, {"f", false}});
@@ -402,11 +421,11 @@ private slots:
         test::TestHome home;
         Tfrdm &dm = home.dm();
         Connection &c = dm.ADOCon;
-        seedOffice(c);
+        const QString maker = seedOffice(dm);
         seedDocument(c, k, S("2601X00001"), 0, true);
         if (k == DocKind::Purchase || k == DocKind::PurchaseReturn)
-            c.exec(S("update %1 set customerid = 'P01', customername = :n").arg(docKind(k).headerTable),
-                   {{"n", S("丙厂")}});
+            c.exec(S("update %1 set customerid = :p, customername = :n").arg(docKind(k).headerTable),
+                   {{"p", maker}, {"n", S("丙厂")}});
         test::Books books(c);
         QWidget main;
         DomesticListWindow *list = nullptr;
@@ -428,7 +447,7 @@ private slots:
         test::TestHome home;
         Tfrdm &dm = home.dm();
         Connection &c = dm.ADOCon;
-        seedOffice(c);
+        seedOffice(dm);
         seedDocument(c, DocKind::DomesticOrder, S("2601D00001"), 0, true);
         test::Books books(c);
         QWidget main;

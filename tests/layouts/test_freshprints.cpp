@@ -1,6 +1,7 @@
 // A program folder as a new install leaves it (the shipped layouts and nothing else) prints the
 // customer list, the manufacturer list and the pictures of a customer's marked samples through
 // the windows' own buttons.
+#include "catalogue/batchactions.h"
 #include "catalogue/ui/provider.h"
 #include "catalogue/ui/register.h"
 #include "data/dm.h"
@@ -13,11 +14,14 @@
 #include "shell/ui/commands.h"
 #include "shell/ui/prompts.h"
 #include "support/modal.h"
+#include "support/office.h"
 #include "support/testhome.h"
 
 #include <QAction>
 #include <QMenu>
 #include <QPointer>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QtTest>
 
 using namespace mx;
@@ -39,19 +43,31 @@ QString textOf(report::Report &r) {
     return out.join(QLatin1Char('|'));
 }
 
-void fill(Connection &c) {
+// Returns the manufacturer's code.
+QString fill(Tfrdm &dm) {
+    Connection &c = dm.ADOCon;
     c.exec(S("update company set name = '宁波海联进出口有限公司'"));
-    c.exec(S("update config set picpath = 'hostpics', prolevel = :t, custlevel = :t"), {{S("t"), true}});
-    c.exec(S("insert into customer (intno, id, name, tel, addr, orderid, pintno, oprht) values "
-             "('000001', 'C01', 'ACME TRADING LLC', '+1 212 555 0100', '120 HARBOR ROAD', '000001', "
-             "'000001', '7')"));
-    c.exec(S("insert into provider (intno, id, name, tel, addr) values "
-             "('000001', 'P01', '义乌明华工艺品厂', '0579-8555', '浙江义乌工业园')"));
-    c.exec(S("insert into cproduct (intno, cuintno, spintno, gsbh, sphh, spmc, szbj, dj, orderid, pintno) "
-             "values "
-             "('0000000001', '000001', '0000000001', 'T1001', 'HL-1001', '陶瓷马克杯', :t, 1.25, '000001', "
-             "'000001')"),
-           {{S("t"), true}});
+    test::setOtherOptions(dm, [](OtherSettingsPage &p) { p.sampleTree = p.customerTree = true; });
+    const test::Made customer =
+        test::addCustomer(dm, S("ACME TRADING LLC"),
+                          {{"id", S("C01")}, {"tel", S("+1 212 555 0100")}, {"addr", S("120 HARBOR ROAD")}});
+    const test::Made maker = test::addManufacturer(dm, S("义乌明华工艺品厂"),
+                                                   {{"tel", S("0579-8555")}, {"addr", S("浙江义乌工业园")}});
+    SampleForm f;
+    f.gsbh = S("T1001");
+    f.sphh = S("HL-1001");
+    f.spmc = S("陶瓷马克杯");
+    f.dj = S("1.25");
+    // the sample put into the customer's samples, and marked for printing
+    QSqlQuery row =
+        c.exec(S("select * from product where intno = :k"), {{S("k"), test::addSample(dm, maker, f)}});
+    QVariantMap sample;
+    if (row.next())
+        for (int i = 0; i < row.record().count(); ++i)
+            sample.insert(row.record().fieldName(i), row.value(i));
+    importIntoCustomerSamples(c, customer.key, {sample});
+    c.exec(S("update cproduct set szbj = :t"), {{S("t"), true}});
+    return maker.code;
 }
 
 } // namespace
@@ -76,7 +92,7 @@ private slots:
         test::TestHome home;
         QVERIFY(!installFactoryLayouts(QStringLiteral(MX_SHIPPED_REPORT0)).isEmpty());
         Tfrdm &dm = home.dm();
-        fill(dm.ADOCon);
+        fill(dm);
         dm.ATcompany->refresh();
         QWidget main;
         dm.Aqcustomer->open();
@@ -121,7 +137,7 @@ private slots:
         test::TestHome home;
         QVERIFY(!installFactoryLayouts(QStringLiteral(MX_SHIPPED_REPORT0)).isEmpty());
         Tfrdm &dm = home.dm();
-        fill(dm.ADOCon);
+        const QString maker = fill(dm);
         dm.ATcompany->refresh();
         QWidget main;
         main.setEnabled(false);
@@ -144,7 +160,7 @@ private slots:
         w->ToolButton5->trigger();
         setErrorHook(nullptr);
         QVERIFY2(errors.isEmpty(), qPrintable(errors.join('|')));
-        QVERIFY2(text.contains(S("义乌明华工艺品厂")) && text.contains(S("P01")) &&
+        QVERIFY2(text.contains(S("义乌明华工艺品厂")) && text.contains(maker) &&
                      text.contains(S("浙江义乌工业园")),
                  qPrintable(text + m_prompts.messages.join('|')));
         w->close();

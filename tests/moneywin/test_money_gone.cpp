@@ -14,6 +14,7 @@
 #include "support/docwindows.h"
 #include "support/editorgone.h"
 #include "support/modal.h"
+#include "support/office.h"
 #include "support/recorders.h"
 #include "support/snapshot.h"
 #include "support/testhome.h"
@@ -37,15 +38,19 @@ QString S(const char *s) {
 const QStringList kNumbers = {S("2601S00001"), S("2601S00002"), S("2601S00003")};
 
 // X1 before D, X2 after it; each with its carry-over line and one line on account 101.
-void seed(Connection &c, DocKind kind, bool neighboursPosted) {
-    c.exec(S("insert into customer (intno, id, name, persondeal, hbzl, balance) values "
-             "('000001', 'C01', '甲公司', '张三', '人民币', 1000)"));
-    c.exec(S("insert into provider (intno, id, name, balance) values ('000001', 'P01', '丙厂', 500)"));
+void seed(Tfrdm &dm, DocKind kind, bool neighboursPosted) {
+    Connection &c = dm.ADOCon;
+    test::addCustomer(dm, S("甲公司"), {{"id", S("C01")}, {"persondeal", S("张三")}, {"hbzl", S("人民币")}});
+    const test::Made maker = test::addManufacturer(dm, S("丙厂"));
+    // what the office is owed and owes comes from postings
+    c.exec(S("update customer set balance = 1000 where id = 'C01'"));
+    c.exec(S("update provider set balance = 500 where intno = :k"), {{"k", maker.key}});
     c.exec(S("insert into bank (intno, id, name, hbzl, balance) values ('0000000001', '101', '现金', '人民币', 1000)"));
     c.exec(S("insert into bank (intno, id, name, hbzl, balance) values ('0000000002', '201', '中行', '人民币', 50)"));
     c.exec(S("insert into hbzl (intno, name) values ('01', '人民币')"));
     const DocKindInfo &k = docKind(kind);
-    const QString party = kind == DocKind::Receipt ? S("C01") : (kind == DocKind::Payment ? S("P01") : S("201"));
+    const QString party =
+        kind == DocKind::Receipt ? S("C01") : (kind == DocKind::Payment ? maker.code : S("201"));
     int line = 0;
     for (const QString &no : kNumbers) {
         const bool posted = neighboursPosted && no != kNumbers[1];
@@ -110,7 +115,7 @@ private slots:
         test::TestHome home;
         Tfrdm &dm = home.dm();
         Connection &c = dm.ADOCon;
-        seed(c, kind, neighboursPosted);
+        seed(dm, kind, neighboursPosted);
         const QString D = kNumbers[1];
         auto other = home.openSecondConnection();
 

@@ -12,6 +12,7 @@
 #include "shell/ui/prompts.h"
 #include "support/books.h"
 #include "support/docwindows.h"
+#include "support/office.h"
 #include "support/snapshot.h"
 #include "support/testhome.h"
 
@@ -22,6 +23,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QtTest>
+#include <stdexcept>
 
 using namespace mx;
 
@@ -33,11 +35,17 @@ QString S(const char *s) {
 
 const QString kPoster = QStringLiteral("007");
 
-void seed(Connection &c) {
-    c.exec(S("insert into customer (intno, id, name, persondeal, hbzl, balance, rest) values "
-             "('000001', 'C01', '甲公司', '张三', '人民币', 1000, 1000)"));
-    c.exec(S(
-        "insert into provider (intno, id, name, balance, rest) values ('000001', 'P01', '丙厂', 300, 300)"));
+// The code the manufacturer editor proposes for an office's first manufacturer.
+const QString kMaker = QStringLiteral("000001");
+
+void seed(Tfrdm &dm) {
+    Connection &c = dm.ADOCon;
+    test::addCustomer(dm, S("甲公司"), {{"id", S("C01")}, {"persondeal", S("张三")}, {"hbzl", S("人民币")}});
+    if (test::addManufacturer(dm, S("丙厂")).code != kMaker)
+        throw std::logic_error("the first manufacturer's code");
+    // what the office is owed and owes comes from postings
+    c.exec(S("update customer set balance = 1000, rest = 1000 where id = 'C01'"));
+    c.exec(S("update provider set balance = 300, rest = 300 where id = :p"), {{"p", kMaker}});
     c.exec(S("insert into bank (intno, id, name, hbzl, balance, rest) values "
              "('0000000001', '101', '现金', '人民币', 1000, 1000)"));
     c.exec(S("insert into bank (intno, id, name, hbzl, balance, rest) values "
@@ -70,8 +78,8 @@ private slots:
         QTest::addColumn<double>("cashAfter");
         QTest::newRow("receipt") << int(DocKind::Receipt) << S("C01")
                                  << S("select balance from customer where id = 'C01'") << 920.0 << 1080.0;
-        QTest::newRow("payment") << int(DocKind::Payment) << S("P01")
-                                 << S("select balance from provider where id = 'P01'") << 220.0 << 920.0;
+        QTest::newRow("payment") << int(DocKind::Payment) << kMaker
+                                 << S("select balance from provider where id = '000001'") << 220.0 << 920.0;
         QTest::newRow("transfer") << int(DocKind::Transfer) << S("201")
                                   << S("select balance from bank where id = '201'") << 5080.0 << 920.0;
     }
@@ -85,7 +93,7 @@ private slots:
         test::TestHome home;
         Tfrdm &dm = home.dm();
         Connection &c = dm.ADOCon;
-        seed(c);
+        seed(dm);
         test::Books books(c);
         QWidget main;
 
@@ -154,8 +162,8 @@ private slots:
         QTest::addColumn<QString>("said");
         QTest::newRow("receipt") << int(DocKind::Receipt) << S("C01")
                                  << S("update customer set id = 'C09' where id = 'C01'") << S("查无此客户号！");
-        QTest::newRow("payment") << int(DocKind::Payment) << S("P01")
-                                 << S("update provider set id = 'P09' where id = 'P01'")
+        QTest::newRow("payment") << int(DocKind::Payment) << kMaker
+                                 << S("update provider set id = 'P09' where id = '000001'")
                                  << S("查无此供应商号,不能过帐！");
         QTest::newRow("transfer") << int(DocKind::Transfer) << S("201")
                                   << S("update bank set id = '209' where id = '201'") << S("查无此银行号,不能过帐！");
@@ -169,7 +177,7 @@ private slots:
         test::TestHome home;
         Tfrdm &dm = home.dm();
         Connection &c = dm.ADOCon;
-        seed(c);
+        seed(dm);
         QWidget main;
 
         // the administrator fills a line of 80 on account 101 and leaves with 退回
@@ -244,7 +252,7 @@ private slots:
         test::TestHome home;
         Tfrdm &dm = home.dm();
         Connection &c = dm.ADOCon;
-        seed(c);
+        seed(dm);
         QWidget main;
 
         // new and left at once: gone

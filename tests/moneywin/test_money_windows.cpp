@@ -20,6 +20,7 @@
 #include "shell/ui/prompts.h"
 #include "support/docwindows.h"
 #include "support/modal.h"
+#include "support/office.h"
 #include "support/testhome.h"
 
 #include <QAction>
@@ -40,6 +41,7 @@
 #include <QTableView>
 #include <QWindow>
 #include <QtTest>
+#include <stdexcept>
 
 using namespace mx;
 
@@ -53,10 +55,19 @@ void exec(Connection &c, const char *sql, const QVariantMap &p = {}) {
     c.exec(S(sql), p);
 }
 
-void seed(Connection &c) {
-    exec(c, "insert into customer (intno, id, name, persondeal, hbzl, tel, balance) values "
-            "('000001', 'C01', '甲公司', '张三', '人民币', '123', 1000)");
-    exec(c, "insert into provider (intno, id, name, balance) values ('000001', 'P01', '丙厂', 500)");
+// The code the manufacturer editor proposes for an office's first manufacturer.
+constexpr const char *kMaker = "000001";
+
+void seed(Tfrdm &dm) {
+    Connection &c = dm.ADOCon;
+    test::addCustomer(
+        dm, S("甲公司"),
+        {{"id", S("C01")}, {"persondeal", S("张三")}, {"hbzl", S("人民币")}, {"tel", S("123")}});
+    if (test::addManufacturer(dm, S("丙厂")).code != QLatin1String(kMaker))
+        throw std::logic_error("the first manufacturer's code");
+    // what the office is owed and owes comes from postings
+    exec(c, "update customer set balance = 1000 where id = 'C01'");
+    exec(c, "update provider set balance = 500");
     exec(c, "insert into bank (intno, id, name, hbzl, balance) values ('0000000001', '101', '现金', "
             "'人民币', 1000)");
     exec(c,
@@ -240,7 +251,7 @@ private slots:
         test::TestHome home;
         Tfrdm &dm = home.dm();
         Connection &c = dm.ADOCon;
-        seed(c);
+        seed(dm);
         QWidget main;
         MoneyListWindow *w = nullptr;
         MoneyEditor *e = newFromList(dm, &main, DocKind::Receipt, w);
@@ -331,7 +342,7 @@ private slots:
         test::TestHome home;
         Tfrdm &dm = home.dm();
         Connection &c = dm.ADOCon;
-        seed(c);
+        seed(dm);
         QWidget main;
         MoneyListWindow *w = nullptr;
         MoneyEditor *e = newFromList(dm, &main, DocKind::Transfer, w);
@@ -381,7 +392,7 @@ private slots:
         test::TestHome home;
         Tfrdm &dm = home.dm();
         Connection &c = dm.ADOCon;
-        seed(c);
+        seed(dm);
         QWidget main;
         MoneyListWindow *w = nullptr;
         MoneyEditor *e = newTransfer(dm, &main, w, "201", 100, 1.2);
@@ -397,7 +408,7 @@ private slots:
         test::TestHome home;
         Tfrdm &dm = home.dm();
         Connection &c = dm.ADOCon;
-        seed(c);
+        seed(dm);
         QWidget main;
         for (DocKind kind : {DocKind::Payment, DocKind::Transfer, DocKind::Receipt}) {
             const QString table = docKind(kind).headerTable;
@@ -462,11 +473,11 @@ private slots:
         test::TestHome home;
         Tfrdm &dm = home.dm();
         Connection &c = dm.ADOCon;
-        seed(c);
+        seed(dm);
         QWidget main;
         MoneyListWindow *w = nullptr;
         MoneyEditor *e = newFromList(dm, &main, DocKind::Payment, w);
-        enterParty(e, "P01");
+        enterParty(e, kMaker);
         e->lines()->last();
         typeCell(e, "amount", 100);
         QPointer<MoneyEditor> alive(e);
@@ -474,13 +485,13 @@ private slots:
         QCoreApplication::processEvents();
         QVERIFY(alive);
         QCOMPARE(m_prompts.messages.last(), kLineWithoutAccount);
-        QCOMPARE(num(c, S("select balance from provider where id='P01'")), 500.0);
+        QCOMPARE(num(c, S("select balance from provider where id='000001'")), 500.0);
         QVERIFY(!c.scalar(S("select pass from putlist where intno=:p"), {{"p", e->docNo()}}).toBool());
         // with the account picked it posts
         pickAccount(dm, e, "101");
         e->ToolButton4->trigger();
         QTRY_VERIFY(!alive);
-        QCOMPARE(num(c, S("select balance from provider where id='P01'")), 400.0);
+        QCOMPARE(num(c, S("select balance from provider where id='000001'")), 400.0);
         QCOMPARE(bankBalance(c, "101"), 900.0);
         w->close();
     }
@@ -583,7 +594,7 @@ private slots:
         test::TestHome home;
         Tfrdm &dm = home.dm();
         Connection &c = dm.ADOCon;
-        seed(c);
+        seed(dm);
         exec(c, "insert into oprhto (opno, tablename, h, z, w) values ('007', 'billdetail', :f, :t, :t)",
              {{"f", false}, {"t", true}});
         session().OperatorNo = S("007");
@@ -616,7 +627,7 @@ private slots:
     void amountsRightHidesFiguresAndPrint() {
         test::TestHome home;
         Tfrdm &dm = home.dm();
-        seed(dm.ADOCon);
+        seed(dm);
         exec(dm.ADOCon,
              "insert into oprhto (opno, tablename, h, z, w) values ('007', 'billdetail', :t, :f, :f)",
              {{"f", false}, {"t", true}});
@@ -644,7 +655,7 @@ private slots:
         test::TestHome home;
         Tfrdm &dm = home.dm();
         Connection &c = dm.ADOCon;
-        seed(c);
+        seed(dm);
         exec(c, "update company set name = '海天贸易'");
         session().rmxm = S("赵六");
         QWidget main;
@@ -705,7 +716,7 @@ private slots:
         test::TestHome home;
         Tfrdm &dm = home.dm();
         Connection &c = dm.ADOCon;
-        seed(c);
+        seed(dm);
         QWidget main;
         MoneyListWindow *w = nullptr;
         MoneyEditor *e = newFromList(dm, &main, DocKind::Receipt, w);
@@ -763,7 +774,7 @@ private slots:
         test::TestHome home;
         Tfrdm &dm = home.dm();
         Connection &c = dm.ADOCon;
-        seed(c);
+        seed(dm);
         QWidget main;
         MoneyListWindow *w = nullptr;
         MoneyEditor *e = newTransfer(dm, &main, w, "102", 100, 7.5);
@@ -787,11 +798,11 @@ private slots:
         test::TestHome home;
         Tfrdm &dm = home.dm();
         Connection &c = dm.ADOCon;
-        seed(c);
+        seed(dm);
         QWidget main;
         for (DocKind kind : {DocKind::Receipt, DocKind::Payment}) {
             const DocKindInfo &k = docKind(kind);
-            const QString party = kind == DocKind::Receipt ? S("C01") : S("P01");
+            const QString party = kind == DocKind::Receipt ? S("C01") : S(kMaker);
             addHeader(c, k.headerTable, S("0000000005"), QDate(2026, 1, 5), party, S("x"));
             addHeader(c, k.headerTable, S("0000000006"), QDate(2026, 1, 6), party, S("y"));
             c.exec(S("update %1 set balance = 1, amount = 2, rest = 3 where intno = '0000000005'")
@@ -834,7 +845,7 @@ private slots:
     void gridKeysAndColumnsThatRecalculate() {
         test::TestHome home;
         Tfrdm &dm = home.dm();
-        seed(dm.ADOCon);
+        seed(dm);
         QWidget main;
         const struct {
             DocKind kind;
@@ -864,7 +875,7 @@ private slots:
             QCOMPARE(e->lines()->recordCount(), 3);
             // leaving the amount column recalculates: the summary is written
             e->Edit2->setText(k.kind == DocKind::Receipt   ? S("C01")
-                              : k.kind == DocKind::Payment ? S("P01")
+                              : k.kind == DocKind::Payment ? S(kMaker)
                                                            : S("201"));
             const int amount = e->lineModel()->columnOf(S("amount"));
             e->DBGrid1->setCurrentIndex(e->lineModel()->index(1, amount));
@@ -892,8 +903,8 @@ private slots:
         test::TestHome home;
         Tfrdm &dm = home.dm();
         Connection &c = dm.ADOCon;
-        seed(c);
-        addHeader(c, S("putlist"), S("0000000001"), QDate(2026, 1, 5), S("P01"), S("丙厂"), true);
+        seed(dm);
+        addHeader(c, S("putlist"), S("0000000001"), QDate(2026, 1, 5), S(kMaker), S("丙厂"), true);
         c.exec(S("update putlist set amount = 50 where intno = '0000000001'"));
         prepareList(dm, DocKind::Payment);
         QWidget main;
@@ -911,7 +922,7 @@ private slots:
                  S("输入操作员密码错误,请重新操作！"));
         QVERIFY(m_prompts.questions.isEmpty());
         QVERIFY(!c.scalar(S("select cancel from putlist where intno='0000000001'")).toBool());
-        QCOMPARE(num(c, S("select balance from provider where id='P01'")), 500.0);
+        QCOMPARE(num(c, S("select balance from provider where id='000001'")), 500.0);
         e->quitClick();
         w->close();
     }
@@ -921,7 +932,7 @@ private slots:
         test::TestHome home;
         Tfrdm &dm = home.dm();
         Connection &c = dm.ADOCon;
-        seed(c);
+        seed(dm);
         QWidget main;
         for (DocKind kind : {DocKind::Receipt, DocKind::Payment, DocKind::Transfer}) {
             prepareList(dm, kind);
@@ -962,7 +973,7 @@ private slots:
     void editorStaysInFrontOfItsList() {
         test::TestHome home;
         Tfrdm &dm = home.dm();
-        seed(dm.ADOCon);
+        seed(dm);
         QWidget main;
         main.show();
         prepareList(dm, DocKind::Payment);
@@ -983,7 +994,7 @@ private slots:
         test::TestHome home;
         Tfrdm &dm = home.dm();
         Connection &c = dm.ADOCon;
-        seed(c);
+        seed(dm);
         addHeader(c, S("getlist"), S("0000000001"), QDate(2026, 1, 5), S("C01"), S("甲公司"));
         addHeader(c, S("getlist"), S("0000000002"), QDate(2026, 1, 6), S("C01"), S("甲公司"));
         c.exec(S("insert into getdetail (intno, mainintno, spmc) values ('0000000001', '0000000002', :n)"),
@@ -1020,7 +1031,7 @@ private slots:
     void postingRefusalsInTheirOrder() {
         test::TestHome home;
         Tfrdm &dm = home.dm();
-        seed(dm.ADOCon);
+        seed(dm);
         QWidget main;
         const struct {
             DocKind kind;
@@ -1057,7 +1068,7 @@ private slots:
     void pickersWriteIntoTheHeader() {
         test::TestHome home;
         Tfrdm &dm = home.dm();
-        seed(dm.ADOCon);
+        seed(dm);
         exec(dm.ADOCon, "insert into employee (intno, id, name) values ('0001', '01', '赵六  ')");
         QWidget main;
         const struct {
@@ -1065,7 +1076,7 @@ private slots:
             int employeeCode, partyCode;
             const char *party;
         } cases[] = {{DocKind::Receipt, 13, 13, "C01"},
-                     {DocKind::Payment, 14, 14, "P01"},
+                     {DocKind::Payment, 14, 14, kMaker},
                      {DocKind::Transfer, 28, 37, "201"}};
         for (const auto &k : cases) {
             prepareList(dm, k.kind);
@@ -1129,7 +1140,7 @@ private slots:
         test::TestHome home;
         Tfrdm &dm = home.dm();
         Connection &c = dm.ADOCon;
-        seed(c);
+        seed(dm);
         addHeader(c, S("getlist"), S("0000000001"), QDate(2026, 1, 5), S("C01"), S("甲公司"), true);
         addHeader(c, S("getlist"), S("0000000002"), QDate(2026, 1, 6), S("C01"), S("甲公司"), true, true);
         QWidget main;
@@ -1143,7 +1154,7 @@ private slots:
             w->ToolButton5Click();
             MoneyEditor *e = editorOf(w);
             e->Edit2->setText(kind == DocKind::Receipt   ? S("C01")
-                              : kind == DocKind::Payment ? S("P01")
+                              : kind == DocKind::Payment ? S(kMaker)
                                                          : S("201"));
             e->Edit2Exit();
             e->lines()->last();
@@ -1174,7 +1185,7 @@ private slots:
         test::TestHome home;
         Tfrdm &dm = home.dm();
         Connection &c = dm.ADOCon;
-        seed(c);
+        seed(dm);
         QWidget main;
         MoneyListWindow *w = nullptr;
         MoneyEditor *e = clickNew(dm, &main, DocKind::Transfer, w);
@@ -1217,7 +1228,7 @@ private slots:
         test::TestHome home;
         Tfrdm &dm = home.dm();
         Connection &c = dm.ADOCon;
-        seed(c);
+        seed(dm);
         QWidget main;
         for (DocKind kind : {DocKind::Receipt, DocKind::Payment, DocKind::Transfer}) {
             MoneyListWindow *w = nullptr;
@@ -1248,7 +1259,7 @@ private slots:
         test::TestHome home;
         Tfrdm &dm = home.dm();
         Connection &c = dm.ADOCon;
-        seed(c);
+        seed(dm);
         QWidget main;
         MoneyListWindow *w = nullptr;
         MoneyEditor *e = clickNew(dm, &main, DocKind::Receipt, w);
@@ -1272,7 +1283,7 @@ private slots:
         test::TestHome home;
         Tfrdm &dm = home.dm();
         Connection &c = dm.ADOCon;
-        seed(c);
+        seed(dm);
         QWidget main;
         MoneyListWindow *w = nullptr;
         MoneyEditor *e = clickNew(dm, &main, DocKind::Receipt, w);
@@ -1297,7 +1308,7 @@ private slots:
         test::TestHome home;
         Tfrdm &dm = home.dm();
         Connection &c = dm.ADOCon;
-        seed(c);
+        seed(dm);
         QWidget main;
         MoneyListWindow *w = nullptr;
         MoneyEditor *e = clickNew(dm, &main, DocKind::Receipt, w);
@@ -1336,7 +1347,7 @@ private slots:
     void transferStatusTextNamesTransfers() {
         test::TestHome home;
         Tfrdm &dm = home.dm();
-        seed(dm.ADOCon);
+        seed(dm);
         QWidget main;
         MoneyListWindow *w = nullptr;
         MoneyEditor *e = clickNew(dm, &main, DocKind::Transfer, w);
@@ -1350,7 +1361,7 @@ private slots:
         test::TestHome home;
         Tfrdm &dm = home.dm();
         Connection &c = dm.ADOCon;
-        seed(c);
+        seed(dm);
         QWidget main;
         MoneyListWindow *w = nullptr;
         MoneyEditor *e = clickNew(dm, &main, DocKind::Receipt, w);
@@ -1368,7 +1379,7 @@ private slots:
         test::TestHome home;
         Tfrdm &dm = home.dm();
         Connection &c = dm.ADOCon;
-        seed(c);
+        seed(dm);
         const QString dir = qEnvironmentVariable("MARVIX_SCREENSHOTS");
         auto save = [&](QWidget *w, const QString &name) {
             if (dir.isEmpty())

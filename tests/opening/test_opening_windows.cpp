@@ -6,6 +6,7 @@
 #include "report/report.h"
 #include "shell/ui/commands.h"
 #include "support/modal.h"
+#include "support/office.h"
 #include "support/testhome.h"
 
 #include <QAction>
@@ -40,6 +41,22 @@ class OpeningWindows : public QObject {
     void addProduct(const QString &key, const QString &sphh, const QString &pv, double perCarton) {
         c().exec(S("insert into product (intno, sphh, spmc, pvintno, sl_s, rest, restss) values (:k,:h,:m,:p,:s,0,0)"),
                  {{S("k"), key}, {S("h"), sphh}, {S("m"), S("品") + sphh}, {S("p"), pv}, {S("s"), perCarton}});
+    }
+    // A sample of the manufacturer as its editor saves it; returns its key.
+    QString addSample(const test::Made &maker, const QString &sphh, double perCarton) {
+        SampleForm f;
+        f.sphh = sphh;
+        f.spmc = S("品") + sphh;
+        f.sl_s = QString::number(perCarton);
+        return test::addSample(home->dm(), maker, f);
+    }
+    // A customer as its editor saves it, with a balance and an opening value; returns its key.
+    QString addCustomer(const QString &name, double balance, double rest) {
+        const QString key = test::addCustomer(home->dm(), name, {{"tel", S("5550")}}).key;
+        // what postings and the opening window leave
+        c().exec(S("update customer set balance = :b, rest = :r where intno = :k"),
+                 {{S("b"), balance}, {S("r"), rest}, {S("k"), key}});
+        return key;
     }
     void addParty(const QString &table, const QString &key, const QString &id, double balance, double rest) {
         c().exec(S("insert into %1 (intno, id, name, tel, balance, rest) values (:k,:i,:n,'5550',:b,:r)").arg(table),
@@ -88,8 +105,9 @@ private slots:
     }
 
     void stockDialogConvertsAndSavesRowByRow() {
-        addProduct(S("1"), S("A1"), S("9"), 12);
-        addProduct(S("2"), S("A2"), S("9"), 0);
+        const test::Made maker = test::addManufacturer(home->dm(), S("丙厂"));
+        const QString a1 = addSample(maker, S("A1"), 12);
+        addSample(maker, S("A2"), 0);
         addProduct(S("3"), S("A0"), QString(), 6); // no manufacturer: never listed
         auto *w = open<TFrproduct_b>(home->dm().AQproduct);
         Dataset *ds = w->dataset();
@@ -121,9 +139,9 @@ private slots:
         d->Edit5->setText(S("61"));
         d->edit5Exit();
         d->Button1->click();
-        QCOMPARE(value(S("select restss from product where intno='1'")).toDouble(), 5.0);
-        QCOMPARE(value(S("select rest from product where intno='1'")).toDouble(), 61.0);
-        QCOMPARE(value(S("select sl_s from product where intno='1'")).toDouble(), 12.0);
+        QCOMPARE(value(S("select restss from product where intno='%1'").arg(a1)).toDouble(), 5.0);
+        QCOMPARE(value(S("select rest from product where intno='%1'").arg(a1)).toDouble(), 61.0);
+        QCOMPARE(value(S("select sl_s from product where intno='%1'").arg(a1)).toDouble(), 12.0);
 
         // next row: a carton of 0 leaves the cartons as they are
         d->Button4->click();
@@ -157,9 +175,10 @@ private slots:
     }
 
     void stockSearchOpeningNotZero() {
-        addProduct(S("1"), S("A1"), S("9"), 12);
-        addProduct(S("2"), S("A2"), S("9"), 12);
-        c().exec(S("update product set rest=7 where intno='2'"));
+        const test::Made maker = test::addManufacturer(home->dm(), S("丙厂"));
+        addSample(maker, S("A1"), 12);
+        // an opening stock as the opening window stores it
+        c().exec(S("update product set rest=7 where intno=:k"), {{S("k"), addSample(maker, S("A2"), 12)}});
         auto *w = open<TFrproduct_b>(home->dm().AQproduct);
         w->ComboBox1->setCurrentText(S("初值非0"));
         w->findClick();
@@ -217,7 +236,7 @@ private slots:
     }
 
     void supplierValueTakesSignAndDecimals() {
-        addParty(S("provider"), S("1"), S("0001"), 0, 0);
+        const QString maker = test::addManufacturer(home->dm(), S("丙厂"), {{"tel", S("5550")}}).key;
         auto *w = open<TFrprovider_b>(home->dm().AQprovider);
         w->findClick();
         w->ToolButton1->trigger();
@@ -232,29 +251,29 @@ private slots:
         d->Edit4->setText(S("-"));
         d->Button1->click();
         QCOMPARE(g_errors.size(), 1);
-        QCOMPARE(value(S("select rest from provider where intno='1'")).toDouble(), 0.0);
+        QCOMPARE(value(S("select rest from provider where intno='%1'").arg(maker)).toDouble(), 0.0);
         d->Edit4->setText(S("-30.5"));
         d->Button1->click();
-        QCOMPARE(value(S("select rest from provider where intno='1'")).toDouble(), -30.5);
+        QCOMPARE(value(S("select rest from provider where intno='%1'").arg(maker)).toDouble(), -30.5);
         d->close();
         w->close();
     }
 
     void customerPrintKeepsOnlyPartiesWithBalances() {
-        addParty(S("customer"), S("1"), S("0001"), 0, 0);
-        addParty(S("customer"), S("2"), S("0002"), 5, 0);
-        addParty(S("customer"), S("3"), S("0003"), 0, 8);
+        addCustomer(S("甲"), 0, 0);
+        addCustomer(S("乙"), 5, 0);
+        addCustomer(S("丙"), 0, 8);
         auto *w = open<TFrcustomer_b>(home->dm().Aqcustomer);
         w->findClick();
         QCOMPARE(w->dataset()->recordCount(), 3);
         int rows = -1;
         w->preview = [&rows, w](report::Report &, QWidget *) { rows = w->dataset()->recordCount(); };
-        QVERIFY(w->dataset()->locate(S("id"), S("0003")));
+        QVERIFY(w->dataset()->locate(S("id"), S("000003")));
         w->ToolButton5->trigger();
         QCOMPARE(rows, 2);
         // the print leaves the list as it was, on the same row
         QCOMPARE(w->dataset()->recordCount(), 3);
-        QCOMPARE(w->dataset()->value(S("id")).toString(), S("0003"));
+        QCOMPARE(w->dataset()->value(S("id")).toString(), S("000003"));
         w->ComboBox1->setCurrentText(S("编号"));
         w->Edit1->setText(S("1"));
         w->findClick();
@@ -262,7 +281,7 @@ private slots:
         w->ToolButton5->trigger();
         QCOMPARE(rows, 2);
         QCOMPARE(w->dataset()->recordCount(), 1);
-        QCOMPARE(w->dataset()->value(S("id")).toString(), S("0001"));
+        QCOMPARE(w->dataset()->value(S("id")).toString(), S("000001"));
 
         // the customer's opening value takes one sign and one point
         w->ToolButton1->trigger();
@@ -304,7 +323,7 @@ private slots:
     }
 
     void dialogOpensCentredAndOwnedByItsWindow() {
-        addParty(S("customer"), S("1"), S("0001"), 0, 0);
+        addCustomer(S("甲"), 0, 0);
         mainWindow->setGeometry(40, 420, 360, 260);
         mainWindow->show();
         QVERIFY(QTest::qWaitForWindowExposed(mainWindow.get()));

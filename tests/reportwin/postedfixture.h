@@ -5,17 +5,23 @@
 #include "accounts/moneyposting.h"
 #include "admin/period.h"
 #include "data/connection.h"
+#include "data/dm.h"
 #include "domestic/billkinds.h"
 #include "domestic/document.h"
 #include "domestic/posting.h"
 #include "domestic/recalc.h"
 #include "domestic/reversal.h"
 #include "shell/session.h"
+#include "support/office.h"
 
 #include <QDate>
 #include <stdexcept>
+#include <tuple>
 
 namespace mx::test {
+
+// The code the manufacturer editor proposes for the book's one manufacturer, the office's first.
+inline constexpr char kPostedMaker[] = "000001";
 
 struct PostedLine {
     QString spintno, spmc;
@@ -26,7 +32,7 @@ enum class Fate { Posted, Reversed, Unposted };
 
 class PostedBook {
 public:
-    explicit PostedBook(Connection &c) : m_c(c) {
+    explicit PostedBook(Tfrdm &dm) : m_dm(dm), m_c(dm.ADOCon) {
         m_s.OperatorNo = kAdministratorNo;
         m_s.NewDocMode = QStringLiteral("T");
         m_prompts.confirm = [](const QString &) { return true; };
@@ -36,26 +42,50 @@ public:
 
     Session &session() { return m_s; }
 
-    // Parties with an opening balance that is also their balance before any posting.
+    // Parties with an opening balance that is also their balance before any posting, and three
+    // samples of the one manufacturer with stock on hand.
     void parties() {
-        exec("insert into customer (intno, id, name, hbzl, tel, rest, balance, remark1) values "
-             "('000001', 'C01', '甲公司', '人民币', '021-1234', 100, 100, '月底对帐')");
-        exec("insert into customer (intno, id, name, hbzl, rest, balance) values "
-             "('000002', 'C02', '乙公司', '美元', 0, 0)");
-        exec("insert into provider (intno, id, name, tel, rest, balance) values "
-             "('000001', 'P01', '丙厂', '0571-88', 50, 50)");
+        addCustomer(m_dm, QStringLiteral("甲公司"),
+                    {{"id", QStringLiteral("C01")},
+                     {"hbzl", QStringLiteral("人民币")},
+                     {"tel", QStringLiteral("021-1234")}});
+        addCustomer(m_dm, QStringLiteral("乙公司"),
+                    {{"id", QStringLiteral("C02")}, {"hbzl", QStringLiteral("美元")}});
+        const Made maker =
+            addManufacturer(m_dm, QStringLiteral("丙厂"), {{"tel", QStringLiteral("0571-88")}});
+        if (maker.code != QLatin1String(kPostedMaker))
+            throw std::logic_error("the first manufacturer's code");
+        // the opening balances as the opening windows store them
+        exec("update customer set rest = 100, balance = 100 where id = 'C01'");
+        // the memo the statement window keeps
+        exec("update customer set remark1 = '月底对帐' where id = 'C01'");
+        exec("update provider set rest = 50, balance = 50");
         exec("insert into bank (intno, id, name, hbzl, rest, balance) values "
              "('0000000001', '101', '现金', '人民币', 1000, 1000)");
         exec("insert into bank (intno, id, name, hbzl, rest, balance) values "
              "('0000000002', '102', '工行', '人民币', 0, 0)");
         exec("insert into hbzl (intno, name) values ('01', '人民币')");
         exec("insert into hbzl (intno, name) values ('02', '美元')");
-        exec("insert into product (intno, gsbh, sphh, spmc, pvintno, ss, sl_s, sl, dj, dj_j) values "
-             "('0000000001', 'G1', 'H1', '茶杯', '000001', 100, 10, 1000, 5, 3)");
-        exec("insert into product (intno, gsbh, sphh, spmc, pvintno, ss, sl_s, sl, dj, dj_j) values "
-             "('0000000002', 'G2', 'H2', '茶壶', '000001', 100, 1, 100, 20, 12)");
-        exec("insert into product (intno, gsbh, sphh, spmc, pvintno, ss, sl_s, sl, dj, dj_j) values "
-             "('0000000003', 'G3', 'H3', '托盘', '000001', 100, 1, 100, 8, 4)");
+        int n = 0;
+        for (const auto &[code, item, name, carton, stock, price, cost] :
+             {std::tuple{"G1", "H1", "茶杯", "10", 1000, "5", "3"},
+              std::tuple{"G2", "H2", "茶壶", "1", 100, "20", "12"},
+              std::tuple{"G3", "H3", "托盘", "1", 100, "8", "4"}}) {
+            SampleForm f;
+            f.gsbh = QString::fromUtf8(code);
+            f.sphh = QString::fromUtf8(item);
+            f.spmc = QString::fromUtf8(name);
+            f.sl_s = QString::fromUtf8(carton);
+            f.dj = QString::fromUtf8(price);
+            f.dj_j = QString::fromUtf8(cost);
+            // the lines below name the samples by the keys a new office gives them
+            const QString key = addSample(m_dm, maker, f);
+            if (key != QString::number(++n).rightJustified(10, QLatin1Char('0')))
+                throw std::logic_error("the samples' keys");
+            // stock on hand
+            m_c.exec(QStringLiteral("update product set ss = 100, sl = :s where intno = :k"),
+                     {{"s", stock}, {"k", key}});
+        }
     }
 
     // A goods document with its lines, then posted (and reversed) as asked. Returns its number.
@@ -169,15 +199,15 @@ public:
               Fate::Unposted);
         goods(DocKind::Sales, QStringLiteral("C02"), {2026, 3, 12}, {{"0000000003", "托盘", 3, 1, 3, 8}});
         goods(DocKind::SalesReturn, c1, {2026, 3, 6}, {{"0000000001", "茶杯", 0, 10, 2, 5, 1, 4}});
-        goods(DocKind::Purchase, QStringLiteral("P01"), {2026, 3, 8},
+        goods(DocKind::Purchase, QString::fromLatin1(kPostedMaker), {2026, 3, 8},
               {{"0000000001", "茶杯", 1, 10, 10, 3, 0, 10}});
-        goods(DocKind::PurchaseReturn, QStringLiteral("P01"), {2026, 3, 9},
+        goods(DocKind::PurchaseReturn, QString::fromLatin1(kPostedMaker), {2026, 3, 9},
               {{"0000000001", "茶杯", 0, 10, 2, 3, 0, 6}});
         money(DocKind::Receipt, c1, {2026, 3, 7}, QStringLiteral("101"), 60);
         money(DocKind::Receipt, c1, {2026, 3, 7}, QStringLiteral("101"), 70, 0, 1, Fate::Unposted);
-        money(DocKind::Payment, QStringLiteral("P01"), {2026, 3, 9}, QStringLiteral("101"), 15);
-        money(DocKind::Payment, QStringLiteral("P01"), {2026, 3, 9}, QStringLiteral("101"), 99, 0, 1,
-              Fate::Reversed);
+        money(DocKind::Payment, QString::fromLatin1(kPostedMaker), {2026, 3, 9}, QStringLiteral("101"), 15);
+        money(DocKind::Payment, QString::fromLatin1(kPostedMaker), {2026, 3, 9}, QStringLiteral("101"), 99, 0,
+              1, Fate::Reversed);
         // a transfer from cash into the bank account 102
         money(DocKind::Transfer, QStringLiteral("102"), {2026, 3, 11}, QStringLiteral("101"), 100);
     }
@@ -185,6 +215,7 @@ public:
 private:
     void exec(const char *sql) { m_c.exec(QString::fromUtf8(sql)); }
 
+    Tfrdm &m_dm;
     Connection &m_c;
     Session m_s;
     OperatorPrompts m_prompts;

@@ -21,7 +21,7 @@ class Golden : public ::testing::Test {
 protected:
     TestHome home;
     Connection &c = home.dm().ADOCon;
-    PostedBook book{c};
+    PostedBook book{home.dm()};
     const ReportPeriod march{QDate(2026, 3, 1), QDate(2026, 3, 31)};
     const ReportPeriod year{QDate(2026, 1, 1), QDate(2026, 12, 31)};
 
@@ -133,7 +133,7 @@ TEST_F(Golden, NoRowsAndAReversedPeriodReadZero) {
 }
 
 TEST_F(Golden, ClosingBalancesEqualTheStoredBalances) {
-    const double c01 = stored("customer", "C01"), p01 = stored("provider", "P01");
+    const double c01 = stored("customer", "C01"), p01 = stored("provider", kPostedMaker);
     // the book moved every balance, so equality is no accident of untouched parties
     EXPECT_NE(c01, 100);
     EXPECT_NE(p01, 50);
@@ -141,13 +141,13 @@ TEST_F(Golden, ClosingBalancesEqualTheStoredBalances) {
         readRows(c, refreshLedger(c, PartySide::Customer, year, {"C01", "x"}).rows);
     EXPECT_DOUBLE_EQ(closingBalance(custLedger), c01);
     const QVector<QVariantMap> provLedger =
-        readRows(c, refreshLedger(c, PartySide::Supplier, year, {"P01", ""}).rows);
+        readRows(c, refreshLedger(c, PartySide::Supplier, year, {kPostedMaker, ""}).rows);
     EXPECT_DOUBLE_EQ(closingBalance(provLedger), p01);
     const QVector<QVariantMap> custStatement =
         readRows(c, refreshStatement(c, PartySide::Customer, year, {"C01", ""}).rows);
     EXPECT_DOUBLE_EQ(closingBalance(custStatement), c01);
     const QVector<QVariantMap> provStatement =
-        readRows(c, refreshStatement(c, PartySide::Supplier, year, {"P01", ""}).rows);
+        readRows(c, refreshStatement(c, PartySide::Supplier, year, {kPostedMaker, ""}).rows);
     EXPECT_DOUBLE_EQ(closingBalance(provStatement), p01);
     for (const char *account : {"101", "102"}) {
         SCOPED_TRACE(account);

@@ -170,7 +170,7 @@ private:
 void ReportWindows::init() {
     m_home = std::make_unique<TestHome>();
     m_home->dm();
-    PostedBook book(conn());
+    PostedBook book(dm());
     book.standard();
     storeReportPeriod(conn(), kMarch);
     m_main = std::make_unique<QWidget>();
@@ -365,7 +365,8 @@ void ReportWindows::partyPickersWriteIntoTheirBoxesByCallerCode() {
         picker->dataset()->open();
         picker->pickClick();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCOMPARE(w->findChild<QLineEdit *>(QString::fromLatin1(box))->text(), QStringLiteral("P01"));
+        QCOMPARE(w->findChild<QLineEdit *>(QString::fromLatin1(box))->text(),
+                 QString::fromLatin1(kPostedMaker));
         QCOMPARE(session().CallerCode, 0);
         w->close();
     }
@@ -435,7 +436,7 @@ void ReportWindows::printedFormsHoldPeriodPartyAndClosingFigure() {
         QStringList expected; // in the PDF's text
     };
     const double c01 = storedBalance(conn(), "customer", "C01");
-    const double p01 = storedBalance(conn(), "provider", "P01");
+    const double p01 = storedBalance(conn(), "provider", kPostedMaker);
     const double cash = storedBalance(conn(), "bank", "101");
     const QList<Case> cases = {
         {"M56", nullptr, nullptr, kMarch, {march, "销售统计单", "134.00", "20.00"}},
@@ -446,9 +447,9 @@ void ReportWindows::printedFormsHoldPeriodPartyAndClosingFigure() {
         {"M53", "Edit1", "", kMarch, {march, "付款汇总单", "15.00"}},
         {"M5B", "Edit1", "", kMarch, {march, "转帐汇总单", "工行", "100.00"}},
         {"M59", "Edit9", "C01", kYear, {year, "客户汇总表", "甲公司", "021-1234", "月底对帐", money(c01)}},
-        {"M54", "Edit9", "P01", kYear, {year, "供应商流水帐", "丙厂", "0571-88", money(p01)}},
+        {"M54", "Edit9", kPostedMaker, kYear, {year, "供应商流水帐", "丙厂", "0571-88", money(p01)}},
         {"M5A", "Edit9", "C01", kMarch, {march, "客户对帐表", "甲公司", money(c01)}},
-        {"M55", "Edit9", "P01", kYear, {year, "厂家对帐表", "丙厂", money(p01)}},
+        {"M55", "Edit9", kPostedMaker, kYear, {year, "厂家对帐表", "丙厂", money(p01)}},
         {"M5C", "Edit3", "101", kYear, {year, "现金流水帐", "现金", money(cash)}},
     };
     for (const Case &k : cases) {
@@ -576,23 +577,26 @@ void ReportWindows::everyWindowShowsWhatItsFillProduced() {
     {
         auto *w = open<ReportWindow>("M54");
         setPeriod(w, kYear);
-        w->findChild<QLineEdit *>("Edit9")->setText("P01");
+        w->findChild<QLineEdit *>("Edit9")->setText(kPostedMaker);
         w->refreshClick();
-        sameRows(w, readRows(conn(), refreshLedger(conn(), PartySide::Supplier, kYear, {"P01", ""}).rows),
+        sameRows(w,
+                 readRows(conn(), refreshLedger(conn(), PartySide::Supplier, kYear, {kPostedMaker, ""}).rows),
                  rowFields);
         QCOMPARE(num(w->rows()->value(w->rows()->recordCount() - 1, w->rows()->fieldIndex("rest"))),
-                 storedBalance(conn(), "provider", "P01"));
+                 storedBalance(conn(), "provider", kPostedMaker));
         w->close();
     }
     {
         auto *w = open<ReportWindow>("M55");
         setPeriod(w, kYear);
-        w->findChild<QLineEdit *>("Edit9")->setText("P01");
+        w->findChild<QLineEdit *>("Edit9")->setText(kPostedMaker);
         w->refreshClick();
-        sameRows(w, readRows(conn(), refreshStatement(conn(), PartySide::Supplier, kYear, {"P01", ""}).rows),
-                 rowFields);
+        sameRows(
+            w,
+            readRows(conn(), refreshStatement(conn(), PartySide::Supplier, kYear, {kPostedMaker, ""}).rows),
+            rowFields);
         QCOMPARE(num(w->rows()->value(w->rows()->recordCount() - 1, w->rows()->fieldIndex("rest"))),
-                 storedBalance(conn(), "provider", "P01"));
+                 storedBalance(conn(), "provider", kPostedMaker));
         w->close();
     }
     QVERIFY2(g_shown.isEmpty(), qPrintable(g_shown.join('|')));
