@@ -48,7 +48,8 @@ namespace {
 QString S(const char *s) { return QString::fromUtf8(s); }
 
 // The office's customers, manufacturer and sample as their editors save them.
-void seed(Tfrdm &dm) {
+// `g1` changes the first sample as its editor would before the save.
+void seed(Tfrdm &dm, const std::function<void(SampleForm &)> &g1 = {}) {
     Connection &c = dm.ADOCon;
     test::addCustomer(dm, S("ACME"), {{"persondeal", S("Tom")}, {"tel", S("T-1")}, {"hbzl", S("USD")}, {"sprate", 6.5}});
     // a customer whose code, as typed in its editor, is not its internal number (000002)
@@ -67,6 +68,10 @@ void seed(Tfrdm &dm) {
     f.dj_j = S("3");
     f.spds = S("PCS");
     f.sptj = S("0.1");
+    // no sizes, as a new sample shows them: the volume stays as typed
+    f.l = f.w = f.h = S("0");
+    if (g1)
+        g1(f);
     const QString sample = test::addSample(dm, maker, f);
     // stock on hand, which only postings give
     c.exec(S("update product set sl = 500 where intno = :k"), {{"k", sample}});
@@ -276,8 +281,10 @@ private slots:
         test::TestHome home;
         Tfrdm &dm = home.dm();
         Connection &c = dm.ADOCon;
-        seed(dm);
-        c.exec(S("update product set dj_j = 10, sl_s = 24, sptj = 0.1 where gsbh = 'G1'"));
+        seed(dm, [](SampleForm &f) {
+            f.dj_j = S("10");
+            f.sl_s = S("24");
+        });
         QWidget main;
         ExportListWindow *l = nullptr;
         ExportEditor *e = newFromList(dm, &main, ExportKind::Quotation, l);

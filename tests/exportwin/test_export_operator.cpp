@@ -69,6 +69,8 @@ void seed(Tfrdm &dm) {
     f.dj_j = S("3");
     f.spds = S("PCS");
     f.sptj = S("0.1");
+    // no sizes, as a new sample shows them: the volume stays as typed
+    f.l = f.w = f.h = S("0");
     const QString sample = test::addSample(dm, maker, f);
     // stock on hand, which only postings give
     c.exec(S("update product set sl = 500 where intno = :k"), {{"k", sample}});

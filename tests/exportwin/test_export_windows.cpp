@@ -50,7 +50,8 @@ QVariant one(Connection &c, const QString &sql, const QVariantMap &p = {}) {
 
 // The office's customers, manufacturer and samples as their editors save them (keys 000001/000002
 // and 0000000001/0000000002 in a new office).
-void seed(Tfrdm &dm) {
+// `g1` changes the first sample as its editor would before the save.
+void seed(Tfrdm &dm, const std::function<void(SampleForm &)> &g1 = {}) {
     Connection &c = dm.ADOCon;
     test::addCustomer(dm, S("ACME"), {{"persondeal", S("Tom")}, {"hbzl", S("USD")}, {"sprate", 6.5}});
     test::addCustomer(dm, S("Bee"), {{"persondeal", S("Ann")}, {"hbzl", S("EUR")}, {"sprate", 7.25}});
@@ -72,6 +73,10 @@ void seed(Tfrdm &dm) {
         f.dj_j = S(r.dj_j);
         f.spds = S("PCS");
         f.sptj = S(r.sptj);
+        // no sizes, as a new sample shows them: the volume stays as typed
+        f.l = f.w = f.h = S("0");
+        if (g1 && f.gsbh == S("G1"))
+            g1(f);
         const QString key = test::addSample(dm, maker, f);
         // stock on hand, which only postings give
         c.exec(S("update product set sl = :s where intno = :k"), {{"s", r.stock}, {"k", key}});
@@ -629,8 +634,10 @@ private slots:
         test::TestHome home;
         Tfrdm &dm = home.dm();
         Connection &c = dm.ADOCon;
-        seed(dm);
-        c.exec(S("update product set dj_j = 10, sl_s = 24, sptj = 0.1 where gsbh = 'G1'"));
+        seed(dm, [](SampleForm &f) {
+            f.dj_j = S("10");
+            f.sl_s = S("24");
+        });
         QWidget main;
         ExportListWindow *l = nullptr;
         ExportEditor *e = newFromList(dm, &main, ExportKind::Quotation, l);
