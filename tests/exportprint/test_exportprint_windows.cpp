@@ -17,6 +17,7 @@
 #include "shell/session.h"
 #include "shell/ui/pickdate.h"
 #include "support/modal.h"
+#include "support/office.h"
 #include "support/testhome.h"
 
 #include <QAction>
@@ -59,11 +60,25 @@ struct Prompts2 : test::RecordingPrompts {
     }
 };
 
-void seed(Connection &c) {
-    c.exec(S("insert into customer (intno, id, name, tel, fax) values ('000001', '000001', 'ACME', 'T1', 'F1')"));
-    c.exec(S("insert into provider (intno, id, name, tel, movetel) values ('000009', 'A', '明华厂', 'PT', 'PM')"));
-    c.exec(S("insert into product (intno, gsbh, sphh, spmc, pvintno, spbzxh, l, w, h, spnh, spds, spmz, spzz) values "
-             "('0000000001', 'A-1', 'H1', '茶杯', '000009', '纸箱', 60, 40, 35.25, 6, 'DOZ', 12.5, 11)"));
+// The office's customer, manufacturer and sample as their editors save them (the sample's key is
+// 0000000001 in a new office), and one document of each kind by hand.
+void seed(Tfrdm &dm) {
+    Connection &c = dm.ADOCon;
+    test::addCustomer(dm, S("ACME"), {{"tel", S("T1")}, {"fax", S("F1")}});
+    const test::Made maker = test::addManufacturer(dm, S("明华厂"), {{"tel", S("PT")}, {"movetel", S("PM")}});
+    SampleForm f;
+    f.gsbh = S("A-1");
+    f.sphh = S("H1");
+    f.spmc = S("茶杯");
+    f.spbzxh = S("纸箱");
+    f.l = S("60");
+    f.w = S("40");
+    f.h = S("35.25");
+    f.spnh = S("6");
+    f.spds = S("DOZ");
+    f.spmz = S("12.5");
+    f.spzz = S("11");
+    const QString sample = test::addSample(dm, maker, f);
     for (const char *t : {"bjlist", "planlist", "outwlist"})
         c.exec(S("insert into %1 (intno, billdate, outdate, customerid, customerintno, customername, hbzl, hbhl, "
                  "amount) values ('0000000001', :d, :d, '000001', '000001', 'ACME', 'USD', 6.5, 240)")
@@ -71,9 +86,10 @@ void seed(Connection &c) {
                {{S("d"), c.toDb(QDate(2026, 1, 5))}});
     for (const char *t : {"bjdetail", "plandetail", "outwdetail"})
         c.exec(S("insert into %1 (intno, mainintno, spintno, gsbh, sphh, spmc, ss, sl_s, sl, dj, dj_j, spds, pvid, "
-                 "amount) values ('0000000011', '0000000001', '0000000001', 'A-1', 'H1', '茶杯', 10, 12, 1440, 3, 2, "
-                 "'DOZ', 'A', 4320)")
-                   .arg(QString::fromLatin1(t)));
+                 "amount) values ('0000000011', '0000000001', :s, 'A-1', 'H1', '茶杯', 10, 12, 1440, 3, 2, "
+                 "'DOZ', :pv, 4320)")
+                   .arg(QString::fromLatin1(t)),
+               {{S("s"), sample}, {S("pv"), maker.code}});
 }
 
 } // namespace
@@ -115,7 +131,7 @@ private slots:
         Prompts::install(&m_prompts);
         setShortDateFormat(S("yyyy-mm-dd"));
         m_home = std::make_unique<test::TestHome>();
-        seed(c());
+        seed(m_home->dm());
         installFactoryLayouts(QString::fromUtf8(MX_LAYOUTS));
         m_main = new QWidget;
     }
@@ -235,8 +251,8 @@ private slots:
 
     void quotationPrintCopiesHostPicturesAndOpensTheChooser() {
         c().exec(S("update bjdetail set splbh = '02'"));
-        c().exec(S("update config set picpath = :p1"), {{S("p1"), m_home->folder() + S("/host")}});
-        writeFile(m_home->folder() + S("/host/02/A-1.jpg"), "jpeg");
+        // the picture in the office's own folder
+        writeFile(c().scalar(S("select picpath from config")).toString() + S("02/A-1.jpg"), "jpeg");
         ExportEditor *e = open(ExportKind::Quotation);
         m_prompts.messages.clear();
         e->printAction->trigger();

@@ -10,6 +10,7 @@
 #include "shell/dateformat.h"
 #include "shell/session.h"
 #include "support/modal.h"
+#include "support/office.h"
 #include "support/testhome.h"
 #include "pdftext.h"
 
@@ -27,17 +28,22 @@ namespace {
 
 QString S(const char *s) { return QString::fromUtf8(s); }
 
-void seed(Connection &c) {
-    c.exec(S("insert into customer (intno, id, name, tel, fax) values ('000001', '000001', 'ACME', 'T1', 'F1')"));
-    c.exec(S("insert into provider (intno, id, name, tel) values ('000009', 'A', 'MINGHUA', 'PT')"));
-    c.exec(S("insert into product (intno, gsbh, sphh, spmc, pvintno) values ('0000000001', 'A-1', 'H1', 'CUP', "
-             "'000009')"));
+// The office's customer, manufacturer and sample as their editors save them, and one order by hand.
+void seed(Tfrdm &dm) {
+    Connection &c = dm.ADOCon;
+    test::addCustomer(dm, S("ACME"), {{"tel", S("T1")}, {"fax", S("F1")}});
+    const test::Made maker = test::addManufacturer(dm, S("MINGHUA"), {{"tel", S("PT")}});
+    SampleForm f;
+    f.gsbh = S("A-1");
+    f.sphh = S("H1");
+    f.spmc = S("CUP");
+    const QString sample = test::addSample(dm, maker, f);
     c.exec(S("insert into planlist (intno, billdate, outdate, customerid, customerintno, customername, hbzl, hbhl, "
              "amount) values ('0000000001', :d, :d, '000001', '000001', 'ACME', 'USD', 6.5, 240)"),
            {{S("d"), c.toDb(QDate(2026, 1, 5))}});
     c.exec(S("insert into plandetail (intno, mainintno, spintno, gsbh, sphh, spmc, ss, sl_s, sl, dj, dj_j, pvid, "
-             "amount) values ('0000000011', '0000000001', '0000000001', 'A-1', 'H1', 'CUP', 10, 12, 120, 2, 1.5, "
-             "'A', 240)"));
+             "amount) values ('0000000011', '0000000001', :s, 'A-1', 'H1', 'CUP', 10, 12, 120, 2, 1.5, :pv, 240)"),
+           {{S("s"), sample}, {S("pv"), maker.code}});
 }
 
 } // namespace
@@ -88,7 +94,7 @@ private slots:
         Prompts::install(&m_prompts);
         setShortDateFormat(S("yyyy-mm-dd"));
         m_home = std::make_unique<test::TestHome>();
-        seed(c());
+        seed(m_home->dm());
         installFactoryLayouts(QString::fromUtf8(MX_LAYOUTS));
         m_main = new QWidget;
         ExportPrintHooks::preview = [this](QWidget *, report::Report &r) {

@@ -20,6 +20,7 @@
 #include "report/reportfiles.h"
 #include "shell/ui/pickdate.h"
 #include "support/docwindows.h"
+#include "support/office.h"
 #include "support/testhome.h"
 
 #include <QAction>
@@ -53,19 +54,36 @@ void typeText(QWidget *w, const QString &text) {
 // What the other windows of the office hold by then: the company page, the customer, the
 // manufacturer and the sample, the currency and the company's bank account, each column one that
 // its window lets an operator type.
-void masterData(Connection &c) {
+void masterData(Tfrdm &dm) {
+    Connection &c = dm.ADOCon;
     c.exec(S("update company set name = '宁波海联进出口有限公司', name1 = 'NINGBO HAILIAN IMP. & EXP. CO., LTD.', "
              "addr = '宁波市江东区中山东路88号', addr1 = '88 ZHONGSHAN ROAD EAST, NINGBO', tel1 = '0574-87001234', "
              "fax = '0574-87005678', email = 'sales@hailian.example', url = 'www.hailian.example'"));
-    c.exec(S("insert into customer (intno, id, name, addr, tel, fax, persondeal, hbzl, sprate) values "
-             "('000001', '000001', 'ACME TRADING LLC', '120 HARBOR ROAD, NEW YORK', '+1 212 555 0100', "
-             "'+1 212 555 0199', 'TOM BAKER', 'USD', 6.5)"));
-    c.exec(S("insert into provider (intno, id, name) values ('000001', 'P01', '义乌明华工艺品厂')"));
+    test::addCustomer(dm, S("ACME TRADING LLC"),
+                      {{"addr", S("120 HARBOR ROAD, NEW YORK")}, {"tel", S("+1 212 555 0100")},
+                       {"fax", S("+1 212 555 0199")}, {"persondeal", S("TOM BAKER")}, {"hbzl", S("USD")}, {"sprate", 6.5}});
+    const test::Made maker = test::addManufacturer(dm, S("义乌明华工艺品厂"));
     c.exec(S("insert into hbzl (intno, name, hbhl) values ('1', 'USD', 6.5)"));
-    c.exec(S("insert into product (intno, gsbh, sphh, spmc, spmc1, spbzxh, spbzxh1, units, pvintno, l, w, h, sl_s, "
-             "spnh, spds, spmz, spzz, sptj, dj, dj_j) values ('0000000001', 'G1', 'HL-1001', '陶瓷马克杯', "
-             "'CERAMIC MUG', '纸箱', 'EXPORT CARTON', 'PCS', '000001', 50, 40, 30, 48, 4, 'PCS', 12.5, 11, 0.06, "
-             "1.25, 6.8)"));
+    SampleForm f;
+    f.gsbh = S("G1");
+    f.sphh = S("HL-1001");
+    f.spmc = S("陶瓷马克杯");
+    f.spmc1 = S("CERAMIC MUG");
+    f.spbzxh = S("纸箱");
+    f.spbzxh1 = S("EXPORT CARTON");
+    f.units = S("PCS");
+    f.l = S("50");
+    f.w = S("40");
+    f.h = S("30");
+    f.sl_s = S("48");
+    f.spnh = S("4");
+    f.spds = S("PCS");
+    f.spmz = S("12.5");
+    f.spzz = S("11");
+    f.sptj = S("0.06");
+    f.dj = S("1.25");
+    f.dj_j = S("6.8");
+    test::addSample(dm, maker, f);
     c.exec(S("insert into bank (intno, id, name, accno, hbzl) values ('0000000001', '01', 'BANK OF NINGBO', "
              "'6222 0000 1111 2222', 'USD')"));
 }
@@ -125,7 +143,7 @@ private slots:
         Tfrdm &dm = home.dm();
         Connection &c = dm.ADOCon;
         QVERIFY(!installFactoryLayouts(S(MX_LAYOUTS)).isEmpty());
-        masterData(c);
+        masterData(dm);
         // the main window keeps the company row open for the whole run
         if (dm.ATcompany->isActive())
             dm.ATcompany->refresh();

@@ -8,6 +8,7 @@
 #include "shell/session.h"
 #include "support/docwindows.h"
 #include "support/modal.h"
+#include "support/office.h"
 #include "support/testhome.h"
 
 #include <QAction>
@@ -25,14 +26,28 @@ QString S(const char *s) {
     return QString::fromUtf8(s);
 }
 
-void seed(Connection &c) {
-    c.exec(S("insert into customer (intno, id, name, persondeal, hbzl, sprate) values "
-             "('000001', '000001', 'ACME', 'Tom', 'USD', 6.5)"));
-    c.exec(S("insert into provider (intno, id, name) values ('000001', 'P01', '丙厂')"));
+// The office's customer, manufacturer and sample as their editors save them; returns the sample's key.
+QString seed(Tfrdm &dm) {
+    Connection &c = dm.ADOCon;
+    test::addCustomer(dm, S("ACME"), {{"persondeal", S("Tom")}, {"hbzl", S("USD")}, {"sprate", 6.5}});
+    const test::Made maker = test::addManufacturer(dm, S("丙厂"));
     c.exec(S("insert into hbzl (intno, name, hbhl) values ('1', 'USD', 6.5)"));
-    c.exec(
-        S("insert into product (intno, gsbh, barcode, sphh, spmc, pvintno, sl_s, sl, dj, dj_j, spds, sptj) "
-          "values ('0000000001', 'G1', '690', 'H1', '茶杯', '000001', 10, 500, 5, 3, 'PCS', 0.1)"));
+    SampleForm f;
+    f.gsbh = S("G1");
+    f.barcode = S("690");
+    f.sphh = S("H1");
+    f.spmc = S("茶杯");
+    f.sl_s = S("10");
+    f.dj = S("5");
+    f.dj_j = S("3");
+    f.spds = S("PCS");
+    f.sptj = S("0.1");
+    // no sizes, as a new sample shows them: the volume stays as typed
+    f.l = f.w = f.h = S("0");
+    const QString sample = test::addSample(dm, maker, f);
+    // stock on hand, which only postings give
+    c.exec(S("update product set sl = 500 where intno = :k"), {{"k", sample}});
+    return sample;
 }
 
 } // namespace
@@ -59,7 +74,7 @@ private slots:
         test::TestHome home;
         Tfrdm &dm = home.dm();
         Connection &c = dm.ADOCon;
-        seed(c);
+        const QString sample = seed(dm);
         QWidget main;
         test::prepareList(dm, k);
         ExportListWindow *list = createExportList(dm, k, &main);
@@ -103,7 +118,7 @@ private slots:
                  {{"n", no}})
                 .toInt(),
             0);
-        QCOMPARE(c.scalar(S("select sl from product where intno = '0000000001'")).toDouble(), stockAfter);
+        QCOMPARE(c.scalar(S("select sl from product where intno = :k"), {{"k", sample}}).toDouble(), stockAfter);
         list->close();
     }
 };

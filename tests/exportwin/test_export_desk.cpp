@@ -23,6 +23,7 @@
 #include "shell/ui/pickdate.h"
 #include "support/docwindows.h"
 #include "support/modal.h"
+#include "support/office.h"
 #include "support/testhome.h"
 
 #include <QAction>
@@ -46,18 +47,34 @@ namespace {
 
 QString S(const char *s) { return QString::fromUtf8(s); }
 
-void seed(Connection &c) {
-    c.exec(S("update config set picpath = :p"), {{S("p"), test::madeHostPictureFolder()}});
-    c.exec(S("insert into customer (intno, id, name, persondeal, tel, hbzl, sprate) values "
-             "('000001', '000001', 'ACME', 'Tom', 'T-1', 'USD', 6.5)"));
-    // a customer whose code is not its internal number
-    c.exec(S("insert into customer (intno, id, name, persondeal, tel, hbzl, sprate) values "
-             "('000002', '1001', 'Bee', 'Ann', 'T-2', 'EUR', 7.25)"));
-    c.exec(S("insert into provider (intno, id, name) values ('000001', 'P01', '丙厂')"));
+// The office's customers, manufacturer and sample as their editors save them.
+// `g1` changes the first sample as its editor would before the save.
+void seed(Tfrdm &dm, const std::function<void(SampleForm &)> &g1 = {}) {
+    Connection &c = dm.ADOCon;
+    test::addCustomer(dm, S("ACME"), {{"persondeal", S("Tom")}, {"tel", S("T-1")}, {"hbzl", S("USD")}, {"sprate", 6.5}});
+    // a customer whose code, as typed in its editor, is not its internal number (000002)
+    test::addCustomer(dm, S("Bee"),
+                      {{"id", S("1001")}, {"persondeal", S("Ann")}, {"tel", S("T-2")}, {"hbzl", S("EUR")}, {"sprate", 7.25}});
+    const test::Made maker = test::addManufacturer(dm, S("丙厂"));
     c.exec(S("insert into hbzl (intno, name, hbhl) values ('1', 'USD', 6.5)"));
     c.exec(S("insert into hbzl (intno, name, hbhl) values ('2', 'EUR', 7.75)"));
-    c.exec(S("insert into product (intno, gsbh, barcode, sphh, spmc, pvintno, sl_s, sl, dj, dj_j, spds, sptj) "
-             "values ('0000000001', 'G1', '690', 'H1', '茶杯', '000001', 10, 500, 5, 3, 'PCS', 0.1)"));
+    SampleForm f;
+    f.gsbh = S("G1");
+    f.barcode = S("690");
+    f.sphh = S("H1");
+    f.spmc = S("茶杯");
+    f.sl_s = S("10");
+    f.dj = S("5");
+    f.dj_j = S("3");
+    f.spds = S("PCS");
+    f.sptj = S("0.1");
+    // no sizes, as a new sample shows them: the volume stays as typed
+    f.l = f.w = f.h = S("0");
+    if (g1)
+        g1(f);
+    const QString sample = test::addSample(dm, maker, f);
+    // stock on hand, which only postings give
+    c.exec(S("update product set sl = 500 where intno = :k"), {{"k", sample}});
 }
 
 using test::closeLater;
@@ -148,7 +165,7 @@ private slots:
     void listRefusesToCloseUnderItsEditor() {
         test::TestHome home;
         Tfrdm &dm = home.dm();
-        seed(dm.ADOCon);
+        seed(dm);
         QWidget main;
         for (ExportKind k : {ExportKind::Quotation, ExportKind::Order, ExportKind::Shipping}) {
             ExportListWindow *l = nullptr;
@@ -180,7 +197,7 @@ private slots:
         test::TestHome home;
         Tfrdm &dm = home.dm();
         Connection &c = dm.ADOCon;
-        seed(c);
+        seed(dm);
         QWidget main;
         for (ExportKind k : {ExportKind::Quotation, ExportKind::Order, ExportKind::Shipping}) {
             ExportListWindow *l = nullptr;
@@ -227,7 +244,7 @@ private slots:
         test::TestHome home;
         Tfrdm &dm = home.dm();
         Connection &c = dm.ADOCon;
-        seed(c);
+        seed(dm);
         QWidget main;
         ExportListWindow *l = nullptr;
         ExportEditor *e = newFromList(dm, &main, ExportKind::Order, l);
@@ -264,8 +281,10 @@ private slots:
         test::TestHome home;
         Tfrdm &dm = home.dm();
         Connection &c = dm.ADOCon;
-        seed(c);
-        c.exec(S("update product set dj_j = 10, sl_s = 24, sptj = 0.1 where gsbh = 'G1'"));
+        seed(dm, [](SampleForm &f) {
+            f.dj_j = S("10");
+            f.sl_s = S("24");
+        });
         QWidget main;
         ExportListWindow *l = nullptr;
         ExportEditor *e = newFromList(dm, &main, ExportKind::Quotation, l);
@@ -314,7 +333,7 @@ private slots:
         test::TestHome home;
         Tfrdm &dm = home.dm();
         Connection &c = dm.ADOCon;
-        seed(c);
+        seed(dm);
         c.exec(S("insert into outwlist (intno, billdate, customerid, customerintno, customername, hph, bgport, pass, "
                  "hbzl, hbhl) values ('2601000001', :d, '000001', '000001', 'ACME', 'INV-77', 'MV SEA', :t, 'USD', 6.5)"),
                {{S("d"), c.toDb(QDate(2026, 1, 5))}, {S("t"), true}});
@@ -355,7 +374,7 @@ private slots:
         test::TestHome home;
         Tfrdm &dm = home.dm();
         Connection &c = dm.ADOCon;
-        seed(c);
+        seed(dm);
         QWidget main;
         ExportListWindow *l = nullptr;
         ExportEditor *e = newFromList(dm, &main, ExportKind::Shipping, l);
@@ -407,7 +426,7 @@ private slots:
         test::TestHome home;
         Tfrdm &dm = home.dm();
         Connection &c = dm.ADOCon;
-        seed(c);
+        seed(dm);
         QWidget main;
         ExportListWindow *l = nullptr;
         ExportEditor *e = newFromList(dm, &main, ExportKind::Shipping, l);
@@ -447,7 +466,7 @@ private slots:
     void documentDateTypedAndChecked() {
         test::TestHome home;
         Tfrdm &dm = home.dm();
-        seed(dm.ADOCon);
+        seed(dm);
         QWidget main;
         for (ExportKind k : {ExportKind::Quotation, ExportKind::Order}) {
             ExportListWindow *l = nullptr;
@@ -477,7 +496,7 @@ private slots:
     void popupOrderAndHints() {
         test::TestHome home;
         Tfrdm &dm = home.dm();
-        seed(dm.ADOCon);
+        seed(dm);
         QWidget main;
         const QStringList want[] = {
             {S("导出报价单到EXCEL"), S("到历史报价选取"), S("到客户留底样品选取")},
@@ -511,7 +530,7 @@ private slots:
         test::TestHome home;
         Tfrdm &dm = home.dm();
         Connection &c = dm.ADOCon;
-        seed(c);
+        seed(dm);
         registerPartnersCommands();
         c.exec(S("insert into cproduct (intno, cuintno, spintno, gsbh, sphh, spmc, dj, dj_j) values "
                  "('0000000001', '000001', '0000000001', 'G1', 'H1', '茶杯', 4.5, 3.25)"));
@@ -551,7 +570,7 @@ private slots:
     void oneCatalogueForTheEditor() {
         test::TestHome home;
         Tfrdm &dm = home.dm();
-        seed(dm.ADOCon);
+        seed(dm);
         registerCatalogueCommands();
         QWidget main;
         for (ExportKind k : {ExportKind::Quotation, ExportKind::Order, ExportKind::Shipping}) {
@@ -584,7 +603,7 @@ private slots:
     void customerPickerFillsAtOnce() {
         test::TestHome home;
         Tfrdm &dm = home.dm();
-        seed(dm.ADOCon);
+        seed(dm);
         QWidget main;
         for (ExportKind k : {ExportKind::Quotation, ExportKind::Order, ExportKind::Shipping}) {
             ExportListWindow *l = nullptr;
@@ -621,7 +640,7 @@ private slots:
         test::TestHome home;
         Tfrdm &dm = home.dm();
         Connection &c = dm.ADOCon;
-        seed(c);
+        seed(dm);
         c.exec(S("insert into planlist (intno, billdate, customerid, customerintno, pass) values "
                  "('2601020001', :d, '000001', '000001', :t)"),
                {{S("d"), c.toDb(QDate(2026, 1, 5))}, {S("t"), true}});

@@ -12,6 +12,7 @@
 #include "support/docwindows.h"
 #include "support/editorgone.h"
 #include "support/modal.h"
+#include "support/office.h"
 #include "support/recorders.h"
 #include "support/snapshot.h"
 #include "support/testhome.h"
@@ -35,19 +36,18 @@ QString S(const char *s) {
 const QStringList kNumbers = {S("2601E00001"), S("2601E00002"), S("2601E00003")};
 
 // X1 before D, X2 after it; each with one line.
-void seed(Connection &c, ExportKind kind, bool neighboursPosted) {
-    c.exec(S("insert into customer (intno, id, name, persondeal, hbzl, balance) values "
-             "('000001', '1', '甲公司', '张三', '美元', 0)"));
+void seed(Tfrdm &dm, ExportKind kind, bool neighboursPosted) {
+    Connection &c = dm.ADOCon;
+    const test::Made customer = test::addCustomer(dm, S("甲公司"), {{"persondeal", S("张三")}, {"hbzl", S("美元")}});
     c.exec(S("insert into hbzl (intno, name) values ('01', '美元')"));
-    c.exec(S("update config set picpath = 'pic'"));
     const ExportKindInfo &k = exportKind(kind);
     int line = 0;
     for (const QString &no : kNumbers) {
         const bool posted = neighboursPosted && no != kNumbers[1];
         c.exec(S("insert into %1 (intno, billdate, customerid, customerintno, customername, pass) "
-                 "values (:n, :d, '1', '000001', '甲公司', :p)")
+                 "values (:n, :d, :c, :ck, '甲公司', :p)")
                    .arg(k.headerTable),
-               {{"n", no}, {"d", QDate(2026, 1, 5)}, {"p", posted}});
+               {{"n", no}, {"d", QDate(2026, 1, 5)}, {"c", customer.code}, {"ck", customer.key}, {"p", posted}});
         c.exec(S("insert into %1 (intno, mainintno, spmc, gsbh, ss, sl_s, dj) values (:k, :n, '茶杯', 'G1', 1, 10, 5)")
                    .arg(k.lineTable),
                {{"k", QString::number(++line).rightJustified(10, QLatin1Char('0'))}, {"n", no}});
@@ -96,7 +96,7 @@ private slots:
         test::TestHome home;
         Tfrdm &dm = home.dm();
         Connection &c = dm.ADOCon;
-        seed(c, kind, neighboursPosted);
+        seed(dm, kind, neighboursPosted);
         const QString D = kNumbers[1];
         auto other = home.openSecondConnection();
 

@@ -20,6 +20,7 @@
 #include "shell/session.h"
 #include "support/docwindows.h"
 #include "support/modal.h"
+#include "support/office.h"
 #include "support/testhome.h"
 
 #include <QAction>
@@ -51,14 +52,28 @@ void recordError(const std::exception &e, const QString &) {
     g_errors << (mine ? mine->message() : QString::fromLocal8Bit(e.what()));
 }
 
-void seed(Connection &c) {
-    c.exec(S("insert into customer (intno, id, name, persondeal, hbzl, sprate) values "
-             "('000001', '000001', 'ACME', 'Tom', 'USD', 6.5)"));
-    c.exec(S("insert into provider (intno, id, name) values ('000001', 'P01', '丙厂')"));
+// The office's customer, manufacturer and sample as their editors save them.
+void seed(Tfrdm &dm) {
+    Connection &c = dm.ADOCon;
+    test::addCustomer(dm, S("ACME"), {{"persondeal", S("Tom")}, {"hbzl", S("USD")}, {"sprate", 6.5}});
+    const test::Made maker = test::addManufacturer(dm, S("丙厂"));
     c.exec(S("insert into hbzl (intno, name, hbhl) values ('1', 'USD', 6.5)"));
     c.exec(S("insert into hbzl (intno, name, hbhl) values ('2', 'EUR', 7.9)"));
-    c.exec(S("insert into product (intno, gsbh, barcode, sphh, spmc, pvintno, sl_s, sl, dj, dj_j, spds, sptj) "
-             "values ('0000000001', 'G1', '690', 'H1', '茶杯', '000001', 10, 500, 5, 3, 'PCS', 0.1)"));
+    SampleForm f;
+    f.gsbh = S("G1");
+    f.barcode = S("690");
+    f.sphh = S("H1");
+    f.spmc = S("茶杯");
+    f.sl_s = S("10");
+    f.dj = S("5");
+    f.dj_j = S("3");
+    f.spds = S("PCS");
+    f.sptj = S("0.1");
+    // no sizes, as a new sample shows them: the volume stays as typed
+    f.l = f.w = f.h = S("0");
+    const QString sample = test::addSample(dm, maker, f);
+    // stock on hand, which only postings give
+    c.exec(S("update product set sl = 500 where intno = :k"), {{"k", sample}});
 }
 
 // A header of the kind's table, with one named line.
@@ -161,7 +176,7 @@ private slots:
         test::TestHome home;
         Tfrdm &dm = home.dm();
         Connection &c = dm.ADOCon;
-        seed(c);
+        seed(dm);
         seedDocument(c, ExportKind::Shipping, S("2601000001"));
         QWidget main;
         for (bool hidden : {false, true}) {
@@ -184,7 +199,7 @@ private slots:
         test::TestHome home;
         Tfrdm &dm = home.dm();
         Connection &c = dm.ADOCon;
-        seed(c);
+        seed(dm);
         seedDocument(c, ExportKind::Order, S("2601050001"));
         QWidget main;
         for (bool may : {true, false}) {
@@ -207,7 +222,7 @@ private slots:
         test::TestHome home;
         Tfrdm &dm = home.dm();
         Connection &c = dm.ADOCon;
-        seed(c);
+        seed(dm);
         seedDocument(c, ExportKind::Order, S("2601050001"));
         QWidget main;
         for (bool may : {true, false}) {
@@ -252,7 +267,7 @@ private slots:
         test::TestHome home;
         Tfrdm &dm = home.dm();
         Connection &c = dm.ADOCon;
-        seed(c);
+        seed(dm);
         seedDocument(c, ExportKind::Order, S("2601050001"));
         c.exec(S("update planlist set outdate = :d"), {{"d", c.toDb(QDate(2026, 3, 1))}});
         QWidget main;
@@ -306,7 +321,7 @@ private slots:
         test::TestHome home;
         Tfrdm &dm = home.dm();
         Connection &c = dm.ADOCon;
-        seed(c);
+        seed(dm);
         QWidget main;
         ExportListWindow *l = showList(dm, &main, ExportKind::Shipping);
         l->ToolButton5->trigger();
@@ -348,7 +363,7 @@ private slots:
         test::TestHome home;
         Tfrdm &dm = home.dm();
         Connection &c = dm.ADOCon;
-        seed(c);
+        seed(dm);
         seedDocument(c, ExportKind::Shipping, S("2601000001"), true, true);
         QWidget main;
         ExportListWindow *l = showList(dm, &main, ExportKind::Shipping);
@@ -378,7 +393,7 @@ private slots:
         test::TestHome home;
         Tfrdm &dm = home.dm();
         Connection &c = dm.ADOCon;
-        seed(c);
+        seed(dm);
         QWidget main;
         for (bool filled : {false, true}) {
             ExportListWindow *l = showList(dm, &main, k);
@@ -411,7 +426,7 @@ private slots:
         test::TestHome home;
         Tfrdm &dm = home.dm();
         Connection &c = dm.ADOCon;
-        seed(c);
+        seed(dm);
         seedDocument(c, ExportKind::Shipping, S("2601000001"), true);
         QWidget main;
         main.show();
@@ -444,7 +459,7 @@ private slots:
         test::TestHome home;
         Tfrdm &dm = home.dm();
         Connection &c = dm.ADOCon;
-        seed(c);
+        seed(dm);
         seedDocument(c, ExportKind::Order, S("2601050001"));
         QWidget main;
         ExportListWindow *l = showList(dm, &main, ExportKind::Order);
@@ -473,7 +488,7 @@ private slots:
         test::TestHome home;
         Tfrdm &dm = home.dm();
         Connection &c = dm.ADOCon;
-        seed(c);
+        seed(dm);
         seedDocument(c, ExportKind::Order, S("2601050001"));
         QTemporaryDir dir;
         const QString file = dir.filePath(S("lines.xlsx"));

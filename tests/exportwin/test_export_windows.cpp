@@ -22,6 +22,7 @@
 #include "catalogue/ui/register.h"
 #include "support/docwindows.h"
 #include "support/modal.h"
+#include "support/office.h"
 #include "support/testhome.h"
 
 #include <QAction>
@@ -47,20 +48,39 @@ QVariant one(Connection &c, const QString &sql, const QVariantMap &p = {}) {
     return c.scalar(sql, p);
 }
 
-void seed(Connection &c) {
-    c.exec(S("update config set picpath = 'host'"));
-    c.exec(S("insert into customer (intno, id, name, persondeal, hbzl, sprate) values "
-             "('000001', '000001', 'ACME', 'Tom', 'USD', 6.5)"));
-    c.exec(S("insert into customer (intno, id, name, persondeal, hbzl, sprate) values "
-             "('000002', 'C02', 'Bee', 'Ann', 'EUR', 7.25)"));
-    c.exec(S("insert into provider (intno, id, name) values ('000001', 'P01', '丙厂')"));
+// The office's customers, manufacturer and samples as their editors save them (keys 000001/000002
+// and 0000000001/0000000002 in a new office).
+// `g1` changes the first sample as its editor would before the save.
+void seed(Tfrdm &dm, const std::function<void(SampleForm &)> &g1 = {}) {
+    Connection &c = dm.ADOCon;
+    test::addCustomer(dm, S("ACME"), {{"persondeal", S("Tom")}, {"hbzl", S("USD")}, {"sprate", 6.5}});
+    test::addCustomer(dm, S("Bee"), {{"persondeal", S("Ann")}, {"hbzl", S("EUR")}, {"sprate", 7.25}});
+    const test::Made maker = test::addManufacturer(dm, S("丙厂"));
     c.exec(S("insert into hbzl (intno, name, hbhl) values ('1', 'USD', 6.5)"));
-    c.exec(
-        S("insert into product (intno, gsbh, barcode, sphh, spmc, pvintno, sl_s, sl, dj, dj_j, spds, sptj) "
-          "values ('0000000001', 'G1', '690', 'H1', '茶杯', '000001', 10, 500, 5, 3, 'PCS', 0.1)"));
-    c.exec(
-        S("insert into product (intno, gsbh, barcode, sphh, spmc, pvintno, sl_s, sl, dj, dj_j, spds, sptj) "
-          "values ('0000000002', 'G2', '691', 'H2', '茶壶', '000001', 20, 300, 20, 12, 'PCS', 0.2)"));
+    const struct {
+        const char *gsbh, *barcode, *sphh, *spmc, *sl_s, *dj, *dj_j, *sptj;
+        int stock;
+    } samples[] = {{"G1", "690", "H1", "茶杯", "10", "5", "3", "0.1", 500},
+                   {"G2", "691", "H2", "茶壶", "20", "20", "12", "0.2", 300}};
+    for (const auto &r : samples) {
+        SampleForm f;
+        f.gsbh = S(r.gsbh);
+        f.barcode = S(r.barcode);
+        f.sphh = S(r.sphh);
+        f.spmc = S(r.spmc);
+        f.sl_s = S(r.sl_s);
+        f.dj = S(r.dj);
+        f.dj_j = S(r.dj_j);
+        f.spds = S("PCS");
+        f.sptj = S(r.sptj);
+        // no sizes, as a new sample shows them: the volume stays as typed
+        f.l = f.w = f.h = S("0");
+        if (g1 && f.gsbh == S("G1"))
+            g1(f);
+        const QString key = test::addSample(dm, maker, f);
+        // stock on hand, which only postings give
+        c.exec(S("update product set sl = :s where intno = :k"), {{"s", r.stock}, {"k", key}});
+    }
 }
 
 using test::closeLater;
@@ -128,7 +148,7 @@ private slots:
         test::TestHome home;
         Tfrdm &dm = home.dm();
         Connection &c = dm.ADOCon;
-        seed(c);
+        seed(dm);
         // the customer already has a history row for the teapot: posting leaves it alone
         c.exec(S("insert into cproduct (intno, cuintno, spintno, gsbh, dj) values ('0000000077', '000001', "
                  "'0000000002', 'G2', 99)"));
@@ -303,7 +323,7 @@ private slots:
             test::TestHome home;
             Tfrdm &dm = home.dm();
             Connection &c = dm.ADOCon;
-            seed(c);
+            seed(dm);
             QWidget main;
             ExportListWindow *l = nullptr;
             ExportEditor *e = newFromList(dm, &main, k.kind, l);
@@ -343,7 +363,7 @@ private slots:
         test::TestHome home;
         Tfrdm &dm = home.dm();
         Connection &c = dm.ADOCon;
-        seed(c);
+        seed(dm);
         registerExportCommands();
         for (const auto &[table, bill] :
              {std::pair{"bjlist", "53"}, std::pair{"planlist", "10"}, std::pair{"outwlist", "51"}}) {
@@ -381,7 +401,7 @@ private slots:
         test::TestHome home;
         Tfrdm &dm = home.dm();
         Connection &c = dm.ADOCon;
-        seed(c);
+        seed(dm);
         setHeader(c, S("bjlist"), S("2601000001"), S("000001"));
         c.exec(S("insert into bjdetail (intno, mainintno, spmc, gsbh, ss, sl_s, dj) values ('0000000901', "
                  "'2601000001', "
@@ -439,7 +459,7 @@ private slots:
         test::TestHome home;
         Tfrdm &dm = home.dm();
         Connection &c = dm.ADOCon;
-        seed(c);
+        seed(dm);
         QWidget main;
         ExportListWindow *l = nullptr;
         ExportEditor *e = newFromList(dm, &main, ExportKind::Shipping, l);
@@ -450,7 +470,7 @@ private slots:
         e->Edit12Enter();
         QCOMPARE(e->lines()->value(S("gsbh")).toString(), S("G2"));
         QCOMPARE(e->lines()->value(S("ss")).toDouble(), 1.0);
-        QCOMPARE(e->lines()->value(S("pvid")).toString(), S("P01"));
+        QCOMPARE(e->lines()->value(S("pvid")).toString(), S("000001"));
         // refreshed: 1 carton of 20
         QCOMPARE(e->lines()->value(S("sl")).toDouble(), 20.0);
         QCOMPARE(e->DBGrid1->currentIndex().column(), e->lineModel()->columnOf(S("ss")));
@@ -471,7 +491,7 @@ private slots:
             test::TestHome home;
             Tfrdm &dm = home.dm();
             Connection &c = dm.ADOCon;
-            seed(c);
+            seed(dm);
             QWidget main;
             ExportListWindow *l = nullptr;
             ExportEditor *e = newFromList(dm, &main, k.kind, l);
@@ -502,7 +522,7 @@ private slots:
         test::TestHome home;
         Tfrdm &dm = home.dm();
         Connection &c = dm.ADOCon;
-        seed(c);
+        seed(dm);
         setHeader(c, S("bjlist"), S("2601000001"), S("000001"));
         setHeader(c, S("bjlist"), S("2601000002"), S("000001"));
         setHeader(c, S("bjlist"), S("2601000003"), S("000001"), true);
@@ -535,7 +555,7 @@ private slots:
         test::TestHome home;
         Tfrdm &dm = home.dm();
         Connection &c = dm.ADOCon;
-        seed(c);
+        seed(dm);
         QWidget main;
         const struct {
             ExportKind kind;
@@ -548,7 +568,7 @@ private slots:
             ExportEditor *e = newFromList(dm, &main, k.kind, l);
             QCOMPARE(e->currencyEdit->objectName(), S(k.currency));
             QCOMPARE(e->rateEdit->objectName(), S(k.rate));
-            e->Edit2->setText(S("C02"));
+            e->Edit2->setText(S("000002"));
             e->Edit2Exit();
             QVERIFY(e->currencyEdit->text() != S("EUR"));
             e->openCustomerPicker();
@@ -562,7 +582,7 @@ private slots:
             dm.Aqcustomer->locate(S("intno"), S("000002"));
             picker->ToolButton7->trigger();
             closeLater();
-            QCOMPARE(e->Edit2->text(), S("C02"));
+            QCOMPARE(e->Edit2->text(), S("000002"));
             QCOMPARE(e->currencyEdit->text(), S("EUR"));
             QCOMPARE(e->rateEdit->text(), S("7.25"));
             quitEditorAndList(e, l);
@@ -574,7 +594,7 @@ private slots:
         test::TestHome home;
         Tfrdm &dm = home.dm();
         Connection &c = dm.ADOCon;
-        seed(c);
+        seed(dm);
         QWidget main;
         ExportListWindow *l = nullptr;
         ExportEditor *e = newFromList(dm, &main, ExportKind::Order, l);
@@ -614,8 +634,10 @@ private slots:
         test::TestHome home;
         Tfrdm &dm = home.dm();
         Connection &c = dm.ADOCon;
-        seed(c);
-        c.exec(S("update product set dj_j = 10, sl_s = 24, sptj = 0.1 where gsbh = 'G1'"));
+        seed(dm, [](SampleForm &f) {
+            f.dj_j = S("10");
+            f.sl_s = S("24");
+        });
         QWidget main;
         ExportListWindow *l = nullptr;
         ExportEditor *e = newFromList(dm, &main, ExportKind::Quotation, l);
@@ -787,7 +809,7 @@ private slots:
         test::TestHome home;
         Tfrdm &dm = home.dm();
         Connection &c = dm.ADOCon;
-        seed(c);
+        seed(dm);
         QWidget main;
         int seenCode = -1;
         QWidget *seenOpener = nullptr;
@@ -825,7 +847,7 @@ private slots:
     void catalogueWritesTheCurrentLine() {
         test::TestHome home;
         Tfrdm &dm = home.dm();
-        seed(dm.ADOCon);
+        seed(dm);
         registerCatalogueCommands();
         QWidget main;
         for (ExportKind k : {ExportKind::Quotation, ExportKind::Order, ExportKind::Shipping}) {
@@ -856,7 +878,7 @@ private slots:
         test::TestHome home;
         Tfrdm &dm = home.dm();
         Connection &c = dm.ADOCon;
-        seed(c);
+        seed(dm);
         setHeader(c, S("bjlist"), S("2601000001"), S("000001"), true);
         c.exec(S("insert into bjdetail (intno, mainintno, spmc, gsbh, spintno, ss, sl_s, dj) values "
                  "('0000000901', '2601000001', '杯', 'G1', '0000000001', 3, 10, 2)"));
@@ -890,7 +912,7 @@ private slots:
         test::TestHome home;
         Tfrdm &dm = home.dm();
         Connection &c = dm.ADOCon;
-        seed(c);
+        seed(dm);
         setHeader(c, S("planlist"), S("2601050001"), S("000001"));
         c.exec(S("update planlist set outdate = billdate"));
         c.exec(S("insert into plandetail (intno, mainintno, spmc, gsbh, ss, sl_s, dj) values ('0000000901', "
@@ -926,7 +948,7 @@ private slots:
         test::TestHome home;
         Tfrdm &dm = home.dm();
         Connection &c = dm.ADOCon;
-        seed(c);
+        seed(dm);
         QWidget main;
         ExportListWindow *l = nullptr;
         ExportEditor *e = newFromList(dm, &main, ExportKind::Shipping, l);
@@ -983,7 +1005,7 @@ private slots:
     void editorEnterChain() {
         test::TestHome home;
         Tfrdm &dm = home.dm();
-        seed(dm.ADOCon);
+        seed(dm);
         QWidget main;
         ExportListWindow *l = nullptr;
         ExportEditor *e = newFromList(dm, &main, ExportKind::Quotation, l);
@@ -1008,7 +1030,7 @@ private slots:
         test::TestHome home;
         Tfrdm &dm = home.dm();
         Connection &c = dm.ADOCon;
-        seed(c);
+        seed(dm);
         QWidget main;
         main.resize(1200, 800);
         main.show();

@@ -12,6 +12,7 @@
 #include "shell/ui/application.h"
 #include "support/docwindows.h"
 #include "support/modal.h"
+#include "support/office.h"
 #include "support/serveradmin.h"
 #include "support/testhome.h"
 
@@ -50,6 +51,28 @@ struct ErrorWindowAnswer {
     }
 };
 
+// A customer, manufacturer and sample as their editors save them (the sample's key is 0000000001 in a
+// new office), a cash account, and what only postings give: the customer's balance and the stock.
+void seedSale(Tfrdm &dm) {
+    Connection &c = dm.ADOCon;
+    // code 1 as typed in its editor: the usual customer a new sale presets
+    const test::Made customer =
+        test::addCustomer(dm, S("甲公司"), {{"id", S("1")}, {"persondeal", S("张三")}, {"hbzl", S("人民币")}});
+    const test::Made maker = test::addManufacturer(dm, S("丙厂"));
+    c.exec(S("insert into bank (intno, id, name, balance) values ('0000000001', '101', '现金', 0)"));
+    SampleForm f;
+    f.gsbh = S("G1");
+    f.barcode = S("B1");
+    f.sphh = S("H1");
+    f.spmc = S("杯子");
+    f.sl_s = S("12");
+    f.dj = S("5");
+    f.dj_j = S("3");
+    const QString sample = test::addSample(dm, maker, f);
+    c.exec(S("update customer set balance = 200 where intno = :k"), {{"k", customer.key}});
+    c.exec(S("update product set sl = 100 where intno = :k"), {{"k", sample}});
+}
+
 bool holdsEnglish(const QString &s) {
     for (const char *w : {"FATAL", "terminating", "server", "QPSQL", "update", "select", "begin", "connection"})
         if (s.contains(QLatin1String(w), Qt::CaseInsensitive))
@@ -73,12 +96,7 @@ private slots:
         test::TestHome home;
         Tfrdm &dm = home.dm();
         Connection &c = dm.ADOCon;
-        c.exec(S("insert into customer (intno, id, name, persondeal, hbzl, balance) values "
-                 "('000001', '1', '甲公司', '张三', '人民币', 200)"));
-        c.exec(S("insert into provider (intno, id, name, balance) values ('000001', 'P01', '丙厂', 0)"));
-        c.exec(S("insert into bank (intno, id, name, balance) values ('0000000001', '101', '现金', 0)"));
-        c.exec(S("insert into product (intno, gsbh, barcode, sphh, spmc, pvintno, sl_s, sl, dj, dj_j) values "
-                 "('0000000001', 'G1', 'B1', 'H1', '杯子', '000001', 12, 100, 5, 3)"));
+        seedSale(dm);
         installErrorWindow();
         Admin admin(home);
 
@@ -138,12 +156,7 @@ private slots:
         test::TestHome home;
         Tfrdm &dm = home.dm();
         Connection &c = dm.ADOCon;
-        c.exec(S("insert into customer (intno, id, name, persondeal, hbzl, balance) values "
-                 "('000001', '1', '甲公司', '张三', '人民币', 200)"));
-        c.exec(S("insert into provider (intno, id, name, balance) values ('000001', 'P01', '丙厂', 0)"));
-        c.exec(S("insert into bank (intno, id, name, balance) values ('0000000001', '101', '现金', 0)"));
-        c.exec(S("insert into product (intno, gsbh, barcode, sphh, spmc, pvintno, sl_s, sl, dj, dj_j) values "
-                 "('0000000001', 'G1', 'B1', 'H1', '杯子', '000001', 12, 100, 5, 3)"));
+        seedSale(dm);
         installErrorWindow();
         {
             // the server ends the session at the first stock update from now

@@ -9,6 +9,7 @@
 #include "data/datasetmodel.h"
 #include "data/dm.h"
 #include "shell/session.h"
+#include "support/office.h"
 #include "support/testhome.h"
 
 #include <QAction>
@@ -34,6 +35,44 @@ void screenshot(QWidget *w, const QString &name) {
     w->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
 }
 
+// Four samples of two manufacturers as their editors save them (C'3 first, key 0000000001), and one
+// left without a manufacturer; "B-2" and "C'3" marked. The stock, the counted stock and the marks are
+// what postings, stocktaking and the mark column give.
+void fillStockOffice(Tfrdm &dm) {
+    Connection &c = dm.ADOCon;
+    const Made makers[] = {addManufacturer(dm, QStringLiteral("甲厂")), addManufacturer(dm, QStringLiteral("乙厂"))};
+    const struct {
+        const char *sphh, *spmc;
+        int maker;
+        double sl_s, ss, sl, factss, factsl, dj_j;
+        bool szbj;
+    } rows[] = {
+        {"C'3", "茶杯", 0, 24, 2, 48, 3, 72, 1.5, true},
+        {"A-1", "花瓶", 0, 12, 5, 60, 4, 50, 10, false},
+        {"B-2", "茶壶", 1, 6, 1, 6, 1, 6, 20, true},
+        {"D-4", "台灯", 1, 10, 0, 0, 0, 0, 8, false},
+        {"AA-9", "无厂商", 1, 10, 3, 30, 0, 0, 2, false},
+    };
+    for (const auto &r : rows) {
+        SampleForm f;
+        f.sphh = QString::fromUtf8(r.sphh);
+        f.spmc = QString::fromUtf8(r.spmc);
+        f.sl_s = QString::number(r.sl_s);
+        f.dj_j = QString::number(r.dj_j);
+        const QString key = addSample(dm, makers[r.maker], f);
+        c.exec(QStringLiteral("update product set ss=:a, sl=:b, factss=:c, factsl=:d, szbj=:e where intno=:k"),
+               {{QStringLiteral("a"), r.ss},
+                {QStringLiteral("b"), r.sl},
+                {QStringLiteral("c"), r.factss},
+                {QStringLiteral("d"), r.factsl},
+                {QStringLiteral("e"), r.szbj},
+                {QStringLiteral("k"), key}});
+        // a sample without a manufacturer, which older data may hold though no editor leaves one
+        if (r.spmc == std::string_view("无厂商"))
+            c.exec(QStringLiteral("update product set pvintno='' where intno=:k"), {{QStringLiteral("k"), key}});
+    }
+}
+
 QStringList headers(TFrproductp *w) {
     QStringList out;
     for (int i = 0; i < w->model()->columnCount(); ++i)
@@ -57,7 +96,7 @@ private slots:
 void StockWindow::windowFrameOnScreenAndOwned() {
     TestHome home;
     Tfrdm &dm = home.dm();
-    fillStockFixture(dm.ADOCon);
+    fillStockOffice(dm);
     QWidget mainWindow;
     mainWindow.show();
     const StockView view = prepareStockValue(dm);
@@ -76,7 +115,7 @@ void StockWindow::windowFrameOnScreenAndOwned() {
 void StockWindow::stocktakingOpensThroughTheMenuHookAndCloses() {
     TestHome home;
     Tfrdm &dm = home.dm();
-    fillStockFixture(dm.ADOCon);
+    fillStockOffice(dm);
     QWidget mainWindow;
     registerAccountsCommands();
     const StockView view = prepareStocktaking(dm, QStringLiteral("473"));
@@ -115,7 +154,7 @@ void StockWindow::stocktakingOpensThroughTheMenuHookAndCloses() {
 void StockWindow::profitAndLossShowsTheDifferenceWithoutCounting() {
     TestHome home;
     Tfrdm &dm = home.dm();
-    fillStockFixture(dm.ADOCon);
+    fillStockOffice(dm);
     for (int mode : {StockGainLoss, StockValue}) {
         const StockView view = mode == StockGainLoss ? prepareStockGainLoss(dm) : prepareStockValue(dm);
         const QString column = mode == StockGainLoss ? QStringLiteral("差额数量") : QStringLiteral("库存金额");
@@ -137,7 +176,7 @@ void StockWindow::profitAndLossShowsTheDifferenceWithoutCounting() {
 void StockWindow::countingDialogConvertsAndSaves() {
     TestHome home;
     Tfrdm &dm = home.dm();
-    fillStockFixture(dm.ADOCon);
+    fillStockOffice(dm);
     const StockView view = prepareStocktaking(dm, QStringLiteral("473"));
     session().CallerCode = view.callerCode;
     auto *w = new TFrproductp(dm, view, nullptr);
@@ -186,7 +225,7 @@ void StockWindow::countingDialogConvertsAndSaves() {
 void StockWindow::printResetsTheListInModesFourAndFive() {
     TestHome home;
     Tfrdm &dm = home.dm();
-    fillStockFixture(dm.ADOCon);
+    fillStockOffice(dm);
     QStringList titles;
     TFrproductp::previewHook = [&](QWidget *, report::Tfrrproduct &r) {
         titles << r.text(QStringLiteral("QRLabel1"));
