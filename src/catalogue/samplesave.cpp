@@ -22,7 +22,7 @@ int wholeNumber(const QString &text) {
     bool ok = false;
     const int v = text.trimmed().toInt(&ok);
     if (!ok)
-        throw ConvertError(QStringLiteral("'%1' is not a valid integer value").arg(text));
+        throw ConvertError(QStringLiteral("'%1' 不是有效的整数").arg(text));
     return v;
 }
 

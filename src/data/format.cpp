@@ -118,7 +118,7 @@ double parseNumberText(const QString &text) {
 
 void checkFinite(double v) {
     if (!std::isfinite(v))
-        throw ConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(QString::number(v)));
+        throw ConvertError(QStringLiteral("'%1' 不是有效的数字").arg(QString::number(v)));
 }
 
 } // namespace mx

@@ -93,7 +93,7 @@ QString nextGroupKey(Connection &c, const GroupTreeDef &def) {
     bool ok = false;
     const qint64 n = last.toLongLong(&ok);
     if (!ok)
-        throw ConvertError(QStringLiteral("'%1' is not a valid integer value").arg(last));
+        throw ConvertError(QStringLiteral("'%1' 不是有效的整数").arg(last));
     return groupKeyText(n + 1);
 }
 

@@ -83,7 +83,7 @@ qint64 nextKeyNumber(Connection &c, const QString &table) {
     bool ok = false;
     const int n = last.trimmed().toInt(&ok);
     if (!ok)
-        throw ConvertError(QStringLiteral("'%1' is not a valid integer value").arg(last));
+        throw ConvertError(QStringLiteral("'%1' 不是有效的整数").arg(last));
     return qint64(n) + 1;
 }
 

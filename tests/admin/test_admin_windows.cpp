@@ -16,6 +16,7 @@
 #include "shell/ui/commands.h"
 #include "support/testhome.h"
 
+#include <QDir>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -613,6 +614,15 @@ private slots:
         fake.file.clear(); // cancelled dialog: nothing changes
         w->BtnImport->click();
         QCOMPARE(fake.messages.size(), 1);
+
+        // a BMP that cannot be read is said in Chinese (a folder: root reads every file)
+        const QString unreadable = home.folder() + QStringLiteral("/folder.bmp");
+        QVERIFY(QDir().mkpath(unreadable));
+        fake.file = unreadable;
+        w->BtnImport->click();
+        QCOMPARE(g_errors, QStringList{QStringLiteral("无法打开文件 \"%1\"").arg(unreadable)});
+        QVERIFY(w->ImageLogo->pixmap().isNull());
+        g_errors.clear();
 
         fake.file = bmp;
         w->BtnImport->click();

@@ -400,7 +400,7 @@ void Tfrconfig::importPictureClick() {
             throw Refusal(refusal);
         QFile f(file.trimmed());
         if (!f.open(QIODevice::ReadOnly))
-            throw FOpenError(QStringLiteral("Cannot open file \"%1\"").arg(file.trimmed()));
+            throw FOpenError(QStringLiteral("无法打开文件 \"%1\"").arg(file.trimmed()));
         const QByteArray bytes = f.readAll();
         // a file named .bmp that holds no BMP picture would print no logo
         if (const QString notBmp = bmpContentRefusal(file, bytes); !notBmp.isEmpty())

@@ -1525,7 +1525,7 @@ SampleForm SampleEditor::form() const {
             return QDate();
         const QDate d = parseShortDate(text);
         if (!d.isValid())
-            throw ConvertError(QStringLiteral("'%1' is not a valid date").arg(text));
+            throw ConvertError(QStringLiteral("'%1' 不是有效的日期").arg(text));
         return d;
     };
     f.spdate = date(MaskEdit1->text());
