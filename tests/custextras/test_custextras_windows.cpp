@@ -11,6 +11,7 @@
 #include "shell/ui/prompts.h"
 #include "support/modal.h"
 #include "support/recorders.h"
+#include "support/office.h"
 #include "support/testhome.h"
 
 #include <QAction>
@@ -39,21 +40,16 @@ using test::g_errors;
 using test::recordError;
 
 // root > 华东 (甲 乙) > 上海 (丙); root > 华南 (丁)
-void fill(Connection &c) {
-    c.exec(S("update config set picpath=:p"), {{S("p"), test::madeHostPictureFolder()}});
-    c.exec(S("insert into customertv (intno, pintno, indexname, orderid) values "
-             "('000012','000001','华东','000001000012'), ('000013','000012','上海','000001000012000013'), "
-             "('000014','000001','华南','000001000014')"));
+void fill(Tfrdm &dm) {
+    dm.ADOCon.exec(S("insert into customertv (intno, pintno, indexname, orderid) values "
+                     "('000012','000001','华东','000001000012'), ('000013','000012','上海','000001000012000013'), "
+                     "('000014','000001','华南','000001000014')"));
+    // the editor's saves, keys 000001 to 000004
     const struct {
-        const char *key, *id, *name, *path;
-    } rows[] = {{"000001", "001", "甲", "000001000012"},
-                {"000002", "002", "乙", "000001000012"},
-                {"000003", "003", "丙", "000001000012000013"},
-                {"000004", "004", "丁", "000001000014"}};
+        const char *id, *name, *group;
+    } rows[] = {{"001", "甲", "华东"}, {"002", "乙", "华东"}, {"003", "丙", "上海"}, {"004", "丁", "华南"}};
     for (const auto &r : rows)
-        c.exec(S("insert into customer (intno, id, name, orderid, pintno) values (:k,:i,:n,:o,:p)"),
-               {{S("k"), S(r.key)}, {S("i"), S(r.id)}, {S("n"), S(r.name)}, {S("o"), S(r.path)},
-                {S("p"), S(r.path).right(6)}});
+        test::addCustomer(dm, S(r.name), {{S("id"), S(r.id)}}, S(r.group));
 }
 
 void clickGroup(TFrcustomer *w, const QString &name) {
@@ -101,7 +97,7 @@ private slots:
     void attachmentsPageAddsOpensFindsAndDeletes() {
         test::TestHome home;
         Tfrdm &dm = home.dm();
-        fill(dm.ADOCon);
+        fill(dm);
         QWidget main;
         QPointer<TFrcustomer> w = new TFrcustomer(dm, &main);
         w->show();
@@ -194,7 +190,7 @@ private slots:
     void attachmentsDateSearchRunsOnAWholeDate() {
         test::TestHome home;
         Tfrdm &dm = home.dm();
-        fill(dm.ADOCon);
+        fill(dm);
         dm.ADOCon.exec(S("insert into relationda (pvintno, name, etdate) values ('000003', 'a.txt', :d), "
                          "('000003', 'b.txt', :e)"),
                        {{S("d"), QDateTime(QDate(2024, 1, 5), QTime(0, 0))},
@@ -243,7 +239,7 @@ private slots:
         test::TestHome home;
         Tfrdm &dm = home.dm();
         Connection &c = dm.ADOCon;
-        fill(c);
+        fill(dm);
         QWidget main;
         QPointer<TFrcustomer> w = new TFrcustomer(dm, &main);
         w->show();
@@ -291,7 +287,7 @@ private slots:
         test::TestHome home;
         Tfrdm &dm = home.dm();
         Connection &c = dm.ADOCon;
-        fill(c);
+        fill(dm);
         QWidget main;
         QPointer<TFrcustomer> w = new TFrcustomer(dm, &main);
         w->show();
