@@ -10,6 +10,7 @@
 #include "partners/ui/customerjsb.h"
 #include "partners/ui/register.h"
 #include "shell/protocols.h"
+#include "kit/grouptree.h"
 #include "shell/session.h"
 #include "shell/ui/commands.h"
 #include "shell/ui/prompts.h"
@@ -67,11 +68,19 @@ void addCustomer(Tfrdm &dm, const QString &id, const QString &name, const QStrin
 
 int count(Connection &c, const QString &sql) { return c.scalar(sql).toInt(); }
 
+// The group tree's 新增组 under the root; the tree is then read again, as the window does.
+void addGroup(Tfrdm &dm, const QString &name) {
+    GroupTree tree(customerGroupTree(), *dm.Aqcustomertv, dm.ADOCon, session());
+    tree.load();
+    tree.addGroup(name);
+    tree.load();
+}
+
 // Root "全部客户" with the group "华东" beside the new office's "客户资料", and three customers: one at
 // the root, two in 华东.
 void fill(Tfrdm &dm) {
     Connection &c = dm.ADOCon;
-    c.exec(S("insert into customertv (intno, pintno, indexname, orderid) values ('000012','000001','华东','000001000012')"));
+    addGroup(dm, S("华东")); // 000003, beside the new office's 000002
     c.exec(S("insert into hbzl (intno, name, hbhl) values ('1', 'USD', 6.85)"));
     addCustomer(dm, S("003"), S("甲公司"), S("全部客户"), S("7"));
     addCustomer(dm, S("001"), S("乙公司"), S("华东"), S("12"), 100.0);
@@ -280,8 +289,8 @@ private slots:
         d->Memo1->setPlainText(S("老客户"));
         d->customerSave();
         QCOMPARE(m_prompts.messages.takeLast(), S("数据保存完毕！ "));
-        QCOMPARE(count(c, S("select count(*) from customer where intno='000004' and orderid='000001000012' "
-                            "and pintno='000012' and remark='老客户' and email='a@b'")),
+        QCOMPARE(count(c, S("select count(*) from customer where intno='000004' and orderid='000001000003' "
+                            "and pintno='000003' and remark='老客户' and email='a@b'")),
                  1);
         // the list shows the group with the saved customer current
         QCOMPARE(listed(dm.Aqcustomer), (QStringList{S("001"), S("002"), S("009")}));
@@ -592,8 +601,7 @@ void CustomerWindows::groupDeletionNeedsAnEmptyList() {
     Tfrdm &dm = home.dm();
     Connection &c = dm.ADOCon;
     fill(dm);
-    c.exec(S("insert into customertv (intno, pintno, indexname, orderid) values "
-             "('000013','000001','华南','000001000013')"));
+    addGroup(dm, S("华南"));
     c.exec(S("insert into cproduct (intno, cuintno) values ('1', '000002')"));
     c.exec(S("insert into relationjs (pvintno, title) values ('000002', 't')"));
     QWidget main;
