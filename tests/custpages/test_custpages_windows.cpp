@@ -17,6 +17,7 @@
 #include "report/layout.h"
 #include "report/report.h"
 #include "shell/protocols.h"
+#include "kit/grouptree.h"
 #include "shell/session.h"
 #include "shell/ui/commands.h"
 #include "shell/ui/prompts.h"
@@ -78,6 +79,14 @@ void addSample(Connection &c, const QString &key, const QString &customer, const
              ":i,:v)"),
            {{S("k"), key}, {S("c"), customer}, {S("g"), gsbh}, {S("m"), S("毛绒玩具") + gsbh}, {S("z"), marked},
             {S("o"), orderid}, {S("p"), pintno}, {S("i"), kMakerCode}, {S("v"), kMaker}});
+}
+
+// The samples page's 新增组 under the root; the tree is then read again, as the page does.
+void addSampleGroup(Tfrdm &dm, const QString &name) {
+    GroupTree tree(customerSampleGroupTree(), *dm.AQkcsptv, dm.ADOCon, session());
+    tree.load();
+    tree.addGroup(name);
+    tree.load();
 }
 
 void fill(Tfrdm &dm) {
@@ -355,10 +364,9 @@ private slots:
         Tfrdm &dm = home.dm();
         Connection &c = dm.ADOCon;
         fill(dm);
-        c.exec(S("insert into producttv (intno, pintno, indexname, orderid) values "
-                 "('000012','000001','玩具','000001000012')"));
+        addSampleGroup(dm, S("玩具")); // 000003, beside the new office's 样品资料库
         // another customer's sample in the group, none of the current customer's
-        addSample(c, S("0000000009"), S("000002"), S("B9"), false, S("000001000012"), S("000012"));
+        addSample(c, S("0000000009"), S("000002"), S("B9"), false, S("000001000003"), S("000003"));
         QWidget main;
         QPointer<TFrcustomer> w = open(dm, &main);
         QVERIFY(dm.Aqcustomer->locate(S("intno"), S("000001")));
@@ -368,7 +376,7 @@ private slots:
         QVERIFY(dm.Aqcproduct->isEmpty());
         m_prompts.answer = true;
         p->ToolButton2Click();
-        QCOMPARE(c.scalar(S("select count(*) from producttv where intno='000012'")).toInt(), 1);
+        QCOMPARE(c.scalar(S("select count(*) from producttv where intno='000003'")).toInt(), 1);
         QCOMPARE(c.scalar(S("select count(*) from cproduct where intno='0000000009'")).toInt(), 1);
         QVERIFY2((m_prompts.messages + g_errors).contains(S("该分组中存在商品资料,不能删除该分组!")),
                  qPrintable((m_prompts.messages + g_errors).join('|')));
@@ -382,7 +390,7 @@ private slots:
         m_prompts.messages.clear();
         g_errors.clear();
         p->ToolButton2Click();
-        QCOMPARE(c.scalar(S("select count(*) from producttv where intno='000012'")).toInt(), 1);
+        QCOMPARE(c.scalar(S("select count(*) from producttv where intno='000003'")).toInt(), 1);
         QCOMPARE(c.scalar(S("select count(*) from product")).toInt(), 1);
         w->close();
     }
@@ -936,8 +944,7 @@ private slots:
         Tfrdm &dm = home.dm();
         Connection &c = dm.ADOCon;
         fill(dm);
-        c.exec(S("insert into producttv (intno, pintno, indexname, orderid) values "
-                 "('000012','000001','玩具','000001000012')"));
+        addSampleGroup(dm, S("玩具")); // 000003, beside the new office's 样品资料库
         const QDir pics(QDir(home.folder()).filePath(S("picture")));
         writePicture(pics.filePath(S("T1001.jpg")));
         writePicture(pics.filePath(S("T1002.jpg")), Qt::blue);
@@ -966,7 +973,7 @@ private slots:
         QTreeWidgetItem *toys = p->tv_zb->findNode(S("玩具"));
         QVERIFY(toys);
         QTest::mouseClick(p->tv_zb->viewport(), Qt::LeftButton, {}, p->tv_zb->visualItemRect(toys).center());
-        QCOMPARE(p->tv_zb->CurrentGroupKey(), S("000012"));
+        QCOMPARE(p->tv_zb->CurrentGroupKey(), S("000003"));
         QTRY_VERIFY(!p->pictureOpen());
         QTest::mouseClick(p->tv_zb->viewport(), Qt::LeftButton, {},
                           p->tv_zb->visualItemRect(p->tv_zb->topLevelItem(0)).center());
