@@ -1,5 +1,6 @@
 #include "admin/options.h"
 #include "admin/rights.h"
+#include "admin/rightsadmin.h"
 #include "admin/ui/admindialogs.h"
 #include "admin/ui/config.h"
 #include "admin/ui/lookuppage.h"
@@ -14,6 +15,7 @@
 #include "shell/mainmenu.h"
 #include "shell/session.h"
 #include "shell/ui/commands.h"
+#include "support/office.h"
 #include "support/testhome.h"
 
 #include <QDir>
@@ -400,8 +402,10 @@ private slots:
         Tfrdm &dm = home.dm();
         Connection &c = dm.ADOCon;
         addOperatorRow(c, QStringLiteral("002"), QStringLiteral("李四"));
-        c.exec(QStringLiteral("insert into customer (intno, id, name, oprht) values ('000001', 'C1', '甲', '12')"));
-        c.exec(QStringLiteral("insert into customer (intno, id, name, oprht) values ('000002', 'C2', '乙', '')"));
+        // C1 seen by operator 12 (as this window saved it before), C2 by nobody
+        const test::Made c1 = test::addCustomer(dm, QStringLiteral("甲"), {{QStringLiteral("id"), QStringLiteral("C1")}});
+        test::addCustomer(dm, QStringLiteral("乙"), {{QStringLiteral("id"), QStringLiteral("C2")}});
+        saveCustomerVisibility(c, QStringLiteral("12"), {{c1.key, QStringLiteral("C1"), QStringLiteral("甲"), true}});
         session().OperatorNo = kAdministratorNo;
         auto *list = new Tfropcrl(dm);
         list->show();
@@ -466,8 +470,12 @@ private slots:
         Tfrdm &dm = home.dm();
         Connection &c = dm.ADOCon;
         addOperatorRow(c, QStringLiteral("002"), QStringLiteral("李四"));
-        c.exec(QStringLiteral("insert into customer (intno, id, name, oprht) values ('000001', 'C1', '甲', :o)"),
-               {{QStringLiteral("o"), QStringLiteral("101、102、103、104、105、106、107、108、109、110、111、112")}});
+        // C1 seen by twelve operators, as this window saved them before: its list is full
+        const test::Made c1 = test::addCustomer(dm, QStringLiteral("甲"), {{QStringLiteral("id"), QStringLiteral("C1")}});
+        for (int op = 101; op <= 112; ++op)
+            saveCustomerVisibility(c, QString::number(op), {{c1.key, QStringLiteral("C1"), QStringLiteral("甲"), true}});
+        QCOMPARE(c.scalar(QStringLiteral("select oprht from customer")).toString(),
+                 QStringLiteral("101、102、103、104、105、106、107、108、109、110、111、112"));
         Tfroprights w(c, QStringLiteral("002"));
         w.show();
         w.TableGrid->item(0, 1)->setCheckState(Qt::Unchecked);

@@ -6,11 +6,13 @@
 #include "partners/ui/attachpage.h"
 #include "partners/ui/custmove.h"
 #include "partners/ui/customer.h"
+#include "kit/grouptree.h"
 #include "shell/session.h"
 #include "shell/ui/pickdate.h"
 #include "shell/ui/prompts.h"
 #include "support/modal.h"
 #include "support/recorders.h"
+#include "support/office.h"
 #include "support/testhome.h"
 
 #include <QAction>
@@ -38,22 +40,28 @@ using FakeBoxes = test::RecordingBoxes;
 using test::g_errors;
 using test::recordError;
 
+// The group tree's 新增组 under the group `parent`; the tree is then read again, as the window does.
+void addGroup(Tfrdm &dm, const QString &parent, const QString &name) {
+    GroupTree tree(customerGroupTree(), *dm.Aqcustomertv, dm.ADOCon, session());
+    tree.load();
+    QVERIFY(tree.click(parent));
+    tree.addGroup(name);
+    tree.load();
+}
+
 // root > 华东 (甲 乙) > 上海 (丙); root > 华南 (丁)
-void fill(Connection &c) {
-    c.exec(S("update config set picpath=:p"), {{S("p"), test::madeHostPictureFolder()}});
-    c.exec(S("insert into customertv (intno, pintno, indexname, orderid) values "
-             "('000012','000001','华东','000001000012'), ('000013','000012','上海','000001000012000013'), "
-             "('000014','000001','华南','000001000014')"));
+void fill(Tfrdm &dm) {
+    // 新增组 in the window, each under the group clicked before: keys 000003 to 000005 after the new
+    // office's root and 客户资料
+    addGroup(dm, S("全部客户"), S("华东"));
+    addGroup(dm, S("华东"), S("上海"));
+    addGroup(dm, S("全部客户"), S("华南"));
+    // the editor's saves, keys 000001 to 000004
     const struct {
-        const char *key, *id, *name, *path;
-    } rows[] = {{"000001", "001", "甲", "000001000012"},
-                {"000002", "002", "乙", "000001000012"},
-                {"000003", "003", "丙", "000001000012000013"},
-                {"000004", "004", "丁", "000001000014"}};
+        const char *id, *name, *group;
+    } rows[] = {{"001", "甲", "华东"}, {"002", "乙", "华东"}, {"003", "丙", "上海"}, {"004", "丁", "华南"}};
     for (const auto &r : rows)
-        c.exec(S("insert into customer (intno, id, name, orderid, pintno) values (:k,:i,:n,:o,:p)"),
-               {{S("k"), S(r.key)}, {S("i"), S(r.id)}, {S("n"), S(r.name)}, {S("o"), S(r.path)},
-                {S("p"), S(r.path).right(6)}});
+        test::addCustomer(dm, S(r.name), {{S("id"), S(r.id)}}, S(r.group));
 }
 
 void clickGroup(TFrcustomer *w, const QString &name) {
@@ -101,7 +109,7 @@ private slots:
     void attachmentsPageAddsOpensFindsAndDeletes() {
         test::TestHome home;
         Tfrdm &dm = home.dm();
-        fill(dm.ADOCon);
+        fill(dm);
         QWidget main;
         QPointer<TFrcustomer> w = new TFrcustomer(dm, &main);
         w->show();
@@ -124,8 +132,8 @@ private slots:
         m_chosen = src.filePath(S("合同.pdf"));
         page->addClick();
         QCOMPARE(column(dm.aqrelationda, "name").size(), 2);
-        QCOMPARE(dm.aqrelationda->value(S("pintno")).toString(), S("000013"));
-        QCOMPARE(dm.aqrelationda->value(S("orderid")).toString(), S("000001000012000013"));
+        QCOMPARE(dm.aqrelationda->value(S("pintno")).toString(), S("000004"));
+        QCOMPARE(dm.aqrelationda->value(S("orderid")).toString(), S("000001000003000004"));
         QCOMPARE(dm.aqrelationda->value(S("pvintno")).toString(), S("000003"));
         // the same name again is refused
         page->addClick();
@@ -194,7 +202,7 @@ private slots:
     void attachmentsDateSearchRunsOnAWholeDate() {
         test::TestHome home;
         Tfrdm &dm = home.dm();
-        fill(dm.ADOCon);
+        fill(dm);
         dm.ADOCon.exec(S("insert into relationda (pvintno, name, etdate) values ('000003', 'a.txt', :d), "
                          "('000003', 'b.txt', :e)"),
                        {{S("d"), QDateTime(QDate(2024, 1, 5), QTime(0, 0))},
@@ -243,7 +251,7 @@ private slots:
         test::TestHome home;
         Tfrdm &dm = home.dm();
         Connection &c = dm.ADOCon;
-        fill(c);
+        fill(dm);
         QWidget main;
         QPointer<TFrcustomer> w = new TFrcustomer(dm, &main);
         w->show();
@@ -268,19 +276,19 @@ private slots:
         d->tv_zbClick();
         d->Button1->click();
         QVERIFY(d);
-        QCOMPARE(c.scalar(S("select count(*) from customer where orderid='000001000014'")).toInt(), 1);
+        QCOMPARE(c.scalar(S("select count(*) from customer where orderid='000001000005'")).toInt(), 1);
 
         // a target renamed by another user is refused
-        c.exec(S("update customertv set indexname='华南区' where intno='000014'"));
+        c.exec(S("update customertv set indexname='华南区' where intno='000005'"));
         d->Button1->click();
         QCOMPARE(m_prompts.messages.last(), S("选择分组不存在,请重新选择!"));
         QVERIFY(d);
-        c.exec(S("update customertv set indexname='华南' where intno='000014'"));
+        c.exec(S("update customertv set indexname='华南' where intno='000005'"));
 
         d->Button1->click();
         QTRY_VERIFY(!d);
         QVERIFY(w->isEnabled());
-        QCOMPARE(c.scalar(S("select count(*) from customer where orderid='000001000014' and pintno='000014'")).toInt(), 4);
+        QCOMPARE(c.scalar(S("select count(*) from customer where orderid='000001000005' and pintno='000005'")).toInt(), 4);
         // the window shows its group afresh: 华东 is empty now
         QCOMPARE(dm.Aqcustomer->recordCount(), 0);
         QCOMPARE(c.scalar(S("select count(*) from customertv")).toInt(), 5);
@@ -291,7 +299,7 @@ private slots:
         test::TestHome home;
         Tfrdm &dm = home.dm();
         Connection &c = dm.ADOCon;
-        fill(c);
+        fill(dm);
         QWidget main;
         QPointer<TFrcustomer> w = new TFrcustomer(dm, &main);
         w->show();
@@ -302,7 +310,7 @@ private slots:
         d->Button1Click();
         QTRY_VERIFY(!d);
         QCOMPARE(c.scalar(S("select orderid from customer where intno='000003'")).toString(), S("000001"));
-        QCOMPARE(c.scalar(S("select orderid from customer where intno='000001'")).toString(), S("000001000012"));
+        QCOMPARE(c.scalar(S("select orderid from customer where intno='000001'")).toString(), S("000001000003"));
         w->close();
     }
 };

@@ -10,6 +10,7 @@
 #include "shell/ui/pickdate.h"
 #include "support/modal.h"
 #include "support/recorders.h"
+#include "support/office.h"
 #include "support/testhome.h"
 
 #include <QCalendarWidget>
@@ -35,13 +36,13 @@ QVariant day(int y, int m, int d) { return QDateTime(QDate(y, m, d), QTime(0, 0)
 QVariant noDay() { return QVariant(QMetaType::fromType<QDateTime>()); }
 
 // One customer "丙贸易" with three entries: A with every date, B with a contact date only, C with none.
-void fill(Connection &c) {
-    c.exec(S("update config set picpath=:p"), {{S("p"), test::madeHostPictureFolder()}});
-    c.exec(S("insert into customer (intno, id, name, orderid, pintno) values ('000003','002','丙贸易','000001','000001')"));
-    const auto entry = [&c](const char *title, const QVariant &js, const QVariant &feed, const QVariant &next) {
+void fill(Tfrdm &dm) {
+    Connection &c = dm.ADOCon;
+    const QString key = test::addCustomer(dm, S("丙贸易"), {{S("id"), S("002")}}).key;
+    const auto entry = [&c, &key](const char *title, const QVariant &js, const QVariant &feed, const QVariant &next) {
         c.exec(S("insert into relationjs (pvintno, custid, title, jsdate, feeddate, nextdate, awake) "
-                 "values ('000003','002',:t,:j,:f,:n,:a)"),
-               {{S("t"), S(title)}, {S("j"), js}, {S("f"), feed}, {S("n"), next}, {S("a"), false}});
+                 "values (:k,'002',:t,:j,:f,:n,:a)"),
+               {{S("k"), key}, {S("t"), S(title)}, {S("j"), js}, {S("f"), feed}, {S("n"), next}, {S("a"), false}});
     };
     entry("A", day(2020, 1, 1), day(2020, 2, 2), day(2020, 3, 3));
     entry("B", day(2020, 1, 5), noDay(), noDay());
@@ -83,7 +84,7 @@ private slots:
         test::TestHome home;
         Tfrdm &dm = home.dm();
         Connection &c = dm.ADOCon;
-        fill(c);
+        fill(dm);
         QWidget main;
         TFrcustomer *w = openLog(dm, &main);
         CustomerContactPage *page = w->TabSheet5;
@@ -145,7 +146,7 @@ private slots:
         test::TestHome home;
         Tfrdm &dm = home.dm();
         Connection &c = dm.ADOCon;
-        fill(c);
+        fill(dm);
         QWidget main;
         TFrcustomer *w = openLog(dm, &main);
         CustomerContactPage *page = w->TabSheet5;
@@ -172,7 +173,7 @@ private slots:
         test::TestHome home;
         Tfrdm &dm = home.dm();
         Connection &c = dm.ADOCon;
-        fill(c);
+        fill(dm);
         QWidget main;
         TFrcustomer *w = openLog(dm, &main);
         CustomerContactPage *page = w->TabSheet5;
@@ -202,7 +203,7 @@ private slots:
     void searchDateItemsPickTheirDateByDoubleClick() {
         test::TestHome home;
         Tfrdm &dm = home.dm();
-        fill(dm.ADOCon);
+        fill(dm);
         QWidget main;
         TFrcustomer *w = openLog(dm, &main);
         CustomerContactPage *page = w->TabSheet5;
@@ -248,7 +249,7 @@ private slots:
     void searchByTypedDateSaysAWrongOneOnce() {
         test::TestHome home;
         Tfrdm &dm = home.dm();
-        fill(dm.ADOCon);
+        fill(dm);
         QWidget main;
         TFrcustomer *w = openLog(dm, &main);
         CustomerContactPage *page = w->TabSheet5;

@@ -1,3 +1,4 @@
+#include "admin/rightsadmin.h"
 #include "admin/ui/admindialogs.h"
 #include "kit/ui/grouptreeview.h"
 #include "data/dm.h"
@@ -9,9 +10,11 @@
 #include "partners/ui/customerjsb.h"
 #include "partners/ui/register.h"
 #include "shell/protocols.h"
+#include "kit/grouptree.h"
 #include "shell/session.h"
 #include "shell/ui/commands.h"
 #include "shell/ui/prompts.h"
+#include "support/office.h"
 #include "support/testhome.h"
 
 #include <QAction>
@@ -51,24 +54,37 @@ using test::recordError;
 
 
 
-void addCustomer(Connection &c, const QString &key, const QString &id, const QString &name, const QString &orderid,
+// A customer as the editor saves it in `group`; the operators who see it as the rights window saves
+// them, and the balance (which only postings give) by hand.
+void addCustomer(Tfrdm &dm, const QString &id, const QString &name, const QString &group,
                  const QString &oprht = {}, double balance = 0) {
-    c.exec(S("insert into customer (intno, id, name, orderid, pintno, oprht, balance, hbzl, sprate) "
-             "values (:k,:i,:n,:o,:p,:r,:b,'USD',6.5)"),
-           {{S("k"), key}, {S("i"), id}, {S("n"), name}, {S("o"), orderid}, {S("p"), orderid.right(6)},
-            {S("r"), oprht}, {S("b"), balance}});
+    Connection &c = dm.ADOCon;
+    const test::Made m =
+        test::addCustomer(dm, name, {{S("id"), id}, {S("hbzl"), S("USD")}, {S("sprate"), 6.5}}, group);
+    if (!oprht.isEmpty())
+        saveCustomerVisibility(c, oprht, {{m.key, id, name, true}});
+    c.exec(S("update customer set balance=:b where intno=:k"), {{S("b"), balance}, {S("k"), m.key}});
 }
 
 int count(Connection &c, const QString &sql) { return c.scalar(sql).toInt(); }
 
-// Root "全部客户" with the group "华东" beside the new office's "客户资料", and three customers.
-void fill(Connection &c) {
-    c.exec(S("insert into customertv (intno, pintno, indexname, orderid) values ('000012','000001','华东','000001000012')"));
-    c.exec(S("update config set picpath=:p"), {{S("p"), test::madeHostPictureFolder()}});
+// The group tree's 新增组 under the root; the tree is then read again, as the window does.
+void addGroup(Tfrdm &dm, const QString &name) {
+    GroupTree tree(customerGroupTree(), *dm.Aqcustomertv, dm.ADOCon, session());
+    tree.load();
+    tree.addGroup(name);
+    tree.load();
+}
+
+// Root "全部客户" with the group "华东" beside the new office's "客户资料", and three customers: one at
+// the root, two in 华东.
+void fill(Tfrdm &dm) {
+    Connection &c = dm.ADOCon;
+    addGroup(dm, S("华东")); // 000003, beside the new office's 000002
     c.exec(S("insert into hbzl (intno, name, hbhl) values ('1', 'USD', 6.85)"));
-    addCustomer(c, S("000001"), S("003"), S("甲公司"), S("000001"), S("7"));
-    addCustomer(c, S("000002"), S("001"), S("乙公司"), S("000001000012"), S("12"), 100.0);
-    addCustomer(c, S("000003"), S("002"), S("丙贸易"), S("000001000012"), S("7"));
+    addCustomer(dm, S("003"), S("甲公司"), S("全部客户"), S("7"));
+    addCustomer(dm, S("001"), S("乙公司"), S("华东"), S("12"), 100.0);
+    addCustomer(dm, S("002"), S("丙贸易"), S("华东"), S("7"));
 }
 
 QStringList listed(Dataset *ds) {
@@ -102,7 +118,7 @@ private slots:
     void menuKeyOpensTheWindowOnTheRootGroup() {
         test::TestHome home;
         Tfrdm &dm = home.dm();
-        fill(dm.ADOCon);
+        fill(dm);
         registerPartnersCommands();
         QWidget main;
         main.setEnabled(false);
@@ -126,7 +142,7 @@ private slots:
     void groupClickFindAndOperatorNarrowing() {
         test::TestHome home;
         Tfrdm &dm = home.dm();
-        fill(dm.ADOCon);
+        fill(dm);
         QWidget main;
         QPointer<TFrcustomer> w = new TFrcustomer(dm, &main);
         w->show();
@@ -153,7 +169,7 @@ private slots:
         test::TestHome home;
         Tfrdm &dm = home.dm();
         Connection &c = dm.ADOCon;
-        fill(c);
+        fill(dm);
         c.exec(S("insert into relationjs (pvintno, title) values ('000002', 't')"));
         c.exec(S("insert into cproduct (intno, cuintno) values ('1', '000002')"));
         QWidget main;
@@ -188,7 +204,7 @@ private slots:
     void pickerWritesIntoTheCallerAndCloses() {
         test::TestHome home;
         Tfrdm &dm = home.dm();
-        fill(dm.ADOCon);
+        fill(dm);
         QWidget caller;
         auto *e2 = new QLineEdit(&caller);
         e2->setObjectName(S("Edit2"));
@@ -213,7 +229,7 @@ private slots:
     void pickInMenuModeOpensTheEditor() {
         test::TestHome home;
         Tfrdm &dm = home.dm();
-        fill(dm.ADOCon);
+        fill(dm);
         QWidget main;
         auto *w = new TFrcustomer(dm, &main);
         w->show();
@@ -236,7 +252,7 @@ private slots:
         test::TestHome home;
         Tfrdm &dm = home.dm();
         Connection &c = dm.ADOCon;
-        fill(c);
+        fill(dm);
         QWidget main;
         auto *w = new TFrcustomer(dm, &main);
         w->show();
@@ -273,8 +289,8 @@ private slots:
         d->Memo1->setPlainText(S("老客户"));
         d->customerSave();
         QCOMPARE(m_prompts.messages.takeLast(), S("数据保存完毕！ "));
-        QCOMPARE(count(c, S("select count(*) from customer where intno='000004' and orderid='000001000012' "
-                            "and pintno='000012' and remark='老客户' and email='a@b'")),
+        QCOMPARE(count(c, S("select count(*) from customer where intno='000004' and orderid='000001000003' "
+                            "and pintno='000003' and remark='老客户' and email='a@b'")),
                  1);
         // the list shows the group with the saved customer current
         QCOMPARE(listed(dm.Aqcustomer), (QStringList{S("001"), S("002"), S("009")}));
@@ -298,7 +314,7 @@ private slots:
         test::TestHome home;
         Tfrdm &dm = home.dm();
         Connection &c = dm.ADOCon;
-        fill(c);
+        fill(dm);
         QWidget main;
         auto *w = new TFrcustomer(dm, &main);
         w->show();
@@ -331,7 +347,7 @@ private slots:
     void mailGoesOnlyToACheckedAddress() {
         test::TestHome home;
         Tfrdm &dm = home.dm();
-        fill(dm.ADOCon);
+        fill(dm);
         QWidget main;
         auto *w = new TFrcustomer(dm, &main);
         w->show();
@@ -360,8 +376,8 @@ private slots:
         test::TestHome home;
         Tfrdm &dm = home.dm();
         Connection &c = dm.ADOCon;
-        fill(c);
-        c.exec(S("update config set custlevel=:f"), {{S("f"), false}});
+        fill(dm);
+        test::setOtherOptions(dm, [](OtherSettingsPage &p) { p.customerTree = false; });
         QWidget main;
         auto *w = new TFrcustomer(dm, &main);
         w->show();
@@ -392,7 +408,7 @@ void CustomerWindows::rightsLockTheCommandsAndMaskTheBalance() {
     test::TestHome home;
     Tfrdm &dm = home.dm();
     Connection &c = dm.ADOCon;
-    fill(c);
+    fill(dm);
     c.exec(S("insert into oprhto (opno, tablename, r, a, w, d, z) values ('7', 'customer', :t, :f, :t, :f, :f)"),
            {{S("t"), true}, {S("f"), false}});
     session().OperatorNo = S("7");
@@ -505,7 +521,7 @@ void CustomerWindows::contactLogPageAndEditor() {
     test::TestHome home;
     Tfrdm &dm = home.dm();
     Connection &c = dm.ADOCon;
-    fill(c);
+    fill(dm);
     QWidget main;
     auto *w = new TFrcustomer(dm, &main);
     w->show();
@@ -584,9 +600,8 @@ void CustomerWindows::groupDeletionNeedsAnEmptyList() {
     test::TestHome home;
     Tfrdm &dm = home.dm();
     Connection &c = dm.ADOCon;
-    fill(c);
-    c.exec(S("insert into customertv (intno, pintno, indexname, orderid) values "
-             "('000013','000001','华南','000001000013')"));
+    fill(dm);
+    addGroup(dm, S("华南"));
     c.exec(S("insert into cproduct (intno, cuintno) values ('1', '000002')"));
     c.exec(S("insert into relationjs (pvintno, title) values ('000002', 't')"));
     QWidget main;

@@ -13,6 +13,7 @@
 #include "shell/session.h"
 #include "support/modal.h"
 #include "support/recorders.h"
+#include "support/office.h"
 #include "support/testhome.h"
 
 #include <QAction>
@@ -71,17 +72,20 @@ const QList<Case> &cases() {
     return all;
 }
 
-void seed(Connection &c, const Case &k) {
+void seed(Tfrdm &dm, const Case &k) {
+    Connection &c = dm.ADOCon;
     const QString table = QString::fromLatin1(k.table);
-    c.exec(S("update config set picpath='pics'"));
-    if (table == QLatin1String("customer"))
-        c.exec(S("insert into customer (intno, id, name, tel, persondeal, orderid, pintno, balance, custdate, sprate) "
-                 "values ('000001', '001', '甲公司', '111', '张三', '000001', '000001', 100, :d, 1)"),
-               {{S("d"), QDateTime(QDate(2026, 1, 5), QTime(0, 0))}});
-    else if (table == QLatin1String("provider"))
-        c.exec(S("insert into provider (intno, id, name, tel, persondeal, balance) "
-                 "values ('000001', '101', '华美厂', '111', '李明', 100)"));
-    else if (table == QLatin1String("bank"))
+    // the editors' saves; the balance only postings give
+    if (table == QLatin1String("customer")) {
+        const test::Made m = test::addCustomer(dm, S("甲公司"), {{S("id"), S("001")}, {S("tel"), S("111")},
+                                                                 {S("persondeal"), S("张三")},
+                                                                 {S("custdate"), QDateTime(QDate(2026, 1, 5), QTime(0, 0))},
+                                                                 {S("sprate"), 1}});
+        c.exec(S("update customer set balance=100 where intno=:k"), {{S("k"), m.key}});
+    } else if (table == QLatin1String("provider")) {
+        const test::Made m = test::addManufacturer(dm, S("华美厂"), {{S("tel"), S("111")}, {S("persondeal"), S("李明")}});
+        c.exec(S("update provider set balance=100 where intno=:k"), {{S("k"), m.key}});
+    } else if (table == QLatin1String("bank"))
         c.exec(S("insert into bank (intno, id, name, tel, persondeal, balance) "
                  "values ('0000000001', '101', '现金', '111', '王五', 100)"));
     else
@@ -131,7 +135,7 @@ private slots:
         test::TestHome home;
         Tfrdm &dm = home.dm();
         Connection &c = dm.ADOCon;
-        seed(c, k);
+        seed(dm, k);
         auto other = home.openSecondConnection();
 
         // B: the list, its row, 修改, the 修改 box ticked, 电话 typed

@@ -1,3 +1,4 @@
+#include "admin/rightsadmin.h"
 #include "admin/ui/admindialogs.h"
 #include "catalogue/ui/kcsp.h"
 #include "catalogue/ui/register.h"
@@ -16,12 +17,14 @@
 #include "report/layout.h"
 #include "report/report.h"
 #include "shell/protocols.h"
+#include "kit/grouptree.h"
 #include "shell/session.h"
 #include "shell/ui/commands.h"
 #include "shell/ui/prompts.h"
 #include "support/layouts.h"
 #include "support/modal.h"
 #include "support/recorders.h"
+#include "support/office.h"
 #include "support/testhome.h"
 
 #include <QAction>
@@ -54,30 +57,49 @@ using FakeBoxes = test::RecordingBoxes;
 using test::g_errors;
 using test::recordError;
 
-void addCustomer(Connection &c, const QString &key, const QString &id, const QString &name, const QString &oprht,
-                 double balance = 0, double amount = 0, double pay = 0) {
-    c.exec(S("insert into customer (intno, id, name, orderid, pintno, oprht, balance, amount, pay, amount_y, pay_y, "
-             "tel) values (:k,:i,:n,'000001','000001',:r,:b,:a,:p,:a,:p,'0571-88')"),
-           {{S("k"), key}, {S("i"), id}, {S("n"), name}, {S("r"), oprht}, {S("b"), balance}, {S("a"), amount},
-            {S("p"), pay}});
+// A customer as the editor saves it; the operator who sees it as the rights window saves it, and the
+// sums only postings give by hand.
+void addCustomer(Tfrdm &dm, const QString &id, const QString &name, const QString &oprht, double balance = 0,
+                 double amount = 0, double pay = 0) {
+    Connection &c = dm.ADOCon;
+    const test::Made m = test::addCustomer(dm, name, {{S("id"), id}, {S("tel"), S("0571-88")}});
+    saveCustomerVisibility(c, oprht, {{m.key, id, name, true}});
+    c.exec(S("update customer set balance=:b, amount=:a, pay=:p, amount_y=:a, pay_y=:p where intno=:k"),
+           {{S("k"), m.key}, {S("b"), balance}, {S("a"), amount}, {S("p"), pay}});
 }
+
+// The manufacturer of every customer sample: the first the editor makes, under a 厂号 the operator
+// typed, so that a code taken for the key shows.
+const QString kMaker = S("000001"), kMakerCode = S("P01");
 
 void addSample(Connection &c, const QString &key, const QString &customer, const QString &gsbh, bool marked,
                const QString &orderid = S("000001"), const QString &pintno = S("000001")) {
     c.exec(S("insert into cproduct (intno, cuintno, spintno, gsbh, sphh, spmc, szbj, dj, dj_j, l, w, h, sl_s, "
              "spbzxh, orderid, pintno, pvid, pvintno) values (:k,:c,:k,:g,:g,:m,:z,2.5,1.2,60,40,50,24,'彩盒',:o,:p,"
-             "'P01','000001')"),
+             ":i,:v)"),
            {{S("k"), key}, {S("c"), customer}, {S("g"), gsbh}, {S("m"), S("毛绒玩具") + gsbh}, {S("z"), marked},
-            {S("o"), orderid}, {S("p"), pintno}});
+            {S("o"), orderid}, {S("p"), pintno}, {S("i"), kMakerCode}, {S("v"), kMaker}});
 }
 
-void fill(Connection &c) {
-    c.exec(S("update config set picpath=:p, prolevel=:t, custlevel=:t"),
-           {{S("p"), test::madeHostPictureFolder()}, {S("t"), true}});
+// The samples page's 新增组 under the root; the tree is then read again, as the page does.
+void addSampleGroup(Tfrdm &dm, const QString &name) {
+    GroupTree tree(customerSampleGroupTree(), *dm.AQkcsptv, dm.ADOCon, session());
+    tree.load();
+    tree.addGroup(name);
+    tree.load();
+}
+
+void fill(Tfrdm &dm) {
+    Connection &c = dm.ADOCon;
+    test::setOtherOptions(dm, [](OtherSettingsPage &p) {
+        p.sampleTree = true;
+        p.customerTree = true;
+    });
     c.exec(S("update company set name='宁波测试贸易有限公司'"));
-    addCustomer(c, S("000001"), S("001"), S("甲公司"), S("7"), 250, 300, 50);
-    addCustomer(c, S("000002"), S("002"), S("乙公司"), S("7"));
-    addCustomer(c, S("000003"), S("003"), S("丙公司"), S("8"), 80);
+    addCustomer(dm, S("001"), S("甲公司"), S("7"), 250, 300, 50);
+    addCustomer(dm, S("002"), S("乙公司"), S("7"));
+    addCustomer(dm, S("003"), S("丙公司"), S("8"), 80);
+    QCOMPARE(test::addManufacturer(dm, S("厂家"), {{S("id"), kMakerCode}}).key, kMaker);
     addSample(c, S("0000000001"), S("000001"), S("T1001"), true);
     addSample(c, S("0000000002"), S("000001"), S("T1002"), false);
     addSample(c, S("0000000003"), S("000001"), S("T1003"), true);
@@ -186,7 +208,7 @@ private slots:
     void statementsListOnlyVisibleCustomers() {
         test::TestHome home;
         Tfrdm &dm = home.dm();
-        fill(dm.ADOCon);
+        fill(dm);
         dm.ADOCon.exec(S("insert into oprhto (opno, tablename, r, a, w, d, z) values ('7','customer',:t,:t,:t,:t,:t)"),
                        {{S("t"), true}});
         session().OperatorNo = S("7");
@@ -227,7 +249,7 @@ private slots:
     void historyPagesFollowTheCustomer() {
         test::TestHome home;
         Tfrdm &dm = home.dm();
-        fill(dm.ADOCon);
+        fill(dm);
         registerPartnersCommands();
         QStringList opened;
         CommandTable::instance().set(S("Tfrbjdetail"), [&opened](QWidget *opener) {
@@ -283,7 +305,7 @@ private slots:
         test::TestHome home;
         Tfrdm &dm = home.dm();
         Connection &c = dm.ADOCon;
-        fill(c);
+        fill(dm);
         QWidget main;
         QPointer<TFrcustomer> w = open(dm, &main);
         QVERIFY(dm.Aqcustomer->locate(S("intno"), S("000001")));
@@ -341,11 +363,10 @@ private slots:
         test::TestHome home;
         Tfrdm &dm = home.dm();
         Connection &c = dm.ADOCon;
-        fill(c);
-        c.exec(S("insert into producttv (intno, pintno, indexname, orderid) values "
-                 "('000012','000001','玩具','000001000012')"));
+        fill(dm);
+        addSampleGroup(dm, S("玩具")); // 000003, beside the new office's 样品资料库
         // another customer's sample in the group, none of the current customer's
-        addSample(c, S("0000000009"), S("000002"), S("B9"), false, S("000001000012"), S("000012"));
+        addSample(c, S("0000000009"), S("000002"), S("B9"), false, S("000001000003"), S("000003"));
         QWidget main;
         QPointer<TFrcustomer> w = open(dm, &main);
         QVERIFY(dm.Aqcustomer->locate(S("intno"), S("000001")));
@@ -355,19 +376,21 @@ private slots:
         QVERIFY(dm.Aqcproduct->isEmpty());
         m_prompts.answer = true;
         p->ToolButton2Click();
-        QCOMPARE(c.scalar(S("select count(*) from producttv where intno='000012'")).toInt(), 1);
+        QCOMPARE(c.scalar(S("select count(*) from producttv where intno='000003'")).toInt(), 1);
         QCOMPARE(c.scalar(S("select count(*) from cproduct where intno='0000000009'")).toInt(), 1);
         QVERIFY2((m_prompts.messages + g_errors).contains(S("该分组中存在商品资料,不能删除该分组!")),
                  qPrintable((m_prompts.messages + g_errors).join('|')));
 
         // a catalogue sample alone keeps the group too
         c.exec(S("delete from cproduct where intno='0000000009'"));
-        c.exec(S("insert into product (intno, gsbh, orderid, pintno, pvintno) values "
-                 "('0000000100','K1','000001000012','000012','000001')"));
+        SampleForm k1;
+        k1.gsbh = S("K1");
+        k1.group = S("玩具");
+        test::addSample(dm, {kMaker, kMakerCode}, k1);
         m_prompts.messages.clear();
         g_errors.clear();
         p->ToolButton2Click();
-        QCOMPARE(c.scalar(S("select count(*) from producttv where intno='000012'")).toInt(), 1);
+        QCOMPARE(c.scalar(S("select count(*) from producttv where intno='000003'")).toInt(), 1);
         QCOMPARE(c.scalar(S("select count(*) from product")).toInt(), 1);
         w->close();
     }
@@ -375,7 +398,7 @@ private slots:
     void doubleClickWritesByCodeAndRefusesTheCarryOverLine() {
         test::TestHome home;
         Tfrdm &dm = home.dm();
-        fill(dm.ADOCon);
+        fill(dm);
         struct Case {
             int code;
             const char *lineName;
@@ -417,7 +440,7 @@ private slots:
         test::TestHome home;
         Tfrdm &dm = home.dm();
         Connection &c = dm.ADOCon;
-        fill(c);
+        fill(dm);
         c.exec(S("insert into bjdetail (intno, mainintno, gsbh) values ('0000000005','0000000100','OLD')"));
         FakeEditor editor;
         session().CallerCode = CallerCodes::Quotation;
@@ -443,7 +466,7 @@ private slots:
         test::TestHome home;
         Tfrdm &dm = home.dm();
         Connection &c = dm.ADOCon;
-        fill(c);
+        fill(dm);
         c.exec(S("insert into oprhto (opno, tablename, r, a, w, d, z) values ('7','cproduct',:t,:t,:t,:t,:t)"),
                {{S("t"), true}});
         session().OperatorNo = S("7");
@@ -514,7 +537,7 @@ private slots:
     void browserPickWritesTheQuotationLine() {
         test::TestHome home;
         Tfrdm &dm = home.dm();
-        fill(dm.ADOCon);
+        fill(dm);
         registerPartnersCommands();
         FakeEditor editor;
         editor.setEnabled(false);
@@ -559,7 +582,7 @@ private slots:
         test::TestHome home;
         Tfrdm &dm = home.dm();
         Connection &c = dm.ADOCon;
-        fill(c);
+        fill(dm);
         c.exec(S("update cproduct set remark='旧备注', spmc1='Plush toy'"));
         QWidget main;
         QPointer<TFrcustomer> w = open(dm, &main);
@@ -636,16 +659,14 @@ private slots:
         test::TestHome home;
         Tfrdm &dm = home.dm();
         Connection &c = dm.ADOCon;
-        fill(c);
+        fill(dm);
         // a layout over RMDBDataSet1 under both names
         const report::Layout l = test::oneFieldLayout(S("RMDBDataSet1"), S("gsbh"));
         QDir(home.folder()).mkpath(S("report"));
         QVERIFY(l.save(QDir(home.folder()).filePath(S("report/kcsp2.rmf"))));
         QVERIFY(l.save(QDir(home.folder()).filePath(S("report/prodpic.rmf"))));
         // the pictures: one on the host only, one local
-        const QString host = QDir(home.folder()).filePath(S("hostpics"));
-        c.exec(S("update config set picpath=:p"), {{S("p"), host + S("/")}});
-        QDir().mkpath(host);
+        const QString host = c.scalar(S("select picpath from config")).toString().trimmed();
         QImage img(40, 30, QImage::Format_RGB32);
         img.fill(Qt::red);
         QVERIFY(img.save(QDir(host).filePath(S("T1001.jpg"))));
@@ -698,7 +719,7 @@ private slots:
     void importButtonOpensTheCatalogueForTheCustomer() {
         test::TestHome home;
         Tfrdm &dm = home.dm();
-        fill(dm.ADOCon);
+        fill(dm);
         int opened = 0, code = -1;
         QString customer;
         CommandTable::instance().set(S("TFrkcsp"), [&](QWidget *) {
@@ -733,12 +754,20 @@ private slots:
         test::TestHome home;
         Tfrdm &dm = home.dm();
         Connection &c = dm.ADOCon;
-        fill(c);
-        c.exec(S("insert into provider (intno, id, name) values ('000001', 'P01', '厂家')"));
-        c.exec(S("insert into product (intno, pintno, orderid, gsbh, sphh, spmc, pvintno, dj_j, dj, sl_s, szbj) values "
-                 "('0000000001', '000001', '000001', 'MX-1', 'A1', 'CUP', '000001', 5, 8, 24, :t), "
-                 "('0000000002', '000001', '000001', 'MX-2', 'A2', 'PLATE', '000001', 6, 9, 12, :f)"),
-               {{S("t"), true}, {S("f"), false}});
+        fill(dm);
+        for (const auto &[gsbh, sphh, spmc, dj_j, dj, sl_s] :
+             {std::tuple{"MX-1", "A1", "CUP", "5", "8", "24"}, std::tuple{"MX-2", "A2", "PLATE", "6", "9", "12"}}) {
+            SampleForm f;
+            f.gsbh = S(gsbh);
+            f.sphh = S(sphh);
+            f.spmc = S(spmc);
+            f.dj_j = S(dj_j);
+            f.dj = S(dj);
+            f.sl_s = S(sl_s);
+            test::addSample(dm, {kMaker, kMakerCode}, f);
+        }
+        // the catalogue's mark on the first
+        c.exec(S("update product set szbj=:t where gsbh='MX-1'"), {{S("t"), true}});
         registerCatalogueCommands();
         QWidget main;
         QPointer<TFrcustomer> w = open(dm, &main);
@@ -785,7 +814,7 @@ private slots:
         test::TestHome home;
         Tfrdm &dm = home.dm();
         Connection &c = dm.ADOCon;
-        fill(c);
+        fill(dm);
         QWidget main;
         QPointer<TFrcustomer> w = open(dm, &main);
         QVERIFY(dm.Aqcustomer->locate(S("intno"), S("000001")));
@@ -816,7 +845,7 @@ private slots:
         test::TestHome home;
         Tfrdm &dm = home.dm();
         Connection &c = dm.ADOCon;
-        fill(c);
+        fill(dm);
         c.exec(S("update cproduct set splbh='A1' where intno='0000000003'"));
         const QDir pics(QDir(home.folder()).filePath(S("picture")));
         writePicture(pics.filePath(S("T1001.jpg")));
@@ -865,7 +894,7 @@ private slots:
         test::TestHome home;
         Tfrdm &dm = home.dm();
         Connection &c = dm.ADOCon;
-        fill(c);
+        fill(dm);
         c.exec(S("insert into bjdetail (intno, mainintno, gsbh) values ('0000000005','0000000100','OLD')"));
         c.exec(S("delete from nextno where tablename='bjdetail'"));
         c.exec(S("insert into nextno (tablename, intno) values ('bjdetail','60')"));
@@ -892,7 +921,7 @@ private slots:
     void doubleClickIntoADomesticLineWritesTheMakerCode() {
         test::TestHome home;
         Tfrdm &dm = home.dm();
-        fill(dm.ADOCon);
+        fill(dm);
         FakeEditor editor;
         editor.code = CallerCodes::Sales;
         session().CallerCode = CallerCodes::Sales;
@@ -904,7 +933,7 @@ private slots:
             f.insert(k, v);
         QCOMPARE(f.value(S("gsbh")).toString(), S("T1002"));
         QVERIFY(f.contains(S("djh")));
-        QCOMPARE(f.value(S("djh")).toString(), S("P01"));
+        QCOMPARE(f.value(S("djh")).toString(), kMakerCode);
         QCOMPARE(editor.written.last().first, S("ss"));
     }
 
@@ -914,9 +943,8 @@ private slots:
         test::TestHome home;
         Tfrdm &dm = home.dm();
         Connection &c = dm.ADOCon;
-        fill(c);
-        c.exec(S("insert into producttv (intno, pintno, indexname, orderid) values "
-                 "('000012','000001','玩具','000001000012')"));
+        fill(dm);
+        addSampleGroup(dm, S("玩具")); // 000003, beside the new office's 样品资料库
         const QDir pics(QDir(home.folder()).filePath(S("picture")));
         writePicture(pics.filePath(S("T1001.jpg")));
         writePicture(pics.filePath(S("T1002.jpg")), Qt::blue);
@@ -945,7 +973,7 @@ private slots:
         QTreeWidgetItem *toys = p->tv_zb->findNode(S("玩具"));
         QVERIFY(toys);
         QTest::mouseClick(p->tv_zb->viewport(), Qt::LeftButton, {}, p->tv_zb->visualItemRect(toys).center());
-        QCOMPARE(p->tv_zb->CurrentGroupKey(), S("000012"));
+        QCOMPARE(p->tv_zb->CurrentGroupKey(), S("000003"));
         QTRY_VERIFY(!p->pictureOpen());
         QTest::mouseClick(p->tv_zb->viewport(), Qt::LeftButton, {},
                           p->tv_zb->visualItemRect(p->tv_zb->topLevelItem(0)).center());
@@ -987,7 +1015,7 @@ private slots:
     void sampleEditorOpensOnePreview() {
         test::TestHome home;
         Tfrdm &dm = home.dm();
-        fill(dm.ADOCon);
+        fill(dm);
         writePicture(QDir(home.folder()).filePath(S("picture/T1001.jpg")));
         QWidget main;
         QPointer<TFrcustomer> w = open(dm, &main);
@@ -1023,7 +1051,7 @@ private slots:
         test::TestHome home;
         Tfrdm &dm = home.dm();
         Connection &c = dm.ADOCon;
-        fill(c);
+        fill(dm);
         c.exec(S("insert into oprhto (opno, tablename, r, a, w, d, z) values ('7','cproduct',:t,:t,:t,:t,:t)"),
                {{S("t"), true}});
         c.exec(S("insert into oprhto (opno, tablename, r, a, w, d, z) values ('7','customer',:t,:t,:t,:f,:t)"),

@@ -16,6 +16,7 @@
 #include "shell/ui/prompts.h"
 #include "support/docwindows.h"
 #include "support/modal.h"
+#include "support/office.h"
 #include "support/testhome.h"
 
 #include <QAction>
@@ -36,14 +37,26 @@ QString S(const char *s) {
     return QString::fromUtf8(s);
 }
 
-void seed(Connection &c) {
-    c.exec(S("insert into customer (intno, id, name, persondeal, hbzl, balance) values "
-             "('000001', '1', '甲公司', '张三', '人民币', 200)"));
-    c.exec(S("insert into provider (intno, id, name, balance) values ('000001', 'P01', '丙厂', 0)"));
-    c.exec(S("insert into bank (intno, id, name, balance) values ('0000000001', '101', '现金', 0)"));
+// The customer and the manufacturer as their editors save them (codes 000001), sample G1 as the sample
+// editor saves it; the balance and the stock only postings give.
+void seed(Tfrdm &dm) {
+    Connection &c = dm.ADOCon;
     c.exec(S("insert into hbzl (intno, name) values ('1', '人民币')"));
-    c.exec(S("insert into product (intno, gsbh, barcode, sphh, spmc, pvintno, sl_s, sl, dj, dj_j) values "
-             "('0000000001', 'G1', 'B1', 'H1', '杯子', '000001', 12, 100, 5, 3)"));
+    const test::Made customer =
+        test::addCustomer(dm, S("甲公司"), {{S("persondeal"), S("张三")}, {S("hbzl"), S("人民币")}});
+    c.exec(S("update customer set balance=200 where intno=:k"), {{S("k"), customer.key}});
+    const test::Made maker = test::addManufacturer(dm, S("丙厂"));
+    c.exec(S("insert into bank (intno, id, name, balance) values ('0000000001', '101', '现金', 0)"));
+    SampleForm g1;
+    g1.gsbh = S("G1");
+    g1.barcode = S("B1");
+    g1.sphh = S("H1");
+    g1.spmc = S("杯子");
+    g1.sl_s = S("12");
+    g1.dj = S("5");
+    g1.dj_j = S("3");
+    const QString key = test::addSample(dm, maker, g1);
+    c.exec(S("update product set sl=100 where intno=:k"), {{S("k"), key}});
 }
 
 using test::prepareList;
@@ -107,7 +120,7 @@ class DeskWindows : public QObject {
         DomesticListWindow *list = nullptr;
         DomesticEditor *e = newDocument(dm, kind, &main, list);
         const QString no = e->docNo();
-        e->Edit2->setText(isCustomerSide(kind) ? S("1") : S("P01"));
+        e->Edit2->setText(S("000001"));
         e->Edit2Exit();
         e->Edit10->setText(S("101"));
         e->lines()->last();
@@ -166,7 +179,7 @@ private slots:
     void typedCartonsKeptByEnter() {
         test::TestHome home;
         Tfrdm &dm = home.dm();
-        seed(dm.ADOCon);
+        seed(dm);
         QWidget main;
         DomesticListWindow *list = nullptr;
         DomesticEditor *e = newDocument(dm, DocKind::Purchase, &main, list);
@@ -189,7 +202,7 @@ private slots:
     void typedCellsKeptByTab() {
         test::TestHome home;
         Tfrdm &dm = home.dm();
-        seed(dm.ADOCon);
+        seed(dm);
         QWidget main;
         DomesticListWindow *list = nullptr;
         DomesticEditor *e = newDocument(dm, DocKind::Purchase, &main, list);
@@ -222,7 +235,7 @@ private slots:
     void buttonCommitsTheOpenCell() {
         test::TestHome home;
         Tfrdm &dm = home.dm();
-        seed(dm.ADOCon);
+        seed(dm);
         QWidget main;
         DomesticListWindow *list = nullptr;
         DomesticEditor *e = newDocument(dm, DocKind::Purchase, &main, list);
@@ -244,7 +257,7 @@ private slots:
     void editorStaysInFrontOfItsList() {
         test::TestHome home;
         Tfrdm &dm = home.dm();
-        seed(dm.ADOCon);
+        seed(dm);
         QWidget main;
         main.show();
         DomesticListWindow *list = nullptr;
@@ -291,7 +304,7 @@ private slots:
     void popupAndHandlersFollowTheRights() {
         test::TestHome home;
         Tfrdm &dm = home.dm();
-        seed(dm.ADOCon);
+        seed(dm);
         const QString no = storedDocument(dm, DocKind::PurchaseReturn, 1);
         grant(dm.ADOCon, S("007"), S("billdetail"), S("hz"));
         session().OperatorNo = S("007");
@@ -318,7 +331,7 @@ private slots:
     void postRightWithoutModifyRightPosts() {
         test::TestHome home;
         Tfrdm &dm = home.dm();
-        seed(dm.ADOCon);
+        seed(dm);
         const QString no = storedDocument(dm, DocKind::Purchase, 2);
         grant(dm.ADOCon, S("007"), S("billdetail"), S("w"));
         session().OperatorNo = S("007");
@@ -338,7 +351,7 @@ private slots:
     void purchaseCatchAllFollowsErrors() {
         test::TestHome home;
         Tfrdm &dm = home.dm();
-        seed(dm.ADOCon);
+        seed(dm);
         for (DocKind kind : {DocKind::Purchase, DocKind::PurchaseReturn}) {
             m_prompts.messages.clear();
             g_errors.clear();
@@ -366,7 +379,7 @@ private slots:
     void conversionErrorsInChinese() {
         test::TestHome home;
         Tfrdm &dm = home.dm();
-        seed(dm.ADOCon);
+        seed(dm);
         QWidget main;
         DomesticListWindow *list = nullptr;
         // a stored document: 退回 keeps it and so reads its date (a new one nobody filled goes)
@@ -392,7 +405,7 @@ private slots:
     void commandsReReadTheirOwnDocumentOnly() {
         test::TestHome home;
         Tfrdm &dm = home.dm();
-        seed(dm.ADOCon);
+        seed(dm);
         const QString other = storedDocument(dm, DocKind::Sales, 1);
         const QString mine = storedDocument(dm, DocKind::Sales, 1);
         QWidget main;
@@ -440,7 +453,7 @@ private slots:
         test::TestHome home;
         Tfrdm &dm = home.dm();
         Connection &c = dm.ADOCon;
-        seed(c);
+        seed(dm);
         QMap<DocKind, QString> docs;
         for (DocKind k : {DocKind::Sales, DocKind::SalesReturn, DocKind::DomesticOrder, DocKind::Purchase,
                           DocKind::PurchaseReturn})
@@ -510,7 +523,7 @@ private slots:
     void salesCartonsKeptByEnter() {
         test::TestHome home;
         Tfrdm &dm = home.dm();
-        seed(dm.ADOCon);
+        seed(dm);
         QWidget main;
         DomesticListWindow *list = nullptr;
         DomesticEditor *e = newDocument(dm, DocKind::Sales, &main, list);

@@ -20,6 +20,7 @@
 #include "support/docwindows.h"
 #include "support/modal.h"
 #include "support/recorders.h"
+#include "support/office.h"
 #include "support/testhome.h"
 
 #include <QAction>
@@ -101,10 +102,6 @@ TFrbank *openBank(Tfrdm &dm, QWidget &main) {
 }
 
 void shot(QWidget *w, const char *name) { w->grab().save(QDir::temp().filePath(QString::fromLatin1(name))); }
-
-void addCustomerGroup(Connection &c) {
-    c.exec(S("update config set picpath=:p"), {{S("p"), test::madeHostPictureFolder()}});
-}
 
 TFrcustomer *openCustomers(Tfrdm &dm, QWidget &main) {
     auto *w = new TFrcustomer(dm, &main);
@@ -254,7 +251,6 @@ private slots:
         test::TestHome home;
         Tfrdm &dm = home.dm();
         Connection &c = dm.ADOCon;
-        addCustomerGroup(c);
         setRights(c, S("007"), S("customer"), S("w"));
         setRights(c, S("007"), S("provider"), S("w"));
         session().OperatorNo = S("007");
@@ -365,7 +361,7 @@ private slots:
         test::TestHome home;
         Tfrdm &dm = home.dm();
         Connection &c = dm.ADOCon;
-        c.exec(S("insert into customer (intno, id, name) values ('000001', '001', '甲公司')"));
+        test::addCustomer(dm, S("甲公司"), {{S("id"), S("001")}});
         c.exec(S("insert into cproduct (intno, cuintno, gsbh) values ('0000000001', '000001', 'T1')"));
         setMenuRight(c, S("007"), S("M27"), false);
         session().OperatorNo = S("007");
@@ -390,13 +386,12 @@ private slots:
         test::TestHome home;
         Tfrdm &dm = home.dm();
         Connection &c = dm.ADOCon;
-        addCustomerGroup(c);
-        c.exec(S("insert into customer (intno, id, name, orderid, pintno, custdate, balance) values "
-                 "('000001', '001', '甲公司', '000001000002', '000002', :d, 10)"),
-               {{S("d"), QDateTime(QDate(2024, 1, 5), QTime())}});
-        c.exec(S("insert into customer (intno, id, name, orderid, pintno, custdate, balance) values "
-                 "('000002', '002', '乙公司', '000001000002', '000002', :d, 20)"),
-               {{S("d"), QDateTime(QDate(2024, 1, 5), QTime())}});
+        for (const auto &[id, name, balance] : {std::tuple{"001", "甲公司", 10}, std::tuple{"002", "乙公司", 20}}) {
+            const test::Made m =
+                test::addCustomer(dm, S(name), {{S("id"), S(id)}, {S("custdate"), QDateTime(QDate(2024, 1, 5), QTime())}});
+            // the balance only postings give
+            c.exec(S("update customer set balance=:b where intno=:k"), {{S("b"), balance}, {S("k"), m.key}});
+        }
         QWidget main;
         TFrcustomer *w = openCustomers(dm, main);
         QVERIFY(dm.Aqcustomer->locate(S("intno"), S("000001")));
@@ -433,7 +428,6 @@ private slots:
         test::TestHome home;
         Tfrdm &dm = home.dm();
         Connection &c = dm.ADOCon;
-        addCustomerGroup(c);
         c.exec(S("insert into hbzl (intno, name, hbhl) values ('1', 'USD', 6.85)"));
         QWidget main;
         TFrcustomer *w = openCustomers(dm, main);
@@ -486,7 +480,6 @@ private slots:
         test::TestHome home;
         Tfrdm &dm = home.dm();
         Connection &c = dm.ADOCon;
-        addCustomerGroup(c);
         QWidget main;
         TFrcustomer *w = openCustomers(dm, main);
         clickAction(w->ToolBar1, w->ToolButton1);
@@ -516,7 +509,6 @@ private slots:
         test::TestHome home;
         Tfrdm &dm = home.dm();
         Connection &c = dm.ADOCon;
-        addCustomerGroup(c);
         QWidget main;
         TFrcustomer *w = openCustomers(dm, main);
         clickAction(w->ToolBar1, w->ToolButton1);
