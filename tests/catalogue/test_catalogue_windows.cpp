@@ -9,6 +9,7 @@
 #include "fixture.h"
 #include "shell/session.h"
 #include "shell/ui/prompts.h"
+#include "support/office.h"
 #include "support/testhome.h"
 
 #include <QHBoxLayout>
@@ -67,6 +68,15 @@ void addTree(Connection &c) {
     addGroupRow(c, "producttv", "000004", "000002", "A2", "000001000002000004");
     addGroupRow(c, "producttv", "000005", "000004", "A2x", "000001000002000004000005");
     addGroupRow(c, "producttv", "000006", "000001", "B", "000001000006");
+}
+
+// A sample of `maker` as the sample editor saves it, in the group named (the editor's preset group
+// when none); returns its key.
+QString makeSample(Tfrdm &dm, const Made &maker, const char *gsbh, const char *group = "") {
+    SampleForm f;
+    f.gsbh = QString::fromLatin1(gsbh);
+    f.group = QString::fromUtf8(group);
+    return addSample(dm, maker, f);
 }
 
 QStringList childNames(const QTreeWidgetItem *it) {
@@ -207,8 +217,9 @@ private slots:
         Tfrdm &dm = home.dm();
         Connection &c = dm.ADOCon;
         addTree(c);
-        addSample(c, "0000000001", "S1", "000001", "000005", "000001000002000004000005");
-        addSample(c, "0000000002", "S2", "000001", "000006", "000001000006");
+        const Made maker = addManufacturer(dm, QStringLiteral("一厂"));
+        makeSample(dm, maker, "S1", "A2x");
+        makeSample(dm, maker, "S2", "B");
         GroupTreeView tree(sampleGroupTree(), *dm.AQkcsptv, c);
         tree.LoadGroupTree();
         tree.expandAll();
@@ -225,8 +236,11 @@ private slots:
         QCOMPARE(prompts.messages, QStringList{GroupMsg::SamplesInGroup});
         QCOMPARE(countRows(c, QStringLiteral("select count(*) from producttv")), 6);
 
-        c.exec(
-            QStringLiteral("update product set pintno='000001', orderid='000001' where intno='0000000001'"));
+        // S1 moved out of A's subtree by the group move of the catalogue
+        GroupRow a2x, top;
+        QVERIFY(findGroupByName(c, QStringLiteral("producttv"), QStringLiteral("A2x"), &a2x));
+        QVERIFY(findGroupByName(c, QStringLiteral("producttv"), QStringLiteral("全部样品"), &top));
+        QCOMPARE(moveGroupSamples(c, a2x.orderid, top, GroupMoveScope{.catalogue = true}), 1);
         clickNode(&tree, root->child(0));
         prompts.ok = false; // 取消
         prompts.messages.clear();
@@ -278,9 +292,9 @@ private slots:
         TestHome home;
         Tfrdm &dm = home.dm();
         Connection &c = dm.ADOCon;
-        addProvider(c, QStringLiteral("000001"), QStringLiteral("F01"), QStringLiteral("一厂"));
-        addSample(c, "0000000001", "A1", "000001");
-        addSample(c, "0000000002", "A2", "000001");
+        const Made maker = addManufacturer(dm, QStringLiteral("一厂"));
+        const QString a1 = makeSample(dm, maker, "A1");
+        const QString a2 = makeSample(dm, maker, "A2");
         openCatalogueList(*dm.Aqkcsp);
         QTableView grid;
         auto *model = new DatasetModel(dm.Aqkcsp, &grid);
@@ -299,23 +313,22 @@ private slots:
             QTest::mouseClick(grid.viewport(), Qt::LeftButton, {},
                               grid.visualRect(model->index(row, col)).center());
         };
-        auto marked = [&](const char *intno) {
-            return c
-                .scalar(QStringLiteral("select szbj from product where intno=:p1"),
-                        {{QStringLiteral("p1"), QString::fromLatin1(intno)}})
+        auto marked = [&](const QString &intno) {
+            return c.scalar(QStringLiteral("select szbj from product where intno=:p1"), {{QStringLiteral("p1"), intno}})
                 .toBool();
         };
         clickCell(1, 0);
-        QVERIFY(marked("0000000002"));
-        QVERIFY(!marked("0000000001"));
-        QVERIFY(!c.scalar(QStringLiteral("select sptime from product where intno='0000000002'")).isNull());
+        QVERIFY(marked(a2));
+        QVERIFY(!marked(a1));
+        QVERIFY(!c.scalar(QStringLiteral("select sptime from product where intno=:p1"), {{QStringLiteral("p1"), a2}})
+                     .isNull());
         // the mark column cannot be typed into; the others can again
         QCOMPARE(grid.editTriggers(), QAbstractItemView::NoEditTriggers);
         clickCell(1, 1);
-        QVERIFY(marked("0000000002"));
+        QVERIFY(marked(a2));
         QCOMPARE(grid.editTriggers(), QAbstractItemView::DoubleClicked);
         clickCell(1, 0);
-        QVERIFY(!marked("0000000002"));
+        QVERIFY(!marked(a2));
 
         clickCell(0, 0);
         saveShot(&grid, "catalogue_markcolumn");
@@ -347,8 +360,9 @@ private slots:
         Tfrdm &dm = home.dm();
         Connection &c = dm.ADOCon;
         addTree(c);
-        addSample(c, "0000000001", "S1", "000001", "000003", "000001000002000003");
-        addSample(c, "0000000002", "S2", "000001", "000002", "000001000002");
+        const Made maker = addManufacturer(dm, QStringLiteral("一厂"));
+        makeSample(dm, maker, "S1", "A1");
+        makeSample(dm, maker, "S2", "A");
         FakeCatalogue catalogue;
         WindowRegistry::instance().add(&catalogue, QStringLiteral("TFrkcsp"));
         catalogue.setEnabled(false);
@@ -409,7 +423,7 @@ private slots:
         Tfrdm &dm = home.dm();
         Connection &c = dm.ADOCon;
         addTree(c);
-        addSample(c, "0000000001", "S1", "000001", "000003", "000001000002000003");
+        makeSample(dm, addManufacturer(dm, QStringLiteral("一厂")), "S1", "A1");
         GroupTree source(sampleGroupTree(), *dm.AQkcsptv, c, session());
         source.load();
         QVERIFY(source.click(QStringLiteral("A")));
@@ -427,10 +441,9 @@ private slots:
         Tfrdm &dm = home.dm();
         Connection &c = dm.ADOCon;
         addTree(c);
-        addProvider(c, QStringLiteral("000001"), QStringLiteral("F01"), QStringLiteral("一厂"));
-        addSample(c, "0000000001", "A1", "000001");
-        addSample(c, "0000000002", "A2", "000001");
-        addSample(c, "0000000003", "A3", "000001");
+        const Made maker = addManufacturer(dm, QStringLiteral("一厂"));
+        for (const char *gsbh : {"A1", "A2", "A3"})
+            makeSample(dm, maker, gsbh, "全部样品");
         openCatalogueList(*dm.Aqkcsp);
         QWidget w;
         auto *lay = new QHBoxLayout(&w);
