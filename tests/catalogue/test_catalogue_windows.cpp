@@ -61,13 +61,30 @@ void saveShot(QWidget *w, const char *name) {
                        QStringLiteral(".png"));
 }
 
-// root > A(2) > A1(3), A2(4) > A2x(5); root > B(6)
-void addTree(Connection &c) {
-    addGroupRow(c, "producttv", "000002", "000001", "A", "000001000002");
-    addGroupRow(c, "producttv", "000003", "000002", "A1", "000001000002000003");
-    addGroupRow(c, "producttv", "000004", "000002", "A2", "000001000002000004");
-    addGroupRow(c, "producttv", "000005", "000004", "A2x", "000001000002000004000005");
-    addGroupRow(c, "producttv", "000006", "000001", "B", "000001000006");
+// 新增组 as the administrator: root > 样品资料库 (the new office's), A > A1, A2 > A2x; root > B
+void addTree(Tfrdm &dm) {
+    Session admin;
+    admin.OperatorNo = kAdministratorNo;
+    GroupTree tree(sampleGroupTree(), *dm.AQkcsptv, dm.ADOCon, admin);
+    for (const auto &[parent, name] : {std::pair{"全部样品", "A"}, std::pair{"A", "A1"}, std::pair{"A", "A2"},
+                                       std::pair{"A2", "A2x"}, std::pair{"全部样品", "B"}}) {
+        tree.load();
+        QVERIFY(tree.click(QString::fromUtf8(parent)));
+        tree.addGroup(QString::fromUtf8(name));
+    }
+}
+
+// The stored row of the group with that name.
+GroupRow groupRow(Connection &c, const char *name) {
+    GroupRow row;
+    findGroupByName(c, QStringLiteral("producttv"), QString::fromUtf8(name), &row);
+    return row;
+}
+
+// A group renamed on another PC.
+void renameElsewhere(Connection &c, const char *from, const char *to) {
+    c.exec(QStringLiteral("update producttv set indexname=:t where indexname=:f"),
+           {{QStringLiteral("t"), QString::fromUtf8(to)}, {QStringLiteral("f"), QString::fromUtf8(from)}});
 }
 
 // A sample of `maker` as the sample editor saves it, in the group named (the editor's preset group
@@ -126,7 +143,7 @@ private slots:
     void treeIsBuiltInPathOrderAndClicksFindTheGroup() {
         TestHome home;
         Tfrdm &dm = home.dm();
-        addTree(dm.ADOCon);
+        addTree(dm);
         GroupTreeView tree(sampleGroupTree(), *dm.AQkcsptv, dm.ADOCon);
         session().GroupJustAdded = QStringLiteral("T");
         tree.LoadGroupTree();
@@ -137,18 +154,20 @@ private slots:
         QCOMPARE(tree.topLevelItemCount(), 1);
         QTreeWidgetItem *root = tree.topLevelItem(0);
         QCOMPARE(tree.currentItem(), root);
-        QCOMPARE(childNames(root), (QStringList{QStringLiteral("A"), QStringLiteral("B")}));
-        QCOMPARE(childNames(root->child(0)), (QStringList{QStringLiteral("A1"), QStringLiteral("A2")}));
-        QCOMPARE(groupNodeData(root->child(0)->child(1)->child(0)).Key, 5);
-        QCOMPARE(groupNodeData(root->child(0)->child(1)->child(0)).ParentKey, 4);
+        QCOMPARE(childNames(root),
+                 (QStringList{QStringLiteral("样品资料库"), QStringLiteral("A"), QStringLiteral("B")}));
+        QCOMPARE(childNames(root->child(1)), (QStringList{QStringLiteral("A1"), QStringLiteral("A2")}));
+        const GroupRow a2 = groupRow(dm.ADOCon, "A2");
+        QCOMPARE(groupNodeData(root->child(1)->child(1)->child(0)).Key, groupRow(dm.ADOCon, "A2x").intno.toInt());
+        QCOMPARE(groupNodeData(root->child(1)->child(1)->child(0)).ParentKey, a2.intno.toInt());
         QCOMPARE(tree.CurrentGroupKey(), kRootGroupKey);
 
         QSignalSpy clicked(&tree, &GroupTreeView::groupClicked);
-        clickNode(&tree, root->child(0)->child(1));
+        clickNode(&tree, root->child(1)->child(1));
         QCOMPARE(clicked.count(), 1);
         QCOMPARE(clicked.first().first().toBool(), true);
-        QCOMPARE(tree.CurrentGroupKey(), QStringLiteral("000004"));
-        QCOMPARE(tree.CurrentGroupPath(), QStringLiteral("000001000002000004"));
+        QCOMPARE(tree.CurrentGroupKey(), a2.intno);
+        QCOMPARE(tree.CurrentGroupPath(), a2.orderid);
 
         // the keyboard moves the selection without a group click
         tree.setFocus();
@@ -156,8 +175,8 @@ private slots:
         QCOMPARE(clicked.count(), 1);
 
         // a group renamed on another PC: found no more
-        dm.ADOCon.exec(QStringLiteral("update producttv set indexname='BB' where intno='000006'"));
-        clickNode(&tree, root->child(1));
+        renameElsewhere(dm.ADOCon, "B", "BB");
+        clickNode(&tree, root->child(2));
         QCOMPARE(clicked.last().first().toBool(), false);
         QCOMPARE(tree.CurrentGroupKey(), QStringLiteral("-1"));
         tree.addGroupClick();
@@ -168,7 +187,7 @@ private slots:
     void addAndRenameChangeTheSelectedNode() {
         TestHome home;
         Tfrdm &dm = home.dm();
-        addTree(dm.ADOCon);
+        addTree(dm);
         GroupTreeView tree(sampleGroupTree(), *dm.AQkcsptv, dm.ADOCon);
         tree.LoadGroupTree();
         tree.expandAll();
@@ -181,9 +200,10 @@ private slots:
         QVERIFY(prompts.messages.isEmpty());
         QCOMPARE(childNames(b), QStringList{QStringLiteral("新组")});
         QVERIFY(b->isExpanded());
-        QCOMPARE(groupNodeData(b->child(0)).Key, 7);
+        QCOMPARE(groupNodeData(b->child(0)).Key, groupRow(dm.ADOCon, "新组").intno.toInt());
+        QCOMPARE(groupNodeData(b->child(0)).ParentKey, groupRow(dm.ADOCon, "B").intno.toInt());
         QCOMPARE(session().GroupJustAdded, QStringLiteral("T"));
-        QCOMPARE(tree.CurrentGroupKey(), QStringLiteral("000006")); // still the parent
+        QCOMPARE(tree.CurrentGroupKey(), groupRow(dm.ADOCon, "B").intno); // still the parent
         QCOMPARE(tree.currentItem(), b);
 
         // 取消 in the add box
@@ -216,7 +236,7 @@ private slots:
         TestHome home;
         Tfrdm &dm = home.dm();
         Connection &c = dm.ADOCon;
-        addTree(c);
+        addTree(dm);
         const Made maker = addManufacturer(dm, QStringLiteral("一厂"));
         makeSample(dm, maker, "S1", "A2x");
         makeSample(dm, maker, "S2", "B");
@@ -230,40 +250,40 @@ private slots:
         QCOMPARE(prompts.messages, QStringList{GroupMsg::RootDelete});
 
         // S1 lies deep under A: the group stays, whatever list a window shows
-        clickNode(&tree, root->child(0));
+        clickNode(&tree, root->child(1));
         prompts.messages.clear();
         tree.deleteGroupClick();
         QCOMPARE(prompts.messages, QStringList{GroupMsg::SamplesInGroup});
-        QCOMPARE(countRows(c, QStringLiteral("select count(*) from producttv")), 6);
+        QCOMPARE(countRows(c, QStringLiteral("select count(*) from producttv")), 7);
 
         // S1 moved out of A's subtree by the group move of the catalogue
         GroupRow a2x, top;
         QVERIFY(findGroupByName(c, QStringLiteral("producttv"), QStringLiteral("A2x"), &a2x));
         QVERIFY(findGroupByName(c, QStringLiteral("producttv"), QStringLiteral("全部样品"), &top));
         QCOMPARE(moveGroupSamples(c, a2x.orderid, top, GroupMoveScope{.catalogue = true}), 1);
-        clickNode(&tree, root->child(0));
+        clickNode(&tree, root->child(1));
         prompts.ok = false; // 取消
         prompts.messages.clear();
         tree.deleteGroupClick();
         QCOMPARE(prompts.messages, QStringList{QStringLiteral("确实要将\"A\"节点下的所有信息都删除吗?")});
-        QCOMPARE(countRows(c, QStringLiteral("select count(*) from producttv")), 6);
+        QCOMPARE(countRows(c, QStringLiteral("select count(*) from producttv")), 7);
 
         prompts.ok = true;
         QSignalSpy clicked(&tree, &GroupTreeView::groupClicked);
         tree.deleteGroupClick();
-        QCOMPARE(countRows(c, QStringLiteral("select count(*) from producttv")), 2);
+        QCOMPARE(countRows(c, QStringLiteral("select count(*) from producttv")), 3);
         QCOMPARE(countRows(c, QStringLiteral("select count(*) from product")), 2);
-        QCOMPARE(childNames(root), QStringList{QStringLiteral("B")});
+        QCOMPARE(childNames(root), (QStringList{QStringLiteral("样品资料库"), QStringLiteral("B")}));
         // the node selected after the deletion is clicked
         QCOMPARE(clicked.count(), 1);
-        QCOMPARE(tree.CurrentGroupKey(), QStringLiteral("000006"));
+        QCOMPARE(tree.CurrentGroupKey(), groupRow(c, "B").intno);
         QVERIFY(g_errors.isEmpty());
     }
 
     void deleteGroupNodeReturnsThePreviousSibling() {
         TestHome home;
         Tfrdm &dm = home.dm();
-        addTree(dm.ADOCon);
+        addTree(dm);
         GroupTreeView tree(sampleGroupTree(), *dm.AQkcsptv, dm.ADOCon);
         tree.LoadGroupTree();
         QTreeWidgetItem *a = tree.findNode(QStringLiteral("A"));
@@ -271,7 +291,7 @@ private slots:
                  tree.findNode(QStringLiteral("A1")));
         QCOMPARE(tree.DeleteGroupNode(tree.findNode(QStringLiteral("A1"))), nullptr);
         QCOMPARE(a->childCount(), 0);
-        QCOMPARE(countRows(dm.ADOCon, QStringLiteral("select count(*) from producttv")), 3);
+        QCOMPARE(countRows(dm.ADOCon, QStringLiteral("select count(*) from producttv")), 4);
     }
 
     void nonAdministratorsAreRefusedEveryGroupCommand() {
@@ -359,7 +379,7 @@ private slots:
         TestHome home;
         Tfrdm &dm = home.dm();
         Connection &c = dm.ADOCon;
-        addTree(c);
+        addTree(dm);
         const Made maker = addManufacturer(dm, QStringLiteral("一厂"));
         makeSample(dm, maker, "S1", "A1");
         makeSample(dm, maker, "S2", "A");
@@ -391,16 +411,16 @@ private slots:
         QCOMPARE(prompts.messages, QStringList{GroupMoveMsg::Confirm});
         QVERIFY(alive && dlg->isVisible());
         QCOMPARE(c.scalar(QStringLiteral("select pintno from product where gsbh='S1'")).toString(),
-                 QStringLiteral("000003"));
+                 groupRow(c, "A1").intno);
 
         // a target renamed meanwhile
         prompts.ok = true;
         prompts.messages.clear();
-        c.exec(QStringLiteral("update producttv set indexname='BB' where intno='000006'"));
+        renameElsewhere(c, "B", "BB");
         dlg->Button1->click();
         QCOMPARE(prompts.messages, (QStringList{GroupMoveMsg::Confirm, GroupMoveMsg::TargetGone}));
         QVERIFY(alive && dlg->isVisible());
-        c.exec(QStringLiteral("update producttv set indexname='B' where intno='000006'"));
+        renameElsewhere(c, "BB", "B");
 
         prompts.messages.clear();
         dlg->Button1->click();
@@ -409,8 +429,8 @@ private slots:
             QSqlQuery q = c.exec(QStringLiteral("select pintno, orderid from product where gsbh=:p1"),
                                  {{QStringLiteral("p1"), QString::fromLatin1(s)}});
             QVERIFY(q.next());
-            QCOMPARE(q.value(0).toString(), QStringLiteral("000006"));
-            QCOMPARE(q.value(1).toString(), QStringLiteral("000001000006"));
+            QCOMPARE(q.value(0).toString(), groupRow(c, "B").intno);
+            QCOMPARE(q.value(1).toString(), groupRow(c, "B").orderid);
         }
         QVERIFY(catalogue.isEnabled());
         QCOMPARE(catalogue.clicks, 1);
@@ -422,7 +442,7 @@ private slots:
         TestHome home;
         Tfrdm &dm = home.dm();
         Connection &c = dm.ADOCon;
-        addTree(c);
+        addTree(dm);
         makeSample(dm, addManufacturer(dm, QStringLiteral("一厂")), "S1", "A1");
         GroupTree source(sampleGroupTree(), *dm.AQkcsptv, c, session());
         source.load();
@@ -433,14 +453,14 @@ private slots:
         dlg->Button2->click();
         QTRY_VERIFY(!alive);
         QCOMPARE(c.scalar(QStringLiteral("select pintno from product where gsbh='S1'")).toString(),
-                 QStringLiteral("000003"));
+                 groupRow(c, "A1").intno);
     }
 
     void screenshotOfATreeBesideAList() {
         TestHome home;
         Tfrdm &dm = home.dm();
         Connection &c = dm.ADOCon;
-        addTree(c);
+        addTree(dm);
         const Made maker = addManufacturer(dm, QStringLiteral("一厂"));
         for (const char *gsbh : {"A1", "A2", "A3"})
             makeSample(dm, maker, gsbh, "全部样品");
