@@ -12,6 +12,7 @@
 #include "shell/ui/prompts.h"
 #include "support/docwindows.h"
 #include "support/modal.h"
+#include "support/office.h"
 #include "support/testhome.h"
 
 #include <QAction>
@@ -19,6 +20,7 @@
 #include <QPointer>
 #include <QTableView>
 #include <QtTest>
+#include <tuple>
 
 using namespace mx;
 
@@ -28,19 +30,29 @@ QString S(const char *s) {
     return QString::fromUtf8(s);
 }
 
-void seed(Connection &c) {
-    c.exec(S("insert into customer (intno, id, name, persondeal, hbzl, sprate) values "
-             "('000001', '000001', 'ACME', 'Tom', 'USD', 6.5)"));
-    c.exec(S("insert into provider (intno, id, name) values ('000001', 'P01', 'F')"));
-    c.exec(S("insert into hbzl (intno, name, hbhl) values ('1', 'USD', 6.5)"));
-    c.exec(
-        S("insert into product (intno, gsbh, sphh, spmc, pvintno, sl_s, dj, dj_j, spds, sptj, szbj) values "
-          "('0000000001', 'G1', 'H1', :a, '000001', 10, 5, 3, 'PCS', 0.1, :t)"),
-        {{"a", S("茶杯")}, {"t", true}});
-    c.exec(
-        S("insert into product (intno, gsbh, sphh, spmc, pvintno, sl_s, dj, dj_j, spds, sptj, szbj) values "
-          "('0000000002', 'G2', 'H2', :a, '000001', 20, 20, 12, 'PCS', 0.2, :t)"),
-        {{"a", S("茶壶")}, {"t", true}});
+// A customer trading in USD and two marked samples of one manufacturer, made by their editors.
+void seed(Tfrdm &dm) {
+    dm.ADOCon.exec(S("insert into hbzl (intno, name, hbhl) values ('1', 'USD', 6.5)"));
+    test::addCustomer(dm, S("ACME"), {{S("persondeal"), S("Tom")}, {S("hbzl"), S("USD")}, {S("sprate"), 6.5}});
+    const test::Made maker = test::addManufacturer(dm, S("F"));
+    QStringList keys;
+    // the carton's sides give its volume (0.1 and 0.2), as the editor computes it
+    for (const auto &[gsbh, sphh, spmc, sl_s, dj, dj_j, h] :
+         {std::tuple{"G1", "H1", "茶杯", "10", "5", "3", "50"}, std::tuple{"G2", "H2", "茶壶", "20", "20", "12", "100"}}) {
+        SampleForm f;
+        f.gsbh = S(gsbh);
+        f.sphh = S(sphh);
+        f.spmc = S(spmc);
+        f.sl_s = S(sl_s);
+        f.dj = S(dj);
+        f.dj_j = S(dj_j);
+        f.spds = S("PCS");
+        f.l = S("50");
+        f.w = S("40");
+        f.h = S(h);
+        keys << test::addSample(dm, maker, f);
+    }
+    markSamples(dm.ADOCon, keys);
 }
 
 using test::prepareList;
@@ -72,7 +84,7 @@ private slots:
     void marksGoIntoTheOpenDocument() {
         test::TestHome home;
         Tfrdm &dm = home.dm();
-        seed(dm.ADOCon);
+        seed(dm);
         registerCatalogueCommands();
         CommandTable::instance().set(S("TFrkcsp"),
                                      [](QWidget *opener) { (new TFrkcsp(*frdm(), opener))->show(); });
@@ -118,7 +130,7 @@ private slots:
     void oneCatalogueForTheExportEditors() {
         test::TestHome home;
         Tfrdm &dm = home.dm();
-        seed(dm.ADOCon);
+        seed(dm);
         registerCatalogueCommands();
         QWidget main;
         prepareList(dm, ExportKind::Quotation);

@@ -23,6 +23,7 @@
 #include "shell/ui/prompts.h"
 #include "support/docwindows.h"
 #include "support/modal.h"
+#include "support/office.h"
 #include "support/testhome.h"
 
 #include <QAction>
@@ -79,18 +80,21 @@ private:
     int m_code;
 };
 
-void seed(Connection &c, int samples, int marked) {
-    c.exec(S("insert into provider (intno, id, name) values ('000001', 'F01', 'A')"));
-    for (int n = 1; n <= samples; ++n)
-        c.exec(S("insert into product (intno, gsbh, sphh, spmc, pvintno, dj, szbj) values (:a, :b, :c, :d, "
-                 "'000001', "
-                 ":e, :f)"),
-               {{"a", key(n)},
-                {"b", QStringLiteral("G%1").arg(n, 4, 10, QLatin1Char('0'))},
-                {"c", QStringLiteral("H%1").arg(n)},
-                {"d", QStringLiteral("P%1").arg(n)},
-                {"e", double(n)},
-                {"f", n <= marked}});
+// `samples` samples G0001, G0002, … of one manufacturer, the first `marked` of them marked; returns
+// their keys.
+QStringList seed(Tfrdm &dm, int samples, int marked) {
+    const test::Made maker = test::addManufacturer(dm, S("A"));
+    QStringList keys;
+    for (int n = 1; n <= samples; ++n) {
+        SampleForm f;
+        f.gsbh = QStringLiteral("G%1").arg(n, 4, 10, QLatin1Char('0'));
+        f.sphh = QStringLiteral("H%1").arg(n);
+        f.spmc = QStringLiteral("P%1").arg(n);
+        f.dj = QString::number(n);
+        keys << test::addSample(dm, maker, f);
+    }
+    markSamples(dm.ADOCon, keys.mid(0, marked));
+    return keys;
 }
 
 // A picture of a window in $MX_SHOT_DIR, when set, to be looked at.
@@ -105,51 +109,57 @@ bool run(TFrkcsp *k, const char *caption) {
 }
 
 // Samples a trading office would send: pictures, barcodes, sizes, stock.
-void seedCatalogue(Tfrdm &dm, const QString &home) {
+QStringList seedCatalogue(Tfrdm &dm, const QString &home) {
     Connection &c = dm.ADOCon;
     c.exec(S("update company set name=:n, addr=:a, tel1='0579-85551234', fax='0579-85551235', "
              "email='sales@example.com'"),
            {{"n", S("义乌星辰进出口有限公司")}, {"a", S("浙江省义乌市国际商贸城三区 88 号")}});
-    c.exec(S("insert into provider (intno, id, name, tel, persondeal) values ('000001', 'F01', :n, "
-             "'0579-1234567', :p)"),
-           {{"n", S("金华陶瓷厂")}, {"p", S("王经理")}});
+    const test::Made maker =
+        test::addManufacturer(dm, S("金华陶瓷厂"), {{S("tel"), S("0579-1234567")}, {S("persondeal"), S("王经理")}});
+    // the carton's sides give its volume, as the editor computes it
     const struct {
         const char *gsbh, *sphh, *spmc, *spmc1, *splbh, *barcode;
-        double dj, djj, ss, sptj;
+        double dj, djj, ss;
+        const char *l, *w, *h;
         QColor colour;
     } rows[] = {
-        {"CB001", "MG-1001", "陶瓷马克杯", "Ceramic mug 350ml", "CUP", "6901234567892", 1.85, 1.2, 3, 0.05,
-         QColor(200, 60, 60)},
-        {"CB002", "MG-1002", "双层玻璃杯", "Double wall glass", "CUP", "6901234567908", 2.4, 1.6, 10, 0.062,
-         QColor(60, 120, 200)},
-        {"PL001", "PL-2001", "骨瓷餐盘 10寸", "Bone china plate 10\"", "", "6901234567915", 3.1, 2.05, 0,
-         0.081, QColor(60, 160, 90)},
-        {"PL002", "PL-2002", "手绘果盘", "Hand painted fruit bowl", "", "", 4.75, 3.3, 5, 0.095,
+        {"CB001", "MG-1001", "陶瓷马克杯", "Ceramic mug 350ml", "CUP", "6901234567892", 1.85, 1.2, 3, "50", "40",
+         "25", QColor(200, 60, 60)},
+        {"CB002", "MG-1002", "双层玻璃杯", "Double wall glass", "CUP", "6901234567908", 2.4, 1.6, 10, "50", "40",
+         "31", QColor(60, 120, 200)},
+        {"PL001", "PL-2001", "骨瓷餐盘 10寸", "Bone china plate 10\"", "", "6901234567915", 3.1, 2.05, 0, "45",
+         "40", "45", QColor(60, 160, 90)},
+        {"PL002", "PL-2002", "手绘果盘", "Hand painted fruit bowl", "", "", 4.75, 3.3, 5, "50", "38", "50",
          QColor(220, 170, 40)},
     };
+    QStringList keys;
     int n = 0;
     for (const auto &r : rows) {
         ++n;
-        c.exec(S("insert into product (intno, gsbh, sphh, spmc, spmc1, pvintno, splbh, barcode, dj, dj_j, "
-                 "ss, sptj, "
-                 "sl_s, l, w, h, spmz, spzz, spbzxh, spbzxh1, szbj, sl, sl_in_m, sl_out_m, sl_in_y, "
-                 "sl_out_y) values "
-                 "(:a, :b, :c, :d, :d1, '000001', :e, :f, :g, :h, :i, :j, 48, 52, 36, 30, 12.5, 11, :k, "
-                 "'colour box', :m, "
-                 ":sl, :im, :om, :iy, :oy)"),
-               {{"a", key(n)},
-                {"b", S(r.gsbh)},
-                {"c", S(r.sphh)},
-                {"d", S(r.spmc)},
-                {"d1", S(r.spmc1)},
-                {"e", S(r.splbh)},
-                {"f", S(r.barcode)},
-                {"g", r.dj},
-                {"h", r.djj},
+        SampleForm f;
+        f.gsbh = S(r.gsbh);
+        f.sphh = S(r.sphh);
+        f.spmc = S(r.spmc);
+        f.spmc1 = S(r.spmc1);
+        f.splbh = S(r.splbh);
+        f.barcode = S(r.barcode);
+        f.dj = QString::number(r.dj);
+        f.dj_j = QString::number(r.djj);
+        f.sl_s = S("48");
+        f.l = S(r.l);
+        f.w = S(r.w);
+        f.h = S(r.h);
+        f.spmz = S("12.5");
+        f.spzz = S("11");
+        f.spbzxh = S("彩盒");
+        f.spbzxh1 = S("colour box");
+        const QString key = test::addSample(dm, maker, f);
+        keys << key;
+        // the stock and the month's and year's movements the postings left
+        c.exec(S("update product set ss=:i, sl=:sl, sl_in_m=:im, sl_out_m=:om, sl_in_y=:iy, sl_out_y=:oy "
+                 "where intno=:a"),
+               {{"a", key},
                 {"i", r.ss},
-                {"j", r.sptj},
-                {"k", S("彩盒")},
-                {"m", true},
                 {"sl", r.ss * 48},
                 {"im", n == 1 ? 96.0 : 0.0},
                 {"om", n == 2 ? 48.0 : 0.0},
@@ -166,6 +176,8 @@ void seedCatalogue(Tfrdm &dm, const QString &home) {
         QDir().mkpath(folder);
         img.save(folder + S("/") + S(r.gsbh) + S(".jpg"), "JPEG");
     }
+    markSamples(c, keys);
+    return keys;
 }
 
 } // namespace
@@ -184,7 +196,7 @@ private slots:
     void importIntoTheOpenQuotation() {
         test::TestHome home;
         Tfrdm &dm = home.dm();
-        seed(dm.ADOCon, 3, 2);
+        seed(dm, 3, 2);
         dm.ADOCon.exec(S("insert into bjdetail (intno, mainintno, spmc) values (:a, 'Q7', 'old')"),
                        {{"a", key(1)}});
         dm.AQbjdetail->setSql(S("SELECT * from bjdetail where mainintno='Q7' order by intno"));
@@ -217,7 +229,7 @@ private slots:
     void importIntoADocumentThatMayNotChangeSaysWhy() {
         test::TestHome home;
         Tfrdm &dm = home.dm();
-        seed(dm.ADOCon, 3, 2);
+        seed(dm, 3, 2);
         dm.ADOCon.exec(S("insert into bjdetail (intno, mainintno, spmc) values (:a, 'Q7', 'old')"),
                        {{"a", key(1)}});
         dm.AQbjdetail->setSql(S("SELECT * from bjdetail where mainintno='Q7' order by intno"));
@@ -249,7 +261,7 @@ private slots:
     void tooManyAreRefused() {
         test::TestHome home;
         Tfrdm &dm = home.dm();
-        seed(dm.ADOCon, 201, 201);
+        seed(dm, 201, 201);
         dm.AQoutwdetail->setSql(S("SELECT * from outwdetail order by intno"));
         dm.AQoutwdetail->open();
         FakeEditor editor(dm.AQoutwdetail, CallerCodes::ExportDocs);
@@ -266,7 +278,7 @@ private slots:
     void customerImportNeedsTheSampleList() {
         test::TestHome home;
         Tfrdm &dm = home.dm();
-        seed(dm.ADOCon, 2, 2);
+        seed(dm, 2, 2);
         QWidget owner;
         auto *k = new TFrkcsp(dm, &owner);
         k->show();
@@ -278,7 +290,7 @@ private slots:
     void deleteMarkedAsksTheOperatorAndConfirms() {
         test::TestHome home;
         Tfrdm &dm = home.dm();
-        seed(dm.ADOCon, 3, 2);
+        seed(dm, 3, 2);
         QWidget owner;
         auto *k = new TFrkcsp(dm, &owner);
         k->show();
@@ -306,13 +318,13 @@ private slots:
     void markAllShowMarkedAndClear() {
         test::TestHome home;
         Tfrdm &dm = home.dm();
-        seed(dm.ADOCon, 4, 0);
+        const QStringList keys = seed(dm, 4, 0);
         QWidget owner;
         auto *k = new TFrkcsp(dm, &owner);
         k->show();
         QVERIFY(run(k, "选择全部样品"));
         QCOMPARE(dm.ADOCon.scalar(S("select count(*) from product where szbj=:t"), {{"t", true}}).toInt(), 4);
-        dm.ADOCon.exec(S("update product set szbj=:f where intno=:k"), {{"f", false}, {"k", key(2)}});
+        dm.ADOCon.exec(S("update product set szbj=:f where intno=:k"), {{"f", false}, {"k", keys[1]}});
         QVERIFY(run(k, "显示被选中样品"));
         QCOMPARE(dm.Aqkcsp->recordCount(), 3);
         QVERIFY(run(k, "清除选择标记"));
@@ -323,7 +335,7 @@ private slots:
     void excelDialogExportsAndOpensTheWrittenFile() {
         test::TestHome home;
         Tfrdm &dm = home.dm();
-        seed(dm.ADOCon, 3, 2);
+        seed(dm, 3, 2);
         QWidget owner;
         auto *k = new TFrkcsp(dm, &owner);
         k->show();
@@ -364,7 +376,7 @@ private slots:
     void reportsNeedMarkedSamples() {
         test::TestHome home;
         Tfrdm &dm = home.dm();
-        seed(dm.ADOCon, 2, 0);
+        seed(dm, 2, 0);
         installFactoryLayouts(S(MX_SOURCE_DIR "/resources/report0"));
         int previews = 0;
         BatchHooks::current().preview = [&previews](report::Report &, QWidget *, bool) { ++previews; };
@@ -406,7 +418,7 @@ private slots:
         Tfrdm &dm = home.dm();
         seedCatalogue(dm, home.folder());
         installFactoryLayouts(S(MX_SOURCE_DIR "/resources/report0"));
-        dm.ADOCon.exec(S("update config set saleinbj=:a"), {{"a", true}});
+        test::setOtherOptions(dm, [](OtherSettingsPage &p) { p.domestic = true; });
         dm.ADOCon.exec(S("update product set ss=0"));
         dm.ADOCon.exec(
             S("insert into oprhto (opno, tablename, r, a, w, d, z, h) values ('001', 'product', :t, :t, "
@@ -476,7 +488,7 @@ private slots:
         Tfrdm &dm = home.dm();
         seedCatalogue(dm, home.folder());
         installFactoryLayouts(S(MX_SOURCE_DIR "/resources/report0"));
-        dm.ADOCon.exec(S("update config set saleinbj=:a"), {{"a", true}});
+        test::setOtherOptions(dm, [](OtherSettingsPage &p) { p.domestic = true; });
         dm.ADOCon.exec(S("update product set ss=0"));
         dm.ADOCon.exec(S("update dateconfig set bz=:f"), {{"f", false}});
         dm.ADOCon.exec(
@@ -575,7 +587,7 @@ private slots:
     void quotationsAndStockReports() {
         test::TestHome home;
         Tfrdm &dm = home.dm();
-        seedCatalogue(dm, home.folder());
+        const QStringList keys = seedCatalogue(dm, home.folder());
         installFactoryLayouts(S(MX_SOURCE_DIR "/resources/report0"));
         QStringList texts;
         BatchHooks::current().preview = [&texts](report::Report &r, QWidget *, bool) {
@@ -595,7 +607,7 @@ private slots:
         QCOMPARE(texts[1], texts[0]);
         QVERIFY(texts[2].contains(S("\t0.050")));
         QVERIFY(!texts[2].contains(S("\t0.150")));
-        QCOMPARE(dm.ADOCon.scalar(S("select sptj from product where intno=:k"), {{"k", key(1)}}).toDouble(),
+        QCOMPARE(dm.ADOCon.scalar(S("select sptj from product where intno=:k"), {{"k", keys[0]}}).toDouble(),
                  0.05);
         QCOMPARE(dm.Aqkcsp->recordCount(), 4); // the list keeps the marked samples
 
@@ -823,7 +835,7 @@ private slots:
     void pictureImportFailureIsSaidOnTwoLines() {
         test::TestHome home;
         Tfrdm &dm = home.dm();
-        seed(dm.ADOCon, 1, 1);
+        seed(dm, 1, 1);
         dm.ADOCon.exec(S("update product set splbh='CUP'"));
         // the category folder's name is taken by a file
         QDir().mkpath(home.folder() + S("/picture"));
@@ -854,8 +866,8 @@ private slots:
     void pictureImportPairsSelectedFilesWithMarkedSamples() {
         test::TestHome home;
         Tfrdm &dm = home.dm();
-        seed(dm.ADOCon, 3, 2); // G0001, G0002 marked
-        dm.ADOCon.exec(S("update product set splbh='CUP' where intno=:k"), {{"k", key(1)}});
+        const QStringList keys = seed(dm, 3, 2); // G0001, G0002 marked
+        dm.ADOCon.exec(S("update product set splbh='CUP' where intno=:k"), {{"k", keys[0]}});
         const QString src = home.folder() + S("/incoming");
         QDir().mkpath(src);
         const QColor colours[] = {Qt::red, Qt::green, Qt::blue, Qt::yellow, Qt::cyan};

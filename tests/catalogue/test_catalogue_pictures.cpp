@@ -1,5 +1,6 @@
 // The catalogue's picture import and export through its 导入/导出 menu: the import keeps to the
 // right to change samples, the export never loses a file it could not replace.
+#include "catalogue/batchactions.h"
 #include "catalogue/picturebatch.h"
 #include "catalogue/ui/batch.h"
 #include "catalogue/ui/input.h"
@@ -9,6 +10,7 @@
 #include "shell/session.h"
 #include "shell/ui/commands.h"
 #include "support/modal.h"
+#include "support/office.h"
 #include "support/testhome.h"
 
 #include <QAction>
@@ -18,6 +20,7 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QtTest>
+#include <tuple>
 
 using namespace mx;
 
@@ -39,14 +42,19 @@ QByteArray readFile(const QString &path) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(none)");
 }
 
-// Two marked samples of category 01.
-void seed(Connection &c) {
-    c.exec(S("update config set picpath='hostpics'"));
-    c.exec(S("insert into provider (intno, id, name) values ('000001', 'F01', 'A')"));
-    c.exec(S("insert into product (intno, gsbh, sphh, spmc, pvintno, splbh, szbj) values "
-             "('0000000001', 'A12', 'H1', 'P1', '000001', '01', :t), "
-             "('0000000002', 'A13', 'H2', 'P2', '000001', '01', :t)"),
-           {{S("t"), true}});
+// Two samples of category 01, marked by 选择全部样品.
+void seed(Tfrdm &dm) {
+    const test::Made maker = test::addManufacturer(dm, S("A"));
+    QStringList keys;
+    for (const auto &[gsbh, sphh, spmc] : {std::tuple{"A12", "H1", "P1"}, std::tuple{"A13", "H2", "P2"}}) {
+        SampleForm f;
+        f.gsbh = S(gsbh);
+        f.sphh = S(sphh);
+        f.spmc = S(spmc);
+        f.splbh = S("01");
+        keys << test::addSample(dm, maker, f);
+    }
+    markSamples(dm.ADOCon, keys);
 }
 
 // The item of the catalogue's menu bar with this caption.
@@ -82,7 +90,7 @@ private slots:
     void pictureImportNeedsTheModifyRight() {
         test::TestHome home;
         Tfrdm &dm = home.dm();
-        seed(dm.ADOCon);
+        seed(dm);
         dm.ADOCon.exec(S("insert into oprhto (opno, tablename, z, r, w, d, a, h) values "
                          "('001', 'product', :t, :t, :f, :t, :t, :t)"),
                        {{S("t"), true}, {S("f"), false}});
@@ -117,7 +125,7 @@ private slots:
     void pictureExportKeepsWhatItCannotReplace() {
         test::TestHome home;
         Tfrdm &dm = home.dm();
-        seed(dm.ADOCon);
+        seed(dm);
         const QString pictures = home.folder() + S("/picture/01/");
         writeFile(pictures + S("A12.jpg"), "NEW12");
         // A13's picture cannot be read: a folder in its place

@@ -9,6 +9,7 @@
 #include "fixture.h"
 #include "shell/session.h"
 #include "shell/ui/prompts.h"
+#include "support/office.h"
 #include "support/testhome.h"
 
 #include <QHBoxLayout>
@@ -60,13 +61,39 @@ void saveShot(QWidget *w, const char *name) {
                        QStringLiteral(".png"));
 }
 
-// root > A(2) > A1(3), A2(4) > A2x(5); root > B(6)
-void addTree(Connection &c) {
-    addGroupRow(c, "producttv", "000002", "000001", "A", "000001000002");
-    addGroupRow(c, "producttv", "000003", "000002", "A1", "000001000002000003");
-    addGroupRow(c, "producttv", "000004", "000002", "A2", "000001000002000004");
-    addGroupRow(c, "producttv", "000005", "000004", "A2x", "000001000002000004000005");
-    addGroupRow(c, "producttv", "000006", "000001", "B", "000001000006");
+// 新增组 as the administrator: root > 样品资料库 (the new office's), A > A1, A2 > A2x; root > B
+void addTree(Tfrdm &dm) {
+    Session admin;
+    admin.OperatorNo = kAdministratorNo;
+    GroupTree tree(sampleGroupTree(), *dm.AQkcsptv, dm.ADOCon, admin);
+    for (const auto &[parent, name] : {std::pair{"全部样品", "A"}, std::pair{"A", "A1"}, std::pair{"A", "A2"},
+                                       std::pair{"A2", "A2x"}, std::pair{"全部样品", "B"}}) {
+        tree.load();
+        QVERIFY(tree.click(QString::fromUtf8(parent)));
+        tree.addGroup(QString::fromUtf8(name));
+    }
+}
+
+// The stored row of the group with that name.
+GroupRow groupRow(Connection &c, const char *name) {
+    GroupRow row;
+    findGroupByName(c, QStringLiteral("producttv"), QString::fromUtf8(name), &row);
+    return row;
+}
+
+// A group renamed on another PC.
+void renameElsewhere(Connection &c, const char *from, const char *to) {
+    c.exec(QStringLiteral("update producttv set indexname=:t where indexname=:f"),
+           {{QStringLiteral("t"), QString::fromUtf8(to)}, {QStringLiteral("f"), QString::fromUtf8(from)}});
+}
+
+// A sample of `maker` as the sample editor saves it, in the group named (the editor's preset group
+// when none); returns its key.
+QString makeSample(Tfrdm &dm, const Made &maker, const char *gsbh, const char *group = "") {
+    SampleForm f;
+    f.gsbh = QString::fromLatin1(gsbh);
+    f.group = QString::fromUtf8(group);
+    return addSample(dm, maker, f);
 }
 
 QStringList childNames(const QTreeWidgetItem *it) {
@@ -116,7 +143,7 @@ private slots:
     void treeIsBuiltInPathOrderAndClicksFindTheGroup() {
         TestHome home;
         Tfrdm &dm = home.dm();
-        addTree(dm.ADOCon);
+        addTree(dm);
         GroupTreeView tree(sampleGroupTree(), *dm.AQkcsptv, dm.ADOCon);
         session().GroupJustAdded = QStringLiteral("T");
         tree.LoadGroupTree();
@@ -127,18 +154,20 @@ private slots:
         QCOMPARE(tree.topLevelItemCount(), 1);
         QTreeWidgetItem *root = tree.topLevelItem(0);
         QCOMPARE(tree.currentItem(), root);
-        QCOMPARE(childNames(root), (QStringList{QStringLiteral("A"), QStringLiteral("B")}));
-        QCOMPARE(childNames(root->child(0)), (QStringList{QStringLiteral("A1"), QStringLiteral("A2")}));
-        QCOMPARE(groupNodeData(root->child(0)->child(1)->child(0)).Key, 5);
-        QCOMPARE(groupNodeData(root->child(0)->child(1)->child(0)).ParentKey, 4);
+        QCOMPARE(childNames(root),
+                 (QStringList{QStringLiteral("样品资料库"), QStringLiteral("A"), QStringLiteral("B")}));
+        QCOMPARE(childNames(root->child(1)), (QStringList{QStringLiteral("A1"), QStringLiteral("A2")}));
+        const GroupRow a2 = groupRow(dm.ADOCon, "A2");
+        QCOMPARE(groupNodeData(root->child(1)->child(1)->child(0)).Key, groupRow(dm.ADOCon, "A2x").intno.toInt());
+        QCOMPARE(groupNodeData(root->child(1)->child(1)->child(0)).ParentKey, a2.intno.toInt());
         QCOMPARE(tree.CurrentGroupKey(), kRootGroupKey);
 
         QSignalSpy clicked(&tree, &GroupTreeView::groupClicked);
-        clickNode(&tree, root->child(0)->child(1));
+        clickNode(&tree, root->child(1)->child(1));
         QCOMPARE(clicked.count(), 1);
         QCOMPARE(clicked.first().first().toBool(), true);
-        QCOMPARE(tree.CurrentGroupKey(), QStringLiteral("000004"));
-        QCOMPARE(tree.CurrentGroupPath(), QStringLiteral("000001000002000004"));
+        QCOMPARE(tree.CurrentGroupKey(), a2.intno);
+        QCOMPARE(tree.CurrentGroupPath(), a2.orderid);
 
         // the keyboard moves the selection without a group click
         tree.setFocus();
@@ -146,8 +175,8 @@ private slots:
         QCOMPARE(clicked.count(), 1);
 
         // a group renamed on another PC: found no more
-        dm.ADOCon.exec(QStringLiteral("update producttv set indexname='BB' where intno='000006'"));
-        clickNode(&tree, root->child(1));
+        renameElsewhere(dm.ADOCon, "B", "BB");
+        clickNode(&tree, root->child(2));
         QCOMPARE(clicked.last().first().toBool(), false);
         QCOMPARE(tree.CurrentGroupKey(), QStringLiteral("-1"));
         tree.addGroupClick();
@@ -158,7 +187,7 @@ private slots:
     void addAndRenameChangeTheSelectedNode() {
         TestHome home;
         Tfrdm &dm = home.dm();
-        addTree(dm.ADOCon);
+        addTree(dm);
         GroupTreeView tree(sampleGroupTree(), *dm.AQkcsptv, dm.ADOCon);
         tree.LoadGroupTree();
         tree.expandAll();
@@ -171,9 +200,10 @@ private slots:
         QVERIFY(prompts.messages.isEmpty());
         QCOMPARE(childNames(b), QStringList{QStringLiteral("新组")});
         QVERIFY(b->isExpanded());
-        QCOMPARE(groupNodeData(b->child(0)).Key, 7);
+        QCOMPARE(groupNodeData(b->child(0)).Key, groupRow(dm.ADOCon, "新组").intno.toInt());
+        QCOMPARE(groupNodeData(b->child(0)).ParentKey, groupRow(dm.ADOCon, "B").intno.toInt());
         QCOMPARE(session().GroupJustAdded, QStringLiteral("T"));
-        QCOMPARE(tree.CurrentGroupKey(), QStringLiteral("000006")); // still the parent
+        QCOMPARE(tree.CurrentGroupKey(), groupRow(dm.ADOCon, "B").intno); // still the parent
         QCOMPARE(tree.currentItem(), b);
 
         // 取消 in the add box
@@ -206,9 +236,10 @@ private slots:
         TestHome home;
         Tfrdm &dm = home.dm();
         Connection &c = dm.ADOCon;
-        addTree(c);
-        addSample(c, "0000000001", "S1", "000001", "000005", "000001000002000004000005");
-        addSample(c, "0000000002", "S2", "000001", "000006", "000001000006");
+        addTree(dm);
+        const Made maker = addManufacturer(dm, QStringLiteral("一厂"));
+        makeSample(dm, maker, "S1", "A2x");
+        makeSample(dm, maker, "S2", "B");
         GroupTreeView tree(sampleGroupTree(), *dm.AQkcsptv, c);
         tree.LoadGroupTree();
         tree.expandAll();
@@ -219,37 +250,40 @@ private slots:
         QCOMPARE(prompts.messages, QStringList{GroupMsg::RootDelete});
 
         // S1 lies deep under A: the group stays, whatever list a window shows
-        clickNode(&tree, root->child(0));
+        clickNode(&tree, root->child(1));
         prompts.messages.clear();
         tree.deleteGroupClick();
         QCOMPARE(prompts.messages, QStringList{GroupMsg::SamplesInGroup});
-        QCOMPARE(countRows(c, QStringLiteral("select count(*) from producttv")), 6);
+        QCOMPARE(countRows(c, QStringLiteral("select count(*) from producttv")), 7);
 
-        c.exec(
-            QStringLiteral("update product set pintno='000001', orderid='000001' where intno='0000000001'"));
-        clickNode(&tree, root->child(0));
+        // S1 moved out of A's subtree by the group move of the catalogue
+        GroupRow a2x, top;
+        QVERIFY(findGroupByName(c, QStringLiteral("producttv"), QStringLiteral("A2x"), &a2x));
+        QVERIFY(findGroupByName(c, QStringLiteral("producttv"), QStringLiteral("全部样品"), &top));
+        QCOMPARE(moveGroupSamples(c, a2x.orderid, top, GroupMoveScope{.catalogue = true}), 1);
+        clickNode(&tree, root->child(1));
         prompts.ok = false; // 取消
         prompts.messages.clear();
         tree.deleteGroupClick();
         QCOMPARE(prompts.messages, QStringList{QStringLiteral("确实要将\"A\"节点下的所有信息都删除吗?")});
-        QCOMPARE(countRows(c, QStringLiteral("select count(*) from producttv")), 6);
+        QCOMPARE(countRows(c, QStringLiteral("select count(*) from producttv")), 7);
 
         prompts.ok = true;
         QSignalSpy clicked(&tree, &GroupTreeView::groupClicked);
         tree.deleteGroupClick();
-        QCOMPARE(countRows(c, QStringLiteral("select count(*) from producttv")), 2);
+        QCOMPARE(countRows(c, QStringLiteral("select count(*) from producttv")), 3);
         QCOMPARE(countRows(c, QStringLiteral("select count(*) from product")), 2);
-        QCOMPARE(childNames(root), QStringList{QStringLiteral("B")});
+        QCOMPARE(childNames(root), (QStringList{QStringLiteral("样品资料库"), QStringLiteral("B")}));
         // the node selected after the deletion is clicked
         QCOMPARE(clicked.count(), 1);
-        QCOMPARE(tree.CurrentGroupKey(), QStringLiteral("000006"));
+        QCOMPARE(tree.CurrentGroupKey(), groupRow(c, "B").intno);
         QVERIFY(g_errors.isEmpty());
     }
 
     void deleteGroupNodeReturnsThePreviousSibling() {
         TestHome home;
         Tfrdm &dm = home.dm();
-        addTree(dm.ADOCon);
+        addTree(dm);
         GroupTreeView tree(sampleGroupTree(), *dm.AQkcsptv, dm.ADOCon);
         tree.LoadGroupTree();
         QTreeWidgetItem *a = tree.findNode(QStringLiteral("A"));
@@ -257,7 +291,7 @@ private slots:
                  tree.findNode(QStringLiteral("A1")));
         QCOMPARE(tree.DeleteGroupNode(tree.findNode(QStringLiteral("A1"))), nullptr);
         QCOMPARE(a->childCount(), 0);
-        QCOMPARE(countRows(dm.ADOCon, QStringLiteral("select count(*) from producttv")), 3);
+        QCOMPARE(countRows(dm.ADOCon, QStringLiteral("select count(*) from producttv")), 4);
     }
 
     void nonAdministratorsAreRefusedEveryGroupCommand() {
@@ -278,9 +312,9 @@ private slots:
         TestHome home;
         Tfrdm &dm = home.dm();
         Connection &c = dm.ADOCon;
-        addProvider(c, QStringLiteral("000001"), QStringLiteral("F01"), QStringLiteral("一厂"));
-        addSample(c, "0000000001", "A1", "000001");
-        addSample(c, "0000000002", "A2", "000001");
+        const Made maker = addManufacturer(dm, QStringLiteral("一厂"));
+        const QString a1 = makeSample(dm, maker, "A1");
+        const QString a2 = makeSample(dm, maker, "A2");
         openCatalogueList(*dm.Aqkcsp);
         QTableView grid;
         auto *model = new DatasetModel(dm.Aqkcsp, &grid);
@@ -299,23 +333,22 @@ private slots:
             QTest::mouseClick(grid.viewport(), Qt::LeftButton, {},
                               grid.visualRect(model->index(row, col)).center());
         };
-        auto marked = [&](const char *intno) {
-            return c
-                .scalar(QStringLiteral("select szbj from product where intno=:p1"),
-                        {{QStringLiteral("p1"), QString::fromLatin1(intno)}})
+        auto marked = [&](const QString &intno) {
+            return c.scalar(QStringLiteral("select szbj from product where intno=:p1"), {{QStringLiteral("p1"), intno}})
                 .toBool();
         };
         clickCell(1, 0);
-        QVERIFY(marked("0000000002"));
-        QVERIFY(!marked("0000000001"));
-        QVERIFY(!c.scalar(QStringLiteral("select sptime from product where intno='0000000002'")).isNull());
+        QVERIFY(marked(a2));
+        QVERIFY(!marked(a1));
+        QVERIFY(!c.scalar(QStringLiteral("select sptime from product where intno=:p1"), {{QStringLiteral("p1"), a2}})
+                     .isNull());
         // the mark column cannot be typed into; the others can again
         QCOMPARE(grid.editTriggers(), QAbstractItemView::NoEditTriggers);
         clickCell(1, 1);
-        QVERIFY(marked("0000000002"));
+        QVERIFY(marked(a2));
         QCOMPARE(grid.editTriggers(), QAbstractItemView::DoubleClicked);
         clickCell(1, 0);
-        QVERIFY(!marked("0000000002"));
+        QVERIFY(!marked(a2));
 
         clickCell(0, 0);
         saveShot(&grid, "catalogue_markcolumn");
@@ -346,9 +379,10 @@ private slots:
         TestHome home;
         Tfrdm &dm = home.dm();
         Connection &c = dm.ADOCon;
-        addTree(c);
-        addSample(c, "0000000001", "S1", "000001", "000003", "000001000002000003");
-        addSample(c, "0000000002", "S2", "000001", "000002", "000001000002");
+        addTree(dm);
+        const Made maker = addManufacturer(dm, QStringLiteral("一厂"));
+        makeSample(dm, maker, "S1", "A1");
+        makeSample(dm, maker, "S2", "A");
         FakeCatalogue catalogue;
         WindowRegistry::instance().add(&catalogue, QStringLiteral("TFrkcsp"));
         catalogue.setEnabled(false);
@@ -377,16 +411,16 @@ private slots:
         QCOMPARE(prompts.messages, QStringList{GroupMoveMsg::Confirm});
         QVERIFY(alive && dlg->isVisible());
         QCOMPARE(c.scalar(QStringLiteral("select pintno from product where gsbh='S1'")).toString(),
-                 QStringLiteral("000003"));
+                 groupRow(c, "A1").intno);
 
         // a target renamed meanwhile
         prompts.ok = true;
         prompts.messages.clear();
-        c.exec(QStringLiteral("update producttv set indexname='BB' where intno='000006'"));
+        renameElsewhere(c, "B", "BB");
         dlg->Button1->click();
         QCOMPARE(prompts.messages, (QStringList{GroupMoveMsg::Confirm, GroupMoveMsg::TargetGone}));
         QVERIFY(alive && dlg->isVisible());
-        c.exec(QStringLiteral("update producttv set indexname='B' where intno='000006'"));
+        renameElsewhere(c, "BB", "B");
 
         prompts.messages.clear();
         dlg->Button1->click();
@@ -395,8 +429,8 @@ private slots:
             QSqlQuery q = c.exec(QStringLiteral("select pintno, orderid from product where gsbh=:p1"),
                                  {{QStringLiteral("p1"), QString::fromLatin1(s)}});
             QVERIFY(q.next());
-            QCOMPARE(q.value(0).toString(), QStringLiteral("000006"));
-            QCOMPARE(q.value(1).toString(), QStringLiteral("000001000006"));
+            QCOMPARE(q.value(0).toString(), groupRow(c, "B").intno);
+            QCOMPARE(q.value(1).toString(), groupRow(c, "B").orderid);
         }
         QVERIFY(catalogue.isEnabled());
         QCOMPARE(catalogue.clicks, 1);
@@ -408,8 +442,8 @@ private slots:
         TestHome home;
         Tfrdm &dm = home.dm();
         Connection &c = dm.ADOCon;
-        addTree(c);
-        addSample(c, "0000000001", "S1", "000001", "000003", "000001000002000003");
+        addTree(dm);
+        makeSample(dm, addManufacturer(dm, QStringLiteral("一厂")), "S1", "A1");
         GroupTree source(sampleGroupTree(), *dm.AQkcsptv, c, session());
         source.load();
         QVERIFY(source.click(QStringLiteral("A")));
@@ -419,18 +453,17 @@ private slots:
         dlg->Button2->click();
         QTRY_VERIFY(!alive);
         QCOMPARE(c.scalar(QStringLiteral("select pintno from product where gsbh='S1'")).toString(),
-                 QStringLiteral("000003"));
+                 groupRow(c, "A1").intno);
     }
 
     void screenshotOfATreeBesideAList() {
         TestHome home;
         Tfrdm &dm = home.dm();
         Connection &c = dm.ADOCon;
-        addTree(c);
-        addProvider(c, QStringLiteral("000001"), QStringLiteral("F01"), QStringLiteral("一厂"));
-        addSample(c, "0000000001", "A1", "000001");
-        addSample(c, "0000000002", "A2", "000001");
-        addSample(c, "0000000003", "A3", "000001");
+        addTree(dm);
+        const Made maker = addManufacturer(dm, QStringLiteral("一厂"));
+        for (const char *gsbh : {"A1", "A2", "A3"})
+            makeSample(dm, maker, gsbh, "全部样品");
         openCatalogueList(*dm.Aqkcsp);
         QWidget w;
         auto *lay = new QHBoxLayout(&w);

@@ -19,6 +19,7 @@
 #include "shell/ui/main.h"
 #include "shell/ui/password.h"
 #include "support/modal.h"
+#include "support/office.h"
 #include "support/testhome.h"
 
 #include <QAction>
@@ -46,13 +47,16 @@ void settle() {
     }
 }
 
-void seed(Connection &c) {
-    c.exec(S("update config set picpath=:p"), {{S("p"), test::madeHostPictureFolder()}});
-    c.exec(S("insert into customer (intno, id, name, orderid, pintno, balance) "
-             "values ('000001', 'C01', '甲贸易公司', '000001', '000001', 0)"));
-    c.exec(S("insert into provider (intno, id, name, balance) values ('000001', 'F01', '宏达玩具厂', 0)"));
-    c.exec(S("insert into product (intno, pintno, orderid, gsbh, sphh, spmc, pvintno, dj_j, dj, szbj) "
-             "values ('0000000001', '000001', '000001', 'MX-000101', 'A12', '卡通水杯', '000001', 5, 8, false)"));
+// A customer, a manufacturer and its sample, as their editors save them.
+void seed(Tfrdm &dm) {
+    test::addCustomer(dm, S("甲贸易公司"));
+    SampleForm f;
+    f.gsbh = S("MX-000101");
+    f.sphh = S("A12");
+    f.spmc = S("卡通水杯");
+    f.dj_j = S("5");
+    f.dj = S("8");
+    test::addSample(dm, test::addManufacturer(dm, S("宏达玩具厂")), f);
 }
 
 template <typename W> W *shown(QWidget *under) {
@@ -159,7 +163,7 @@ private slots:
         const Case &c = cases[row];
         test::TestHome home;
         Tfrdm &dm = home.dm();
-        seed(dm.ADOCon);
+        seed(dm);
         session().reset();
         m_prompts = test::RecordingPrompts();
         Prompts::install(&m_prompts);

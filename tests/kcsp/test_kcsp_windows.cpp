@@ -16,6 +16,7 @@
 #include "domestic/billkinds.h"
 #include "domestic/ui/outdetail.h"
 #include "domestic/ui/outlist.h"
+#include "kit/grouptree.h"
 #include "kit/ui/grouptreeview.h"
 #include "shell/dateformat.h"
 #include "shell/protocols.h"
@@ -24,6 +25,7 @@
 #include "shell/ui/prompts.h"
 #include "support/docwindows.h"
 #include "support/modal.h"
+#include "support/office.h"
 #include "support/testhome.h"
 
 #include <QAction>
@@ -63,42 +65,73 @@ void exec(Connection &c, const QString &sql, const QVariantMap &p = {}) {
     c.exec(sql, p);
 }
 
-void addProvider(Connection &c, const char *intno, const char *id, const char *name) {
-    exec(c, S("insert into provider (intno, id, name, tel, balance) values (:a, :b, :c, '8801', 0)"),
-         {{"a", S(intno)}, {"b", S(id)}, {"c", S(name)}});
+struct Seeded {
+    test::Made f1, f2; // 宏达玩具厂, 新兴陶瓷厂
+    QStringList keys;  // the samples' keys, in the order they were made
+};
+
+// A sample as the sample editor saves it; its stock comes from postings, set after it is made.
+QString addSample(Tfrdm &dm, const test::Made &maker, const char *gsbh, const char *sphh, const char *spmc,
+                  double djj, const char *splbh = "", const char *splb = "", const char *group = "全部样品") {
+    SampleForm f;
+    f.gsbh = S(gsbh);
+    f.sphh = S(sphh);
+    f.spmc = S(spmc);
+    f.dj_j = QString::number(djj);
+    f.dj = QString::number(djj * 1.5);
+    f.sl_s = S("24");
+    f.spmz = S("8.5");
+    f.spzz = S("7.25");
+    f.l = S("40");
+    f.w = S("30");
+    f.h = S("25");
+    f.splbh = S(splbh);
+    f.splb = S(splb);
+    f.spdate = QDate(2024, 5, 1);
+    f.group = S(group);
+    const QString key = test::addSample(dm, maker, f);
+    // 3 cartons of 24 in stock, as the postings left them
+    exec(dm.ADOCon, S("update product set ss=3, sl=72 where intno=:k"), {{"k", key}});
+    return key;
 }
 
-void addSample(Connection &c, const char *intno, const char *gsbh, const char *sphh, const char *spmc,
-               const char *pv, double djj, const char *splbh = "", const char *splb = "") {
-    exec(c,
-         S("insert into product (intno, pintno, orderid, gsbh, sphh, spmc, pvintno, dj_j, dj, sl_s, ss, sl, "
-           "spmz, spzz, l, w, h, splbh, splb, szbj, spdate) values (:a, '000001', '000001', :b, :c, :d, :e, "
-           ":f, "
-           ":g, 24, 3, 72, 8.5, 7.25, 40, 30, 25, :h, :i, false, :j)"),
-         {{"a", S(intno)},
-          {"b", S(gsbh)},
-          {"c", S(sphh)},
-          {"d", S(spmc)},
-          {"e", S(pv)},
-          {"f", djj},
-          {"g", djj * 1.5},
-          {"h", S(splbh)},
-          {"i", S(splb)},
-          {"j", QDateTime(QDate(2024, 5, 1), QTime(0, 0))}});
+// 新增组 of the sample tree as the administrator, under the root.
+void addSampleGroup(Tfrdm &dm, const char *name) {
+    Session admin;
+    admin.OperatorNo = kAdministratorNo;
+    GroupTree tree(sampleGroupTree(), *dm.AQkcsptv, dm.ADOCon, admin);
+    tree.load();
+    tree.addGroup(S(name));
 }
 
-void seed(Connection &c) {
-    addProvider(c, "000001", "F01", "宏达玩具厂");
-    addProvider(c, "000002", "F02", "新兴陶瓷厂");
-    addSample(c, "0000000001", "MX-000101", "A12", "卡通水杯", "000001", 5, "01", "杯");
-    addSample(c, "0000000002", "MX-000102", "120", "陶瓷餐盘", "000002", 10, "01", "盘");
-    addSample(c, "0000000003", "MX-000103", "312B", "储物罐", "000002", 15, "02", "罐");
-    addSample(c, "0000000004", "MX-000104", "12", "玻璃花瓶", "000001", 20, "", "瓶");
-    addSample(c, "0000000005", "MX-000105", "X9", "木制相框", "000001", 25, "02", "框");
-    addSample(c, "0000000006", "MX-000106", "Q7", "陶瓷茶杯", "000002", 6, "01", "杯");
+// Two manufacturers and six samples in the root group, or in the groups `groups` names by 货号.
+Seeded seed(Tfrdm &dm, const QHash<QString, QString> &groups = {}) {
+    Connection &c = dm.ADOCon;
     exec(c, S("insert into ptype (intno, id, name) values ('0000000001', '01', '杯')"));
     exec(c, S("insert into ptype (intno, id, name) values ('0000000002', '02', '盘')"));
     exec(c, S("insert into subtype (intno1, intno, name) values ('0000000001', '0000000001', '小类甲')"));
+    Seeded o;
+    o.f1 = test::addManufacturer(dm, S("宏达玩具厂"), {{S("tel"), S("8801")}});
+    o.f2 = test::addManufacturer(dm, S("新兴陶瓷厂"), {{S("tel"), S("8801")}});
+    const struct {
+        const char *gsbh, *sphh, *spmc;
+        bool second;
+        double djj;
+        const char *splbh, *splb;
+    } rows[] = {{"MX-000101", "A12", "卡通水杯", false, 5, "01", "杯"},
+                {"MX-000102", "120", "陶瓷餐盘", true, 10, "01", "盘"},
+                {"MX-000103", "312B", "储物罐", true, 15, "02", "罐"},
+                {"MX-000104", "12", "玻璃花瓶", false, 20, "", "瓶"},
+                {"MX-000105", "X9", "木制相框", false, 25, "02", "框"},
+                {"MX-000106", "Q7", "陶瓷茶杯", true, 6, "01", "杯"}};
+    for (const auto &r : rows)
+        o.keys << addSample(dm, r.second ? o.f2 : o.f1, r.gsbh, r.sphh, r.spmc, r.djj, r.splbh, r.splb,
+                            groups.value(S(r.sphh), S("全部样品")).toUtf8().constData());
+    return o;
+}
+
+QVariant sampleColumn(Tfrdm &dm, const char *column, const QString &key) {
+    return dm.ADOCon.scalar(S("select %1 from product where intno=:k").arg(S(column)), {{S("k"), key}});
 }
 
 // A real JPEG of a plain drawing, so that the windows show something a person can recognise.
@@ -161,8 +194,11 @@ private slots:
     void openedFromTheMenu() {
         test::TestHome home;
         Tfrdm &dm = home.dm();
-        seed(dm.ADOCon);
-        exec(dm.ADOCon, S("update config set saleinbj=:a, prolevel=:b"), {{"a", false}, {"b", true}});
+        const Seeded o = seed(dm);
+        test::setOtherOptions(dm, [](OtherSettingsPage &p) {
+            p.domestic = false;
+            p.sampleTree = true;
+        });
         QWidget main;
         main.setEnabled(false);
         QPointer<TFrkcsp> w = new TFrkcsp(dm, &main);
@@ -173,7 +209,7 @@ private slots:
         // the manufacturer's code shows as the text it is
         auto *model = w->DBGrid1->model();
         QCOMPARE(model->index(0, static_cast<DatasetModel *>(model)->columnOf(S("id"))).data().toString(),
-                 S("F01"));
+                 o.f1.code);
         // without the domestic business no stock columns
         QVERIFY(!w->columnShown(S("ss")));
         QVERIFY(!w->columnShown(S("sl")));
@@ -199,7 +235,7 @@ private slots:
         QCOMPARE(m_prompts.messages.last(), S("2009-13-01是无效日期!"));
         QCOMPARE(dm.Aqkcsp->recordCount(), 4);
         // 公司编号 starts with the options' prefix
-        exec(dm.ADOCon, S("update config set prechar='MX-'"));
+        test::setOtherOptions(dm, [](OtherSettingsPage &p) { p.prefix = S("MX-"); });
         w->ComboBox1->setCurrentText(S("公司编号"));
         QCOMPARE(w->Edit1->text(), S("MX-"));
         // 类别 swaps the search text for the category chooser
@@ -221,7 +257,7 @@ private slots:
     void menuKeyOpensTheCatalogue() {
         test::TestHome home;
         Tfrdm &dm = home.dm();
-        seed(dm.ADOCon);
+        const Seeded o = seed(dm);
         registerCatalogueCommands();
         QWidget main;
         main.setEnabled(false); // as the main window leaves itself for the window it opens
@@ -244,8 +280,8 @@ private slots:
         w->DBGrid1->setFocus();
         w->DBGrid1->setCurrentIndex(w->DBGrid1->model()->index(0, 0));
         QTest::keyClick(w->DBGrid1, Qt::Key_Space);
-        QCOMPARE(dm.ADOCon.scalar(S("select szbj from product where intno='0000000001'")).toBool(), true);
-        QVERIFY(!dm.ADOCon.scalar(S("select sptime from product where intno='0000000001'")).isNull());
+        QCOMPARE(sampleColumn(dm, "szbj", o.keys[0]).toBool(), true);
+        QVERIFY(!sampleColumn(dm, "sptime", o.keys[0]).isNull());
         w->DBGrid1->setCurrentIndex(w->DBGrid1->model()->index(5, 1));
         QTest::keyClick(w->DBGrid1, Qt::Key_Down);
         QTest::keyClick(w->DBGrid1, Qt::Key_Insert);
@@ -259,7 +295,7 @@ private slots:
     void codeWithoutLineClosesWritingNothing() {
         test::TestHome home;
         Tfrdm &dm = home.dm();
-        seed(dm.ADOCon);
+        const Seeded o = seed(dm);
         QWidget customerWindow;
         session().CallerCode = CallerCodes::CustomerImport; // 55
         QPointer<TFrkcsp> w = new TFrkcsp(dm, &customerWindow);
@@ -273,7 +309,7 @@ private slots:
     void anEditorGoingAwayEndsThePickerMode() {
         test::TestHome home;
         Tfrdm &dm = home.dm();
-        seed(dm.ADOCon);
+        const Seeded o = seed(dm);
         auto *editor = new QWidget;
         session().CallerCode = CallerCodes::Sales;
         auto *w = new TFrkcsp(dm, editor);
@@ -287,8 +323,8 @@ private slots:
     void providerViewRightHidesTheManufacturer() {
         test::TestHome home;
         Tfrdm &dm = home.dm();
-        seed(dm.ADOCon);
-        exec(dm.ADOCon, S("update config set saleinbj=:a"), {{"a", true}});
+        const Seeded o = seed(dm);
+        test::setOtherOptions(dm, [](OtherSettingsPage &p) { p.domestic = true; });
         exec(dm.ADOCon, S("update dateconfig set bz=:a"), {{"a", true}});
         rightsRow(dm.ADOCon, "provider", false, true, true, true, true);
         rightsRow(dm.ADOCon, "product", true, true, false, true, true);
@@ -312,7 +348,7 @@ private slots:
         for (const char *f : {"ss", "sl", "dj", "remark"})
             QVERIFY2(!(model->flags(model->index(0, model->columnOf(S(f)))) & Qt::ItemIsEditable), f);
         QVERIFY(!model->setData(model->index(0, model->columnOf(S("dj"))), S("99")) ||
-                dm.ADOCon.scalar(S("select dj from product where intno='0000000001'")).toDouble() == 7.5);
+                sampleColumn(dm, "dj", o.keys[0]).toDouble() == 7.5);
         QVERIFY(!w->ToolButton6->isEnabled());
         w->close();
     }
@@ -322,8 +358,8 @@ private slots:
     void priceCellNeedsTheAmountsRight() {
         test::TestHome home;
         Tfrdm &dm = home.dm();
-        seed(dm.ADOCon);
-        exec(dm.ADOCon, S("update config set saleinbj=:a"), {{"a", true}});
+        const Seeded o = seed(dm);
+        test::setOtherOptions(dm, [](OtherSettingsPage &p) { p.domestic = true; });
         rightsRow(dm.ADOCon, "provider", true, true, true, true, true);
         rightsRow(dm.ADOCon, "customer", true, true, true, true, true);
         rightsRow(dm.ADOCon, "product", true, true, true, true, false);
@@ -333,7 +369,7 @@ private slots:
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w));
         auto *model = static_cast<DatasetModel *>(w->DBGrid1->model());
-        const double before = dm.ADOCon.scalar(S("select dj from product where intno='0000000001'")).toDouble();
+        const double before = sampleColumn(dm, "dj", o.keys[0]).toDouble();
         for (const char *f : {"ss", "sl", "remark"})
             QVERIFY2(model->flags(model->index(0, model->columnOf(S(f)))) & Qt::ItemIsEditable, f);
         const QModelIndex price = model->index(0, model->columnOf(S("dj")));
@@ -342,15 +378,15 @@ private slots:
         w->DBGrid1->setCurrentIndex(price);
         QTest::keyClicks(w->DBGrid1, S("2"));
         QTest::keyClick(w->DBGrid1, Qt::Key_Tab);
-        QCOMPARE(dm.ADOCon.scalar(S("select dj from product where intno='0000000001'")).toDouble(), before);
+        QCOMPARE(sampleColumn(dm, "dj", o.keys[0]).toDouble(), before);
         w->close();
     }
 
     void administratorEditsCellsAndTogglesThePrice() {
         test::TestHome home;
         Tfrdm &dm = home.dm();
-        seed(dm.ADOCon);
-        exec(dm.ADOCon, S("update config set saleinbj=:a"), {{"a", true}});
+        const Seeded o = seed(dm);
+        test::setOtherOptions(dm, [](OtherSettingsPage &p) { p.domestic = true; });
         exec(dm.ADOCon, S("update dateconfig set bz=:a"), {{"a", false}});
         QWidget main;
         auto *w = new TFrkcsp(dm, &main);
@@ -360,7 +396,7 @@ private slots:
             QVERIFY2(model->flags(model->index(0, model->columnOf(S(f)))) & Qt::ItemIsEditable, f);
         QVERIFY(!(model->flags(model->index(0, model->columnOf(S("spmc")))) & Qt::ItemIsEditable));
         QVERIFY(model->setData(model->index(0, model->columnOf(S("ss"))), S("")));
-        QCOMPARE(dm.ADOCon.scalar(S("select ss from product where intno='0000000001'")).toDouble(), 0.0);
+        QCOMPARE(sampleColumn(dm, "ss", o.keys[0]).toDouble(), 0.0);
         w->priceToggleClick();
         QVERIFY(!w->columnShown(S("dj_j")));
         QCOMPARE(w->N_priceToggle->text(), KcspMsg::ShowPrice);
@@ -372,9 +408,10 @@ private slots:
     void deleteRefusals() {
         test::TestHome home;
         Tfrdm &dm = home.dm();
-        seed(dm.ADOCon);
-        exec(dm.ADOCon, S("insert into cproduct (intno, spintno, gsbh, cuintno) values ('0000000001', "
-                          "'0000000001', 'MX-000101', '000001')"));
+        const Seeded o = seed(dm);
+        const test::Made customer = test::addCustomer(dm, S("甲公司"));
+        exec(dm.ADOCon, S("insert into cproduct (intno, spintno, gsbh, cuintno) values ('0000000001', :s, 'MX-000101', :c)"),
+             {{"s", o.keys[0]}, {"c", customer.key}});
         auto count = [&] { return dm.ADOCon.scalar(S("select count(*) from product")).toInt(); };
         QWidget main;
         auto *w = new TFrkcsp(dm, &main);
@@ -433,8 +470,8 @@ private slots:
         const DocKind k = DocKind(kind);
         test::TestHome home;
         Tfrdm &dm = home.dm();
-        seed(dm.ADOCon);
-        exec(dm.ADOCon, S("insert into customer (intno, id, name) values ('000001', '1', '甲公司')"));
+        const Seeded o = seed(dm);
+        test::addCustomer(dm, S("甲公司"));
         exec(dm.ADOCon,
              S("insert into bank (intno, id, name, balance) values ('0000000001', '101', '现金', 0)"));
         session().NewDocMode = S("F");
@@ -503,9 +540,9 @@ private slots:
                 .arg(docKind(k).lineTable),
             {{"p", lineKey}});
         QVERIFY(q.next());
-        QCOMPARE(q.value(0).toString(), S("0000000002"));
-        QCOMPARE(q.value(1).toString(), S("000002"));
-        QCOMPARE(q.value(2).toString(), S("F02"));
+        QCOMPARE(q.value(0).toString(), o.keys[1]);
+        QCOMPARE(q.value(1).toString(), o.f2.key);
+        QCOMPARE(q.value(2).toString(), o.f2.code);
         QCOMPARE(q.value(3).toString(), S("MX-000102"));
         QCOMPARE(q.value(4).toString(), S("120"));
         QCOMPARE(q.value(5).toString(), S("陶瓷餐盘"));
@@ -533,7 +570,7 @@ private slots:
     void productDataFromTheManufacturerWindow() {
         test::TestHome home;
         Tfrdm &dm = home.dm();
-        seed(dm.ADOCon);
+        const Seeded o = seed(dm);
         registerCatalogueCommands();
         QWidget main;
         dm.AQprovider->close();
@@ -541,18 +578,18 @@ private slots:
         dm.AQprovider->open();
         auto *p = new TFrprovider(dm, &main);
         p->show();
-        QVERIFY(dm.AQprovider->locate(S("id"), S("F02")));
+        QVERIFY(dm.AQprovider->locate(S("id"), o.f2.code));
         p->N1Click();
         auto *w = qobject_cast<TFrkcsp *>(WindowRegistry::instance().find(S("TFrkcsp")));
         QVERIFY(w);
         QCOMPARE(session().CallerCode, CallerCodes::Receipt);
         QCOMPARE(w->ComboBox1->currentText(), S("厂号"));
-        QCOMPARE(w->Edit1->text(), S("F02"));
-        QCOMPARE(listed(dm.Aqkcsp, "id"), (QStringList{S("F02"), S("F02"), S("F02")}));
+        QCOMPARE(w->Edit1->text(), o.f2.code);
+        QCOMPARE(listed(dm.Aqkcsp, "id"), (QStringList{o.f2.code, o.f2.code, o.f2.code}));
         QCOMPARE(listed(dm.Aqkcsp), (QStringList{S("120"), S("312B"), S("Q7")}));
         QVERIFY(p->isEnabled());
         // 产品资料 again for another manufacturer uses the open catalogue
-        QVERIFY(dm.AQprovider->locate(S("id"), S("F01")));
+        QVERIFY(dm.AQprovider->locate(S("id"), o.f1.code));
         p->N1Click();
         QCOMPARE(WindowRegistry::instance().find(S("TFrkcsp")), w);
         QCOMPARE(listed(dm.Aqkcsp), (QStringList{S("A12"), S("12"), S("X9")}));
@@ -599,7 +636,7 @@ private slots:
     void multiFieldSearchFillsItsCatalogue() {
         test::TestHome home;
         Tfrdm &dm = home.dm();
-        seed(dm.ADOCon);
+        const Seeded o = seed(dm);
         QWidget main;
         auto *w = new TFrkcsp(dm, &main);
         w->show();
@@ -628,7 +665,7 @@ private slots:
     void picturesAreRecognisedByContent() {
         test::TestHome home;
         Tfrdm &dm = home.dm();
-        seed(dm.ADOCon);
+        const Seeded o = seed(dm);
         QWidget main;
         auto *w = new TFrkcsp(dm, &main);
         w->show();
@@ -656,8 +693,10 @@ private slots:
     void browserWarnsOnceAndCopiesFromTheHost() {
         test::TestHome home;
         Tfrdm &dm = home.dm();
-        seed(dm.ADOCon);
-        exec(dm.ADOCon, S("update config set picpath=''"));
+        const Seeded o = seed(dm);
+        // no host picture folder set
+        const QString host = dm.ADOCon.scalar(S("select picpath from config")).toString().trimmed();
+        test::setOtherOptions(dm, [](OtherSettingsPage &p) { p.picturePath.clear(); });
         QWidget main;
         auto *w = new TFrkcsp(dm, &main);
         w->show();
@@ -677,16 +716,15 @@ private slots:
         QVERIFY(b->cardPicture(1).isNull());
         // 选取 marks without stamping the time
         b->toggleCard(2);
-        QCOMPARE(dm.ADOCon.scalar(S("select szbj from product where intno='0000000003'")).toBool(), true);
-        QVERIFY(dm.ADOCon.scalar(S("select sptime from product where intno='0000000003'")).isNull());
+        QCOMPARE(sampleColumn(dm, "szbj", o.keys[2]).toBool(), true);
+        QVERIFY(sampleColumn(dm, "sptime", o.keys[2]).isNull());
         b->close();
         QVERIFY(w->isEnabled());
         QTRY_VERIFY(!w->findChild<Tfrkcspimage *>());
 
-        // a host folder: the missing picture is copied, its category folder made
-        const QString host = QDir(programFolder()).filePath(S("host"));
+        // the office's host folder set again: the missing picture is copied, its category folder made
         writePicture(QDir(host).filePath(S("02/MX-000103.jpg")), QColor(40, 150, 80), S("312B"));
-        exec(dm.ADOCon, S("update config set picpath=:p"), {{"p", host}});
+        test::setOtherOptions(dm, [&host](OtherSettingsPage &p) { p.picturePath = host; });
         const int before = m_prompts.messages.size();
         w->browseClick();
         b = w->findChild<Tfrkcspimage *>();
@@ -696,7 +734,7 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(m_prompts.messages.size(), before);
         // a copy that cannot be made (the category folder's name is taken by a file): one message
-        exec(dm.ADOCon, S("update product set splbh='09' where intno='0000000006'"));
+        exec(dm.ADOCon, S("update product set splbh='09' where intno=:k"), {{"k", o.keys[5]}});
         dm.Aqkcsp->refresh();
         QFile blocker(QDir(pictureDir()).filePath(S("09")));
         QVERIFY(blocker.open(QIODevice::WriteOnly));
@@ -717,15 +755,12 @@ private slots:
     void groupClickAndGroupMoveListTheGroup() {
         test::TestHome home;
         Tfrdm &dm = home.dm();
-        seed(dm.ADOCon);
-        exec(dm.ADOCon, S("update config set prolevel=:b"), {{"b", true}});
-        exec(dm.ADOCon,
-             S("insert into producttv (intno, pintno, indexname, orderid) values ('000012', '000001', "
-               "'玩具', '000001000012'), ('000013', '000001', '餐具', '000001000013')"));
-        exec(dm.ADOCon, S("update product set pintno='000012', orderid='000001000012' where intno in "
-                          "('0000000001', '0000000002')"));
-        exec(dm.ADOCon,
-             S("update product set pintno='000013', orderid='000001000013' where intno='0000000003'"));
+        addSampleGroup(dm, "玩具");
+        addSampleGroup(dm, "餐具");
+        seed(dm, {{S("A12"), S("玩具")}, {S("120"), S("玩具")}, {S("312B"), S("餐具")}});
+        test::setOtherOptions(dm, [](OtherSettingsPage &p) { p.sampleTree = true; });
+        GroupRow dishes;
+        QVERIFY(findGroupByName(dm.ADOCon, S("producttv"), S("餐具"), &dishes));
         QWidget main;
         QPointer<TFrkcsp> w = new TFrkcsp(dm, &main);
         w->resize(900, 500);
@@ -763,7 +798,8 @@ private slots:
         QTest::mouseClick(d->Button1, Qt::LeftButton);
         QTRY_VERIFY(!w->findChild<Tfrtvkcsp *>() || !w->findChild<Tfrtvkcsp *>()->isVisible());
         QVERIFY2(g_errors.isEmpty(), qPrintable(g_errors.join('\n')));
-        QCOMPARE(dm.ADOCon.scalar(S("select count(*) from product where orderid='000001000013'")).toInt(), 3);
+        QCOMPARE(dm.ADOCon.scalar(S("select count(*) from product where orderid=:p"), {{S("p"), dishes.orderid}}).toInt(),
+                 3);
         QVERIFY(w->isEnabled());
         click(w->tv_zb, node(S("餐具")));
         QVERIFY2(g_errors.isEmpty(), qPrintable(g_errors.join('\n')));
@@ -775,8 +811,7 @@ private slots:
     void browserDoubleClickViewsTheSampleAndReturns() {
         test::TestHome home;
         Tfrdm &dm = home.dm();
-        seed(dm.ADOCon);
-        exec(dm.ADOCon, S("update config set picpath=''"));
+        seed(dm);
         registerCatalogueCommands();
         QWidget main;
         auto *w = new TFrkcsp(dm, &main);
@@ -811,15 +846,13 @@ private slots:
     void browserKeepsNoFullSizePictures() {
         test::TestHome home;
         Tfrdm &dm = home.dm();
-        exec(dm.ADOCon, S("update config set picpath=''"));
-        addProvider(dm.ADOCon, "000001", "F01", "宏达玩具厂");
+        const test::Made maker = test::addManufacturer(dm, S("宏达玩具厂"));
         QImage img(1600, 1200, QImage::Format_RGB32);
         img.fill(QColor(30, 110, 200));
         const int cards = 24;
         for (int i = 1; i <= cards; ++i) {
             const QString code = QStringLiteral("P%1").arg(i, 4, 10, QLatin1Char('0'));
-            addSample(dm.ADOCon, QStringLiteral("%1").arg(i, 10, 10, QLatin1Char('0')).toUtf8().constData(),
-                      code.toUtf8().constData(), "H", "样品", "000001", 1);
+            addSample(dm, maker, code.toUtf8().constData(), "H", "样品", 1);
             QDir().mkpath(pictureDir());
             QVERIFY(img.save(QDir(pictureDir()).filePath(code + S(".jpg")), "JPG"));
         }
@@ -847,7 +880,7 @@ private slots:
     void pictureImportHintShowsInTheMenu() {
         test::TestHome home;
         Tfrdm &dm = home.dm();
-        seed(dm.ADOCon);
+        const Seeded o = seed(dm);
         QWidget main;
         QPointer<TFrkcsp> w = new TFrkcsp(dm, &main);
         w->show();
@@ -870,15 +903,13 @@ private slots:
             QSKIP("MX_SCREENSHOT_DIR not set");
         test::TestHome home;
         Tfrdm &dm = home.dm();
-        seed(dm.ADOCon);
-        exec(dm.ADOCon, S("update config set saleinbj=:a, prolevel=:b, picpath=''"),
-             {{"a", true}, {"b", true}});
-        exec(dm.ADOCon,
-             S("insert into producttv (intno, pintno, indexname, orderid) values ('000012', '000001', "
-               "'玩具', '000001000012')"));
-        exec(dm.ADOCon,
-             S("insert into producttv (intno, pintno, indexname, orderid) values ('000013', '000001', "
-               "'餐具', '000001000013')"));
+        seed(dm);
+        test::setOtherOptions(dm, [](OtherSettingsPage &p) {
+            p.domestic = true;
+            p.sampleTree = true;
+        });
+        addSampleGroup(dm, "玩具");
+        addSampleGroup(dm, "餐具");
         const struct {
             const char *code, *cat, *label;
             QColor colour;

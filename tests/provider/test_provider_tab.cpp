@@ -10,6 +10,7 @@
 #include "shell/session.h"
 #include "shell/ui/commands.h"
 #include "support/modal.h"
+#include "support/office.h"
 #include "support/testhome.h"
 
 #include <QAction>
@@ -41,18 +42,29 @@ QStringList column(Dataset &ds, const char *field) {
     return out;
 }
 
-// Three manufacturers with one sample each, in the root group of a new office.
-void fill(test::TestHome &home) {
-    Connection &c = home.dm().ADOCon;
-    c.exec(S("update config set picpath=:p1, prolevel=:p2"),
-           {{S("p1"), test::madeHostPictureFolder()}, {S("p2"), true}});
-    c.exec(S("insert into provider (intno, id, name, tel, persondeal) values "
-             "('000001', '101', '华美玩具厂', '0754-1', '李明'), ('000002', '102', '金星塑胶厂', '0754-2', "
-             "'王红'), ('000003', '103', '宏达工艺厂', '020-3', '陈东')"));
-    c.exec(S("insert into product (intno, pvintno, gsbh, sphh, spmc, pintno, orderid) values "
-             "('0000000001', '000001', 'A12', 'H1', '小车', '000001', '000001'), "
-             "('0000000002', '000002', 'B7', 'H2', '水枪', '000001', '000001'), "
-             "('0000000003', '000003', 'C5', 'H3', '花篮', '000001', '000001')"));
+// Three manufacturers with one sample each, made through the editors' saves of a new office.
+struct Office {
+    test::Made hm, jx, hd; // 华美, 金星, 宏达
+};
+
+Office fill(test::TestHome &home) {
+    Tfrdm &dm = home.dm();
+    test::setOtherOptions(dm, [](OtherSettingsPage &p) { p.sampleTree = true; });
+    Office o;
+    o.hm = test::addManufacturer(dm, S("华美玩具厂"), {{S("tel"), S("0754-1")}, {S("persondeal"), S("李明")}});
+    o.jx = test::addManufacturer(dm, S("金星塑胶厂"), {{S("tel"), S("0754-2")}, {S("persondeal"), S("王红")}});
+    o.hd = test::addManufacturer(dm, S("宏达工艺厂"), {{S("tel"), S("020-3")}, {S("persondeal"), S("陈东")}});
+    const auto sample = [&dm](const test::Made &maker, const char *gsbh, const char *sphh, const char *spmc) {
+        SampleForm f;
+        f.gsbh = S(gsbh);
+        f.sphh = S(sphh);
+        f.spmc = S(spmc);
+        test::addSample(dm, maker, f);
+    };
+    sample(o.hm, "A12", "H1", "小车");
+    sample(o.jx, "B7", "H2", "水枪");
+    sample(o.hd, "C5", "H3", "花篮");
+    return o;
 }
 
 void wheelDown(QTableView *grid) {
@@ -102,56 +114,56 @@ private slots:
     // list stands on, and 明细 then 修改 保存 leaves every manufacturer as it was.
     void tabFollowsTheListAndTheSaveKeepsEachManufacturer() {
         test::TestHome home;
-        fill(home);
+        const Office o = fill(home);
         Tfrdm &dm = home.dm();
         QWidget main;
         QPointer<TFrprovider> w = openFromMenu(dm, main);
         QVERIFY(w);
 
         clickCell(w->DBGrid1, 0, 1);
-        QCOMPARE(dm.AQprovider->value(S("id")).toString(), S("101"));
+        QCOMPARE(dm.AQprovider->value(S("id")).toString(), o.hm.code);
         QCOMPARE(column(*dm.AQproduct, "gsbh"), QStringList{S("A12")});
 
         w->DBGrid1->setFocus();
         QTest::keyClick(w->DBGrid1, Qt::Key_Down);
-        QCOMPARE(dm.AQprovider->value(S("id")).toString(), S("102"));
+        QCOMPARE(dm.AQprovider->value(S("id")).toString(), o.jx.code);
         QCOMPARE(column(*dm.AQproduct, "gsbh"), QStringList{S("B7")});
         QCOMPARE(w->countText(), S("样品记录数:1"));
 
         wheelDown(w->DBGrid1);
-        QCOMPARE(dm.AQprovider->value(S("id")).toString(), S("103"));
+        QCOMPARE(dm.AQprovider->value(S("id")).toString(), o.hd.code);
         QCOMPARE(column(*dm.AQproduct, "gsbh"), QStringList{S("C5")});
 
-        // 查找 by 厂名: the list holds 102 alone
+        // 查找 by 厂名: the list holds 金星 alone
         w->ComboBox1->setCurrentText(S("厂名"));
         w->Edit1->setText(S("金星"));
         w->ToolButton6->trigger();
-        QCOMPARE(column(*dm.AQprovider, "id"), QStringList{S("102")});
+        QCOMPARE(column(*dm.AQprovider, "id"), QStringList{o.jx.code});
         QCOMPARE(column(*dm.AQproduct, "gsbh"), QStringList{S("B7")});
 
-        // 明细: 102's sample with 102's data; 修改 and 保存 write 102 only
+        // 明细: 金星's sample with 金星's data; 修改 and 保存 write 金星 only
         w->ToolButton17->trigger();
         QPointer<Tfrproductedit> e =
             qobject_cast<Tfrproductedit *>(WindowRegistry::instance().find(S("Tfrproductedit")));
         QVERIFY(e);
         QCOMPARE(e->Edit2->text(), S("B7"));
-        QCOMPARE(e->Edit25->text(), S("102"));
+        QCOMPARE(e->Edit25->text(), o.jx.code);
         QCOMPARE(e->Edit3->text(), S("金星塑胶厂"));
         QCOMPARE(e->Edit1->text(), S("0754-2"));
         QTest::mouseClick(e->CheckBox1, Qt::LeftButton, {}, QPoint(4, e->CheckBox1->height() / 2));
         QVERIFY(e->CheckBox1->isChecked());
         QTest::mouseClick(e->Bpost, Qt::LeftButton);
         QCOMPARE(m_prompts.messages.last(), SampleSaveMsg::Saved);
-        const auto maker = [&dm](const char *key) {
+        const auto maker = [&dm](const QString &key) {
             QSqlQuery q = dm.ADOCon.exec(S("select id, name, tel, persondeal from provider where intno=:p1"),
-                                         {{S("p1"), S(key)}});
+                                         {{S("p1"), key}});
             q.next();
             return QStringList{q.value(0).toString().trimmed(), q.value(1).toString().trimmed(),
                                q.value(2).toString().trimmed(), q.value(3).toString().trimmed()};
         };
-        QCOMPARE(maker("000001"), (QStringList{S("101"), S("华美玩具厂"), S("0754-1"), S("李明")}));
-        QCOMPARE(maker("000002"), (QStringList{S("102"), S("金星塑胶厂"), S("0754-2"), S("王红")}));
-        QCOMPARE(maker("000003"), (QStringList{S("103"), S("宏达工艺厂"), S("020-3"), S("陈东")}));
+        QCOMPARE(maker(o.hm.key), (QStringList{o.hm.code, S("华美玩具厂"), S("0754-1"), S("李明")}));
+        QCOMPARE(maker(o.jx.key), (QStringList{o.jx.code, S("金星塑胶厂"), S("0754-2"), S("王红")}));
+        QCOMPARE(maker(o.hd.key), (QStringList{o.hd.code, S("宏达工艺厂"), S("020-3"), S("陈东")}));
         e->close();
         QTRY_VERIFY(w->isEnabled());
         w->close();
@@ -161,7 +173,7 @@ private slots:
     // its save writes that manufacturer's block only.
     void editorShowsAndSavesTheSamplesOwnManufacturer() {
         test::TestHome home;
-        fill(home);
+        const Office o = fill(home);
         Tfrdm &dm = home.dm();
         QWidget main;
         QPointer<TFrprovider> w = openFromMenu(dm, main);
@@ -171,27 +183,27 @@ private slots:
         // the list moved without telling anyone (as a requery on another path might)
         {
             QSignalBlocker quiet(dm.AQprovider);
-            QVERIFY(dm.AQprovider->locate(S("id"), S("102")));
+            QVERIFY(dm.AQprovider->locate(S("id"), o.jx.code));
         }
         w->ToolButton17->trigger();
         QPointer<Tfrproductedit> e =
             qobject_cast<Tfrproductedit *>(WindowRegistry::instance().find(S("Tfrproductedit")));
         QVERIFY(e);
         QCOMPARE(e->Edit2->text(), S("A12"));
-        QCOMPARE(e->Edit25->text(), S("101"));
+        QCOMPARE(e->Edit25->text(), o.hm.code);
         QCOMPARE(e->Edit3->text(), S("华美玩具厂"));
         QTest::mouseClick(e->CheckBox1, Qt::LeftButton, {}, QPoint(4, e->CheckBox1->height() / 2));
         e->Edit5->setText(S("李明明"));
         QTest::mouseClick(e->Bpost, Qt::LeftButton);
         QCOMPARE(m_prompts.messages.last(), SampleSaveMsg::Saved);
-        QCOMPARE(dm.ADOCon.scalar(S("select name from provider where intno='000001'")).toString().trimmed(),
-                 S("华美玩具厂"));
-        QCOMPARE(
-            dm.ADOCon.scalar(S("select persondeal from provider where intno='000001'")).toString().trimmed(),
-            S("李明明"));
-        QCOMPARE(
-            dm.ADOCon.scalar(S("select persondeal from provider where intno='000002'")).toString().trimmed(),
-            S("王红"));
+        const auto stored = [&dm](const char *col, const QString &key) {
+            return dm.ADOCon.scalar(S("select %1 from provider where intno=:p1").arg(S(col)), {{S("p1"), key}})
+                .toString()
+                .trimmed();
+        };
+        QCOMPARE(stored("name", o.hm.key), S("华美玩具厂"));
+        QCOMPARE(stored("persondeal", o.hm.key), S("李明明"));
+        QCOMPARE(stored("persondeal", o.jx.key), S("王红"));
         e->close();
         QTRY_VERIFY(w->isEnabled());
         w->close();

@@ -1,3 +1,5 @@
+#include "kit/grouptree.h"
+#include "kit/groupmove.h"
 #include "kit/ui/grouptreeview.h"
 #include "catalogue/ui/provider.h"
 #include "catalogue/ui/register.h"
@@ -11,6 +13,7 @@
 #include "shell/session.h"
 #include "shell/ui/commands.h"
 #include "shell/ui/prompts.h"
+#include "support/office.h"
 #include "support/testhome.h"
 
 #include "support/layouts.h"
@@ -61,40 +64,24 @@ void insertRow(Connection &c, const QString &table, const QVariantMap &values) {
     c.exec(QStringLiteral("insert into %1 (%2) values (%3)").arg(table, cols.join(','), ph.join(',')), p);
 }
 
-void addProvider(Connection &c, const QString &key, const QString &id, const QString &name,
-                 const QVariantMap &more = {}) {
-    QVariantMap v = more;
-    v.insert(S("intno"), key);
-    v.insert(S("id"), id);
-    v.insert(S("name"), name);
-    for (const char *f :
-         {"balance", "amount", "pay", "deduck", "rest", "amount_y", "pay_y", "deduck_y", "rest0"})
-        if (!v.contains(S(f)))
-            v.insert(S(f), 0.0);
-    insertRow(c, S("provider"), v);
+// 新增组 of the sample tree as the administrator: `name` under the group `parent`.
+void addSampleGroup(Tfrdm &dm, const char *parent, const char *name) {
+    Session admin;
+    admin.OperatorNo = kAdministratorNo;
+    GroupTree tree(sampleGroupTree(), *dm.AQkcsptv, dm.ADOCon, admin);
+    tree.load();
+    QVERIFY(tree.click(S(parent)));
+    tree.addGroup(S(name));
 }
 
-void addSample(Connection &c, const QString &key, const QString &provider, const QString &gsbh,
-               const QString &orderid, const QString &sphh = {}) {
-    insertRow(c, S("product"),
-              {{S("intno"), key},
-               {S("pvintno"), provider},
-               {S("gsbh"), gsbh},
-               {S("orderid"), orderid},
-               {S("pintno"), orderid.right(6)},
-               {S("sphh"), sphh},
-               {S("spmc"), S("样品") + gsbh},
-               {S("szbj"), false},
-               {S("sl"), 12.0},
-               {S("dj"), 1.5}});
-}
-
-void addGroup(Connection &c, const QString &key, const QString &parent, const QString &name,
-              const QString &path) {
-    // the tree built here is the office's whole tree: the new office's 样品资料库 under that key goes
-    c.exec(S("delete from producttv where intno = :k and indexname = :n"), {{S("k"), key}, {S("n"), S("样品资料库")}});
-    insertRow(c, S("producttv"),
-              {{S("intno"), key}, {S("pintno"), parent}, {S("indexname"), name}, {S("orderid"), path}});
+void addSample(Tfrdm &dm, const test::Made &maker, const char *gsbh, const char *group, const char *sphh) {
+    SampleForm f;
+    f.gsbh = S(gsbh);
+    f.sphh = S(sphh);
+    f.spmc = S("样品") + f.gsbh;
+    f.dj = S("1.5");
+    f.group = S(group);
+    test::addSample(dm, maker, f);
 }
 
 int count(Connection &c, const QString &sql) {
@@ -108,22 +95,27 @@ QStringList column(Dataset &ds, const char *field) {
     return out;
 }
 
-// Three manufacturers; the first has three samples in the groups 000001 > 000002 (玩具) > 000003 (小车).
-void fill(Connection &c) {
-    addGroup(c, S("000002"), S("000001"), S("玩具"), S("000001000002"));
-    addGroup(c, S("000003"), S("000002"), S("小车"), S("000001000002000003"));
-    addProvider(c, S("000001"), S("101"), S("华美玩具厂"),
-                {{S("tel"), S("0754-88123")},
-                 {S("persondeal"), S("李明")},
-                 {S("balance"), 250.0},
-                 {S("amount"), 100.0},
-                 {S("addr"), S("汕头澄海")}});
-    addProvider(c, S("000002"), S("102"), S("金星塑胶厂"), {{S("tel"), S("0754-55667")}});
-    addProvider(c, S("000003"), S("103"), S("宏达工艺厂"), {{S("tel"), S("020-8812")}, {S("rest"), 30.0}});
-    addSample(c, S("0000000001"), S("000001"), S("HM-003"), S("000001000002000003"), S("A3"));
-    addSample(c, S("0000000002"), S("000001"), S("HM-001"), S("000001000002"), S("A1"));
-    addSample(c, S("0000000003"), S("000001"), S("HM-002"), S("000001"), S("A2"));
-    addSample(c, S("0000000004"), S("000002"), S("JX-001"), S("000001000002"), S("B1"));
+struct Office {
+    test::Made hm, jx, hd; // 华美, 金星, 宏达
+};
+
+// Three manufacturers; the first has three samples in the groups 全部样品 > 玩具 > 小车.
+Office fill(Tfrdm &dm) {
+    addSampleGroup(dm, "全部样品", "玩具");
+    addSampleGroup(dm, "玩具", "小车");
+    Office o;
+    o.hm = test::addManufacturer(
+        dm, S("华美玩具厂"), {{S("tel"), S("0754-88123")}, {S("persondeal"), S("李明")}, {S("addr"), S("汕头澄海")}});
+    o.jx = test::addManufacturer(dm, S("金星塑胶厂"), {{S("tel"), S("0754-55667")}});
+    o.hd = test::addManufacturer(dm, S("宏达工艺厂"), {{S("tel"), S("020-8812")}});
+    // what the postings would have left: 华美 owed 250 with 100 of goods in the month, 宏达 30
+    dm.ADOCon.exec(S("update provider set balance=250, amount=100 where intno=:k"), {{S("k"), o.hm.key}});
+    dm.ADOCon.exec(S("update provider set rest=30 where intno=:k"), {{S("k"), o.hd.key}});
+    addSample(dm, o.hm, "HM-003", "小车", "A3");
+    addSample(dm, o.hm, "HM-001", "玩具", "A1");
+    addSample(dm, o.hm, "HM-002", "全部样品", "A2");
+    addSample(dm, o.jx, "JX-001", "玩具", "B1");
+    return o;
 }
 
 using test::pageText;
@@ -207,15 +199,15 @@ private slots:
     void menuOpensListsAndSamples() {
         test::TestHome home;
         Tfrdm &dm = home.dm();
-        fill(dm.ADOCon);
-        dm.ADOCon.exec(S("update config set prolevel=:p1"), {{S("p1"), true}});
+        const Office o = fill(dm);
+        test::setOtherOptions(dm, [](OtherSettingsPage &p) { p.sampleTree = true; });
         QWidget main;
         QPointer<TFrprovider> w = openFromMenu(dm, main);
         QVERIFY(w);
         QCOMPARE(w->parentWidget(), &main);
         QVERIFY(w->isVisible());
         // the show ran the find: every manufacturer by code
-        QCOMPARE(column(*dm.AQprovider, "id"), (QStringList{S("101"), S("102"), S("103")}));
+        QCOMPARE(column(*dm.AQprovider, "id"), (QStringList{o.hm.code, o.jx.code, o.hd.code}));
         QCOMPARE(w->countText(), S("厂家记录数:3"));
         QVERIFY(w->CheckBox1->isVisible());
         QVERIFY(!w->CheckBox1->isChecked());
@@ -225,7 +217,7 @@ private slots:
         w->ComboBox1->setCurrentText(S("电话1"));
         w->Edit1->setText(S("88"));
         emit w->Edit1->editingFinished();
-        QCOMPARE(column(*dm.AQprovider, "id"), (QStringList{S("101"), S("103")}));
+        QCOMPARE(column(*dm.AQprovider, "id"), (QStringList{o.hm.code, o.hd.code}));
         QCOMPARE(w->countText(), S("厂家记录数:2"));
         // choosing another column empties the find edit
         w->ComboBox1->setCurrentText(S("厂名"));
@@ -238,7 +230,7 @@ private slots:
         w->DBGrid1CellClick();
         QCOMPARE(column(*dm.AQproduct, "gsbh"), (QStringList{S("HM-001"), S("HM-002"), S("HM-003")}));
         QCOMPARE(w->countText(), S("样品记录数:3"));
-        QCOMPARE(session().CurrentRowKey, S("000001"));
+        QCOMPARE(session().CurrentRowKey, o.hm.key);
 
         // a group click narrows to the group and its subgroups of this manufacturer
         QTreeWidgetItem *toys = w->tv_zb->findNode(S("玩具"));
@@ -287,7 +279,7 @@ private slots:
     void withoutGroupTreesTheTreeIsHidden() {
         test::TestHome home;
         Tfrdm &dm = home.dm();
-        dm.ADOCon.exec(S("update config set prolevel=:p1"), {{S("p1"), false}});
+        test::setOtherOptions(dm, [](OtherSettingsPage &p) { p.sampleTree = false; });
         QWidget main;
         QPointer<TFrprovider> w = openFromMenu(dm, main);
         QVERIFY(w);
@@ -300,7 +292,7 @@ private slots:
     void pickerWritesTheCodeForItsCaller() {
         test::TestHome home;
         Tfrdm &dm = home.dm();
-        fill(dm.ADOCon);
+        const Office o = fill(dm);
         const struct {
             int code;
             const char *edit;
@@ -317,9 +309,9 @@ private slots:
             dm.AQprovider->open();
             QPointer<TFrprovider> w = new TFrprovider(dm, &caller);
             w->show();
-            QVERIFY(dm.AQprovider->locate(S("id"), S("102")));
+            QVERIFY(dm.AQprovider->locate(S("id"), o.jx.code));
             emit w->DBGrid1->doubleClicked(w->DBGrid1->model()->index(dm.AQprovider->recNo(), 1));
-            QCOMPARE(target.text(), k.edit[0] ? S("102") : QString());
+            QCOMPARE(target.text(), k.edit[0] ? o.jx.code : QString());
             QVERIFY(!w || !w->isVisible());
             QCOMPARE(session().CallerCode, 0);
             QVERIFY(caller.isEnabled());
@@ -329,16 +321,16 @@ private slots:
     void menuModeChoosingOpensTheEditorAndSampleDoubleClickInPickerCloses() {
         test::TestHome home;
         Tfrdm &dm = home.dm();
-        fill(dm.ADOCon);
+        const Office o = fill(dm);
         QWidget main;
         QPointer<TFrprovider> w = openFromMenu(dm, main);
         QVERIFY(w);
-        QVERIFY(dm.AQprovider->locate(S("id"), S("103")));
+        QVERIFY(dm.AQprovider->locate(S("id"), o.hd.code));
         w->pickClick();
         auto *d = qobject_cast<Tfrprovideredit *>(w->editDialog());
         QVERIFY(d);
         QVERIFY(w->isVisible());
-        QCOMPARE(d->Edit2->text(), S("103"));
+        QCOMPARE(d->Edit2->text(), o.hd.code);
         QVERIFY(!d->CheckBox1->isChecked());
         QVERIFY(d->Edit3->isReadOnly());
         d->close();
@@ -371,7 +363,7 @@ private slots:
         w->ToolButton4->trigger();
         QCOMPARE(m_prompts.messages, QStringList{S("没有厂家记录,不能显示产品资料！")});
         w->close();
-        fill(dm.ADOCon);
+        const Office o = fill(dm);
         QWidget caller;
         session().CallerCode = CallerCodes::SampleEditor;
         dm.AQprovider->open();
@@ -387,7 +379,7 @@ private slots:
         dm.AQprovider->first();
         w->N1Click();
         TFrprovider::links().openCatalogue = nullptr;
-        QCOMPARE(opened, S("101"));
+        QCOMPARE(opened, o.hm.code);
         QCOMPARE(session().CallerCode, 13);
         w->close();
     }
@@ -395,14 +387,14 @@ private slots:
     void deleteAsksPasswordAndTakesTheSamples() {
         test::TestHome home;
         Tfrdm &dm = home.dm();
-        fill(dm.ADOCon);
+        const Office o = fill(dm);
         QWidget main;
         QPointer<TFrprovider> w = openFromMenu(dm, main);
         QVERIFY(w);
 
         // a wrong password deletes nothing
         QString warning;
-        QVERIFY(dm.AQprovider->locate(S("id"), S("101")));
+        QVERIFY(dm.AQprovider->locate(S("id"), o.hm.code));
         typePassword(S("999"), &warning);
         w->ToolButton3->trigger();
         QCOMPARE(warning, S("输入操作员密码错误！"));
@@ -426,7 +418,7 @@ private slots:
 
         // balance 0: only the password and the confirmation
         m_prompts.questions.clear();
-        QVERIFY(dm.AQprovider->locate(S("id"), S("102")));
+        QVERIFY(dm.AQprovider->locate(S("id"), o.jx.code));
         typePassword(S("473"), &warning);
         w->ToolButton3->trigger();
         QCOMPARE(m_prompts.questions, QStringList{S("确实要删除记录吗?")});
@@ -437,7 +429,7 @@ private slots:
     void sampleDeleteIsForTheAdministratorWithPassword() {
         test::TestHome home;
         Tfrdm &dm = home.dm();
-        fill(dm.ADOCon);
+        const Office o = fill(dm);
         QWidget main;
         QPointer<TFrprovider> w = openFromMenu(dm, main);
         QVERIFY(w);
@@ -467,7 +459,8 @@ private slots:
     void editorAddsWithTheNextKeyAndItsOwnMessages() {
         test::TestHome home;
         Tfrdm &dm = home.dm();
-        addProvider(dm.ADOCon, S("000123"), S("500"), S("旧厂"));
+        // the 厂号 an operator typed for it
+        const test::Made old = test::addManufacturer(dm, S("旧厂"), {{S("id"), S("500")}});
         QWidget main;
         QPointer<TFrprovider> w = openFromMenu(dm, main);
         QVERIFY(w);
@@ -475,7 +468,8 @@ private slots:
         auto *d = qobject_cast<Tfrprovideredit *>(w->editDialog());
         QVERIFY(d);
         QVERIFY(!w->isEnabled());
-        QCOMPARE(d->Edit2->text(), S("000124"));
+        QCOMPARE(old.key, S("000001"));
+        QCOMPARE(d->Edit2->text(), S("000002"));
         QVERIFY(d->CheckBox1->isChecked());
         QCOMPARE(d->windowTitle(), S("厂家资料录入修改"));
 
@@ -499,11 +493,11 @@ private slots:
         d->Button1->click();
         QCOMPARE(m_prompts.messages, QStringList{S("数据保存完毕！ ")});
         // the key follows the last key whatever code was typed
-        QCOMPARE(dm.ADOCon.scalar(S("select intno from provider where id='777'")).toString(), S("000124"));
+        QCOMPARE(dm.ADOCon.scalar(S("select intno from provider where id='777'")).toString(), S("000002"));
         QCOMPARE(dm.ADOCon.scalar(S("select remark from provider where id='777'")).toString(),
                  S("第一行\n第二行"));
         QCOMPARE(dm.ADOCon.scalar(S("select tel2 from provider where id='777'")).toString(), S("ext 12"));
-        QCOMPARE(session().CurrentRowKey, S("000124"));
+        QCOMPARE(session().CurrentRowKey, S("000002"));
 
         // a second 保存 edits the row; its own unchanged name asks nothing
         m_prompts.messages.clear();
@@ -523,7 +517,7 @@ private slots:
 
         // adding a name that exists asks, and Cancel saves nothing
         d->Button2->click();
-        QCOMPARE(d->Edit2->text(), S("000125"));
+        QCOMPARE(d->Edit2->text(), S("000003"));
         QVERIFY(d->Edit3->text().isEmpty());
         QVERIFY(d->Memo1->toPlainText().isEmpty());
         d->Edit3->setText(S("旧厂"));
@@ -553,7 +547,7 @@ private slots:
     void rightsOfAnOperator() {
         test::TestHome home;
         Tfrdm &dm = home.dm();
-        fill(dm.ADOCon);
+        const Office o = fill(dm);
         insertRow(dm.ADOCon, S("oprhto"),
                   {{S("opno"), S("001")},
                    {S("tablename"), S("provider")},
@@ -573,7 +567,7 @@ private slots:
         QVERIFY(!w->ToolButton26->isEnabled());
         QVERIFY(!w->ToolButton27->isEnabled());
         QVERIFY(w->ToolButton5->isEnabled());
-        QVERIFY(dm.AQprovider->locate(S("id"), S("101")));
+        QVERIFY(dm.AQprovider->locate(S("id"), o.hm.code));
         // 选中, a double click and 修改 itself follow the modify right of 修改
         w->pickClick();
         w->editClick();
@@ -587,7 +581,7 @@ private slots:
         w->ToolButton26Click();
         w->ToolButton27Click();
         QVERIFY(!previewed);
-        QCOMPARE(dm.ADOCon.scalar(S("select rest0 from provider where id='101'")).toDouble(), 0.0);
+        QCOMPARE(dm.ADOCon.scalar(S("select rest0 from provider where id=:c"), {{S("c"), o.hm.code}}).toDouble(), 0.0);
         // the delete asks nothing without the delete right
         w->deleteClick();
         QVERIFY(m_prompts.questions.isEmpty());
@@ -609,8 +603,13 @@ private slots:
         d->Edit3->setText(S("不该存"));
         d->Button1Click();
         QCOMPARE(count(dm.ADOCon, S("select count(*) from provider where name='不该存'")), 0);
-        d->BitBtn1->click(); // browsing still works
-        QCOMPARE(d->Edit2->text(), S("101"));
+        // browsing still works: the list after an add is the whole table in the engine's order
+        d->BitBtn1->click();
+        dm.AQprovider->first();
+        QCOMPARE(d->Edit2->text(), dm.AQprovider->value(S("id")).toString().trimmed());
+        for (int moves = 0; moves < 4 && d->Edit2->text() != o.hm.code; ++moves)
+            d->BitBtn4->click();
+        QCOMPARE(d->Edit2->text(), o.hm.code);
         QCOMPARE(d->Edit13->text(), S("250.00"));
         d->close();
         w->close();
@@ -619,13 +618,13 @@ private slots:
     void groupDeleteIsRefusedWhileAnyMakerHasSamplesInIt() {
         test::TestHome home;
         Tfrdm &dm = home.dm();
-        fill(dm.ADOCon);
-        dm.ADOCon.exec(S("update config set prolevel=:p1"), {{S("p1"), true}});
+        const Office o = fill(dm);
+        test::setOtherOptions(dm, [](OtherSettingsPage &p) { p.sampleTree = true; });
         QWidget main;
         QPointer<TFrprovider> w = openFromMenu(dm, main);
         QVERIFY(w);
         // 宏达工艺厂 has no sample in 玩具, the others have: the group stays with their samples
-        QVERIFY(dm.AQprovider->locate(S("id"), S("103")));
+        QVERIFY(dm.AQprovider->locate(S("id"), o.hd.code));
         w->DBGrid1CellClick();
         w->tv_zb->setCurrentItem(w->tv_zb->findNode(S("玩具")));
         w->tv_zbClick();
@@ -633,17 +632,20 @@ private slots:
         w->ToolButton12->trigger();
         QVERIFY(m_prompts.questions.isEmpty());
         QCOMPARE(m_prompts.messages, QStringList{S("该分组中存在商品资料,不能删除该分组!")});
-        QCOMPARE(count(dm.ADOCon, S("select count(*) from producttv")), 3);
+        QCOMPARE(count(dm.ADOCon, S("select count(*) from producttv")), 4);
         QCOMPARE(count(dm.ADOCon, S("select count(*) from product")), 4);
 
         // once every maker's samples are out of it, it goes
-        dm.ADOCon.exec(S("update product set pintno='000001', orderid='000001'"));
+        GroupRow toys, root;
+        QVERIFY(findGroupByName(dm.ADOCon, S("producttv"), S("玩具"), &toys));
+        QVERIFY(findGroupByName(dm.ADOCon, S("producttv"), S("全部样品"), &root));
+        moveGroupSamples(dm.ADOCon, toys.orderid, root, GroupMoveScope{.catalogue = true});
         w->tv_zb->setCurrentItem(w->tv_zb->findNode(S("玩具")));
         w->tv_zbClick();
         m_prompts.messages.clear();
         w->ToolButton12->trigger();
         QCOMPARE(m_prompts.questions.size(), 1);
-        QCOMPARE(count(dm.ADOCon, S("select count(*) from producttv")), 1);
+        QCOMPARE(count(dm.ADOCon, S("select count(*) from producttv")), 2); // 全部样品 and 样品资料库
         QCOMPARE(count(dm.ADOCon, S("select count(*) from product")), 4);
 
         w->close();
@@ -652,8 +654,8 @@ private slots:
     void groupMoveDialogRefreshesTheTab() {
         test::TestHome home;
         Tfrdm &dm = home.dm();
-        fill(dm.ADOCon);
-        dm.ADOCon.exec(S("update config set prolevel=:p1"), {{S("p1"), true}});
+        const Office o = fill(dm);
+        test::setOtherOptions(dm, [](OtherSettingsPage &p) { p.sampleTree = true; });
         QWidget main;
         QPointer<TFrprovider> w = openFromMenu(dm, main);
         QVERIFY(w);
@@ -675,8 +677,10 @@ private slots:
         emit tree->itemClicked(toys.first(), 0);
         mover->findChild<QPushButton *>()->click(); // 确定
         QVERIFY(w->isEnabled());
+        GroupRow toysRow;
+        QVERIFY(findGroupByName(dm.ADOCon, S("producttv"), S("玩具"), &toysRow));
         QCOMPARE(dm.ADOCon.scalar(S("select orderid from product where gsbh='HM-003'")).toString(),
-                 S("000001000002"));
+                 toysRow.orderid);
         // the tab shows 小车 again, now empty
         QVERIFY(dm.AQproduct->isEmpty());
         w->close();
@@ -685,7 +689,7 @@ private slots:
     void listPrintLoadsTheLayoutFile() {
         test::TestHome home;
         Tfrdm &dm = home.dm();
-        fill(dm.ADOCon);
+        const Office o = fill(dm);
         QWidget main;
         QPointer<TFrprovider> w = openFromMenu(dm, main);
         QVERIFY(w);
@@ -724,7 +728,7 @@ private slots:
     void statements() {
         test::TestHome home;
         Tfrdm &dm = home.dm();
-        fill(dm.ADOCon);
+        const Office o = fill(dm);
         QWidget main;
         QPointer<TFrprovider> w = openFromMenu(dm, main);
         QVERIFY(w);
@@ -736,7 +740,8 @@ private slots:
         QVERIFY(text.contains(S("华美玩具厂")));
         QVERIFY(!text.contains(S("金星塑胶厂"))); // nothing in the month
         QVERIFY(text.contains(S("150.00")));      // rest0 = 250 - 100
-        QCOMPARE(dm.ADOCon.scalar(S("select rest0 from provider where id='101'")).toDouble(), 150.0);
+        QCOMPARE(dm.ADOCon.scalar(S("select rest0 from provider where id=:c"), {{S("c"), o.hm.code}}).toDouble(),
+                 150.0);
         QCOMPARE(dm.AQprovider->recordCount(), 2);
 
         w->ToolButton27->trigger();

@@ -7,6 +7,7 @@
 #include "shell/session.h"
 #include "shell/ui/commands.h"
 #include "support/modal.h"
+#include "support/office.h"
 #include "support/recorders.h"
 #include "support/testhome.h"
 
@@ -26,16 +27,29 @@ QString S(const char *s) {
     return QString::fromUtf8(s);
 }
 
-void fill(Connection &c) {
-    c.exec(S("update config set picpath='', prolevel=:f, custlevel=:f"), {{S("f"), false}});
-    c.exec(S("insert into customer (intno, id, name, orderid, pintno, tel, movetel, persondeal) values "
-             "('000001', '001', '甲公司', '000001', '000001', '0571-88', '139', '王先生')"));
-    c.exec(
+// A customer with one sample of a manufacturer, the sample copied to the customer as a posted export
+// document copies it (no simpler rule makes a customer sample).
+void fill(Tfrdm &dm) {
+    test::setOtherOptions(dm, [](OtherSettingsPage &p) {
+        p.sampleTree = false;
+        p.customerTree = false;
+    });
+    const test::Made customer = test::addCustomer(
+        dm, S("甲公司"), {{S("tel"), S("0571-88")}, {S("movetel"), S("139")}, {S("persondeal"), S("王先生")}});
+    const test::Made maker = test::addManufacturer(dm, S("华美玩具厂"));
+    SampleForm f;
+    f.gsbh = S("T1001");
+    f.sphh = S("T1001");
+    f.spmc = S("毛绒玩具");
+    f.dj = S("2.5");
+    f.dj_j = S("1.2");
+    f.sl_s = S("24");
+    const QString sample = test::addSample(dm, maker, f);
+    dm.ADOCon.exec(
         S("insert into cproduct (intno, cuintno, spintno, gsbh, sphh, spmc, szbj, dj, dj_j, sl_s, orderid, "
-          "pintno, pvid, pvintno) values ('0000000001', '000001', '0000000001', 'T1001', 'T1001', "
-          "'毛绒玩具', "
-          ":f, 2.5, 1.2, 24, '000001', '000001', 'P01', '000001')"),
-        {{S("f"), false}});
+          "pintno, pvid, pvintno) select '0000000001', :cu, intno, gsbh, sphh, spmc, :f, dj, dj_j, sl_s, orderid, "
+          "pintno, :pv, pvintno from product where intno=:k"),
+        {{S("cu"), customer.key}, {S("f"), false}, {S("pv"), maker.code}, {S("k"), sample}});
 }
 
 } // namespace
@@ -63,7 +77,7 @@ private slots:
     void enterFromTheMobileReachesTheContact() {
         test::TestHome home;
         Tfrdm &dm = home.dm();
-        fill(dm.ADOCon);
+        fill(dm);
         QWidget main;
         QPointer<TFrcustomer> w;
         QPointer<Tfrcproductedit> e = open(dm, main, w);
@@ -84,7 +98,7 @@ private slots:
     void aBadPriceIsSaidInChinese() {
         test::TestHome home;
         Tfrdm &dm = home.dm();
-        fill(dm.ADOCon);
+        fill(dm);
         QWidget main;
         QPointer<TFrcustomer> w;
         QPointer<Tfrcproductedit> e = open(dm, main, w);

@@ -11,6 +11,7 @@
 #include "shell/session.h"
 #include "shell/ui/commands.h"
 #include "support/modal.h"
+#include "support/office.h"
 #include "support/testhome.h"
 
 #include <QCheckBox>
@@ -28,17 +29,31 @@ QString S(const char *s) {
     return QString::fromUtf8(s);
 }
 
-void fill(test::TestHome &home) {
-    Connection &c = home.dm().ADOCon;
-    c.exec(S("update config set picpath=:p1, prechar='MX-', prolevel=:p2"),
-           {{S("p1"), home.folder() + S("/host/")}, {S("p2"), false}});
-    c.exec(S("insert into provider (intno, id, name) values ('000001', '101', '华美玩具厂')"));
-    c.exec(S("insert into product (intno, pvintno, gsbh, sphh, spmc, pintno, orderid, dj_j, dj) values "
-             "('0000000001', '000001', 'A12', 'H1', '小车', '000002', '000001000002', 5, 5.5)"));
+struct Office {
+    test::Made maker; // 华美
+    QString a12;      // its sample's key
+};
+
+Office fill(test::TestHome &home) {
+    Tfrdm &dm = home.dm();
+    test::setOtherOptions(dm, [](OtherSettingsPage &p) {
+        p.prefix = S("MX-");
+        p.sampleTree = false;
+    });
+    Office o;
+    o.maker = test::addManufacturer(dm, S("华美玩具厂"));
+    SampleForm f;
+    f.gsbh = S("A12");
+    f.sphh = S("H1");
+    f.spmc = S("小车");
+    f.dj_j = S("5");
+    f.dj = S("5.5");
+    o.a12 = test::addSample(dm, o.maker, f);
     // operator 001 may view and add samples, not change them
-    c.exec(S("insert into oprhto (opno, tablename, z, r, w, d, a, h) values "
-             "('001', 'product', :t, :t, :f, :t, :t, :t)"),
-           {{S("t"), true}, {S("f"), false}});
+    dm.ADOCon.exec(S("insert into oprhto (opno, tablename, z, r, w, d, a, h) values "
+                     "('001', 'product', :t, :t, :f, :t, :t, :t)"),
+                   {{S("t"), true}, {S("f"), false}});
+    return o;
 }
 
 void saveShot(QWidget *w, const char *name) {
@@ -91,7 +106,7 @@ private slots:
     // 新增 of the catalogue, then 新增 again inside the editor
     void catalogueNewSample() {
         test::TestHome home;
-        fill(home);
+        const Office o = fill(home);
         Tfrdm &dm = home.dm();
         QWidget main;
         QVERIFY(CommandTable::instance().run(S("M23"), &main));
@@ -117,14 +132,14 @@ private slots:
     // 新增 of the manufacturer window's samples tab
     void manufacturerTabNewSample() {
         test::TestHome home;
-        fill(home);
+        const Office o = fill(home);
         Tfrdm &dm = home.dm();
         QWidget main;
         dm.AQprovider->open();
         QVERIFY(CommandTable::instance().run(S("M22"), &main));
         QPointer<TFrprovider> w = qobject_cast<TFrprovider *>(WindowRegistry::instance().find(S("TFrprovider")));
         QVERIFY(w);
-        QVERIFY(dm.AQprovider->locate(S("id"), S("101")));
+        QVERIFY(dm.AQprovider->locate(S("id"), o.maker.code));
         w->DBGrid1CellClick();
         w->ToolButton16->trigger();
         QPointer<Tfrproductedit> e =
@@ -135,11 +150,11 @@ private slots:
                                     "s.spmc='NEWTAB'"))
                      .toString()
                      .trimmed(),
-                 S("101"));
+                 o.maker.code);
         e->close();
 
         // a stored sample stays as it is: 保存 and 修改 off, and 保存 reached all the same says why
-        QVERIFY(dm.AQproduct->locate(S("intno"), S("0000000001")));
+        QVERIFY(dm.AQproduct->locate(S("intno"), o.a12));
         w->ToolButton17->setEnabled(true);
         w->ToolButton17->trigger(); // 明细
         e = qobject_cast<Tfrproductedit *>(WindowRegistry::instance().find(S("Tfrproductedit")));
@@ -151,7 +166,7 @@ private slots:
             m_prompts.messages.clear();
             QTest::mouseClick(e->Bpost, Qt::LeftButton);
             QCOMPARE(m_prompts.messages, QStringList{S("该用户无权使用此功能！")});
-            QCOMPARE(dm.ADOCon.scalar(S("select spmc from product where intno='0000000001'")).toString(),
+            QCOMPARE(dm.ADOCon.scalar(S("select spmc from product where intno=:k"), {{S("k"), o.a12}}).toString(),
                      S("小车"));
             e->close();
         }

@@ -10,6 +10,7 @@
 #include "shell/session.h"
 #include "shell/ui/commands.h"
 #include "support/modal.h"
+#include "support/office.h"
 #include "support/testhome.h"
 
 #include <QAction>
@@ -38,15 +39,23 @@ void writeJpeg(const QString &path, int w, int h) {
 }
 
 // A manufacturer numbered as the sample editor numbers a new one, with a sample in category 01 of
-// the root group; the host picture folder set.
-void fill(test::TestHome &home, const QString &hostFolder) {
-    Connection &c = home.dm().ADOCon;
-    c.exec(S("update config set picpath=:p1, prechar='MX-', prolevel=:p2, autobj=:p2"),
-           {{S("p1"), hostFolder}, {S("p2"), true}});
-    c.exec(S("insert into provider (intno, id, name) values ('000001', '000001', '华美玩具厂')"));
-    c.exec(S("insert into ptype (intno, id, name, name1) values ('0000000001', '01', '玩具', 'TOYS')"));
-    c.exec(S("insert into product (intno, pvintno, gsbh, sphh, splbh, splb, spmc, pintno, orderid) values "
-             "('0000000001', '000001', 'A12', 'H1', '01', '玩具', '小车', '000001', '000001')"));
+// the root group; the new office's own host picture folder.
+void fill(test::TestHome &home) {
+    Tfrdm &dm = home.dm();
+    test::setOtherOptions(dm, [](OtherSettingsPage &p) {
+        p.prefix = S("MX-");
+        p.sampleTree = true;
+        p.autoCode = true;
+    });
+    dm.ADOCon.exec(S("insert into ptype (intno, id, name, name1) values ('0000000001', '01', '玩具', 'TOYS')"));
+    SampleForm f;
+    f.gsbh = S("A12");
+    f.sphh = S("H1");
+    f.splbh = S("01");
+    f.splb = S("玩具");
+    f.spmc = S("小车");
+    f.group = S("全部样品");
+    test::addSample(dm, test::addManufacturer(dm, S("华美玩具厂")), f);
 }
 
 } // namespace
@@ -97,12 +106,12 @@ private slots:
     void pictureAndTheHostFolder() {
         QFETCH(bool, hostThere);
         test::TestHome home;
-        // short: the option holds 50 characters
-        const QString host = QDir(home.folder()).filePath(S("h")) + QLatin1Char('/');
-        fill(home, host);
-        if (hostThere)
-            QVERIFY(QDir().mkpath(host));
+        fill(home);
         Tfrdm &dm = home.dm();
+        const QString host = dm.ADOCon.scalar(S("select picpath from config")).toString().trimmed();
+        QVERIFY(QFileInfo(host).isDir());
+        if (!hostThere)
+            QVERIFY(QDir(host).removeRecursively());
         QWidget main;
         QPointer<TFrkcsp> k;
         QPointer<Tfrkcspdetail> e = openDetail(dm, main, k, S("A12"));
@@ -152,7 +161,7 @@ private slots:
         QFETCH(QString, shown);
         QFETCH(bool, told);
         test::TestHome home;
-        fill(home, test::madeHostPictureFolder());
+        fill(home);
         Tfrdm &dm = home.dm();
         QWidget main;
         QPointer<TFrkcsp> k;
@@ -186,7 +195,7 @@ private slots:
     // 选择图片 opens on a folder that is there, with no file name typed in advance.
     void pictureDialogStartsEmpty() {
         test::TestHome home;
-        fill(home, test::madeHostPictureFolder());
+        fill(home);
         Tfrdm &dm = home.dm();
         QWidget main;
         QPointer<TFrkcsp> k;

@@ -1,6 +1,7 @@
 // Two PCs on one database save the same sample: PC B's sample editor is open when PC C saves the
 // sample or its manufacturer, or posts goods that move its stock. B's 保存 is refused when C
 // changed what B's editor saves, and never writes back the stock it does not edit.
+#include "admin/options.h"
 #include "catalogue/cataloguelist.h"
 #include "catalogue/ui/kcspdetail.h"
 #include "catalogue/ui/register.h"
@@ -9,6 +10,7 @@
 #include "shell/session.h"
 #include "shell/ui/commands.h"
 #include "support/modal.h"
+#include "support/office.h"
 #include "support/testhome.h"
 
 #include <QApplication>
@@ -28,16 +30,47 @@ QString S(const char *s) {
 
 const QString kChanged = S("该记录已被其他用户删除或修改,请刷新后重试!");
 
-void fill(test::TestHome &home) {
-    Connection &c = home.dm().ADOCon;
-    c.exec(S("update config set picpath=:p1, prechar='MX-', priceformat='0.00', qtypformat='0.000', "
-             "weightformat='0.00', prolevel=:p2, autobj=:p2, djbl=10"),
-           {{S("p1"), home.folder() + S("/host/")}, {S("p2"), false}});
-    c.exec(S("insert into provider (intno, id, name, tel, addr) values ('000001', '101', '华美玩具厂', '0754-1', '汕头')"));
-    c.exec(S("insert into product (intno, pvintno, gsbh, barcode, sphh, splbh, splb, spmc, pintno, orderid, dj_j, "
-             "dj, l, w, h, sptj, sl_s, ss, sl) values ('0000000001', '000001', 'A12', '1234567890128', 'H1', '01', "
-             "'玩具', '小车', '000002', '000001000002', 5, 5.5, 60, 40, 50, 0.12, 24, 3, 72)"));
-    c.exec(S("insert into ptype (intno, id, name, name1) values ('01', '01', '玩具', 'TOYS')"));
+// 点率 as the data-format page of 系统选项 saves it.
+void setMarkup(Tfrdm &dm, const char *markup) {
+    Dataset &config = *dm.Atconfig;
+    if (!config.isActive())
+        config.open();
+    config.refresh();
+    DataFormatPage page = loadDataFormatPage(config);
+    page.markup = S(markup);
+    saveDataFormatPage(config, page);
+}
+
+// One manufacturer with one sample in stock; returns the sample's key.
+QString fill(test::TestHome &home) {
+    Tfrdm &dm = home.dm();
+    test::setOtherOptions(dm, [](OtherSettingsPage &p) {
+        p.prefix = S("MX-");
+        p.sampleTree = false;
+        p.autoCode = false;
+    });
+    setMarkup(dm, "10");
+    dm.ADOCon.exec(S("insert into ptype (intno, id, name, name1) values ('01', '01', '玩具', 'TOYS')"));
+    const test::Made maker =
+        test::addManufacturer(dm, S("华美玩具厂"), {{S("tel"), S("0754-1")}, {S("addr"), S("汕头")}});
+    SampleForm f;
+    f.gsbh = S("A12");
+    f.barcode = S("1234567890128");
+    f.sphh = S("H1");
+    f.splbh = S("01");
+    f.splb = S("玩具");
+    f.spmc = S("小车");
+    f.dj_j = S("5");
+    f.dj = S("5.5");
+    f.l = S("60");
+    f.w = S("40");
+    f.h = S("50");
+    f.sptj = S("0.12");
+    f.sl_s = S("24");
+    const QString key = test::addSample(dm, maker, f);
+    // the stock earlier postings gave it: 3 cartons of 24
+    dm.ADOCon.exec(S("update product set ss=3, sl=72 where intno=:k"), {{S("k"), key}});
+    return key;
 }
 
 } // namespace
@@ -73,7 +106,7 @@ private slots:
         QFETCH(QString, otherPC);
         QFETCH(bool, refused);
         test::TestHome home;
-        fill(home);
+        const QString a12 = fill(home);
         Tfrdm &dm = home.dm();
         Connection &c = dm.ADOCon;
         auto other = home.openSecondConnection();
@@ -81,10 +114,10 @@ private slots:
         // B: the catalogue's sample opened, 修改 ticked, 品名 typed
         QWidget catalogue;
         openCatalogueList(*dm.Aqkcsp);
-        QVERIFY(dm.Aqkcsp->locate(S("intno"), S("0000000001")));
+        QVERIFY(dm.Aqkcsp->locate(S("intno"), a12));
         session().NewRecordMode = S("F");
         session().LookupAddMode = S("F");
-        session().CurrentRowKey = S("0000000001");
+        session().CurrentRowKey = a12;
         catalogue.setEnabled(false);
         registerCatalogueCommands();
         QVERIFY(CommandTable::instance().run(S("Tfrkcspdetail"), &catalogue));

@@ -1,3 +1,4 @@
+#include "admin/options.h"
 #include "catalogue/cataloguelist.h"
 #include "catalogue/samplerules.h"
 #include "catalogue/samplesave.h"
@@ -14,6 +15,7 @@
 #include "shell/session.h"
 #include "shell/ui/commands.h"
 #include "support/modal.h"
+#include "support/office.h"
 #include "support/testhome.h"
 
 #include <QApplication>
@@ -48,23 +50,68 @@ void writeJpeg(const QString &path, int w, int h) {
     QVERIFY(img.save(path, "JPG"));
 }
 
+// 点率 as the data-format page of 系统选项 saves it.
+void setMarkup(Tfrdm &dm, const char *markup) {
+    Dataset &config = *dm.Atconfig;
+    if (!config.isActive())
+        config.open();
+    config.refresh();
+    DataFormatPage page = loadDataFormatPage(config);
+    page.markup = S(markup);
+    saveDataFormatPage(config, page);
+}
+
+struct Office {
+    test::Made hm, jx; // 华美, 金星
+    QString a12;       // the sample's key
+};
+
 // Two manufacturers, one sample with a picture in category 01, the default group.
-void fill(test::TestHome &home) {
-    Connection &c = home.dm().ADOCon;
-    c.exec(S("update config set picpath=:p1, prechar='MX-', priceformat='0.00', qtypformat='0.000', "
-             "weightformat='0.00', prolevel=:p2, autobj=:p2, djbl=10"),
-           {{S("p1"), home.folder() + S("/host/")}, {S("p2"), false}});
-    QDir().mkpath(home.folder() + S("/host"));
-    c.exec(S("insert into provider (intno, id, name, tel, addr) values "
-             "('000001', '101', '华美玩具厂', '0754-1', '汕头'), ('000002', '102', '金星塑胶厂', '0754-2', "
-             "'澄海')"));
-    c.exec(S(
-        "insert into product (intno, pvintno, gsbh, barcode, sphh, splbh, splb, spmc, pintno, orderid, dj_j, "
-        "dj, l, w, h, sptj, sl_s, ss) values ('0000000001', '000001', 'A12', '1234567890128', 'H1', '01', "
-        "'玩具', '小车', '000002', '000001000002', 5, 5.5, 60, 40, 50, 0.12, 24, 3)"));
+Office fill(test::TestHome &home) {
+    Tfrdm &dm = home.dm();
+    test::setOtherOptions(dm, [](OtherSettingsPage &p) {
+        p.prefix = S("MX-");
+        p.sampleTree = false;
+        p.autoCode = false;
+    });
+    setMarkup(dm, "10");
+    Connection &c = dm.ADOCon;
     c.exec(S("insert into ptype (intno, id, name, name1) values ('0000000001', '01', '玩具', 'TOYS')"));
     c.exec(S("insert into package (intno, name, name1) values ('0000000001', '彩盒', 'COLOR BOX')"));
+    Office o;
+    o.hm = test::addManufacturer(dm, S("华美玩具厂"), {{S("tel"), S("0754-1")}, {S("addr"), S("汕头")}});
+    o.jx = test::addManufacturer(dm, S("金星塑胶厂"), {{S("tel"), S("0754-2")}, {S("addr"), S("澄海")}});
+    SampleForm f;
+    f.gsbh = S("A12");
+    f.barcode = S("1234567890128");
+    f.sphh = S("H1");
+    f.splbh = S("01");
+    f.splb = S("玩具");
+    f.spmc = S("小车");
+    f.dj_j = S("5");
+    f.dj = S("5.5");
+    f.l = S("60");
+    f.w = S("40");
+    f.h = S("50");
+    f.sptj = S("0.12");
+    f.sl_s = S("24");
+    o.a12 = test::addSample(dm, o.hm, f);
     writeJpeg(home.folder() + S("/picture/01/A12.jpg"), 800, 400);
+    return o;
+}
+
+// A sample of `maker` as the editor saves it.
+QString addSample(Tfrdm &dm, const test::Made &maker, const char *gsbh, const char *spmc, const char *dj = "") {
+    SampleForm f;
+    f.gsbh = S(gsbh);
+    f.spmc = S(spmc);
+    f.dj = S(dj);
+    return test::addSample(dm, maker, f);
+}
+
+// A column of a stored row.
+QVariant stored(Tfrdm &dm, const char *table, const char *column, const QString &key) {
+    return dm.ADOCon.scalar(S("select %1 from %2 where intno=:k").arg(S(column), S(table)), {{S("k"), key}});
 }
 
 void denyRight(Connection &c, const char *table, const char *flag) {
@@ -83,7 +130,7 @@ class SampleWindows : public QObject {
     Q_OBJECT
     test::RecordingPrompts m_prompts;
 
-    Tfrkcspdetail *openExisting(Tfrdm &dm, QWidget &catalogue, const QString &key = S("0000000001")) {
+    Tfrkcspdetail *openExisting(Tfrdm &dm, QWidget &catalogue, const QString &key) {
         openCatalogueList(*dm.Aqkcsp);
         dm.Aqkcsp->locate(S("intno"), key);
         session().NewRecordMode = S("F");
@@ -120,16 +167,16 @@ private slots:
 
     void showsAStoredSampleWithItsPicture() {
         test::TestHome home;
-        fill(home);
+        const Office o = fill(home);
         Tfrdm &dm = home.dm();
         QWidget catalogue;
-        QPointer<Tfrkcspdetail> e = openExisting(dm, catalogue);
+        QPointer<Tfrkcspdetail> e = openExisting(dm, catalogue, o.a12);
         QVERIFY(e);
         QVERIFY(e->isVisible());
         QCOMPARE(e->size(), QSize(800, 580));
         QCOMPARE(e->windowTitle(), SampleMsg::EditorTitle);
         QVERIFY(m_prompts.messages.isEmpty());
-        QCOMPARE(e->Edit25->text(), S("101"));
+        QCOMPARE(e->Edit25->text(), o.hm.code);
         QCOMPARE(e->Edit3->text(), S("华美玩具厂"));
         QCOMPARE(e->Edit33->text(), S("汕头"));
         QCOMPARE(e->Edit2->text(), S("A12"));
@@ -168,10 +215,10 @@ private slots:
         QCOMPARE(SampleEditor::pictureWindowSize(300, 400), QSize(450, 600));
 
         test::TestHome home;
-        fill(home);
+        const Office o = fill(home);
         Tfrdm &dm = home.dm();
         QWidget catalogue;
-        QPointer<Tfrkcspdetail> e = openExisting(dm, catalogue);
+        QPointer<Tfrkcspdetail> e = openExisting(dm, catalogue, o.a12);
         QVERIFY(e);
         // a chosen 300 x 400 picture
         const QString tall = home.folder() + S("/camera/TALL.JPG");
@@ -236,10 +283,10 @@ private slots:
 
     void appendKeepsThePriceAndEmptiesTheBarcode() {
         test::TestHome home;
-        fill(home);
+        const Office o = fill(home);
         Tfrdm &dm = home.dm();
         QWidget catalogue;
-        QPointer<Tfrkcspdetail> e = openExisting(dm, catalogue);
+        QPointer<Tfrkcspdetail> e = openExisting(dm, catalogue, o.a12);
         QVERIFY(e);
         e->Bappend->click();
         QCOMPARE(session().NewRecordMode, S("T"));
@@ -261,7 +308,7 @@ private slots:
         e->Bpost->click();
         QCOMPARE(m_prompts.messages.last(), SampleSaveMsg::Saved);
         QCOMPARE(dm.ADOCon.scalar(S("select count(*) from product")).toInt(), 2);
-        QCOMPARE(dm.ADOCon.scalar(S("select pvintno from product where gsbh='abc'")).toString(), S("000001"));
+        QCOMPARE(dm.ADOCon.scalar(S("select pvintno from product where gsbh='abc'")).toString(), o.hm.key);
         QCOMPARE(dm.ADOCon.scalar(S("select dj from product where gsbh='abc'")).toDouble(), 5.5);
         QVERIFY(QFileInfo::exists(home.folder() + S("/picture/01/A12.jpg")));
         QCOMPARE(dm.Aqkcsp->value(S("gsbh")).toString(), S("abc")); // the list moved to it
@@ -271,7 +318,7 @@ private slots:
 
     void newSampleWithANewManufacturerAndTheSecondPick() {
         test::TestHome home;
-        fill(home);
+        const Office o = fill(home);
         Tfrdm &dm = home.dm();
         QWidget catalogue;
         QPointer<Tfrkcspdetail> e = openNew(dm, catalogue);
@@ -293,13 +340,13 @@ private slots:
         QPointer<TFrprovider> picker =
             qobject_cast<TFrprovider *>(WindowRegistry::instance().find(S("TFrprovider")));
         QVERIFY(picker);
-        QVERIFY(dm.AQprovider->locate(S("id"), S("102")));
+        QVERIFY(dm.AQprovider->locate(S("id"), o.jx.code));
         picker->pickClick();
         QTRY_VERIFY(!picker);
-        QCOMPARE(e->Edit25->text(), S("102"));
+        QCOMPARE(e->Edit25->text(), o.jx.code);
         e->Edit25Exit();
         QCOMPARE(session().LookupAddMode, S("F"));
-        QCOMPARE(session().CurrentProviderKey, S("000002"));
+        QCOMPARE(session().CurrentProviderKey, o.jx.key);
         QCOMPARE(e->Edit3->text(), S("金星塑胶厂"));
         // a second pick is refused
         m_prompts.messages.clear();
@@ -316,7 +363,7 @@ private slots:
         e->Edit1->setText(S("020-8"));
         e->Edit8->setText(S("新样品"));
         // another PC appends a manufacturer meanwhile
-        dm.ADOCon.exec(S("insert into provider (intno, id, name) values ('000003', '333', '别的厂')"));
+        test::addManufacturer(dm, S("别的厂"), {{S("id"), S("333")}});
         e->Bpost->click();
         QCOMPARE(m_prompts.messages.last(), SampleSaveMsg::Saved);
         QCOMPARE(dm.ADOCon
@@ -330,7 +377,7 @@ private slots:
 
     void keysEnterAndLookups() {
         test::TestHome home;
-        fill(home);
+        const Office o = fill(home);
         Tfrdm &dm = home.dm();
         QWidget catalogue;
         QPointer<Tfrkcspdetail> e = openNew(dm, catalogue);
@@ -436,19 +483,17 @@ private slots:
 
     void recordMovesDropUnsavedChanges() {
         test::TestHome home;
-        fill(home);
+        const Office o = fill(home);
         Tfrdm &dm = home.dm();
-        dm.ADOCon.exec(
-            S("insert into product (intno, pvintno, gsbh, splbh, spmc, pintno, orderid, dj, sptj) values "
-              "('0000000002', '000002', 'B7', '', '杯子', '000002', '000001000002', 2, 0)"));
+        const QString b7 = addSample(dm, o.jx, "B7", "杯子", "2");
         QWidget catalogue;
-        QPointer<Tfrkcspdetail> e = openExisting(dm, catalogue);
+        QPointer<Tfrkcspdetail> e = openExisting(dm, catalogue, o.a12);
         QVERIFY(e);
         e->Edit8->setText(S("没保存"));
         e->BNext->click();
-        QCOMPARE(session().CurrentRowKey, S("0000000002"));
+        QCOMPARE(session().CurrentRowKey, b7);
         QCOMPARE(e->Edit2->text(), S("B7"));
-        QCOMPARE(e->Edit25->text(), S("102"));
+        QCOMPARE(e->Edit25->text(), o.jx.code);
         QCOMPARE(e->Edit3->text(), S("金星塑胶厂"));
         QVERIFY(!e->Image1->isVisible());     // no picture of its own
         QVERIFY(e->Edit35->text().isEmpty()); // no volume, no loads
@@ -459,7 +504,7 @@ private slots:
         QCOMPARE(e->Edit2->text(), S("B7"));
         e->BPrior->click();
         QCOMPARE(e->Edit2->text(), S("A12"));
-        QCOMPARE(dm.ADOCon.scalar(S("select spmc from product where intno='0000000001'")).toString(),
+        QCOMPARE(stored(dm, "product", "spmc", o.a12).toString(),
                  S("小车"));
         // Enter on the remark goes to 保存, Enter there saves
         QVERIFY(QTest::qWaitForWindowExposed(e));
@@ -472,21 +517,20 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), e->Bpost);
         QTest::keyClick(e->Bpost, Qt::Key_Return);
         QCOMPARE(m_prompts.messages.last(), SampleSaveMsg::Saved);
-        QCOMPARE(dm.ADOCon.scalar(S("select spmc from product where intno='0000000001'")).toString(),
+        QCOMPARE(stored(dm, "product", "spmc", o.a12).toString(),
                  S("存了"));
         e->close();
     }
 
     void pictureBrowserViewsOnly() {
         test::TestHome home;
-        fill(home);
+        const Office o = fill(home);
         Tfrdm &dm = home.dm();
-        dm.ADOCon.exec(S("insert into product (intno, pvintno, gsbh, pintno, orderid) values "
-                         "('0000000002', '000002', 'B7', '000002', '000001000002')"));
+        addSample(dm, o.jx, "B7", "");
         openCatalogueList(*dm.Aqkcsp);
         session().NewRecordMode = S("F");
         session().LookupAddMode = S("F");
-        session().CurrentRowKey = S("0000000001");
+        session().CurrentRowKey = o.a12;
         QWidget browser;
         browser.setEnabled(false);
         registerCatalogueCommands();
@@ -509,34 +553,34 @@ private slots:
 
     void companyCodeFromManufacturerAndArticle() {
         test::TestHome home;
-        fill(home);
+        const Office o = fill(home);
         Tfrdm &dm = home.dm();
-        dm.ADOCon.exec(S("update config set autobj=:p1"), {{S("p1"), true}});
+        test::setOtherOptions(dm, [](OtherSettingsPage &p) { p.autoCode = true; });
         QWidget catalogue;
-        QPointer<Tfrkcspdetail> e = openExisting(dm, catalogue);
+        QPointer<Tfrkcspdetail> e = openExisting(dm, catalogue, o.a12);
         QVERIFY(e);
         // also on a shown sample without 修改
         e->Edit7->setText(S(" A-7 "));
         e->Edit7Exit();
-        QCOMPARE(e->Edit2->text(), S("MX-101-A-7"));
-        QCOMPARE(e->Edit19->text(), barcodeFromCode(S("MX-101-A-7")));
+        QCOMPARE(e->Edit2->text(), S("MX-") + o.hm.code + S("-A-7"));
+        QCOMPARE(e->Edit19->text(), barcodeFromCode(S("MX-") + o.hm.code + S("-A-7")));
         // without BarcodeFromCode the barcode stays
         session().BarcodeFromCode = S("F");
         e->Edit2->setText(S("XYZ"));
-        QCOMPARE(e->Edit19->text(), barcodeFromCode(S("MX-101-A-7")));
+        QCOMPARE(e->Edit19->text(), barcodeFromCode(S("MX-") + o.hm.code + S("-A-7")));
         e->close();
     }
 
     void rightsOnShownSamples() {
         test::TestHome home;
-        fill(home);
+        const Office o = fill(home);
         Tfrdm &dm = home.dm();
         denyRight(dm.ADOCon, "product", "z");
         denyRight(dm.ADOCon, "customer", "r");
         denyRight(dm.ADOCon, "provider", "w");
         session().OperatorNo = S("001");
         QWidget catalogue;
-        QPointer<Tfrkcspdetail> e = openExisting(dm, catalogue);
+        QPointer<Tfrkcspdetail> e = openExisting(dm, catalogue, o.a12);
         QVERIFY(e);
         QCOMPARE(e->Edit17->echoMode(), QLineEdit::Password);
         QVERIFY(e->Edit17->isReadOnly());
@@ -557,10 +601,10 @@ private slots:
         e->Edit3->setText(S("改名"));
         e->Edit8->setText(S("大车"));
         e->Bpost->click();
-        QCOMPARE(dm.ADOCon.scalar(S("select spmc from product where intno='0000000001'")).toString(),
+        QCOMPARE(stored(dm, "product", "spmc", o.a12).toString(),
                  S("大车"));
-        QCOMPARE(dm.ADOCon.scalar(S("select dj from product where intno='0000000001'")).toDouble(), 5.5);
-        QCOMPARE(dm.ADOCon.scalar(S("select name from provider where intno='000001'")).toString(),
+        QCOMPARE(stored(dm, "product", "dj", o.a12).toDouble(), 5.5);
+        QCOMPARE(stored(dm, "provider", "name", o.hm.key).toString(),
                  S("华美玩具厂"));
         // 新增 unmasks the factory price
         e->Button1->click();
@@ -571,7 +615,7 @@ private slots:
 
         // without the manufacturer view right the block is hidden and nothing can be saved
         dm.ADOCon.exec(S("update oprhto set r=:p1 where tablename='provider'"), {{S("p1"), false}});
-        e = openExisting(dm, catalogue);
+        e = openExisting(dm, catalogue, o.a12);
         QVERIFY(e);
         QVERIFY(!e->GroupBox1->isVisible());
         QVERIFY(!e->Edit17->isVisible());
@@ -583,12 +627,13 @@ private slots:
 
     void fobCalculator() {
         test::TestHome home;
-        fill(home);
+        const Office o = fill(home);
         Tfrdm &dm = home.dm();
-        dm.ADOCon.exec(S("insert into hbzl (intno, name, hbhl) values ('1', 'USD', 6.8), ('2', 'RMB', 1)"));
+        // RMB is the new office's own
+        dm.ADOCon.exec(S("insert into hbzl (intno, name, hbhl) values ('0000000002', 'USD', 6.8)"));
         dm.ADOCon.exec(S("insert into pcyh (intno, loadport) values ('0000000001', '深圳'), ('0000000002', '上海')"));
         QWidget catalogue;
-        QPointer<Tfrkcspdetail> e = openExisting(dm, catalogue);
+        QPointer<Tfrkcspdetail> e = openExisting(dm, catalogue, o.a12);
         QVERIFY(e);
         e->Edit17->setText(S("10"));
         QPointer<TFrprobj> f = new TFrprobj(dm, e);
@@ -638,7 +683,7 @@ private slots:
 
     void manufacturerWindowOpensItsEditor() {
         test::TestHome home;
-        fill(home);
+        const Office o = fill(home);
         Tfrdm &dm = home.dm();
         QWidget main;
         dm.AQprovider->open();
@@ -647,7 +692,7 @@ private slots:
         QPointer<TFrprovider> w =
             qobject_cast<TFrprovider *>(WindowRegistry::instance().find(S("TFrprovider")));
         QVERIFY(w);
-        QVERIFY(dm.AQprovider->locate(S("id"), S("101")));
+        QVERIFY(dm.AQprovider->locate(S("id"), o.hm.code));
         w->DBGrid1CellClick();
         QCOMPARE(dm.AQproduct->recordCount(), 1);
         // 明细
@@ -656,7 +701,7 @@ private slots:
             qobject_cast<Tfrproductedit *>(WindowRegistry::instance().find(S("Tfrproductedit")));
         QVERIFY(e);
         QVERIFY(!w->isEnabled());
-        QCOMPARE(e->Edit25->text(), S("101"));
+        QCOMPARE(e->Edit25->text(), o.hm.code);
         QCOMPARE(e->Edit3->text(), S("华美玩具厂"));
         QCOMPARE(e->Edit2->text(), S("A12"));
         QCOMPARE(e->StatusPanel1->text(), SampleMsg::StatusProvider);
@@ -674,9 +719,9 @@ private slots:
         w->ToolButton16->trigger();
         e = qobject_cast<Tfrproductedit *>(WindowRegistry::instance().find(S("Tfrproductedit")));
         QVERIFY(e);
-        QCOMPARE(e->Edit25->text(), S("101"));
+        QCOMPARE(e->Edit25->text(), o.hm.code);
         QCOMPARE(session().LookupAddMode, S("F"));
-        QCOMPARE(session().CurrentProviderKey, S("000001"));
+        QCOMPARE(session().CurrentProviderKey, o.hm.key);
         QCOMPARE(e->Edit2->text(), S("MX-000002"));
         e->Edit8->setText(S("第二样"));
         e->Bpost->click();
@@ -695,10 +740,9 @@ private slots:
     // an editor saves the sample it shows, whatever another editor opened meanwhile
     void saveWritesTheSampleItShows() {
         test::TestHome home;
-        fill(home);
+        const Office o = fill(home);
         Tfrdm &dm = home.dm();
-        dm.ADOCon.exec(S("insert into product (intno, pvintno, gsbh, spmc, pintno, orderid) values "
-                         "('0000000002', '000001', 'B7', '乙样', '000002', '000001000002')"));
+        const QString b7 = addSample(dm, o.hm, "B7", "乙样");
         QWidget main;
         dm.AQprovider->open();
         registerCatalogueCommands();
@@ -706,7 +750,7 @@ private slots:
         QPointer<TFrprovider> w =
             qobject_cast<TFrprovider *>(WindowRegistry::instance().find(S("TFrprovider")));
         QVERIFY(w);
-        QVERIFY(dm.AQprovider->locate(S("id"), S("101")));
+        QVERIFY(dm.AQprovider->locate(S("id"), o.hm.code));
         w->DBGrid1CellClick();
         QCOMPARE(dm.AQproduct->recordCount(), 2);
         // 产品资料: the catalogue for this manufacturer, 明细 on A12
@@ -737,11 +781,11 @@ private slots:
         QTest::keyClicks(a->Edit8, S("Big car"));
         QTest::mouseClick(a->Bpost, Qt::LeftButton);
         QCOMPARE(m_prompts.messages.last(), SampleSaveMsg::Saved);
-        QCOMPARE(dm.ADOCon.scalar(S("select spmc from product where intno='0000000001'")).toString(),
+        QCOMPARE(stored(dm, "product", "spmc", o.a12).toString(),
                  S("Big car"));
-        QCOMPARE(dm.ADOCon.scalar(S("select gsbh from product where intno='0000000002'")).toString(),
+        QCOMPARE(stored(dm, "product", "gsbh", b7).toString(),
                  S("B7"));
-        QCOMPARE(dm.ADOCon.scalar(S("select spmc from product where intno='0000000002'")).toString(),
+        QCOMPARE(stored(dm, "product", "spmc", b7).toString(),
                  S("乙样"));
         a->close();
         if (k)
@@ -752,12 +796,12 @@ private slots:
     // the FOB window shows and writes only the prices the editor lets the operator see and change
     void fobKeepsToTheOperatorsPriceRights() {
         test::TestHome home;
-        fill(home);
+        const Office o = fill(home);
         Tfrdm &dm = home.dm();
         denyRight(dm.ADOCon, "product", "z");
         session().OperatorNo = S("001");
         QWidget catalogue;
-        QPointer<Tfrkcspdetail> e = openExisting(dm, catalogue);
+        QPointer<Tfrkcspdetail> e = openExisting(dm, catalogue, o.a12);
         QVERIFY(e);
         QVERIFY(QTest::qWaitForWindowExposed(e));
         QTest::mouseClick(e->CheckBox1, Qt::LeftButton, {}, QPoint(4, e->CheckBox1->height() / 2));
@@ -782,13 +826,13 @@ private slots:
         QCOMPARE(seen.selling, QLineEdit::Password);
         QCOMPARE(e->Edit18->text(), S("5.50"));
         QTest::mouseClick(e->Bpost, Qt::LeftButton);
-        QCOMPARE(dm.ADOCon.scalar(S("select dj from product where intno='0000000001'")).toDouble(), 5.5);
+        QCOMPARE(stored(dm, "product", "dj", o.a12).toDouble(), 5.5);
         e->close();
 
         // without the manufacturer view right the factory price is hidden in FOB as in the editor
         dm.ADOCon.exec(S("update oprhto set z=:p1 where tablename='product'"), {{S("p1"), true}});
         denyRight(dm.ADOCon, "provider", "r");
-        e = openExisting(dm, catalogue);
+        e = openExisting(dm, catalogue, o.a12);
         QVERIFY(e);
         QVERIFY(QTest::qWaitForWindowExposed(e));
         QVERIFY(!e->Edit17->isVisible());
@@ -808,10 +852,10 @@ private slots:
     // an empty carton volume or rate is refused as a zero one
     void fobRefusesEmptyVolumeAndRate() {
         test::TestHome home;
-        fill(home);
+        const Office o = fill(home);
         Tfrdm &dm = home.dm();
         QWidget catalogue;
-        QPointer<Tfrkcspdetail> e = openExisting(dm, catalogue);
+        QPointer<Tfrkcspdetail> e = openExisting(dm, catalogue, o.a12);
         QVERIFY(e);
         for (int which = 0; which < 2; ++which) {
             QPointer<TFrprobj> f = new TFrprobj(dm, e);
@@ -844,7 +888,7 @@ private slots:
     // 新增 of the manufacturer's samples tab needs the add right of the samples
     void newSampleNeedsTheAddRight() {
         test::TestHome home;
-        fill(home);
+        const Office o = fill(home);
         Tfrdm &dm = home.dm();
         denyRight(dm.ADOCon, "product", "a");
         session().OperatorNo = S("001");
@@ -855,7 +899,7 @@ private slots:
         QPointer<TFrprovider> w =
             qobject_cast<TFrprovider *>(WindowRegistry::instance().find(S("TFrprovider")));
         QVERIFY(w);
-        QVERIFY(dm.AQprovider->locate(S("id"), S("101")));
+        QVERIFY(dm.AQprovider->locate(S("id"), o.hm.code));
         w->DBGrid1CellClick();
         QVERIFY(!w->ToolButton16->isEnabled());
         // reached all the same (a key, a stale button): refused
@@ -882,7 +926,7 @@ private slots:
     // view right the manufacturer window does not open
     void providerPickerFillsAtOnceAndNeedsTheViewRight() {
         test::TestHome home;
-        fill(home);
+        const Office o = fill(home);
         Tfrdm &dm = home.dm();
         QWidget catalogue;
         QPointer<Tfrkcspdetail> e = openNew(dm, catalogue);
@@ -892,10 +936,10 @@ private slots:
         QPointer<TFrprovider> picker =
             qobject_cast<TFrprovider *>(WindowRegistry::instance().find(S("TFrprovider")));
         QVERIFY(picker);
-        QVERIFY(dm.AQprovider->locate(S("id"), S("102")));
+        QVERIFY(dm.AQprovider->locate(S("id"), o.jx.code));
         picker->pickClick();
         QTRY_VERIFY(!picker);
-        QCOMPARE(e->Edit25->text(), S("102"));
+        QCOMPARE(e->Edit25->text(), o.jx.code);
         QCOMPARE(e->Edit3->text(), S("金星塑胶厂"));
         QCOMPARE(e->Edit33->text(), S("澄海"));
         QCOMPARE(e->Edit1->text(), S("0754-2"));
@@ -918,12 +962,12 @@ private slots:
     // passing through 出厂价 keeps a selling price set by hand; a changed one prices it again
     void sellingPriceFollowsOnlyAChangedFactoryPrice() {
         test::TestHome home;
-        fill(home);
+        const Office o = fill(home);
         Tfrdm &dm = home.dm();
-        dm.ADOCon.exec(S("update config set djbl=0"));
+        setMarkup(dm, "0");
         dm.ADOCon.exec(S("update product set dj_j=45.5, dj=68"));
         QWidget catalogue;
-        QPointer<Tfrkcspdetail> e = openExisting(dm, catalogue);
+        QPointer<Tfrkcspdetail> e = openExisting(dm, catalogue, o.a12);
         QVERIFY(e);
         e->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(e));
@@ -944,7 +988,7 @@ private slots:
         QTest::mouseClick(e->Edit8, Qt::LeftButton);
         QCOMPARE(e->Edit18->text(), sellingPrice(50, 0));
         QTest::mouseClick(e->Bpost, Qt::LeftButton);
-        QCOMPARE(dm.ADOCon.scalar(S("select dj from product where intno='0000000001'")).toDouble(),
+        QCOMPARE(stored(dm, "product", "dj", o.a12).toDouble(),
                  sellingPrice(50, 0).toDouble());
         e->close();
     }
@@ -952,14 +996,14 @@ private slots:
     // number boxes take select-all, copy and paste; a text that is no number is said on leaving
     void numberBoxesTakeShortcutsAndSayABadNumber() {
         test::TestHome home;
-        fill(home);
+        const Office o = fill(home);
         Tfrdm &dm = home.dm();
         QStringList errors;
         static QStringList *seen = nullptr;
         seen = &errors;
         setErrorHook([](const std::exception &x, const QString &) { *seen << QString::fromUtf8(x.what()); });
         QWidget catalogue;
-        QPointer<Tfrkcspdetail> e = openExisting(dm, catalogue);
+        QPointer<Tfrkcspdetail> e = openExisting(dm, catalogue, o.a12);
         QVERIFY(e);
         e->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(e));
@@ -989,7 +1033,7 @@ private slots:
         QTest::mouseClick(e->Bpost, Qt::LeftButton);
         QVERIFY2(errors.isEmpty(), qPrintable(errors.join('\n')));
         QVERIFY(!m_prompts.messages.contains(SampleSaveMsg::Saved));
-        QCOMPARE(dm.ADOCon.scalar(S("select spmz from product where intno='0000000001'")).toDouble(), 0.0);
+        QCOMPARE(stored(dm, "product", "spmz", o.a12).toDouble(), 0.0);
         // a 点率 that is no number says so too
         e->Edit15->setText(S("1"));
         m_prompts.messages.clear();
@@ -1005,7 +1049,7 @@ private slots:
     // typing into a box the form filled replaces what it holds
     void typingReplacesAFilledBox() {
         test::TestHome home;
-        fill(home);
+        const Office o = fill(home);
         Tfrdm &dm = home.dm();
         QWidget catalogue;
         QPointer<Tfrkcspdetail> e = openNew(dm, catalogue);
@@ -1033,10 +1077,10 @@ private slots:
     // texts take at most their column's width; the dates take their mask
     void textsKeepToTheirColumnsAndDatesToTheirMask() {
         test::TestHome home;
-        fill(home);
+        const Office o = fill(home);
         Tfrdm &dm = home.dm();
         QWidget catalogue;
-        QPointer<Tfrkcspdetail> e = openExisting(dm, catalogue);
+        QPointer<Tfrkcspdetail> e = openExisting(dm, catalogue, o.a12);
         QVERIFY(e);
         const struct {
             QLineEdit *edit;
@@ -1065,7 +1109,7 @@ private slots:
         QTest::keyClicks(e->Edit8, QString(50, QLatin1Char('x')));
         QCOMPARE(e->Edit8->text(), QString(40, QLatin1Char('x')));
         QTest::mouseClick(e->Bpost, Qt::LeftButton);
-        QCOMPARE(dm.ADOCon.scalar(S("select spmc from product where intno='0000000001'")).toString(),
+        QCOMPARE(stored(dm, "product", "spmc", o.a12).toString(),
                  QString(40, QLatin1Char('x')));
         const QString sep(dateSeparator());
         QCOMPARE(e->MaskEdit1->inputMask(), S("0000") + sep + S("99") + sep + S("90"));
@@ -1084,13 +1128,14 @@ private slots:
         if (dir.isEmpty())
             QSKIP("MX_SHOTS not set");
         test::TestHome home;
-        fill(home);
+        const Office o = fill(home);
         Tfrdm &dm = home.dm();
         dm.ADOCon.exec(
             S("update product set spmc1='TOY CAR', spbzxh='彩盒', spbzxh1='COLOR BOX', splb='玩具', "
-              "splb1='TOYS', spnh=2, spzs=12, remark='样品' where intno='0000000001'"));
+              "splb1='TOYS', spnh=2, spzs=12, remark='样品' where intno=:k"),
+            {{S("k"), o.a12}});
         QWidget catalogue;
-        QPointer<Tfrkcspdetail> e = openExisting(dm, catalogue);
+        QPointer<Tfrkcspdetail> e = openExisting(dm, catalogue, o.a12);
         QVERIFY(e);
         QVERIFY(QTest::qWaitForWindowExposed(e));
         QTest::qWait(200);
@@ -1108,7 +1153,7 @@ private slots:
         // an operator without the price right: both prices masked in the editor and in FOB
         denyRight(dm.ADOCon, "product", "z");
         session().OperatorNo = S("001");
-        e = openExisting(dm, catalogue);
+        e = openExisting(dm, catalogue, o.a12);
         QVERIFY(e);
         QVERIFY(QTest::qWaitForWindowExposed(e));
         QTest::qWait(100);
@@ -1127,7 +1172,7 @@ private slots:
         dm.AQprovider->open();
         QVERIFY(CommandTable::instance().run(S("M22"), &main));
         auto *w = qobject_cast<TFrprovider *>(WindowRegistry::instance().find(S("TFrprovider")));
-        QVERIFY(dm.AQprovider->locate(S("id"), S("101")));
+        QVERIFY(dm.AQprovider->locate(S("id"), o.hm.code));
         w->DBGrid1CellClick();
         w->ToolButton17->trigger();
         auto *p = qobject_cast<Tfrproductedit *>(WindowRegistry::instance().find(S("Tfrproductedit")));
