@@ -55,10 +55,23 @@ QString addSample(Tfrdm &dm, const Made &maker, SampleForm form) {
     keep(form.fax, "fax");
     keep(form.email, "email");
     keep(form.url, "url");
+    // what 新增 puts in the boxes the test left empty
+    for (QString *box : {&form.sptj, &form.l, &form.w, &form.h, &form.l1, &form.w1, &form.h1, &form.spzs,
+                         &form.spnh, &form.sl_s, &form.spmz, &form.spzz, &form.dj})
+        if (box->isEmpty())
+            *box = QStringLiteral("0");
+    if (form.dj_j.isEmpty())
+        form.dj_j = QStringLiteral("0.00");
+    if (form.spds.isEmpty())
+        form.spds = QStringLiteral("PCS");
+    if (form.units.isEmpty())
+        form.units = QStringLiteral("PCS");
     if (form.group.isEmpty())
         form.group = SampleMsg::DefaultGroup;
     if (!form.spdate.isValid())
         form.spdate = QDate::currentDate();
+    if (!form.xgdate.isValid())
+        form.xgdate = QDate::currentDate();
     SampleSaveState st;
     st.newRecord = true;
     st.providerKey = maker.key;

@@ -25,9 +25,11 @@ struct Made {
 // `more` holds other columns the editor saves (tel, addr, persondeal, …).
 Made addManufacturer(Tfrdm &dm, const QString &name, const QVariantMap &more = {});
 
-// The sample editor's 新增 and 保存 for the manufacturer `maker`: the group the editor presets (the
-// new office's 样品资料库) unless form.group names another, 登录日期 today unless given. Returns the
-// sample's key. Fails the test (throws) when the save refuses.
+// The sample editor's 新增 and 保存 for the manufacturer `maker`: a box the form leaves empty holds
+// what 新增 puts there ("0" in the number boxes, PCS, today's dates; the category, which names the
+// picture's folder, stays as given), the group the editor presets (the new office's 样品资料库)
+// unless form.group names another. Returns the
+// sample's key. Throws the refusal when the save refuses.
 QString addSample(Tfrdm &dm, const Made &maker, SampleForm form);
 
 // The customer editor's 新增 and 保存 in the group it presets (the new office's 客户资料) unless
