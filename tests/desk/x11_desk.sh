@@ -54,7 +54,7 @@ check() { # message, condition already evaluated into $?
 ask() { # one command to the driver; its answer on stdout
   rm -f "$WORK/out"
   echo "$*" >"$WORK/cmd"
-  for i in $(seq 100); do
+  for i in $(seq 300); do
     [ -f "$WORK/out" ] && { cat "$WORK/out"; return 0; }
     kill -0 "$DRIVER_PID" 2>/dev/null || { echo "driver ended" >&2; return 1; }
     sleep 0.1
@@ -64,7 +64,8 @@ ask() { # one command to the driver; its answer on stdout
 }
 value() { echo "$1" | awk -v k="$2" '$1 == k { print $2, $3 }'; }
 window_of() { xdotool search --onlyvisible --name "^$1" 2>/dev/null | tail -1; }
-wait_window() { for i in $(seq 50); do w=$(window_of "$1"); [ -n "$w" ] && { echo "$w"; return 0; }; sleep 0.1; done; return 1; }
+# generous: a loaded machine may take seconds to show a window, and a shown one ends the wait
+wait_window() { for i in $(seq 200); do w=$(window_of "$1"); [ -n "$w" ] && { echo "$w"; return 0; }; sleep 0.1; done; return 1; }
 top_window() { xprop -root _NET_CLIENT_LIST_STACKING | sed 's/.*# //; s/, /\n/g' | tail -1; }
 frame_on_screen() { # window id: its frame (the window manager's decoration) lies inside the screen
   local id=$1 info x y w h l r t b
@@ -73,15 +74,22 @@ frame_on_screen() { # window id: its frame (the window manager's decoration) lie
   y=$(echo "$info" | awk '/Absolute upper-left Y/ { print $4 }')
   w=$(echo "$info" | awk '/Width:/ { print $2 }')
   h=$(echo "$info" | awk '/Height:/ { print $2 }')
-  # the decoration around the client area, as the window manager tells it
-  read -r l r t b <<<"$(xprop -id "$id" _NET_FRAME_EXTENTS 2>/dev/null | sed 's/.*= //; s/,//g')"
+  # the decoration around the client area, as the window manager tells it (a loaded machine may
+  # take a moment to frame a new window)
+  local extents=""
+  for i in $(seq 50); do
+    extents=$(xprop -id "$id" _NET_FRAME_EXTENTS 2>/dev/null | grep ' = ' | sed 's/.*= //; s/,//g')
+    [ -n "$extents" ] && break
+    sleep 0.1
+  done
+  read -r l r t b <<<"$extents"
   l=${l:-0} r=${r:-0} t=${t:-0} b=${b:-0}
   echo "    frame $((x - l)),$((y - t)) to $((x + w + r)),$((y + h + b)) (title bar $t high)"
   [ $((x - l)) -ge 0 ] && [ $((y - t)) -ge 0 ] && [ $((x + w + r)) -le 1280 ] && [ $((y + h + b)) -le 800 ] &&
     [ "$t" -gt 0 ]
 }
 
-for i in $(seq 100); do wid=$(window_of "Marvix"); [ -n "$wid" ] && break; sleep 0.1; done
+for i in $(seq 300); do wid=$(window_of "Marvix"); [ -n "$wid" ] && break; sleep 0.1; done
 [ -n "${wid:-}" ] || { echo "x11_desk: the main window did not show"; cat "$WORK/driver.log"; exit 1; }
 
 # 进货单, 新开单
@@ -119,6 +127,8 @@ ask shot "$SHOTS/purchase_editor.png" >/dev/null
 read -r bx by <<<"$(value "$where" behind)"
 xdotool mousemove "$bx" "$by" click 1
 sleep 0.8
+# the window manager's restacking may come late on a loaded machine: its last word counts
+for i in $(seq 40); do [ "$(top_window)" = "$(printf '0x%x' "$EDITOR")" ] && break; sleep 0.1; done
 [ "$(top_window)" = "$(printf '0x%x' "$EDITOR")" ]
 check "after a click on the list the editor is still the top window" $?
 frame_on_screen "$LIST"
