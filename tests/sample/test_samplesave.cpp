@@ -458,7 +458,12 @@ TEST_F(SaveFixture, VolumeAndNumbersAsStored) {
     EXPECT_THROW(saveSample(c, f, st, ui), ConvertError);
     EXPECT_EQ(productValue(S("0000000001"), "spmc"), S("小车"));
     st.width = S("4x");
-    EXPECT_THROW(saveSample(c, storedForm(), st, ui), ConvertError);
+    try {
+        saveSample(c, storedForm(), st, ui);
+        ADD_FAILURE() << "a picture width that is no number was taken";
+    } catch (const ConvertError &e) {
+        EXPECT_EQ(e.message().toStdString(), S("'4x' 不是有效的整数").toStdString());
+    }
 }
 
 // a sample or manufacturer deleted on another PC while its editor was open: nothing lands
