@@ -20,7 +20,6 @@ const MasterKind &providerKind() {
     return k;
 }
 
-
 namespace {
 
 const QString kSelect = QStringLiteral("SELECT * from provider");
