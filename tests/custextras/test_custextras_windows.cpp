@@ -42,11 +42,7 @@ using test::recordError;
 
 // The group tree's 新增组 under the group `parent`; the tree is then read again, as the window does.
 void addGroup(Tfrdm &dm, const QString &parent, const QString &name) {
-    GroupTree tree(customerGroupTree(), *dm.Aqcustomertv, dm.ADOCon, session());
-    tree.load();
-    QVERIFY(tree.click(parent));
-    tree.addGroup(name);
-    tree.load();
+    test::addGroup(dm, customerGroupTree(), *dm.Aqcustomertv, name, parent);
 }
 
 // root > 华东 (甲 乙) > 上海 (丙); root > 华南 (丁)

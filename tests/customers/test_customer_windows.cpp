@@ -70,10 +70,7 @@ int count(Connection &c, const QString &sql) { return c.scalar(sql).toInt(); }
 
 // The group tree's 新增组 under the root; the tree is then read again, as the window does.
 void addGroup(Tfrdm &dm, const QString &name) {
-    GroupTree tree(customerGroupTree(), *dm.Aqcustomertv, dm.ADOCon, session());
-    tree.load();
-    tree.addGroup(name);
-    tree.load();
+    test::addGroup(dm, customerGroupTree(), *dm.Aqcustomertv, name);
 }
 
 // Root "全部客户" with the group "华东" beside the new office's "客户资料", and three customers: one at

@@ -83,10 +83,7 @@ void addSample(Connection &c, const QString &key, const QString &customer, const
 
 // The samples page's 新增组 under the root; the tree is then read again, as the page does.
 void addSampleGroup(Tfrdm &dm, const QString &name) {
-    GroupTree tree(customerSampleGroupTree(), *dm.AQkcsptv, dm.ADOCon, session());
-    tree.load();
-    tree.addGroup(name);
-    tree.load();
+    test::addGroup(dm, customerSampleGroupTree(), *dm.AQkcsptv, name);
 }
 
 void fill(Tfrdm &dm) {

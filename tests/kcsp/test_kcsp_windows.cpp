@@ -97,11 +97,7 @@ QString addSample(Tfrdm &dm, const test::Made &maker, const char *gsbh, const ch
 
 // 新增组 of the sample tree as the administrator, under the root.
 void addSampleGroup(Tfrdm &dm, const char *name) {
-    Session admin;
-    admin.OperatorNo = kAdministratorNo;
-    GroupTree tree(sampleGroupTree(), *dm.AQkcsptv, dm.ADOCon, admin);
-    tree.load();
-    tree.addGroup(S(name));
+    test::addGroup(dm, sampleGroupTree(), *dm.AQkcsptv, S(name));
 }
 
 // Two manufacturers and six samples in the root group, or in the groups `groups` names by 货号.

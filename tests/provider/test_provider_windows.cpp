@@ -66,12 +66,7 @@ void insertRow(Connection &c, const QString &table, const QVariantMap &values) {
 
 // 新增组 of the sample tree as the administrator: `name` under the group `parent`.
 void addSampleGroup(Tfrdm &dm, const char *parent, const char *name) {
-    Session admin;
-    admin.OperatorNo = kAdministratorNo;
-    GroupTree tree(sampleGroupTree(), *dm.AQkcsptv, dm.ADOCon, admin);
-    tree.load();
-    QVERIFY(tree.click(S(parent)));
-    tree.addGroup(S(name));
+    test::addGroup(dm, sampleGroupTree(), *dm.AQkcsptv, S(name), S(parent));
 }
 
 void addSample(Tfrdm &dm, const test::Made &maker, const char *gsbh, const char *group, const char *sphh) {

@@ -32,13 +32,7 @@ const QString kChanged = S("该记录已被其他用户删除或修改,请刷新
 
 // 点率 as the data-format page of 系统选项 saves it.
 void setMarkup(Tfrdm &dm, const char *markup) {
-    Dataset &config = *dm.Atconfig;
-    if (!config.isActive())
-        config.open();
-    config.refresh();
-    DataFormatPage page = loadDataFormatPage(config);
-    page.markup = S(markup);
-    saveDataFormatPage(config, page);
+    test::setDataFormatOptions(dm, [&](DataFormatPage &p) { p.markup = S(markup); });
 }
 
 // One manufacturer with one sample in stock; returns the sample's key.

@@ -52,13 +52,7 @@ void writeJpeg(const QString &path, int w, int h) {
 
 // 点率 as the data-format page of 系统选项 saves it.
 void setMarkup(Tfrdm &dm, const char *markup) {
-    Dataset &config = *dm.Atconfig;
-    if (!config.isActive())
-        config.open();
-    config.refresh();
-    DataFormatPage page = loadDataFormatPage(config);
-    page.markup = S(markup);
-    saveDataFormatPage(config, page);
+    test::setDataFormatOptions(dm, [&](DataFormatPage &p) { p.markup = S(markup); });
 }
 
 struct Office {

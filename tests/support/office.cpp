@@ -9,6 +9,7 @@
 #include "kit/grouptree.h"
 #include "kit/masterrecord.h"
 #include "partners/customer.h"
+#include "shell/session.h"
 
 #include <QDate>
 #include <QSqlQuery>
@@ -18,6 +19,15 @@ namespace mx::test {
 namespace {
 
 const QString kId = QStringLiteral("id");
+
+// The config row as the options window reads it before a save.
+Dataset &freshConfig(Tfrdm &dm) {
+    Dataset &config = *dm.Atconfig;
+    if (!config.isActive())
+        config.open();
+    config.refresh();
+    return config;
+}
 
 } // namespace
 
@@ -108,10 +118,7 @@ Made addCustomer(Tfrdm &dm, const QString &name, const QVariantMap &more, const 
 }
 
 void setOtherOptions(Tfrdm &dm, const std::function<void(OtherSettingsPage &)> &change) {
-    Dataset &config = *dm.Atconfig;
-    if (!config.isActive())
-        config.open();
-    config.refresh();
+    Dataset &config = freshConfig(dm);
     OtherSettingsPage page = loadOtherSettingsPage(config);
     change(page);
     for (const auto &[column, folder] : {std::pair{QStringLiteral("picpath"), page.picturePath},
@@ -119,6 +126,24 @@ void setOtherOptions(Tfrdm &dm, const std::function<void(OtherSettingsPage &)> &
         if (const QString misfit = folderMisfit(column, folder); !misfit.isEmpty())
             throw Refusal(misfit);
     saveOtherSettingsPage(config, page);
+}
+
+void setDataFormatOptions(Tfrdm &dm, const std::function<void(DataFormatPage &)> &change) {
+    Dataset &config = freshConfig(dm);
+    DataFormatPage page = loadDataFormatPage(config);
+    change(page);
+    saveDataFormatPage(config, page);
+}
+
+GroupRow addGroup(Tfrdm &dm, const GroupTreeDef &def, Dataset &groups, const QString &name, const QString &parent) {
+    // a session of its own: the test's session keeps its operator and its GroupJustAdded
+    Session admin;
+    admin.OperatorNo = kAdministratorNo;
+    GroupTree tree(def, groups, dm.ADOCon, admin);
+    tree.load();
+    if (!parent.isEmpty() && !tree.click(parent))
+        throw Refusal(QStringLiteral("no group %1").arg(parent));
+    return tree.addGroup(name);
 }
 
 } // namespace mx::test

@@ -5,14 +5,16 @@
 // test sees the office the program makes.
 #include "admin/options.h"
 #include "catalogue/samplesave.h"
+#include "kit/grouptree.h"
 
 #include <QString>
 #include <QVariantMap>
 #include <functional>
 
 namespace mx {
+class Dataset;
 class Tfrdm;
-}
+} // namespace mx
 
 namespace mx::test {
 
@@ -38,5 +40,14 @@ Made addCustomer(Tfrdm &dm, const QString &name, const QVariantMap &more = {}, c
 
 // 系统选项's 其它设置 page as its 确定 saves it: the page as stored, changed by `change`.
 void setOtherOptions(Tfrdm &dm, const std::function<void(OtherSettingsPage &)> &change);
+
+// 系统选项's 数据设置 page as its 确定 saves it: the page as stored, changed by `change`.
+void setDataFormatOptions(Tfrdm &dm, const std::function<void(DataFormatPage &)> &change);
+
+// 新增组 of a group tree (sampleGroupTree(), customerGroupTree(), customerSampleGroupTree() over
+// the window's group dataset), as the administrator: `name` under the group `parent`, or under the
+// root when none is named. Throws the refusal when there is no such parent or the add is refused.
+GroupRow addGroup(Tfrdm &dm, const GroupTreeDef &def, Dataset &groups, const QString &name,
+                  const QString &parent = {});
 
 } // namespace mx::test
