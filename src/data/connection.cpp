@@ -1,4 +1,5 @@
 #include "connection.h"
+#include "dochold.h"
 
 #include "checkpoint.h"
 #include "dberror.h"
@@ -412,6 +413,12 @@ static bool isReadOnlyStatement(const QString &sql) {
     return re.match(sql).hasMatch() && !lock.match(sql).hasMatch();
 }
 
+static bool isWriteStatement(const QString &sql) {
+    static const QRegularExpression re(QStringLiteral("^\\s*(insert|update|delete)\\b"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    return re.match(sql).hasMatch();
+}
+
 // A write statement with placeholders, worth keeping prepared.
 static bool isReusableWrite(const QString &sql) {
     static const QRegularExpression re(QStringLiteral("^\\s*(insert|update|delete)\\b"),
@@ -431,6 +438,14 @@ static QStringList placeholdersOf(const QString &sql) {
 }
 
 QSqlQuery Connection::exec(const QString &statement, const QVariantMap &params) const {
+    if (m_hold && m_depth == 0 && isWriteStatement(statement)) {
+        // a held unit of work writes nothing the hold has not checked
+        auto &self = const_cast<Connection &>(*this);
+        Transaction t(self);
+        QSqlQuery q = exec(statement, params);
+        t.commit();
+        return q;
+    }
     const QString sql = forEngine(statement);
     restoreIfLost();
     if (m_depth == 0 && isPostgres() && isReadOnlyStatement(sql)) {
@@ -528,6 +543,15 @@ void Connection::begin() {
     if (!ok)
         throw failure(err, {}, QStringLiteral("begin transaction"));
     m_depth = 1;
+    m_txHold = m_hold;
+    if (m_txHold) {
+        try {
+            m_txHold->begun(*this);
+        } catch (...) {
+            rollback();
+            throw;
+        }
+    }
 }
 
 void Connection::commit() {
@@ -537,10 +561,15 @@ void Connection::commit() {
         const DatabaseError e = failure(db().lastError(), {}, QStringLiteral("commit"));
         db().rollback();
         releaseFailed();
+        if (WriteHold *h = std::exchange(m_txHold, nullptr))
+            h->rolledBack();
         throw e;
     }
-    if (m_depth == 0)
+    if (m_depth == 0) {
         releaseFailed();
+        if (WriteHold *h = std::exchange(m_txHold, nullptr))
+            h->committed();
+    }
 }
 
 void Connection::rollback() {
@@ -550,6 +579,8 @@ void Connection::rollback() {
     m_depth = 0;
     db().rollback();
     releaseFailed();
+    if (WriteHold *h = std::exchange(m_txHold, nullptr))
+        h->rolledBack();
 }
 
 void Connection::runTransaction(const std::function<void()> &body, int attempts) {

@@ -14,6 +14,7 @@
 namespace mx {
 
 class DatabaseError;
+class WriteHold;
 
 struct DbSettings {
     QString engine = QStringLiteral("sqlite"); // "sqlite" or "postgres"
@@ -67,6 +68,10 @@ public:
     void commit();
     void rollback();
     bool inTransaction() const { return m_depth > 0; }
+    // The hold every outermost transaction begun from now on checks first (dochold.h); a write
+    // outside a transaction runs in one of its own while a hold is installed.
+    WriteHold *hold() const { return m_hold; }
+    void setHold(WriteHold *hold) { m_hold = hold; }
 
     // Runs body in a transaction and commits it; a transaction lost to another connection
     // (serialization failure, deadlock, busy file) is rolled back and run again, up to attempts
@@ -126,6 +131,8 @@ private:
     QString m_name;
     DbSettings m_settings;
     int m_depth = 0;
+    WriteHold *m_hold = nullptr;
+    WriteHold *m_txHold = nullptr; // the hold the open transaction began under
     mutable bool m_lost = false;
     // Statements that failed inside a PostgreSQL transaction: their server-side statement can be
     // freed only once the aborted transaction has ended.

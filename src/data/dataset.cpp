@@ -1,6 +1,7 @@
 #include "dataset.h"
 
 #include "connection.h"
+#include "dochold.h"
 #include "dberror.h"
 #include "errors.h"
 #include "format.h"
@@ -22,6 +23,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <mutex>
 #include <sys/mman.h>
 #ifdef __SSE2__
@@ -1742,6 +1744,11 @@ void Dataset::post() {
         beforePost(*this);
     if (m_updateTable.isEmpty() || !isPlainIdentifier(m_updateTable))
         throw DatabaseError(QStringLiteral("%1: no table to write to").arg(m_name));
+    // the hold's check and the write in one transaction
+    const HoldScope held(*m_conn, m_writeHold);
+    std::optional<Transaction> tx;
+    if (m_writeHold)
+        tx.emplace(*m_conn);
     const bool knownTable = findTable(m_updateTable) != nullptr;
     QStringList cols;
     QVariantMap params;
@@ -1802,6 +1809,8 @@ void Dataset::post() {
         if (q.numRowsAffected() == 0)
             throw Refusal(QString::fromUtf8(kRowChangedByOthers));
     }
+    if (tx)
+        tx->commit();
     m_state = Browse;
     m_editBuffer.clear();
     emit rowChanged(m_cur);
@@ -1841,6 +1850,10 @@ void Dataset::deleteRecord() {
     const int k = fieldIndex(m_keyField);
     if (m_updateTable.isEmpty() || k < 0 || !isPlainIdentifier(m_updateTable))
         throw DatabaseError(QStringLiteral("%1: no key to delete the row").arg(m_name));
+    const HoldScope held(*m_conn, m_writeHold);
+    std::optional<Transaction> tx;
+    if (m_writeHold)
+        tx.emplace(*m_conn);
     QVariantMap params{{QStringLiteral("key"), m_rows->get(m_cur, k)}};
     QStringList checkCols;
     QVector<QVariant> checkValues;
@@ -1858,6 +1871,8 @@ void Dataset::deleteRecord() {
                                params);
     if (q.numRowsAffected() == 0)
         throw Refusal(QString::fromUtf8(kRowChangedByOthers));
+    if (tx)
+        tx->commit();
     const int r = m_cur;
     m_rows->erase(r);
     if (!m_complete) {

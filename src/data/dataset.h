@@ -19,6 +19,7 @@ namespace mx {
 class Connection;
 class Dataset;
 class RowStore;
+class WriteHold;
 
 // The refusal of a write that reached no row: another PC deleted the row or changed its key.
 extern const char *const kRowChangedByOthers;
@@ -99,6 +100,10 @@ public:
     // Columns that must still hold the values read for a write-back to reach the row (a line's
     // mainintno): a row another PC moved elsewhere is refused like a deleted one.
     void setCheckFields(const QStringList &fields) { m_checkFields = fields; }
+    // Each write-back (post, delete) runs in a transaction of its own that this hold checks first
+    // (an editor's hold on its document); null for none.
+    void setWriteHold(WriteHold *hold) { m_writeHold = hold; }
+    WriteHold *writeHold() const { return m_writeHold; }
     QStringList checkFields() const { return m_checkFields; }
 
     // The width of a text field's column in the table written to (0 when not a text column there).
@@ -208,6 +213,7 @@ private:
     State m_state = Inactive;
     QVector<QVariant> m_editBuffer; // copy of the row before edit
     QStringList m_checkFields;
+    WriteHold *m_writeHold = nullptr;
     // fetch on demand
     bool m_onDemand = false;
     int m_firstPage = 100;

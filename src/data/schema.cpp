@@ -513,7 +513,7 @@ void ensureSchema(Connection &c) {
     }
     if (!c.tableExists(QStringLiteral("schemainfo")))
         c.exec(QStringLiteral("create table schemainfo (version INTEGER NOT NULL)"));
-    createMissing(c);
+    createMissing(c); // also each document header's version column (10)
     if (v < 5)
         upgradeTo5(c); // after createMissing: a new database gets its indexes at creation too
     if (v < 7)

@@ -593,6 +593,7 @@ const std::vector<TableDef> &schemaTables() {
              {"paymeans", "t", 10},
              {"loadport", "t", 50},
              {"etvalid", "t", 15},
+             {"rowver", "i"}, // moved on by each editor's write (several PCs)
          }},
         // quotation lines
         {"bjdetail", "intno",
@@ -671,6 +672,7 @@ const std::vector<TableDef> &schemaTables() {
              {"remark1", "m"},
              {"awake", "b"}, // added by upgrade step, default false
              {"terms", "f"},
+             {"rowver", "i"}, // moved on by each editor's write (several PCs)
          }},
         // export order lines
         {"plandetail", "intno",
@@ -797,6 +799,7 @@ const std::vector<TableDef> &schemaTables() {
              {"beneficiary", "t", 50},
              {"benaddr", "t", 80},
              {"prerate", "f"},
+             {"rowver", "i"}, // moved on by each editor's write (several PCs)
          }},
         // export shipping document lines
         {"outwdetail", "intno",
@@ -880,6 +883,7 @@ const std::vector<TableDef> &schemaTables() {
              {"rebate", "f"},
              {"billtype", "t", 2},
              {"billname", "t", 10},
+             {"rowver", "i"}, // moved on by each editor's write (several PCs)
          }},
         // purchase lines
         {"indetail", "intno",
@@ -960,6 +964,7 @@ const std::vector<TableDef> &schemaTables() {
              {"rebate", "f"},
              {"billtype", "t", 2},
              {"billname", "t", 10},
+             {"rowver", "i"}, // moved on by each editor's write (several PCs)
          }},
         // purchase return lines
         {"inbackdetail", "intno",
@@ -1040,6 +1045,7 @@ const std::vector<TableDef> &schemaTables() {
              {"rebate", "f"},
              {"billtype", "t", 2},
              {"billname", "t", 10},
+             {"rowver", "i"}, // moved on by each editor's write (several PCs)
          }},
         // domestic customer order lines
         {"dhdetail", "intno",
@@ -1120,6 +1126,7 @@ const std::vector<TableDef> &schemaTables() {
              {"rebate", "f"},
              {"billtype", "t", 2},
              {"billname", "t", 10},
+             {"rowver", "i"}, // moved on by each editor's write (several PCs)
          }},
         // sales lines
         {"outdetail", "intno",
@@ -1200,6 +1207,7 @@ const std::vector<TableDef> &schemaTables() {
              {"rebate", "f"},
              {"billtype", "t", 2},
              {"billname", "t", 10},
+             {"rowver", "i"}, // moved on by each editor's write (several PCs)
          }},
         // sales return lines
         {"outbackdetail", "intno",
@@ -1280,6 +1288,7 @@ const std::vector<TableDef> &schemaTables() {
              {"rebate", "f"},
              {"billtype", "t", 2},
              {"billname", "t", 10},
+             {"rowver", "i"}, // moved on by each editor's write (several PCs)
          }},
         // receipt lines
         {"getdetail", "intno",
@@ -1360,6 +1369,7 @@ const std::vector<TableDef> &schemaTables() {
              {"rebate", "f"},
              {"billtype", "t", 2},
              {"billname", "t", 10},
+             {"rowver", "i"}, // moved on by each editor's write (several PCs)
          }},
         // payment lines
         {"putdetail", "intno",
@@ -1440,6 +1450,7 @@ const std::vector<TableDef> &schemaTables() {
              {"rebate", "f"},
              {"billtype", "t", 2},
              {"billname", "t", 10},
+             {"rowver", "i"}, // moved on by each editor's write (several PCs)
          }},
         // bank transfer lines
         {"trandetail", "intno",

@@ -248,8 +248,10 @@ private slots:
         DomesticEditor *e = openFromList(dm, &main, DocKind::Sales, S("2601C00001"), list);
         QVERIFY(e);
         QCOMPARE(e->EditMode, readOnly ? S("F") : S("T"));
-        // an editable editor has saved its recalculation as it opened: what 过帐 finds stored
-        const auto before = test::tableContents(c, {}, {});
+        // an editable editor has saved its recalculation as it opened: what 过帐 finds stored;
+        // the save before the posting moves the document's version on, and writes nothing else
+        const QStringList version{S("outlist.rowver")};
+        const auto before = test::tableContents(c, {}, version);
         m_prompts.messages.clear();
         m_prompts.questions.clear();
         m_prompts.answers = {true, false}; // 确实要过帐吗? yes; 库存不足 no
@@ -262,14 +264,14 @@ private slots:
             QCOMPARE(m_prompts.messages, QStringList{said});
         }
         QVERIFY(!c.scalar(S("select pass from outlist where intno = '2601C00001'")).toBool());
-        const QStringList changed = test::describeChanges(before, test::tableContents(c, {}, {}));
+        const QStringList changed = test::describeChanges(before, test::tableContents(c, {}, version));
         QVERIFY2(changed.isEmpty(), qPrintable(changed.join(QLatin1Char('\n'))));
         e->ToolButton11->trigger();
         test::closeLater();
         list->close();
     }
 
-    // 作废 of a document another PC posted meanwhile says it was posted; 冲数 of one reversed
+    // 作废 of a document another PC posted meanwhile says another user posted it; 冲数 of one reversed
     // already is refused before the password and the question.
     void refusalsSayWhyBeforeAsking() {
         test::TestHome home;
@@ -289,11 +291,11 @@ private slots:
         QPointer<DomesticEditor> alive(e);
         e->ToolButton6->trigger();
         test::closeLater();
-        QCOMPARE(m_prompts.questions, QStringList{S("单据确实要废弃吗?")});
-        QCOMPARE(m_prompts.messages, QStringList{kPostedNotVoided});
+        // said once, before any question, and the editor closes: it holds what another PC posted
+        QCOMPARE(m_prompts.questions, QStringList());
+        QCOMPARE(m_prompts.messages, QStringList{kDocumentPosted});
         QCOMPARE(c.scalar(S("select count(*) from outlist where intno = '2601C00001'")).toInt(), 1);
-        QVERIFY(alive);
-        e->ToolButton11->trigger();
+        QVERIFY(!alive);
         list->close();
         test::closeLater();
 

@@ -281,7 +281,7 @@ private slots:
         e->ToolButton6->trigger();
         test::closeLater();
         QVERIFY(!m_prompts.messages.isEmpty());
-        QCOMPARE(m_prompts.messages.first(), kPostedNotVoided);
+        QCOMPARE(m_prompts.messages.first(), kDocumentPosted);
         QCOMPARE(c.scalar(S("select count(*) from %1 where intno = :n").arg(info.headerTable), {{"n", no}}).toInt(),
                  1);
         if (MoneyEditor *still = test::visibleChildOf<MoneyEditor>(list)) {

@@ -73,7 +73,7 @@ struct GridCol {
 
 MoneyEditor::MoneyEditor(Tfrdm &dm, DocKind kind, QWidget *list)
     : DocumentEditorBase(dm, list, docKind(kind).editorClass, docKind(kind).editorCaption,
-                         docKind(kind).lineTable),
+                         docKind(kind).headerTable, docKind(kind).lineTable),
       m_kind(kind) {
     const bool receipt = kind == DocKind::Receipt;
     const bool payment = kind == DocKind::Payment;
@@ -326,8 +326,12 @@ void MoneyEditor::FormShow() {
         if (goneUnder())
             return; // voided by another PC since the list read it
         locateHeader();
+        // the boxes show the stored row, not the list's older copy of it
+        reloadHeader();
         if (showPostedState(this, m_header, ToolButton4, ToolButton8))
             EditMode = F;
+        else
+            holdAsRead();
     }
     setEditable(EditMode != F);
     if (ComboBox2) {
@@ -345,6 +349,7 @@ void MoneyEditor::FormShow() {
             m_header->open();
         reloadHeader();
         locateHeader();
+        holdAsRead();
         Edit1->setText(m_docNo);
         // the usual customer where it exists, never a code that names nothing
         Edit2->setText(m_kind == DocKind::Receipt ? defaultCustomerCode(m_dm.ADOCon) : QString());

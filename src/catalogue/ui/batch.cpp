@@ -115,13 +115,16 @@ void importIntoDocumentAction(TFrkcsp *k, ImportKind kind) {
             lines->refresh();
             lines->locate(QStringLiteral("intno"), key);
         };
+        bool written = false;
         try {
-            importIntoDocument(c, kind, samples, doc);
+            written = target->pickerWrites([&] { importIntoDocument(c, kind, samples, doc); });
         } catch (...) {
             // rolled back: the grid shows the lines as stored
             lines->refresh();
             throw;
         }
+        if (!written)
+            return; // the editor said why and closes
     }
     k->backClick();
 }

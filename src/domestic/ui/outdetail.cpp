@@ -106,7 +106,7 @@ struct GridCol {
 
 DomesticEditor::DomesticEditor(Tfrdm &dm, DocKind kind, QWidget *list)
     : DocumentEditorBase(dm, list, docKind(kind).editorClass, docKind(kind).editorCaption,
-                         docKind(kind).lineTable),
+                         docKind(kind).headerTable, docKind(kind).lineTable),
       m_kind(kind) {
     const bool cust = customerSide();
     const bool purchase = kind == DocKind::Purchase;
@@ -500,8 +500,12 @@ void DomesticEditor::FormShow() {
         if (goneUnder())
             return; // voided by another PC since the list read it
         locateHeader();
+        // the boxes show the stored row, not the list's older copy of it
+        reloadHeader();
         if (showPostedState(this, m_header, ToolButton4, ToolButton9))
             EditMode = F;
+        else
+            holdAsRead();
     }
     setEditable(EditMode != F);
     if (ComboBox3) {
@@ -520,6 +524,7 @@ void DomesticEditor::FormShow() {
         if (!m_header->isActive())
             m_header->open();
         reloadHeader();
+        holdAsRead();
         Edit1->setText(m_docNo);
         // never a code that names nothing: the usual customer and account where they exist
         Edit2->setText(doc.partyCode);
@@ -849,6 +854,15 @@ void DomesticEditor::setPickerLineFields(const QVector<QPair<QString, QVariant>>
         m_lines->cancel();
         throw;
     }
+}
+
+bool DomesticEditor::pickerWrites(const std::function<void()> &write) {
+    bool written = false;
+    guarded([&] {
+        write();
+        written = true;
+    });
+    return written;
 }
 
 void DomesticEditor::chargeLine(const QString &sign, const QString &name) {

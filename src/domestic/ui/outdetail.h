@@ -69,6 +69,7 @@ public:
     QString pickerLineName() const override;
     bool pickerLineWritable() const override;
     void setPickerLineFields(const QVector<QPair<QString, QVariant>> &fields) override;
+    bool pickerWrites(const std::function<void()> &write) override;
 
     QToolBar *ToolBar1;
     QAction *ToolButton1, *ToolButton2, *ToolButton3, *ToolButton4, *ToolButton9, *ToolButton6, *ToolButton7,

@@ -151,7 +151,8 @@ ExportEditor::ExportEditor(Tfrdm &dm, ExportKind kind, QWidget *opener, bool fro
       m_opener(opener), m_fromList(fromList),
       m_watch({this, exportWindow(kind).editorClass, [this] { return m_docNo; },
                [this] { return isExportDocStored(m_dm.ADOCon, m_kind, m_docNo); }, [this] { return m_allowClose; },
-               [this] { commitOpenCell(DBGrid1); }, [this] { m_lines->cancel(); }, [this] { closeEditor(); }}) {
+               [this] { commitOpenCell(DBGrid1); }, [this] { m_lines->cancel(); }, [this] { closeEditor(); },
+               &dm.ADOCon, exportKind(kind).headerTable}) {
     setAttribute(Qt::WA_DeleteOnClose);
     const ExportWindowInfo &info = exportWindow(kind);
     const bool q = kind == ExportKind::Quotation, o = kind == ExportKind::Order,
@@ -372,7 +373,22 @@ ExportEditor::ExportEditor(Tfrdm &dm, ExportKind kind, QWidget *opener, bool fro
     WindowRegistry::instance().track(this, info.editorClass);
 }
 
-ExportEditor::~ExportEditor() = default;
+ExportEditor::~ExportEditor() {
+    // the list's datasets outlive the editor
+    m_watch.unwatch(m_lines);
+    m_watch.unwatch(m_header);
+}
+
+void ExportEditor::holdAsRead() {
+    // the version of the very row the boxes show
+    if (m_header->isActive() && m_header->hasField(kVersionColumn) &&
+        m_header->value(QStringLiteral("intno")).toString() == m_docNo)
+        m_watch.readAt(m_header->value(kVersionColumn).toLongLong());
+    else
+        m_watch.readNow();
+    m_watch.watchLines(m_lines);
+    m_watch.watchHeader(m_header);
+}
 
 QLineEdit *ExportEditor::addField(const QString &name, const QString &label, int row, int col, bool button) {
     auto *e = new QLineEdit(this);
@@ -503,6 +519,15 @@ void ExportEditor::setPickerLineFields(const QVector<QPair<QString, QVariant>> &
     for (const auto &[name, value] : fields)
         named.insert(name, value);
     setCurrentLineFields(named);
+}
+
+bool ExportEditor::pickerWrites(const std::function<void()> &write) {
+    bool written = false;
+    guarded([&] {
+        write();
+        written = true;
+    });
+    return written;
 }
 
 // ---------------------------------------------------------------- opening
@@ -640,9 +665,6 @@ void ExportEditor::openLines(bool existing) {
         m_lines->addSql(QStringLiteral("order by intno"));
     m_lines->setParam(QStringLiteral("p1"), m_docNo);
     m_lines->open();
-    // a cell typed into a line of a document another PC has voided meanwhile: said once, and the
-    // editor closes, instead of an error about the line
-    m_watch.watchLines(m_lines);
 }
 
 void ExportEditor::fillFromHeader() {
@@ -705,7 +727,11 @@ void ExportEditor::FormShow() {
         if (goneUnder())
             return; // voided by another PC since the list read it
         locateHeader();
+        // the boxes show the stored row, not the list's older copy of it
+        reloadHeaderRow(m_header, m_docNo);
         const bool posted = m_header->value(QStringLiteral("pass")).toBool();
+        if (!posted && EditMode != F)
+            holdAsRead();
         if (posted) {
             postAction->setVisible(false);
             if (reverseAction)
@@ -756,6 +782,7 @@ void ExportEditor::FormShow() {
             locateHeader();
         else
             m_header->refreshRow(m_docNo);
+        holdAsRead();
         Edit1->setText(m_docNo);
         Edit2->setText(QStringLiteral("1"));
         for (QLineEdit *e : {Edit3, Edit4, Edit9})
@@ -1270,7 +1297,9 @@ void ExportEditor::closeEvent(QCloseEvent *e) {
         m_opener->setEnabled(true);
     else if (auto *w = qobject_cast<QWidget *>(editorOpener(exportWindow(m_kind).listClass)))
         w->setEnabled(true);
-    m_lines->beforePost = nullptr;
+    // the list's datasets are the list's again; the closing's own work still holds the document
+    m_watch.unwatch(m_lines);
+    m_watch.unwatch(m_header);
     const bool gone = m_watch.gone;
     m_watch.gone = false; // the closing's own reads run
     guarded([this, &s, gone] {

@@ -64,6 +64,7 @@ public:
     QString pickerLineName() const override;
     bool pickerLineWritable() const override { return lineWritable(); }
     void setPickerLineFields(const QVector<QPair<QString, QVariant>> &fields) override;
+    bool pickerWrites(const std::function<void()> &write) override;
 
     // ---- handlers
     void FormShow();
@@ -130,10 +131,12 @@ protected:
     void closeEvent(QCloseEvent *e) override;
     bool eventFilter(QObject *o, QEvent *e) override;
 
-private:
-    // A handler that finds the document gone (another PC voided it) says so once and closes the
-    // editor instead of running; so does one whose write the engine refused for that.
+public:
+    // A handler (of the editor or of a page or sheet of it) that finds the document no longer as
+    // read says so once and closes the editor instead of running; its writes hold the document.
     void guarded(const std::function<void()> &f) { m_watch.guarded(f); }
+
+private:
     bool goneUnder() { return m_watch.goneUnder(); }
     void buildGrid();
     void applyRights();
@@ -141,6 +144,9 @@ private:
     void fillFromHeader();
     void openLines(bool existing);
     void locateHeader();
+    // The editor has read its document and may change it: from now on every write holds the
+    // document as read (documentwatch.h).
+    void holdAsRead();
     void showTotals(double amount, double hjss, double hjsl, double hjtj, double hjmz, double hjzz);
     void showRecalc(const ExportRecalcResult &r);
     void selectCustomerCode();

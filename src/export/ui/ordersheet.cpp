@@ -246,7 +246,11 @@ OrderSheet::OrderSheet(ExportEditor *editor, bool factory, const QString &pvid)
 }
 
 void OrderSheet::guarded(const std::function<void()> &f) {
-    runGuarded(this, m_factory ? "TFrplandetail3" : "TFrplandetail2", f);
+    // what the sheet writes is the order's: held as its editor holds it
+    if (m_editor)
+        m_editor->guarded(f);
+    else
+        runGuarded(this, m_factory ? "TFrplandetail3" : "TFrplandetail2", f);
 }
 
 void OrderSheet::showPicture(QLabel *box, const QString &path) {

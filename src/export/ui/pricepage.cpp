@@ -171,7 +171,7 @@ QuotePricePage::QuotePricePage(ExportEditor *editor) : QWidget(editor), m_editor
     KeyChain::installArrows(
         this, {cbhbzl, ehbhl, etjunit, Cbhjtype, epctj, epcyh, epcbgh, epcbsh, epcqth, cbsprate});
 
-    auto guarded = [this](const std::function<void()> &f) { runGuarded(m_editor, "Tfrbjdetail", f); };
+    auto guarded = [this](const std::function<void()> &f) { m_editor->guarded(f); };
     connect(calcButton, &QPushButton::clicked, this,
             [this, guarded] { guarded([this] { calculateClick(); }); });
     connect(pickButton, &QPushButton::clicked, this, [this, guarded] { guarded([this] { pickClick(); }); });

@@ -123,7 +123,7 @@ ShippingTermsPage::ShippingTermsPage(ExportEditor *editor) : QWidget(editor), m_
     m_order << Button1;
     KeyChain::installArrows(this, m_order.mid(0, m_order.size() - 1));
 
-    auto guarded = [this](const std::function<void()> &f) { runGuarded(m_editor, "Tfroutwdetail", f); };
+    auto guarded = [this](const std::function<void()> &f) { m_editor->guarded(f); };
     connect(Button1, &QPushButton::clicked, this, [this, guarded] { guarded([this] { Button1Click(); }); });
     connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
     // the currency is looked up when chosen from the list, or when a typed name is left: never at

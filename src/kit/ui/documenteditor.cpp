@@ -23,7 +23,8 @@
 namespace mx {
 
 DocumentEditorBase::DocumentEditorBase(Tfrdm &dm, QWidget *list, const QString &editorClass,
-                                       const QString &caption, const QString &lineTable)
+                                       const QString &caption, const QString &headerTable,
+                                       const QString &lineTable)
     : QWidget(list, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_dm(dm),
       m_header(dm.AQoutlist), m_lines(dm.AQoutdetail), m_list(list), m_editorClass(editorClass),
       m_lineTable(lineTable),
@@ -33,13 +34,28 @@ DocumentEditorBase::DocumentEditorBase(Tfrdm &dm, QWidget *list, const QString &
                    m_lines->cancel();
                    m_header->cancel();
                },
-               [this] { closeEditor(); }}) {
+               [this] { closeEditor(); }, &dm.ADOCon, headerTable}) {
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(editorClass.mid(1));
     setWindowTitle(caption);
 }
 
-DocumentEditorBase::~DocumentEditorBase() = default;
+DocumentEditorBase::~DocumentEditorBase() {
+    // the list's datasets outlive the editor
+    m_watch.unwatch(m_lines);
+    m_watch.unwatch(m_header);
+}
+
+void DocumentEditorBase::holdAsRead() {
+    // the version of the very row the boxes show
+    if (m_header->isActive() && m_header->hasField(kVersionColumn) &&
+        m_header->value(QStringLiteral("intno")).toString() == m_docNo)
+        m_watch.readAt(m_header->value(kVersionColumn).toLongLong());
+    else
+        m_watch.readNow();
+    m_watch.watchLines(m_lines);
+    m_watch.watchHeader(m_header);
+}
 
 void DocumentEditorBase::finishFrame() {
     ownWindow(this, m_list);
@@ -52,7 +68,8 @@ bool DocumentEditorBase::closeGone() {
     if (!m_watch.gone)
         return false;
     runGuarded(this, m_editorClass.toLatin1().constData(), [this] {
-        m_lines->beforePost = nullptr;
+        m_watch.unwatch(m_lines);
+        m_watch.unwatch(m_header);
         m_lines->close();
         m_dm.AQcom->close();
         // the list drops the row; its number may already be another PC's new document, whose
@@ -94,9 +111,6 @@ void DocumentEditorBase::locateHeader() {
 
 void DocumentEditorBase::openLines() {
     openDocumentLines(m_lines, m_lineTable, m_docNo);
-    // a cell typed into a line of a document another PC has voided meanwhile: said once, and the
-    // editor closes, instead of an error about the line and a recalculation of nothing
-    m_watch.watchLines(m_lines);
 }
 
 void DocumentEditorBase::closeEditor() {
@@ -112,7 +126,9 @@ bool DocumentEditorBase::closeAllowed(QCloseEvent *e) {
     }
     if (m_list)
         m_list->setEnabled(true);
-    m_lines->beforePost = nullptr;
+    // the list's datasets are the list's again; the closing's own work still holds the document
+    m_watch.unwatch(m_lines);
+    m_watch.unwatch(m_header);
     return true;
 }
 

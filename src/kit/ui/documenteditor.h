@@ -20,9 +20,6 @@ class QTableView;
 
 namespace mx {
 
-// Said once when another PC voided or deleted the document under an open editor, which then closes.
-inline const QString kDocumentGone = QStringLiteral("该单据已被其他用户作废或删除");
-
 class Dataset;
 class DatasetModel;
 class Tfrdm;
@@ -63,9 +60,10 @@ protected:
     virtual void partyPicked() {}
     // The current line was written by the account picker.
     virtual void linePicked() {}
-    // editorClass: the registry's class name ("Tfroutdetail"); lineTable: where the lines are
+    // editorClass: the registry's class name ("Tfroutdetail"); headerTable, lineTable: where the
+    // document is stored
     DocumentEditorBase(Tfrdm &dm, QWidget *list, const QString &editorClass, const QString &caption,
-                       const QString &lineTable);
+                       const QString &headerTable, const QString &lineTable);
     void showEvent(QShowEvent *e) override;
     // Owned by the opener, centred, known to the registry: the end of the constructor.
     void finishFrame();
@@ -84,6 +82,9 @@ protected:
     bool closeGone();
     // this document's header row only: the list's other rows are not the editor's business
     void reloadHeader();
+    // The editor has read its document (the header row reloaded) and may change it: from now on
+    // every write holds the document as read (documentwatch.h).
+    void holdAsRead();
     void locateHeader();
     void openLines();
     void closeEditor();

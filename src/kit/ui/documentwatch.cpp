@@ -1,7 +1,7 @@
 #include "documentwatch.h"
-#include "documenteditor.h"
 
 #include "admin/ui/admindialogs.h"
+#include "data/connection.h"
 #include "data/dataset.h"
 #include "data/errors.h"
 #include "shell/ui/prompts.h"
@@ -12,6 +12,22 @@
 
 namespace mx {
 
+QString documentFateMessage(DocumentFate fate) {
+    switch (fate) {
+    case DocumentFate::Gone:
+        return kDocumentGone;
+    case DocumentFate::Posted:
+        return kDocumentPosted;
+    case DocumentFate::Reversed:
+        return kDocumentReversed;
+    case DocumentFate::Changed:
+        return kDocumentChanged;
+    case DocumentFate::AsRead:
+        break;
+    }
+    return {};
+}
+
 DocumentWatch::DocumentWatch(Editor editor) : m_editor(std::move(editor)) {}
 
 void DocumentWatch::guarded(const std::function<void()> &f) {
@@ -20,6 +36,8 @@ void DocumentWatch::guarded(const std::function<void()> &f) {
     runGuarded(m_editor.window, m_editor.editorClass.toLatin1().constData(), [this, &f] {
         if (!m_editor.closing() && goneUnder())
             return;
+        // every transaction of the handler holds the document first
+        const HoldScope held(*m_editor.connection, this);
         try {
             m_editor.commitCell();
             f();
@@ -35,19 +53,46 @@ void DocumentWatch::guarded(const std::function<void()> &f) {
 bool DocumentWatch::goneUnder() {
     if (gone)
         return true;
-    if (m_editor.docNo().isEmpty() || m_editor.stored())
+    if (m_editor.docNo().isEmpty())
+        return false;
+    if (holding()) {
+        const DocumentFate f = documentFate(*m_editor.connection, m_editor.headerTable, m_editor.docNo(), m_version);
+        if (f == DocumentFate::AsRead)
+            return false;
+        lost(f, false);
+        return true;
+    }
+    if (m_editor.stored())
         return false;
     documentGone();
     return true;
 }
 
-void DocumentWatch::documentGone(bool later) {
+void DocumentWatch::readAt(qint64 version) {
+    m_version = version;
+    m_heldDoc = m_editor.docNo();
+}
+
+void DocumentWatch::readNow() {
+    readAt(documentVersion(*m_editor.connection, m_editor.headerTable, m_editor.docNo()));
+}
+
+bool DocumentWatch::holding() const {
+    return m_version >= 0 && !m_heldDoc.isEmpty() && m_heldDoc == m_editor.docNo();
+}
+
+void DocumentWatch::lost(DocumentFate fate, bool later) {
     if (gone && !later)
         return;
+    const bool saidAlready = gone;
     gone = true;
-    auto sayAndClose = [this] {
+    m_version = -1;
+    if (saidAlready)
+        return;
+    const QString message = documentFateMessage(fate);
+    auto sayAndClose = [this, message] {
         m_editor.cancelEdits();
-        inform(m_editor.window, kDocumentGone);
+        inform(m_editor.window, message);
         m_editor.close();
     };
     if (later)
@@ -56,18 +101,48 @@ void DocumentWatch::documentGone(bool later) {
         sayAndClose();
 }
 
+void DocumentWatch::begun(Connection &c) {
+    if (gone)
+        throw Abort();
+    if (!holding() || m_editor.docNo().isEmpty())
+        return;
+    const DocumentFate f = holdDocument(c, m_editor.headerTable, m_editor.docNo(), m_version);
+    if (f == DocumentFate::AsRead) {
+        m_pending = m_version + 1;
+        return;
+    }
+    // the closing's own tidying is left undone without a word; anything else is said once
+    if (m_editor.closing()) {
+        gone = true;
+        m_version = -1;
+    } else {
+        lost(f, true);
+    }
+    throw Abort();
+}
+
+void DocumentWatch::committed() {
+    if (m_pending >= 0 && holding())
+        m_version = m_pending;
+    m_pending = -1;
+}
+
+void DocumentWatch::rolledBack() {
+    m_pending = -1;
+}
+
 void DocumentWatch::watchLines(Dataset *lines) {
-    QPointer<QWidget> window(m_editor.window);
-    lines->beforePost = [this, window](Dataset &) {
-        if (!window || m_editor.docNo().isEmpty())
-            return;
-        if (gone)
-            throw Abort();
-        if (!m_editor.stored()) {
-            documentGone(true);
-            throw Abort();
-        }
-    };
+    lines->beforePost = nullptr;
+    lines->setWriteHold(this);
+}
+
+void DocumentWatch::watchHeader(Dataset *header) {
+    header->setWriteHold(this);
+}
+
+void DocumentWatch::unwatch(Dataset *ds) {
+    if (ds && ds->writeHold() == this)
+        ds->setWriteHold(nullptr);
 }
 
 } // namespace mx

@@ -8,6 +8,8 @@
 #include <QVariant>
 #include <QVector>
 
+#include <functional>
+
 class QWidget;
 
 namespace mx {
@@ -28,6 +30,13 @@ public:
     virtual bool pickerLineWritable() const = 0;
     // Puts the current line into edit state, sets the columns in this order and posts the line.
     virtual void setPickerLineFields(const QVector<QPair<QString, QVariant>> &fields) = 0;
+    // Runs a picker's or an import's writes into the document as the editor's own run: each of
+    // their transactions holds the document as the editor read it. False when the document was no
+    // longer so: nothing was written, and the editor says why and closes.
+    virtual bool pickerWrites(const std::function<void()> &write) {
+        write();
+        return true;
+    }
 };
 
 // The target of a picker opened by `opener`: the opener itself or the first window above it

@@ -559,8 +559,11 @@ void CustomerSamplePage::importMarkedClick(int code) {
                     return;
                 }
                 QString emptyLine;
-                importMarkedSamples(d.ADOCon, code, session().CurrentDocNo, target->pickerLineKey(), rowsOf(*list()),
-                                    &emptyLine);
+                const QString docNo = session().CurrentDocNo, lineKey = target->pickerLineKey();
+                const auto rows = rowsOf(*list());
+                if (!target->pickerWrites(
+                        [&] { importMarkedSamples(d.ADOCon, code, docNo, lineKey, rows, &emptyLine); }))
+                    return; // the editor said why and closes
                 // the editor's lines, on the empty line the import leaves for the next sample
                 lines->refresh();
                 if (!lines->locate(QStringLiteral("intno"), emptyLine))

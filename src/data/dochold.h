@@ -1,0 +1,55 @@
+#pragma once
+// The hold a document editor keeps on its own document while several PCs share the office: every
+// transaction the editor begins first checks, under the write lock, that the document is still
+// stored, unposted and as the editor read it, and moves its version on; otherwise nothing of the
+// transaction is written.
+#include <QString>
+
+#include <QtGlobal>
+
+namespace mx {
+
+class Connection;
+
+// What a connection asks at the start of each outermost transaction while a hold is installed,
+// and tells at its end.
+class WriteHold {
+public:
+    virtual ~WriteHold() = default;
+    // Inside the new transaction, before any write: throws to refuse the whole of it.
+    virtual void begun(Connection &c) = 0;
+    virtual void committed() = 0;
+    virtual void rolledBack() = 0;
+};
+
+// Installs a hold on a connection for a unit of work (a handler, a dataset's write); the one
+// installed before comes back at the end. A null hold installs nothing.
+class HoldScope {
+public:
+    HoldScope(Connection &c, WriteHold *hold);
+    ~HoldScope();
+    HoldScope(const HoldScope &) = delete;
+    HoldScope &operator=(const HoldScope &) = delete;
+
+private:
+    Connection &m_c;
+    WriteHold *m_before;
+    bool m_set;
+};
+
+// What became of a document since an editor read it.
+enum class DocumentFate { AsRead, Gone, Posted, Reversed, Changed };
+
+// The column every document header keeps its version in: moved on by each editor's write.
+inline const QString kVersionColumn = QStringLiteral("rowver");
+
+// Inside the caller's transaction: holds the header row for the writes that follow (the row lock
+// on the server, the file's lock on SQLite) and moves its version on to version + 1 when the
+// document is still stored, unposted and at `version`. Otherwise changes nothing and says why.
+DocumentFate holdDocument(Connection &c, const QString &headerTable, const QString &docNo, qint64 version);
+// The same question without the hold: what became of the document since it was read at `version`.
+DocumentFate documentFate(Connection &c, const QString &headerTable, const QString &docNo, qint64 version);
+// The version of a stored header (-1 when the document is gone).
+qint64 documentVersion(Connection &c, const QString &headerTable, const QString &docNo);
+
+} // namespace mx

@@ -1,0 +1,284 @@
+// Two PCs on one database: PC B has an unposted goods document open in its editor while PC C posts
+// it, reverses it, or saves one of its lines or its header (C's own connection, writing as C's
+// editor writes). Whatever B does next writes nothing into the document: the editor says once what
+// became of it and closes, C's values stay, and every ledger, statement, journal and stock figure
+// still closes. With nobody else at work the same actions write as they always did.
+#include "admin/period.h"
+#include "data/connection.h"
+#include "data/dataset.h"
+#include "data/datasetmodel.h"
+#include "data/dm.h"
+#include "data/dochold.h"
+#include "domestic/billkinds.h"
+#include "domestic/document.h"
+#include "domestic/posting.h"
+#include "domestic/recalc.h"
+#include "domestic/reversal.h"
+#include "domestic/ui/outdetail.h"
+#include "domestic/ui/outlist.h"
+#include "kit/ui/documentwatch.h"
+#include "shell/dateformat.h"
+#include "shell/session.h"
+#include "shell/ui/prompts.h"
+#include "support/books.h"
+#include "support/docwindows.h"
+#include "support/editorgone.h"
+#include "support/office.h"
+#include "support/recorders.h"
+#include "support/snapshot.h"
+#include "support/testhome.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTableView>
+#include <QtTest>
+
+using namespace mx;
+
+Q_DECLARE_METATYPE(mx::DocKind)
+
+namespace {
+
+QString S(const char *s) {
+    return QString::fromUtf8(s);
+}
+
+struct Office {
+    QString party;    // the document's party code
+    QString line;     // the key of its line of goods
+    QString docNo;
+};
+
+Session adminSession() {
+    Session s;
+    s.OperatorNo = kAdministratorNo;
+    s.NewDocMode = QStringLiteral("F");
+    return s;
+}
+
+OperatorPrompts yes() {
+    OperatorPrompts p;
+    p.confirm = [](const QString &) { return true; };
+    p.inform = [](const QString &) {};
+    p.password = [](const QString &) { return QStringLiteral("473"); };
+    return p;
+}
+
+EditorState storedState(Connection &c, DocKind kind, const QString &no, const QString &line) {
+    EditorState st;
+    st.editable = true;
+    st.currentLineKey = line;
+    st.boxes = storedBoxes(c, kind, no);
+    return st;
+}
+
+// A customer and a supplier with what postings left them, two accounts, a cup in stock, and one
+// unposted document of the kind made as its editor makes one: the carry-over line and a line of
+// one carton of twelve cups at 5.
+Office seed(Tfrdm &dm, DocKind kind) {
+    Connection &c = dm.ADOCon;
+    const test::Made customer = test::addCustomer(dm, S("甲公司"), {{"id", S("1")}, {"hbzl", S("人民币")}});
+    const test::Made maker = test::addManufacturer(dm, S("丙厂"));
+    c.exec(S("update customer set balance = 200 where intno = :k"), {{"k", customer.key}});
+    c.exec(S("update provider set balance = 300 where intno = :k"), {{"k", maker.key}});
+    c.exec(S("insert into bank (intno, id, name, balance) values ('0000000001', '101', '现金', 1000)"));
+    c.exec(S("insert into bank (intno, id, name, balance) values ('0000000002', '102', '中行', 50)"));
+    c.exec(S("insert into hbzl (intno, name) values ('01', '人民币')"));
+    SampleForm f;
+    f.gsbh = S("G1");
+    f.barcode = S("B1");
+    f.sphh = S("H1");
+    f.spmc = S("杯子");
+    f.sl_s = S("12");
+    f.dj = S("5");
+    f.dj_j = S("3");
+    const QString cup = test::addSample(dm, maker, f);
+    c.exec(S("update product set sl = 100 where intno = :k"), {{"k", cup}});
+
+    Office o;
+    o.party = isCustomerSide(kind) ? customer.code : maker.code;
+    Session s = adminSession();
+    o.docNo = createNewDocument(c, kind, s, QDate::currentDate()).number;
+    const PartyLookup p = lookupParty(c, kind, o.docNo, o.party);
+    if (!p.found)
+        qFatal("no party");
+    // the account the editor's box presets, saved as 退回 saves it
+    c.exec(S("update %1 set bankid = '101' where intno = :n").arg(docKind(kind).headerTable), {{"n", o.docNo}});
+    o.line = addEmptyLine(c, kind, o.docNo);
+    // as typed into the line
+    c.exec(S("update %1 set spintno = :s, gsbh = 'G1', sphh = 'H1', spmc = '杯子', ss = 1, sl_s = 12, sl = 12, "
+             "js = 0, dj_n = 5, dj_w = 3, rebate = 100, taxrate = 0 where intno = :k")
+               .arg(docKind(kind).lineTable),
+           {{"s", cup}, {"k", o.line}});
+    recalculate(c, kind, o.docNo, storedState(c, kind, o.docNo, o.line));
+    return o;
+}
+
+// What C's editor writes: the document held at the version it read, then its write, in one
+// transaction.
+void saveOnOtherPC(Connection &other, DocKind kind, const QString &no, const std::function<void()> &write) {
+    const QString table = docKind(kind).headerTable;
+    Transaction t(other);
+    QCOMPARE(holdDocument(other, table, no, documentVersion(other, table, no)), DocumentFate::AsRead);
+    write();
+    t.commit();
+}
+
+// C's part: posts, reverses (after posting), saves a line's cartons with the recalculation that
+// follows, saves the header's account.
+QString actOnOtherPC(Connection &other, DocKind kind, const Office &o, const QString &what) {
+    Session s = adminSession();
+    if (what == S("过帐") || what == S("冲数")) {
+        const DocActionResult r = postDocument(other, kind, o.docNo, storedState(other, kind, o.docNo, o.line), s, yes());
+        if (!r.done())
+            return S("C's posting: ") + r.message;
+        if (what == S("冲数")) {
+            const DocActionResult v = reverseDocument(other, kind, o.docNo, {o.party, S("101")}, s, yes());
+            if (!v.done())
+                return S("C's reversal: ") + v.message;
+        }
+        return {};
+    }
+    if (what == S("存行")) {
+        saveOnOtherPC(other, kind, o.docNo, [&] {
+            other.exec(S("update %1 set ss = 3 where intno = :k").arg(docKind(kind).lineTable), {{"k", o.line}});
+            recalculate(other, kind, o.docNo, storedState(other, kind, o.docNo, o.line));
+        });
+        return {};
+    }
+    if (what == S("存表头")) {
+        saveOnOtherPC(other, kind, o.docNo, [&] {
+            other.exec(S("update %1 set bankid = '102', employeename = 'C' where intno = :k").arg(docKind(kind).headerTable),
+                       {{"k", o.docNo}});
+        });
+        return {};
+    }
+    return {};
+}
+
+QString messageFor(const QString &otherPC) {
+    if (otherPC == S("过帐"))
+        return kDocumentPosted;
+    if (otherPC == S("冲数"))
+        return kDocumentReversed;
+    if (otherPC.isEmpty())
+        return {};
+    return kDocumentChanged;
+}
+
+const QStringList kFateMessages = {kDocumentGone, kDocumentPosted, kDocumentReversed, kDocumentChanged};
+
+} // namespace
+
+class EditorSeveralPCs : public QObject {
+    Q_OBJECT
+    test::RecordingPrompts m_prompts;
+    test::RecordingBoxes m_boxes;
+
+private slots:
+    void init() {
+        test::beginRecording(m_prompts, m_boxes);
+        setShortDateFormat(QStringLiteral("yyyy-mm-dd"));
+    }
+    void cleanup() { test::endRecording(); }
+
+    void actionAfterAnotherPC_data() {
+        QTest::addColumn<DocKind>("kind");
+        QTest::addColumn<QString>("otherPC");
+        QTest::addColumn<QString>("action");
+        for (DocKind kind : goodsDocKinds())
+            for (const char *other : {"", "过帐", "冲数", "存行", "存表头"})
+                for (const char *a : {"箱数", "删除", "新增", "编号", "客户号", "折率", "刷新", "过帐", "作废", "退回"}) {
+                    if (QString::fromUtf8(a) == S("折率") && kind == DocKind::PurchaseReturn)
+                        continue;
+                    QTest::addRow("%s, %s, %s", qPrintable(docKind(kind).headerTable),
+                                  *other ? other : "nobody else", a)
+                        << kind << S(other) << S(a);
+                }
+    }
+
+    void actionAfterAnotherPC() {
+        QFETCH(DocKind, kind);
+        QFETCH(QString, otherPC);
+        QFETCH(QString, action);
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        Connection &c = dm.ADOCon;
+        const Office o = seed(dm, kind);
+        auto other = home.openSecondConnection();
+        test::Books books(c);
+
+        // PC B: the kind's list, the row of the document, 明细单
+        test::prepareList(dm, kind);
+        QWidget main;
+        DomesticListWindow *list = createDomesticList(dm, kind, &main);
+        list->show();
+        QApplication::processEvents();
+        DomesticEditor *e = test::openFromList<DomesticEditor>(list, dm.AQoutlist, o.docNo);
+        QVERIFY(e);
+        QPointer<DomesticEditor> alive(e);
+        QApplication::processEvents();
+        const int goodsRow = 1;
+        if (action == S("箱数"))
+            test::clickCell(e, e->DBGrid1, goodsRow, e->lineModel()->columnOf(S("ss")));
+
+        // PC C
+        const QString otherFailed = actOnOtherPC(*other, kind, o, otherPC);
+        QVERIFY2(otherFailed.isEmpty(), qPrintable(otherFailed));
+        const auto before = test::tableContents(c, {}, {});
+        m_prompts.messages.clear();
+        m_prompts.answer = true;
+
+        test::actThenLeave(alive, action,
+                           {{S("箱数"), [&] { test::typeIntoCell(e, S("2")); }},
+                            {S("删除"), [&] {
+                                 e->lines()->last();
+                                 e->ToolButton2->trigger();
+                             }},
+                            {S("新增"), [&] { e->ToolButton1->trigger(); }},
+                            {S("编号"), [&] {
+                                 e->lines()->last();
+                                 e->Edit12->setFocus();
+                                 e->Edit12->setText(S("G1"));
+                                 QTest::keyClick(e->Edit12, Qt::Key_Return);
+                             }},
+                            {S("客户号"), [&] {
+                                 e->activateWindow();
+                                 QApplication::setActiveWindow(e);
+                                 e->Edit2->setFocus(Qt::MouseFocusReason);
+                                 e->Edit2->setText(o.party);
+                                 e->Edit6->setFocus(Qt::TabFocusReason);
+                                 QApplication::processEvents();
+                             }},
+                            {S("折率"), [&] { e->ComboBox1->setCurrentText(S("90")); }},
+                            {S("刷新"), [&] { e->ToolButton3->trigger(); }},
+                            {S("过帐"), [&] { e->ToolButton4->trigger(); }},
+                            {S("作废"), [&] { e->ToolButton6->trigger(); }},
+                            {S("退回"), [&] { e->ToolButton11->trigger(); }}});
+
+        QCOMPARE(test::g_errors, QStringList());
+        QVERIFY(!alive);
+        const QString said = messageFor(otherPC);
+        if (said.isEmpty()) {
+            // nobody else at work: nothing refused
+            for (const QString &m : kFateMessages)
+                QVERIFY2(!m_prompts.messages.contains(m), qPrintable(m_prompts.messages.join(QLatin1Char('|'))));
+        } else {
+            // nothing of B's written, C's values kept; said once
+            const QStringList changes = test::describeChanges(before, test::tableContents(c, {}, {}));
+            QVERIFY2(changes.isEmpty(), qPrintable(changes.join(QLatin1Char('\n'))));
+            QCOMPARE(m_prompts.messages.count(said), 1);
+        }
+        // the statements' fills write their work tables: after the rows are compared
+        QVERIFY2(books.faults().isEmpty(), qPrintable(books.report()));
+        QVERIFY(list->isEnabled());
+        list->quit->trigger();
+        test::closeLater();
+    }
+};
+
+QTEST_MAIN(EditorSeveralPCs)
+#include "test_editor_severalpcs.moc"
