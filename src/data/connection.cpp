@@ -448,6 +448,11 @@ QSqlQuery Connection::exec(const QString &statement, const QVariantMap &params) 
     }
     const QString sql = forEngine(statement);
     restoreIfLost();
+    if (m_depth > 0 && isWriteStatement(sql)) {
+        QSqlQuery q = execOnce(sql, params);
+        noteWritten(q.numRowsAffected());
+        return q;
+    }
     if (m_depth == 0 && isPostgres() && isReadOnlyStatement(sql)) {
         // a read outside a transaction changes nothing: a session the server ended since the last
         // statement is opened again and the read runs once more
@@ -543,6 +548,7 @@ void Connection::begin() {
     if (!ok)
         throw failure(err, {}, QStringLiteral("begin transaction"));
     m_depth = 1;
+    m_written = 0;
     m_txHold = m_hold;
     if (m_txHold) {
         try {
@@ -557,6 +563,14 @@ void Connection::begin() {
 void Connection::commit() {
     if (m_depth <= 0)
         return;
+    if (m_depth == 1 && m_txHold) {
+        try {
+            m_txHold->committing(*this, m_written > 0);
+        } catch (...) {
+            rollback();
+            throw;
+        }
+    }
     if (--m_depth == 0 && !db().commit()) {
         const DatabaseError e = failure(db().lastError(), {}, QStringLiteral("commit"));
         db().rollback();

@@ -72,6 +72,11 @@ public:
     // outside a transaction runs in one of its own while a hold is installed.
     WriteHold *hold() const { return m_hold; }
     void setHold(WriteHold *hold) { m_hold = hold; }
+    // Rows a statement run outside exec() changed, counted for the hold of the open transaction.
+    void noteWritten(int rows) const {
+        if (m_depth > 0 && rows > 0)
+            m_written += rows;
+    }
 
     // Runs body in a transaction and commits it; a transaction lost to another connection
     // (serialization failure, deadlock, busy file) is rolled back and run again, up to attempts
@@ -133,6 +138,7 @@ private:
     int m_depth = 0;
     WriteHold *m_hold = nullptr;
     WriteHold *m_txHold = nullptr; // the hold the open transaction began under
+    mutable int m_written = 0;     // rows the open transaction's statements changed
     mutable bool m_lost = false;
     // Statements that failed inside a PostgreSQL transaction: their server-side statement can be
     // freed only once the aborted transaction has ended.

@@ -22,33 +22,37 @@ static void checkTable(const QString &table) {
         throw DatabaseError(QStringLiteral("no document table '%1'").arg(table));
 }
 
-DocumentFate documentFate(Connection &c, const QString &headerTable, const QString &docNo, qint64 version) {
+// What the header says now, read under the row lock on the server when `lock`.
+static DocumentFate readFate(Connection &c, const QString &headerTable, const QString &docNo, qint64 version,
+                             bool lock) {
     checkTable(headerTable);
-    QSqlQuery q = c.exec(QStringLiteral("select pass, cancel, coalesce(%1, 0) from %2 where intno = :k")
-                             .arg(kVersionColumn, headerTable),
+    // SQLite's transaction holds the file's write lock from its start already
+    const QString forUpdate = lock && c.isPostgres() ? QStringLiteral(" for update") : QString();
+    QSqlQuery q = c.exec(QStringLiteral("select pass, cancel, coalesce(%1, 0) from %2 where intno = :k%3")
+                             .arg(kVersionColumn, headerTable, forUpdate),
                          {{QStringLiteral("k"), docNo}});
     if (!q.next())
         return DocumentFate::Gone;
     const bool pass = q.value(0).toBool(), cancel = q.value(1).toBool();
     const qint64 v = q.value(2).toLongLong();
+    q.finish();
     if (pass)
         return cancel ? DocumentFate::Reversed : DocumentFate::Posted;
     return v == version ? DocumentFate::AsRead : DocumentFate::Changed;
 }
 
+DocumentFate documentFate(Connection &c, const QString &headerTable, const QString &docNo, qint64 version) {
+    return readFate(c, headerTable, docNo, version, false);
+}
+
 DocumentFate holdDocument(Connection &c, const QString &headerTable, const QString &docNo, qint64 version) {
+    return readFate(c, headerTable, docNo, version, true);
+}
+
+void moveDocumentOn(Connection &c, const QString &headerTable, const QString &docNo) {
     checkTable(headerTable);
-    // the check and the hold are one statement: no other PC comes between them
-    const int held = c.exec(QStringLiteral("update %2 set %1 = coalesce(%1, 0) + 1 where intno = :k and "
-                                           "coalesce(%1, 0) = :v and (pass is null or pass = :f)")
-                                .arg(kVersionColumn, headerTable),
-                            {{QStringLiteral("k"), docNo}, {QStringLiteral("v"), version}, {QStringLiteral("f"), false}})
-                         .numRowsAffected();
-    if (held == 1)
-        return DocumentFate::AsRead;
-    const DocumentFate f = documentFate(c, headerTable, docNo, version);
-    // a row at the version read and unposted was held above: what is left is another PC's doing
-    return f == DocumentFate::AsRead ? DocumentFate::Changed : f;
+    c.exec(QStringLiteral("update %2 set %1 = coalesce(%1, 0) + 1 where intno = :k").arg(kVersionColumn, headerTable),
+           {{QStringLiteral("k"), docNo}});
 }
 
 qint64 documentVersion(Connection &c, const QString &headerTable, const QString &docNo) {

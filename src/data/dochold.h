@@ -1,8 +1,8 @@
 #pragma once
 // The hold a document editor keeps on its own document while several PCs share the office: every
 // transaction the editor begins first checks, under the write lock, that the document is still
-// stored, unposted and as the editor read it, and moves its version on; otherwise nothing of the
-// transaction is written.
+// stored, unposted and as the editor read it (otherwise nothing of the transaction is written),
+// and one that wrote rows moves the document's version on as it commits.
 #include <QString>
 
 #include <QtGlobal>
@@ -18,6 +18,8 @@ public:
     virtual ~WriteHold() = default;
     // Inside the new transaction, before any write: throws to refuse the whole of it.
     virtual void begun(Connection &c) = 0;
+    // Inside the transaction, just before its commit; wrote: whether any statement changed a row.
+    virtual void committing(Connection &c, bool wrote) = 0;
     virtual void committed() = 0;
     virtual void rolledBack() = 0;
 };
@@ -44,9 +46,12 @@ enum class DocumentFate { AsRead, Gone, Posted, Reversed, Changed };
 inline const QString kVersionColumn = QStringLiteral("rowver");
 
 // Inside the caller's transaction: holds the header row for the writes that follow (the row lock
-// on the server, the file's lock on SQLite) and moves its version on to version + 1 when the
-// document is still stored, unposted and at `version`. Otherwise changes nothing and says why.
+// on the server, the file's lock on SQLite) when the document is still stored, unposted and at
+// `version`; otherwise says why. Changes nothing.
 DocumentFate holdDocument(Connection &c, const QString &headerTable, const QString &docNo, qint64 version);
+// Inside the caller's transaction, after holdDocument: the document's version moves on by one,
+// for every other PC's editor to see that it changed.
+void moveDocumentOn(Connection &c, const QString &headerTable, const QString &docNo);
 // The same question without the hold: what became of the document since it was read at `version`.
 DocumentFate documentFate(Connection &c, const QString &headerTable, const QString &docNo, qint64 version);
 // The version of a stored header (-1 when the document is gone).

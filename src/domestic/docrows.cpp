@@ -94,6 +94,7 @@ int Prepared::run(const QVariantMap &params) {
     }
     const int rows = m_q->numRowsAffected();
     m_q->finish();
+    m_c.noteWritten(rows);
     return rows;
 }
 

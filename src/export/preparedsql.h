@@ -30,6 +30,8 @@ public:
         m_c.bind(*m_q, m_sql, params);
         if (!m_q->exec())
             fail();
+        if (!m_q->isSelect())
+            m_c.noteWritten(m_q->numRowsAffected());
         return *m_q;
     }
 

@@ -117,13 +117,14 @@ Office seed(Tfrdm &dm, DocKind kind) {
     return o;
 }
 
-// What C's editor writes: the document held at the version it read, then its write, in one
-// transaction.
+// What C's editor writes: the document held at the version it read, its write, and the version
+// moved on, in one transaction.
 void saveOnOtherPC(Connection &other, DocKind kind, const QString &no, const std::function<void()> &write) {
     const QString table = docKind(kind).headerTable;
     Transaction t(other);
     QCOMPARE(holdDocument(other, table, no, documentVersion(other, table, no)), DocumentFate::AsRead);
     write();
+    moveDocumentOn(other, table, no);
     t.commit();
 }
 

@@ -330,7 +330,7 @@ void MoneyEditor::FormShow() {
         reloadHeader();
         if (showPostedState(this, m_header, ToolButton4, ToolButton8))
             EditMode = F;
-        else
+        else if (EditMode != F)
             holdAsRead();
     }
     setEditable(EditMode != F);

@@ -504,7 +504,7 @@ void DomesticEditor::FormShow() {
         reloadHeader();
         if (showPostedState(this, m_header, ToolButton4, ToolButton9))
             EditMode = F;
-        else
+        else if (EditMode != F)
             holdAsRead();
     }
     setEditable(EditMode != F);

@@ -108,7 +108,7 @@ void DocumentWatch::begun(Connection &c) {
         return;
     const DocumentFate f = holdDocument(c, m_editor.headerTable, m_editor.docNo(), m_version);
     if (f == DocumentFate::AsRead) {
-        m_pending = m_version + 1;
+        m_held = true;
         return;
     }
     // the closing's own tidying is left undone without a word; anything else is said once
@@ -121,14 +121,24 @@ void DocumentWatch::begun(Connection &c) {
     throw Abort();
 }
 
+void DocumentWatch::committing(Connection &c, bool wrote) {
+    // a transaction that changed nothing leaves the version, so that other PCs' editors go on
+    if (!m_held || !wrote || !holding())
+        return;
+    moveDocumentOn(c, m_editor.headerTable, m_editor.docNo());
+    m_pending = m_version + 1;
+}
+
 void DocumentWatch::committed() {
     if (m_pending >= 0 && holding())
         m_version = m_pending;
     m_pending = -1;
+    m_held = false;
 }
 
 void DocumentWatch::rolledBack() {
     m_pending = -1;
+    m_held = false;
 }
 
 void DocumentWatch::watchLines(Dataset *lines) {

@@ -65,6 +65,7 @@ public:
 
     // WriteHold
     void begun(Connection &c) override;
+    void committing(Connection &c, bool wrote) override;
     void committed() override;
     void rolledBack() override;
 
@@ -74,6 +75,7 @@ private:
     Editor m_editor;
     qint64 m_version = -1;
     qint64 m_pending = -1;
+    bool m_held = false; // the open transaction holds the document
     QString m_heldDoc; // the number the version was read for
 };
 
