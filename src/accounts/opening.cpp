@@ -178,18 +178,59 @@ bool isOpeningValueText(const QString &text) {
     return shape.match(text).hasMatch();
 }
 
-void saveOpeningRow(Dataset &ds, const QList<QPair<QString, QString>> &texts, const QStringList &numericColumns) {
+OpeningRead readOpeningRow(const Dataset &ds, const QStringList &columns) {
+    OpeningRead r;
+    if (!ds.isActive() || ds.isEmpty())
+        return r;
+    r.key = ds.value(ds.keyField());
+    for (const QString &col : columns)
+        r.values.insert(col, ds.value(col));
+    return r;
+}
+
+void saveOpeningRow(Dataset &ds, const OpeningRead &read, const QList<QPair<QString, QString>> &texts,
+                    const QStringList &numericColumns) {
     if (!ds.isActive() || ds.isEmpty())
         return;
-    if (ds.state() != Dataset::Edit)
-        ds.edit();
-    for (const auto &t : texts) {
-        if (numericColumns.contains(t.first))
-            ds.setValue(t.first, strictNumber(t.second));
-        else
-            ds.setValue(t.first, t.second);
+    const QString table = ds.updateTable();
+    const QString keyColumn = ds.keyField();
+    if (!isPlainIdentifier(table) || !isPlainIdentifier(keyColumn))
+        throw DatabaseError(QStringLiteral("%1: no table to write the row to").arg(ds.name()));
+    // every conversion before anything is written
+    QStringList sets, where{QStringLiteral("%1 = :key").arg(keyColumn)};
+    QVariantMap p{{QStringLiteral("key"), read.key}};
+    for (int i = 0; i < texts.size(); ++i) {
+        const QString &col = texts[i].first;
+        if (!isPlainIdentifier(col) || !read.values.contains(col))
+            throw DatabaseError(QStringLiteral("%1: the column %2 was not read").arg(table, col));
+        const QString v = QStringLiteral("v%1").arg(i), r = QStringLiteral("r%1").arg(i);
+        sets << QStringLiteral("%1 = :%2").arg(col, v);
+        p.insert(v, numericColumns.contains(col) ? QVariant(strictNumber(texts[i].second)) : QVariant(texts[i].second));
+        // the row as read: another PC's save since is refused, never undone
+        const QVariant was = read.values.value(col);
+        if (was.isNull()) {
+            where << QStringLiteral("%1 is null").arg(col);
+        } else {
+            where << QStringLiteral("%1 = :%2").arg(col, r);
+            p.insert(r, was);
+        }
     }
-    ds.post();
+    if (sets.isEmpty())
+        return;
+    ds.cancel();
+    Connection &c = *ds.connection();
+    bool written = false;
+    c.runTransaction([&] {
+        written = c.exec(QStringLiteral("update %1 set %2 where %3")
+                             .arg(table, sets.join(QLatin1Char(',')), where.join(QStringLiteral(" and "))),
+                         p)
+                      .numRowsAffected() > 0;
+    });
+    // the list shows the row as stored now, whoever wrote it
+    if (!read.key.isNull())
+        ds.refreshRow(read.key);
+    if (!written)
+        throw Refusal(QString::fromUtf8(kRowChangedByOthers));
 }
 
 } // namespace mx

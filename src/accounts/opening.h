@@ -55,8 +55,20 @@ void deleteKeylessRow(Dataset &ds);
 // way to a number, such as "-" or "12.").
 bool isOpeningValueText(const QString &text);
 
-// The boxes saved by a dialog, as column -> typed text; numbers are converted from the text and a
-// text that is no number throws (the row is left in edit state until the next save).
-void saveOpeningRow(Dataset &ds, const QList<QPair<QString, QString>> &texts, const QStringList &numericColumns);
+// What a dialog read of its row: the key and the columns it may write, as shown.
+struct OpeningRead {
+    QVariant key;
+    QVariantMap values; // column -> value as read
+};
+// The current row's key and the columns given, as the dataset holds them.
+OpeningRead readOpeningRow(const Dataset &ds, const QStringList &columns);
+
+// Writes the typed boxes (column -> text) into the row read, and nothing else: a column not read
+// is refused. Numbers are converted from the text first (a text that is no number throws with
+// nothing written). The write reaches the row only while it still holds what was read in those
+// columns; otherwise Refusal(kRowChangedByOthers) and nothing is written. Either way the dataset's
+// row is read again from the table.
+void saveOpeningRow(Dataset &ds, const OpeningRead &read, const QList<QPair<QString, QString>> &texts,
+                    const QStringList &numericColumns);
 
 } // namespace mx

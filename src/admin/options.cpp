@@ -2,6 +2,7 @@
 
 #include "data/schema.h"
 
+#include "data/connection.h"
 #include "data/dataset.h"
 #include "data/dm.h"
 #include "data/errors.h"
@@ -106,6 +107,67 @@ static void ensureOpen(Dataset &config) {
 
 static QString text(Dataset &ds, const char *field) { return ds.field(QString::fromLatin1(field)).asString(); }
 
+static const QString kConfigKey = QStringLiteral("ID");
+
+// The columns a page writes, and the row's key, as the config row holds them now.
+static QVariantMap readColumns(Dataset &config, std::initializer_list<const char *> columns) {
+    QVariantMap read{{kConfigKey, config.value(kConfigKey)}};
+    for (const char *c : columns)
+        read.insert(QString::fromLatin1(c), config.value(QString::fromLatin1(c)));
+    return read;
+}
+
+// A value to be written against the one read, as the column keeps it.
+static bool sameValue(const QVariant &was, const QVariant &now) {
+    if (was.isNull())
+        return false;
+    switch (now.typeId()) {
+    case QMetaType::Bool:
+        return was.toBool() == now.toBool();
+    case QMetaType::Double:
+        return was.toDouble() == now.toDouble();
+    default:
+        return was.toString() == now.toString();
+    }
+}
+
+// Writes the columns whose value differs from what was read, in one UPDATE that reaches the row only
+// while each of them still holds what was read; read then holds what was written.
+static void writeChanged(Dataset &config, QVariantMap &read, const QList<QPair<QString, QVariant>> &values) {
+    QStringList sets, where{kConfigKey + QStringLiteral(" = :key")};
+    QVariantMap p{{QStringLiteral("key"), read.value(kConfigKey)}};
+    for (int i = 0; i < values.size(); ++i) {
+        const auto &[col, now] = values[i];
+        if (!read.contains(col) || !read.contains(kConfigKey))
+            throw DatabaseError(QStringLiteral("config: %1 was not read").arg(col));
+        const QVariant was = read.value(col);
+        if (sameValue(was, now))
+            continue;
+        sets << QStringLiteral("%1 = :v%2").arg(col).arg(i);
+        p.insert(QStringLiteral("v%1").arg(i), now);
+        if (was.isNull()) {
+            where << QStringLiteral("%1 is null").arg(col);
+        } else {
+            where << QStringLiteral("%1 = :r%2").arg(col).arg(i);
+            p.insert(QStringLiteral("r%1").arg(i), was);
+        }
+    }
+    if (sets.isEmpty())
+        return;
+    Connection &c = *config.connection();
+    c.runTransaction([&] {
+        if (c.exec(QStringLiteral("update config set %1 where %2")
+                       .arg(sets.join(QLatin1Char(',')), where.join(QStringLiteral(" and "))),
+                   p)
+                .numRowsAffected() < 1)
+            throw Refusal(QString::fromUtf8(kRowChangedByOthers));
+    });
+    for (const auto &[col, now] : values)
+        read.insert(col, now);
+    if (config.isActive())
+        config.refreshRow(read.value(kConfigKey));
+}
+
 DataFormatPage loadDataFormatPage(Dataset &config) {
     ensureOpen(config);
     DataFormatPage p;
@@ -123,6 +185,8 @@ DataFormatPage loadDataFormatPage(Dataset &config) {
     p.markup = QString::number(config.field(QStringLiteral("djbl")).asFloat(), 'f', 3);
     p.year = yearBoxFromConfig(text(config, "dateseparator"), text(config, "dateformat"));
     p.yearMask = yearMaskFromConfig(text(config, "dateeditmask"));
+    p.read = readColumns(config, {"amountformat", "priceformat", "qtyformat", "weightformat", "qtypformat",
+                                  "dateseparator", "dateformat", "dateeditmask", "prechar", "djbl", "remark2"});
     return p;
 }
 
@@ -148,24 +212,18 @@ DataFormatPage saveDataFormatPage(Dataset &config, DataFormatPage page) {
     const QString mask = editMaskFromYearMask(page.yearMask);
 
     ensureOpen(config);
-    config.edit();
-    try {
-        config.setValue(QStringLiteral("amountformat"), amount);
-        config.setValue(QStringLiteral("priceformat"), price);
-        config.setValue(QStringLiteral("qtyformat"), qty);
-        config.setValue(QStringLiteral("weightformat"), weight);
-        config.setValue(QStringLiteral("qtypformat"), volume);
-        config.setValue(QStringLiteral("dateseparator"), date.separator);
-        config.setValue(QStringLiteral("dateformat"), date.format);
-        config.setValue(QStringLiteral("dateeditmask"), mask);
-        config.setValue(QStringLiteral("prechar"), page.prefix.trimmed());
-        config.setValue(QStringLiteral("djbl"), markup);
-        config.setValue(QStringLiteral("remark2"), page.salesNote);
-        config.post();
-    } catch (...) {
-        config.cancel();
-        throw;
-    }
+    writeChanged(config, page.read,
+                 {{QStringLiteral("amountformat"), amount},
+                  {QStringLiteral("priceformat"), price},
+                  {QStringLiteral("qtyformat"), qty},
+                  {QStringLiteral("weightformat"), weight},
+                  {QStringLiteral("qtypformat"), volume},
+                  {QStringLiteral("dateseparator"), date.separator},
+                  {QStringLiteral("dateformat"), date.format},
+                  {QStringLiteral("dateeditmask"), mask},
+                  {QStringLiteral("prechar"), page.prefix.trimmed()},
+                  {QStringLiteral("djbl"), markup},
+                  {QStringLiteral("remark2"), page.salesNote}});
     return page;
 }
 
@@ -184,6 +242,8 @@ OtherSettingsPage loadOtherSettingsPage(Dataset &config) {
     p.barcodeFromCode = text(config, "bcszbj").trimmed() == QLatin1String("T");
     p.domestic = config.field(QStringLiteral("saleinbj")).asBoolean();
     p.exportBusiness = config.field(QStringLiteral("exportbj")).asBoolean();
+    p.read = readColumns(config, {"imename", "prechar", "autobj", "bcszbj", "prolevel", "custlevel", "saleinbj",
+                                  "exportbj", "picpath", "toppath"});
     return p;
 }
 
@@ -213,27 +273,22 @@ QString folderOfFile(const QString &fileName) {
     return QFileInfo(fileName.trimmed()).path();
 }
 
-void saveOtherSettingsPage(Dataset &config, const OtherSettingsPage &page) {
+OtherSettingsPage saveOtherSettingsPage(Dataset &config, OtherSettingsPage page) {
     ensureOpen(config);
-    config.edit();
-    try {
-        config.setValue(QStringLiteral("imename"), page.imeName.trimmed());
-        config.setValue(QStringLiteral("prechar"), page.prefix.trimmed());
-        config.setValue(QStringLiteral("autobj"), page.autoCode);
-        config.setValue(QStringLiteral("bcszbj"), page.barcodeFromCode ? QStringLiteral("T") : QStringLiteral("F"));
-        config.setValue(QStringLiteral("prolevel"), page.sampleTree);
-        config.setValue(QStringLiteral("custlevel"), page.customerTree);
-        config.setValue(QStringLiteral("saleinbj"), page.domestic);
-        config.setValue(QStringLiteral("exportbj"), page.exportBusiness);
-        config.setValue(QStringLiteral("picpath"), folderForStorage(page.picturePath));
-        config.setValue(QStringLiteral("toppath"), folderForStorage(page.frontPath));
-        config.post();
-    } catch (...) {
-        config.cancel();
-        throw;
-    }
+    writeChanged(config, page.read,
+                 {{QStringLiteral("imename"), page.imeName.trimmed()},
+                  {QStringLiteral("prechar"), page.prefix.trimmed()},
+                  {QStringLiteral("autobj"), page.autoCode},
+                  {QStringLiteral("bcszbj"), page.barcodeFromCode ? QStringLiteral("T") : QStringLiteral("F")},
+                  {QStringLiteral("prolevel"), page.sampleTree},
+                  {QStringLiteral("custlevel"), page.customerTree},
+                  {QStringLiteral("saleinbj"), page.domestic},
+                  {QStringLiteral("exportbj"), page.exportBusiness},
+                  {QStringLiteral("picpath"), folderForStorage(page.picturePath)},
+                  {QStringLiteral("toppath"), folderForStorage(page.frontPath)}});
     // the barcode choice waits for the next data-format save or start; the input method applies now
     session().ImeName = page.imeName;
+    return page;
 }
 
 // ---- order notes
@@ -243,23 +298,18 @@ static void checkNoteColumn(const QString &column) {
         throw DatabaseError(QStringLiteral("config: '%1' is not an order note").arg(column));
 }
 
-QString loadOrderNote(Dataset &config, const QString &column) {
+QString loadOrderNote(Dataset &config, const QString &column, QVariantMap &read) {
     checkNoteColumn(column);
     ensureOpen(config);
+    read.insert(kConfigKey, config.value(kConfigKey));
+    read.insert(column, config.value(column));
     return config.field(column).asString();
 }
 
-void saveOrderNote(Dataset &config, const QString &column, const QString &text) {
+void saveOrderNote(Dataset &config, const QString &column, const QString &text, QVariantMap &read) {
     checkNoteColumn(column);
     ensureOpen(config);
-    config.edit();
-    try {
-        config.setValue(column, text);
-        config.post();
-    } catch (...) {
-        config.cancel();
-        throw;
-    }
+    writeChanged(config, read, {{column, text}});
 }
 
 // ---- company logo

@@ -1,6 +1,7 @@
 #pragma once
 #include <QDate>
 #include <QString>
+#include <QVariantMap>
 
 namespace mx {
 
@@ -38,15 +39,23 @@ QString dateBoxText(const QDate &d);
 // (ConvertError otherwise).
 QDate parseDateBox(const QString &text);
 
+// ---- saving a page of the config row
+// A page carries the config columns it writes as it read them (`read`: column -> stored value, and
+// the row's key). Its save writes only the columns whose value differs from what was read, and
+// only while the stored row still holds what was read in them; otherwise Refusal(kRowChangedByOthers)
+// and nothing is written. So another PC's save since the page was loaded is never undone. The
+// returned page's `read` holds what is stored now in the columns written.
+
 // ---- the data-format page
 struct DataFormatPage {
     QString amountDecimals, priceDecimals, qtyDecimals, weightDecimals, volumeDecimals;
     bool amountThousands = false, priceThousands = false;
     QString year, yearMask, prefix, markup, salesNote;
+    QVariantMap read;
 };
 DataFormatPage loadDataFormatPage(Dataset &config);
 // Fills empty boxes, converts every number first (ConvertError before anything is written),
-// writes the first config row and posts. Returns the page as stored.
+// writes the first config row. Returns the page as stored.
 DataFormatPage saveDataFormatPage(Dataset &config, DataFormatPage page);
 
 // ---- the other-settings page
@@ -57,9 +66,10 @@ struct OtherSettingsPage {
     bool customerTree = false;   // 客户资料是否采用多级分组
     bool barcodeFromCode = false;
     bool domestic = false, exportBusiness = false;
+    QVariantMap read;
 };
 OtherSettingsPage loadOtherSettingsPage(Dataset &config);
-void saveOtherSettingsPage(Dataset &config, const OtherSettingsPage &page);
+OtherSettingsPage saveOtherSettingsPage(Dataset &config, OtherSettingsPage page);
 // A folder as stored: trimmed, ending in "/"; an empty folder stays empty.
 QString folderForStorage(const QString &folder);
 // Why a folder typed for the picture folder (`picpath`) or the front-desk folder (`toppath`)
@@ -69,8 +79,9 @@ QString folderMisfit(const QString &column, const QString &folder);
 QString folderOfFile(const QString &fileName);
 
 // ---- order notes (remark: customer orders, remark1: factory orders)
-QString loadOrderNote(Dataset &config, const QString &column);
-void saveOrderNote(Dataset &config, const QString &column, const QString &text);
+// The load adds the column and the key to read; the save carries it as a page's save does.
+QString loadOrderNote(Dataset &config, const QString &column, QVariantMap &read);
+void saveOrderNote(Dataset &config, const QString &column, const QString &text, QVariantMap &read);
 
 // ---- company logo
 // Empty when the file name ends in BMP (any case), else the refusal: the last three characters

@@ -71,11 +71,11 @@ QVariant attachFile(Connection &c, const QString &chosenFile, const AttachOwner 
                                 {QStringLiteral("dt"), QDateTime(QDate::currentDate(), QTime(0, 0))},
                                 {QStringLiteral("pk"), owner.groupKey},
                                 {QStringLiteral("oi"), owner.groupPath}};
-            c.exec(QStringLiteral("insert into relationda (pvintno,name,etdate,pintno,orderid) "
-                                  "values (:pv,:nm,:dt,:pk,:oi)"),
-                   p);
-            key = c.scalar(QStringLiteral("select max(intid) from relationda where pvintno=:pv and name=:nm"),
-                           {{QStringLiteral("pv"), owner.customerKey}, {QStringLiteral("nm"), target}});
+            // the key this insert drew, never a max() read after it
+            key = c.exec(QStringLiteral("insert into relationda (pvintno,name,etdate,pintno,orderid) "
+                                        "values (:pv,:nm,:dt,:pk,:oi)"),
+                         p)
+                      .lastInsertId();
         });
     } catch (...) {
         // no record points to the copy: it would only block the name

@@ -94,9 +94,12 @@ QVariant saveContact(Connection &c, const QString &customerKey, const QVariant &
             for (const QString &col : cols)
                 holders << QLatin1Char(':') + col;
             p.insert(QStringLiteral("pv"), customerKey);
-            c.exec(QStringLiteral("insert into relationjs (pvintno,%1) values (:pv,%2)").arg(cols.join(','), holders.join(',')), p);
-            out = c.scalar(QStringLiteral("select max(intid) from relationjs where pvintno=:pv"),
-                           {{QStringLiteral("pv"), customerKey}});
+            // the key this insert drew, never a max() read after it: another PC's entry of the
+            // same moment could be taken for it
+            out = c.exec(QStringLiteral("insert into relationjs (pvintno,%1) values (:pv,%2)")
+                             .arg(cols.join(','), holders.join(',')),
+                         p)
+                      .lastInsertId();
         } else {
             QStringList sets;
             for (const QString &col : cols)

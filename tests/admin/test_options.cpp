@@ -1,4 +1,5 @@
 #include "admin/options.h"
+#include "data/dataset.h"
 #include "data/dm.h"
 #include "data/errors.h"
 #include "shell/dateformat.h"
@@ -29,6 +30,13 @@ DataFormatPage page(const char *amount, bool amountK, const char *price, bool pr
     p.yearMask = QStringLiteral("0000");
     p.markup = QStringLiteral("10");
     return p;
+}
+
+// The boxes typed over the page as loaded from the config row now.
+DataFormatPage typedOnLoaded(Dataset &config, DataFormatPage typed) {
+    config.close();
+    typed.read = loadDataFormatPage(config).read;
+    return typed;
 }
 
 } // namespace
@@ -82,7 +90,7 @@ TEST(Options, DataFormatPageSavesTheFormats) {
         {page("", true, "", false, "", "", ""), "0,.00", "0.00", "0.", "0.00", "0.00"},
     };
     for (const Case &k : cases) {
-        saveDataFormatPage(*dm.Atconfig, k.in);
+        saveDataFormatPage(*dm.Atconfig, typedOnLoaded(*dm.Atconfig, k.in));
         EXPECT_EQ(cfg(c, "amountformat"), QString::fromLatin1(k.amount));
         EXPECT_EQ(cfg(c, "priceformat"), QString::fromLatin1(k.price));
         EXPECT_EQ(cfg(c, "qtyformat"), QString::fromLatin1(k.qty));
@@ -92,7 +100,7 @@ TEST(Options, DataFormatPageSavesTheFormats) {
     dm.Atconfig->close();
 
     // reopening after "0,.00" shows 是 and 2
-    saveDataFormatPage(*dm.Atconfig, page("2", true, "3", false, "1", "2", "2"));
+    saveDataFormatPage(*dm.Atconfig, typedOnLoaded(*dm.Atconfig, page("2", true, "3", false, "1", "2", "2")));
     dm.Atconfig->close();
     const DataFormatPage shown = loadDataFormatPage(*dm.Atconfig);
     EXPECT_EQ(shown.amountDecimals, QStringLiteral("2"));
@@ -109,16 +117,16 @@ TEST(Options, BadNumbersStopBeforeAnythingIsWritten) {
     test::TestHome home;
     Tfrdm &dm = home.dm();
     Connection &c = dm.ADOCon;
-    saveDataFormatPage(*dm.Atconfig, page("2", false, "2", false, "0", "2", "2"));
+    saveDataFormatPage(*dm.Atconfig, typedOnLoaded(*dm.Atconfig, page("2", false, "2", false, "0", "2", "2")));
     DataFormatPage bad = page("3", true, "2", false, "0", "2", "2");
     for (const char *markup : {"abc", "1.2.3"}) {
         bad.markup = QString::fromLatin1(markup);
-        EXPECT_THROW(saveDataFormatPage(*dm.Atconfig, bad), ConvertError) << markup;
+        EXPECT_THROW(saveDataFormatPage(*dm.Atconfig, typedOnLoaded(*dm.Atconfig, bad)), ConvertError) << markup;
     }
     bad.markup = QStringLiteral("5");
     for (const char *decimals : {"2.5", ".", "x"}) {
         bad.volumeDecimals = QString::fromLatin1(decimals);
-        EXPECT_THROW(saveDataFormatPage(*dm.Atconfig, bad), ConvertError) << decimals;
+        EXPECT_THROW(saveDataFormatPage(*dm.Atconfig, typedOnLoaded(*dm.Atconfig, bad)), ConvertError) << decimals;
     }
     EXPECT_EQ(cfg(c, "amountformat"), QStringLiteral("0.00"));
     EXPECT_EQ(dm.Atconfig->state(), Dataset::Browse);
@@ -175,7 +183,7 @@ TEST(Options, SavingAppliesDatesFormatsAndBarcodeAtOnce) {
     // fields outside the options window's set keep their start-up formats until the next start
     const QString balanceBefore = dm.AQoutlist->displayFormat(QStringLiteral("balance"));
     const QString stockBefore = dm.AQproduct->displayFormat(QStringLiteral("sl"));
-    saveDataFormatPage(*dm.Atconfig, p);
+    saveDataFormatPage(*dm.Atconfig, typedOnLoaded(*dm.Atconfig, p));
     applySavedOptions(dm);
     EXPECT_EQ(dateSeparator(), QLatin1Char('-'));
     EXPECT_EQ(shortDateFormat(), QStringLiteral("yy-mm-dd"));
@@ -202,7 +210,7 @@ TEST(Options, OtherSettingsRoundTrip) {
     test::TestHome home;
     Tfrdm &dm = home.dm();
     Connection &c = dm.ADOCon;
-    OtherSettingsPage p;
+    OtherSettingsPage p = loadOtherSettingsPage(*dm.Atconfig);
     p.imeName = QStringLiteral(" 拼音 ");
     p.picturePath = QStringLiteral(" /srv/pic ");
     p.frontPath = QStringLiteral("/mnt/front/");
@@ -235,6 +243,94 @@ TEST(Options, OtherSettingsRoundTrip) {
     session().reset();
 }
 
+// Another PC saves the config row between this PC's load of a page and its 确定: what this page
+// leaves as loaded is not written, so the other PC's save stays; a setting both changed is refused
+// with nothing written.
+TEST(Options, ASaveNeverUndoesAnotherPcsSave) {
+    test::TestHome home;
+    Tfrdm &dm = home.dm();
+    Connection &c = dm.ADOCon;
+    auto other = home.openSecondConnection();
+    const QString changed = QString::fromUtf8(kRowChangedByOthers);
+    const struct Case {
+        const char *page;     // "data", "other" or "note"
+        const char *otherSql; // another PC's save meanwhile
+        const char *typed;    // the box changed here: "prefix", "markup", "folder", "amount", "note" or ""
+        bool refused;
+        const char *prechar, *picpath, *djbl, *amountformat, *remark;
+    } cases[] = {
+        {"other", "update config set prechar='ZZ'", "folder", false, "ZZ", "/srv/pic/", "1", "0.00", ""},
+        {"data", "update config set prechar='ZZ'", "amount", false, "ZZ", "", "1", "0.000", ""},
+        {"data", "update config set picpath='/x/', djbl=2.5", "", false, "", "/x/", "2.5", "0.00", ""},
+        {"other", "update config set prechar='ZZ'", "prefix", true, "ZZ", "", "1", "0.00", ""},
+        {"data", "update config set prechar='ZZ'", "prefix", true, "ZZ", "", "1", "0.00", ""},
+        {"data", "update config set djbl=2.5", "markup", true, "", "", "2.5", "0.00", ""},
+        {"note", "update config set remark='别人的'", "note", true, "", "", "1", "0.00", "别人的"},
+        {"note", "update config set prechar='ZZ'", "note", false, "ZZ", "", "1", "0.00", "我的"},
+    };
+    for (const Case &k : cases) {
+        c.exec(QStringLiteral("update config set prechar='', picpath='', djbl=1, amountformat='0.00', remark=''"));
+        dm.Atconfig->close();
+        const QString page = QString::fromLatin1(k.page), typed = QString::fromLatin1(k.typed);
+        DataFormatPage d;
+        OtherSettingsPage o;
+        QVariantMap notes;
+        if (page == QLatin1String("data"))
+            d = loadDataFormatPage(*dm.Atconfig);
+        else if (page == QLatin1String("other"))
+            o = loadOtherSettingsPage(*dm.Atconfig);
+        else
+            loadOrderNote(*dm.Atconfig, QStringLiteral("remark"), notes);
+        other->exec(QString::fromUtf8(k.otherSql));
+        if (typed == QLatin1String("prefix"))
+            d.prefix = o.prefix = QStringLiteral("AB");
+        if (typed == QLatin1String("folder"))
+            o.picturePath = QStringLiteral("/srv/pic");
+        if (typed == QLatin1String("markup"))
+            d.markup = QStringLiteral("3");
+        if (typed == QLatin1String("amount"))
+            d.amountDecimals = QStringLiteral("3");
+        try {
+            if (page == QLatin1String("data"))
+                saveDataFormatPage(*dm.Atconfig, d);
+            else if (page == QLatin1String("other"))
+                saveOtherSettingsPage(*dm.Atconfig, o);
+            else
+                saveOrderNote(*dm.Atconfig, QStringLiteral("remark"), QStringLiteral("我的"), notes);
+            EXPECT_FALSE(k.refused) << k.otherSql << " " << k.typed;
+        } catch (const Refusal &r) {
+            EXPECT_TRUE(k.refused) << k.otherSql << " " << k.typed;
+            EXPECT_EQ(r.message(), changed);
+        }
+        EXPECT_EQ(cfg(c, "prechar"), QString::fromUtf8(k.prechar)) << k.otherSql << " " << k.typed;
+        EXPECT_EQ(cfg(c, "picpath"), QString::fromUtf8(k.picpath)) << k.otherSql << " " << k.typed;
+        EXPECT_EQ(c.scalar(QStringLiteral("select djbl from config")).toDouble(), QString::fromLatin1(k.djbl).toDouble())
+            << k.otherSql << " " << k.typed;
+        EXPECT_EQ(cfg(c, "amountformat"), QString::fromUtf8(k.amountformat)) << k.otherSql << " " << k.typed;
+        EXPECT_EQ(cfg(c, "remark"), QString::fromUtf8(k.remark)) << k.otherSql << " " << k.typed;
+    }
+}
+
+// One PC alone: a page saved twice in a row, the second save carrying what the first stored.
+TEST(Options, SavingAgainCarriesWhatWasSaved) {
+    test::TestHome home;
+    Tfrdm &dm = home.dm();
+    Connection &c = dm.ADOCon;
+    OtherSettingsPage o = loadOtherSettingsPage(*dm.Atconfig);
+    o.prefix = QStringLiteral("A");
+    o = saveOtherSettingsPage(*dm.Atconfig, o);
+    o.prefix = QStringLiteral("B");
+    o.domestic = !o.domestic;
+    saveOtherSettingsPage(*dm.Atconfig, o);
+    EXPECT_EQ(cfg(c, "prechar"), QStringLiteral("B"));
+    DataFormatPage d = loadDataFormatPage(*dm.Atconfig);
+    d.markup = QStringLiteral("0.1");
+    d = saveDataFormatPage(*dm.Atconfig, d);
+    d.markup = QStringLiteral("0.3");
+    saveDataFormatPage(*dm.Atconfig, d);
+    EXPECT_DOUBLE_EQ(c.scalar(QStringLiteral("select djbl from config")).toDouble(), 0.3);
+}
+
 TEST(Options, FolderAndFileRules) {
     struct Folder {
         const char *typed, *stored;
@@ -260,12 +356,16 @@ TEST(Options, FolderAndFileRules) {
 TEST(Options, OrderNotes) {
     test::TestHome home;
     Tfrdm &dm = home.dm();
-    saveOrderNote(*dm.Atconfig, QStringLiteral("remark"), QStringLiteral("客户订单注意"));
-    saveOrderNote(*dm.Atconfig, QStringLiteral("remark1"), QStringLiteral("厂家定单注意"));
+    QVariantMap read;
+    loadOrderNote(*dm.Atconfig, QStringLiteral("remark"), read);
+    loadOrderNote(*dm.Atconfig, QStringLiteral("remark1"), read);
+    saveOrderNote(*dm.Atconfig, QStringLiteral("remark"), QStringLiteral("客户订单注意"), read);
+    saveOrderNote(*dm.Atconfig, QStringLiteral("remark1"), QStringLiteral("厂家定单注意"), read);
     dm.Atconfig->close();
-    EXPECT_EQ(loadOrderNote(*dm.Atconfig, QStringLiteral("remark")), QStringLiteral("客户订单注意"));
-    EXPECT_EQ(loadOrderNote(*dm.Atconfig, QStringLiteral("remark1")), QStringLiteral("厂家定单注意"));
-    EXPECT_THROW(saveOrderNote(*dm.Atconfig, QStringLiteral("picpath"), QStringLiteral("x")), DatabaseError);
+    QVariantMap again;
+    EXPECT_EQ(loadOrderNote(*dm.Atconfig, QStringLiteral("remark"), again), QStringLiteral("客户订单注意"));
+    EXPECT_EQ(loadOrderNote(*dm.Atconfig, QStringLiteral("remark1"), again), QStringLiteral("厂家定单注意"));
+    EXPECT_THROW(saveOrderNote(*dm.Atconfig, QStringLiteral("picpath"), QStringLiteral("x"), read), DatabaseError);
 }
 
 TEST(Options, DateBoxes) {

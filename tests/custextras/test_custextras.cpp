@@ -262,3 +262,20 @@ TEST(CustomerGroupMove, RootAsTargetAndTargetGone) {
     EXPECT_EQ(moveGroupCustomers(c, QString(), findCustomerMoveTarget(c, S("华南"))), 0);
     EXPECT_EQ(placeOf(c, "000002"), S("000012|000001000012"));
 }
+
+// The new record's key is the one its insert drew: another PC's record of the same customer and
+// name with a higher key (made at the same moment) is never taken for it.
+TEST(CustomerAttachments, ANewRecordsKeyIsItsOwn) {
+    test::TestHome home;
+    Connection &c = home.dm().ADOCon;
+    QTemporaryDir src;
+    writeFile(src.filePath(S("报价.xls")), "price");
+    auto other = home.openSecondConnection();
+    other->exec(S("insert into relationda (intid, pvintno, name, pintno) values (100000, :pv, :nm, '999999')"),
+                {{S("pv"), kOwner.customerKey}, {S("nm"), QDir(attachmentFolder()).filePath(S("报价.xls"))}});
+    const QVariant key = attachFile(c, src.filePath(S("报价.xls")), kOwner);
+    ASSERT_TRUE(key.isValid());
+    EXPECT_NE(key.toLongLong(), 100000);
+    EXPECT_EQ(c.scalar(S("select pintno from relationda where intid=:k"), {{S("k"), key}}).toString(),
+              kOwner.groupKey);
+}

@@ -321,3 +321,22 @@ TEST(Contacts, SaveFindAndReminders) {
     deleteContact(c, kb);
     EXPECT_EQ(titles(c, contactListQuery(S("000001"))), QStringList{S("报价二")});
 }
+
+// A new entry's key is the one its insert drew: another PC's entry of the same customer with a
+// higher key (made at the same moment) is never taken for it.
+TEST(Contacts, ANewEntrysKeyIsItsOwn) {
+    test::TestHome home;
+    Connection &c = home.dm().ADOCon;
+    auto other = home.openSecondConnection();
+    other->exec(S("insert into relationjs (intid, pvintno, title) values (100000, '000001', '别人的')"));
+    ContactEntry mine;
+    mine.title = S("我的");
+    mine.jsdate = QDate(2026, 3, 1);
+    const QVariant key = saveContact(c, S("000001"), {}, mine);
+    EXPECT_EQ(c.scalar(S("select title from relationjs where intid=:k"), {{S("k"), key}}).toString(), S("我的"));
+    // a later save of the entry reaches it, not the other PC's
+    mine.title = S("我的二");
+    saveContact(c, S("000001"), key, mine);
+    EXPECT_EQ(c.scalar(S("select title from relationjs where intid=100000")).toString(), S("别人的"));
+    EXPECT_EQ(c.scalar(S("select title from relationjs where intid=:k"), {{S("k"), key}}).toString(), S("我的二"));
+}

@@ -132,22 +132,89 @@ TEST_F(Fixture, SaveWritesTheBoxesIntoTheCurrentRow) {
     addParty(S("bank"), S("1"), S("0001"), S("现金"));
     Dataset &ds = *dm.AQbank;
     applyOpeningQuery(ds, bankOpeningQuery(QString(), QString(), S("id")).query);
-    saveOpeningRow(ds, {{S("id"), S("0009")}, {S("name"), S("零用金")}, {S("accno"), S("62-01")}, {S("rest"), S("12.5")}},
-                   {S("rest")});
+    const QStringList boxes{S("name"), S("accno"), S("rest")};
+    saveOpeningRow(ds, readOpeningRow(ds, boxes),
+                   {{S("name"), S("零用金")}, {S("accno"), S("62-01")}, {S("rest"), S("12.5")}}, {S("rest")});
     QSqlQuery q = c.exec(S("select id, name, accno, rest from bank where intno=:k"), {{S("k"), S("1")}});
     ASSERT_TRUE(q.next());
-    EXPECT_EQ(q.value(0).toString(), S("0009"));
+    EXPECT_EQ(q.value(0).toString(), S("0001"));
     EXPECT_EQ(q.value(1).toString(), S("零用金"));
     EXPECT_EQ(q.value(2).toString(), S("62-01"));
     EXPECT_DOUBLE_EQ(q.value(3).toDouble(), 12.5);
+    EXPECT_EQ(ds.value(S("name")).toString(), S("零用金"));
 
-    // a lone "-" is no number: nothing is written, the row stays in edit state
-    EXPECT_THROW(saveOpeningRow(ds, {{S("rest"), S("-")}}, {S("rest")}), ConvertError);
-    EXPECT_EQ(ds.state(), Dataset::Edit);
-    EXPECT_DOUBLE_EQ(c.scalar(S("select rest from bank where intno='1'")).toDouble(), 12.5);
-    saveOpeningRow(ds, {{S("rest"), S("-4")}}, {S("rest")});
+    // a lone "-" is no number: nothing is written
+    EXPECT_THROW(saveOpeningRow(ds, readOpeningRow(ds, {S("rest")}), {{S("rest"), S("-")}}, {S("rest")}),
+                 ConvertError);
     EXPECT_EQ(ds.state(), Dataset::Browse);
+    EXPECT_DOUBLE_EQ(c.scalar(S("select rest from bank where intno='1'")).toDouble(), 12.5);
+    saveOpeningRow(ds, readOpeningRow(ds, {S("rest")}), {{S("rest"), S("-4")}}, {S("rest")});
     EXPECT_DOUBLE_EQ(c.scalar(S("select rest from bank where intno='1'")).toDouble(), -4);
+    // a column the dialog did not read is never written
+    EXPECT_THROW(saveOpeningRow(ds, readOpeningRow(ds, {S("rest")}), {{S("id"), S("0009")}}, {}), DatabaseError);
+    EXPECT_EQ(c.scalar(S("select id from bank where intno='1'")).toString(), S("0001"));
+}
+
+// Another PC saves the row between this PC's read and its save: what the other PC saved in the
+// columns this save does not write stays; a change of the written columns, or a removal, is
+// refused with nothing written.
+TEST_F(Fixture, SaveCarriesTheRowAsRead) {
+    auto other = home.openSecondConnection();
+    const struct Case {
+        const char *table, *otherSql;
+        bool refused;
+        const char *rest, *name;
+    } cases[] = {
+        {"customer", "update customer set name='乙方', tel='6660' where intno='1'", false, "12.5", "乙方"},
+        {"provider", "update provider set name='乙方' where intno='1'", false, "12.5", "乙方"},
+        {"customer", "update customer set rest=9 where intno='1'", true, "9", "甲方"},
+        {"bank", "update bank set accno='77' where intno='1'", true, "1", "甲方"},
+        {"customer", "delete from customer where intno='1'", true, nullptr, nullptr},
+        // nothing changed meanwhile, and a value no decimal writes exactly compares alike
+        {"customer", "update customer set rest=1.0/3 where intno='1'", false, "12.5", "甲方"},
+    };
+    for (const Case &k : cases) {
+        const QString table = S(k.table);
+        c.exec(S("delete from %1").arg(table));
+        addParty(table, S("1"), S("0001"), S("甲方"), S("5550"), 3, 1);
+        Dataset &ds = table == S("customer") ? *dm.Aqcustomer : table == S("bank") ? *dm.AQbank : *dm.AQprovider;
+        const bool unchanged = QByteArray(k.otherSql).contains("1.0/3");
+        if (unchanged)
+            c.exec(S(k.otherSql));
+        applyOpeningQuery(ds, OpeningQuery{true, {S("select * from %1").arg(table)}, {}});
+        const QStringList written =
+            table == S("bank") ? QStringList{S("name"), S("accno"), S("rest")} : QStringList{S("rest")};
+        const OpeningRead read = readOpeningRow(ds, written);
+        if (!unchanged)
+            other->exec(S(k.otherSql));
+        QList<QPair<QString, QString>> texts{{S("rest"), S("12.5")}};
+        if (table == S("bank"))
+            texts << qMakePair(S("name"), S("甲方")) << qMakePair(S("accno"), S("88"));
+        if (k.refused) {
+            try {
+                saveOpeningRow(ds, read, texts, {S("rest")});
+                ADD_FAILURE() << k.otherSql << ": saved";
+            } catch (const Refusal &r) {
+                EXPECT_EQ(r.message(), QString::fromUtf8(kRowChangedByOthers)) << k.otherSql;
+            }
+        } else {
+            saveOpeningRow(ds, read, texts, {S("rest")});
+        }
+        QSqlQuery q = c.exec(S("select rest, name, tel from %1 where intno='1'").arg(table));
+        if (!k.rest) {
+            EXPECT_FALSE(q.next()) << k.otherSql;
+            EXPECT_EQ(ds.recordCount(), 0) << k.otherSql;
+            continue;
+        }
+        ASSERT_TRUE(q.next()) << k.otherSql;
+        EXPECT_EQ(QString::number(q.value(0).toDouble()), S(k.rest)) << k.otherSql;
+        EXPECT_EQ(q.value(1).toString(), S(k.name)) << k.otherSql;
+        EXPECT_EQ(q.value(2).toString(), table == S("customer") && !k.refused && !unchanged ? S("6660") : S("5550"))
+            << k.otherSql;
+        // the list shows the row as stored now
+        EXPECT_EQ(ds.value(S("name")).toString(), S(k.name)) << k.otherSql;
+        EXPECT_EQ(ds.state(), Dataset::Browse) << k.otherSql;
+    }
 }
 
 TEST_F(Fixture, AKeylessRowIsDeletedAloneByItsValues) {

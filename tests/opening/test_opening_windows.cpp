@@ -7,6 +7,7 @@
 #include "shell/ui/commands.h"
 #include "support/modal.h"
 #include "support/office.h"
+#include "support/recorders.h"
 #include "support/testhome.h"
 
 #include <QAction>
@@ -36,6 +37,7 @@ class OpeningWindows : public QObject {
     std::unique_ptr<test::TestHome> home;
     std::unique_ptr<QWidget> mainWindow;
     test::RecordingPrompts m_prompts;
+    test::RecordingBoxes m_boxes;
 
     Connection &c() { return home->dm().ADOCon; }
     void addProduct(const QString &key, const QString &sphh, const QString &pv, double perCarton) {
@@ -85,8 +87,11 @@ private slots:
         setErrorHook(&recordError);
         m_prompts = test::RecordingPrompts();
         Prompts::install(&m_prompts);
+        m_boxes.prompts = &m_prompts;
+        AdminDialogs::install(&m_boxes);
     }
     void cleanup() {
+        AdminDialogs::install(nullptr);
         Prompts::install(nullptr);
         mainWindow.reset();
         home.reset();
@@ -346,6 +351,83 @@ private slots:
                           std::clamp(c.y() - f.height() / 2, avail.top(), avail.bottom() + 1 - f.height()));
         QVERIFY((f.topLeft() - want).manhattanLength() <= 2);
         d->grab().save(QDir::temp().filePath(S("opening_customer_dialog.png")));
+        d->close();
+        w->close();
+    }
+
+    // Another PC saves the customer while the dialog shows it; then 保存 here. The code, name and
+    // telephone shown are never written back; a changed opening value or a removed row is refused.
+    void customerSaveKeepsWhatAnotherPcSaved() {
+        const struct Case {
+            const char *otherSql;
+            bool refused;
+            const char *rest, *name, *tel;
+        } cases[] = {
+            {"update customer set name='乙方', tel='6660' where intno=:k", false, "12.5", "乙方", "6660"},
+            {"update customer set id='000009' where intno=:k", false, "12.5", "甲", "5550"},
+            {"update customer set rest=9 where intno=:k", true, "9", "甲", "5550"},
+            {"delete from customer where intno=:k", true, nullptr, nullptr, nullptr},
+        };
+        auto other = home->openSecondConnection();
+        for (const Case &k : cases) {
+            c().exec(S("delete from customer"));
+            m_prompts.messages.clear();
+            const QString key = addCustomer(S("甲"), 0, 1);
+            auto *w = open<TFrcustomer_b>(home->dm().Aqcustomer);
+            w->findClick();
+            w->ToolButton1->trigger();
+            QPointer<Tfrcustomeredit_b> d = qobject_cast<Tfrcustomeredit_b *>(w->editDialog());
+            QVERIFY(d);
+            QCOMPARE(d->Edit2->text(), S("甲"));
+            other->exec(S(k.otherSql), {{S("k"), key}});
+            d->Edit4->setText(S("12.5"));
+            QTest::mouseClick(d->Button1, Qt::LeftButton);
+            QApplication::processEvents();
+            QCOMPARE(m_prompts.messages,
+                     k.refused ? QStringList{QString::fromUtf8(kRowChangedByOthers)} : QStringList{});
+            if (!k.rest) {
+                QCOMPARE(value(S("select count(*) from customer")).toInt(), 0);
+                // nothing left to show: the dialog closes
+                QTRY_VERIFY(!d || !d->isVisible());
+            } else {
+                const QString where = S(" from customer where intno='%1'").arg(key);
+                QCOMPARE(value(S("select rest") + where).toDouble(), QString::fromLatin1(k.rest).toDouble());
+                QCOMPARE(value(S("select name") + where), S(k.name));
+                QCOMPARE(value(S("select tel") + where), S(k.tel));
+                // the dialog shows the row as stored now
+                QCOMPARE(d->Edit2->text(), S(k.name));
+                QCOMPARE(d->Edit4->text(), S(k.rest));
+                d->close();
+            }
+            w->close();
+            QApplication::processEvents();
+        }
+    }
+
+    // The stock dialog writes the opening cartons and quantity only, never the article and name it shows.
+    void stockSaveKeepsTheSampleAnotherPcSaved() {
+        const test::Made maker = test::addManufacturer(home->dm(), S("丙厂"));
+        const QString a1 = addSample(maker, S("A1"), 12);
+        auto *w = open<TFrproduct_b>(home->dm().AQproduct);
+        w->ToolButton1->trigger();
+        auto *d = qobject_cast<Tfrproductedit_b *>(w->editDialog());
+        QVERIFY(d);
+        auto other = home->openSecondConnection();
+        other->exec(S("update product set sphh='A1-2', spmc='新品名', sl_s=6 where intno=:k"), {{S("k"), a1}});
+        d->Edit4->setText(S("5"));
+        d->Edit5->setText(S("60"));
+        QTest::mouseClick(d->Button1, Qt::LeftButton);
+        QCOMPARE(m_prompts.messages, QStringList{});
+        const QString where = S(" from product where intno='%1'").arg(a1);
+        QCOMPARE(value(S("select sphh") + where), S("A1-2"));
+        QCOMPARE(value(S("select spmc") + where), S("新品名"));
+        QCOMPARE(value(S("select restss") + where).toDouble(), 5.0);
+        QCOMPARE(value(S("select rest") + where).toDouble(), 60.0);
+        // and again, with what was just saved as the row read
+        d->Edit5->setText(S("72"));
+        QTest::mouseClick(d->Button1, Qt::LeftButton);
+        QCOMPARE(m_prompts.messages, QStringList{});
+        QCOMPARE(value(S("select rest") + where).toDouble(), 72.0);
         d->close();
         w->close();
     }

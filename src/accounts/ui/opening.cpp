@@ -6,6 +6,7 @@
 #include "catalogue/providerprint.h"
 #include "data/dataset.h"
 #include "data/datasetmodel.h"
+#include "data/errors.h"
 #include "data/dm.h"
 #include "kit/ui/placement.h"
 #include "report/ui/preview.h"
@@ -379,7 +380,7 @@ OpeningEditDialog::OpeningEditDialog(OpeningListWindow *list, const QString &tit
 OpeningEditDialog::~OpeningEditDialog() = default;
 
 QLineEdit *OpeningEditDialog::addBox(const QString &objectName, const QString &label, const QString &column,
-                                     bool readOnly, const QString &accepted, bool numeric, bool whole, bool saved) {
+                                     bool readOnly, const QString &accepted, bool numeric, bool whole) {
     auto *e = new QLineEdit(this);
     e->setObjectName(objectName);
     e->setReadOnly(readOnly);
@@ -393,7 +394,7 @@ QLineEdit *OpeningEditDialog::addBox(const QString &objectName, const QString &l
     const int row = m_grid->rowCount();
     m_grid->addWidget(new QLabel(label, this), row, 0, Qt::AlignRight);
     m_grid->addWidget(e, row, 1);
-    m_boxes.append({e, column, accepted, numeric, whole, saved});
+    m_boxes.append({e, column, accepted, numeric, whole});
     return e;
 }
 
@@ -421,8 +422,17 @@ QList<QWidget *> OpeningEditDialog::controls() const {
 
 void OpeningEditDialog::guarded(const std::function<void()> &f) { runGuarded(this, metaObject()->className() + 4, f); }
 
+QStringList OpeningEditDialog::writtenColumns() const {
+    QStringList out;
+    for (const Box &b : m_boxes)
+        if (!b.edit->isReadOnly())
+            out << b.column;
+    return out;
+}
+
 void OpeningEditDialog::loadBoxes() {
     Dataset &ds = *m_list->dataset();
+    m_read = readOpeningRow(ds, writtenColumns());
     for (const Box &b : m_boxes) {
         const QVariant v = ds.value(b.column);
         b.edit->setText(b.whole ? wholeText(v) : v.toString());
@@ -446,13 +456,24 @@ void OpeningEditDialog::saveClick() {
         QList<QPair<QString, QString>> texts;
         QStringList numeric;
         for (const Box &b : m_boxes) {
-            if (!b.saved)
+            if (b.edit->isReadOnly())
                 continue;
             texts.append({b.column, b.edit->text()});
             if (b.numeric)
                 numeric << b.column;
         }
-        saveOpeningRow(*m_list->dataset(), texts, numeric);
+        Dataset &ds = *m_list->dataset();
+        try {
+            saveOpeningRow(ds, m_read, texts, numeric);
+        } catch (const Refusal &) {
+            // another PC changed or removed the row: the dialog shows it as stored, or closes
+            if (!ds.isEmpty() && ds.value(ds.keyField()) == m_read.key)
+                loadBoxes();
+            else
+                close();
+            throw;
+        }
+        loadBoxes();
         Button4->setFocus();
     });
 }
@@ -535,8 +556,7 @@ Tfrproductedit_b::Tfrproductedit_b(OpeningListWindow *list) : OpeningEditDialog(
     setObjectName(QStringLiteral("frproductedit_b"));
     Edit1 = addBox(QStringLiteral("Edit1"), S("货号"), QStringLiteral("sphh"), true, kDigits, false);
     Edit2 = addBox(QStringLiteral("Edit2"), S("品名"), QStringLiteral("spmc"), true, {}, false);
-    Edit3 = addBox(QStringLiteral("Edit3"), S("外箱装量"), QStringLiteral("sl_s"), true, kDigits + u'-', false, true,
-                   false);
+    Edit3 = addBox(QStringLiteral("Edit3"), S("外箱装量"), QStringLiteral("sl_s"), true, kDigits + u'-', false, true);
     Edit4 = addBox(QStringLiteral("Edit4"), S("期初箱数"), QStringLiteral("restss"), false, kDigits + u'-', true, true);
     Edit5 = addBox(QStringLiteral("Edit5"), S("期初库存量"), QStringLiteral("rest"), false,
                    kDigits + QStringLiteral("-."), true, true);
@@ -593,8 +613,7 @@ void OpeningEditDialog::addPartyBoxes(QLineEdit *&code, QLineEdit *&name, QLineE
 Tfrbankedit_b::Tfrbankedit_b(OpeningListWindow *list) : OpeningEditDialog(list, S("修改现金银行期初值")) {
     setObjectName(QStringLiteral("frbankedit_b"));
     // the code is kept by the account editor with its checks; here it is only shown
-    Edit1 =
-        addBox(QStringLiteral("Edit1"), S("编号"), QStringLiteral("id"), true, kDigits, false, false, false);
+    Edit1 = addBox(QStringLiteral("Edit1"), S("编号"), QStringLiteral("id"), true, kDigits, false);
     Edit2 = addBox(QStringLiteral("Edit2"), S("名称"), QStringLiteral("name"), false, {}, false);
     Edit3 = addBox(QStringLiteral("Edit3"), S("帐号"), QStringLiteral("accno"), false, kDigits + u'-', false);
     Edit4 = addBox(QStringLiteral("Edit4"), S("期初值"), QStringLiteral("rest"), false, kSigned, true);

@@ -1,6 +1,8 @@
 #pragma once
 // The four opening windows (stock, cash/bank, customers, suppliers): a list with a search and a
 // small dialog that edits the current row in place and steps through the list.
+#include "accounts/opening.h"
+
 #include <QPointer>
 #include <QWidget>
 #include <functional>
@@ -148,8 +150,9 @@ public:
 
 protected:
     // accepted: the characters the box takes beside Backspace; empty: anything.
+    // A read-only box is shown, never written.
     QLineEdit *addBox(const QString &objectName, const QString &label, const QString &column, bool readOnly,
-                      const QString &accepted, bool numeric, bool whole = false, bool saved = true);
+                      const QString &accepted, bool numeric, bool whole = false);
     // Enter in box from moves the focus to to.
     void setEnterTo(QWidget *from, QWidget *to) { m_enter.insert(from, to); }
     void setFocusBox(QLineEdit *e) { m_focusBox = e; }
@@ -174,9 +177,9 @@ private:
         QString accepted;
         bool numeric;
         bool whole;
-        bool saved;
     };
     void loadBoxes();
+    QStringList writtenColumns() const;
     QList<QWidget *> controls() const;
 
     OpeningListWindow *m_list;
@@ -184,6 +187,7 @@ private:
     QHash<QWidget *, QWidget *> m_enter;
     QLineEdit *m_focusBox = nullptr;
     QGridLayout *m_grid;
+    OpeningRead m_read; // the row as the boxes show it
     bool m_closed = false;
 };
 

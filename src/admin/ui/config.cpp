@@ -181,9 +181,12 @@ void Tfrconfig::pageShown(int index) {
             break;
         case DataPage: {
             const DataFormatPage d = loadDataFormatPage(config);
+            noteRead(d.read);
             MemoSalesNote->setPlainText(d.salesNote);
             if (!loaded(CustomerNotePage)) {
-                MemoCustomerNote->setPlainText(config.field(QStringLiteral("remark")).asString());
+                QVariantMap notes;
+                MemoCustomerNote->setPlainText(loadOrderNote(config, QStringLiteral("remark"), notes));
+                noteRead(notes);
                 m_loaded.insert(CustomerNotePage);
             }
             EditAmount->setText(d.amountDecimals);
@@ -203,16 +206,18 @@ void Tfrconfig::pageShown(int index) {
             break;
         }
         case CustomerNotePage:
-            MemoCustomerNote->setPlainText(loadOrderNote(config, QStringLiteral("remark")));
+        case FactoryNotePage: {
+            QVariantMap read;
+            const QString column = p == CustomerNotePage ? QStringLiteral("remark") : QStringLiteral("remark1");
+            (p == CustomerNotePage ? MemoCustomerNote : MemoFactoryNote)->setPlainText(loadOrderNote(config, column, read));
+            noteRead(read);
             config.close();
             break;
-        case FactoryNotePage:
-            MemoFactoryNote->setPlainText(loadOrderNote(config, QStringLiteral("remark1")));
-            config.close();
-            break;
+        }
         case OtherPage: {
             // config stays open until the window closes
             const OtherSettingsPage o = loadOtherSettingsPage(config);
+            noteRead(o.read);
             ComboIme->setEditText(o.imeName);
             EditPicPath->setText(o.picturePath);
             EditOtherPrefix->setText(loaded(DataPage) ? EditPrefix->text() : o.prefix);
@@ -230,6 +235,12 @@ void Tfrconfig::pageShown(int index) {
         }
         m_loaded.insert(p);
     });
+}
+
+void Tfrconfig::noteRead(const QVariantMap &read) {
+    for (auto it = read.cbegin(); it != read.cend(); ++it)
+        if (!m_configRead.contains(it.key()))
+            m_configRead.insert(it.key(), it.value());
 }
 
 void Tfrconfig::saveShownPages() {
@@ -250,46 +261,63 @@ void Tfrconfig::saveShownPages() {
         Dataset &config = *m_dm.Atconfig;
         const bool data = loaded(DataPage);
         // the data page first: its numbers are converted before anything is written
-        m_dm.ADOCon.runTransaction(
-            [&] {
-                if (data) {
-                    DataFormatPage d;
-                    d.amountDecimals = EditAmount->text();
-                    d.priceDecimals = EditPrice->text();
-                    d.qtyDecimals = EditQty->text();
-                    d.weightDecimals = EditWeight->text();
-                    d.volumeDecimals = EditVolume->text();
-                    d.amountThousands = isYes(ComboAmountSep);
-                    d.priceThousands = isYes(ComboPriceSep);
-                    d.year = EditYear->text();
-                    d.yearMask = EditYearMask->text();
-                    d.prefix = EditPrefix->text();
-                    d.markup = EditMarkup->text();
-                    d.salesNote = MemoSalesNote->toPlainText();
-                    saveDataFormatPage(config, d);
-                }
-                if (loaded(CustomerNotePage))
-                    saveOrderNote(config, QStringLiteral("remark"), MemoCustomerNote->toPlainText());
-                if (loaded(FactoryNotePage))
-                    saveOrderNote(config, QStringLiteral("remark1"), MemoFactoryNote->toPlainText());
-                if (loaded(CompanyPage))
-                    saveCompany();
-                if (loaded(OtherPage)) {
-                    OtherSettingsPage o;
-                    o.imeName = ComboIme->currentText();
-                    o.picturePath = EditPicPath->text();
-                    o.prefix = EditOtherPrefix->text();
-                    o.frontPath = EditTopPath->text();
-                    o.autoCode = RadioCode2->isChecked();
-                    o.sampleTree = isYes(ComboSampleTree);
-                    o.customerTree = isYes(ComboCustomerTree);
-                    o.barcodeFromCode = isYes(ComboBarcode);
-                    o.domestic = CheckDomestic->isChecked();
-                    o.exportBusiness = CheckExport->isChecked();
-                    saveOtherSettingsPage(config, o);
-                }
-            },
-            1);
+        QVariantMap read = m_configRead;
+        try {
+            m_dm.ADOCon.runTransaction(
+                [&] {
+                    if (data) {
+                        DataFormatPage d;
+                        d.amountDecimals = EditAmount->text();
+                        d.priceDecimals = EditPrice->text();
+                        d.qtyDecimals = EditQty->text();
+                        d.weightDecimals = EditWeight->text();
+                        d.volumeDecimals = EditVolume->text();
+                        d.amountThousands = isYes(ComboAmountSep);
+                        d.priceThousands = isYes(ComboPriceSep);
+                        d.year = EditYear->text();
+                        d.yearMask = EditYearMask->text();
+                        d.prefix = EditPrefix->text();
+                        d.markup = EditMarkup->text();
+                        d.salesNote = MemoSalesNote->toPlainText();
+                        d.read = read;
+                        read = saveDataFormatPage(config, d).read;
+                    }
+                    if (loaded(CustomerNotePage))
+                        saveOrderNote(config, QStringLiteral("remark"), MemoCustomerNote->toPlainText(), read);
+                    if (loaded(FactoryNotePage))
+                        saveOrderNote(config, QStringLiteral("remark1"), MemoFactoryNote->toPlainText(), read);
+                    if (loaded(CompanyPage))
+                        saveCompany();
+                    if (loaded(OtherPage)) {
+                        OtherSettingsPage o;
+                        o.imeName = ComboIme->currentText();
+                        o.picturePath = EditPicPath->text();
+                        o.prefix = EditOtherPrefix->text();
+                        o.frontPath = EditTopPath->text();
+                        o.autoCode = RadioCode2->isChecked();
+                        o.sampleTree = isYes(ComboSampleTree);
+                        o.customerTree = isYes(ComboCustomerTree);
+                        o.barcodeFromCode = isYes(ComboBarcode);
+                        o.domestic = CheckDomestic->isChecked();
+                        o.exportBusiness = CheckExport->isChecked();
+                        o.read = read;
+                        read = saveOtherSettingsPage(config, o).read;
+                    }
+                },
+                1);
+        } catch (const Refusal &r) {
+            if (r.message() != QString::fromUtf8(kRowChangedByOthers))
+                throw;
+            // another PC saved a setting changed here: the settings pages show what is stored now
+            m_configRead.clear();
+            for (Page p : {DataPage, CustomerNotePage, FactoryNotePage, OtherPage})
+                m_loaded.remove(p);
+            config.close();
+            const int shown = PageControl1->currentIndex();
+            if (shown == DataPage || shown == OtherPage || shown == CustomerNotePage || shown == FactoryNotePage)
+                pageShown(shown);
+            throw;
+        }
         config.close();
         if (data) {
             config.open();

@@ -2,6 +2,7 @@
 #include <QByteArray>
 #include <QPointer>
 #include <QSet>
+#include <QVariantMap>
 #include <QWidget>
 
 class QCheckBox;
@@ -104,6 +105,9 @@ private:
     bool m_logoChanged = false;
     bool m_shownOnce = false;
     QSet<int> m_loaded; // the pages read from the database; shown again, they keep what is typed
+    // The config columns as the boxes were filled from them (a column two pages show, as first read).
+    QVariantMap m_configRead;
+    void noteRead(const QVariantMap &read);
     QList<QPair<Page, LookupPage *>> m_lookups;
 };
 
