@@ -23,6 +23,7 @@
 #include "support/books.h"
 #include "support/docwindows.h"
 #include "support/editorgone.h"
+#include "support/modal.h"
 #include "support/office.h"
 #include "support/recorders.h"
 #include "support/snapshot.h"
@@ -31,7 +32,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QPointer>
 #include <QTableView>
 #include <QtTest>
@@ -278,6 +282,35 @@ private slots:
         QVERIFY(list->isEnabled());
         list->quit->trigger();
         test::closeLater();
+    }
+
+    // What the operator sees: the real message box over the editor after another PC posted.
+    void screenshot() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        const Office o = seed(dm, DocKind::Sales);
+        auto other = home.openSecondConnection();
+        test::prepareList(dm, DocKind::Sales);
+        QWidget main;
+        DomesticListWindow *list = createDomesticList(dm, DocKind::Sales, &main);
+        list->show();
+        DomesticEditor *e = test::openFromList<DomesticEditor>(list, dm.AQoutlist, o.docNo);
+        QVERIFY(e);
+        QApplication::processEvents();
+        QVERIFY(actOnOtherPC(*other, DocKind::Sales, o, S("过帐")).isEmpty());
+        Prompts::install(nullptr);
+        QString shown;
+        test::onModal([&shown](QWidget *box) {
+            box->grab().save(QDir::temp().filePath(S("editor_posted_box.png")));
+            if (auto *mb = qobject_cast<QMessageBox *>(box)) {
+                shown = mb->text();
+                mb->button(QMessageBox::Ok)->click();
+            }
+        });
+        e->ToolButton3->trigger(); // 刷新
+        test::closeLater();
+        QCOMPARE(shown, kDocumentPosted);
+        list->close();
     }
 };
 
