@@ -59,8 +59,9 @@ CustomerHistoryPage::CustomerHistoryPage(ExportEditor *editor) : QWidget(editor)
     row->addStretch(1);
     row->addWidget(Button1);
     lay->addLayout(row);
-    connect(Button1, &QPushButton::clicked, this, [this] { pickClick(); });
-    connect(DBGrid2, &QTableView::doubleClicked, this, [this] { pickClick(); });
+    // the pick writes into the editor's line: the editor's own handler, holding its document
+    connect(Button1, &QPushButton::clicked, this, [this] { m_editor->guarded([this] { pickClick(); }); });
+    connect(DBGrid2, &QTableView::doubleClicked, this, [this] { m_editor->guarded([this] { pickClick(); }); });
 }
 
 void CustomerHistoryPage::showPage() {
