@@ -26,6 +26,7 @@
 #include "support/editorgone.h"
 #include "support/modal.h"
 #include "support/office.h"
+#include "support/otherpc.h"
 #include "support/recorders.h"
 #include "support/snapshot.h"
 #include "support/testhome.h"
@@ -155,17 +156,6 @@ Office seed(Tfrdm &dm, ExportKind kind, bool keptSamples) {
     return {customer.code, makeDocument(c, kind, customer.code, {S("G1"), S("G2")})};
 }
 
-// What C's editor writes: the document held at the version it read, then its write, in one
-// transaction.
-void saveOnOtherPC(Connection &other, ExportKind kind, const QString &no, const std::function<void()> &write) {
-    const QString table = exportKind(kind).headerTable;
-    Transaction t(other);
-    if (holdDocument(other, table, no, documentVersion(other, table, no)) != DocumentFate::AsRead)
-        throw std::runtime_error("C could not hold the document");
-    write();
-    t.commit();
-}
-
 // C's part: posts, reverses (after posting), saves a line's cartons and price with the
 // recalculation that follows, saves the header's remark and person.
 QString actOnOtherPC(Connection &other, ExportKind kind, const Office &o, const QString &what) {
@@ -184,7 +174,7 @@ QString actOnOtherPC(Connection &other, ExportKind kind, const Office &o, const 
     }
     const ExportKindInfo &k = exportKind(kind);
     if (what == S("存行")) {
-        saveOnOtherPC(other, kind, o.docNo, [&] {
+        test::saveOnOtherPC(other, exportKind(kind).headerTable, o.docNo, [&] {
             const QString line = other.scalar(S("select min(intno) from %1 where mainintno = :n").arg(k.lineTable),
                                               {{"n", o.docNo}})
                                      .toString();
@@ -194,7 +184,7 @@ QString actOnOtherPC(Connection &other, ExportKind kind, const Office &o, const 
         return {};
     }
     if (what == S("存表头")) {
-        saveOnOtherPC(other, kind, o.docNo, [&] {
+        test::saveOnOtherPC(other, exportKind(kind).headerTable, o.docNo, [&] {
             other.exec(S("update %1 set remark = 'C', employee = 'C' where intno = :k").arg(k.headerTable),
                        {{"k", o.docNo}});
         });

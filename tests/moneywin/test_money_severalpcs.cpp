@@ -23,6 +23,7 @@
 #include "support/docwindows.h"
 #include "support/editorgone.h"
 #include "support/office.h"
+#include "support/otherpc.h"
 #include "support/recorders.h"
 #include "support/snapshot.h"
 #include "support/testhome.h"
@@ -97,17 +98,6 @@ Office seed(Tfrdm &dm, DocKind kind) {
     return o;
 }
 
-// What C's editor writes: the document held at the version it read, its write, and the version
-// moved on, in one transaction.
-void saveOnOtherPC(Connection &other, DocKind kind, const QString &no, const std::function<void()> &write) {
-    const QString table = docKind(kind).headerTable;
-    Transaction t(other);
-    QCOMPARE(holdDocument(other, table, no, documentVersion(other, table, no)), DocumentFate::AsRead);
-    write();
-    moveDocumentOn(other, table, no);
-    t.commit();
-}
-
 // C's part: posts, reverses (after posting), saves a line's amount with the recalculation that
 // follows, saves the header's remark and person in charge.
 QString actOnOtherPC(Connection &other, DocKind kind, const Office &o, const QString &what) {
@@ -125,14 +115,14 @@ QString actOnOtherPC(Connection &other, DocKind kind, const Office &o, const QSt
         return {};
     }
     if (what == S("存行")) {
-        saveOnOtherPC(other, kind, o.docNo, [&] {
+        test::saveOnOtherPC(other, docKind(kind).headerTable, o.docNo, [&] {
             other.exec(S("update %1 set amount = 30 where intno = :k").arg(docKind(kind).lineTable), {{"k", o.line}});
             recalculateMoney(other, kind, o.docNo, storedMoneyBoxes(other, kind, o.docNo), true);
         });
         return {};
     }
     if (what == S("存表头")) {
-        saveOnOtherPC(other, kind, o.docNo, [&] {
+        test::saveOnOtherPC(other, docKind(kind).headerTable, o.docNo, [&] {
             other.exec(S("update %1 set remark = 'C', employeename = 'C' where intno = :k").arg(docKind(kind).headerTable),
                        {{"k", o.docNo}});
         });
