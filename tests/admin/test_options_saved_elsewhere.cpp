@@ -1,5 +1,6 @@
-// 系统选项's 确定 after another PC saved the options: what this PC left as loaded is not written
-// back over the other PC's save, and a setting both PCs changed is refused with nothing written.
+// 系统选项's 确定 after another PC saved the options or the company: what this PC left as loaded is
+// not written back over the other PC's save, and a setting both PCs changed is refused with nothing
+// written.
 #include "admin/ui/config.h"
 #include "data/dataset.h"
 #include "data/dm.h"
@@ -100,6 +101,54 @@ private slots:
         QTest::mouseClick(w->BtnOtherOk, Qt::LeftButton);
         QTRY_VERIFY(alive.isNull());
         QCOMPARE(cfg(c, "prechar"), QStringLiteral("AB"));
+    }
+
+    // 公司资料: another PC saves a telephone; this PC, on the page loaded before, changes the name
+    // (the telephone stays the other PC's), or the same telephone (refused, nothing written, the
+    // page shows what is stored).
+    void companyPageSavedElsewhere_data() {
+        QTest::addColumn<bool>("sameBox");
+        QTest::newRow("another box") << false;
+        QTest::newRow("the same box") << true;
+    }
+    void companyPageSavedElsewhere() {
+        QFETCH(bool, sameBox);
+        test::TestHome home;
+        Connection &c = home.dm().ADOCon;
+        c.exec(QStringLiteral("update company set name='Jia Co', tel1='111'"));
+        auto other = home.openSecondConnection();
+        auto *w = new Tfrconfig(home.dm());
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        QPointer<Tfrconfig> alive(w);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        showTab(w, Tfrconfig::CompanyPage);
+        QCOMPARE(w->EditTel1->text(), QStringLiteral("111"));
+        other->exec(QStringLiteral("update company set tel1='999'"));
+        auto company = [&c](const char *column) {
+            return c.scalar(QStringLiteral("select %1 from company").arg(QString::fromLatin1(column))).toString();
+        };
+        if (!sameBox) {
+            retype(w->EditName, QStringLiteral("Yi Co"));
+            QTest::mouseClick(w->BtnCompanyOk, Qt::LeftButton);
+            QTRY_VERIFY(alive.isNull());
+            QCOMPARE(m_prompts.messages, QStringList{});
+            QCOMPARE(company("name"), QStringLiteral("Yi Co"));
+            QCOMPARE(company("tel1"), QStringLiteral("999"));
+            return;
+        }
+        retype(w->EditName, QStringLiteral("Yi Co"));
+        retype(w->EditTel1, QStringLiteral("222"));
+        QTest::mouseClick(w->BtnCompanyOk, Qt::LeftButton);
+        QCOMPARE(m_prompts.messages, QStringList{QString::fromUtf8(kRowChangedByOthers)});
+        QVERIFY(!alive.isNull());
+        QCOMPARE(company("name"), QStringLiteral("Jia Co"));
+        QCOMPARE(company("tel1"), QStringLiteral("999"));
+        QCOMPARE(w->EditTel1->text(), QStringLiteral("999"));
+        retype(w->EditTel1, QStringLiteral("222"));
+        QTest::mouseClick(w->BtnCompanyOk, Qt::LeftButton);
+        QTRY_VERIFY(alive.isNull());
+        QCOMPARE(company("tel1"), QStringLiteral("222"));
     }
 };
 

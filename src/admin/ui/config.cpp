@@ -310,11 +310,13 @@ void Tfrconfig::saveShownPages() {
                 throw;
             // another PC saved a setting changed here: the settings pages show what is stored now
             m_configRead.clear();
-            for (Page p : {DataPage, CustomerNotePage, FactoryNotePage, OtherPage})
+            for (Page p : {CompanyPage, DataPage, CustomerNotePage, FactoryNotePage, OtherPage})
                 m_loaded.remove(p);
             config.close();
+            m_dm.ATcompany->close();
             const int shown = PageControl1->currentIndex();
-            if (shown == DataPage || shown == OtherPage || shown == CustomerNotePage || shown == FactoryNotePage)
+            if (shown == CompanyPage || shown == DataPage || shown == OtherPage || shown == CustomerNotePage ||
+                shown == FactoryNotePage)
                 pageShown(shown);
             throw;
         }
@@ -411,8 +413,11 @@ void Tfrconfig::loadCompany() {
         {EditName, "name"},     {EditName1, "name1"}, {EditAddr, "addr"}, {EditAddr1, "addr1"},
         {EditTel1, "tel1"},     {EditTel2, "tel2"},   {EditTel3, "tel3"}, {EditFax, "fax"},
         {EditPostcode, "postcode"}, {EditEmail, "email"}, {EditUrl, "url"}};
-    for (const auto &[edit, column] : boxes)
+    m_companyShown.clear();
+    for (const auto &[edit, column] : boxes) {
         edit->setText(c.isEmpty() ? QString() : c.value(QString::fromLatin1(column)).toString().trimmed());
+        m_companyShown.insert(QString::fromLatin1(column), edit->text());
+    }
     m_logo = c.isEmpty() ? QByteArray() : c.value(QStringLiteral("pic")).toByteArray();
     m_logoChanged = false;
     showLogo(m_logo);
@@ -475,12 +480,25 @@ void Tfrconfig::saveCompany() {
             {EditName, "name"},     {EditName1, "name1"}, {EditAddr, "addr"}, {EditAddr1, "addr1"},
             {EditTel1, "tel1"},     {EditTel2, "tel2"},   {EditTel3, "tel3"}, {EditFax, "fax"},
             {EditPostcode, "postcode"}, {EditEmail, "email"}, {EditUrl, "url"}};
-        for (const auto &[edit, column] : boxes)
-            c.setValue(QString::fromLatin1(column), edit->text());
-        if (m_logoChanged)
+        // only the boxes changed here, and only over the row as read: another PC's save of the
+        // others stays, and one of the same box is refused
+        QStringList changed;
+        for (const auto &[edit, column] : boxes) {
+            const QString col = QString::fromLatin1(column);
+            if (c.state() == Dataset::Insert || edit->text() != m_companyShown.value(col)) {
+                c.setValue(col, edit->text());
+                changed << col;
+            }
+        }
+        if (m_logoChanged) {
             c.setValue(QStringLiteral("pic"), m_logo);
+            changed << QStringLiteral("pic");
+        }
+        c.setCheckFields(changed);
         c.post();
+        c.setCheckFields({});
     } catch (...) {
+        c.setCheckFields({});
         c.cancel();
         throw;
     }

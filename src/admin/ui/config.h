@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <QSet>
 #include <QVariantMap>
+#include <QHash>
 #include <QWidget>
 
 class QCheckBox;
@@ -103,6 +104,7 @@ private:
     QPointer<QWidget> m_main;
     QByteArray m_logo;
     bool m_logoChanged = false;
+    QHash<QString, QString> m_companyShown; // the company boxes as loaded, by column
     bool m_shownOnce = false;
     QSet<int> m_loaded; // the pages read from the database; shown again, they keep what is typed
     // The config columns as the boxes were filled from them (a column two pages show, as first read).
