@@ -29,6 +29,13 @@ class OptionsSavedElsewhere : public QObject {
         QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(p).center());
         QCOMPARE(w->PageControl1->currentIndex(), int(p));
     }
+    // 系统选项 as the menu opens it, shown
+    static Tfrconfig *openOptions(test::TestHome &home) {
+        auto *w = new Tfrconfig(home.dm());
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        w->show();
+        return QTest::qWaitForWindowExposed(w) ? w : nullptr;
+    }
     static void retype(QLineEdit *e, const QString &text) {
         e->setFocus();
         e->selectAll();
@@ -52,11 +59,9 @@ private slots:
         Connection &c = home.dm().ADOCon;
         c.exec(QStringLiteral("update config set prechar='', picpath='', amountformat='0.00'"));
         auto other = home.openSecondConnection();
-        auto *w = new Tfrconfig(home.dm());
-        w->setAttribute(Qt::WA_DeleteOnClose);
+        Tfrconfig *w = openOptions(home);
+        QVERIFY(w);
         QPointer<Tfrconfig> alive(w);
-        w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w));
         showTab(w, Tfrconfig::Page(page));
         other->exec(QStringLiteral("update config set prechar='ZZ'"));
         if (page == Tfrconfig::OtherPage) {
@@ -82,11 +87,9 @@ private slots:
         Connection &c = home.dm().ADOCon;
         c.exec(QStringLiteral("update config set prechar='', picpath=''"));
         auto other = home.openSecondConnection();
-        auto *w = new Tfrconfig(home.dm());
-        w->setAttribute(Qt::WA_DeleteOnClose);
+        Tfrconfig *w = openOptions(home);
+        QVERIFY(w);
         QPointer<Tfrconfig> alive(w);
-        w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w));
         showTab(w, Tfrconfig::OtherPage);
         other->exec(QStringLiteral("update config set prechar='ZZ'"));
         retype(w->EditOtherPrefix, QStringLiteral("AB"));
@@ -117,11 +120,9 @@ private slots:
         Connection &c = home.dm().ADOCon;
         c.exec(QStringLiteral("update company set name='Jia Co', tel1='111'"));
         auto other = home.openSecondConnection();
-        auto *w = new Tfrconfig(home.dm());
-        w->setAttribute(Qt::WA_DeleteOnClose);
+        Tfrconfig *w = openOptions(home);
+        QVERIFY(w);
         QPointer<Tfrconfig> alive(w);
-        w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w));
         showTab(w, Tfrconfig::CompanyPage);
         QCOMPARE(w->EditTel1->text(), QStringLiteral("111"));
         other->exec(QStringLiteral("update company set tel1='999'"));

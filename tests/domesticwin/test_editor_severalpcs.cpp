@@ -57,21 +57,6 @@ struct Office {
     QString docNo;
 };
 
-Session adminSession() {
-    Session s;
-    s.OperatorNo = kAdministratorNo;
-    s.NewDocMode = QStringLiteral("F");
-    return s;
-}
-
-OperatorPrompts yes() {
-    OperatorPrompts p;
-    p.confirm = [](const QString &) { return true; };
-    p.inform = [](const QString &) {};
-    p.password = [](const QString &) { return QStringLiteral("473"); };
-    return p;
-}
-
 EditorState storedState(Connection &c, DocKind kind, const QString &no, const QString &line) {
     EditorState st;
     st.editable = true;
@@ -105,7 +90,7 @@ Office seed(Tfrdm &dm, DocKind kind) {
 
     Office o;
     o.party = isCustomerSide(kind) ? customer.code : maker.code;
-    Session s = adminSession();
+    Session s = test::otherPCSession();
     o.docNo = createNewDocument(c, kind, s, QDate::currentDate()).number;
     const PartyLookup p = lookupParty(c, kind, o.docNo, o.party);
     if (!p.found)
@@ -125,13 +110,13 @@ Office seed(Tfrdm &dm, DocKind kind) {
 // C's part: posts, reverses (after posting), saves a line's cartons with the recalculation that
 // follows, saves the header's account.
 QString actOnOtherPC(Connection &other, DocKind kind, const Office &o, const QString &what) {
-    Session s = adminSession();
+    Session s = test::otherPCSession();
     if (what == S("过帐") || what == S("冲数")) {
-        const DocActionResult r = postDocument(other, kind, o.docNo, storedState(other, kind, o.docNo, o.line), s, yes());
+        const DocActionResult r = postDocument(other, kind, o.docNo, storedState(other, kind, o.docNo, o.line), s, test::yesToAll());
         if (!r.done())
             return S("C's posting: ") + r.message;
         if (what == S("冲数")) {
-            const DocActionResult v = reverseDocument(other, kind, o.docNo, {o.party, S("101")}, s, yes());
+            const DocActionResult v = reverseDocument(other, kind, o.docNo, {o.party, S("101")}, s, test::yesToAll());
             if (!v.done())
                 return S("C's reversal: ") + v.message;
         }
@@ -153,18 +138,6 @@ QString actOnOtherPC(Connection &other, DocKind kind, const Office &o, const QSt
     }
     return {};
 }
-
-QString messageFor(const QString &otherPC) {
-    if (otherPC == S("过帐"))
-        return kDocumentPosted;
-    if (otherPC == S("冲数"))
-        return kDocumentReversed;
-    if (otherPC.isEmpty())
-        return {};
-    return kDocumentChanged;
-}
-
-const QStringList kFateMessages = {kDocumentGone, kDocumentPosted, kDocumentReversed, kDocumentChanged};
 
 } // namespace
 
@@ -256,16 +229,13 @@ private slots:
 
         QCOMPARE(test::g_errors, QStringList());
         QVERIFY(!alive);
-        const QString said = messageFor(otherPC);
-        if (said.isEmpty()) {
-            // nobody else at work: nothing refused
-            for (const QString &m : kFateMessages)
-                QVERIFY2(!m_prompts.messages.contains(m), qPrintable(m_prompts.messages.join(QLatin1Char('|'))));
-        } else {
-            // nothing of B's written, C's values kept; said once
+        const QString said = test::fateSaidAfter(otherPC);
+        // said once what another PC did; nothing refused with nobody else at work
+        test::checkFateSaid(m_prompts.messages, said);
+        if (!said.isEmpty()) {
+            // nothing of B's written, C's values kept
             const QStringList changes = test::describeChanges(before, test::tableContents(c, {}, {}));
             QVERIFY2(changes.isEmpty(), qPrintable(changes.join(QLatin1Char('\n'))));
-            QCOMPARE(m_prompts.messages.count(said), 1);
         }
         // the statements' fills write their work tables: after the rows are compared
         QVERIFY2(books.faults().isEmpty(), qPrintable(books.report()));

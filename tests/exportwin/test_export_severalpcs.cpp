@@ -59,21 +59,6 @@ struct Office {
     QString docNo;
 };
 
-Session adminSession() {
-    Session s;
-    s.OperatorNo = kAdministratorNo;
-    s.NewDocMode = QStringLiteral("F");
-    return s;
-}
-
-OperatorPrompts yes() {
-    OperatorPrompts p;
-    p.confirm = [](const QString &) { return true; };
-    p.inform = [](const QString &) {};
-    p.password = [](const QString &) { return QStringLiteral("473"); };
-    return p;
-}
-
 // The header's boxes as an editor shows them from the stored row.
 ExportBoxes storedBoxes(Connection &c, ExportKind kind, const QString &no) {
     QSqlQuery q = c.exec(S("select * from %1 where intno = :n").arg(exportKind(kind).headerTable), {{"n", no}});
@@ -149,7 +134,7 @@ Office seed(Tfrdm &dm, ExportKind kind, bool keptSamples) {
     if (keptSamples) {
         const QString kept = makeDocument(c, ExportKind::Quotation, customer.code, {S("G1"), S("G2")});
         if (!postExportDoc(c, ExportKind::Quotation, kept, storedBoxes(c, ExportKind::Quotation, kept), true,
-                           adminSession(), yes())
+                           test::otherPCSession(), test::yesToAll())
                  .done())
             qFatal("the kept samples' quotation was not posted");
     }
@@ -159,14 +144,14 @@ Office seed(Tfrdm &dm, ExportKind kind, bool keptSamples) {
 // C's part: posts, reverses (after posting), saves a line's cartons and price with the
 // recalculation that follows, saves the header's remark and person.
 QString actOnOtherPC(Connection &other, ExportKind kind, const Office &o, const QString &what) {
-    const Session s = adminSession();
+    const Session s = test::otherPCSession();
     if (what == S("过帐") || what == S("冲数")) {
         const ExportActionResult r =
-            postExportDoc(other, kind, o.docNo, storedBoxes(other, kind, o.docNo), true, s, yes());
+            postExportDoc(other, kind, o.docNo, storedBoxes(other, kind, o.docNo), true, s, test::yesToAll());
         if (!r.done())
             return S("C's posting: ") + r.message;
         if (what == S("冲数")) {
-            const ExportActionResult v = reverseShippingDoc(other, o.docNo, o.customer, yes());
+            const ExportActionResult v = reverseShippingDoc(other, o.docNo, o.customer, test::yesToAll());
             if (!v.done())
                 return S("C's reversal: ") + v.message;
         }
@@ -192,18 +177,6 @@ QString actOnOtherPC(Connection &other, ExportKind kind, const Office &o, const 
     }
     return {};
 }
-
-QString messageFor(const QString &otherPC) {
-    if (otherPC == S("过帐"))
-        return kDocumentPosted;
-    if (otherPC == S("冲数"))
-        return kDocumentReversed;
-    if (otherPC.isEmpty())
-        return {};
-    return kDocumentChanged;
-}
-
-const QStringList kFateMessages = {kDocumentGone, kDocumentPosted, kDocumentReversed, kDocumentChanged};
 
 // The recorded boxes; C's part may run at the first question B's editor asks.
 struct QuestionPrompts : test::RecordingPrompts {
@@ -424,12 +397,10 @@ private slots:
         QVERIFY(!alive);
         QVERIFY(!m_prompts.atQuestion); // C acted
         QVERIFY2(otherFailed.isEmpty(), qPrintable(otherFailed));
-        const QString said = messageFor(otherPC);
+        const QString said = test::fateSaidAfter(otherPC);
         const QStringList changes = test::describeChanges(before, test::tableContents(c, {}, {}));
         if (said.isEmpty()) {
             // nobody else at work: nothing refused, and the action wrote what it writes
-            for (const QString &m : kFateMessages)
-                QVERIFY2(!m_prompts.messages.contains(m), qPrintable(m_prompts.messages.join(QLatin1Char('|'))));
             const QString lines = S("select count(*) from %1 where mainintno = :n").arg(k.lineTable);
             if (action == S("作废")) {
                 QCOMPARE(one(c, S("select count(*) from %1 where intno = :n").arg(k.headerTable), o.docNo), S("0"));
@@ -457,11 +428,8 @@ private slots:
         } else {
             // nothing of B's written, C's values kept; said once
             QVERIFY2(changes.isEmpty(), qPrintable(changes.join(QLatin1Char('\n'))));
-            QCOMPARE(m_prompts.messages.count(said), 1);
-            for (const QString &m : kFateMessages)
-                if (m != said)
-                    QVERIFY2(!m_prompts.messages.contains(m), qPrintable(m));
         }
+        test::checkFateSaid(m_prompts.messages, said);
         // the statements' fills write their work tables: after the rows are compared
         QVERIFY2(books.faults().isEmpty(), qPrintable(books.report()));
         QVERIFY(list->isEnabled());

@@ -52,21 +52,6 @@ struct Office {
     QString docNo;
 };
 
-Session adminSession() {
-    Session s;
-    s.OperatorNo = kAdministratorNo;
-    s.NewDocMode = QStringLiteral("F");
-    return s;
-}
-
-OperatorPrompts yes() {
-    OperatorPrompts p;
-    p.confirm = [](const QString &) { return true; };
-    p.inform = [](const QString &) {};
-    p.password = [](const QString &) { return QStringLiteral("473"); };
-    return p;
-}
-
 // A customer and a supplier with what postings left them, three accounts, and one unposted
 // document of the kind made as its editor makes one: the carry-over line and a line of 10 on
 // account 101.
@@ -83,7 +68,7 @@ Office seed(Tfrdm &dm, DocKind kind) {
 
     Office o;
     o.party = kind == DocKind::Receipt ? customer.code : (kind == DocKind::Payment ? maker.code : S("201"));
-    Session s = adminSession();
+    Session s = test::otherPCSession();
     o.docNo = createMoneyDocument(c, kind, s, QDate::currentDate());
     if (!lookupMoneyParty(c, kind, o.docNo, o.party).found)
         qFatal("no party");
@@ -101,14 +86,14 @@ Office seed(Tfrdm &dm, DocKind kind) {
 // C's part: posts, reverses (after posting), saves a line's amount with the recalculation that
 // follows, saves the header's remark and person in charge.
 QString actOnOtherPC(Connection &other, DocKind kind, const Office &o, const QString &what) {
-    Session s = adminSession();
+    Session s = test::otherPCSession();
     if (what == S("过帐") || what == S("冲数")) {
         const MoneyActionResult r =
-            postMoneyDocument(other, kind, o.docNo, storedMoneyBoxes(other, kind, o.docNo), true, s, yes());
+            postMoneyDocument(other, kind, o.docNo, storedMoneyBoxes(other, kind, o.docNo), true, s, test::yesToAll());
         if (!r.done())
             return S("C's posting: ") + r.action.message;
         if (what == S("冲数")) {
-            const DocActionResult v = reverseMoneyDocument(other, kind, o.docNo, o.party, s, yes());
+            const DocActionResult v = reverseMoneyDocument(other, kind, o.docNo, o.party, s, test::yesToAll());
             if (!v.done())
                 return S("C's reversal: ") + v.message;
         }
@@ -130,18 +115,6 @@ QString actOnOtherPC(Connection &other, DocKind kind, const Office &o, const QSt
     }
     return {};
 }
-
-QString messageFor(const QString &otherPC) {
-    if (otherPC == S("过帐"))
-        return kDocumentPosted;
-    if (otherPC == S("冲数"))
-        return kDocumentReversed;
-    if (otherPC.isEmpty())
-        return {};
-    return kDocumentChanged;
-}
-
-const QStringList kFateMessages = {kDocumentGone, kDocumentPosted, kDocumentReversed, kDocumentChanged};
 
 } // namespace
 
@@ -238,16 +211,13 @@ private slots:
 
         QCOMPARE(test::g_errors, QStringList());
         QVERIFY(!alive);
-        const QString said = messageFor(otherPC);
-        if (said.isEmpty()) {
-            // nobody else at work: nothing refused
-            for (const QString &m : kFateMessages)
-                QVERIFY2(!m_prompts.messages.contains(m), qPrintable(m_prompts.messages.join(QLatin1Char('|'))));
-        } else {
-            // nothing of B's written, C's values kept; said once
+        const QString said = test::fateSaidAfter(otherPC);
+        // said once what another PC did; nothing refused with nobody else at work
+        test::checkFateSaid(m_prompts.messages, said);
+        if (!said.isEmpty()) {
+            // nothing of B's written, C's values kept
             const QStringList changes = test::describeChanges(before, test::tableContents(c, {}, {}));
             QVERIFY2(changes.isEmpty(), qPrintable(changes.join(QLatin1Char('\n'))));
-            QCOMPARE(m_prompts.messages.count(said), 1);
         }
         // the statements' fills write their work tables: after the rows are compared
         QVERIFY2(books.faults().isEmpty(), qPrintable(books.report()));

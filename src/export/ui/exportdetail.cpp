@@ -380,14 +380,7 @@ ExportEditor::~ExportEditor() {
 }
 
 void ExportEditor::holdAsRead() {
-    // the version of the very row the boxes show
-    if (m_header->isActive() && m_header->hasField(kVersionColumn) &&
-        m_header->value(QStringLiteral("intno")).toString() == m_docNo)
-        m_watch.readAt(m_header->value(kVersionColumn).toLongLong());
-    else
-        m_watch.readNow();
-    m_watch.watchLines(m_lines);
-    m_watch.watchHeader(m_header);
+    m_watch.holdAsRead(m_header, m_lines);
 }
 
 QLineEdit *ExportEditor::addField(const QString &name, const QString &label, int row, int col, bool button) {

@@ -47,14 +47,7 @@ DocumentEditorBase::~DocumentEditorBase() {
 }
 
 void DocumentEditorBase::holdAsRead() {
-    // the version of the very row the boxes show
-    if (m_header->isActive() && m_header->hasField(kVersionColumn) &&
-        m_header->value(QStringLiteral("intno")).toString() == m_docNo)
-        m_watch.readAt(m_header->value(kVersionColumn).toLongLong());
-    else
-        m_watch.readNow();
-    m_watch.watchLines(m_lines);
-    m_watch.watchHeader(m_header);
+    m_watch.holdAsRead(m_header, m_lines);
 }
 
 void DocumentEditorBase::finishFrame() {

@@ -77,6 +77,16 @@ void DocumentWatch::readNow() {
     readAt(documentVersion(*m_editor.connection, m_editor.headerTable, m_editor.docNo()));
 }
 
+void DocumentWatch::holdAsRead(Dataset *header, Dataset *lines) {
+    if (header->isActive() && header->hasField(kVersionColumn) &&
+        header->value(QStringLiteral("intno")).toString() == m_editor.docNo())
+        readAt(header->value(kVersionColumn).toLongLong());
+    else
+        readNow();
+    watchLines(lines);
+    watchHeader(header);
+}
+
 bool DocumentWatch::holding() const {
     return m_version >= 0 && !m_heldDoc.isEmpty() && m_heldDoc == m_editor.docNo();
 }

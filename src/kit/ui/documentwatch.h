@@ -59,6 +59,9 @@ public:
     void readAt(qint64 version);
     // Reads the stored version now (after the editor's own read of the header).
     void readNow();
+    // The editor has read its document into `header` and may change it: the version of the very
+    // row the boxes show is held, and the header's and the lines' writes hold the document.
+    void holdAsRead(Dataset *header, Dataset *lines);
     // Whether the writes hold the editor's document: read at a version, and still the same number
     // (a copy becomes the editor's document only when it is read).
     bool holding() const;
