@@ -102,9 +102,11 @@ CatalogueRights catalogueRights(Connection &c, const QString &op) {
         return r;
     const QString product = QStringLiteral("product");
     r.exportAllowed = false;
-    r.add = allowed(c, op, product, Right::Add);
-    r.modify = allowed(c, op, product, Right::Modify);
-    r.remove = allowed(c, op, product, Right::Delete);
+    // a catalogue a document opens as a picker writes only where 样品资料 would let the operator in
+    const bool menu = menuAllowed(c, op, QStringLiteral("M23"));
+    r.add = menu && allowed(c, op, product, Right::Add);
+    r.modify = menu && allowed(c, op, product, Right::Modify);
+    r.remove = menu && allowed(c, op, product, Right::Delete);
     r.providerView = allowed(c, op, QStringLiteral("provider"), Right::View);
     r.customerView = allowed(c, op, QStringLiteral("customer"), Right::View);
     r.amounts = allowed(c, op, product, Right::Amounts);

@@ -40,9 +40,9 @@ bool toggleFactoryPriceHidden(Connection &c);
 // What the operator may do in the catalogue: every flag true for the administrator.
 struct CatalogueRights {
     bool exportAllowed = true; // 导出: administrator only
-    bool add = true;           // product a
-    bool modify = true;        // product w: 明细, 改组名, 转移组, and the editable grid cells
-    bool remove = true;        // product d
+    bool add = true;           // product a, and the menu item 样品资料
+    bool modify = true;        // product w and 样品资料: 明细, 改组名, 转移组, and the editable grid cells
+    bool remove = true;        // product d and 样品资料
     bool amounts = true;       // product z: the price typed in the grid, as the sample editor allows it
     bool print = true;         // product z and customer r: the price prints and their designs
     bool providerView = true;  // provider r: the manufacturer columns and the factory price

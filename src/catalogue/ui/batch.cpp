@@ -279,6 +279,11 @@ void designLayout(TFrkcsp *k, CatalogueLayout layout) {
 }
 
 void restoreLayout(TFrkcsp *k, CatalogueLayout layout) {
+    // the office's own layout is replaced for everyone: the administrator's, as in the export editors
+    if (!session().isAdministrator()) {
+        inform(k, CatalogueMsg::NoRight);
+        return;
+    }
     if (!Prompts::current().confirm(k, ReportMsg::Title, ReportMsg::RestoreAsk))
         return;
     inform(k, restoreFactoryLayout(catalogueLayoutFile(layout)) == RestoreResult::Restored

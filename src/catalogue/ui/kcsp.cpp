@@ -252,8 +252,8 @@ void TFrkcsp::buildMenu() {
     designItems << linkedItem(design, QStringLiteral("设计客户报价单"));
     designItems << linkedItem(design, QStringLiteral("设计内部报价单"));
     design->addSeparator();
-    linkedItem(design, QStringLiteral("恢复客户报价单默认样式"));
-    linkedItem(design, QStringLiteral("恢复内部报价单默认样式"));
+    restoreItems << linkedItem(design, QStringLiteral("恢复客户报价单默认样式"));
+    restoreItems << linkedItem(design, QStringLiteral("恢复内部报价单默认样式"));
     QMenu *io = MainMenu1->addMenu(QStringLiteral("导入/导出"));
     for (const char *c : {"将选中样品导入报价单", "将选中样品导入订货单", "将选中样品导入出口单证",
                           "将选中样品导入客户样品", "导出选中样品图片"})
@@ -403,6 +403,8 @@ void TFrkcsp::applyRights() {
     N_importPictures->setEnabled(m_rights.modify);
     for (QAction *a : printItems + designItems)
         a->setEnabled(m_rights.print);
+    for (QAction *a : restoreItems)
+        a->setEnabled(session().isAdministrator());
     // the cartons in stock rewrite every sample
     N_stockCartons->setEnabled(m_rights.modify);
     // the shared flag of a column the manufacturer view right hides

@@ -87,6 +87,7 @@ public:
     QAction *N_importPictures; // 批量导入图片到选中样品
     QList<QAction *> printItems;
     QList<QAction *> designItems; // 设计客户报价单, 设计内部报价单: their designer previews the prices
+    QList<QAction *> restoreItems; // 恢复客户报价单默认样式, 恢复内部报价单默认样式: the administrator's
 
 protected:
     void showEvent(QShowEvent *e) override;

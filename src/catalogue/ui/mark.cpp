@@ -1,5 +1,6 @@
 #include "mark.h"
 
+#include "admin/rights.h"
 #include "admin/ui/admindialogs.h"
 #include "data/connection.h"
 #include "data/dataset.h"
@@ -181,7 +182,15 @@ void TFrmark::showEvent(QShowEvent *e) {
     guarded([this] { FormShow(); });
 }
 
+bool TFrmark::mayWrite() const {
+    // the templates have no table right: 唛头设置 (and its top menu) is the right, in a picker too
+    return menuAllowed(m_dm.ADOCon, session().OperatorNo, QStringLiteral("M17"));
+}
+
 void TFrmark::FormShow() {
+    const bool write = mayWrite();
+    for (QPushButton *b : {Button1, Button2, Button3})
+        b->setEnabled(write);
     Dataset *d = m_dm.AQmark;
     d->close();
     d->setSql(QStringLiteral("SELECT * from mark order by intno"));
@@ -242,6 +251,8 @@ void TFrmark::DBGrid1DblClick() {
 }
 
 void TFrmark::Button1Click() {
+    if (!mayWrite())
+        return;
     Connection &c = m_dm.ADOCon;
     MarkTemplate m;
     m.mark = Edit1->text().trimmed();
@@ -270,6 +281,8 @@ void TFrmark::Button1Click() {
 }
 
 void TFrmark::Button2Click() {
+    if (!mayWrite())
+        return;
     Edit1->clear();
     Memo2->clear();
     session().NewRecordMode = T;
@@ -279,6 +292,8 @@ void TFrmark::Button2Click() {
 }
 
 void TFrmark::Button3Click() {
+    if (!mayWrite())
+        return;
     Dataset *d = m_dm.AQmark;
     if (!d->isActive() || d->isEmpty())
         return;

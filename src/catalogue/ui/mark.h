@@ -63,6 +63,8 @@ private:
     void showTemplate(const MarkTemplate &m, bool hideMissingPictures);
     void showPicture(QLabel *box, const QString &path, bool hideMissing);
     void guarded(const std::function<void()> &f);
+    // 保存, 添加 and 删除 write the templates
+    bool mayWrite() const;
 
     Tfrdm &m_dm;
     QPointer<QWidget> m_opener;

@@ -80,6 +80,8 @@ TFrprovider::TFrprovider(Tfrdm &dm, QWidget *owner)
     setObjectName(QStringLiteral("Frprovider"));
     setWindowTitle(QStringLiteral("厂家资料"));
     setRightsKey(kRightsKey);
+    // a picker writes only where 厂家资料 would let the operator in
+    setMenuKey(QStringLiteral("M22"));
     resize(1000, 640);
     setGridColumns({{QStringLiteral("id"), QStringLiteral("厂家编号")},
                     {QStringLiteral("name"), QStringLiteral("厂家名称")},
@@ -330,14 +332,20 @@ void TFrprovider::closePicture() {
 void TFrprovider::applyRights() {
     Connection &c = dm().ADOCon;
     const QString op = session().OperatorNo;
-    ToolButton1->setEnabled(allowed(c, op, kRightsKey, Right::Add));
-    ToolButton2->setEnabled(allowed(c, op, kRightsKey, Right::Modify));
-    ToolButton3->setEnabled(allowed(c, op, kRightsKey, Right::Delete));
+    applyWriteRights();
     const bool amounts = allowed(c, op, kRightsKey, Right::Amounts);
     ToolButton26->setEnabled(amounts);
     ToolButton27->setEnabled(amounts);
-    // the samples tab's 新增 makes a sample: the samples' add right
-    ToolButton16->setEnabled(allowed(c, op, QStringLiteral("product"), Right::Add));
+    // the samples tab writes samples and their groups: the samples' rights, and this list's menu item
+    ToolButton16->setEnabled(mayWriteSamples(Right::Add));
+    ToolButton11->setEnabled(mayWriteSamples(Right::Add));
+    ToolButton12->setEnabled(mayWriteSamples(Right::Delete));
+    ToolButton13->setEnabled(mayWriteSamples(Right::Modify));
+    ToolButton14->setEnabled(mayWriteSamples(Right::Modify));
+}
+
+bool TFrprovider::mayWriteSamples(Right flag) const {
+    return allowed(dm().ADOCon, session().OperatorNo, QStringLiteral("product"), flag) && menuAllows();
 }
 
 void TFrprovider::showEvent(QShowEvent *e) {
@@ -515,17 +523,20 @@ void TFrprovider::tv_zbClick() {
 }
 
 void TFrprovider::ToolButton11Click() {
-    tv_zb->addGroupClick();
+    if (mayWriteSamples(Right::Add))
+        tv_zb->addGroupClick();
 }
 void TFrprovider::ToolButton12Click() {
-    tv_zb->deleteGroupClick();
+    if (mayWriteSamples(Right::Delete))
+        tv_zb->deleteGroupClick();
 }
 void TFrprovider::ToolButton13Click() {
-    tv_zb->renameGroupClick();
+    if (mayWriteSamples(Right::Modify))
+        tv_zb->renameGroupClick();
 }
 
 void TFrprovider::ToolButton14Click() {
-    if (!tv_zb->moveGroupClick())
+    if (!mayWriteSamples(Right::Modify) || !tv_zb->moveGroupClick())
         return;
     setEnabled(false);
     auto *d = new Tfrtvkcsp(dm(), this);
@@ -544,7 +555,7 @@ void TFrprovider::ToolButton16Click() {
         if (!links().openSampleEditor)
             return;
         // a new sample needs the right to add samples
-        if (!allowed(dm().ADOCon, QStringLiteral("product"), Right::Add)) {
+        if (!mayWriteSamples(Right::Add)) {
             inform(this, CatalogueMsg::NoRight);
             return;
         }

@@ -100,6 +100,8 @@ protected:
 private:
     void buildSamplesTab();
     void applyRights();
+    // The samples tab's writes: the samples' right and this list's menu item.
+    bool mayWriteSamples(Right flag) const;
     void showStatement(bool month);
     void setCount(const QString &label, Dataset *ds);
     void refreshCount();

@@ -10,6 +10,8 @@
 #include "data/format.h"
 #include "kit/masterrecord.h"
 #include "kit/ui/grouptreeview.h"
+#include "kcsp.h"
+#include "kit/ui/masterlist.h"
 #include "probj.h"
 #include "shell/dateformat.h"
 #include "shell/protocols.h"
@@ -604,7 +606,7 @@ void SampleEditor::showSample() {
         m_state.localFolder = localPictureFolder();
         if (m_state.newRecord) {
             // no half-made new sample that 保存 could store: without the add right the editor goes
-            if (!session().isAdministrator() && !allowed(m_dm.ADOCon, kProduct, Right::Add)) {
+            if (!mayWriteSamples(Right::Add)) {
                 m_state.newRecord = m_state.newProvider = false;
                 syncSessionOut();
                 inform(this, CatalogueMsg::NoRight);
@@ -721,11 +723,11 @@ void SampleEditor::applyOperatorRights() {
         return;
     Connection &c = m_dm.ADOCon;
     const QString op = s.OperatorNo;
-    if (!allowed(c, op, kProduct, Right::Add)) {
+    if (!mayWriteSamples(Right::Add)) {
         Button1->setEnabled(false);
         Bappend->setEnabled(false);
     }
-    if (!allowed(c, op, kProduct, Right::Modify)) {
+    if (!mayWriteSamples(Right::Modify)) {
         Button5->setEnabled(false);
         Bpost->setEnabled(false);
         CheckBox1->setEnabled(false);
@@ -762,8 +764,22 @@ void SampleEditor::applyOperatorRights() {
 }
 
 bool SampleEditor::mayStore() const {
-    return session().isAdministrator() ||
-           allowed(m_dm.ADOCon, kProduct, m_state.newRecord ? Right::Add : Right::Modify);
+    return mayWriteSamples(m_state.newRecord ? Right::Add : Right::Modify);
+}
+
+bool SampleEditor::mayWriteSamples(Right flag) const {
+    if (session().isAdministrator())
+        return true;
+    if (!allowed(m_dm.ADOCon, kProduct, flag))
+        return false;
+    // opened from a list that a document opened as a picker: the list's menu item decides as well
+    for (QWidget *w = m_opener; w; w = w->parentWidget()) {
+        if (auto *list = qobject_cast<MasterListWindow *>(w))
+            return list->menuAllows();
+        if (qobject_cast<TFrkcsp *>(w))
+            return menuAllowed(m_dm.ADOCon, session().OperatorNo, QStringLiteral("M23"));
+    }
+    return true;
 }
 
 void SampleEditor::openForNewSample() {
@@ -941,7 +957,7 @@ void SampleEditor::startNewSample() {
 
 void SampleEditor::Button1Click() {
     guardedRun([this] {
-        if (!session().isAdministrator() && !allowed(m_dm.ADOCon, kProduct, Right::Add))
+        if (!mayWriteSamples(Right::Add))
             return;
         startManufacturer();
         startNewSample();
@@ -978,7 +994,7 @@ void SampleEditor::Button1Click() {
 
 void SampleEditor::BappendClick() {
     guardedRun([this] {
-        if (!session().isAdministrator() && !allowed(m_dm.ADOCon, kProduct, Right::Add))
+        if (!mayWriteSamples(Right::Add))
             return;
         restoreClick();
         m_state.chosenPicture.clear();

@@ -1,4 +1,5 @@
 #pragma once
+#include "admin/rights.h"
 #include "catalogue/samplesave.h"
 
 #include <QPixmap>
@@ -150,6 +151,8 @@ private:
     // whether the operator may store what is shown: the add right for a new sample, the modify right
     // for a stored one
     bool mayStore() const;
+    // The samples' right, and the menu item of the list the editor was opened from.
+    bool mayWriteSamples(Right flag) const;
     // a new sample is typed with the add right: 修改, 选择图片 and 保存 open for it
     void openForNewSample();
     void showPicture();

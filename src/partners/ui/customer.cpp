@@ -46,6 +46,8 @@ TFrcustomer::TFrcustomer(Tfrdm &dm, QWidget *owner)
     setObjectName(QStringLiteral("Frcustomer"));
     setWindowTitle(QStringLiteral("客户资料"));
     setRightsKey(QStringLiteral("customer"));
+    // a picker writes only where 客户资料 would let the operator in
+    setMenuKey(QStringLiteral("M24"));
     resize(900, 640);
 
     // the tool bar in its order: group commands, customer commands, find, print, statements, 返回
@@ -204,9 +206,8 @@ void TFrcustomer::showEvent(QShowEvent *e) {
 }
 
 void TFrcustomer::applyRights() {
-    Connection &c = dm().ADOCon;
-    const QString key = QStringLiteral("customer");
-    const bool a = allowed(c, key, Right::Add), w = allowed(c, key, Right::Modify), d = allowed(c, key, Right::Delete);
+    // the writing rights take the menu item's too: a picker opened past a closed 客户资料 writes nothing
+    const bool a = hasRight(Right::Add), w = hasRight(Right::Modify), d = hasRight(Right::Delete);
     if (!a) {
         ToolButton1->setEnabled(false);
         ToolButton9->setEnabled(false);
@@ -220,7 +221,7 @@ void TFrcustomer::applyRights() {
         ToolButton3->setEnabled(false);
         ToolButton10->setEnabled(false);
     }
-    const bool z = allowed(c, key, Right::Amounts);
+    const bool z = hasRight(Right::Amounts);
     ToolButton17->setEnabled(z);
     ToolButton18->setEnabled(z);
     TabSheet1->applyRights();
