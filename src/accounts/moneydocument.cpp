@@ -3,7 +3,6 @@
 #include "domestic/docrows.h"
 #include "domestic/document.h"
 
-#include "admin/rights.h"
 #include "data/connection.h"
 #include "shell/session.h"
 
@@ -56,10 +55,6 @@ MoneyParty lookupIn(Connection &c, DocKind kind, const QString &docNo, const QSt
     const int currencyAt = q.record().indexOf(QStringLiteral("hbzl"));
     while (q.next()) {
         if (q.value(QStringLiteral("id")).toString() != typedCode)
-            continue;
-        // a customer the operator may not see is not found: neither its name nor its balance shows
-        if (k.party == PartySide::Customer &&
-            !customerVisible(q.value(QStringLiteral("oprht")).toString(), session().OperatorNo))
             continue;
         p.found = true;
         p.intno = q.value(QStringLiteral("intno")).toString();

@@ -71,10 +71,6 @@ bool customerVisibleTo(const QString &oprht, const QString &operatorNo) {
     return false;
 }
 
-bool customerVisible(const QString &oprht, const QString &operatorNo) {
-    return isAdministrator(operatorNo) || customerVisibleTo(oprht, operatorNo);
-}
-
 QString customerVisibilityCondition(const Connection &c, const QString &param, const QString &column) {
     // blanks are dropped from the stored list as customerVisibleTo trims each number
     const QString hay = QStringLiteral("('、' || replace(coalesce(%1, ''), ' ', '') || '、')").arg(column);

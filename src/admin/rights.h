@@ -29,9 +29,6 @@ bool menuAllowed(Connection &c, const QString &operatorNo, const QString &menuKe
 // Whether the operator may see a customer whose oprht lists operator numbers joined by "、":
 // whole numbers only, so "1" does not see the customers of "12".
 bool customerVisibleTo(const QString &oprht, const QString &operatorNo);
-// The one rule for a customer found by its code (an editor's party code): the administrator sees
-// every customer, an operator only those whose oprht names him, as the customer window lists them.
-bool customerVisible(const QString &oprht, const QString &operatorNo);
 
 // The same test in SQL, for a customer query: a condition on `column` (default oprht of the
 // customer table) against the bound parameter `param`, which takes customerVisibilityToken().

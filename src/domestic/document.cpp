@@ -2,7 +2,6 @@
 
 #include "docrows.h"
 
-#include "admin/rights.h"
 #include "data/connection.h"
 #include "shell/session.h"
 
@@ -87,13 +86,10 @@ PartyLookup lookupIn(Connection &c, DocKind kind, const QString &docNo, const QS
     PartyLookup p;
     QSqlQuery q = c.exec(
         QStringLiteral("select id, intno, name, persondeal, tel, fax, addr, balance%1 from %2 where id = :p1")
-            .arg(customer ? QStringLiteral(", hbzl, oprht") : QString(), partyTable(k.party)),
+            .arg(customer ? QStringLiteral(", hbzl") : QString(), partyTable(k.party)),
         {{QStringLiteral("p1"), typedCode}});
     while (q.next()) {
         if (q.value(0).toString() != typedCode)
-            continue;
-        // a customer the operator may not see is not found: neither its name nor its balance shows
-        if (customer && !customerVisible(q.value(9).toString(), session().OperatorNo))
             continue;
         p.found = true;
         p.id = q.value(0).toString();

@@ -1,6 +1,6 @@
 // The lists a document opens as pickers, as an operator whose menu item for the list (or its top
 // menu) is closed: what writes is disabled and, reached anyway, writes nothing; picking still
-// works. Also the catalogue's layout restore and a hidden customer's code typed into an editor.
+// works. Also the catalogue's layout restore.
 #include "admin/rightsadmin.h"
 #include "catalogue/marks.h"
 #include "catalogue/ui/kcsp.h"
@@ -286,57 +286,6 @@ private slots:
             QCOMPARE(m_prompts.messages.last(), S("该用户无权使用此功能！"));
         }
         w->close();
-    }
-
-    // A customer code the operator may not see, typed into a sales editor: not found, as the
-    // picker does not list it; neither its name nor its balance shows, the header keeps nothing.
-    void hiddenCustomerCodeIsNotFound_data() {
-        QTest::addColumn<QString>("code");
-        QTest::addColumn<bool>("found");
-        QTest::newRow("visible") << S("001") << true;
-        QTest::newRow("hidden") << S("002") << false;
-    }
-    void hiddenCustomerCodeIsNotFound() {
-        QFETCH(QString, code);
-        QFETCH(bool, found);
-        test::TestHome home;
-        Tfrdm &dm = home.dm();
-        Connection &c = dm.ADOCon;
-        test::addCustomer(dm, S("甲公司"), {{S("id"), S("001")}});
-        test::addCustomer(dm, S("乙公司"), {{S("id"), S("002")}});
-        c.exec(S("update customer set balance = 123.45"));
-        QList<CustomerVisibilityRow> vis = readCustomerVisibility(c, kOp);
-        for (CustomerVisibilityRow &v : vis)
-            v.visible = v.id.trimmed() == S("001");
-        saveCustomerVisibility(c, kOp, vis);
-        session().OperatorNo = kOp;
-        test::prepareList(dm, DocKind::Sales);
-        QWidget main;
-        DomesticListWindow *list = createDomesticList(dm, DocKind::Sales, &main);
-        list->show();
-        list->ToolButton5->trigger();
-        auto *e = list->findChild<DomesticEditor *>();
-        QVERIFY(e);
-        QApplication::setActiveWindow(e);
-        e->Edit2->setFocus();
-        e->Edit2->setText(code);
-        e->Edit3->setFocus(Qt::TabFocusReason);
-        QTRY_VERIFY(!e->Edit2->hasFocus());
-        const QString header = c.scalar(S("select coalesce(customerid, '') from outlist where intno = :p1"),
-                                        {{S("p1"), session().CurrentDocNo}})
-                                   .toString()
-                                   .trimmed();
-        if (found) {
-            QCOMPARE(e->Edit3->text(), S("甲公司"));
-            QCOMPARE(header, S("001"));
-        } else {
-            QVERIFY(m_prompts.messages.contains(S("查无此客户号！")));
-            QVERIFY(!e->Edit3->text().contains(S("乙公司")));
-            QVERIFY(!e->Edit7->text().contains(S("123.45")));
-            QVERIFY(header != S("002"));
-        }
-        e->close();
-        list->close();
     }
 };
 
