@@ -619,7 +619,8 @@ private slots:
             Connection &c = dm.ADOCon;
             seed(dm);
             seedDocument(c, k.kind, S("2601050001"));
-            c.exec(S("update %1 set spzz = 7.25, sptj = 3.125, spmz = 9.5, amount = 50").arg(exportKind(k.kind).lineTable));
+            // figures no shared-string index can be mistaken for
+            c.exec(S("update %1 set spzz = 7.25, sptj = 3.125, spmz = 9.5, dj = 5.125, amount = 50.5").arg(exportKind(k.kind).lineTable));
             const QString key = exportWindow(k.kind).editorRights;
             withoutRight(c, S("007"), key, 'z');
             session().OperatorNo = S("007");
@@ -641,7 +642,7 @@ private slots:
             const QString sheet = QString::fromUtf8(unzip.readAllStandardOutput());
             QVERIFY2(strings.contains(S("毛重")) && sheet.contains(S("<v>9.5</v>")), qPrintable(key));
             const QMap<QString, QString> figures = {{S("spzz"), S("<v>7.25</v>")}, {S("sptj"), S("<v>3.125</v>")},
-                                                    {S("dj"), S("<v>5</v>")}, {S("amount"), S("<v>50</v>")}};
+                                                    {S("dj"), S("<v>5.125</v>")}, {S("amount"), S("<v>50.5</v>")}};
             for (auto f = figures.cbegin(); f != figures.cend(); ++f) {
                 const int col = e->lineModel()->columnOf(f.key());
                 if (col < 0)
