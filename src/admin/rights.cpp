@@ -1,6 +1,7 @@
 #include "rights.h"
 
 #include "data/connection.h"
+#include "data/errors.h"
 #include "shell/session.h"
 
 #include <QSqlQuery>
@@ -97,6 +98,31 @@ QStringList visibleCustomerKeys(Connection &c, const QString &operatorNo) {
     while (q.next())
         out << q.value(0).toString();
     return out;
+}
+
+void requireRight(Connection &c, const QString &operatorNo, const QString &rightsKey, Right flag) {
+    if (!allowed(c, operatorNo, rightsKey, flag))
+        throw Refusal(NoRightToUse);
+}
+
+bool mayMakeInList(Connection &c, const QString &operatorNo, const QString &listKey) {
+    return allowed(c, operatorNo, listKey, Right::Add) && allowed(c, operatorNo, listKey, Right::View);
+}
+
+void requireMakeInList(Connection &c, const QString &operatorNo, const QString &listKey) {
+    if (!mayMakeInList(c, operatorNo, listKey))
+        throw Refusal(NoRightToUse);
+}
+
+const QStringList &amountsHiddenFields(const QString &rightsKey) {
+    static const QMap<QString, QStringList> table = {
+        {QStringLiteral("bjdetail"), {QStringLiteral("dj_j"), QStringLiteral("dj")}},
+        {QStringLiteral("plandetail"), {QStringLiteral("spzz"), QStringLiteral("dj"), QStringLiteral("amount")}},
+        {QStringLiteral("outwdetail"), {QStringLiteral("sptj"), QStringLiteral("dj"), QStringLiteral("amount")}},
+    };
+    static const QStringList none;
+    const auto it = table.constFind(rightsKey);
+    return it == table.constEnd() ? none : *it;
 }
 
 } // namespace mx

@@ -40,4 +40,18 @@ QString customerVisibilityToken(const QString &operatorNo);
 // administrator.
 QStringList visibleCustomerKeys(Connection &c, const QString &operatorNo);
 
+// The refusal of a command the operator's rights do not allow.
+inline const QString NoRightToUse = QStringLiteral("该用户无权使用此功能！");
+// Throws a Refusal with NoRightToUse unless the operator holds the flag of the key.
+void requireRight(Connection &c, const QString &operatorNo, const QString &rightsKey, Right flag);
+
+// Whether the operator may make a document that lands in the list of listKey by copying: the list's
+// add right, and its view right, so that no copy lands in a list the operator may not open.
+bool mayMakeInList(Connection &c, const QString &operatorNo, const QString &listKey);
+void requireMakeInList(Connection &c, const QString &operatorNo, const QString &listKey);
+
+// The fields that the key's amounts right `z` hides, in grids, prints and exports alike; empty for a
+// key without such a rule.
+const QStringList &amountsHiddenFields(const QString &rightsKey);
+
 } // namespace mx

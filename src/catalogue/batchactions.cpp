@@ -1,11 +1,13 @@
 #include "batchactions.h"
 
+#include "admin/rights.h"
 #include "catalogue/cataloguelist.h"
 #include "data/connection.h"
 #include "data/dataset.h"
 #include "data/errors.h"
 #include "data/numbering.h"
 #include "shell/protocols.h"
+#include "shell/session.h"
 
 namespace mx {
 
@@ -135,6 +137,7 @@ QString importIntoDocument(Connection &c, ImportKind kind, const QVector<QVarian
 
 int importIntoCustomerSamples(Connection &c, const QString &customerKey,
                               const QVector<QVariantMap> &samples) {
+    requireRight(c, session().OperatorNo, QStringLiteral("customer"), Right::Add);
     if (samples.size() > kImportLimit)
         throw Refusal(BatchMsg::TooMany);
     int added = 0;

@@ -74,7 +74,8 @@ QString importIntoDocument(Connection &c, ImportKind kind, const QVector<QVarian
                            const DocumentLines &lines);
 
 // Adds the samples the customer has not got yet to his sample list, in one transaction; returns
-// how many were added. Refused with BatchMsg::TooMany beyond kImportLimit.
+// how many were added. Refused with BatchMsg::TooMany beyond kImportLimit, and (NoRightToUse)
+// when the logged-in operator may not add the customer's rows (customer a).
 int importIntoCustomerSamples(Connection &c, const QString &customerKey, const QVector<QVariantMap> &samples);
 
 // 选择全部样品: marks the samples with these keys (sptime is left alone).

@@ -111,6 +111,7 @@ CatalogueRights catalogueRights(Connection &c, const QString &op) {
     r.customerView = allowed(c, op, QStringLiteral("customer"), Right::View);
     r.amounts = allowed(c, op, product, Right::Amounts);
     r.print = r.amounts && r.customerView;
+    r.customerAdd = allowed(c, op, QStringLiteral("customer"), Right::Add);
     return r;
 }
 

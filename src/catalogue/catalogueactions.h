@@ -47,6 +47,7 @@ struct CatalogueRights {
     bool print = true;         // product z and customer r: the price prints and their designs
     bool providerView = true;  // provider r: the manufacturer columns and the factory price
     bool customerView = true;  // customer r: 售价
+    bool customerAdd = true;   // customer a: 将选中样品导入客户样品 adds the customer's rows
 };
 CatalogueRights catalogueRights(Connection &c, const QString &operatorNo);
 

@@ -1,10 +1,12 @@
 #include "samplesave.h"
 
+#include "admin/rights.h"
 #include "catalogue/cataloguelist.h"
 #include "catalogue/samplerules.h"
 #include "data/connection.h"
 #include "data/dataset.h"
 #include "data/errors.h"
+#include "shell/session.h"
 #include "shell/sharedfuncs.h"
 
 #include <QDateTime>
@@ -94,6 +96,9 @@ SampleSaveResult saveSample(Connection &c, const SampleForm &f, SampleSaveState 
         res.focus = focus;
         return res;
     };
+    // a new manufacturer is a provider row: its add right holds whichever window saves it
+    if (st.newProvider)
+        requireRight(c, session().OperatorNo, QStringLiteral("provider"), Right::Add);
     const QString code = f.gsbh.trimmed();
     const QString article = f.sphh.trimmed();
     const QString category = f.splbh.trimmed();

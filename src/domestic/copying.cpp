@@ -2,6 +2,7 @@
 
 #include "document.h"
 
+#include "admin/rights.h"
 #include "data/connection.h"
 #include "data/errors.h"
 #include "data/numbering.h"
@@ -68,6 +69,9 @@ QString copyLines(Connection &c, const QString &fromTable, const QString &source
 
 } // namespace
 
+// Every domestic kind lands in the lists of one rights key.
+const QString kListRights = QStringLiteral("billlist");
+
 bool canCopy(DocKind kind) {
     return kind == DocKind::Sales || kind == DocKind::DomesticOrder || kind == DocKind::Purchase;
 }
@@ -75,6 +79,7 @@ bool canCopy(DocKind kind) {
 CopyResult copyDocument(Connection &c, DocKind kind, const CopySource &src, Session &s, const QDate &today) {
     if (!canCopy(kind))
         throw Refusal(QString());
+    requireMakeInList(c, s.OperatorNo, kListRights);
     const DocKindInfo &k = docKind(kind);
     const bool customer = isCustomerSide(kind);
     const HeaderBoxes &b = src.editor.boxes;
@@ -113,6 +118,7 @@ CopyResult copyDocument(Connection &c, DocKind kind, const CopySource &src, Sess
 }
 
 QString convertOrderToSales(Connection &c, const CopySource &order, Session &s, const QDate &today) {
+    requireMakeInList(c, s.OperatorNo, kListRights);
     const DocKindInfo &sales = docKind(DocKind::Sales);
     const HeaderBoxes &b = order.editor.boxes;
     QString number;

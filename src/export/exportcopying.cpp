@@ -1,5 +1,6 @@
 #include "exportdocs.h"
 
+#include "admin/rights.h"
 #include "data/connection.h"
 #include "domestic/billkinds.h"
 #include "domestic/docnumber.h"
@@ -96,9 +97,34 @@ OrderMarks orderMarks(Connection &c, const QString &orderNo) {
 
 } // namespace
 
+QString exportListRights(ExportKind kind) {
+    switch (kind) {
+    case ExportKind::Quotation:
+        return QStringLiteral("bjlist");
+    case ExportKind::Order:
+        return QStringLiteral("planlist");
+    case ExportKind::Shipping:
+        break;
+    }
+    return QStringLiteral("outwlist");
+}
+
+QString exportEditorRights(ExportKind kind) {
+    switch (kind) {
+    case ExportKind::Quotation:
+        return QStringLiteral("bjdetail");
+    case ExportKind::Order:
+        return QStringLiteral("plandetail");
+    case ExportKind::Shipping:
+        break;
+    }
+    return QStringLiteral("outwdetail");
+}
+
 QString copyExportDoc(Connection &c, ExportKind kind, const QString &sourceNo, const ExportBoxes &boxes,
-                      const QDate &today) {
+                      const QDate &today, const QString &operatorNo) {
     const ExportKindInfo &k = exportKind(kind);
+    requireMakeInList(c, operatorNo, exportListRights(kind));
     QString no;
     c.runTransaction([&] {
         no = takeDocNumber(c, k.numberKind, today);
@@ -139,7 +165,8 @@ QString copyExportDoc(Connection &c, ExportKind kind, const QString &sourceNo, c
 }
 
 QString copyQuotationToOrder(Connection &c, const QString &quotationNo, const ExportBoxes &boxes,
-                             const QDate &today) {
+                             const QDate &today, const QString &operatorNo) {
+    requireMakeInList(c, operatorNo, exportListRights(ExportKind::Order));
     QString no;
     c.runTransaction([&] {
         no = takeDocNumber(c, NumberKind::ExportOrder, today);
@@ -155,7 +182,9 @@ QString copyQuotationToOrder(Connection &c, const QString &quotationNo, const Ex
     return no;
 }
 
-QString copyOrderToShipping(Connection &c, const QString &orderNo, const ExportBoxes &boxes, const QDate &today) {
+QString copyOrderToShipping(Connection &c, const QString &orderNo, const ExportBoxes &boxes, const QDate &today,
+                            const QString &operatorNo) {
+    requireMakeInList(c, operatorNo, exportListRights(ExportKind::Shipping));
     QString no;
     c.runTransaction([&] {
         no = takeDocNumber(c, NumberKind::ExportDocs, today);

@@ -116,16 +116,23 @@ ExportActionResult reverseShippingDoc(Connection &c, const QString &docNo, const
 ExportActionResult voidExportDoc(Connection &c, ExportKind kind, const QString &docNo, const Session &s,
                                  const OperatorPrompts &prompts);
 
+// The rights key of the kind's list, which a copy needs the add and view rights of (mayMakeInList).
+QString exportListRights(ExportKind kind);
+// The rights key of the kind's editor, whose amounts right hides amountsHiddenFields of it.
+QString exportEditorRights(ExportKind kind);
+
 // 转抄 within a kind: a new unposted document of the source's lines at one carton each; returns
-// its number. The editor then recalculates it and shows it.
+// its number. The editor then recalculates it and shows it. The copies below are refused without
+// the target list's add and view rights.
 QString copyExportDoc(Connection &c, ExportKind kind, const QString &sourceNo, const ExportBoxes &boxes,
-                      const QDate &today);
+                      const QDate &today, const QString &operatorNo);
 
 // 转抄订单: a new export order from a quotation; returns the order's number.
 QString copyQuotationToOrder(Connection &c, const QString &quotationNo, const ExportBoxes &boxes,
-                             const QDate &today);
+                             const QDate &today, const QString &operatorNo);
 
 // 转抄出货: a new shipping document from an order, each line linked to its order line.
-QString copyOrderToShipping(Connection &c, const QString &orderNo, const ExportBoxes &boxes, const QDate &today);
+QString copyOrderToShipping(Connection &c, const QString &orderNo, const ExportBoxes &boxes, const QDate &today,
+                            const QString &operatorNo);
 
 } // namespace mx

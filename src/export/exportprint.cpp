@@ -1,4 +1,5 @@
 #include "export/exportprint.h"
+#include "admin/rights.h"
 
 #include "catalogue/cataloguelist.h"
 #include "data/connection.h"
@@ -88,7 +89,11 @@ bool exportLinesToExcel(Connection &c, ExportKind kind, const QString &docNo, co
     if (!refusal.isEmpty())
         return fail(refusal);
     QVector<ExcelColumn> cols = excelColumns(kind, mayAmounts);
-    cols.removeIf([&leftOut](const ExcelColumn &col) { return leftOut.contains(col.field, Qt::CaseInsensitive); });
+    // the workbook leaves out what the editor's grid hides without the amounts right
+    QStringList hidden = leftOut;
+    if (!mayAmounts)
+        hidden += amountsHiddenFields(exportEditorRights(kind));
+    cols.removeIf([&hidden](const ExcelColumn &col) { return hidden.contains(col.field, Qt::CaseInsensitive); });
     QStringList fields;
     for (const ExcelColumn &col : cols)
         fields << col.field;

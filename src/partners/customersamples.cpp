@@ -1,5 +1,6 @@
 #include "customersamples.h"
 
+#include "admin/rights.h"
 #include "catalogue/samplerules.h"
 #include "catalogue/samplesave.h"
 #include "data/connection.h"
@@ -350,7 +351,8 @@ CustLineFields cproductPickFields(const Dataset &s) {
     return out;
 }
 
-void saveCustomerSamplePrice(Connection &c, const QString &intno, double dj) {
+void saveCustomerSamplePrice(Connection &c, const QString &intno, double dj, const QString &operatorNo) {
+    requireRight(c, operatorNo, QStringLiteral("customer"), Right::Modify);
     // a row deleted on another PC (or no row at all) is no save
     const int written = intno.isEmpty() ? 0
                                         : c.exec(QStringLiteral("update cproduct set dj=:p1 where intno=:p2"),

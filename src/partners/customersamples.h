@@ -108,6 +108,7 @@ CustLineFields cproductPickFields(const Dataset &sample);
 // ---- the customer-sample editor
 
 // The save: dj of the row and nothing else; a row that is gone is refused (kRowChangedByOthers).
-void saveCustomerSamplePrice(Connection &c, const QString &intno, double dj);
+// These rows are the customer's: refused (NoRightToUse) without the customer modify right.
+void saveCustomerSamplePrice(Connection &c, const QString &intno, double dj, const QString &operatorNo);
 
 } // namespace mx

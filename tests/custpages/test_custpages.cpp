@@ -1,3 +1,4 @@
+#include "shell/session.h"
 #include "catalogue/cataloguelist.h"
 #include "data/dataset.h"
 #include "data/dm.h"
@@ -522,7 +523,7 @@ TEST(CustomerSampleEditor, OnlyTheSalesPriceIsStored) {
         return m;
     };
     const QVariantMap a = before("0000000001"), b = before("0000000002");
-    saveCustomerSamplePrice(c, S("0000000001"), 7.75);
+    saveCustomerSamplePrice(c, S("0000000001"), 7.75, kAdministratorNo);
     QVariantMap after = before("0000000001");
     EXPECT_DOUBLE_EQ(after.value(S("dj")).toDouble(), 7.75);
     after.remove(S("dj"));
@@ -538,7 +539,7 @@ TEST(CustomerSampleEditor, ASaveThatReachesNoRowIsRefused) {
     addSample(c, S("0000000001"), S("000001"), S("G1"), false, 2.0);
     for (const char *key : {"0000000002", ""}) {
         try {
-            saveCustomerSamplePrice(c, S(key), 7.75);
+            saveCustomerSamplePrice(c, S(key), 7.75, kAdministratorNo);
             ADD_FAILURE() << "no refusal for '" << key << "'";
         } catch (const Refusal &r) {
             EXPECT_EQ(r.message(), S("该记录已被其他用户删除或修改,请刷新后重试!"));

@@ -1,6 +1,9 @@
 // Posting through the editors' buttons by an operator who may post but not modify, orders with
 // lines never filled, and 转抄到销售: after each action the books close on the stored balances.
+#include "admin/rights.h"
+#include "admin/rightsadmin.h"
 #include "data/dm.h"
+#include "data/errors.h"
 #include "domestic/billkinds.h"
 #include "domestic/copying.h"
 #include "domestic/reversal.h"
@@ -18,6 +21,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QTimer>
+#include <QToolBar>
 #include <QLineEdit>
 #include <QPointer>
 #include <QtTest>
@@ -89,6 +93,20 @@ void seedDocument(Connection &c, DocKind kind, const QString &no, double pay, bo
         c.exec(
             S("insert into %1 (intno, mainintno, rebate, taxrate) values (:k, :n, 100, 0)").arg(k.lineTable),
             {{"k", key()}, {"n", no}});
+}
+
+// The operator without one flag of one key, as the rights window saves it.
+void withoutRight(Connection &c, const QString &op, const QString &key, char flag) {
+    QList<TableRightRow> rows = readTableRights(c, op);
+    bool found = false;
+    for (TableRightRow &r : rows)
+        if (r.key == key) {
+            found = true;
+            (flag == 'a' ? r.a : flag == 'r' ? r.r : flag == 'w' ? r.w : flag == 'd' ? r.d : flag == 'h' ? r.h : r.z) = false;
+        }
+    if (!found)
+        throw std::logic_error("no such rights key");
+    saveTableRights(c, op, rows);
 }
 
 double number(Connection &c, const QString &sql, const QVariantMap &p = {}) {
@@ -482,6 +500,82 @@ private slots:
         QVERIFY(c.scalar(S("select pass from outlist where intno = :n"), {{"n", sale}}).toBool());
         QVERIFY2(books.faults().isEmpty(), qPrintable(books.report()));
         list->close();
+    }
+    // 转抄 and 转抄到销售 make a document only for an operator whom the lists take it from (their
+    // add and view rights): the button is off, a click writes nothing and the copying rule refuses.
+    void copiesNeedTheListsRights_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("convert");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("flag");
+        QTest::addColumn<bool>("may");
+        QTest::newRow("sales 转抄 without billlist.a") << int(DocKind::Sales) << false << S("billlist") << S("a") << false;
+        QTest::newRow("sales 转抄 without billlist.r") << int(DocKind::Sales) << false << S("billlist") << S("r") << false;
+        QTest::newRow("purchase 转抄 without billlist.a") << int(DocKind::Purchase) << false << S("billlist") << S("a") << false;
+        QTest::newRow("order 转抄 without billlist.a") << int(DocKind::DomesticOrder) << false << S("billlist") << S("a") << false;
+        QTest::newRow("order 转抄到销售 without billlist.a") << int(DocKind::DomesticOrder) << true << S("billlist") << S("a") << false;
+        QTest::newRow("order 转抄到销售 without billlist.r") << int(DocKind::DomesticOrder) << true << S("billlist") << S("r") << false;
+        QTest::newRow("sales 转抄 without billdetail.d") << int(DocKind::Sales) << false << S("billdetail") << S("d") << true;
+        QTest::newRow("order 转抄到销售 without billlist.w") << int(DocKind::DomesticOrder) << true << S("billlist") << S("w") << true;
+    }
+    void copiesNeedTheListsRights() {
+        QFETCH(int, kind);
+        QFETCH(bool, convert);
+        QFETCH(QString, key);
+        QFETCH(QString, flag);
+        QFETCH(bool, may);
+        const DocKind k = DocKind(kind);
+        const DocKind target = convert ? DocKind::Sales : k;
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        Connection &c = dm.ADOCon;
+        const QString maker = seedOffice(dm);
+        seedDocument(c, k, S("2601X00001"), 0, false);
+        if (!isCustomerSide(k))
+            c.exec(S("update %1 set customerid = :p, customername = :n").arg(docKind(k).headerTable),
+                   {{"p", maker}, {"n", S("丙厂")}});
+        withoutRight(c, S("008"), key, flag.at(0).toLatin1());
+        session().OperatorNo = S("008");
+        const QString count = S("select count(*) from %1").arg(docKind(target).headerTable);
+        const int before = c.scalar(count).toInt();
+        // the window's path, where the list opens the document for this operator
+        if (flag != S("r")) {
+            QWidget main;
+            DomesticListWindow *list = nullptr;
+            QPointer<DomesticEditor> e = openFromList(dm, &main, k, S("2601X00001"), list);
+            QVERIFY(e);
+            QPointer<DomesticListWindow> alive(list);
+            QAction *a = convert ? e->ToolButton10 : e->ToolButton8;
+            QVERIFY(a);
+            QCOMPARE(a->isEnabled(), may);
+            QWidget *button = e->ToolBar1->widgetForAction(a);
+            QVERIFY(button && button->isVisible());
+            QTest::mouseClick(button, Qt::LeftButton);
+            test::closeLater();
+            QCOMPARE(c.scalar(count).toInt(), before + (may ? 1 : 0));
+            if (e)
+                e->close();
+            test::closeLater();
+            if (alive)
+                alive->close();
+            test::closeLater();
+        }
+        if (may)
+            return;
+        // the rule holds whatever path reaches it
+        CopySource src;
+        src.docNo = S("2601X00001");
+        QString refusal;
+        try {
+            if (convert)
+                convertOrderToSales(c, src, session(), QDate::currentDate());
+            else
+                copyDocument(c, k, src, session(), QDate::currentDate());
+        } catch (const Refusal &r) {
+            refusal = r.message();
+        }
+        QCOMPARE(refusal, NoRightToUse);
+        QCOMPARE(c.scalar(count).toInt(), before);
     }
 };
 

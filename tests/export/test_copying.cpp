@@ -1,3 +1,4 @@
+#include "shell/session.h"
 #include "fixture.h"
 
 using namespace mx;
@@ -40,7 +41,7 @@ TEST_F(ExportCopying, QuotationCopyHasEveryLineAtOneCarton) {
     b.trademeans = "C.I.F";
     b.remark = "note";
     const QDate today = QDate::currentDate();
-    const QString no = copyExportDoc(c, ExportKind::Quotation, src, b, today);
+    const QString no = copyExportDoc(c, ExportKind::Quotation, src, b, today, kAdministratorNo);
     EXPECT_NE(no, src);
     EXPECT_EQ(no.left(4), today.toString("yyMM"));
     EXPECT_FALSE(val("bjlist", "pass", no).toBool());
@@ -73,7 +74,7 @@ TEST_F(ExportCopying, QuotationToOrder) {
     line(ExportKind::Quotation, src, ln("A", 7, 3));
     line(ExportKind::Quotation, src, ln("B", 2, 4));
     const QDate today = QDate::currentDate();
-    const QString no = copyQuotationToOrder(c, src, boxes(), today);
+    const QString no = copyQuotationToOrder(c, src, boxes(), today, kAdministratorNo);
     EXPECT_EQ(no.mid(4, 2), today.toString("dd"));
     EXPECT_EQ(text("planlist", "djh", no), no);
     EXPECT_EQ(val("planlist", "billdate", no).toDate(), today);
@@ -88,7 +89,7 @@ TEST_F(ExportCopying, OrderCopyKeepsContractNumberAndDeliversToday) {
     line(ExportKind::Order, src, ln("A", 7, 3));
     c.exec("update plandetail set mark = 'M', sl_out = 5");
     const QDate today = QDate::currentDate();
-    const QString no = copyExportDoc(c, ExportKind::Order, src, boxes(), today);
+    const QString no = copyExportDoc(c, ExportKind::Order, src, boxes(), today, kAdministratorNo);
     EXPECT_EQ(text("planlist", "djh", no), QStringLiteral("HT-1"));
     EXPECT_EQ(val("planlist", "outdate", no).toDate(), today);
     QSqlQuery q = c.exec("select ss, mark, sl_out from plandetail where mainintno = :p", {{"p", no}});
@@ -103,7 +104,7 @@ TEST_F(ExportCopying, OrderToShippingKeepsCartonsAndLinks) {
     QStringList keys;
     keys << line(ExportKind::Order, src, ln("A", 7, 3)) << line(ExportKind::Order, src, ln("B", 2, 4))
          << line(ExportKind::Order, src, ln("C", 5, 1));
-    const QString no = copyOrderToShipping(c, src, boxes(), QDate::currentDate());
+    const QString no = copyOrderToShipping(c, src, boxes(), QDate::currentDate(), kAdministratorNo);
     QSqlQuery q = c.exec("select planintno, ss from outwdetail where mainintno = :p order by planintno", {{"p", no}});
     QStringList links;
     QList<double> cartons;
@@ -124,7 +125,7 @@ TEST_F(ExportCopying, ShippingCopyHasNoOrderLinkAndKeepsTerms) {
     c.exec("update outwlist set hph = 'INV1', bsh = 12, paymeans = 'T/T', preamount = 50");
     line(ExportKind::Shipping, src, ln("A", 7, 3));
     c.exec("update outwdetail set planintno = '0000000099', djh = 'BOX1'");
-    const QString no = copyExportDoc(c, ExportKind::Shipping, src, boxes(), QDate::currentDate());
+    const QString no = copyExportDoc(c, ExportKind::Shipping, src, boxes(), QDate::currentDate(), kAdministratorNo);
     EXPECT_EQ(text("outwlist", "hph", no), QStringLiteral("INV1"));
     EXPECT_DOUBLE_EQ(num("outwlist", "bsh", no), 12);
     EXPECT_TRUE(text("outwlist", "paymeans", no).isEmpty());
@@ -143,7 +144,7 @@ TEST_F(ExportCopying, FailureMidwayLeavesNoDocumentAndNoNumberTaken) {
     // written (a number in use no longer does: the draw passes over it)
     const QStringList before = snapshot();
     c.exec("alter table bjdetail rename to bjdetail_gone");
-    EXPECT_ANY_THROW(copyExportDoc(c, ExportKind::Quotation, src, boxes(), QDate::currentDate()));
+    EXPECT_ANY_THROW(copyExportDoc(c, ExportKind::Quotation, src, boxes(), QDate::currentDate(), kAdministratorNo));
     c.exec("alter table bjdetail_gone rename to bjdetail");
     EXPECT_EQ(snapshot(), before);
 }

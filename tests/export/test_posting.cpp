@@ -1,3 +1,4 @@
+#include "shell/session.h"
 #include "fixture.h"
 
 #include "domestic/docnumber.h"
@@ -437,29 +438,29 @@ TEST_F(ExportPosting, VoidingAPostedQuotationKeepsHistory) {
 
 TEST_F(ExportPosting, VoidingANewOrderGivesItsNumberBack) {
     const QDate today = QDate::currentDate();
-    const QString first = copyExportDoc(c, ExportKind::Order, "none", boxes(), today);
+    const QString first = copyExportDoc(c, ExportKind::Order, "none", boxes(), today, kAdministratorNo);
     s.NewDocMode = "T";
     OperatorPrompts p = yes;
     QString prompt;
     p.password = [&](const QString &pr) { prompt = pr; return QStringLiteral(" 473 "); };
     ASSERT_TRUE(voidExportDoc(c, ExportKind::Order, first, s, p).done());
     EXPECT_EQ(prompt, QStringLiteral("请输入操作员密码:          "));
-    EXPECT_EQ(copyExportDoc(c, ExportKind::Order, "none", boxes(), today), first);
+    EXPECT_EQ(copyExportDoc(c, ExportKind::Order, "none", boxes(), today, kAdministratorNo), first);
     // an order opened from the list keeps its number taken
     s.NewDocMode = "F";
     ASSERT_TRUE(voidExportDoc(c, ExportKind::Order, first, s, yes).done());
-    EXPECT_NE(copyExportDoc(c, ExportKind::Order, "none", boxes(), today), first);
+    EXPECT_NE(copyExportDoc(c, ExportKind::Order, "none", boxes(), today, kAdministratorNo), first);
 }
 
 // another PC's order numbered in between: the voided number is not handed out again, and the
 // next draw still opens a new order
 TEST_F(ExportPosting, VoidingANewOrderAfterAnotherKeepsTheCounter) {
     const QDate today = QDate::currentDate();
-    const QString first = copyExportDoc(c, ExportKind::Order, "none", boxes(), today);
-    const QString second = copyExportDoc(c, ExportKind::Order, "none", boxes(), today);
+    const QString first = copyExportDoc(c, ExportKind::Order, "none", boxes(), today, kAdministratorNo);
+    const QString second = copyExportDoc(c, ExportKind::Order, "none", boxes(), today, kAdministratorNo);
     s.NewDocMode = "T";
     ASSERT_TRUE(voidExportDoc(c, ExportKind::Order, first, s, yes).done());
-    const QString third = copyExportDoc(c, ExportKind::Order, "none", boxes(), today);
+    const QString third = copyExportDoc(c, ExportKind::Order, "none", boxes(), today, kAdministratorNo);
     EXPECT_NE(third, first);
     EXPECT_NE(third, second);
     EXPECT_FALSE(third.isEmpty());

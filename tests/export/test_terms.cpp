@@ -1,3 +1,4 @@
+#include "shell/session.h"
 #include "fixture.h"
 
 #include "data/errors.h"
@@ -100,7 +101,7 @@ TEST(ExportDateBox, EmptyStaysEmptyAndNoDateIsInvalid) {
 TEST_F(ExportTerms, TermsOfACopiedOrderSave) {
     const QString order = header(ExportKind::Order, "2601020001");
     line(ExportKind::Order, order, ExLine{});
-    const QString no = copyOrderToShipping(c, order, boxes(), QDate::currentDate());
+    const QString no = copyOrderToShipping(c, order, boxes(), QDate::currentDate(), kAdministratorNo);
     ShippingTermsValues v = readShippingTerms(c, no);
     v.hph = "INV-1";
     saveShippingTerms(c, no, v);

@@ -2,6 +2,8 @@
 // widgets: the lists' columns and pop-up items by rights, a delivery date that is no date, the
 // terms page's currency, 冲数 of a reversed document, a new document left at once, the print
 // chooser's owner, the order grid's titles and the Excel reminder.
+#include "admin/rights.h"
+#include "admin/rightsadmin.h"
 #include "admin/ui/reportlst.h"
 #include "data/connection.h"
 #include "data/dataset.h"
@@ -31,6 +33,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -39,6 +43,7 @@
 #include <QToolBar>
 #include <QWindow>
 #include <QtTest>
+#include <stdexcept>
 
 using namespace mx;
 
@@ -92,6 +97,20 @@ void seedDocument(Connection &c, ExportKind kind, const QString &no, bool pass =
 void noRight(Connection &c, const QString &table, const char *flag) {
     c.exec(S("insert into oprhto (opno, tablename, %1) values ('007', :t, :f)").arg(QString::fromLatin1(flag)),
            {{"t", table}, {"f", false}});
+}
+
+// The operator without one flag of one key, as the rights window saves it.
+void withoutRight(Connection &c, const QString &op, const QString &key, char flag) {
+    QList<TableRightRow> rows = readTableRights(c, op);
+    bool found = false;
+    for (TableRightRow &r : rows)
+        if (r.key == key) {
+            found = true;
+            (flag == 'a' ? r.a : flag == 'r' ? r.r : flag == 'w' ? r.w : flag == 'd' ? r.d : flag == 'h' ? r.h : r.z) = false;
+        }
+    if (!found)
+        throw std::logic_error("no such rights key");
+    saveTableRights(c, op, rows);
 }
 
 ExportListWindow *showList(Tfrdm &dm, QWidget *main, ExportKind kind) {
@@ -510,6 +529,136 @@ private slots:
         test::closeLater();
         l->close();
         test::closeLater();
+    }
+
+    // 转抄, 转抄订单 and 转抄出货 make a document only for an operator whom the target list takes
+    // it from (its add and view rights): the button is off and the copying rule refuses.
+    void copiesNeedTheTargetListsRights() {
+        struct Case {
+            ExportKind from;
+            bool convert;      // 转抄订单 / 转抄出货, else 转抄
+            ExportKind target;
+            const char *missingKey; // the key and flag the operator lacks
+            char missing;
+            bool may;
+        } cases[] = {
+            {ExportKind::Quotation, false, ExportKind::Quotation, "bjlist", 'a', false},
+            {ExportKind::Quotation, true, ExportKind::Order, "planlist", 'a', false},
+            {ExportKind::Quotation, true, ExportKind::Order, "planlist", 'r', false},
+            {ExportKind::Quotation, true, ExportKind::Order, "bjlist", 'a', true},
+            {ExportKind::Order, false, ExportKind::Order, "planlist", 'a', false},
+            {ExportKind::Order, true, ExportKind::Shipping, "outwlist", 'a', false},
+            {ExportKind::Order, true, ExportKind::Shipping, "outwlist", 'r', false},
+            {ExportKind::Order, true, ExportKind::Shipping, "planlist", 'a', true},
+            {ExportKind::Shipping, false, ExportKind::Shipping, "outwlist", 'a', false},
+        };
+        for (const Case &k : cases) {
+            const QString what = S("%1 %2 without %3.%4")
+                                     .arg(exportKind(k.from).headerTable, k.convert ? S("convert") : S("copy"),
+                                          S(k.missingKey), QChar::fromLatin1(k.missing));
+            test::TestHome home;
+            Tfrdm &dm = home.dm();
+            Connection &c = dm.ADOCon;
+            seed(dm);
+            seedDocument(c, k.from, S("2601050001"));
+            withoutRight(c, S("007"), S(k.missingKey), k.missing);
+            session().OperatorNo = S("007");
+            const QString count = S("select count(*) from %1").arg(exportKind(k.target).headerTable);
+            const int before = c.scalar(count).toInt();
+            QWidget main;
+            QPointer<ExportListWindow> l = showList(dm, &main, k.from);
+            QPointer<ExportEditor> e = openFromList(l, S("2601050001"));
+            QVERIFY2(e, qPrintable(what));
+            QAction *a = k.convert ? e->convertAction : e->copyAction;
+            QVERIFY2(a, qPrintable(what));
+            QVERIFY2(a->isEnabled() == k.may, qPrintable(what));
+            m_prompts.messages.clear();
+            click(e->ToolBar1, a);
+            test::closeLater();
+            QVERIFY2(c.scalar(count).toInt() == before + (k.may ? 1 : 0), qPrintable(what));
+            // the rule holds whatever path reaches it
+            if (!k.may) {
+                QString refusal;
+                try {
+                    ExportBoxes b;
+                    if (!k.convert)
+                        copyExportDoc(c, k.from, S("2601050001"), b, QDate::currentDate(), S("007"));
+                    else if (k.from == ExportKind::Quotation)
+                        copyQuotationToOrder(c, S("2601050001"), b, QDate::currentDate(), S("007"));
+                    else
+                        copyOrderToShipping(c, S("2601050001"), b, QDate::currentDate(), S("007"));
+                } catch (const Refusal &r) {
+                    refusal = r.message();
+                }
+                QVERIFY2(refusal == NoRightToUse, qPrintable(what));
+                QVERIFY2(c.scalar(count).toInt() == before, qPrintable(what));
+            }
+            if (e)
+                e->close();
+            test::closeLater();
+            if (l)
+                l->close();
+            test::closeLater();
+        }
+    }
+
+    // 导出到EXCEL leaves out what the editor's grid hides without the amounts right, prices and
+    // measures alike; the grid and the workbook take it from one place.
+    void excelLeavesOutWhatTheGridHides() {
+        if (QStandardPaths::findExecutable(S("unzip")).isEmpty())
+            QSKIP("unzip is not installed");
+        const struct {
+            ExportKind kind;
+            const char *item;
+        } cases[] = {{ExportKind::Quotation, "导出报价单到EXCEL"},
+                     {ExportKind::Order, "导出资料到EXCEL"},
+                     {ExportKind::Shipping, "导出到EXCEL"}};
+        for (const auto &k : cases) {
+            test::TestHome home;
+            Tfrdm &dm = home.dm();
+            Connection &c = dm.ADOCon;
+            seed(dm);
+            seedDocument(c, k.kind, S("2601050001"));
+            // figures no shared-string index can be mistaken for
+            c.exec(S("update %1 set spzz = 7.25, sptj = 3.125, spmz = 9.5, dj = 5.125, amount = 50.5").arg(exportKind(k.kind).lineTable));
+            const QString key = exportWindow(k.kind).editorRights;
+            withoutRight(c, S("007"), key, 'z');
+            session().OperatorNo = S("007");
+            QTemporaryDir dir;
+            const QString file = dir.filePath(S("lines.xlsx"));
+            ExportPrintHooks::askExcelFile = [file](QWidget *) { return file; };
+            QWidget main;
+            ExportListWindow *l = showList(dm, &main, k.kind);
+            ExportEditor *e = openFromList(l, S("2601050001"));
+            QVERIFY(e);
+            QVERIFY(popupItems(e->DBGrid1, S(k.item)).value(S(k.item)));
+            ExportPrintHooks::askExcelFile = nullptr;
+            QProcess unzip;
+            unzip.start(QStandardPaths::findExecutable(S("unzip")), {S("-p"), file, S("xl/sharedStrings.xml")});
+            QVERIFY(unzip.waitForFinished(20000));
+            const QString strings = QString::fromUtf8(unzip.readAllStandardOutput());
+            unzip.start(QStandardPaths::findExecutable(S("unzip")), {S("-p"), file, S("xl/worksheets/sheet1.xml")});
+            QVERIFY(unzip.waitForFinished(20000));
+            const QString sheet = QString::fromUtf8(unzip.readAllStandardOutput());
+            QVERIFY2(strings.contains(S("毛重")) && sheet.contains(S("<v>9.5</v>")), qPrintable(key));
+            const QMap<QString, QString> figures = {{S("spzz"), S("<v>7.25</v>")}, {S("sptj"), S("<v>3.125</v>")},
+                                                    {S("dj"), S("<v>5.125</v>")}, {S("amount"), S("<v>50.5</v>")}};
+            for (auto f = figures.cbegin(); f != figures.cend(); ++f) {
+                const int col = e->lineModel()->columnOf(f.key());
+                if (col < 0)
+                    continue; // the quotation has no 金额
+                const bool hidden = e->DBGrid1->isColumnHidden(col);
+                QVERIFY2(hidden == amountsHiddenFields(key).contains(f.key()), qPrintable(key + S(" ") + f.key()));
+                if (f.key() == S("spzz") || f.key() == S("sptj"))
+                    QVERIFY2(sheet.contains(f.value()) == !hidden, qPrintable(key + S(" ") + f.key()));
+                else
+                    QVERIFY2(!sheet.contains(f.value()), qPrintable(key + S(" ") + f.key()));
+            }
+            click(e->ToolBar1, e->quitAction);
+            test::closeLater();
+            l->close();
+            test::closeLater();
+        }
     }
 };
 

@@ -235,7 +235,8 @@ bool mayPrintPrices(TFrkcsp *k) {
 
 void printLayout(TFrkcsp *k, CatalogueLayout layout) {
     const bool pictures = layout == CatalogueLayout::Pictures || layout == CatalogueLayout::PictureSet;
-    if (!pictures && !mayPrintPrices(k))
+    // the picture layouts print 销售价 as the quotes do
+    if (!mayPrintPrices(k))
         return;
     Tfrdm &dm = k->dm();
     Dataset &list = *k->list();

@@ -244,8 +244,9 @@ void TFrkcsp::buildMenu() {
     QMenu *quick = MainMenu1->addMenu(QStringLiteral("快捷报表"));
     for (const char *c : {"快捷客户报价单", "快捷内部报价单"})
         printItems << linkedItem(quick, QString::fromUtf8(c));
-    linkedItem(quick, QStringLiteral("显示打印图象集"));
-    linkedItem(quick, QStringLiteral("浏览选中样品图片"));
+    // the picture prints show 销售价 too
+    printItems << linkedItem(quick, QStringLiteral("显示打印图象集"));
+    printItems << linkedItem(quick, QStringLiteral("浏览选中样品图片"));
     for (const char *c : {"打印月报表", "打印年报表"})
         printItems << linkedItem(quick, QString::fromUtf8(c));
     QMenu *design = MainMenu1->addMenu(QStringLiteral("设计报表格式"));
@@ -256,8 +257,11 @@ void TFrkcsp::buildMenu() {
     restoreItems << linkedItem(design, QStringLiteral("恢复内部报价单默认样式"));
     QMenu *io = MainMenu1->addMenu(QStringLiteral("导入/导出"));
     for (const char *c : {"将选中样品导入报价单", "将选中样品导入订货单", "将选中样品导入出口单证",
-                          "将选中样品导入客户样品", "导出选中样品图片"})
-        linkedItem(io, QString::fromUtf8(c));
+                          "将选中样品导入客户样品", "导出选中样品图片"}) {
+        QAction *a = linkedItem(io, QString::fromUtf8(c));
+        if (QString::fromUtf8(c) == QStringLiteral("将选中样品导入客户样品"))
+            N_importCustomer = a;
+    }
     // a menu shows its items' hints only when told to
     io->setToolTipsVisible(true);
     N_importPictures = linkedItem(io, QStringLiteral("批量导入图片到选中样品"));
@@ -407,6 +411,8 @@ void TFrkcsp::applyRights() {
         a->setEnabled(session().isAdministrator());
     // the cartons in stock rewrite every sample
     N_stockCartons->setEnabled(m_rights.modify);
+    // the import adds the customer's sample rows, as the samples page's own 导入 does
+    N_importCustomer->setEnabled(m_rights.customerAdd);
     // the shared flag of a column the manufacturer view right hides
     N_priceToggle->setEnabled(m_rights.providerView);
     for (const QString &f : kProviderColumns)

@@ -85,6 +85,7 @@ public:
     // menu items this window runs itself, and the ones that follow the rights
     QAction *N_multiFind, *N_priceToggle, *N_browse, *N_stockCartons, *N_deleteMarked;
     QAction *N_importPictures; // 批量导入图片到选中样品
+    QAction *N_importCustomer = nullptr; // 将选中样品导入客户样品
     QList<QAction *> printItems;
     QList<QAction *> designItems; // 设计客户报价单, 设计内部报价单: their designer previews the prices
     QList<QAction *> restoreItems; // 恢复客户报价单默认样式, 恢复内部报价单默认样式: the administrator's

@@ -421,13 +421,19 @@ void DomesticEditor::applyRights() {
         ToolButton7->setEnabled(false);
         m_mayPrint = false;
     }
+    // both copies make a document in the lists, which they need the rights of (the rule refuses too)
+    const bool mayMake = mayMakeInList(m_dm.ADOCon, s.OperatorNo, QStringLiteral("billlist"));
     // 转抄到销售 does not need the modify right, but it adds a sales document
-    if (isFalse('a') && ToolButton10) {
+    if ((isFalse('a') || !mayMake) && ToolButton10) {
         m_mayConvert = false;
         ToolButton10->setEnabled(false);
     }
     if (isFalse('w')) {
         EditMode = F;
+        m_mayCopy = false;
+        ToolButton8->setEnabled(false);
+    }
+    if (!mayMake) {
         m_mayCopy = false;
         ToolButton8->setEnabled(false);
     }

@@ -528,6 +528,7 @@ bool ExportEditor::pickerWrites(const std::function<void()> &write) {
 void ExportEditor::applyRights() {
     const Session &s = session();
     m_mayPost = m_mayDelete = m_mayModify = m_mayAmounts = m_mayCustomers = true;
+    m_mayCopy = m_mayConvert = true;
     if (s.isAdministrator())
         return;
     Connection &c = m_dm.ADOCon;
@@ -549,18 +550,8 @@ void ExportEditor::applyRights() {
     }
     if (isFalse(key, Right::Amounts)) {
         m_mayAmounts = false;
-        if (q) {
-            hideColumn("dj_j");
-            hideColumn("dj");
-        } else if (o) {
-            hideColumn("spzz");
-            hideColumn("dj");
-            hideColumn("amount");
-        } else {
-            hideColumn("sptj");
-            hideColumn("dj");
-            hideColumn("amount");
-        }
+        for (const QString &f : amountsHiddenFields(key))
+            DBGrid1->setColumnHidden(m_model->columnOf(f), true);
         removePage(pricePage);
         removePage(termsPage);
         removePage(historyPage);
@@ -574,6 +565,15 @@ void ExportEditor::applyRights() {
         for (QAction *a : {refreshAction, postAction, addAction, copyAction, convertAction})
             if (a)
                 a->setEnabled(false);
+    }
+    // a copy needs the rights of the list it lands in (the copying rules refuse too)
+    if (!mayMakeInList(c, s.OperatorNo, exportListRights(m_kind))) {
+        m_mayCopy = false;
+        copyAction->setEnabled(false);
+    }
+    if (convertAction && !mayMakeInList(c, s.OperatorNo, exportListRights(q ? ExportKind::Order : ExportKind::Shipping))) {
+        m_mayConvert = false;
+        convertAction->setEnabled(false);
     }
     if (isFalse(key, Right::Delete)) {
         m_mayDelete = false;
@@ -1191,10 +1191,10 @@ void ExportEditor::voidClick() {
 }
 
 void ExportEditor::copyClick() {
-    if (!m_mayModify)
+    if (!m_mayModify || !m_mayCopy)
         return;
     const QDate today = QDate::currentDate();
-    const QString no = copyExportDoc(m_dm.ADOCon, m_kind, m_docNo, boxes(), today);
+    const QString no = copyExportDoc(m_dm.ADOCon, m_kind, m_docNo, boxes(), today, session().OperatorNo);
     Session &s = session();
     m_docNo = no;
     s.CurrentDocNo = no;
@@ -1216,17 +1216,17 @@ void ExportEditor::copyClick() {
 }
 
 void ExportEditor::convertClick() {
-    if (!m_mayModify || !convertAction)
+    if (!m_mayModify || !m_mayConvert || !convertAction)
         return;
     const QDate today = QDate::currentDate();
     if (m_kind == ExportKind::Quotation) {
-        copyQuotationToOrder(m_dm.ADOCon, m_docNo, boxes(), today);
+        copyQuotationToOrder(m_dm.ADOCon, m_docNo, boxes(), today, session().OperatorNo);
         inform(this, QStringLiteral("该报价单已转抄到订货单,请到订货单查询打开新单."));
         return;
     }
     if (m_kind != ExportKind::Order)
         return;
-    const QString no = copyOrderToShipping(m_dm.ADOCon, m_docNo, boxes(), today);
+    const QString no = copyOrderToShipping(m_dm.ADOCon, m_docNo, boxes(), today, session().OperatorNo);
     session().CurrentDocNo = no;
     inform(this, QStringLiteral("该订货单已转抄到出货单,请到出货单查询打开新单."));
     QPointer<QWidget> list = m_fromList ? m_opener : nullptr;

@@ -170,6 +170,7 @@ private:
     bool m_shown = false;
     bool m_recalcBusy = false;
     bool m_mayPost = true, m_mayDelete = true, m_mayModify = true, m_mayAmounts = true;
+    bool m_mayCopy = true, m_mayConvert = true; // the target list takes a new document from this operator
     bool m_mayCustomers = true;
     QHash<QString, QLineEdit *> m_edits;
     QGridLayout *m_headGrid = nullptr, *m_footGrid = nullptr;

@@ -160,7 +160,9 @@ void Tfrcproductedit::applyCustomerRights() {
         return;
     Connection &c = dm().ADOCon;
     const QString product = QStringLiteral("product"), customer = QStringLiteral("customer");
-    if (!allowed(c, s.OperatorNo, product, Right::Modify)) {
+    // the rows are the customer's, as the history browser's delete is: the save rule needs the
+    // customer modify right besides
+    if (!allowed(c, s.OperatorNo, product, Right::Modify) || !allowed(c, s.OperatorNo, customer, Right::Modify)) {
         Bpost->setEnabled(false);
         CheckBox1->setEnabled(false);
     }
@@ -221,7 +223,7 @@ void Tfrcproductedit::saveClick() {
         const double dj = fieldNumber(Edit18->text());
         const QString key = ds->value(QStringLiteral("intno")).toString();
         // refused when another PC deleted the row: then no picture file is touched either
-        saveCustomerSamplePrice(dm().ADOCon, key, dj);
+        saveCustomerSamplePrice(dm().ADOCon, key, dj, session().OperatorNo);
         const QString picture = safePictureFile(localPictureFolder(), Edit14->text(), ds->value(QStringLiteral("gsbh")).toString());
         if (!picture.isEmpty() && QFileInfo::exists(picture) && !QFileInfo(picture).isWritable() &&
             !QFile::setPermissions(picture, QFile::permissions(picture) | QFileDevice::WriteOwner | QFileDevice::WriteUser))
