@@ -70,7 +70,7 @@ QString copyLines(Connection &c, const QString &fromTable, const QString &source
 } // namespace
 
 // Every domestic kind lands in the lists of one rights key.
-const QString kListRights = QStringLiteral("billlist");
+static const QString kListRights = QStringLiteral("billlist");
 
 bool canCopy(DocKind kind) {
     return kind == DocKind::Sales || kind == DocKind::DomesticOrder || kind == DocKind::Purchase;

@@ -454,12 +454,14 @@ private slots:
         }
         QVERIFY(designed.isEmpty());
         QCOMPARE(dm.ADOCon.scalar(S("select ss from product where gsbh='CB002'")).toDouble(), 0.0);
-        for (const char *c : {"浏览选中样品图片", "显示打印图象集"})
-            QVERIFY2(item(c) && item(c)->isEnabled(), c);
-        m_prompts.messages.clear();
-        item("浏览选中样品图片")->trigger();
-        item("显示打印图象集")->trigger();
-        QCOMPARE(previews, 2);
+        // the picture prints carry 销售价: refused as the other price prints are
+        for (const char *c : {"浏览选中样品图片", "显示打印图象集"}) {
+            QVERIFY2(item(c) && !item(c)->isEnabled(), c);
+            m_prompts.messages.clear();
+            QVERIFY(run(k, c));
+            QCOMPARE(m_prompts.messages, QStringList{S("该用户无权使用此功能！")});
+        }
+        QCOMPARE(previews, 0);
         // restoring a layout is the administrator's, as designing one is
         QVERIFY(item("恢复客户报价单默认样式") && !item("恢复客户报价单默认样式")->isEnabled());
         m_prompts.questions.clear();
