@@ -227,21 +227,7 @@ private slots:
                             {S("作废"), [&] { e->ToolButton6->trigger(); }},
                             {S("退回"), [&] { e->ToolButton11->trigger(); }}});
 
-        QCOMPARE(test::g_errors, QStringList());
-        QVERIFY(!alive);
-        const QString said = test::fateSaidAfter(otherPC);
-        // said once what another PC did; nothing refused with nobody else at work
-        test::checkFateSaid(m_prompts.messages, said);
-        if (!said.isEmpty()) {
-            // nothing of B's written, C's values kept
-            const QStringList changes = test::describeChanges(before, test::tableContents(c, {}, {}));
-            QVERIFY2(changes.isEmpty(), qPrintable(changes.join(QLatin1Char('\n'))));
-        }
-        // the statements' fills write their work tables: after the rows are compared
-        QVERIFY2(books.faults().isEmpty(), qPrintable(books.report()));
-        QVERIFY(list->isEnabled());
-        list->quit->trigger();
-        test::closeLater();
+        test::checkAfterOtherPC(c, m_prompts.messages, otherPC, before, books, alive, list);
     }
 
     // What the operator sees: the real message box over the editor after another PC posted.

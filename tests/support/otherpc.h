@@ -7,6 +7,10 @@
 #include "data/dochold.h"
 #include "kit/ui/documentwatch.h"
 #include "shell/session.h"
+#include "support/books.h"
+#include "support/docwindows.h"
+#include "support/recorders.h"
+#include "support/snapshot.h"
 
 #include <QtTest>
 
@@ -60,6 +64,28 @@ inline void checkFateSaid(const QStringList &messages, const QString &said) {
             QVERIFY2(!messages.contains(m), qPrintable(messages.join(QLatin1Char('|'))));
     if (!said.isEmpty())
         QCOMPARE(messages.count(said), 1);
+}
+
+// After an editor's action: no error, the editor closed, the fate said once (none with nobody else
+// at work), nothing of the editor's written over what another PC did since `before`, the books
+// closing, and the list going on.
+template <typename Editor, typename List>
+void checkAfterOtherPC(Connection &c, const QStringList &messages, const QString &otherPC,
+                       const QMap<QString, QStringList> &before, Books &books, const QPointer<Editor> &editor,
+                       List *list) {
+    QCOMPARE(g_errors, QStringList());
+    QVERIFY(!editor);
+    const QString said = fateSaidAfter(otherPC);
+    checkFateSaid(messages, said);
+    if (!said.isEmpty()) {
+        const QStringList changes = describeChanges(before, tableContents(c, {}, {}));
+        QVERIFY2(changes.isEmpty(), qPrintable(changes.join(QLatin1Char('\n'))));
+    }
+    // the statements' fills write their work tables: after the rows are compared
+    QVERIFY2(books.faults().isEmpty(), qPrintable(books.report()));
+    QVERIFY(list->isEnabled());
+    list->quit->trigger();
+    closeLater();
 }
 
 } // namespace mx::test
