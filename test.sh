@@ -15,8 +15,8 @@ bash ../bench/tiny.sh . || status=1
 bash ../tests/pg.sh ctest --output-on-failure -L rules -j"$(nproc)" --timeout 300 || status=1
 # The other window tests again on PostgreSQL (the attack ran with the rules).
 bash ../tests/pg.sh ctest --output-on-failure -L windows -LE walk -E '^test_attack$' -j"$(nproc)" --timeout 300 || status=1
-# The walk of every window again on PostgreSQL, its six operators side by side.
-bash ../tests/pg.sh ctest -L walk -j6 --output-on-failure --timeout 1800 || status=1
+# The walk of every window again on PostgreSQL, its seven operators side by side.
+bash ../tests/pg.sh ctest -L walk -j7 --output-on-failure --timeout 1800 || status=1
 # The desk under a real X server with a window manager, driven by real mouse and keys.
 bash ../tests/desk/x11_desk.sh . || status=1
 exit $status

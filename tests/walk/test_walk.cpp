@@ -3,12 +3,13 @@
 // clicks, the grid keys, a value typed into each editable cell, a double click on each field),
 // each question answered 否 once and 是 once, the windows those open walked in turn (a depth of
 // two; the master lists an editor opens as pickers and the dialogs they open, deeper), everything
-// closed through the close box. It runs as six operators, one test function each: the
+// closed through the close box. It runs as seven operators, one test function each: the
 // administrator (admin), one with every right but amounts (noAmounts), one with view rights only
 // (viewOnly), one who may post but not modify the documents (postOnly), one who may add but not
-// modify the documents, the samples, the customers and the manufacturers (addOnly), and one whose
-// menu rights close the master lists 现金银行, 员工资料, 货运站资料 and 客户历史报价 while his
-// document rights let him edit (listsClosed). Run one operator and key with
+// modify the documents, the samples, the customers and the manufacturers (addOnly), one whose
+// menu rights close the master lists 唛头设置, 现金银行, 厂家资料, 样品资料, 客户资料, 员工资料, 货运站资料
+// and 客户历史报价 while his document rights let him edit (listsClosed), and one who may change
+// and delete but add nothing (modifyOnly). Run one operator and key with
 // `test_walk viewOnly:M23`. After each key the books of the office are checked: every ledger,
 // statement, journal and stock figure still closes on the stored balances. On PostgreSQL the
 // operators but the administrator walk the keys where their rights change what is sent
@@ -19,7 +20,7 @@
 // one they keep, hidden; a price or amount column of a window the table does not name.
 //
 // After every action every table's rows are compared with those before it, against the rights of
-// the operators who lack some (viewOnly, postOnly, addOnly, listsClosed) and the table in
+// the operators who lack some (viewOnly, postOnly, addOnly, listsClosed, modifyOnly) and the table in
 // rights.txt: a stored row changed without the table's modify right, a row added without its add
 // right, deleted without its delete right, a document posted or reversed without its post right;
 // a table without a right of its own takes its list's menu right. Each is a finding "rights:
@@ -192,16 +193,19 @@ constexpr qint64 kInnerBudgetMs = 10000;
 // Columns typed into per grid.
 constexpr int kEditColumns = 6;
 
-enum class Who { Admin, NoAmounts, ViewOnly, PostOnly, AddOnly, ListsClosed };
+enum class Who { Admin, NoAmounts, ViewOnly, PostOnly, AddOnly, ListsClosed, ModifyOnly };
 const QString kFullNo = QStringLiteral("801");
 const QString kViewNo = QStringLiteral("802");
 const QString kPostNo = QStringLiteral("803");
 const QString kAddNo = QStringLiteral("804");
 const QString kListsNo = QStringLiteral("805");
-// The master lists whose menu items the operator of the closed lists (listsClosed) lacks: 现金银行,
-// 员工资料, 货运站资料 and 客户历史报价; his document rights let him edit.
-const QStringList kClosedLists = {QStringLiteral("M21"), QStringLiteral("M25"), QStringLiteral("M26"),
-                                  QStringLiteral("M27")};
+const QString kModifyNo = QStringLiteral("806");
+// The master lists whose menu items the operator of the closed lists (listsClosed) lacks: 唛头设置,
+// 现金银行, 厂家资料, 样品资料, 客户资料, 员工资料, 货运站资料 and 客户历史报价; his document rights
+// let him edit, and the lists his editors open as pickers let him pick, not write.
+const QStringList kClosedLists = {QStringLiteral("M17"), QStringLiteral("M21"), QStringLiteral("M22"),
+                                  QStringLiteral("M23"), QStringLiteral("M24"), QStringLiteral("M25"),
+                                  QStringLiteral("M26"), QStringLiteral("M27")};
 
 QString whoName(Who w) {
     switch (w) {
@@ -217,6 +221,8 @@ QString whoName(Who w) {
         return QStringLiteral("addOnly");
     case Who::ListsClosed:
         return QStringLiteral("listsClosed");
+    case Who::ModifyOnly:
+        return QStringLiteral("modifyOnly");
     }
     return {};
 }
@@ -234,6 +240,8 @@ QString operatorNo(Who w) {
         return kAddNo;
     case Who::ListsClosed:
         return kListsNo;
+    case Who::ModifyOnly:
+        return kModifyNo;
     }
     return {};
 }
@@ -246,7 +254,8 @@ bool comparesWrites(Who w) {
 // each lacks some right. The administrator and the operator without amounts hold every right the
 // check reads.
 bool checksRights(Who w) {
-    return w == Who::ViewOnly || w == Who::PostOnly || w == Who::AddOnly || w == Who::ListsClosed;
+    return w == Who::ViewOnly || w == Who::PostOnly || w == Who::AddOnly || w == Who::ListsClosed ||
+           w == Who::ModifyOnly;
 }
 
 // The document tables of the rights, and the rights the two operators of the postings lack there:
@@ -993,10 +1002,10 @@ void seedDatabase(Connection &c) {
     // the two operators, who look after the customers with the administrator: the customer
     // windows list them, so that their editors and pages are walked as these operators too
     exec(c, QStringLiteral("update customer set oprht = :o"),
-         {{QStringLiteral("o"), S("473、801、802、803、804、805")}});
+         {{QStringLiteral("o"), S("473、801、802、803、804、805、806")}});
     for (const auto &[no, name] : {std::pair{kFullNo, S("全权无金额")}, std::pair{kViewNo, S("只看")},
                                    std::pair{kPostNo, S("只过帐")}, std::pair{kAddNo, S("只新增")},
-                                   std::pair{kListsNo, S("无基本资料")}}) {
+                                   std::pair{kListsNo, S("无基本资料")}, std::pair{kModifyNo, S("只修改")}}) {
         exec(c, QStringLiteral("insert into opcrl (bh, xm, pw, rh) values (:b, :x, :p, '')"),
              {{QStringLiteral("b"), no}, {QStringLiteral("x"), name}, {QStringLiteral("p"), hashPassword(no)}});
         const bool full = no != kViewNo;
@@ -1017,7 +1026,7 @@ void seedDatabase(Connection &c) {
                   {QStringLiteral("t"), key},
                   {QStringLiteral("c"), caption},
                   {QStringLiteral("r"), true},
-                  {QStringLiteral("a"), full},
+                  {QStringLiteral("a"), full && no != kModifyNo},
                   {QStringLiteral("w"), full && modifies},
                   {QStringLiteral("d"), full},
                   {QStringLiteral("h"), full},
@@ -1896,6 +1905,8 @@ private slots:
     void addOnly() { walkKey(Who::AddOnly); }
     void listsClosed_data() { keys(Who::ListsClosed); }
     void listsClosed() { walkKey(Who::ListsClosed); }
+    void modifyOnly_data() { keys(Who::ModifyOnly); }
+    void modifyOnly() { walkKey(Who::ModifyOnly); }
 };
 
 // The program's own application object: an exception that escapes a handler reaches the error
