@@ -31,9 +31,14 @@ NumberKind numberKind(DocKind kind) {
     return NumberKind::Sales;
 }
 
-QString defaultAccountCode(Connection &c) {
+QString documentAccountCode(Connection &c) {
     const QString usual = QStringLiteral("101");
-    if (codeExists(c, QStringLiteral("bank"), usual))
+    return codeExists(c, QStringLiteral("bank"), usual) ? usual : QString();
+}
+
+QString defaultAccountCode(Connection &c) {
+    const QString usual = documentAccountCode(c);
+    if (!usual.isEmpty())
         return usual;
     return c.scalar(QStringLiteral("select id from bank where intno = (select min(intno) from bank)"))
         .toString();
@@ -51,7 +56,7 @@ NewDocument createNewDocument(Connection &c, DocKind kind, Session &s, const QDa
         doc = {};
         doc.number = takeDocNumber(c, numberKind(kind), today);
         if (kind != DocKind::PurchaseReturn)
-            doc.bankId = defaultAccountCode(c);
+            doc.bankId = documentAccountCode(c);
         if (k.party == PartySide::Customer)
             doc.partyCode = defaultCustomerCode(c);
         c.exec(QStringLiteral("insert into %1 (intno, pass, cancel, billdate, opno1, bankid) "

@@ -16,11 +16,14 @@ NumberKind numberKind(DocKind kind);
 struct NewDocument {
     QString number;
     QString note; // the note a new sales or domestic order document starts with (config.remark2)
-    QString bankId;    // the account the document starts on (see defaultAccountCode)
+    QString bankId;    // the account the document starts on (see documentAccountCode)
     QString partyCode; // the party code the editor starts with (see defaultCustomerCode)
 };
 
-// The account a new document or the journal starts on: "101" where that account exists, else
+// The account a new document starts on: "101" where that account exists, else none, so that no
+// money goes to an account nobody chose.
+QString documentAccountCode(Connection &c);
+// The account the journal opens on, which only shows it: "101" where that account exists, else
 // the office's first account (the lowest key), else none. A window never starts on a code that
 // names no account.
 QString defaultAccountCode(Connection &c);

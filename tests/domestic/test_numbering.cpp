@@ -146,6 +146,29 @@ TEST_F(Numbering, ANewDocumentIsStoredWithItsCarryOverLine) {
     }
 }
 
+// A new document's account is "101" where the office has it, else none: never an account nobody
+// chose (the lowest-keyed one).
+TEST_F(Numbering, ANewDocumentPresetsAccount101OrNone) {
+    struct Case {
+        QStringList accounts;
+        const char *preset;
+    };
+    const Case cases[] = {{{"101", "102"}, "101"}, {{"901", "902"}, ""}, {{}, ""}};
+    for (const Case &k : cases) {
+        exec("delete from bank");
+        int key = 0;
+        for (const QString &code : k.accounts)
+            c.exec(QStringLiteral("insert into bank (intno, id, name, balance) values (:k, :c, :c, 0)"),
+                   {{"k", QString::number(++key).rightJustified(10, QLatin1Char('0'))}, {"c", code}});
+        for (DocKind kind : {DocKind::Sales, DocKind::Purchase}) {
+            const NewDocument d = createNewDocument(c, kind, s, today);
+            EXPECT_EQ(d.bankId, QString::fromLatin1(k.preset)) << k.accounts.join(',').toStdString();
+            if (kind == DocKind::Purchase)
+                EXPECT_EQ(text(docKind(kind).headerTable, "bankid", "intno", d.number), QString::fromLatin1(k.preset));
+        }
+    }
+}
+
 TEST_F(Numbering, PartyLookupNeedsTheExactCode) {
     const QString no = createNewDocument(c, DocKind::Sales, s, today).number;
     PartyLookup p = lookupParty(c, DocKind::Sales, no, "C01");

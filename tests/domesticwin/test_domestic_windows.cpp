@@ -882,28 +882,32 @@ private slots:
         QApplication::processEvents();
     }
 
-    // A new office numbers its accounts from 0000000001: a new document starts on an account that
-    // exists, and no code that names nothing.
-    void newDocumentsStartOnAnAccountThatExists() {
+    // A new document starts on account "101" where the office has it, else on none: a new office
+    // numbers its accounts from 0000000001, and money goes to no account nobody chose.
+    void newDocumentsStartOn101OrNone() {
         test::TestHome home;
         Tfrdm &dm = home.dm();
         Connection &c = dm.ADOCon;
         test::addManufacturer(dm, S("丙厂"));
         exec(c, "insert into bank (intno, id, name, balance) values ('0000000001', '0000000001', '现金', 0)");
         QWidget main;
-        for (DocKind kind : {DocKind::Purchase, DocKind::Sales}) {
-            DomesticListWindow *w = nullptr;
-            DomesticEditor *e = clickNew(dm, &main, kind, w);
-            QCOMPARE(e->Edit10->text(), S("0000000001"));
-            if (kind == DocKind::Purchase)
-                QCOMPARE(
-                    c.scalar(S("select bankid from inlist where intno=:p"), {{"p", e->docNo()}}).toString(),
-                    S("0000000001"));
-            // no customer "1" in this office: the code starts empty
-            QCOMPARE(e->Edit2->text(), QString());
-            e->ToolButton11->trigger();
-            w->close();
-            QApplication::processEvents();
+        for (const char *usual : {"", "101"}) {
+            if (*usual)
+                exec(c, "insert into bank (intno, id, name, balance) values ('0000000002', '101', '银行', 0)");
+            for (DocKind kind : {DocKind::Purchase, DocKind::Sales}) {
+                DomesticListWindow *w = nullptr;
+                DomesticEditor *e = clickNew(dm, &main, kind, w);
+                QCOMPARE(e->Edit10->text(), S(usual));
+                if (kind == DocKind::Purchase)
+                    QCOMPARE(c.scalar(S("select coalesce(bankid, '') from inlist where intno=:p"), {{"p", e->docNo()}})
+                                 .toString(),
+                             S(usual));
+                // no customer "1" in this office: the code starts empty
+                QCOMPARE(e->Edit2->text(), QString());
+                e->ToolButton11->trigger();
+                w->close();
+                QApplication::processEvents();
+            }
         }
         QVERIFY(m_prompts.messages.isEmpty());
     }
