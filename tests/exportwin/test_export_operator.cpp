@@ -398,7 +398,8 @@ private slots:
         test::closeLater();
     }
 
-    // 新开单 then 退回 at once leaves no numbered document in the list; one with a line stays.
+    // 新开单 then 退回 at once leaves no numbered document in the list, and an export order gives its
+    // number back as its 作废 would (the next 新开单 takes it); one with a line stays.
     void newDocumentLeftAtOnceLeavesNothing_data() {
         QTest::addColumn<int>("kind");
         QTest::newRow("quotation") << int(ExportKind::Quotation);
@@ -414,12 +415,16 @@ private slots:
         Connection &c = dm.ADOCon;
         seed(dm);
         QWidget main;
+        QString left;
         for (bool filled : {false, true}) {
             ExportListWindow *l = showList(dm, &main, k);
             l->ToolButton5->trigger();
             ExportEditor *e = test::visibleChildOf<ExportEditor>(l);
             QVERIFY(e);
             const QString no = e->docNo();
+            if (filled)
+                QCOMPARE(no == left, k == ExportKind::Order);
+            left = no;
             if (filled) {
                 e->Edit12->setText(S("G1"));
                 QTest::keyClick(e->Edit12, Qt::Key_Return);

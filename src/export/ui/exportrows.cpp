@@ -219,6 +219,9 @@ bool discardUnfilledNewExportDoc(Connection &c, ExportKind kind, const QString &
                                            QStringLiteral("coalesce(trim(spmc),'') <> '' or coalesce(spintno,'') <> '' or "
                                                           "coalesce(ss,0) <> 0 or coalesce(sl,0) <> 0 or coalesce(dj,0) <> 0"),
                                            false);
+        // as its 作废 would: a new export order gives its number back
+        if (discarded && kind == ExportKind::Order)
+            giveBackDocNumber(c, NumberKind::ExportOrder, docNo, QDate::currentDate());
     });
     return discarded;
 }

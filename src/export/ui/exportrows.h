@@ -53,7 +53,8 @@ const QStringList &pickableLineColumns(ExportKind kind);
 
 // 退回 of a document opened new that nobody filled (no line names anything, picks a sample or
 // holds a quantity or price): it goes with its lines, unposted only, so that no empty numbered
-// document stays in every PC's list. Returns whether it went.
+// document stays in every PC's list; an export order gives its number back, as its 作废 does.
+// Returns whether it went.
 bool discardUnfilledNewExportDoc(Connection &c, ExportKind kind, const QString &docNo);
 
 // 退回: the header from the boxes.
