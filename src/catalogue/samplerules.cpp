@@ -101,9 +101,14 @@ QString piecesPerCarton(const QString &perInnerBox, const QString &innerBoxes) {
     return generalNumber(fieldNumber(perInnerBox) * fieldNumber(innerBoxes));
 }
 
+// Whether a carton side is no dimension: compared as a number, so that "0.0", "00" or "0." is no
+// dimension either, and a volume typed into the box is what the save keeps.
+static bool noSide(const QString &side) {
+    return fieldNumber(side) == 0;
+}
+
 std::optional<CartonVolume> cartonVolumeBoxes(const QString &l, const QString &w, const QString &h) {
-    // a text comparison: "0.0" is a dimension
-    if (l == QLatin1String("0") || w == QLatin1String("0") || h == QLatin1String("0"))
+    if (noSide(l) || noSide(w) || noSide(h))
         return std::nullopt;
     const double product = fieldNumber(l) * fieldNumber(w) * fieldNumber(h);
     return CartonVolume{fixedNumber(product / 1000000, 3),
@@ -126,7 +131,7 @@ QStringList containerLoads(double volume, double pieces) {
 }
 
 double volumeAtSave(const QString &l, const QString &w, const QString &h, const QString &volumeBox) {
-    if (l == QLatin1String("0") || w == QLatin1String("0") || h == QLatin1String("0"))
+    if (noSide(l) || noSide(w) || noSide(h))
         return fieldNumber(volumeBox);
     return fieldNumber(l) * fieldNumber(w) * fieldNumber(h) / 1000000;
 }

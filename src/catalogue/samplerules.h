@@ -85,13 +85,13 @@ struct CartonVolume {
     QString cubicMetres; // 体积, 3 decimals
     QString cubicFeet;   // 材积, 3 decimals
 };
-// The volume of a carton from its three dimensions in cm; nothing when any text is exactly "0".
+// The volume of a carton from its three dimensions in cm; nothing when any of them is 0 as a number.
 std::optional<CartonVolume> cartonVolumeBoxes(const QString &l, const QString &w, const QString &h);
 QString cubicFeetFromVolume(double cubicMetres, int decimals = 3);
 QString volumeFromCubicFeet(double cubicFeet);
 // The four container loads, or four empty texts when the volume is 0.
 QStringList containerLoads(double volume, double piecesPerCarton);
-// sptj at the save: from the dimensions when none is "0", else the volume box.
+// sptj at the save: from the dimensions when none is 0 as a number, else the volume box.
 double volumeAtSave(const QString &l, const QString &w, const QString &h, const QString &volumeBox);
 
 // 销售价 from 出厂价 and the mark-up percent, 2 decimals.

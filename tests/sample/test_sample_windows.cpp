@@ -475,6 +475,39 @@ private slots:
         e->close();
     }
 
+    // A side typed as "0.0", "00" or "0." is no dimension, as "0" is: the volume typed into the box
+    // (修改 ticked) is what the save stores, as the box shows it.
+    void aZeroSideTypedAnyWayKeepsTheTypedVolume_data() {
+        QTest::addColumn<QString>("side");
+        for (const char *z : {"0", "0.0", "00", "0."})
+            QTest::newRow(z) << S(z);
+    }
+    void aZeroSideTypedAnyWayKeepsTheTypedVolume() {
+        QFETCH(QString, side);
+        test::TestHome home;
+        const Office o = fill(home);
+        Tfrdm &dm = home.dm();
+        QWidget catalogue;
+        QPointer<Tfrkcspdetail> e = openExisting(dm, catalogue, o.a12);
+        QVERIFY(e);
+        QVERIFY(QTest::qWaitForWindowExposed(e));
+        e->activateWindow();
+        QApplication::setActiveWindow(e);
+        e->CheckBox1->click();
+        e->Edit24->setFocus();
+        e->Edit24->selectAll();
+        QTest::keyClicks(e->Edit24, side);
+        e->Esptj->setFocus();
+        e->Esptj->selectAll();
+        QTest::keyClicks(e->Esptj, S("0.7"));
+        e->Edit8->setFocus();
+        QCOMPARE(e->Esptj->text(), S("0.7"));
+        e->Bpost->click();
+        QCOMPARE(m_prompts.messages.last(), SampleSaveMsg::Saved);
+        QCOMPARE(stored(dm, "product", "sptj", o.a12).toDouble(), 0.7);
+        e->close();
+    }
+
     void recordMovesDropUnsavedChanges() {
         test::TestHome home;
         const Office o = fill(home);

@@ -105,8 +105,9 @@ TEST(SamplePacking, CartonVolumeFromDimensions) {
         {"60", "40", "50", true, "0.120", "4.238"},
         {"60", "40", "0", false, "", ""},
         {"0", "40", "50", false, "", ""},
-        {"60", "40", "0.0", true, "0.000", "0.000"}, // a text test: "0.0" is a dimension
-        {"60", "40", "00", true, "0.000", "0.000"},
+        {"60", "40", "0.0", false, "", ""}, // a side is compared as a number: "0.0" is no dimension
+        {"60", "40", "00", false, "", ""},
+        {"60", "40", "0.", false, "", ""},
         {"10", "10", "10", true, "0.001", "0.035"},
         {"100", "100", "100", true, "1.000", "35.320"},
     };
@@ -146,6 +147,8 @@ TEST(SamplePacking, VolumeStoredAtSave) {
         {"0", "0", "0", "0.5", 0.5},
         {"60", "40", "0", "0.25", 0.25},
         {"33", "21", "17", "0", 33.0 * 21 * 17 / 1000000}, // not rounded
+        {"60", "40", "0.0", "0.7", 0.7}, // the box shown is what is stored, however the zero is typed
+        {"60", "00", "50", "0.7", 0.7},
     };
     for (const Case &k : cases)
         EXPECT_DOUBLE_EQ(volumeAtSave(S(k.l), S(k.w), S(k.h), S(k.box)), k.stored) << k.l << k.w << k.h;
