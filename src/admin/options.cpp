@@ -201,7 +201,9 @@ DataFormatPage saveDataFormatPage(Dataset &config, DataFormatPage page) {
     fill(page.volumeDecimals, "2");
     fill(page.qtyDecimals, "0");
     fill(page.markup, "0.0");
-    // every conversion before the row is touched
+    // every conversion and check before the row is touched
+    if (const QString refusal = prefixRefusal(page.prefix); !refusal.isEmpty())
+        throw Refusal(refusal);
     const QString amount = buildDisplayFormat(decimalsFromText(page.amountDecimals), page.amountThousands);
     const QString price = buildDisplayFormat(decimalsFromText(page.priceDecimals), page.priceThousands);
     const QString qty = buildDisplayFormat(decimalsFromText(page.qtyDecimals), false);
@@ -273,7 +275,19 @@ QString folderOfFile(const QString &fileName) {
     return QFileInfo(fileName.trimmed()).path();
 }
 
+QString prefixRefusal(const QString &prefix) {
+    const QString p = prefix.trimmed();
+    if (p.contains(QLatin1String("..")))
+        return PrefixUnsafe;
+    for (const QChar ch : p)
+        if (ch == QLatin1Char('/') || ch == QLatin1Char('\\') || ch == QLatin1Char(':') || ch.unicode() < 32)
+            return PrefixUnsafe;
+    return {};
+}
+
 OtherSettingsPage saveOtherSettingsPage(Dataset &config, OtherSettingsPage page) {
+    if (const QString refusal = prefixRefusal(page.prefix); !refusal.isEmpty())
+        throw Refusal(refusal);
     ensureOpen(config);
     writeChanged(config, page.read,
                  {{QStringLiteral("imename"), page.imeName.trimmed()},

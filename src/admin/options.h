@@ -72,6 +72,11 @@ OtherSettingsPage loadOtherSettingsPage(Dataset &config);
 OtherSettingsPage saveOtherSettingsPage(Dataset &config, OtherSettingsPage page);
 // A folder as stored: trimmed, ending in "/"; an empty folder stays empty.
 QString folderForStorage(const QString &folder);
+// The refusal of a code prefix that would make every code it builds an unusable picture file
+// name; empty when the prefix is fit.
+inline const QString PrefixUnsafe =
+    QStringLiteral("编号前导字符用在公司编号中,公司编号是图片文件名,不能含有 / \\ : 或 .. ,没有保存。");
+QString prefixRefusal(const QString &prefix);
 // Why a folder typed for the picture folder (`picpath`) or the front-desk folder (`toppath`)
 // cannot be stored: longer, as stored, than its option holds. Empty when it fits.
 QString folderMisfit(const QString &column, const QString &folder);

@@ -1,5 +1,6 @@
 // The host picture folder: a new office under a long program folder still gets one, and 其它设置
 // refuses only a folder box whose path does not fit, keeping everything typed on the page.
+#include "admin/options.h"
 #include "admin/ui/admindialogs.h"
 #include "admin/ui/config.h"
 #include "data/dm.h"
@@ -122,6 +123,37 @@ private slots:
         QCOMPARE(configText(c, "toppath"), S("/mnt/front/"));
         QVERIFY(!c.scalar(S("select prolevel from config")).toBool());
         QVERIFY(c.scalar(S("select autobj from config")).toBool());
+    }
+
+    // A code prefix that no picture file name may hold is refused on either page, once, with why;
+    // nothing is written and the window stays.
+    void aPrefixNoFileNameMayHoldIsRefused_data() {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QString>("prefix");
+        for (const char *p : {"A/B", "A\\B", "A:B", ".."}) {
+            QTest::addRow("其它设置 %s", p) << int(Tfrconfig::OtherPage) << S(p);
+            QTest::addRow("数据设置 %s", p) << int(Tfrconfig::DataPage) << S(p);
+        }
+    }
+    void aPrefixNoFileNameMayHoldIsRefused() {
+        QFETCH(int, page);
+        QFETCH(QString, prefix);
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        Connection &c = dm.ADOCon;
+        auto *w = new Tfrconfig(dm);
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        QPointer<Tfrconfig> alive(w);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QTabBar *tabs = w->PageControl1->tabBar();
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(page).center());
+        retype(page == Tfrconfig::OtherPage ? w->EditOtherPrefix : w->EditPrefix, prefix);
+        QTest::mouseClick(page == Tfrconfig::OtherPage ? w->BtnOtherOk : w->BtnDataOk, Qt::LeftButton);
+        QCOMPARE(m_prompts.messages, QStringList{PrefixUnsafe});
+        QVERIFY(!alive.isNull());
+        QCOMPARE(configText(c, "prechar"), QString());
+        w->close();
     }
 };
 
