@@ -95,20 +95,6 @@ void seedDocument(Connection &c, DocKind kind, const QString &no, double pay, bo
             {{"k", key()}, {"n", no}});
 }
 
-// The operator without one flag of one key, as the rights window saves it.
-void withoutRight(Connection &c, const QString &op, const QString &key, char flag) {
-    QList<TableRightRow> rows = readTableRights(c, op);
-    bool found = false;
-    for (TableRightRow &r : rows)
-        if (r.key == key) {
-            found = true;
-            (flag == 'a' ? r.a : flag == 'r' ? r.r : flag == 'w' ? r.w : flag == 'd' ? r.d : flag == 'h' ? r.h : r.z) = false;
-        }
-    if (!found)
-        throw std::logic_error("no such rights key");
-    saveTableRights(c, op, rows);
-}
-
 double number(Connection &c, const QString &sql, const QVariantMap &p = {}) {
     return c.scalar(sql, p).toDouble();
 }
@@ -534,7 +520,7 @@ private slots:
         if (!isCustomerSide(k))
             c.exec(S("update %1 set customerid = :p, customername = :n").arg(docKind(k).headerTable),
                    {{"p", maker}, {"n", S("丙厂")}});
-        withoutRight(c, S("008"), key, flag.at(0).toLatin1());
+        test::withoutRight(c, S("008"), key, flag.at(0).toLatin1());
         session().OperatorNo = S("008");
         const QString count = S("select count(*) from %1").arg(docKind(target).headerTable);
         const int before = c.scalar(count).toInt();

@@ -99,20 +99,6 @@ void noRight(Connection &c, const QString &table, const char *flag) {
            {{"t", table}, {"f", false}});
 }
 
-// The operator without one flag of one key, as the rights window saves it.
-void withoutRight(Connection &c, const QString &op, const QString &key, char flag) {
-    QList<TableRightRow> rows = readTableRights(c, op);
-    bool found = false;
-    for (TableRightRow &r : rows)
-        if (r.key == key) {
-            found = true;
-            (flag == 'a' ? r.a : flag == 'r' ? r.r : flag == 'w' ? r.w : flag == 'd' ? r.d : flag == 'h' ? r.h : r.z) = false;
-        }
-    if (!found)
-        throw std::logic_error("no such rights key");
-    saveTableRights(c, op, rows);
-}
-
 ExportListWindow *showList(Tfrdm &dm, QWidget *main, ExportKind kind) {
     test::prepareList(dm, kind);
     ExportListWindow *l = createExportList(dm, kind, main);
@@ -566,7 +552,7 @@ private slots:
             Connection &c = dm.ADOCon;
             seed(dm);
             seedDocument(c, k.from, S("2601050001"));
-            withoutRight(c, S("007"), S(k.missingKey), k.missing);
+            test::withoutRight(c, S("007"), S(k.missingKey), k.missing);
             session().OperatorNo = S("007");
             const QString count = S("select count(*) from %1").arg(exportKind(k.target).headerTable);
             const int before = c.scalar(count).toInt();
@@ -627,7 +613,7 @@ private slots:
             // figures no shared-string index can be mistaken for
             c.exec(S("update %1 set spzz = 7.25, sptj = 3.125, spmz = 9.5, dj = 5.125, amount = 50.5").arg(exportKind(k.kind).lineTable));
             const QString key = exportWindow(k.kind).editorRights;
-            withoutRight(c, S("007"), key, 'z');
+            test::withoutRight(c, S("007"), key, 'z');
             session().OperatorNo = S("007");
             QTemporaryDir dir;
             const QString file = dir.filePath(S("lines.xlsx"));

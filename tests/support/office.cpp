@@ -1,5 +1,6 @@
 #include "office.h"
 
+#include "admin/rightsadmin.h"
 #include "catalogue/provider.h"
 #include "catalogue/samplerules.h"
 #include "data/connection.h"
@@ -13,6 +14,8 @@
 
 #include <QDate>
 #include <QSqlQuery>
+
+#include <stdexcept>
 
 namespace mx::test {
 
@@ -144,6 +147,19 @@ GroupRow addGroup(Tfrdm &dm, const GroupTreeDef &def, Dataset &groups, const QSt
     if (!parent.isEmpty() && !tree.click(parent))
         throw Refusal(QStringLiteral("no group %1").arg(parent));
     return tree.addGroup(name);
+}
+
+void withoutRight(Connection &c, const QString &op, const QString &key, char flag) {
+    QList<TableRightRow> rows = readTableRights(c, op);
+    bool found = false;
+    for (TableRightRow &r : rows)
+        if (r.key == key) {
+            found = true;
+            (flag == 'a' ? r.a : flag == 'r' ? r.r : flag == 'w' ? r.w : flag == 'd' ? r.d : flag == 'h' ? r.h : r.z) = false;
+        }
+    if (!found)
+        throw std::logic_error("no such rights key");
+    saveTableRights(c, op, rows);
 }
 
 } // namespace mx::test

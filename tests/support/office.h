@@ -12,6 +12,7 @@
 #include <functional>
 
 namespace mx {
+class Connection;
 class Dataset;
 class Tfrdm;
 } // namespace mx
@@ -49,5 +50,9 @@ void setDataFormatOptions(Tfrdm &dm, const std::function<void(DataFormatPage &)>
 // root when none is named. Throws the refusal when there is no such parent or the add is refused.
 GroupRow addGroup(Tfrdm &dm, const GroupTreeDef &def, Dataset &groups, const QString &name,
                   const QString &parent = {});
+
+// The operator without one flag ('r', 'a', 'w', 'd', 'h' or 'z') of one rights key, as the rights
+// window saves it.
+void withoutRight(Connection &c, const QString &op, const QString &key, char flag);
 
 } // namespace mx::test
