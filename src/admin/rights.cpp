@@ -125,4 +125,16 @@ const QStringList &amountsHiddenFields(const QString &rightsKey) {
     return it == table.constEnd() ? none : *it;
 }
 
+const QStringList &amountsHiddenListFields(const QString &editorRightsKey) {
+    // the header's total is the sum of the prices the editor hides
+    static const QMap<QString, QStringList> table = {
+        {QStringLiteral("bjdetail"), {QStringLiteral("amount")}},
+        {QStringLiteral("plandetail"), {QStringLiteral("amount")}},
+        {QStringLiteral("outwdetail"), {QStringLiteral("amount")}},
+    };
+    static const QStringList none;
+    const auto it = table.constFind(editorRightsKey);
+    return it == table.constEnd() ? none : *it;
+}
+
 } // namespace mx

@@ -53,5 +53,8 @@ void requireMakeInList(Connection &c, const QString &operatorNo, const QString &
 // The fields that the key's amounts right `z` hides, in grids, prints and exports alike; empty for a
 // key without such a rule.
 const QStringList &amountsHiddenFields(const QString &rightsKey);
+// The header columns that the editor key's `z` hides wherever its documents are listed (the
+// document lists and the customer's history pages); empty for a key without such a rule.
+const QStringList &amountsHiddenListFields(const QString &editorRightsKey);
 
 } // namespace mx

@@ -27,6 +27,15 @@ QString historyBillType(HistoryKind k) {
     return {};
 }
 
+QString historyEditorRights(HistoryKind k) {
+    switch (k) {
+    case HistoryKind::Quotations: return QStringLiteral("bjdetail");
+    case HistoryKind::Orders: return QStringLiteral("plandetail");
+    case HistoryKind::Documents: return QStringLiteral("outwdetail");
+    }
+    return {};
+}
+
 QString historyEditorCommand(HistoryKind k) {
     switch (k) {
     case HistoryKind::Quotations: return QStringLiteral("Tfrbjdetail");

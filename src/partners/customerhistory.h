@@ -23,6 +23,9 @@ inline const QString GridHint = QStringLiteral("双击某行进入相应单据�
 QString historyTable(HistoryKind k);
 QString historyBillType(HistoryKind k);
 QString historyEditorCommand(HistoryKind k);
+// The rights key of that editor (bjdetail, plandetail, outwdetail), whose `z` hides the page's
+// amountsHiddenListFields.
+QString historyEditorRights(HistoryKind k);
 // The search items in the box's order, and the item preset.
 QStringList historySearchItems(HistoryKind k);
 QString historyDateItem(HistoryKind k);

@@ -38,11 +38,14 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QMenu>
+#include <QMenuBar>
 #include <QTabBar>
 #include <QContextMenuEvent>
 #include <QTableView>
 #include <QToolBar>
 #include <QTreeWidget>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QtTest>
 
 using namespace mx;
@@ -132,6 +135,52 @@ QStringList col(Dataset *ds, const char *name) {
 }
 
 using test::pageText;
+
+// The administrator's rights window: one flag of one key off for the operator.
+void closeRight(Connection &c, const QString &op, const QString &key, const QString &flag) {
+    QList<TableRightRow> rows = readTableRights(c, op);
+    for (TableRightRow &r : rows)
+        if (r.key == key)
+            for (auto [f, b] : {std::pair{"z", &r.z}, {"r", &r.r}, {"w", &r.w}, {"d", &r.d}, {"a", &r.a}, {"h", &r.h}})
+                if (flag == QLatin1String(f))
+                    *b = false;
+    saveTableRights(c, op, rows);
+}
+
+// Every row of the tables named, every column.
+QString rowsOf(Connection &c, const QStringList &tables) {
+    QString out;
+    for (const QString &t : tables) {
+        QSqlQuery q = c.exec(S("select * from ") + t + S(" order by intno"));
+        while (q.next()) {
+            for (int i = 0; i < q.record().count(); ++i)
+                out += q.value(i).toString() + QLatin1Char('|');
+            out += QLatin1Char('\n');
+        }
+    }
+    return out;
+}
+
+// The texts of the grid's visible headers and cells.
+QString shownText(QTableView *v) {
+    QString out;
+    const QAbstractItemModel *m = v->model();
+    for (int col = 0; col < m->columnCount(); ++col) {
+        if (v->isColumnHidden(col))
+            continue;
+        out += m->headerData(col, Qt::Horizontal).toString() + QLatin1Char('|');
+        for (int row = 0; row < m->rowCount(); ++row)
+            out += m->index(row, col).data().toString() + QLatin1Char('|');
+    }
+    return out;
+}
+
+// A person's click on a page's tab.
+void clickTab(QTabWidget *tabs, QWidget *page) {
+    QTabBar *bar = tabs->tabBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(tabs->indexOf(page)).center());
+    QCOMPARE(tabs->currentWidget(), page);
+}
 
 // A document editor's line, as the export and domestic editors offer it to the pickers.
 class FakeEditor : public QWidget, public PickerLineTarget {
@@ -1091,6 +1140,237 @@ private slots:
                      qPrintable((g_errors + m_prompts.messages).join('|')));
             w->close();
         }
+    }
+
+    // ------------------------------------------------------------ an operator with one right off
+
+    // The history pages list the amount that the document's own editor and list hide without the
+    // editor's amounts right, and nothing another key's right says.
+    void historyAmountsFollowTheEditorsAmountsRight_data() {
+        QTest::addColumn<int>("page"); // 2 历史报价单, 3 历史订货单, 4 历史出口单证
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("quotations, bjdetail z") << 2 << S("bjdetail") << false;
+        QTest::newRow("quotations, outwdetail z") << 2 << S("outwdetail") << true;
+        QTest::newRow("quotations, bjlist z") << 2 << S("bjlist") << true;
+        QTest::newRow("documents, outwdetail z") << 4 << S("outwdetail") << false;
+        QTest::newRow("documents, bjdetail z") << 4 << S("bjdetail") << true;
+        QTest::newRow("orders, plandetail z") << 3 << S("plandetail") << false;
+        QTest::newRow("quotations, all on") << 2 << QString() << true;
+        QTest::newRow("documents, all on") << 4 << QString() << true;
+    }
+    void historyAmountsFollowTheEditorsAmountsRight() {
+        QFETCH(int, page);
+        QFETCH(QString, key);
+        QFETCH(bool, shown);
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        fill(dm);
+        if (!key.isEmpty())
+            closeRight(dm.ADOCon, S("7"), key, S("z"));
+        session().OperatorNo = S("7");
+        QWidget main;
+        QPointer<TFrcustomer> w = open(dm, &main);
+        QVERIFY(dm.Aqcustomer->locate(S("intno"), S("000001")));
+        CustomerDocsPage *p = page == 2 ? w->TabSheet2 : page == 3 ? w->TabSheet3 : w->TabSheet4;
+        clickTab(w->PageControl1, p);
+        QVERIFY(p->dataset()->isActive() && !p->dataset()->isEmpty());
+        const QString text = shownText(p->DBGrid1);
+        QVERIFY2(text.contains(S("客户001")), qPrintable(text));
+        // the orders page lists no amount at all
+        const bool amounts = page != 3 && shown;
+        QVERIFY2(text.contains(S("金额")) == amounts, qPrintable(text));
+        QVERIFY2(text.contains(S("120")) == amounts, qPrintable(text));
+        w->close();
+    }
+
+    // 报价单 and 显示被选样品图片 of the samples page print the prices: the catalogue's price prints'
+    // rights hold them; off they are disabled, and reached all the same they say so and print nothing.
+    void samplePricePrintsFollowTheCataloguesRights_data() {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("flag");
+        QTest::addColumn<bool>("prints");
+        QTest::newRow("product z") << S("product") << S("z") << false;
+        QTest::newRow("product w") << S("product") << S("w") << true;
+        QTest::newRow("customer z") << S("customer") << S("z") << true;
+        QTest::newRow("all on") << QString() << QString() << true;
+    }
+    void samplePricePrintsFollowTheCataloguesRights() {
+        QFETCH(QString, key);
+        QFETCH(QString, flag);
+        QFETCH(bool, prints);
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        Connection &c = dm.ADOCon;
+        fill(dm);
+        const report::Layout l = test::oneFieldLayout(S("RMDBDataSet1"), S("gsbh"));
+        QDir(home.folder()).mkpath(S("report"));
+        QVERIFY(l.save(QDir(home.folder()).filePath(S("report/kcsp2.rmf"))));
+        QVERIFY(l.save(QDir(home.folder()).filePath(S("report/prodpic.rmf"))));
+        // a picture on the host only: the picture print copies it first
+        const QString host = c.scalar(S("select picpath from config")).toString().trimmed();
+        writePicture(QDir(host).filePath(S("T1001.jpg")));
+        const QString local = QDir(home.folder()).filePath(S("picture/T1001.jpg"));
+        if (!key.isEmpty())
+            closeRight(c, S("7"), key, flag);
+        session().OperatorNo = S("7");
+        QWidget main;
+        QPointer<TFrcustomer> w = open(dm, &main);
+        QVERIFY(dm.Aqcustomer->locate(S("intno"), S("000001")));
+        clickTab(w->PageControl1, w->TabSheet1);
+        CustomerSamplePage *p = w->TabSheet1;
+        int previews = 0;
+        p->preview = [&previews](report::Report &, QWidget *) { ++previews; };
+        QCOMPARE(p->ToolButton14->isEnabled(), prints);
+        QCOMPARE(p->N7->isEnabled(), prints);
+        clickTool(p->ToolBar1, p->ToolButton14);
+        QCOMPARE(previews, prints ? 1 : 0);
+        if (!prints) {
+            p->ToolButton14Click();
+            QCOMPARE(m_prompts.messages, QStringList{S("该用户无权使用此功能！")});
+        }
+        m_prompts.messages.clear();
+        p->requery();
+        if (prints) {
+            choosePopupItem(p->DBGrid2, p->PopupMenu1, p->N7);
+        } else {
+            // a click on the disabled item leaves the menu open: the operator closes it
+            const QPoint at = p->DBGrid2->visualRect(p->DBGrid2->model()->index(0, 1)).center();
+            QContextMenuEvent ev(QContextMenuEvent::Mouse, at, p->DBGrid2->viewport()->mapToGlobal(at));
+            QApplication::sendEvent(p->DBGrid2->viewport(), &ev);
+            QTRY_VERIFY(p->PopupMenu1->isVisible());
+            QTest::mouseClick(p->PopupMenu1, Qt::LeftButton, {}, p->PopupMenu1->actionGeometry(p->N7).center());
+            QTest::keyClick(p->PopupMenu1, Qt::Key_Escape);
+            QTRY_VERIFY(!p->PopupMenu1->isVisible());
+        }
+        QCOMPARE(previews, prints ? 2 : 0);
+        if (!prints) {
+            p->printPicturesClick();
+            QCOMPARE(m_prompts.messages, QStringList{S("该用户无权使用此功能！")});
+        }
+        QCOMPARE(QFile::exists(local), prints);
+        QVERIFY2(g_errors.isEmpty(), qPrintable(g_errors.join('|')));
+        w->close();
+    }
+
+    // 客户留底样品 → 明细 → 修改 → 保存 changes the customer's row: it needs the customer modify right
+    // besides the samples' one; without either 保存 is off and the row stays as it was.
+    void customerSampleSaveNeedsTheCustomerModifyRight_data() {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("flag");
+        QTest::addColumn<bool>("saves");
+        QTest::newRow("customer w") << S("customer") << S("w") << false;
+        QTest::newRow("product w") << S("product") << S("w") << false;
+        QTest::newRow("customer a") << S("customer") << S("a") << true;
+        QTest::newRow("all on") << QString() << QString() << true;
+    }
+    void customerSampleSaveNeedsTheCustomerModifyRight() {
+        QFETCH(QString, key);
+        QFETCH(QString, flag);
+        QFETCH(bool, saves);
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        Connection &c = dm.ADOCon;
+        fill(dm);
+        if (!key.isEmpty())
+            closeRight(c, S("7"), key, flag);
+        session().OperatorNo = S("7");
+        const QString before = rowsOf(c, {S("cproduct")});
+        QWidget main;
+        QPointer<TFrcustomer> w = open(dm, &main);
+        QVERIFY(dm.Aqcustomer->locate(S("intno"), S("000001")));
+        clickTab(w->PageControl1, w->TabSheet1);
+        CustomerSamplePage *p = w->TabSheet1;
+        QVERIFY(dm.Aqcproduct->isActive() && !dm.Aqcproduct->isEmpty());
+        clickCell(p->DBGrid2, 0, 3);
+        clickTool(p->ToolBar1, p->ToolButton7); // 明细
+        QPointer<Tfrcproductedit> e =
+            qobject_cast<Tfrcproductedit *>(WindowRegistry::instance().find(S("Tfrcproductedit")));
+        QVERIFY(e);
+        const QString row = dm.Aqcproduct->value(S("intno")).toString();
+        QCOMPARE(e->Bpost->isEnabled(), saves);
+        QCOMPARE(e->CheckBox1->isEnabled(), saves);
+        QTest::mouseClick(e->CheckBox1, Qt::LeftButton); // 修改
+        e->Edit18->setText(S("7.75"));
+        m_prompts.messages.clear();
+        QTest::mouseClick(e->Bpost, Qt::LeftButton); // 保存
+        if (saves) {
+            QCOMPARE(m_prompts.messages.value(0), S("数据保存完毕！ "));
+            QCOMPARE(c.scalar(S("select dj from cproduct where intno=:k"), {{S("k"), row}}).toDouble(), 7.75);
+        } else {
+            QCOMPARE(rowsOf(c, {S("cproduct")}), before);
+            // reached all the same: still nothing written
+            e->saveClick();
+            QCOMPARE(rowsOf(c, {S("cproduct")}), before);
+        }
+        e->close();
+        w->close();
+    }
+
+    // 将选中样品导入客户样品 of the catalogue adds the customer's sample rows: the customer add right,
+    // as the samples page's own 导入; off the item is disabled, and reached all the same it says so
+    // and adds nothing.
+    void catalogueImportIntoCustomerSamplesNeedsTheCustomerAddRight_data() {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("flag");
+        QTest::addColumn<bool>("imports");
+        QTest::newRow("customer a") << S("customer") << S("a") << false;
+        QTest::newRow("customer w") << S("customer") << S("w") << true;
+        QTest::newRow("all on") << QString() << QString() << true;
+    }
+    void catalogueImportIntoCustomerSamplesNeedsTheCustomerAddRight() {
+        QFETCH(QString, key);
+        QFETCH(QString, flag);
+        QFETCH(bool, imports);
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        Connection &c = dm.ADOCon;
+        fill(dm);
+        SampleForm f;
+        f.gsbh = S("MX-1");
+        f.sphh = S("A1");
+        f.spmc = S("CUP");
+        f.dj = S("8");
+        test::addSample(dm, {kMaker, kMakerCode}, f);
+        c.exec(S("update product set szbj=:t where gsbh='MX-1'"), {{S("t"), true}});
+        if (!key.isEmpty())
+            closeRight(c, S("7"), key, flag);
+        session().OperatorNo = S("7");
+        registerCatalogueCommands();
+        const QString before = rowsOf(c, {S("cproduct")});
+        QWidget main;
+        QPointer<TFrcustomer> w = open(dm, &main);
+        QVERIFY(dm.Aqcustomer->locate(S("intno"), S("000002")));
+        clickTab(w->PageControl1, w->TabSheet1);
+        // the samples page's own 导入 follows the same right
+        QCOMPARE(w->TabSheet1->ToolButton5->isEnabled(), imports);
+        // the catalogue from the main menu
+        session().CallerCode = CallerCodes::Menu;
+        QVERIFY(CommandTable::instance().run(S("M23"), &main));
+        QPointer<TFrkcsp> k = qobject_cast<TFrkcsp *>(WindowRegistry::instance().find(S("TFrkcsp")));
+        QVERIFY(k);
+        QAction *item = nullptr;
+        for (QAction *menu : k->MainMenu1->actions())
+            if (menu->menu())
+                for (QAction *a : menu->menu()->actions())
+                    if (a->text() == S("将选中样品导入客户样品"))
+                        item = a;
+        QVERIFY(item);
+        QCOMPARE(item->isEnabled(), imports);
+        m_prompts.messages.clear();
+        if (imports) {
+            item->trigger();
+            QCOMPARE(c.scalar(S("select count(*) from cproduct where cuintno='000002' and gsbh='MX-1'")).toInt(), 1);
+        } else {
+            item->trigger(); // a disabled item does nothing
+            QCOMPARE(rowsOf(c, {S("cproduct")}), before);
+            QVERIFY(CommandTable::instance().run(S("kcsp:将选中样品导入客户样品"), k));
+            QCOMPARE(m_prompts.messages, QStringList{S("该用户无权使用此功能！")});
+            QCOMPARE(rowsOf(c, {S("cproduct")}), before);
+        }
+        if (k)
+            k->close();
+        w->close();
     }
 };
 

@@ -1,5 +1,6 @@
 // The sample editors as an operator who may add samples but not change them: a new sample is typed
 // and saved, a stored one stays as it is, and 保存 never stays silent.
+#include "admin/rightsadmin.h"
 #include "catalogue/cataloguelist.h"
 #include "catalogue/samplesave.h"
 #include "catalogue/ui/kcsp.h"
@@ -11,6 +12,7 @@
 #include "shell/session.h"
 #include "shell/ui/commands.h"
 #include "support/modal.h"
+#include "support/recorders.h"
 #include "support/office.h"
 #include "support/testhome.h"
 
@@ -19,6 +21,8 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QtTest>
 
 using namespace mx;
@@ -66,11 +70,36 @@ int samples(Connection &c) {
     return c.scalar(S("select count(*) from product")).toInt();
 }
 
+// The administrator's rights window: one flag of one key off for the operator.
+void closeRight(Connection &c, const QString &op, const QString &key, const QString &flag) {
+    QList<TableRightRow> rows = readTableRights(c, op);
+    for (TableRightRow &r : rows)
+        if (r.key == key)
+            for (auto [f, b] : {std::pair{"z", &r.z}, {"r", &r.r}, {"w", &r.w}, {"d", &r.d}, {"a", &r.a}, {"h", &r.h}})
+                if (flag == QLatin1String(f))
+                    *b = false;
+    saveTableRights(c, op, rows);
+}
+
+// Every row of the tables a sample save writes.
+QString rowsOf(Connection &c) {
+    QString out;
+    for (const char *t : {"product", "provider"}) {
+        QSqlQuery q = c.exec(S("select * from ") + S(t) + S(" order by intno"));
+        while (q.next())
+            for (int i = 0; i < q.record().count(); ++i)
+                out += q.value(i).toString() + QLatin1Char('|');
+        out += QLatin1Char('\n');
+    }
+    return out;
+}
+
 } // namespace
 
 class SampleAddRight : public QObject {
     Q_OBJECT
     test::RecordingPrompts m_prompts;
+    test::RecordingBoxes m_boxes; // the refusals the guarded handlers show
 
     // A new sample typed as a person types it, then 保存.
     void typeAndSave(SampleEditor *e, const char *name) {
@@ -96,9 +125,12 @@ private slots:
         session().rmxm = S("李四");
         m_prompts = test::RecordingPrompts();
         Prompts::install(&m_prompts);
+        m_boxes.prompts = &m_prompts;
+        AdminDialogs::install(&m_boxes);
         registerCatalogueCommands();
     }
     void cleanup() {
+        AdminDialogs::install(nullptr);
         Prompts::install(nullptr);
         session().reset();
     }
@@ -125,6 +157,75 @@ private slots:
         QTest::mouseClick(e->Button1, Qt::LeftButton);
         typeAndSave(e, "NEWCAT2");
         QCOMPARE(samples(dm.ADOCon), 3);
+        e->close();
+        k->close();
+    }
+
+    // The catalogue's 新增 starts on a new manufacturer: 保存 is offered only with the manufacturers'
+    // add right, and reached all the same it writes nothing; a stored manufacturer's number typed in
+    // instead lets the sample be saved under it.
+    void newManufacturerNeedsTheManufacturersAddRight_data() {
+        QTest::addColumn<QString>("flag");
+        QTest::addColumn<bool>("offered");
+        QTest::newRow("provider a off") << S("a") << false;
+        QTest::newRow("provider w off") << S("w") << true;
+        QTest::newRow("provider d off") << S("d") << true;
+    }
+    void newManufacturerNeedsTheManufacturersAddRight() {
+        QFETCH(QString, flag);
+        QFETCH(bool, offered);
+        test::TestHome home;
+        const Office o = fill(home);
+        Tfrdm &dm = home.dm();
+        Connection &c = dm.ADOCon;
+        // this operator may change samples too
+        c.exec(S("update oprhto set w=:t where opno='001'"), {{S("t"), true}});
+        closeRight(c, S("001"), S("provider"), flag);
+        QWidget main;
+        QVERIFY(CommandTable::instance().run(S("M23"), &main));
+        QPointer<TFrkcsp> k = qobject_cast<TFrkcsp *>(WindowRegistry::instance().find(S("TFrkcsp")));
+        QVERIFY(k);
+        k->ToolButton5->trigger(); // 新增
+        QPointer<Tfrkcspdetail> e =
+            qobject_cast<Tfrkcspdetail *>(WindowRegistry::instance().find(S("Tfrkcspdetail")));
+        QVERIFY(e);
+        QCOMPARE(session().LookupAddMode, S("T"));
+        const QString before = rowsOf(c);
+        QCOMPARE(e->Bpost->isEnabled(), offered);
+        if (offered) {
+            typeAndSave(e, "NEWMAKER");
+            QCOMPARE(c.scalar(S("select count(*) from provider")).toInt(), 2);
+            e->close();
+            k->close();
+            return;
+        }
+        e->Edit3->setText(S("新厂"));
+        e->Edit7->setText(S("K7"));
+        e->Edit8->setText(S("NEWMAKER"));
+        m_prompts.messages.clear();
+        QTest::mouseClick(e->Bpost, Qt::LeftButton);
+        QCOMPARE(m_prompts.messages, QStringList());
+        QCOMPARE(rowsOf(c), before);
+        // reached all the same: refused, nothing written
+        e->Bpost->setEnabled(true);
+        QTest::mouseClick(e->Bpost, Qt::LeftButton);
+        QCOMPARE(m_prompts.messages, QStringList{S("该用户无权使用此功能！")});
+        QCOMPARE(rowsOf(c), before);
+        // a stored manufacturer picked instead (a double click on its number): saved under it
+        QTest::mouseDClick(e->Edit25, Qt::LeftButton);
+        QPointer<TFrprovider> picker =
+            qobject_cast<TFrprovider *>(WindowRegistry::instance().find(S("TFrprovider")));
+        QVERIFY(picker);
+        QVERIFY(dm.AQprovider->locate(S("id"), o.maker.code));
+        picker->pickClick();
+        QTRY_VERIFY(!picker);
+        QCOMPARE(session().LookupAddMode, S("F"));
+        QVERIFY(e->Bpost->isEnabled());
+        m_prompts.messages.clear();
+        QTest::mouseClick(e->Bpost, Qt::LeftButton);
+        QCOMPARE(m_prompts.messages.value(m_prompts.messages.size() - 1), SampleSaveMsg::Saved);
+        QCOMPARE(c.scalar(S("select count(*) from provider")).toInt(), 1);
+        QCOMPARE(c.scalar(S("select pvintno from product where spmc='NEWMAKER'")).toString(), o.maker.key);
         e->close();
         k->close();
     }

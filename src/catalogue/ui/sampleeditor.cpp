@@ -787,8 +787,19 @@ void SampleEditor::openForNewSample() {
         return;
     CheckBox1->setEnabled(true);
     Button5->setEnabled(true);
-    // the manufacturer block stays hidden, and nothing is stored, without the right to see manufacturers
-    Bpost->setEnabled(session().isAdministrator() || allowed(m_dm.ADOCon, kProvider, Right::View));
+    offerNewSampleSave();
+}
+
+void SampleEditor::offerNewSampleSave() {
+    if (m_viewOnly || !m_state.newRecord || session().isAdministrator()) {
+        if (m_state.newRecord && !m_viewOnly)
+            Bpost->setEnabled(true);
+        return;
+    }
+    // the manufacturer block stays hidden, and nothing is stored, without the right to see manufacturers;
+    // a new manufacturer is a manufacturer row added
+    Bpost->setEnabled(allowed(m_dm.ADOCon, kProvider, Right::View) &&
+                      (!m_state.newProvider || allowed(m_dm.ADOCon, kProvider, Right::Add)));
 }
 
 void SampleEditor::showLoads() {
@@ -1100,6 +1111,7 @@ void SampleEditor::beginNewManufacturer() {
     Edit25->setText(m_state.providerKey);
     Edit25->setFocus();
     syncSessionOut();
+    offerNewSampleSave();
 }
 
 void SampleEditor::Edit25Exit() {
@@ -1122,6 +1134,7 @@ void SampleEditor::Edit25Exit() {
             m_state.providerKey = row.value(QStringLiteral("intno")).toString();
             fillManufacturer(row);
             syncSessionOut();
+            offerNewSampleSave();
         }
     });
 }

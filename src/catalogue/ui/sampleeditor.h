@@ -155,6 +155,8 @@ private:
     bool mayWriteSamples(Right flag) const;
     // a new sample is typed with the add right: 修改, 选择图片 and 保存 open for it
     void openForNewSample();
+    // 保存 of a new sample: offered only where the save would be let through
+    void offerNewSampleSave();
     void showPicture();
     void hidePicture();
     void loadPicture(const QString &file);

@@ -175,9 +175,11 @@ void ExportListWindow::FormShow() {
         ToolButton5->setEnabled(false);
     }
     // the list shows no figure its editor hides from this operator
-    const int amount = m_model->columnOf(QStringLiteral("amount"));
-    if (amount >= 0 && !allowed(m_dm.ADOCon, s.OperatorNo, exportWindow(m_kind).editorRights, Right::Amounts))
-        DBGrid1->setColumnHidden(amount, true);
+    const QString editor = exportWindow(m_kind).editorRights;
+    if (!allowed(m_dm.ADOCon, s.OperatorNo, editor, Right::Amounts))
+        for (const QString &f : amountsHiddenListFields(editor))
+            if (const int col = m_model->columnOf(f); col >= 0)
+                DBGrid1->setColumnHidden(col, true);
 }
 
 void ExportListWindow::setReminderMode() {

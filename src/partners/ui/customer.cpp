@@ -225,6 +225,8 @@ void TFrcustomer::applyRights() {
     ToolButton17->setEnabled(z);
     ToolButton18->setEnabled(z);
     TabSheet1->applyRights();
+    for (CustomerDocsPage *p : {TabSheet2, TabSheet3, TabSheet4})
+        p->applyRights();
     TabSheet5->applyRights();
     TabSheet6->applyRights();
 }

@@ -5,6 +5,7 @@
 
 #include "admin/rights.h"
 #include "admin/ui/admindialogs.h"
+#include "catalogue/catalogueactions.h"
 #include "catalogue/cataloguelist.h"
 #include "kit/grouptree.h"
 #include "catalogue/samplesave.h"
@@ -217,6 +218,14 @@ void CustomerSamplePage::applyRights() {
     ToolButton4->setEnabled(w);
     ToolButton2->setEnabled(d);
     ToolButton8->setEnabled(d);
+    // both prints show 销售价 and 厂价: the catalogue's price prints' rights
+    const bool print = mayPrintPrices();
+    ToolButton14->setEnabled(print);
+    N7->setEnabled(print);
+}
+
+bool CustomerSamplePage::mayPrintPrices() const {
+    return catalogueRights(m_customers->dm().ADOCon, session().OperatorNo).print;
 }
 
 void CustomerSamplePage::setGroupsVisible(bool on) {
@@ -401,6 +410,10 @@ void CustomerSamplePage::printFile(const QString &name) {
 
 void CustomerSamplePage::ToolButton14Click() {
     runGuarded(m_customers, kClass, [this] {
+        if (!mayPrintPrices()) {
+            inform(this, CatalogueMsg::NoRight);
+            return;
+        }
         if (customerListEmpty())
             return;
         applyFind(*list(), customerMarkedSamples(customerKey()));
@@ -486,6 +499,10 @@ void CustomerSamplePage::showMarkedClick() {
 
 void CustomerSamplePage::printPicturesClick() {
     runGuarded(m_customers, kClass, [this] {
+        if (!mayPrintPrices()) {
+            inform(this, CatalogueMsg::NoRight);
+            return;
+        }
         if (customerListEmpty())
             return;
         applyFind(*list(), customerMarkedSamples(customerKey()));

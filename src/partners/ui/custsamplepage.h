@@ -36,6 +36,8 @@ public:
     // The current customer's samples (nothing while the customer list is empty).
     void requery();
     void applyRights();
+    // 报价单 and 显示被选样品图片 print prices: the catalogue's rule for its price prints.
+    bool mayPrintPrices() const;
     void windowClosing();
 
     void tv_prozbClick();     // the group click

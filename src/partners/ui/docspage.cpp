@@ -1,5 +1,6 @@
 #include "docspage.h"
 
+#include "admin/rights.h"
 #include "admin/ui/admindialogs.h"
 #include "customer.h"
 #include "data/dataset.h"
@@ -120,6 +121,15 @@ bool CustomerDocsPage::customerListEmpty() const {
 }
 
 QString CustomerDocsPage::customerId() const { return m_customers->dataset()->value(QStringLiteral("id")).toString(); }
+
+void CustomerDocsPage::applyRights() {
+    // no figure here that the document's own list and editor hide
+    const QString editor = historyEditorRights(m_kind);
+    const bool z = allowed(m_customers->dm().ADOCon, session().OperatorNo, editor, Right::Amounts);
+    for (const QString &f : amountsHiddenListFields(editor))
+        if (const int col = m_model->columnOf(f); col >= 0)
+            DBGrid1->setColumnHidden(col, !z);
+}
 
 void CustomerDocsPage::requery() {
     runGuarded(m_customers, kClass, [this] {

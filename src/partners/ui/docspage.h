@@ -26,6 +26,8 @@ public:
     Dataset *dataset() const;
     // The current customer's documents (nothing while the customer list is empty).
     void requery();
+    // Hides the columns the editor key's amounts right hides from the operator.
+    void applyRights();
     void findClick();   // 查找单据
     void detailClick(); // 明细单
     void searchItemChosen();
