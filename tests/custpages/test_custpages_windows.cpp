@@ -136,17 +136,6 @@ QStringList col(Dataset *ds, const char *name) {
 
 using test::pageText;
 
-// The administrator's rights window: one flag of one key off for the operator.
-void closeRight(Connection &c, const QString &op, const QString &key, const QString &flag) {
-    QList<TableRightRow> rows = readTableRights(c, op);
-    for (TableRightRow &r : rows)
-        if (r.key == key)
-            for (auto [f, b] : {std::pair{"z", &r.z}, {"r", &r.r}, {"w", &r.w}, {"d", &r.d}, {"a", &r.a}, {"h", &r.h}})
-                if (flag == QLatin1String(f))
-                    *b = false;
-    saveTableRights(c, op, rows);
-}
-
 // Every row of the tables named, every column.
 QString rowsOf(Connection &c, const QStringList &tables) {
     QString out;
@@ -1167,7 +1156,7 @@ private slots:
         Tfrdm &dm = home.dm();
         fill(dm);
         if (!key.isEmpty())
-            closeRight(dm.ADOCon, S("7"), key, S("z"));
+            test::withoutRight(dm.ADOCon, S("7"), key, 'z');
         session().OperatorNo = S("7");
         QWidget main;
         QPointer<TFrcustomer> w = open(dm, &main);
@@ -1212,7 +1201,7 @@ private slots:
         writePicture(QDir(host).filePath(S("T1001.jpg")));
         const QString local = QDir(home.folder()).filePath(S("picture/T1001.jpg"));
         if (!key.isEmpty())
-            closeRight(c, S("7"), key, flag);
+            test::withoutRight(c, S("7"), key, flag.at(0).toLatin1());
         session().OperatorNo = S("7");
         QWidget main;
         QPointer<TFrcustomer> w = open(dm, &main);
@@ -1273,7 +1262,7 @@ private slots:
         Connection &c = dm.ADOCon;
         fill(dm);
         if (!key.isEmpty())
-            closeRight(c, S("7"), key, flag);
+            test::withoutRight(c, S("7"), key, flag.at(0).toLatin1());
         session().OperatorNo = S("7");
         const QString before = rowsOf(c, {S("cproduct")});
         QWidget main;
@@ -1334,7 +1323,7 @@ private slots:
         test::addSample(dm, {kMaker, kMakerCode}, f);
         c.exec(S("update product set szbj=:t where gsbh='MX-1'"), {{S("t"), true}});
         if (!key.isEmpty())
-            closeRight(c, S("7"), key, flag);
+            test::withoutRight(c, S("7"), key, flag.at(0).toLatin1());
         session().OperatorNo = S("7");
         registerCatalogueCommands();
         const QString before = rowsOf(c, {S("cproduct")});

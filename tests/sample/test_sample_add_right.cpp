@@ -70,17 +70,6 @@ int samples(Connection &c) {
     return c.scalar(S("select count(*) from product")).toInt();
 }
 
-// The administrator's rights window: one flag of one key off for the operator.
-void closeRight(Connection &c, const QString &op, const QString &key, const QString &flag) {
-    QList<TableRightRow> rows = readTableRights(c, op);
-    for (TableRightRow &r : rows)
-        if (r.key == key)
-            for (auto [f, b] : {std::pair{"z", &r.z}, {"r", &r.r}, {"w", &r.w}, {"d", &r.d}, {"a", &r.a}, {"h", &r.h}})
-                if (flag == QLatin1String(f))
-                    *b = false;
-    saveTableRights(c, op, rows);
-}
-
 // Every row of the tables a sample save writes.
 QString rowsOf(Connection &c) {
     QString out;
@@ -180,7 +169,7 @@ private slots:
         Connection &c = dm.ADOCon;
         // this operator may change samples too
         c.exec(S("update oprhto set w=:t where opno='001'"), {{S("t"), true}});
-        closeRight(c, S("001"), S("provider"), flag);
+        test::withoutRight(c, S("001"), S("provider"), flag.at(0).toLatin1());
         QWidget main;
         QVERIFY(CommandTable::instance().run(S("M23"), &main));
         QPointer<TFrkcsp> k = qobject_cast<TFrkcsp *>(WindowRegistry::instance().find(S("TFrkcsp")));
