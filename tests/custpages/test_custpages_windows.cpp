@@ -1170,6 +1170,8 @@ private slots:
         const bool amounts = page != 3 && shown;
         QVERIFY2(text.contains(S("金额")) == amounts, qPrintable(text));
         QVERIFY2(text.contains(S("120")) == amounts, qPrintable(text));
+        if (const QByteArray dir = qgetenv("MX_SCREENSHOT_DIR"); !dir.isEmpty())
+            w->grab().save(QString::fromLocal8Bit(dir) + S("/history_%1_%2.png").arg(page).arg(key));
         w->close();
     }
 
