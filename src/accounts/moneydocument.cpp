@@ -1,4 +1,6 @@
 #include "moneydocument.h"
+#include "admin/rights.h"
+#include "shell/session.h"
 
 #include "domestic/docrows.h"
 #include "domestic/document.h"
@@ -48,6 +50,15 @@ QString insertLine(Connection &c, const DocKindInfo &k, const QString &docNo, co
 MoneyParty lookupIn(Connection &c, DocKind kind, const QString &docNo, const QString &typedCode) {
     const DocKindInfo &k = docKind(kind);
     MoneyParty p;
+    // a customer the operator's customer window does not show is not found from his editor either
+    if (kind == DocKind::Receipt &&
+        !mayNameCustomer(c, session().OperatorNo, typedCode,
+                         c.scalar(QStringLiteral("select customerid from %1 where intno=:p1").arg(k.headerTable),
+                                  {{QStringLiteral("p1"), docNo}})
+                             .toString())) {
+        p.message = QStringLiteral("查无此客户号！");
+        return p;
+    }
     QSqlQuery q = c.exec(QStringLiteral("select * from %1 where id = :p1").arg(partyTable(k.party)),
                          {{QStringLiteral("p1"), typedCode}});
     QString tel, fax, addr;

@@ -1,4 +1,6 @@
 #include "moneyposting.h"
+#include "admin/rightspolicy.h"
+#include "data/writeguard.h"
 #include "moneychecks.h"
 
 #include "domestic/docnumber.h"
@@ -107,6 +109,8 @@ void applyMoneyEffects(Connection &c, DocKind kind, const HeaderRow &h, const QS
 MoneyActionResult postMoneyDocument(Connection &c, DocKind kind, const QString &docNo,
                                     const MoneyBoxes &shown, bool editable, const Session &s,
                                     const OperatorPrompts &prompts) {
+    // balances move under the post right, not the accounts' or the parties' rights
+    const RightScope scope(c, work::posting(QStringLiteral("billdetail")));
     const DocKindInfo &k = docKind(kind);
     // an operator who may post but not edit posts what the header stores; the figures are worked
     // out in either case, since working them out is part of posting
@@ -172,6 +176,7 @@ MoneyActionResult postMoneyDocument(Connection &c, DocKind kind, const QString &
 DocActionResult reverseMoneyDocument(Connection &c, DocKind kind, const QString &docNo,
                                      const QString &partyCode, const Session &s,
                                      const OperatorPrompts &prompts) {
+    const RightScope scope(c, work::posting(QStringLiteral("billdetail")));
     const DocKindInfo &k = docKind(kind);
     DocActionResult r;
     // a document reversed already is refused before the password and the question are asked for

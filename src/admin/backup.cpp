@@ -1,4 +1,6 @@
 #include "backup.h"
+#include "rightspolicy.h"
+#include "data/writeguard.h"
 
 #include "data/errors.h"
 #include "data/pgtools.h"
@@ -1191,6 +1193,8 @@ void purgeBlankRows(Connection &c) {
         {"delete from customer", "WHERE intno=''"},
         {"delete from employee", "WHERE intno=''"},
     };
+    // blank rows nobody can open go whoever compacts
+    const RightScope scope(c, work::Housekeeping);
     Transaction t(c);
     for (const auto &st : kStatements)
         c.exec(QString::fromLatin1(st[0]) + QLatin1Char('\n') + QString::fromLatin1(st[1]));

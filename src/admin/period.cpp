@@ -1,4 +1,6 @@
 #include "period.h"
+#include "rightspolicy.h"
+#include "data/writeguard.h"
 
 #include "admin/backup.h"
 #include "admin/counters.h"
@@ -263,7 +265,13 @@ PeriodResult runSystemInitialisation(Connection &c, const QString &operatorNo, c
         return t.result(PeriodOutcome::NotAdministrator);
     if (!t.confirm(kInitConfirm))
         return t.result(PeriodOutcome::Cancelled);
-    return perform(t, [&] { initialiseSystem(c, today); }, kInitDone);
+    return perform(
+        t,
+        [&] {
+            const RightScope scope(c, work::Administrator);
+            initialiseSystem(c, today);
+        },
+        kInitDone);
 }
 
 PeriodResult runMonthEnd(Connection &c, const QString &operatorNo, const OperatorPrompts &p, const QDate &today) {
@@ -276,7 +284,13 @@ PeriodResult runMonthEnd(Connection &c, const QString &operatorNo, const Operato
     if (!t.confirm(kMonthConfirm))
         return t.result(PeriodOutcome::Cancelled);
     forceDateFormat();
-    return perform(t, [&] { monthEnd(c, today); }, kMonthDone);
+    return perform(
+        t,
+        [&] {
+            const RightScope scope(c, work::Administrator);
+            monthEnd(c, today);
+        },
+        kMonthDone);
 }
 
 PeriodResult runYearEnd(Connection &c, const QString &operatorNo, const OperatorPrompts &p, const QDate &today) {
@@ -290,7 +304,13 @@ PeriodResult runYearEnd(Connection &c, const QString &operatorNo, const Operator
     if (!t.confirm(kYearConfirm))
         return t.result(PeriodOutcome::Cancelled);
     forceDateFormat();
-    return perform(t, [&] { yearEnd(c, today); }, kYearDone);
+    return perform(
+        t,
+        [&] {
+            const RightScope scope(c, work::Administrator);
+            yearEnd(c, today);
+        },
+        kYearDone);
 }
 
 PeriodResult runStockUpdate(Tfrdm &dm, const QString &operatorNo, const OperatorPrompts &p) {
@@ -304,6 +324,7 @@ PeriodResult runStockUpdate(Tfrdm &dm, const QString &operatorNo, const Operator
     return perform(
         t,
         [&] {
+            const RightScope scope(dm.ADOCon, work::Administrator);
             updateStockQuantities(dm.ADOCon);
             openProducts(dm, {}, false);
         },

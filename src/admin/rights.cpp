@@ -1,4 +1,5 @@
 #include "rights.h"
+#include "rightspolicy.h"
 
 #include "data/connection.h"
 #include "data/errors.h"
@@ -10,7 +11,10 @@ namespace mx {
 
 namespace {
 const QString kJoin = QStringLiteral("、");
-}
+// Wherever the rights rules are linked (the program, every test of a window or rule above them),
+// the data layer holds the policy: no path writes around it.
+[[maybe_unused]] const bool kPolicyHeld = (installRightsPolicy(), true);
+} // namespace
 
 bool isAdministrator(const QString &operatorNo) { return operatorNo == kAdministratorNo; }
 
@@ -100,6 +104,17 @@ QStringList visibleCustomerKeys(Connection &c, const QString &operatorNo) {
     return out;
 }
 
+bool mayNameCustomer(Connection &c, const QString &operatorNo, const QString &code, const QString &heldCode) {
+    if (isAdministrator(operatorNo) || code == heldCode)
+        return true;
+    QSqlQuery q = c.exec(QStringLiteral("select id, oprht from customer where id=:p1"), {{QStringLiteral("p1"), code}});
+    // a customer given to nobody yet is the office's: only one given to others is refused
+    while (q.next())
+        if (q.value(0).toString() == code)
+            return q.value(1).toString().trimmed().isEmpty() || customerVisibleTo(q.value(1).toString(), operatorNo);
+    return true;
+}
+
 void requireRight(Connection &c, const QString &operatorNo, const QString &rightsKey, Right flag) {
     if (!allowed(c, operatorNo, rightsKey, flag))
         throw Refusal(NoRightToUse);
@@ -112,29 +127,6 @@ bool mayMakeInList(Connection &c, const QString &operatorNo, const QString &list
 void requireMakeInList(Connection &c, const QString &operatorNo, const QString &listKey) {
     if (!mayMakeInList(c, operatorNo, listKey))
         throw Refusal(NoRightToUse);
-}
-
-const QStringList &amountsHiddenFields(const QString &rightsKey) {
-    static const QMap<QString, QStringList> table = {
-        {QStringLiteral("bjdetail"), {QStringLiteral("dj_j"), QStringLiteral("dj")}},
-        {QStringLiteral("plandetail"), {QStringLiteral("spzz"), QStringLiteral("dj"), QStringLiteral("amount")}},
-        {QStringLiteral("outwdetail"), {QStringLiteral("sptj"), QStringLiteral("dj"), QStringLiteral("amount")}},
-    };
-    static const QStringList none;
-    const auto it = table.constFind(rightsKey);
-    return it == table.constEnd() ? none : *it;
-}
-
-const QStringList &amountsHiddenListFields(const QString &editorRightsKey) {
-    // the header's total is the sum of the prices the editor hides
-    static const QMap<QString, QStringList> table = {
-        {QStringLiteral("bjdetail"), {QStringLiteral("amount")}},
-        {QStringLiteral("plandetail"), {QStringLiteral("amount")}},
-        {QStringLiteral("outwdetail"), {QStringLiteral("amount")}},
-    };
-    static const QStringList none;
-    const auto it = table.constFind(editorRightsKey);
-    return it == table.constEnd() ? none : *it;
 }
 
 } // namespace mx

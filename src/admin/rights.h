@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include "rightspolicy.h"
+
 namespace mx {
 
 class Connection;
@@ -39,6 +41,11 @@ QString customerVisibilityToken(const QString &operatorNo);
 // Keys (intno) of the customers the operator may see, in key order; every customer for the
 // administrator.
 QStringList visibleCustomerKeys(Connection &c, const QString &operatorNo);
+// Whether an editor takes a customer code from the operator: a customer given to other operators
+// only (its oprht names others, not him) is refused, unless the document already holds it (its
+// customer stays its customer). A customer given to nobody yet is every operator's, and a code of
+// no customer is left to the lookup's own "not found".
+bool mayNameCustomer(Connection &c, const QString &operatorNo, const QString &code, const QString &heldCode);
 
 // The refusal of a command the operator's rights do not allow.
 inline const QString NoRightToUse = QStringLiteral("该用户无权使用此功能！");
@@ -49,12 +56,5 @@ void requireRight(Connection &c, const QString &operatorNo, const QString &right
 // add right, and its view right, so that no copy lands in a list the operator may not open.
 bool mayMakeInList(Connection &c, const QString &operatorNo, const QString &listKey);
 void requireMakeInList(Connection &c, const QString &operatorNo, const QString &listKey);
-
-// The fields that the key's amounts right `z` hides, in grids, prints and exports alike; empty for a
-// key without such a rule.
-const QStringList &amountsHiddenFields(const QString &rightsKey);
-// The header columns that the editor key's `z` hides wherever its documents are listed (the
-// document lists and the customer's history pages); empty for a key without such a rule.
-const QStringList &amountsHiddenListFields(const QString &editorRightsKey);
 
 } // namespace mx

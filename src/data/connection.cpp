@@ -1,4 +1,5 @@
 #include "connection.h"
+#include "writeguard.h"
 #include "dochold.h"
 
 #include "checkpoint.h"
@@ -448,6 +449,8 @@ QSqlQuery Connection::exec(const QString &statement, const QVariantMap &params) 
     }
     const QString sql = forEngine(statement);
     restoreIfLost();
+    if (isWriteStatement(sql))
+        guardWrite(statement);
     if (m_depth > 0 && isWriteStatement(sql)) {
         QSqlQuery q = execOnce(sql, params);
         noteWritten(q.numRowsAffected());
@@ -465,6 +468,14 @@ QSqlQuery Connection::exec(const QString &statement, const QVariantMap &params) 
         restoreIfLost();
     }
     return execOnce(sql, params);
+}
+
+void Connection::guardWrite(const QString &sql) const {
+    WriteGuard *g = writeGuard();
+    if (!g || m_rightScopes > 0)
+        return;
+    if (const auto w = writeAttemptOf(sql))
+        g->check(const_cast<Connection &>(*this), *w);
 }
 
 QSqlQuery Connection::execOnce(const QString &sql, const QVariantMap &params) const {
@@ -549,6 +560,7 @@ void Connection::begin() {
         throw failure(err, {}, QStringLiteral("begin transaction"));
     m_depth = 1;
     m_written = 0;
+    ++m_txSerial;
     m_txHold = m_hold;
     if (m_txHold) {
         try {

@@ -72,6 +72,14 @@ public:
     // outside a transaction runs in one of its own while a hold is installed.
     WriteHold *hold() const { return m_hold; }
     void setHold(WriteHold *hold) { m_hold = hold; }
+    // Puts a write to the rights policy's guard (writeguard.h) unless the work is inside a
+    // RightScope; throws the refusal. exec() asks by itself; a statement run outside it asks here.
+    void guardWrite(const QString &sql) const;
+    bool inRightScope() const { return m_rightScopes > 0; }
+    void enterRightScope() { ++m_rightScopes; }
+    void leaveRightScope() { --m_rightScopes; }
+    // Counts outermost transactions: the guard tells the writes of one unit of work by it.
+    quint64 transactionSerial() const { return m_depth > 0 ? m_txSerial : 0; }
     // Rows a statement run outside exec() changed, counted for the hold of the open transaction.
     void noteWritten(int rows) const {
         if (m_depth > 0 && rows > 0)
@@ -139,6 +147,8 @@ private:
     WriteHold *m_hold = nullptr;
     WriteHold *m_txHold = nullptr; // the hold the open transaction began under
     mutable int m_written = 0;     // rows the open transaction's statements changed
+    int m_rightScopes = 0;
+    quint64 m_txSerial = 0;
     mutable bool m_lost = false;
     // Statements that failed inside a PostgreSQL transaction: their server-side statement can be
     // freed only once the aborted transaction has ended.

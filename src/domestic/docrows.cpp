@@ -86,6 +86,7 @@ Prepared::Prepared(Connection &c, const QString &sql) : m_c(c), m_sql(sql), m_q(
 }
 
 int Prepared::run(const QVariantMap &params) {
+    m_c.guardWrite(m_sql);
     m_c.bind(*m_q, m_sql, params);
     if (!m_q->exec()) {
         const QSqlError e = m_q->lastError();

@@ -1,4 +1,6 @@
 #include "document.h"
+#include "admin/rights.h"
+#include "shell/session.h"
 
 #include "docrows.h"
 
@@ -89,6 +91,15 @@ PartyLookup lookupIn(Connection &c, DocKind kind, const QString &docNo, const QS
     const DocKindInfo &k = docKind(kind);
     const bool customer = k.party == PartySide::Customer;
     PartyLookup p;
+    // a customer the operator's customer window does not show is not found from his editor either
+    if (customer &&
+        !mayNameCustomer(c, session().OperatorNo, typedCode,
+                         c.scalar(QStringLiteral("select customerid from %1 where intno=:p1").arg(k.headerTable),
+                                  {{QStringLiteral("p1"), docNo}})
+                             .toString())) {
+        p.message = QStringLiteral("查无此客户号！");
+        return p;
+    }
     QSqlQuery q = c.exec(
         QStringLiteral("select id, intno, name, persondeal, tel, fax, addr, balance%1 from %2 where id = :p1")
             .arg(customer ? QStringLiteral(", hbzl") : QString(), partyTable(k.party)),

@@ -1,4 +1,6 @@
 #include "posting.h"
+#include "admin/rightspolicy.h"
+#include "data/writeguard.h"
 
 #include "docrows.h"
 
@@ -391,6 +393,8 @@ DocActionResult postSteps(Connection &c, DocKind kind, const QString &docNo, con
 
 DocActionResult postDocument(Connection &c, DocKind kind, const QString &docNo, const EditorState &editor,
                              const Session &s, const OperatorPrompts &prompts) {
+    // stock, balances and the price history move under the post right, not their tables' rights
+    const RightScope scope(c, work::posting(QStringLiteral("billdetail")));
     RecalcResult recalc;
     recalc.outcome = RecalcOutcome::ReadOnly; // until a recalculation has run
     if (!postingHasCatchAll(kind))

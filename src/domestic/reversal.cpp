@@ -1,4 +1,6 @@
 #include "reversal.h"
+#include "admin/rightspolicy.h"
+#include "data/writeguard.h"
 
 #include "docrows.h"
 #include "document.h"
@@ -32,6 +34,7 @@ QString notReversibleWhy(const HeaderRow &h) {
 
 DocActionResult reverseDocument(Connection &c, DocKind kind, const QString &docNo, const ReversalCodes &codes,
                                 const Session &s, const OperatorPrompts &prompts) {
+    const RightScope scope(c, work::posting(QStringLiteral("billdetail")));
     const DocKindInfo &k = docKind(kind);
     // a document reversed already is refused before the password and the question are asked for
     // nothing; the claim below still refuses one reversed meanwhile

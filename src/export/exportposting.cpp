@@ -1,4 +1,6 @@
 #include "exportdocs.h"
+#include "admin/rightspolicy.h"
+#include "data/writeguard.h"
 #include "preparedsql.h"
 
 #include "admin/period.h"
@@ -243,6 +245,8 @@ const QString kNotPosted = QStringLiteral("该单据未过帐,不能冲数！");
 ExportActionResult postExportDoc(Connection &c, ExportKind kind, const QString &docNo,
                                  const ExportBoxes &boxes, bool editable, const Session &s,
                                  const OperatorPrompts &prompts) {
+    // stock and the customer's samples move under the post right
+    const RightScope scope(c, work::posting(exportEditorRights(kind)));
     const ExportKindInfo &k = exportKind(kind);
     const bool quotation = kind == ExportKind::Quotation;
     if (!ask(prompts, QStringLiteral("单据一经过帐,则不能修改,确实要过帐吗?")))
@@ -336,6 +340,7 @@ ExportActionResult postExportDoc(Connection &c, ExportKind kind, const QString &
 
 ExportActionResult reverseShippingDoc(Connection &c, const QString &docNo, const QString &customerCode,
                                       const OperatorPrompts &prompts) {
+    const RightScope scope(c, work::posting(exportEditorRights(ExportKind::Shipping)));
     // refused before the question when there is nothing to take back
     if (headerFlag(c, QStringLiteral("outwlist"), QStringLiteral("cancel"), docNo))
         return outcome(ExportOutcome::Refused, kReversedAgain);

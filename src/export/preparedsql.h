@@ -27,6 +27,7 @@ public:
                 fail();
             m_prepared = true;
         }
+        m_c.guardWrite(m_sql);
         m_c.bind(*m_q, m_sql, params);
         if (!m_q->exec())
             fail();

@@ -1,3 +1,4 @@
+#include "admin/rightspolicy.h"
 #include "admin/ui/register.h"
 #include "catalogue/ui/register.h"
 #include "partners/ui/register.h"
@@ -38,6 +39,8 @@ int main(int argc, char **argv) {
 
     // factory layouts into report0, and into report where one is missing
     mx::installFactoryLayouts();
+    // every write of the logged-in operator is put to the rights policy
+    mx::installRightsPolicy();
 
     // the long-lived objects: data module (the main window holds it), main window, error window,
     // date picker

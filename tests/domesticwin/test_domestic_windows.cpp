@@ -312,6 +312,47 @@ private slots:
         w->close();
     }
 
+    // A customer given to other operators is not found from his editor; one given to nobody yet is
+    // every operator's.
+    void customerOutsideTheOperatorsCustomers() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        Connection &c = dm.ADOCon;
+        seedParties(dm);
+        test::addCustomer(dm, S("乙公司"), {{"id", S("2")}});
+        exec(c, "update customer set oprht = '003' where id = '2'");
+        session().OperatorNo = S("002");
+        prepareList(dm, DocKind::Sales);
+        QWidget main;
+        main.setEnabled(false);
+        auto *w = new Tfroutlist(dm, &main);
+        w->show();
+        w->ToolButton5->trigger();
+        DomesticEditor *e = openEditor(w);
+        QVERIFY(e);
+        const QString no = e->docNo();
+        // the preset code of a customer nobody was given
+        e->Edit2Exit();
+        QCOMPARE(e->Edit3->text(), S("甲公司"));
+        e->Edit2->setText(S("2"));
+        e->Edit2Exit();
+        QCOMPARE(m_prompts.messages.last(), S("查无此客户号！"));
+        QCOMPARE(e->Edit3->text(), S("甲公司"));
+        QCOMPARE(c.scalar(S("select customerid from outlist where intno=:p"), {{"p", no}}).toString(), S("1"));
+        // 刷新 with the code still typed takes nothing of that customer either
+        e->ToolButton3->trigger();
+        QCOMPARE(c.scalar(S("select customername from outlist where intno=:p"), {{"p", no}}).toString(), S("甲公司"));
+        // given to him, it is found
+        exec(c, "update customer set oprht = '003、002' where id = '2'");
+        e->Edit2->setText(S("2"));
+        e->Edit2Exit();
+        QCOMPARE(e->Edit3->text(), S("乙公司"));
+        QCOMPARE(c.scalar(S("select customerid from outlist where intno=:p"), {{"p", no}}).toString(), S("2"));
+        e->close();
+        w->close();
+        test::closeLater();
+    }
+
     void emptyListRefusesToOpen() {
         test::TestHome home;
         Tfrdm &dm = home.dm();

@@ -20,9 +20,9 @@
 // one they keep, hidden; a price or amount column of a window the table does not name.
 //
 // After every action every table's rows are compared with those before it, against the rights of
-// the operators who lack some (viewOnly, postOnly, addOnly, listsClosed, modifyOnly) and the table in
-// rights.txt: a stored row changed without the table's modify right, a row added without its add
-// right, deleted without its delete right, a document posted or reversed without its post right;
+// the operators who lack some (viewOnly, postOnly, addOnly, listsClosed, modifyOnly) and the
+// program's rights policy (admin/rightspolicy.h): a stored row changed without the table's modify
+// right, a row added without its add right, deleted without its delete right, a document posted or reversed without its post right;
 // a table without a right of its own takes its list's menu right. Each is a finding "rights:
 // <table>: <added|changed|deleted|posted> <row>, without <right>". What every message box, question
 // and error window says is read for English from Qt or an engine (support/englishtext.h).
@@ -49,6 +49,7 @@
 #include "accounts/ui/register.h"
 #include "admin/period.h"
 #include "admin/rights.h"
+#include "admin/rightspolicy.h"
 #include "admin/ui/admindialogs.h"
 #include "admin/ui/register.h"
 #include "catalogue/cataloguelist.h"
@@ -250,7 +251,7 @@ QString operatorNo(Who w) {
 bool comparesWrites(Who w) {
     return w == Who::NoAmounts || w == Who::ViewOnly;
 }
-// The operators whose every write is checked against their rights, table by table (rights.txt):
+// The operators whose every write is checked against their rights, table by table (the rights policy):
 // each lacks some right. The administrator and the operator without amounts hold every right the
 // check reads.
 bool checksRights(Who w) {
@@ -732,7 +733,7 @@ QStringList forbiddenChanges(const QMap<QString, QStringList> &before, const QMa
     return test::describeChanges(before, after, f);
 }
 
-// ---- the operator's rights against what changed (rights.txt)
+// ---- the operator's rights against what changed (the rights policy)
 
 struct RightsLine {
     QStringList tables;
@@ -744,57 +745,20 @@ struct RightsTable {
     QSet<QString> markColumns; // table.column
 };
 
+// The program's own rights policy: the walk checks the rows against the table the data layer holds.
 const RightsTable &rightsTable() {
     static const RightsTable table = [] {
         RightsTable out;
-        QFile f(QStringLiteral(MARVIX_WALK_RIGHTS));
-        if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
-            qFatal("the table of rights %s cannot be read", MARVIX_WALK_RIGHTS);
-        auto list = [](const QString &part) {
-            return part.trimmed() == QLatin1String("-") ? QStringList() : part.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-        };
-        int n = 0;
-        for (const QString &raw : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'))) {
-            ++n;
-            QString l = raw.trimmed();
-            if (l.isEmpty() || l.startsWith(QLatin1Char('#')))
-                continue;
-            if (l.startsWith(QLatin1String("columns:"))) {
-                for (const QString &c : list(l.mid(8)))
-                    out.markColumns.insert(c);
-                continue;
-            }
-            RightsLine r;
-            if (l.startsWith(QLatin1String("lines of "))) {
-                r.header = l.mid(9).section(QLatin1Char(':'), 0, 0).trimmed();
-                l = l.section(QLatin1Char(':'), 1);
-            }
-            const QStringList p = l.split(QStringLiteral(" | "));
-            if (p.size() != 6 || p[5].trimmed().isEmpty())
-                qFatal("%s line %d: tables | add | change | delete | post | why", MARVIX_WALK_RIGHTS, n);
-            r.tables = list(p[0]);
-            r.add = list(p[1]);
-            r.change = list(p[2]);
-            r.remove = list(p[3]);
-            r.post = list(p[4]);
-            out.lines << r;
-        }
+        for (const TablePolicy &p : rightsPolicy())
+            out.lines << RightsLine{p.tables, p.header, p.add, p.change, p.remove, p.post};
+        out.markColumns = freeColumns();
         return out;
     }();
     return table;
 }
 
 // Whether the operator holds one need of the table: "customer.w" a table right, "M25" a menu item.
-bool holdsRight(Connection &c, const QString &opNo, const QString &need) {
-    if (isAdministrator(opNo))
-        return true;
-    if (!need.contains(QLatin1Char('.')))
-        return menuRights(c, opNo).value(need, true);
-    static const QMap<QChar, Right> flags = {{QLatin1Char('a'), Right::Add},    {QLatin1Char('w'), Right::Modify},
-                                             {QLatin1Char('d'), Right::Delete}, {QLatin1Char('h'), Right::Post},
-                                             {QLatin1Char('r'), Right::View},   {QLatin1Char('z'), Right::Amounts}};
-    return allowed(c, opNo, need.section(QLatin1Char('.'), 0, 0), flags.value(need.section(QLatin1Char('.'), 1).at(0)));
-}
+bool holdsRight(Connection &c, const QString &opNo, const QString &need) { return holdsNeed(c, opNo, need); }
 
 bool isTrue(const QString &v) {
     return v == QLatin1String("1") || v.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 ||

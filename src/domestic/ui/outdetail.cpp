@@ -1050,8 +1050,9 @@ void DomesticEditor::closeEvent(QCloseEvent *e) {
         m_lines->close();
         m_dm.AQcom->close();
         // a voided document took its lines with it; its number may already be another PC's
-        // new document, whose blank line is not ours to delete
-        if (!m_voided)
+        // new document, whose blank line is not ours to delete; an operator who may not change
+        // the document leaves its lines as they are
+        if (!m_voided && EditMode == T)
             deleteEmptyLines(m_dm.ADOCon, m_kind, m_docNo);
     });
     e->accept();

@@ -1,0 +1,225 @@
+#include "rightspolicy.h"
+
+#include "rights.h"
+
+#include "data/connection.h"
+#include "data/errors.h"
+#include "data/writeguard.h"
+#include "shell/session.h"
+
+#include <QHash>
+
+namespace mx {
+
+namespace {
+QStringList needs(const char *text) { return QString::fromUtf8(text).split(QLatin1Char(' '), Qt::SkipEmptyParts); }
+
+TablePolicy line(const char *tables, const char *add, const char *change, const char *remove, const char *post,
+                 const char *why, const char *header = "") {
+    return {needs(tables), QString::fromUtf8(header), needs(add), needs(change), needs(remove), needs(post),
+            QString::fromUtf8(why)};
+}
+} // namespace
+
+const QList<TablePolicy> &rightsPolicy() {
+    static const QList<TablePolicy> table = {
+        // customers and what hangs on them: the customer window's rights
+        line("customer customertv relationjs relationda", "customer.a M24", "customer.w M24", "customer.d M24", "",
+             "the customer window, its editor, group tree, contact log and attachments follow the customer rights, "
+             "and 客户资料 (M24) however the list is opened"),
+        line("cproduct", "customer.a", "customer.w", "customer.d", "",
+             "the customer samples are the customer window's samples page and 客户历史报价: one rule for the same "
+             "rows, the customer rights"),
+        // manufacturers and samples
+        line("provider", "provider.a M22", "provider.w M22", "provider.d M22", "",
+             "the manufacturer window and editor, and 厂家资料 (M22) however the list is opened"),
+        line("product producttv", "product.a", "product.w", "product.d", "",
+             "the catalogue, its group tree and the sample editors (the catalogue's window follows 样品资料 (M23), "
+             "the manufacturer's samples 厂家资料 (M22))"),
+        line("mark", "M17", "M17", "M17", "", "唛头设置 (M17): no table right, however the mark list is opened"),
+        // lists without a table right of their own: the menu item of the list; the accounts also take
+        // the customer rights, which their window reads
+        line("bank", "customer.a M21", "customer.w M21", "customer.d M21", "",
+             "the cash/bank account window reads the customer rights; as a picker it follows 现金银行 (M21)"),
+        line("employee", "M25", "M25", "M25", "", "员工资料 (M25): no table right"),
+        line("freight", "M26", "M26", "M26", "", "货运站资料 (M26): no table right"),
+        // export documents: the list adds, the editor changes, deletes and posts
+        line("bjlist", "bjlist.a", "bjdetail.w", "bjdetail.d", "bjdetail.h", "the quotation list and editor"),
+        line("bjdetail", "", "bjdetail.w", "", "", "the quotation's lines", "bjlist"),
+        line("planlist", "planlist.a", "plandetail.w", "plandetail.d", "plandetail.h",
+             "the export order list and editor"),
+        line("plandetail", "", "plandetail.w", "", "", "the export order's lines", "planlist"),
+        line("outwlist", "outwlist.a", "outwdetail.w", "outwdetail.d", "outwdetail.h",
+             "the shipping document list and editor"),
+        line("outwdetail", "", "outwdetail.w", "", "", "the shipping document's lines", "outwlist"),
+        // domestic and money documents: the eight lists add (billlist), the eight editors change and
+        // post (billdetail); nothing deletes a document but its own editor, under the modify right
+        line("inlist inbacklist dhlist outlist outbacklist getlist putlist tranlist", "billlist.a", "billdetail.w",
+             "billdetail.w", "billdetail.h", "the domestic and money lists and editors"),
+        line("indetail", "", "billdetail.w", "", "", "a document's lines", "inlist"),
+        line("inbackdetail", "", "billdetail.w", "", "", "a document's lines", "inbacklist"),
+        line("dhdetail", "", "billdetail.w", "", "", "a document's lines", "dhlist"),
+        line("outdetail", "", "billdetail.w", "", "", "a document's lines", "outlist"),
+        line("outbackdetail", "", "billdetail.w", "", "", "a document's lines", "outbacklist"),
+        line("getdetail", "", "billdetail.w", "", "", "a document's lines", "getlist"),
+        line("putdetail", "", "billdetail.w", "", "", "a document's lines", "putlist"),
+        line("trandetail", "", "billdetail.w", "", "", "a document's lines", "tranlist"),
+    };
+    return table;
+}
+
+const TablePolicy *tablePolicy(const QString &table) {
+    static const QHash<QString, const TablePolicy *> byTable = [] {
+        QHash<QString, const TablePolicy *> out;
+        for (const TablePolicy &p : rightsPolicy())
+            for (const QString &t : p.tables)
+                out.insert(t, &p);
+        return out;
+    }();
+    return byTable.value(table.toLower(), nullptr);
+}
+
+const QSet<QString> &freeColumns() {
+    static const QSet<QString> cols = {
+        QStringLiteral("product.sptime"),  QStringLiteral("product.szbj"),  QStringLiteral("cproduct.szbj"),
+        QStringLiteral("cproduct.sptime"), QStringLiteral("customer.rest0"), QStringLiteral("provider.rest0"),
+        QStringLiteral("bank.rest0"),
+    };
+    return cols;
+}
+
+QString listMenuKey(const QString &table) {
+    const TablePolicy *p = tablePolicy(table);
+    if (!p)
+        return {};
+    for (const QString &n : p->change)
+        if (!n.contains(QLatin1Char('.')))
+            return n;
+    return {};
+}
+
+bool holdsNeed(Connection &c, const QString &operatorNo, const QString &need) {
+    if (isAdministrator(operatorNo))
+        return true;
+    if (!need.contains(QLatin1Char('.')))
+        return menuAllowed(c, operatorNo, need);
+    const QString key = need.section(QLatin1Char('.'), 0, 0);
+    const QString flag = need.section(QLatin1Char('.'), 1);
+    if (flag.size() != 1)
+        return false;
+    return allowed(c, operatorNo, key, static_cast<Right>(flag.at(0).toLatin1()));
+}
+
+QString work::posting(const QString &editorRightsKey) { return editorRightsKey + QStringLiteral(".h"); }
+
+const QStringList &amountsHiddenFields(const QString &rightsKey) {
+    static const QMap<QString, QStringList> table = {
+        {QStringLiteral("bjdetail"), {QStringLiteral("dj_j"), QStringLiteral("dj")}},
+        {QStringLiteral("plandetail"), {QStringLiteral("spzz"), QStringLiteral("dj"), QStringLiteral("amount")}},
+        {QStringLiteral("outwdetail"), {QStringLiteral("sptj"), QStringLiteral("dj"), QStringLiteral("amount")}},
+    };
+    static const QStringList none;
+    const auto it = table.constFind(rightsKey);
+    return it == table.constEnd() ? none : *it;
+}
+
+const QStringList &amountsHiddenListFields(const QString &editorRightsKey) {
+    // the header's total is the sum of the prices the editor hides
+    static const QMap<QString, QStringList> table = {
+        {QStringLiteral("bjdetail"), {QStringLiteral("amount")}},
+        {QStringLiteral("plandetail"), {QStringLiteral("amount")}},
+        {QStringLiteral("outwdetail"), {QStringLiteral("amount")}},
+    };
+    static const QStringList none;
+    const auto it = table.constFind(editorRightsKey);
+    return it == table.constEnd() ? none : *it;
+}
+
+
+namespace {
+
+// The guard of the data layer. Rights are read as stored at each unit of work (another PC's
+// administrator may change them meanwhile), once per transaction.
+class PolicyGuard : public WriteGuard {
+public:
+    void check(Connection &c, const WriteAttempt &w) override {
+        const QString op = session().OperatorNo;
+        if (isAdministrator(op))
+            return;
+        const TablePolicy *p = tablePolicy(w.table);
+        if (!p)
+            return;
+        startUnit(c);
+        if (w.kind == WriteKind::Change && !w.columns.isEmpty()) {
+            bool free = true;
+            for (const QString &col : w.columns)
+                free = free && freeColumns().contains(w.table + QLatin1Char('.') + col);
+            if (free)
+                return;
+        }
+        const QStringList *need = nullptr;
+        if (!p->header.isEmpty()) {
+            // a line comes and goes with its header in one unit of work, and a document made in it
+            // (a copy, a conversion) is filled in by the same unit
+            if (w.kind != WriteKind::Delete ? m_added.contains(p->header) : m_deleted.contains(p->header))
+                return;
+            need = &tablePolicy(p->header)->change;
+        } else if (w.kind == WriteKind::Change && !p->post.isEmpty() && m_added.contains(w.table)) {
+            return;
+        } else {
+            need = w.kind == WriteKind::Add ? &p->add : w.kind == WriteKind::Change ? &p->change : &p->remove;
+        }
+        for (const QString &n : *need)
+            if (!holds(c, op, n))
+                throw Refusal(NoRightToUse);
+        if (w.kind == WriteKind::Add)
+            m_added.insert(w.table);
+        else if (w.kind == WriteKind::Delete)
+            m_deleted.insert(w.table);
+    }
+
+    void enter(Connection &c, const QString &right) override {
+        const QString op = session().OperatorNo;
+        if (isAdministrator(op) || right == work::Housekeeping)
+            return;
+        startUnit(c);
+        if (right == work::Administrator || !holds(c, op, right))
+            throw Refusal(NoRightToUse);
+    }
+
+private:
+    void startUnit(Connection &c) {
+        const quint64 unit = c.transactionSerial();
+        if (unit == 0 || unit != m_unit || &c != m_conn) {
+            m_unit = unit;
+            m_conn = &c;
+            m_added.clear();
+            m_deleted.clear();
+            m_held.clear();
+        }
+    }
+
+    bool holds(Connection &c, const QString &op, const QString &need) {
+        const auto it = m_held.constFind(need);
+        if (it != m_held.constEnd())
+            return *it;
+        const bool yes = holdsNeed(c, op, need);
+        if (m_unit != 0)
+            m_held.insert(need, yes);
+        return yes;
+    }
+
+    quint64 m_unit = 0;
+    const Connection *m_conn = nullptr;
+    QSet<QString> m_added, m_deleted;
+    QHash<QString, bool> m_held;
+};
+
+} // namespace
+
+void installRightsPolicy() {
+    static PolicyGuard guard;
+    installWriteGuard(&guard);
+}
+
+} // namespace mx

@@ -1,0 +1,59 @@
+#pragma once
+// The office's rights policy: the one table that says which right adds, changes, deletes and posts
+// the rows of each table, which menu item stands for a list without table rights of its own, which
+// columns each key's amounts right hides, and who sees which customer. The data layer's guard
+// (installRightsPolicy) holds it for every write; windows read it to disable what it refuses;
+// tests read it, never a copy.
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+namespace mx {
+
+class Connection;
+
+// One line of the table: what an operator must hold for a row of these tables added, a stored row
+// changed, a row deleted, and a document header posted or reversed. A need is a table right
+// "key.flag" (customer.w) or a menu item ("M24"), which must be open with its top menu. A table of
+// lines names its header: a line added or deleted with its header in one unit of work is the
+// header's add or delete; any other line written is a change of its document.
+struct TablePolicy {
+    QStringList tables;
+    QString header; // for a table of lines
+    QStringList add, change, remove, post;
+    QString why;
+};
+
+const QList<TablePolicy> &rightsPolicy();
+// The line for a table, or null for a table the policy does not name (nothing checked).
+const TablePolicy *tablePolicy(const QString &table);
+// Columns whose change is no change of the row ("table.column"): the shared marks every operator
+// sets, and the month's opening balance the monthly reports compute for whoever looks.
+const QSet<QString> &freeColumns();
+// The menu item of each list that has no table right of its own, as a picker or from the menu.
+QString listMenuKey(const QString &table);
+
+// The fields that the key's amounts right `z` hides, in grids, prints and exports alike; empty for a
+// key without such a rule.
+const QStringList &amountsHiddenFields(const QString &rightsKey);
+// The header columns that the editor key's `z` hides wherever its documents are listed (the
+// document lists and the customer's history pages); empty for a key without such a rule.
+const QStringList &amountsHiddenListFields(const QString &editorRightsKey);
+
+// Whether the operator holds one need ("customer.w", "M24").
+bool holdsNeed(Connection &c, const QString &operatorNo, const QString &need);
+
+// The rights that allow a whole piece of work (RightScope): posting and reversal by the document
+// editor's post right, work that only the administrator runs, and the housekeeping that any
+// operator's backup or compaction does.
+namespace work {
+QString posting(const QString &editorRightsKey); // "billdetail.h"
+inline const QString Administrator = QStringLiteral("473");
+inline const QString Housekeeping = QStringLiteral("-");
+} // namespace work
+
+// Installs the policy's guard in the data layer for the logged-in operator of the session.
+void installRightsPolicy();
+
+} // namespace mx

@@ -1,0 +1,202 @@
+// The rights policy held by the data layer: for every table and every need the policy names, an
+// operator with exactly that one right or menu item missing writes through the connection, as any
+// window, picker, dialog or import does; nothing changes and the refusal is the operator's. With
+// the need held the same write goes through. Runs on both engines.
+#include "admin/rights.h"
+#include "admin/rightspolicy.h"
+#include "data/dm.h"
+#include "data/errors.h"
+#include "data/schemadef.h"
+#include "data/writeguard.h"
+#include "shell/session.h"
+#include "support/testhome.h"
+
+#include <gtest/gtest.h>
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+using namespace mx;
+
+namespace {
+
+const QString kOp = QStringLiteral("002");
+
+const TableDef &tableDef(const QString &name) {
+    for (const TableDef &t : schemaTables())
+        if (name == QLatin1String(t.name))
+            return t;
+    throw std::logic_error("no such table");
+}
+
+// The column a new row is told by (the key, unless the engine numbers it), and the first other
+// text column, which a change writes.
+QString textColumn(const TableDef &t, bool key) {
+    const QString pk = QString::fromLatin1(t.primaryKey);
+    for (const ColumnDef &c : t.columns)
+        if (QLatin1String(c.kind) == QLatin1String("t") && (key || pk != QLatin1String(c.name)))
+            return QString::fromLatin1(c.name);
+    throw std::logic_error("no text column");
+}
+
+QString rowsOf(Connection &c, const QString &table) {
+    QSqlQuery q = c.exec(QStringLiteral("select * from %1 order by 1").arg(table));
+    QStringList out;
+    while (q.next()) {
+        QStringList row;
+        for (int i = 0; i < q.record().count(); ++i)
+            row << q.value(i).toString();
+        out << row.join(QLatin1Char('|'));
+    }
+    return out.join(QLatin1Char('\n'));
+}
+
+// The operator without exactly one need: a table right's flag stored false, or a menu item closed.
+void withoutNeed(Connection &c, const QString &need) {
+    c.exec(QStringLiteral("delete from oprhto where opno=:p1"), {{QStringLiteral("p1"), kOp}});
+    c.exec(QStringLiteral("delete from configo where bh=:p1"), {{QStringLiteral("p1"), kOp}});
+    if (need.isEmpty())
+        return;
+    if (!need.contains(QLatin1Char('.'))) {
+        c.exec(QStringLiteral("insert into configo (bh, intno, szbj) values (:p1, :p2, :p3)"),
+               {{QStringLiteral("p1"), kOp}, {QStringLiteral("p2"), need}, {QStringLiteral("p3"), false}});
+        return;
+    }
+    const QString key = need.section(QLatin1Char('.'), 0, 0);
+    const QString flag = need.section(QLatin1Char('.'), 1);
+    QVariantMap p{{QStringLiteral("op"), kOp}, {QStringLiteral("key"), key}};
+    for (const char *f : {"z", "r", "w", "d", "a", "h"})
+        p.insert(QString::fromLatin1(f), flag != QLatin1String(f));
+    c.exec(QStringLiteral("insert into oprhto (opno, tablename, ctablename, z, r, w, d, a, h) "
+                          "values (:op, :key, :key, :z, :r, :w, :d, :a, :h)"),
+           p);
+}
+
+class AsOperator {
+public:
+    explicit AsOperator(const QString &op) { session().OperatorNo = op; }
+    ~AsOperator() { session().OperatorNo = kAdministratorNo; }
+};
+
+// One write of the kind to the table: a row added, every row's text column changed, every row
+// deleted.
+void write(Connection &c, const QString &table, WriteKind kind, const QString &value) {
+    const TableDef &t = tableDef(table);
+    const QVariantMap p{{QStringLiteral("v"), value}};
+    switch (kind) {
+    case WriteKind::Add:
+        c.exec(QStringLiteral("insert into %1 (%2) values (:v)").arg(table, textColumn(t, true)), p);
+        break;
+    case WriteKind::Change:
+        c.exec(QStringLiteral("update %1 set %2=:v").arg(table, textColumn(t, false)), p);
+        break;
+    case WriteKind::Delete:
+        c.exec(QStringLiteral("delete from %1").arg(table));
+        break;
+    }
+}
+
+const char *kindName(WriteKind k) { return k == WriteKind::Add ? "add" : k == WriteKind::Change ? "change" : "delete"; }
+
+class RightsPolicyTest : public ::testing::Test {
+protected:
+    void SetUp() override { session().OperatorNo = kAdministratorNo; }
+    void TearDown() override { session().reset(); }
+    test::TestHome home;
+};
+
+} // namespace
+
+TEST_F(RightsPolicyTest, EveryNeedOfEveryTableRefusesItsWriteAndHeldLetsItThrough) {
+    Connection &c = home.dm().ADOCon;
+    int n = 0;
+    for (const TablePolicy &p : rightsPolicy()) {
+        if (!p.header.isEmpty())
+            continue;
+        for (const QString &table : p.tables) {
+            for (WriteKind kind : {WriteKind::Add, WriteKind::Change, WriteKind::Delete}) {
+                const QStringList &needs = kind == WriteKind::Add ? p.add : kind == WriteKind::Change ? p.change : p.remove;
+                for (const QString &need : needs) {
+                    SCOPED_TRACE((table + QLatin1Char(' ') + QLatin1String(kindName(kind)) + QStringLiteral(" without ") + need)
+                                     .toStdString());
+                    const QString value = QStringLiteral("R%1").arg(++n);
+                    write(c, table, WriteKind::Add, value); // a row to change or delete
+                    withoutNeed(c, need);
+                    const QString before = rowsOf(c, table);
+                    {
+                        AsOperator as(kOp);
+                        try {
+                            write(c, table, kind, value + QStringLiteral("x"));
+                            ADD_FAILURE() << "written";
+                        } catch (const Refusal &r) {
+                            EXPECT_EQ(r.message(), NoRightToUse);
+                        }
+                    }
+                    EXPECT_EQ(rowsOf(c, table), before);
+                    withoutNeed(c, {});
+                    {
+                        AsOperator as(kOp);
+                        EXPECT_NO_THROW(write(c, table, kind, value + QStringLiteral("y")));
+                    }
+                    EXPECT_NE(rowsOf(c, table), before);
+                }
+            }
+        }
+    }
+}
+
+TEST_F(RightsPolicyTest, DocumentLinesFollowTheirDocumentAndPostingRunsUnderThePostRight) {
+    Connection &c = home.dm().ADOCon;
+    c.exec(QStringLiteral("insert into outlist (intno, pass, cancel) values ('D1', :f, :f)"), {{QStringLiteral("f"), false}});
+    c.exec(QStringLiteral("insert into outdetail (intno, mainintno, spmc) values ('L1', 'D1', 'a')"));
+    c.exec(QStringLiteral("insert into product (intno, spmc, sl) values ('P1', 'p', 0)"));
+    auto refused = [&](const std::function<void()> &body) {
+        AsOperator as(kOp);
+        try {
+            body();
+        } catch (const Refusal &r) {
+            return r.message() == NoRightToUse;
+        }
+        return false;
+    };
+    // a line of a stored document is a change of the document
+    withoutNeed(c, QStringLiteral("billdetail.w"));
+    EXPECT_TRUE(refused([&] { c.exec(QStringLiteral("insert into outdetail (intno, mainintno) values ('L2', 'D1')")); }));
+    EXPECT_TRUE(refused([&] { c.exec(QStringLiteral("update outdetail set spmc='b'")); }));
+    EXPECT_TRUE(refused([&] { c.exec(QStringLiteral("delete from outdetail")); }));
+    // a document made with its lines in one unit of work needs only the list's add right
+    EXPECT_FALSE(refused([&] {
+        c.runTransaction([&] {
+            c.exec(QStringLiteral("insert into outlist (intno) values ('D2')"));
+            c.exec(QStringLiteral("insert into outdetail (intno, mainintno) values ('L3', 'D2')"));
+            c.exec(QStringLiteral("update outlist set remark='copied' where intno='D2'"));
+        });
+    }));
+    withoutNeed(c, QStringLiteral("billlist.a"));
+    EXPECT_TRUE(refused([&] {
+        c.runTransaction([&] {
+            c.exec(QStringLiteral("insert into outlist (intno) values ('D3')"));
+            c.exec(QStringLiteral("insert into outdetail (intno, mainintno) values ('L4', 'D3')"));
+        });
+    }));
+    EXPECT_EQ(c.scalar(QStringLiteral("select count(*) from outlist where intno='D3'")).toInt(), 0);
+
+    // posting moves stock under the post right, whatever the samples' own rights
+    withoutNeed(c, QStringLiteral("product.w"));
+    EXPECT_TRUE(refused([&] { c.exec(QStringLiteral("update product set sl=sl+1")); }));
+    EXPECT_FALSE(refused([&] {
+        const RightScope posting(c, work::posting(QStringLiteral("billdetail")));
+        c.exec(QStringLiteral("update product set sl=sl+1"));
+    }));
+    // the shared marks are every operator's
+    EXPECT_FALSE(refused([&] { c.exec(QStringLiteral("update product set szbj=:p1"), {{QStringLiteral("p1"), true}}); }));
+    withoutNeed(c, QStringLiteral("billdetail.h"));
+    EXPECT_TRUE(refused([&] {
+        const RightScope posting(c, work::posting(QStringLiteral("billdetail")));
+        c.exec(QStringLiteral("update product set sl=sl+1"));
+    }));
+    EXPECT_EQ(c.scalar(QStringLiteral("select sl from product where intno='P1'")).toDouble(), 1.0);
+    // work only the administrator runs
+    withoutNeed(c, {});
+    EXPECT_TRUE(refused([&] { const RightScope period(c, work::Administrator); }));
+}
