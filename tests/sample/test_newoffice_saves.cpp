@@ -179,6 +179,44 @@ private slots:
         QTRY_VERIFY(alive.isNull());
     }
 
+    // A new sample typed through the Enter chain keeps the category code 新增 presets: the category
+    // is there, its names fill in, and the sample is saved under it.
+    void thePresetCategoryIsThere() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        Connection &c = dm.ADOCon;
+        registerCatalogueCommands();
+        QWidget main;
+        main.setEnabled(false);
+        QVERIFY(CommandTable::instance().run(S("M23"), &main));
+        QPointer<TFrkcsp> catalogue = qobject_cast<TFrkcsp *>(WindowRegistry::instance().find(S("TFrkcsp")));
+        QVERIFY(catalogue);
+        catalogue->ToolButton5->trigger();
+        QPointer<Tfrkcspdetail> e =
+            qobject_cast<Tfrkcspdetail *>(WindowRegistry::instance().find(S("Tfrkcspdetail")));
+        QVERIFY(e);
+        e->show();
+        QVERIFY(QTest::qWaitForWindowExposed(e));
+        e->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(e));
+        QCOMPARE(e->Edit14->text(), S("00"));
+        e->Edit14->setFocus();
+        QTRY_VERIFY(e->Edit14->hasFocus());
+        QTest::keyClick(e->Edit14, Qt::Key_Return);
+        QVERIFY2(!m_prompts.messages.contains(SampleMsg::NoCategoryNo), qPrintable(m_prompts.messages.join('|')));
+        const QString name = c.scalar(S("select name from ptype where id='00'")).toString().trimmed();
+        QVERIFY(!name.isEmpty());
+        QCOMPARE(e->ComboBox2->currentText().trimmed(), name);
+        e->Edit3->setText(S("新厂"));
+        e->Edit8->setText(S("第一样"));
+        QTest::mouseClick(e->Bpost, Qt::LeftButton);
+        QCOMPARE(m_prompts.messages.value(m_prompts.messages.size() - 1), SampleSaveMsg::Saved);
+        QCOMPARE(c.scalar(S("select splbh from product")).toString().trimmed(), S("00"));
+        QCOMPARE(c.scalar(S("select splb from product")).toString().trimmed(), name);
+        e->close();
+        catalogue->close();
+    }
+
     // A packing or category box left empty is not looked up: the sample saves without it.
     void anEmptyLookupBoxIsNotRefused() {
         test::TestHome home;
