@@ -319,7 +319,7 @@ static void seedPresetCategory(Connection &c) {
            {{QStringLiteral("k"), QStringLiteral("0000000000")},
             {QStringLiteral("id"), QStringLiteral("00")},
             {QStringLiteral("n"), QStringLiteral("未分类")},
-            {QStringLiteral("e"), QStringLiteral("UNSORTED")}});
+            {QStringLiteral("e"), QStringLiteral("UNCLASSIFIED")}});
 }
 
 // Adds a column the program expects, with the type and default given for it.

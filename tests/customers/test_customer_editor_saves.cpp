@@ -88,7 +88,7 @@ private slots:
     void cleanup() { test::endRecording(); }
 
     // A customer filed under 华东 is saved unchanged after customer groups were switched off (or with
-    // them on): it stays in 华东, and no column changes.
+    // them on): it stays in 华东, and no column changes, its rate of four decimals neither.
     void savedUnchangedKeepsItsGroup_data() {
         QTest::addColumn<bool>("groupsOn");
         QTest::newRow("客户多级分组 否") << false;
@@ -100,7 +100,9 @@ private slots:
         Tfrdm &dm = home.dm();
         Connection &c = dm.ADOCon;
         test::addGroup(dm, customerGroupTree(), *dm.Aqcustomertv, S("华东"));
-        const test::Made m = test::addCustomer(dm, S("乙公司"), {{S("hbzl"), S("RMB")}, {S("sprate"), 1.0}}, S("华东"));
+        // a rate of more decimals than its box shows
+        const test::Made m =
+            test::addCustomer(dm, S("乙公司"), {{S("hbzl"), S("USD")}, {S("sprate"), 6.8512}}, S("华东"));
         test::setOtherOptions(dm, [groupsOn](OtherSettingsPage &p) { p.customerTree = groupsOn; });
         const QVariantMap before = customerRow(c, m.key);
         QCOMPARE(groupOf(c, m.key), S("华东"));
@@ -115,6 +117,17 @@ private slots:
         QCOMPARE(taken(m_prompts.messages), S("数据保存完毕！ "));
         QCOMPARE(groupOf(c, m.key), S("华东"));
         QCOMPARE(customerRow(c, m.key), before);
+        // a rate typed anew is stored as typed, and so is the shown one typed back after it
+        if (!d->CheckBox1->isChecked())
+            QTest::mouseClick(d->CheckBox1, Qt::LeftButton);
+        for (const char *typed : {"7.1", "6.85"}) {
+            d->Edit14->selectAll();
+            QTest::keyClick(d->Edit14, Qt::Key_Backspace);
+            QTest::keyClicks(d->Edit14, S(typed));
+            QTest::mouseClick(d->Button1, Qt::LeftButton);
+            QCOMPARE(taken(m_prompts.messages), S("数据保存完毕！ "));
+            QCOMPARE(customerRow(c, m.key).value(S("sprate")).toDouble(), S(typed).toDouble());
+        }
         d->close();
         w->close();
         QVERIFY2(test::g_errors.isEmpty(), qPrintable(test::g_errors.join('|')));

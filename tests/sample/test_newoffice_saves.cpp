@@ -207,6 +207,8 @@ private slots:
         const QString name = c.scalar(S("select name from ptype where id='00'")).toString().trimmed();
         QVERIFY(!name.isEmpty());
         QCOMPARE(e->ComboBox2->currentText().trimmed(), name);
+        if (const QByteArray dir = qgetenv("MX_SCREENSHOT_DIR"); !dir.isEmpty())
+            e->grab().save(QString::fromLocal8Bit(dir) + S("/newoffice_category.png"));
         e->Edit3->setText(S("新厂"));
         e->Edit8->setText(S("第一样"));
         QTest::mouseClick(e->Bpost, Qt::LeftButton);

@@ -226,6 +226,7 @@ void Tfrcustomeredit::prepare() {
 
 void Tfrcustomeredit::setDefaults() {
     Edit14->setText(QStringLiteral("0"));
+    m_rateLoaded = false;
     MaskEdit1->setText(dateText(QDate::currentDate()));
     Edit15->clear();
     Memo1->clear();
@@ -242,6 +243,8 @@ void Tfrcustomeredit::loadShown() {
     if (ds.isEmpty())
         return;
     Edit14->setText(QString::number(ds.value(QStringLiteral("sprate")).toDouble(), 'f', 2));
+    m_rateShown = {Edit14->text(), ds.value(QStringLiteral("sprate")).toDouble()};
+    m_rateLoaded = true;
     const QDate d = storedDate(ds.value(QStringLiteral("custdate")));
     MaskEdit1->setText(d.isValid() ? dateText(d) : QString());
     Edit15->setText(ds.value(QStringLiteral("destport")).toString());
@@ -364,7 +367,8 @@ void Tfrcustomeredit::customerSave() {
             break;
         }
         const QVariant day = customerDateToSave(MaskEdit1->text(), adding ? nullptr : &rowRead());
-        const double rate = parseNumberText(Edit14->text());
+        const double rate = adding || !m_rateLoaded ? parseNumberText(Edit14->text())
+                                                    : numberToStore(Edit14->text(), &m_rateShown);
         const QVariantMap fields{
             {QStringLiteral("tel"), Edit1->text()},       {QStringLiteral("id"), Edit2->text()},
             {QStringLiteral("name"), Edit3->text()},      {QStringLiteral("movetel"), Edit4->text()},
@@ -377,6 +381,9 @@ void Tfrcustomeredit::customerSave() {
             {QStringLiteral("hbzl"), ComboBox1->currentText()},
             {QStringLiteral("remark"), Memo1->toPlainText()}};
         const QString key = writeCustomer(c, adding, s.CurrentRowKey, fields, group, adding ? nullptr : &rowRead());
+        // the box now stands for the rate as stored
+        m_rateShown = {Edit14->text(), rate};
+        m_rateLoaded = true;
         rereadRow(key);
         s.CurrentRowKey = key;
         m_customers->showSavedCustomer(group.indexname, key);
