@@ -1,6 +1,7 @@
 // The customer editor saving a stored customer as it is: its group when groups are switched off, a
 // customer of an older office that has no 登录日期, and the new office's preset group, which the
-// group tree keeps under its name so that every save can still find it.
+// group tree keeps under its name so that every save can still find it. The customer window naming a
+// host picture folder that is gone.
 #include "admin/options.h"
 #include "data/dm.h"
 #include "kit/grouptree.h"
@@ -16,6 +17,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QDir>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -241,6 +243,26 @@ private slots:
         d->close();
         w->close();
         QVERIFY2(test::g_errors.isEmpty(), qPrintable(test::g_errors.join('|')));
+    }
+
+    // A host picture folder that is set but gone is named when the customer window opens, not asked
+    // for as one never set.
+    void aGoneHostFolderIsNamed() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        Connection &c = dm.ADOCon;
+        const QString gone = QDir(home.folder()).filePath(S("server/pictures"));
+        QVERIFY(QDir().mkpath(gone));
+        test::setOtherOptions(dm, [gone](OtherSettingsPage &p) { p.picturePath = gone; });
+        QVERIFY(QDir(QDir(home.folder()).filePath(S("server"))).removeRecursively());
+        const QString stored = c.scalar(S("select picpath from config")).toString().trimmed();
+        QWidget main;
+        auto *w = new TFrcustomer(dm, &main);
+        w->show();
+        QCOMPARE(m_prompts.messages,
+                 QStringList{S("主机图片位置\"%1\"不存在,请检查该文件夹或到系统设置选项重新设置！")
+                                 .arg(QDir::toNativeSeparators(stored))});
+        w->close();
     }
 };
 
