@@ -53,6 +53,14 @@ bool hostPictureFolderMissing(const QString &folder) {
     return folder.isEmpty() || !QFileInfo(folder).isDir();
 }
 
+QString hostPictureFolderNote(const QString &folder) {
+    if (folder.trimmed().isEmpty())
+        return kNoHostPictureFolder;
+    if (!QFileInfo(folder).isDir())
+        return kHostPictureFolderGone.arg(QDir::toNativeSeparators(folder));
+    return {};
+}
+
 namespace {
 
 bool isBareName(const QString &s) {

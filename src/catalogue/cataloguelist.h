@@ -33,6 +33,12 @@ QString localPictureFolder();
 QString hostPictureFolder(Connection &c);
 // True when no host picture folder is set, or the one set is gone: the windows then ask for one.
 bool hostPictureFolderMissing(const QString &folder);
+inline const QString kNoHostPictureFolder = QStringLiteral("没有设置主机图片位置,请到系统设置选项进行设置！");
+inline const QString kHostPictureFolderGone =
+    QStringLiteral("主机图片位置\"%1\"不存在,请检查该文件夹或到系统设置选项重新设置！");
+// What a window says of the host picture folder when it opens: nothing while it is there, that none
+// is set, or that the one set is gone (with its path).
+QString hostPictureFolderNote(const QString &folder);
 
 // The picture of a sample below a picture folder: <folder>/<splbh>/<gsbh>.jpg, or <folder>/<gsbh>.jpg
 // when the trimmed category code is empty. Empty when the company code is empty or either code is

@@ -97,6 +97,12 @@ double fieldNumber(const QString &text) {
     return parseNumberText(text.trimmed());
 }
 
+double numberToStore(const QString &text, const ShownNumber *shown) {
+    if (shown && text == shown->text)
+        return shown->stored;
+    return fieldNumber(text);
+}
+
 QString piecesPerCarton(const QString &perInnerBox, const QString &innerBoxes) {
     return generalNumber(fieldNumber(perInnerBox) * fieldNumber(innerBoxes));
 }

@@ -78,6 +78,16 @@ QString fixedNumber(double v, int decimals);
 // A field's text as a number: empty is 0; a malformed text throws ConvertError.
 double fieldNumber(const QString &text);
 
+// A stored number a box shows rounded to the decimals of the options: the text it was shown with and
+// the value stored.
+struct ShownNumber {
+    QString text;
+    double stored = 0;
+};
+// The number a save stores for a box: the stored value while the box still shows the text it was
+// shown with, else the number in the box (what the operator typed or a rule worked out).
+double numberToStore(const QString &text, const ShownNumber *shown);
+
 // 外箱装量 from 内盒装量 and 内盒个数.
 QString piecesPerCarton(const QString &perInnerBox, const QString &innerBoxes);
 

@@ -180,6 +180,10 @@ SampleSaveResult saveSample(Connection &c, const SampleForm &f, SampleSaveState 
 
     // the numbers of the row, converted before anything is written
     const double sptj = volumeAtSave(f.l, f.w, f.h, f.sptj);
+    auto shownNumber = [&f](const char *column, const QString &text) {
+        const auto it = f.shown.constFind(QString::fromLatin1(column));
+        return numberToStore(text, it == f.shown.cend() ? nullptr : &*it);
+    };
     QVariantMap values{
         {QStringLiteral("gsbh"), code},
         {QStringLiteral("barcode"), f.barcode},
@@ -201,10 +205,10 @@ SampleSaveResult saveSample(Connection &c, const SampleForm &f, SampleSaveState 
         {QStringLiteral("spzs"), fieldNumber(f.spzs)},
         {QStringLiteral("spnh"), fieldNumber(f.spnh)},
         {QStringLiteral("sl_s"), fieldNumber(f.sl_s)},
-        {QStringLiteral("spmz"), fieldNumber(f.spmz)},
-        {QStringLiteral("spzz"), fieldNumber(f.spzz)},
-        {QStringLiteral("dj_j"), fieldNumber(f.dj_j)},
-        {QStringLiteral("dj"), fieldNumber(f.dj)},
+        {QStringLiteral("spmz"), shownNumber("spmz", f.spmz)},
+        {QStringLiteral("spzz"), shownNumber("spzz", f.spzz)},
+        {QStringLiteral("dj_j"), shownNumber("dj_j", f.dj_j)},
+        {QStringLiteral("dj"), shownNumber("dj", f.dj)},
         {QStringLiteral("remark"), f.remark},
         {QStringLiteral("l1"), fieldNumber(f.l1)},
         {QStringLiteral("w1"), fieldNumber(f.w1)},
@@ -232,12 +236,23 @@ SampleSaveResult saveSample(Connection &c, const SampleForm &f, SampleSaveState 
     QList<PictureStep> steps;
     bool pictureFailed = false;
     const bool moved = f.splbh != st.loadedCategory || f.gsbh != st.loadedCode;
-    for (const QString &folder : {st.localFolder, st.hostFolder}) {
+    // the host folder may be this PC's own picture folder: the local pass has done its work there,
+    // and a second pass would find the moved picture gone
+    auto sameFolder = [](const QString &a, const QString &b) {
+        const QString ca = QFileInfo(a).canonicalFilePath(), cb = QFileInfo(b).canonicalFilePath();
+        if (!ca.isEmpty() && !cb.isEmpty())
+            return ca == cb;
+        return QDir::cleanPath(QDir(a).absolutePath()) == QDir::cleanPath(QDir(b).absolutePath());
+    };
+    for (const bool host : {false, true}) {
+        const QString &folder = host ? st.hostFolder : st.localFolder;
         if (folder.trimmed().isEmpty())
+            continue;
+        if (host && !st.localFolder.trimmed().isEmpty() && sameFolder(st.localFolder, folder))
             continue;
         // the host folder is another PC's share: one that is gone is never made here, where the
         // other PCs would not see what goes into it
-        if (folder == st.hostFolder && !QFileInfo(folder).isDir()) {
+        if (host && !QFileInfo(folder).isDir()) {
             if (!st.chosenPicture.isEmpty())
                 pictureFailed = true;
             continue;

@@ -2,9 +2,11 @@
 // 保存 of the sample editors: the checks in their order, the sample row with its customers'
 // copies, a new manufacturer and the manufacturer block in one transaction, then the picture
 // files (scaled from a chosen file, or moved when the code or category changed).
+#include "catalogue/samplerules.h"
 #include "kit/masterrecord.h"
 
 #include <QDate>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -36,6 +38,9 @@ struct SampleForm {
     QString splbh, splb, splb1, l, w, h, sptj, l1, w1, h1, spmz, spzz, dj_j, dj, units, remark, opname;
     QDate spdate, xgdate;
     QString group; // 所属分组
+    // the numbers shown rounded (dj_j, dj, spmz, spzz) by column: a box still showing its text
+    // saves the stored value, so an unchanged save never rounds what is stored
+    QHash<QString, ShownNumber> shown;
 };
 
 // The editor's state that the save reads and moves on.

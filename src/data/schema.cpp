@@ -310,6 +310,18 @@ void ensurePresetLookups(Connection &c) {
                {{QStringLiteral("k"), nextPaddedKey(c, QStringLiteral("units"), 10)}, {QStringLiteral("n"), QStringLiteral("PCS")}});
 }
 
+static void seedPresetCategory(Connection &c) {
+    if (c.scalar(QStringLiteral("select count(*) from ptype where id = :id"), {{QStringLiteral("id"), QStringLiteral("00")}})
+            .toInt() > 0)
+        return;
+    // keyed below the keys the category page gives, so that its first category still gets 1
+    c.exec(QStringLiteral("insert into ptype (intno, id, name, name1) values (:k, :id, :n, :e)"),
+           {{QStringLiteral("k"), QStringLiteral("0000000000")},
+            {QStringLiteral("id"), QStringLiteral("00")},
+            {QStringLiteral("n"), QStringLiteral("未分类")},
+            {QStringLiteral("e"), QStringLiteral("UNCLASSIFIED")}});
+}
+
 // Adds a column the program expects, with the type and default given for it.
 static void addColumn(Connection &c, const QString &table, const QString &column, const QString &typeAndDefault) {
     c.exec(QStringLiteral("alter table %1 add column %2 %3").arg(table, column, typeAndDefault));
@@ -527,6 +539,10 @@ void ensureSchema(Connection &c) {
     if (v < kSchemaVersion)
         setVersion(c, kSchemaVersion);
     seed(c);
+    if (v == 0)
+        // the category a new sample is preset with ("00"), in a new office only: an older office
+        // keeps the categories it chose
+        seedPresetCategory(c);
     if (v < 9) {
         // what the editors and documents preset is there in a new office, and once in an older one (9)
         ensurePresetGroups(c);

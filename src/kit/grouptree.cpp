@@ -14,7 +14,8 @@ const GroupTreeDef &sampleGroupTree() {
                                 QStringLiteral("product"),
                                 GroupMsg::SamplesInGroup,
                                 GroupMsg::RootMoveSamples,
-                                {QStringLiteral("product"), QStringLiteral("cproduct")}};
+                                {QStringLiteral("product"), QStringLiteral("cproduct")},
+                                QStringLiteral("样品资料库")};
     return d;
 }
 
@@ -23,7 +24,8 @@ const GroupTreeDef &customerGroupTree() {
                                 QStringLiteral("customer"),
                                 GroupMsg::CustomersInGroup,
                                 GroupMsg::RootMoveCustomers,
-                                {QStringLiteral("customer")}};
+                                {QStringLiteral("customer")},
+                                QStringLiteral("客户资料")};
     return d;
 }
 
@@ -32,7 +34,8 @@ const GroupTreeDef &customerSampleGroupTree() {
                                 QStringLiteral("cproduct"),
                                 GroupMsg::SamplesInGroup,
                                 GroupMsg::RootMoveSamples,
-                                {QStringLiteral("cproduct"), QStringLiteral("product")}};
+                                {QStringLiteral("cproduct"), QStringLiteral("product")},
+                                QStringLiteral("样品资料库")};
     return d;
 }
 
@@ -211,6 +214,8 @@ void GroupTree::checkMayRename() const {
     checkAdministrator();
     if (groupRowMissing())
         throw Refusal(GroupMsg::GoneNoRename);
+    if (!m_def.presetGroup.isEmpty() && CurrentGroupName.trimmed() == m_def.presetGroup)
+        throw Refusal(GroupMsg::PresetNoRename);
 }
 
 void GroupTree::rename(const QString &answer) {
@@ -219,6 +224,8 @@ void GroupTree::rename(const QString &answer) {
         throw Refusal(GroupMsg::EmptyName);
     if (findGroupByName(m_c, m_def.groupTable, name))
         throw Refusal(GroupMsg::RenameExists);
+    if (!m_def.presetGroup.isEmpty() && CurrentGroupName.trimmed() == m_def.presetGroup)
+        throw Refusal(GroupMsg::PresetNoRename);
     m_c.exec(QStringLiteral("update %1 set indexname=:Pname where indexname=:Parms").arg(m_def.groupTable),
              {{QStringLiteral("Pname"), name}, {QStringLiteral("Parms"), CurrentGroupName}});
     CurrentGroupName = name;
@@ -242,10 +249,21 @@ void GroupTree::checkMayDelete(const QString &selectedNodeText, bool selectedIsR
     CurrentGroupName = selectedNodeText;
     if (CurrentGroupKey == kRootGroupKey || selectedIsRoot || subtreeKeys.contains(1))
         throw Refusal(GroupMsg::RootDelete);
+    if (holdsPresetGroup(subtreeKeys))
+        throw Refusal(GroupMsg::PresetNoDelete);
     // the groups that would go, not the list beside the tree: a find or another manufacturer's
     // view can show an empty list over a group that still holds rows
     if (subtreeHasMembers(subtreeKeys))
         throw Refusal(m_def.notEmptyRefusal);
+}
+
+bool GroupTree::holdsPresetGroup(const QList<int> &keys) const {
+    if (m_def.presetGroup.isEmpty())
+        return false;
+    GroupRow preset;
+    if (!findGroupByName(m_c, m_def.groupTable, m_def.presetGroup, &preset))
+        return false;
+    return keys.contains(preset.intno.trimmed().toInt());
 }
 
 bool GroupTree::subtreeHasMembers(const QList<int> &keys) const {
@@ -279,6 +297,8 @@ QString GroupTree::deleteConfirmText() const {
 
 void GroupTree::deleteGroups(const QList<int> &keys) {
     m_c.runTransaction([&] {
+        if (holdsPresetGroup(keys))
+            throw Refusal(GroupMsg::PresetNoDelete);
         if (subtreeHasMembers(keys))
             throw Refusal(m_def.notEmptyRefusal);
         for (const int key : keys) {

@@ -20,6 +20,9 @@ struct GroupTreeDef {
     // Tables whose rows keep a group from being deleted: the sample groups are shared by the
     // samples and the customer samples, so either kind keeps them.
     QStringList blockingMembers;
+    // The group the editors save into while groups are switched off: kept from renaming and deletion,
+    // or no row of the tree could be saved any more.
+    QString presetGroup;
 };
 // Sample groups of the catalogue and the manufacturer window.
 const GroupTreeDef &sampleGroupTree();
@@ -45,6 +48,8 @@ inline const QString JustAdded =
 inline const QString RootDelete = QStringLiteral("根节点不能删除!");
 inline const QString SamplesInGroup = QStringLiteral("该分组中存在商品资料,不能删除该分组!");
 inline const QString CustomersInGroup = QStringLiteral("该分组中存在客户资料,不能删除该分组!");
+inline const QString PresetNoRename = QStringLiteral("该分组是系统预设分组,不能改名!");
+inline const QString PresetNoDelete = QStringLiteral("该分组是系统预设分组,不能删除!");
 inline const QString ConfirmTitle = QStringLiteral("提示！");
 inline const QString InputCaption = QStringLiteral("提示信息");
 inline const QString InputPrompt = QStringLiteral("请输入新的分组名：       ");
@@ -111,7 +116,8 @@ public:
 
     // 改组名: refusals before the name is asked; the box's default is CurrentGroupName.
     void checkMayRename() const;
-    // The answer (the default after 取消); an unchanged name is refused as existing.
+    // The answer (the default after 取消); an unchanged name is refused as existing, the preset group
+    // is never renamed.
     void rename(const QString &answer);
 
     // 转移组: the refusals; the window then opens the move dialog.
@@ -125,8 +131,10 @@ public:
     // Whether a row of a blocking member table is filed under one of these groups or their subgroups.
     bool subtreeHasMembers(const QList<int> &keys) const;
     // Deletes the groups with these keys, in this order, in one transaction; refused when a member
-    // has come into them meanwhile.
+    // has come into them meanwhile, or when the preset group is one of them.
     void deleteGroups(const QList<int> &keys);
+    // Whether one of these keys is the preset group's.
+    bool holdsPresetGroup(const QList<int> &keys) const;
 
     QString CurrentGroupKey;
     QString CurrentGroupPath;

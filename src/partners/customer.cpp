@@ -9,6 +9,7 @@
 #include "shell/sharedfuncs.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QRegularExpression>
 #include <QSqlQuery>
 
@@ -185,6 +186,25 @@ QDate storedDate(const QVariant &v) {
     if (v.typeId() == QMetaType::QDateTime)
         return v.toDateTime().date();
     return QDate::fromString(v.toString().left(10), QStringLiteral("yyyy-MM-dd"));
+}
+
+QDate customerDateFromText(const QString &text) {
+    const QString t = text.trimmed();
+    QDate d = QDate::fromString(t, QStringLiteral("yyyy-MM-dd"));
+    if (!d.isValid())
+        d = QDate::fromString(t, QStringLiteral("yyyy/MM/dd"));
+    if (!d.isValid())
+        d = QDate::fromString(t, QStringLiteral("yyyy-M-d"));
+    return d;
+}
+
+QVariant customerDateToSave(const QString &text, const RowRead *read) {
+    const QDate day = customerDateFromText(text);
+    if (day.isValid())
+        return day;
+    if (text.trimmed().isEmpty() && read && read->found && read->values.value(QStringLiteral("custdate")).isNull())
+        return QVariant(QMetaType::fromType<QDateTime>());
+    throw ConvertError(QStringLiteral("'%1' 不是有效的日期").arg(text));
 }
 
 int dueContactCount(Connection &c, const QDate &today) {

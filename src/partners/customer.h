@@ -68,6 +68,11 @@ QUrl customerMailLink(const QString &address);
 
 // A date as read from the database: a date, a timestamp or their text; null for none.
 QDate storedDate(const QVariant &v);
+// 登录日期 as typed: yyyy-mm-dd, yyyy/mm/dd or yyyy-m-d; invalid for anything else.
+QDate customerDateFromText(const QString &text);
+// 登录日期 as saved: the typed date. An empty box keeps a stored customer that has no date without
+// one (an older office's customers may have none); anything else that is no date is a ConvertError.
+QVariant customerDateToSave(const QString &text, const RowRead *read);
 
 // ---- contact log
 

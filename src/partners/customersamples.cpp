@@ -362,4 +362,21 @@ void saveCustomerSamplePrice(Connection &c, const QString &intno, double dj, con
         throw Refusal(QString::fromUtf8(kRowChangedByOthers));
 }
 
+void saveCustomerSamplePrice(Connection &c, const QString &intno, const QString &typed, const ShownNumber *shown,
+                             const QString &operatorNo) {
+    if (!shown || typed != shown->text) {
+        saveCustomerSamplePrice(c, intno, fieldNumber(typed), operatorNo);
+        return;
+    }
+    requireRight(c, operatorNo, QStringLiteral("customer"), Right::Modify);
+    // unchanged: the stored price stays, whatever another PC stored meanwhile; a row that is gone is
+    // still no save
+    const int written = intno.isEmpty() ? 0
+                                        : c.exec(QStringLiteral("update cproduct set dj=dj where intno=:p2"),
+                                                 {{QStringLiteral("p2"), intno}})
+                                              .numRowsAffected();
+    if (written < 1)
+        throw Refusal(QString::fromUtf8(kRowChangedByOthers));
+}
+
 } // namespace mx

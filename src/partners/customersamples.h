@@ -11,6 +11,8 @@
 
 namespace mx {
 
+struct ShownNumber;
+
 class Connection;
 class Dataset;
 
@@ -110,5 +112,9 @@ CustLineFields cproductPickFields(const Dataset &sample);
 // The save: dj of the row and nothing else; a row that is gone is refused (kRowChangedByOthers).
 // These rows are the customer's: refused (NoRightToUse) without the customer modify right.
 void saveCustomerSamplePrice(Connection &c, const QString &intno, double dj, const QString &operatorNo);
+// The save from the price box: while it still shows the stored price as it was shown (`shown`), the
+// stored price stays as it is; else the number in the box is stored.
+void saveCustomerSamplePrice(Connection &c, const QString &intno, const QString &typed, const ShownNumber *shown,
+                             const QString &operatorNo);
 
 } // namespace mx

@@ -12,6 +12,9 @@ using namespace mx::test;
 namespace {
 void addCategory(Connection &c, const QString &intno, const QString &id, const QString &name,
                  const QString &name1) {
+    // the categories a test adds are the office's whole list: the new office's own 00 goes first,
+    // as an operator may delete it
+    c.exec(QStringLiteral("delete from ptype where id = '00'"));
     c.exec(QStringLiteral("insert into ptype (intno, id, name, name1) values (:p1, :p2, :p3, :p4)"),
            {{QStringLiteral("p1"), intno},
             {QStringLiteral("p2"), id},

@@ -115,6 +115,32 @@ TEST(Schema, AnOlderOfficeGetsThePresetRowsOnce) {
     EXPECT_EQ(c.scalar(QStringLiteral("select count(*) from hbzl")).toInt(), 1);
 }
 
+// A new office holds the category the sample editor presets for a new sample ("00"); an older
+// office brought up to date gets none it never had, and one deleted stays deleted.
+TEST(Schema, ANewOfficeHoldsTheCategoryTheSampleEditorPresets) {
+    {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        Connection &c = dm.ADOCon;
+        EXPECT_EQ(c.scalar(QStringLiteral("select count(*) from ptype where id = '00'")).toInt(), 1);
+        EXPECT_FALSE(c.scalar(QStringLiteral("select name from ptype where id = '00'")).toString().trimmed().isEmpty());
+        c.exec(QStringLiteral("delete from ptype where id = '00'"));
+        ensureSchema(c); // the next start
+        EXPECT_EQ(c.scalar(QStringLiteral("select count(*) from ptype")).toInt(), 0);
+    }
+    for (int from : {1, 7, kSchemaVersion}) {
+        SCOPED_TRACE(from);
+        test::TestHome home;
+        Connection c(QStringLiteral("old"));
+        c.open(home.settings());
+        createOldSchema(c, from);
+        c.exec(QStringLiteral("insert into ptype (intno, id, name) values ('0000000001', '01', :n)"),
+               {{QStringLiteral("n"), QStringLiteral("玩具")}});
+        ensureSchema(c);
+        EXPECT_EQ(c.scalar(QStringLiteral("select count(*) from ptype")).toInt(), 1);
+    }
+}
+
 // The columns of the start-up repairs get the same defaults on a new database as on one of an
 // earlier layout brought up to date; rows of the earlier layout come through unchanged.
 TEST(Schema, RepairColumnsGetTheirDefaultsOnEveryLayout) {

@@ -103,6 +103,9 @@ void addSampleGroup(Tfrdm &dm, const char *name) {
 // Two manufacturers and six samples in the root group, or in the groups `groups` names by 货号.
 Seeded seed(Tfrdm &dm, const QHash<QString, QString> &groups = {}) {
     Connection &c = dm.ADOCon;
+    // the two categories are the office's whole list: the new office's own 00 goes first, as an
+    // operator may delete it
+    exec(c, S("delete from ptype where id = '00'"));
     exec(c, S("insert into ptype (intno, id, name) values ('0000000001', '01', '杯')"));
     exec(c, S("insert into ptype (intno, id, name) values ('0000000002', '02', '盘')"));
     exec(c, S("insert into subtype (intno1, intno, name) values ('0000000001', '0000000001', '小类甲')"));

@@ -355,3 +355,51 @@ TEST_F(Trees, TheCustomerTreeKeepsAGroupWithCustomers) {
     // the sample tree is untouched: the root and 样品资料库
     EXPECT_EQ(groups(), 2);
 }
+
+// The group the editors save into while groups are off keeps its name and its row in each tree: 改组名
+// and 删除组 on it, or 删除组 on a group above it, are refused with the reason; other groups still go.
+TEST_F(Trees, ThePresetGroupIsNeitherRenamedNorDeleted) {
+    struct Case {
+        const GroupTreeDef &def;
+        Dataset &groups;
+        QString table, preset;
+    };
+    const Case cases[] = {{sampleGroupTree(), *dm.AQkcsptv, QStringLiteral("producttv"), QStringLiteral("样品资料库")},
+                          {customerGroupTree(), *dm.Aqcustomertv, QStringLiteral("customertv"), QStringLiteral("客户资料")},
+                          {customerSampleGroupTree(), *dm.AQkcsptv, QStringLiteral("producttv"), QStringLiteral("样品资料库")}};
+    const QString noRename = QStringLiteral("该分组是系统预设分组,不能改名!");
+    const QString noDelete = QStringLiteral("该分组是系统预设分组,不能删除!");
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.def.memberTable.toStdString());
+        GroupTree t(k.def, k.groups, c, s);
+        t.load();
+        GroupRow preset;
+        ASSERT_TRUE(findGroupByName(c, k.table, k.preset, &preset));
+        const int key = preset.intno.toInt();
+        ASSERT_TRUE(t.click(k.preset));
+        EXPECT_EQ(refusalOf([&] { t.checkMayRename(); }), noRename);
+        EXPECT_EQ(refusalOf([&] { t.rename(QStringLiteral("改过的名")); }), noRename);
+        EXPECT_EQ(refusalOf([&] { t.checkMayDelete(k.preset, false, {key}); }), noDelete);
+        EXPECT_EQ(refusalOf([&] { t.deleteGroups({key}); }), noDelete);
+        EXPECT_TRUE(findGroupByName(c, k.table, k.preset));
+        // 删除组 on a group whose subtree holds the preset group
+        const QString above = k.table == QLatin1String("producttv") ? QStringLiteral("外层") : QStringLiteral("外层客户");
+        if (!findGroupByName(c, k.table, above)) {
+            ASSERT_TRUE(t.click(QStringLiteral("全部样品")) || t.click(QStringLiteral("全部客户")));
+            t.addGroup(above);
+        }
+        GroupRow outer;
+        ASSERT_TRUE(findGroupByName(c, k.table, above, &outer));
+        t.load();
+        ASSERT_TRUE(t.click(above));
+        EXPECT_EQ(refusalOf([&] { t.checkMayDelete(above, false, {outer.intno.toInt(), key}); }), noDelete);
+        EXPECT_EQ(refusalOf([&] { t.deleteGroups({key, outer.intno.toInt()}); }), noDelete);
+        EXPECT_TRUE(findGroupByName(c, k.table, k.preset));
+        // another group is renamed and deleted as before
+        t.rename(above + QStringLiteral("2"));
+        EXPECT_EQ(refusalOf([&] { t.checkMayDelete(above + QStringLiteral("2"), false, {outer.intno.toInt()}); }),
+                  QString());
+        t.deleteGroups({outer.intno.toInt()});
+        EXPECT_FALSE(findGroupByName(c, k.table, above + QStringLiteral("2")));
+    }
+}

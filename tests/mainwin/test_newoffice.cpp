@@ -93,17 +93,20 @@ void TestNewOffice::firstStartNeedsNoPictureFolder() {
         }
         QVERIFY2(!prompts.messages.contains(kNoHostFolder), qPrintable(prompts.messages.join(QLatin1Char('|'))));
 
-        // a folder that was set and is gone is asked for again, once per window opened
+        // a folder that was set and is gone is named, once per window opened
+        const QString gone = QStringLiteral("主机图片位置\"%1\"不存在,请检查该文件夹或到系统设置选项重新设置！")
+                                 .arg(QDir::toNativeSeparators(folder.trimmed()));
         QVERIFY(QDir(folder).removeRecursively());
         openAndClose("ToolButton3");
         if (QTest::currentTestFailed())
             return;
-        QCOMPARE(prompts.messages.count(kNoHostFolder), 1);
+        QCOMPARE(prompts.messages.count(gone), 1);
+        QVERIFY(!prompts.messages.contains(kNoHostFolder));
         QVERIFY(QDir().mkpath(folder));
         openAndClose("ToolButton3");
         if (QTest::currentTestFailed())
             return;
-        QCOMPARE(prompts.messages.count(kNoHostFolder), 1);
+        QCOMPARE(prompts.messages.count(gone), 1);
     }
     Prompts::install(nullptr);
 }

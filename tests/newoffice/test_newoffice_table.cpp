@@ -1,6 +1,7 @@
 // A new office as the program makes it at first start, with 系统选项 set through its window to
 // each value of each choice: the operator's first manufacturer, sample, customer, employee and
 // account are saved through their windows, and a purchase and a sale of the sample are posted.
+// Then stored rows saved again through their editors after an option changed: they stay as stored.
 #include "admin/ui/config.h"
 #include "catalogue/samplesave.h"
 #include "catalogue/ui/kcsp.h"
@@ -20,8 +21,11 @@
 #include "shell/ui/commands.h"
 #include "support/docwindows.h"
 #include "support/modal.h"
+#include "support/office.h"
 #include "support/recorders.h"
 #include "support/testhome.h"
+#include "kit/grouptree.h"
+#include "partners/ui/customeredit.h"
 
 #include <QAction>
 #include <QApplication>
@@ -30,7 +34,10 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QCheckBox>
 #include <QRadioButton>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
@@ -156,6 +163,16 @@ bool postDocument(Tfrdm &dm, QWidget *main, DocKind kind, const QString &party, 
         .toBool();
 }
 
+// One row as stored, every column.
+QVariantMap storedRow(Connection &c, const QString &table, const QString &key) {
+    QSqlQuery q = c.exec(S("select * from %1 where intno=:k").arg(table), {{S("k"), key}});
+    QVariantMap out;
+    if (q.next())
+        for (int i = 0; i < q.record().count(); ++i)
+            out.insert(q.record().fieldName(i).toLower(), q.value(i));
+    return out;
+}
+
 } // namespace
 
 class NewOfficeTable : public QObject {
@@ -263,6 +280,91 @@ private slots:
         // bought, then sold
         QVERIFY2(postDocument(dm, &main, DocKind::Purchase, maker, code), qPrintable(m_prompts.messages.join('|')));
         QVERIFY2(postDocument(dm, &main, DocKind::Sales, customer, code), qPrintable(m_prompts.messages.join('|')));
+        QVERIFY2(test::g_errors.isEmpty(), qPrintable(test::g_errors.join('|')));
+    }
+
+    // A customer and a sample filed in groups of their own, with prices of three decimals, saved
+    // again unchanged through their editors after 系统选项 changed: every column as stored.
+    void storedRowsAfterAnOptionChanges_data() {
+        QTest::addColumn<Options>("before");
+        QTest::addColumn<Options>("after");
+        Options grouped;
+        grouped.sampleGroups = true;
+        grouped.customerGroups = true;
+        grouped.decimals = S("3");
+        Options o = grouped;
+        o.customerGroups = false;
+        QTest::newRow("客户多级分组 是 → 否") << grouped << o;
+        o = grouped;
+        o.sampleGroups = false;
+        QTest::newRow("样品多级分组 是 → 否") << grouped << o;
+        o = grouped;
+        o.decimals = S("2");
+        QTest::newRow("3 位小数 → 2 位") << grouped << o;
+        o.decimals = S("0");
+        o.thousands = true;
+        QTest::newRow("3 位小数 → 0 位, 千分位") << grouped << o;
+        o.sampleGroups = o.customerGroups = false;
+        o.autoCode = true;
+        QTest::newRow("all turned") << grouped << o;
+    }
+
+    void storedRowsAfterAnOptionChanges() {
+        QFETCH(Options, before);
+        QFETCH(Options, after);
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        Connection &c = dm.ADOCon;
+        setOptions(dm, before, home.folder());
+        registerCatalogueCommands();
+        test::addGroup(dm, customerGroupTree(), *dm.Aqcustomertv, S("华东"));
+        test::addGroup(dm, sampleGroupTree(), *dm.AQkcsptv, S("玩具"));
+        const test::Made customer = test::addCustomer(dm, S("乙公司"), {}, S("华东"));
+        SampleForm f;
+        f.gsbh = S("A12");
+        f.sphh = S("H1");
+        f.spmc = S("小车");
+        f.dj_j = S("3.456");
+        f.dj = S("5.185");
+        f.group = S("玩具");
+        const QString sample = test::addSample(dm, test::addManufacturer(dm, S("华美玩具厂")), f);
+        const QVariantMap customerBefore = storedRow(c, S("customer"), customer.key);
+        const QVariantMap sampleBefore = storedRow(c, S("product"), sample);
+        setOptions(dm, after, home.folder());
+        QWidget main;
+
+        // 客户资料: 修改 on the customer, 保存
+        auto *w = new TFrcustomer(dm, &main);
+        w->show();
+        QVERIFY(dm.Aqcustomer->locate(S("intno"), customer.key));
+        w->ToolButton2->trigger();
+        auto *d = qobject_cast<Tfrcustomeredit *>(w->editDialog());
+        QVERIFY(d);
+        m_prompts.messages.clear();
+        QTest::mouseClick(d->Button1, Qt::LeftButton);
+        QCOMPARE(m_prompts.messages.value(m_prompts.messages.size() - 1), S("数据保存完毕！ "));
+        QCOMPARE(storedRow(c, S("customer"), customer.key), customerBefore);
+        d->close();
+        w->close();
+
+        // 样品资料: 明细 on the sample, 修改, 保存
+        main.setEnabled(false);
+        QVERIFY(CommandTable::instance().run(S("M23"), &main));
+        QPointer<TFrkcsp> catalogue = qobject_cast<TFrkcsp *>(WindowRegistry::instance().find(S("TFrkcsp")));
+        QVERIFY(catalogue);
+        QVERIFY(dm.Aqkcsp->locate(S("intno"), sample));
+        catalogue->ToolButton6->trigger();
+        QPointer<Tfrkcspdetail> e =
+            qobject_cast<Tfrkcspdetail *>(WindowRegistry::instance().find(S("Tfrkcspdetail")));
+        QVERIFY(e);
+        if (!e->CheckBox1->isChecked())
+            QTest::mouseClick(e->CheckBox1, Qt::LeftButton, {}, QPoint(4, e->CheckBox1->height() / 2));
+        m_prompts.messages.clear();
+        QTest::mouseClick(e->Bpost, Qt::LeftButton);
+        QCOMPARE(m_prompts.messages.value(m_prompts.messages.size() - 1), SampleSaveMsg::Saved);
+        QCOMPARE(storedRow(c, S("product"), sample), sampleBefore);
+        e->close();
+        catalogue->close();
         QVERIFY2(test::g_errors.isEmpty(), qPrintable(test::g_errors.join('|')));
     }
 };

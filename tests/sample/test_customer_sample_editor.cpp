@@ -121,6 +121,35 @@ private slots:
         e->close();
         w->close();
     }
+
+    // A selling price with more decimals than the box shows (as a quotation's pricing leaves it) stays
+    // as stored when the row is saved unchanged; one typed anew is stored as typed.
+    void savedUnchangedKeepsThePrice() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        Connection &c = dm.ADOCon;
+        fill(dm);
+        test::setDataFormatOptions(dm, [](DataFormatPage &p) { p.priceDecimals = S("2"); });
+        c.exec(S("update cproduct set dj=2.5678 where intno='0000000001'"));
+        QWidget main;
+        QPointer<TFrcustomer> w;
+        QPointer<Tfrcproductedit> e = open(dm, main, w);
+        QVERIFY(e);
+        QCOMPARE(e->Edit18->text(), S("2.57"));
+        QTest::mouseClick(e->CheckBox1, Qt::LeftButton, {}, QPoint(4, e->CheckBox1->height() / 2));
+        m_prompts.messages.clear();
+        QTest::mouseClick(e->Bpost, Qt::LeftButton);
+        QVERIFY2(test::g_errors.isEmpty(), qPrintable(test::g_errors.join('\n')));
+        QCOMPARE(m_prompts.messages.value(m_prompts.messages.size() - 1), S("数据保存完毕！ "));
+        QCOMPARE(c.scalar(S("select dj from cproduct where intno='0000000001'")).toDouble(), 2.5678);
+        e->Edit18->selectAll();
+        QTest::keyClick(e->Edit18, Qt::Key_Backspace);
+        QTest::keyClicks(e->Edit18, S("2.6"));
+        QTest::mouseClick(e->Bpost, Qt::LeftButton);
+        QCOMPARE(c.scalar(S("select dj from cproduct where intno='0000000001'")).toDouble(), 2.6);
+        e->close();
+        w->close();
+    }
 };
 
 QTEST_MAIN(CustomerSampleEditor)

@@ -10,6 +10,7 @@
 #include "catalogue/ui/provider.h"
 #include "catalogue/ui/register.h"
 #include "data/dm.h"
+#include "kit/ui/grouptreeview.h"
 #include "partners/ui/customer.h"
 #include "partners/ui/customeredit.h"
 #include "partners/ui/register.h"
@@ -27,6 +28,8 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
+#include <QToolBar>
+#include <QTreeWidget>
 #include <QtTest>
 
 using namespace mx;
@@ -177,6 +180,114 @@ private slots:
             w->grab().save(QString::fromLocal8Bit(dir) + S("/newoffice_currency.png"));
         w->close();
         QTRY_VERIFY(alive.isNull());
+    }
+
+    // 改组名 and 删除组 on the catalogue's 样品资料库 are refused with the reason; with sample groups then
+    // switched off or left on, a new sample is still saved.
+    void thePresetSampleGroupKeepsItsName_data() {
+        QTest::addColumn<bool>("groups");
+        QTest::newRow("then 样品多级分组 = 否") << false;
+        QTest::newRow("then 样品多级分组 = 是") << true;
+    }
+    void thePresetSampleGroupKeepsItsName() {
+        QFETCH(bool, groups);
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        Connection &c = dm.ADOCon;
+        chooseTrees(dm, true, true);
+        registerCatalogueCommands();
+        struct Answer : GroupNameInput {
+            bool ask(QWidget *, const QString &, const QString &, QString &value) override {
+                value = QString::fromUtf8("旧样品");
+                return true;
+            }
+        } answer;
+        GroupNameInput::install(&answer);
+        QWidget main;
+        main.setEnabled(false);
+        QVERIFY(CommandTable::instance().run(S("M23"), &main));
+        QPointer<TFrkcsp> catalogue = qobject_cast<TFrkcsp *>(WindowRegistry::instance().find(S("TFrkcsp")));
+        QVERIFY(catalogue);
+        catalogue->tv_zb->expandAll();
+        QTreeWidgetItem *node = catalogue->tv_zb->findNode(S("样品资料库"));
+        QVERIFY(node);
+        QTest::mouseClick(catalogue->tv_zb->viewport(), Qt::LeftButton, {},
+                          catalogue->tv_zb->visualItemRect(node).center());
+        QCOMPARE(catalogue->tv_zb->CurrentGroupName(), S("样品资料库"));
+        QTest::mouseClick(catalogue->ToolBar1->widgetForAction(catalogue->ToolButton3), Qt::LeftButton); // 改组名
+        QCOMPARE(m_prompts.messages.value(m_prompts.messages.size() - 1), S("该分组是系统预设分组,不能改名!"));
+        QTest::mouseClick(catalogue->ToolBar1->widgetForAction(catalogue->ToolButton2), Qt::LeftButton); // 删除组
+        QCOMPARE(m_prompts.messages.value(m_prompts.messages.size() - 1), S("该分组是系统预设分组,不能删除!"));
+        GroupNameInput::install(nullptr);
+        QCOMPARE(count(c, "select count(*) from producttv where indexname = '样品资料库'"), 1);
+        catalogue->close();
+
+        chooseTrees(dm, groups, true);
+        main.setEnabled(false);
+        QVERIFY(CommandTable::instance().run(S("M23"), &main));
+        catalogue = qobject_cast<TFrkcsp *>(WindowRegistry::instance().find(S("TFrkcsp")));
+        QVERIFY(catalogue);
+        if (groups) {
+            catalogue->tv_zb->expandAll();
+            node = catalogue->tv_zb->findNode(S("样品资料库"));
+            QVERIFY(node);
+            QTest::mouseClick(catalogue->tv_zb->viewport(), Qt::LeftButton, {},
+                              catalogue->tv_zb->visualItemRect(node).center());
+        }
+        catalogue->ToolButton5->trigger();
+        QPointer<Tfrkcspdetail> e =
+            qobject_cast<Tfrkcspdetail *>(WindowRegistry::instance().find(S("Tfrkcspdetail")));
+        QVERIFY(e);
+        QCOMPARE(e->ComboBox4->currentText(), S("样品资料库"));
+        e->Edit3->setText(S("新厂"));
+        e->Edit8->setText(S("第一样"));
+        QTest::mouseClick(e->Bpost, Qt::LeftButton);
+        QCOMPARE(m_prompts.messages.value(m_prompts.messages.size() - 1), SampleSaveMsg::Saved);
+        QCOMPARE(count(c, "select count(*) from product p, producttv g where p.pintno = g.intno and "
+                          "g.indexname = '样品资料库'"),
+                 1);
+        e->close();
+        catalogue->close();
+    }
+
+    // A new sample typed through the Enter chain keeps the category code 新增 presets: the category
+    // is there, its names fill in, and the sample is saved under it.
+    void thePresetCategoryIsThere() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        Connection &c = dm.ADOCon;
+        registerCatalogueCommands();
+        QWidget main;
+        main.setEnabled(false);
+        QVERIFY(CommandTable::instance().run(S("M23"), &main));
+        QPointer<TFrkcsp> catalogue = qobject_cast<TFrkcsp *>(WindowRegistry::instance().find(S("TFrkcsp")));
+        QVERIFY(catalogue);
+        catalogue->ToolButton5->trigger();
+        QPointer<Tfrkcspdetail> e =
+            qobject_cast<Tfrkcspdetail *>(WindowRegistry::instance().find(S("Tfrkcspdetail")));
+        QVERIFY(e);
+        e->show();
+        QVERIFY(QTest::qWaitForWindowExposed(e));
+        e->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(e));
+        QCOMPARE(e->Edit14->text(), S("00"));
+        e->Edit14->setFocus();
+        QTRY_VERIFY(e->Edit14->hasFocus());
+        QTest::keyClick(e->Edit14, Qt::Key_Return);
+        QVERIFY2(!m_prompts.messages.contains(SampleMsg::NoCategoryNo), qPrintable(m_prompts.messages.join('|')));
+        const QString name = c.scalar(S("select name from ptype where id='00'")).toString().trimmed();
+        QVERIFY(!name.isEmpty());
+        QCOMPARE(e->ComboBox2->currentText().trimmed(), name);
+        if (const QByteArray dir = qgetenv("MX_SCREENSHOT_DIR"); !dir.isEmpty())
+            e->grab().save(QString::fromLocal8Bit(dir) + S("/newoffice_category.png"));
+        e->Edit3->setText(S("新厂"));
+        e->Edit8->setText(S("第一样"));
+        QTest::mouseClick(e->Bpost, Qt::LeftButton);
+        QCOMPARE(m_prompts.messages.value(m_prompts.messages.size() - 1), SampleSaveMsg::Saved);
+        QCOMPARE(c.scalar(S("select splbh from product")).toString().trimmed(), S("00"));
+        QCOMPARE(c.scalar(S("select splb from product")).toString().trimmed(), name);
+        e->close();
+        catalogue->close();
     }
 
     // A packing or category box left empty is not looked up: the sample saves without it.

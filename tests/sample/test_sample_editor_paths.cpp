@@ -1,6 +1,7 @@
 // The catalogue's sample editor reached from the catalogue window: where its picture goes when the
 // host picture folder is gone, a company code built too long for its box, and the folder the
 // picture dialog opens on.
+#include "catalogue/cataloguelist.h"
 #include "catalogue/samplerules.h"
 #include "catalogue/samplesave.h"
 #include "catalogue/ui/kcsp.h"
@@ -116,7 +117,10 @@ private slots:
         QPointer<TFrkcsp> k;
         QPointer<Tfrkcspdetail> e = openDetail(dm, main, k, S("A12"));
         QVERIFY(e);
-        QCOMPARE(m_prompts.messages.contains(SampleMsg::NoHostFolder), !hostThere);
+        // a folder that is gone is named, not asked for as one never set
+        const QString goneNote = kHostPictureFolderGone.arg(QDir::toNativeSeparators(host));
+        QCOMPARE(m_prompts.messages.contains(goneNote), !hostThere);
+        QVERIFY(!m_prompts.messages.contains(SampleMsg::NoHostFolder));
         const QString chosen = home.folder() + S("/camera/P1.JPG");
         writeJpeg(chosen, 800, 600);
         e->openPictureFile = [chosen](QWidget *) { return chosen; };
@@ -141,7 +145,7 @@ private slots:
         k->ToolButton6->trigger();
         e = qobject_cast<Tfrkcspdetail *>(WindowRegistry::instance().find(S("Tfrkcspdetail")));
         QVERIFY(e);
-        QCOMPARE(m_prompts.messages.contains(SampleMsg::NoHostFolder), !hostThere);
+        QCOMPARE(m_prompts.messages.contains(goneNote), !hostThere);
         e->close();
         k->close();
     }

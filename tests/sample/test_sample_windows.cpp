@@ -688,6 +688,17 @@ private slots:
         f->cbhbzlChange();
         QCOMPARE(m_prompts.messages, QStringList{S("查无此货币名,请重新录入！")});
         QCOMPARE(f->ehbhl->text(), S("6.80"));
+        // an unknown name typed and Enter: said once, and it never joins the list
+        const int listed = f->cbhbzl->count();
+        m_prompts.messages.clear();
+        f->cbhbzl->lineEdit()->selectAll();
+        QTest::keyClick(f->cbhbzl->lineEdit(), Qt::Key_Backspace);
+        QTest::keyClicks(f->cbhbzl->lineEdit(), S("GBP"));
+        QTest::keyClick(f->cbhbzl->lineEdit(), Qt::Key_Return);
+        QCOMPARE(m_prompts.messages, QStringList{S("查无此货币名,请重新录入！")});
+        QCOMPARE(f->cbhbzl->count(), listed);
+        QCOMPARE(f->cbhbzl->findText(S("GBP")), -1);
+        QCOMPARE(f->ehbhl->text(), S("6.80"));
         f->Cbhjtype->setCurrentText(S("40\"柜"));
         f->Button2->click();
         QCOMPARE(f->espdjw->text(), S("1.597"));

@@ -28,7 +28,6 @@ namespace mx {
 namespace {
 
 const QSize kCard(262, 144);
-const QString kNoHostFolder = QStringLiteral("没有设置主机图片位置,请到系统设置选项进行设置！");
 
 QRect checkRect(const QRect &card) {
     return QRect(card.left() + 8, card.bottom() - 24, 60, 18);
@@ -149,8 +148,8 @@ Tfrkcspimage::Tfrkcspimage(Tfrdm &dm, QWidget *catalogue)
     m_local = localPictureFolder();
     runGuarded(this, "Tfrkcspimage", [this] {
         m_host = hostPictureFolder(m_dm.ADOCon);
-        if (hostPictureFolderMissing(m_host))
-            noteOnce(kNoHostFolder);
+        if (const QString note = hostPictureFolderNote(m_host); !note.isEmpty())
+            noteOnce(note);
     });
     m_placeholder = readPicture(placeholderPictureFile());
 }

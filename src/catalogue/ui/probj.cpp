@@ -62,6 +62,8 @@ TFrprobj::TFrprobj(Tfrdm &dm, QWidget *editor) : QDialog(editor), m_dm(dm), m_ed
         cbsprate->addItem(QString::number(i));
     cbsprate->setCurrentText(QStringLiteral("8"));
     cbhbzl = combo("cbhbzl", true);
+    // a name typed is looked up, never added to the list of the currencies
+    cbhbzl->setInsertPolicy(QComboBox::NoInsert);
     cbhbzl->setEditText(QStringLiteral("RMB"));
     ehbhl = edit("ehbhl");
     ehbhl->setText(QStringLiteral("1.0"));

@@ -515,6 +515,13 @@ void SampleEditor::maskField(QLineEdit *e, bool masked) {
                : QString());
 }
 
+QList<QPair<QString, QLineEdit *>> SampleEditor::shownNumberBoxes() const {
+    return {{QStringLiteral("dj_j"), Edit17},
+            {QStringLiteral("dj"), Edit18},
+            {QStringLiteral("spmz"), Edit15},
+            {QStringLiteral("spzz"), Edit16}};
+}
+
 void SampleEditor::setPriceText(QLineEdit *e, double v) {
     e->setText(fixedNumber(v, priceDecimals(m_priceFormat)));
 }
@@ -601,8 +608,8 @@ void SampleEditor::showSample() {
         m_state.chosenPicture.clear();
         readOptions();
         fillLists();
-        if (hostPictureFolderMissing(m_state.hostFolder))
-            inform(this, SampleMsg::NoHostFolder);
+        if (const QString note = hostPictureFolderNote(m_state.hostFolder); !note.isEmpty())
+            inform(this, note);
         m_state.localFolder = localPictureFolder();
         if (m_state.newRecord) {
             // no half-made new sample that 保存 could store: without the add right the editor goes
@@ -664,6 +671,9 @@ void SampleEditor::showSample() {
         setPriceText(Edit17, v("dj_j").toDouble());
         setPriceText(Edit18, v("dj").toDouble());
         m_factoryPriceText = Edit17->text();
+        m_shown.clear();
+        for (const auto &[column, box] : shownNumberBoxes())
+            m_shown.insert(column, {box->text(), v(column.toLatin1().constData()).toDouble()});
         cbunits->setEditText(text("units"));
         Edit20->setText(text("remark"));
         if (!v("opname").isNull())
@@ -985,6 +995,7 @@ void SampleEditor::Button1Click() {
                              Edit15, Edit16, Edit18})
             e->setText(QStringLiteral("0"));
         Edit14->setText(QStringLiteral("00"));
+        m_shown.clear(); // nothing shown is stored yet
         MaskEdit1->setText(dateToText(QDate::currentDate()));
         MaskEdit2->setText(dateToText(QDate::currentDate()));
         Edit21->setText(session().rmxm);
@@ -1016,6 +1027,8 @@ void SampleEditor::BappendClick() {
         MaskEdit2->setText(dateToText(QDate::currentDate()));
         Edit21->setText(session().rmxm);
         Edit2->setFocus();
+        // the copy takes the shown sample's stored numbers, not the factory price it starts without
+        m_shown.remove(QStringLiteral("dj_j"));
         maskField(Edit17, false);
         Edit17->setText(QStringLiteral("0.00"));
         m_factoryPriceText = Edit17->text();
@@ -1560,6 +1573,7 @@ SampleForm SampleEditor::form() const {
     f.spdate = date(MaskEdit1->text());
     f.xgdate = date(MaskEdit2->text());
     f.group = ComboBox4->currentText();
+    f.shown = m_shown;
     return f;
 }
 
@@ -1593,6 +1607,10 @@ void SampleEditor::BpostClick() {
                 w->setFocus();
             return;
         }
+        // a number typed anew is stored as typed: its box no longer stands for another value
+        for (const auto &[column, box] : shownNumberBoxes())
+            if (m_shown.contains(column) && m_shown.value(column).text != box->text())
+                m_shown.remove(column);
         // the codes as stored
         {
             QSignalBlocker block(Edit2);

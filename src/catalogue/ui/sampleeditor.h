@@ -133,6 +133,11 @@ protected:
     QVariantMap providerRow(const QString &column, const QString &value) const;
     QWidget *opener() const { return m_opener; }
     Kind kind() const { return m_kind; }
+    // the stored number of the row shown whose box shows it rounded; null when none
+    const ShownNumber *shownNumber(const QString &column) const {
+        const auto it = m_shown.constFind(column);
+        return it == m_shown.cend() ? nullptr : &*it;
+    }
 
     bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *e) override;
@@ -177,6 +182,8 @@ private:
     void syncSessionOut();
     void maskField(QLineEdit *e, bool masked);
     void setPriceText(QLineEdit *e, double v);
+    // the boxes that show a stored price or weight rounded, by column
+    QList<QPair<QString, QLineEdit *>> shownNumberBoxes() const;
 
     Tfrdm &m_dm;
     QPointer<QWidget> m_opener;
@@ -199,6 +206,8 @@ private:
     bool m_autobj = false, m_prolevel = false;
     double m_djbl = 0;
     QString m_factoryPriceText; // 出厂价 as shown or last priced from: leaving it unchanged keeps 销售价
+    // prices and weights of the sample shown, by column, as their boxes show them rounded
+    QHash<QString, ShownNumber> m_shown;
 };
 
 } // namespace mx

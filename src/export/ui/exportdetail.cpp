@@ -710,8 +710,8 @@ void ExportEditor::FormShow() {
     // opened from the customer window's history: read-only
     EditMode = m_fromList ? T : F;
     if (m_kind != ExportKind::Shipping) {
-        if (hostPictureFolderMissing(hostPictureFolder(c)))
-            inform(this, QStringLiteral("没有设置主机图片位置,请到系统设置选项进行设置！"));
+        if (const QString note = hostPictureFolderNote(hostPictureFolder(c)); !note.isEmpty())
+            inform(this, note);
     }
     applyRights();
     const bool isNew = s.NewDocMode == T && m_fromList;

@@ -43,6 +43,8 @@ QuotePricePage::QuotePricePage(ExportEditor *editor) : QWidget(editor), m_editor
     cbhbzl = new QComboBox(this);
     cbhbzl->setObjectName(QStringLiteral("cbhbzl"));
     cbhbzl->setEditable(true);
+    // a name typed is looked up, never added to the list of the currencies
+    cbhbzl->setInsertPolicy(QComboBox::NoInsert);
     cbhbzl->addItem(QStringLiteral("USD"));
     ehbhl = line(QStringLiteral("ehbhl"), QStringLiteral("7.60"));
     etjunit = line(QStringLiteral("etjunit"), QStringLiteral("立方米"));
@@ -187,6 +189,10 @@ QuotePricePage::QuotePricePage(ExportEditor *editor) : QWidget(editor), m_editor
         guarded([this] { currencyChanged(); });
     });
     cbhbzl->installEventFilter(this);
+    connect(cbhbzl->lineEdit(), &QLineEdit::returnPressed, this, [this, guarded] {
+        if (!m_filling)
+            guarded([this] { currencyTyped(); });
+    });
     connect(Cbhjtype, &QComboBox::currentTextChanged, this, [this] { containerChanged(); });
 }
 
@@ -291,6 +297,19 @@ void QuotePricePage::currencyChanged() {
     ehbhl->setText(fixed(*rate, 2));
 }
 
+void QuotePricePage::currencyTyped() {
+    const int at = cbhbzl->findText(cbhbzl->currentText().trimmed(), Qt::MatchFixedString);
+    if (at >= 0 && cbhbzl->itemText(at) != cbhbzl->currentText()) {
+        m_filling = true;
+        cbhbzl->setCurrentIndex(at);
+        m_filling = false;
+    }
+    if (cbhbzl->currentText() == m_currencyLookedUp)
+        return;
+    m_currencyLookedUp = cbhbzl->currentText();
+    currencyChanged();
+}
+
 void QuotePricePage::containerChanged() {
     static const QHash<QString, QString> volumes = {{QStringLiteral("20\"柜"), QStringLiteral("28")},
                                                     {QStringLiteral("40\"柜"), QStringLiteral("56")},
@@ -308,11 +327,8 @@ QList<QLineEdit *> QuotePricePage::resultBoxes() const {
 }
 
 bool QuotePricePage::eventFilter(QObject *o, QEvent *e) {
-    if (e->type() == QEvent::FocusOut && o == cbhbzl && !m_filling && cbhbzl->currentText() != m_currencyLookedUp &&
-        isVisible()) {
-        m_currencyLookedUp = cbhbzl->currentText();
-        runGuarded(m_editor, "Tfrbjdetail", [this] { currencyChanged(); });
-    }
+    if (e->type() == QEvent::FocusOut && o == cbhbzl && !m_filling && isVisible())
+        runGuarded(m_editor, "Tfrbjdetail", [this] { currencyTyped(); });
     if (e->type() == QEvent::FocusOut) {
         // the rate, the container volume and the four costs are never left empty
         for (QLineEdit *x : {ehbhl, epctj, epcyh, epcbgh, epcbsh, epcqth})

@@ -23,6 +23,9 @@ public:
     void calculateClick(); // 计算报价
     void pickClick();      // 选取报价
     void currencyChanged();
+    // The typed currency name, when the box is left or Enter pressed: in other letter case it is the
+    // list's name; looked up once.
+    void currencyTyped();
     void containerChanged();
     QuotePricingInput input() const;
 

@@ -220,10 +220,11 @@ void Tfrcproductedit::saveClick() {
         }
         if (!checkNumber(Edit18))
             return;
-        const double dj = fieldNumber(Edit18->text());
         const QString key = ds->value(QStringLiteral("intno")).toString();
-        // refused when another PC deleted the row: then no picture file is touched either
-        saveCustomerSamplePrice(dm().ADOCon, key, dj, session().OperatorNo);
+        // refused when another PC deleted the row: then no picture file is touched either; a price
+        // box left as shown keeps the stored price unrounded
+        saveCustomerSamplePrice(dm().ADOCon, key, Edit18->text(), shownNumber(QStringLiteral("dj")),
+                                session().OperatorNo);
         const QString picture = safePictureFile(localPictureFolder(), Edit14->text(), ds->value(QStringLiteral("gsbh")).toString());
         if (!picture.isEmpty() && QFileInfo::exists(picture) && !QFileInfo(picture).isWritable() &&
             !QFile::setPermissions(picture, QFile::permissions(picture) | QFileDevice::WriteOwner | QFileDevice::WriteUser))

@@ -188,8 +188,8 @@ void TFrcustomer::showEvent(QShowEvent *e) {
             for (int i = 1; i <= 3; ++i)
                 PageControl1->setTabVisible(i, false);
         m_hostPictureFolder = c.scalar(QStringLiteral("select picpath from config")).toString().trimmed();
-        if (hostPictureFolderMissing(m_hostPictureFolder))
-            inform(this, CustomerMsg::NoHostPictures);
+        if (const QString note = hostPictureFolderNote(m_hostPictureFolder); !note.isEmpty())
+            inform(this, note);
         m_localPictureFolder = QDir(programFolder()).filePath(QStringLiteral("picture")) + QLatin1Char('/');
         applyRights();
         customerFind();

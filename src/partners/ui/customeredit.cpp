@@ -36,15 +36,7 @@ namespace {
 const QString T = QStringLiteral("T");
 const QString F = QStringLiteral("F");
 
-QDate readDate(const QString &text) {
-    const QString t = text.trimmed();
-    QDate d = QDate::fromString(t, QStringLiteral("yyyy-MM-dd"));
-    if (!d.isValid())
-        d = QDate::fromString(t, QStringLiteral("yyyy/MM/dd"));
-    if (!d.isValid())
-        d = QDate::fromString(t, QStringLiteral("yyyy-M-d"));
-    return d;
-}
+QDate readDate(const QString &text) { return customerDateFromText(text); }
 
 QString dateText(const QDate &d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
 } // namespace
@@ -126,7 +118,7 @@ Tfrcustomeredit::Tfrcustomeredit(TFrcustomer *list)
     connect(CheckBox1, &QCheckBox::toggled, this, [this] { lockExtras(); });
     // 新增 inside the editor puts the next customer into the default group
     connect(Button2, &QPushButton::clicked, this, [this] {
-        if (m_customers->groupsShown() && hasRight(Right::Add)) {
+        if (hasRight(Right::Add)) {
             ComboBox2->setCurrentText(CustomerMsg::DefaultGroup);
             takeSnapshot(); // the preset is nothing typed
         }
@@ -234,9 +226,13 @@ void Tfrcustomeredit::prepare() {
 
 void Tfrcustomeredit::setDefaults() {
     Edit14->setText(QStringLiteral("0"));
+    m_rateLoaded = false;
     MaskEdit1->setText(dateText(QDate::currentDate()));
     Edit15->clear();
     Memo1->clear();
+    // with groups off the hidden box held the group of the customer shown before
+    if (!m_customers->groupsShown())
+        ComboBox2->setCurrentText(CustomerMsg::DefaultGroup);
     Memo1->setReadOnly(false);
     DateButton->setEnabled(true);
     Edit2->setFocus();
@@ -247,12 +243,15 @@ void Tfrcustomeredit::loadShown() {
     if (ds.isEmpty())
         return;
     Edit14->setText(QString::number(ds.value(QStringLiteral("sprate")).toDouble(), 'f', 2));
+    m_rateShown = {Edit14->text(), ds.value(QStringLiteral("sprate")).toDouble()};
+    m_rateLoaded = true;
     const QDate d = storedDate(ds.value(QStringLiteral("custdate")));
     MaskEdit1->setText(d.isValid() ? dateText(d) : QString());
     Edit15->setText(ds.value(QStringLiteral("destport")).toString());
     Memo1->setPlainText(ds.value(QStringLiteral("remark")).toString());
     showBalance(ds.value(QStringLiteral("balance")).toDouble());
-    if (m_customers->groupsShown()) {
+    // the row's own group, shown or not: a save keeps it there whether groups are on or off
+    {
         QSqlQuery q = m_customers->dm().ADOCon.exec(QStringLiteral("select indexname from customertv where intno=:p1"),
                                                     {{QStringLiteral("p1"), ds.value(QStringLiteral("pintno"))}});
         if (q.next())
@@ -336,7 +335,8 @@ void Tfrcustomeredit::customerSave() {
         Session &s = session();
         Connection &c = m_customers->dm().ADOCon;
         const bool groups = m_customers->groupsShown();
-        const QString groupName = groups ? ComboBox2->currentText() : CustomerMsg::DefaultGroup;
+        // with groups off the hidden box holds the row's own group, or the default one for a new row
+        const QString groupName = ComboBox2->currentText();
         GroupRow group;
         if (!findGroupByName(c, QStringLiteral("customertv"), groupName, &group)) {
             inform(this, CustomerMsg::GroupMissing);
@@ -366,10 +366,9 @@ void Tfrcustomeredit::customerSave() {
         case SaveCheck::Ok:
             break;
         }
-        const QDate day = readDate(MaskEdit1->text());
-        if (!day.isValid())
-            throw ConvertError(QStringLiteral("'%1' 不是有效的日期").arg(MaskEdit1->text()));
-        const double rate = parseNumberText(Edit14->text());
+        const QVariant day = customerDateToSave(MaskEdit1->text(), adding ? nullptr : &rowRead());
+        const double rate = adding || !m_rateLoaded ? parseNumberText(Edit14->text())
+                                                    : numberToStore(Edit14->text(), &m_rateShown);
         const QVariantMap fields{
             {QStringLiteral("tel"), Edit1->text()},       {QStringLiteral("id"), Edit2->text()},
             {QStringLiteral("name"), Edit3->text()},      {QStringLiteral("movetel"), Edit4->text()},
@@ -382,6 +381,9 @@ void Tfrcustomeredit::customerSave() {
             {QStringLiteral("hbzl"), ComboBox1->currentText()},
             {QStringLiteral("remark"), Memo1->toPlainText()}};
         const QString key = writeCustomer(c, adding, s.CurrentRowKey, fields, group, adding ? nullptr : &rowRead());
+        // the box now stands for the rate as stored
+        m_rateShown = {Edit14->text(), rate};
+        m_rateLoaded = true;
         rereadRow(key);
         s.CurrentRowKey = key;
         m_customers->showSavedCustomer(group.indexname, key);

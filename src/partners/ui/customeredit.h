@@ -1,4 +1,5 @@
 #pragma once
+#include "catalogue/samplerules.h"
 #include "kit/ui/masterlist.h"
 
 #include <QUrl>
@@ -57,6 +58,9 @@ private:
     TFrcustomer *m_customers;
     bool m_amountsHidden = false;
     QString m_currencyLooked; // the text last looked up, so a choice is not looked up twice
+    // 汇率 of the customer shown, as its box shows it with 2 decimals: saved unchanged it stays as stored
+    ShownNumber m_rateShown;
+    bool m_rateLoaded = false;
 };
 
 } // namespace mx

@@ -1,0 +1,236 @@
+// The catalogue's sample editor saving a stored sample: prices and weights the boxes show rounded
+// stay as stored unless the operator types new ones; the pictures when the host picture folder is
+// the program's own picture folder; what is said about a host picture folder that is gone.
+#include "catalogue/samplerules.h"
+#include "catalogue/samplesave.h"
+#include "catalogue/ui/kcsp.h"
+#include "catalogue/ui/kcspdetail.h"
+#include "catalogue/ui/register.h"
+#include "data/dm.h"
+#include "shell/session.h"
+#include "shell/ui/commands.h"
+#include "support/modal.h"
+#include "support/office.h"
+#include "support/recorders.h"
+#include "support/testhome.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDir>
+#include <QImage>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QtTest>
+
+using namespace mx;
+
+namespace {
+
+QString S(const char *s) { return QString::fromUtf8(s); }
+
+void writeJpeg(const QString &path) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QImage img(40, 30, QImage::Format_RGB32);
+    img.fill(QColor(200, 60, 40));
+    QVERIFY(img.save(path, "JPG"));
+}
+
+QVariantMap sampleRow(Connection &c, const QString &code) {
+    QSqlQuery q = c.exec(S("select * from product where gsbh=:k"), {{S("k"), code}});
+    QVariantMap out;
+    if (q.next())
+        for (int i = 0; i < q.record().count(); ++i)
+            out.insert(q.record().fieldName(i).toLower(), q.value(i));
+    return out;
+}
+
+// A sample in category 01 whose prices and weights have more decimals than the boxes show.
+QString fill(Tfrdm &dm) {
+    dm.ADOCon.exec(S("insert into ptype (intno, id, name, name1) values ('0000000001', '01', '玩具', 'TOYS')"));
+    SampleForm f;
+    f.gsbh = S("A12");
+    f.sphh = S("H1");
+    f.splbh = S("01");
+    f.splb = S("玩具");
+    f.spmc = S("小车");
+    f.dj_j = S("3.456");
+    f.dj = S("5.1849");
+    f.spmz = S("1.2345");
+    f.spzz = S("1.0049");
+    f.group = S("全部样品");
+    return test::addSample(dm, test::addManufacturer(dm, S("华美玩具厂")), f);
+}
+
+} // namespace
+
+class SampleStoredValues : public QObject {
+    Q_OBJECT
+    test::RecordingPrompts m_prompts;
+    test::RecordingBoxes m_boxes;
+
+    // 样品资料 from the menu, then 明细 on the sample with the company code `code`
+    Tfrkcspdetail *openDetail(Tfrdm &dm, QWidget &main, QPointer<TFrkcsp> &k, const QString &code) {
+        registerCatalogueCommands();
+        main.setEnabled(false);
+        if (!CommandTable::instance().run(S("M23"), &main))
+            return nullptr;
+        k = qobject_cast<TFrkcsp *>(WindowRegistry::instance().find(S("TFrkcsp")));
+        if (!k || !dm.Aqkcsp->locate(S("gsbh"), code))
+            return nullptr;
+        k->ToolButton6->trigger();
+        return qobject_cast<Tfrkcspdetail *>(WindowRegistry::instance().find(S("Tfrkcspdetail")));
+    }
+
+    void tickModify(Tfrkcspdetail *e) {
+        QTest::mouseClick(e->CheckBox1, Qt::LeftButton, {}, QPoint(4, e->CheckBox1->height() / 2));
+        QVERIFY(e->CheckBox1->isChecked());
+    }
+
+    void retype(QLineEdit *e, const QString &text) {
+        e->setFocus();
+        e->selectAll();
+        QTest::keyClick(e, Qt::Key_Backspace);
+        QTest::keyClicks(e, text);
+        QTest::keyClick(e, Qt::Key_Tab);
+    }
+
+private slots:
+    void init() {
+        test::beginRecording(m_prompts, m_boxes);
+        session().rmxm = S("张三");
+    }
+    void cleanup() { test::endRecording(); }
+
+    // 明细 → 修改 → 保存 of a sample as it is shown: every column as stored, whatever the decimals of
+    // 系统选项 round the boxes to.
+    void savedUnchangedKeepsItsNumbers_data() {
+        QTest::addColumn<QString>("decimals");
+        QTest::newRow("2 位小数") << S("2");
+        QTest::newRow("0 位小数") << S("0");
+        QTest::newRow("4 位小数") << S("4");
+    }
+    void savedUnchangedKeepsItsNumbers() {
+        QFETCH(QString, decimals);
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        Connection &c = dm.ADOCon;
+        fill(dm);
+        test::setDataFormatOptions(dm, [decimals](DataFormatPage &p) {
+            p.priceDecimals = decimals;
+            p.weightDecimals = decimals;
+        });
+        const QVariantMap before = sampleRow(c, S("A12"));
+        QWidget main;
+        QPointer<TFrkcsp> k;
+        QPointer<Tfrkcspdetail> e = openDetail(dm, main, k, S("A12"));
+        QVERIFY(e);
+        tickModify(e);
+        m_prompts.messages.clear();
+        QTest::mouseClick(e->Bpost, Qt::LeftButton);
+        QCOMPARE(m_prompts.messages.value(m_prompts.messages.size() - 1), SampleSaveMsg::Saved);
+        QCOMPARE(sampleRow(c, S("A12")), before);
+        // a second save of the same editor keeps them too
+        QTest::mouseClick(e->Bpost, Qt::LeftButton);
+        QCOMPARE(sampleRow(c, S("A12")), before);
+        e->close();
+        k->close();
+        QVERIFY2(test::g_errors.isEmpty(), qPrintable(test::g_errors.join('|')));
+    }
+
+    // A price or weight typed anew is taken as typed; the others stay as stored.
+    void aTypedNumberIsTaken() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        Connection &c = dm.ADOCon;
+        fill(dm);
+        test::setDataFormatOptions(dm, [](DataFormatPage &p) { p.priceDecimals = S("2"); });
+        QWidget main;
+        QPointer<TFrkcsp> k;
+        QPointer<Tfrkcspdetail> e = openDetail(dm, main, k, S("A12"));
+        QVERIFY(e);
+        e->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(e));
+        tickModify(e);
+        QCOMPARE(e->Edit17->text(), S("3.46"));
+        retype(e->Edit15, S("2.5"));
+        m_prompts.messages.clear();
+        QTest::mouseClick(e->Bpost, Qt::LeftButton);
+        QCOMPARE(m_prompts.messages.value(m_prompts.messages.size() - 1), SampleSaveMsg::Saved);
+        QVariantMap row = sampleRow(c, S("A12"));
+        QCOMPARE(row.value(S("spmz")).toDouble(), 2.5);
+        QCOMPARE(row.value(S("dj_j")).toDouble(), 3.456);
+        QCOMPARE(row.value(S("dj")).toDouble(), 5.1849);
+        QCOMPARE(row.value(S("spzz")).toDouble(), 1.0049);
+        // the factory price typed anew: it and the selling price worked out from it are stored
+        retype(e->Edit17, S("4.125"));
+        const QString selling = e->Edit18->text();
+        QVERIFY(selling != S("5.18"));
+        QTest::mouseClick(e->Bpost, Qt::LeftButton);
+        row = sampleRow(c, S("A12"));
+        QCOMPARE(row.value(S("dj_j")).toDouble(), 4.125);
+        QCOMPARE(row.value(S("dj")).toDouble(), selling.toDouble());
+        // and typed back to what the box first showed: what is typed is what is stored
+        retype(e->Edit15, S("1.23"));
+        QTest::mouseClick(e->Bpost, Qt::LeftButton);
+        QCOMPARE(sampleRow(c, S("A12")).value(S("spmz")).toDouble(), 1.23);
+        e->close();
+        k->close();
+        QVERIFY2(test::g_errors.isEmpty(), qPrintable(test::g_errors.join('|')));
+    }
+
+    // The host picture folder set to the program's own picture folder: a changed company code
+    // moves the picture once, and nothing fails.
+    void hostFolderIsTheProgramsPictureFolder() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        Connection &c = dm.ADOCon;
+        fill(dm);
+        const QString own = QDir(home.folder()).filePath(S("picture"));
+        QVERIFY(QDir().mkpath(own));
+        test::setOtherOptions(dm, [own](OtherSettingsPage &p) { p.picturePath = own; });
+        writeJpeg(own + S("/01/A12.jpg"));
+        QWidget main;
+        QPointer<TFrkcsp> k;
+        QPointer<Tfrkcspdetail> e = openDetail(dm, main, k, S("A12"));
+        QVERIFY(e);
+        QVERIFY(!m_prompts.messages.contains(SampleMsg::NoHostFolder));
+        tickModify(e);
+        e->Edit2->setText(S("B34"));
+        m_prompts.messages.clear();
+        QTest::mouseClick(e->Bpost, Qt::LeftButton);
+        QCOMPARE(m_prompts.messages, QStringList{SampleSaveMsg::Saved});
+        QVERIFY(QFileInfo::exists(own + S("/01/B34.jpg")));
+        QVERIFY(!QFileInfo::exists(own + S("/01/A12.jpg")));
+        QCOMPARE(c.scalar(S("select count(*) from product where gsbh='B34'")).toInt(), 1);
+        e->close();
+        k->close();
+    }
+
+    // A host picture folder that is set but gone is named, not asked for as one never set.
+    void aGoneHostFolderIsNamed() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        fill(dm);
+        const QString gone = QDir(home.folder()).filePath(S("server/pictures"));
+        QVERIFY(QDir().mkpath(gone));
+        test::setOtherOptions(dm, [gone](OtherSettingsPage &p) { p.picturePath = gone; });
+        QVERIFY(QDir(QDir(home.folder()).filePath(S("server"))).removeRecursively());
+        QWidget main;
+        QPointer<TFrkcsp> k;
+        QPointer<Tfrkcspdetail> e = openDetail(dm, main, k, S("A12"));
+        QVERIFY(e);
+        QVERIFY(!m_prompts.messages.contains(SampleMsg::NoHostFolder));
+        bool named = false;
+        for (const QString &m : m_prompts.messages)
+            named = named || m.contains(QDir::toNativeSeparators(gone));
+        QVERIFY2(named, qPrintable(m_prompts.messages.join('|')));
+        e->close();
+        k->close();
+    }
+};
+
+QTEST_MAIN(SampleStoredValues)
+#include "test_sample_stored_values.moc"
