@@ -12,6 +12,7 @@
 #include "export/ui/planlist.h"
 #include "export/ui/pricepage.h"
 #include "export/ui/termspage.h"
+#include "catalogue/batchactions.h"
 #include "catalogue/ui/kcsp.h"
 #include "catalogue/ui/register.h"
 #include "partners/ui/cproduct.h"
@@ -595,6 +596,59 @@ private slots:
             QTRY_VERIFY(!picker);
             QCOMPARE(e->lines()->value(S("gsbh")).toString(), S("G1"));
             quitBoth(e, l);
+        }
+    }
+
+    // A catalogue opened from one kind's editor imports its marked samples into another kind's
+    // editor that is open too: into that editor's own document, the other left as it was.
+    void importIntoAnotherOpenEditorOfItsKind() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        seed(dm);
+        registerCatalogueCommands();
+        markSamples(dm.ADOCon, {dm.ADOCon.scalar(S("select intno from product where gsbh='G1'")).toString()});
+        const struct {
+            ExportKind into;
+            const char *item;
+            ExportKind from;
+        } cases[] = {
+            {ExportKind::Quotation, "将选中样品导入报价单", ExportKind::Order},
+            {ExportKind::Order, "将选中样品导入订货单", ExportKind::Shipping},
+            {ExportKind::Shipping, "将选中样品导入出口单证", ExportKind::Quotation},
+        };
+        for (const auto &k : cases) {
+            QWidget main;
+            ExportListWindow *intoList = nullptr, *fromList = nullptr;
+            ExportEditor *into = newFromList(dm, &main, k.into, intoList);
+            QVERIFY(into);
+            ExportEditor *from = newFromList(dm, &main, k.from, fromList);
+            QVERIFY(from);
+            activate(from);
+            const QRect cell =
+                from->DBGrid1->visualRect(from->lineModel()->index(0, from->lineModel()->columnOf(S("spmc"))));
+            QTest::mouseClick(from->DBGrid1->viewport(), Qt::LeftButton, {}, cell.center());
+            QTest::mouseDClick(from->DBGrid1->viewport(), Qt::LeftButton, {}, cell.center());
+            QTRY_VERIFY(from->findChild<TFrkcsp *>());
+            QPointer<TFrkcsp> picker = from->findChild<TFrkcsp *>();
+            QCOMPARE(session().CallerCode, exportWindow(k.from).callerCode);
+            m_prompts.messages.clear();
+            QVERIFY(CommandTable::instance().run(S("kcsp:") + S(k.item), picker));
+            QVERIFY2(m_prompts.messages.isEmpty(), qPrintable(m_prompts.messages.join(' ')));
+            QTRY_VERIFY(!picker || !picker->isVisible());
+            const QString intoTable = exportKind(k.into).lineTable, fromTable = exportKind(k.from).lineTable;
+            QCOMPARE(dm.ADOCon
+                         .scalar(S("select count(*) from %1 where mainintno=:p and gsbh='G1'").arg(intoTable),
+                                 {{"p", into->docNo()}})
+                         .toInt(),
+                     1);
+            QCOMPARE(dm.ADOCon.scalar(S("select count(*) from %1 where gsbh='G1'").arg(fromTable)).toInt(), 0);
+            QCOMPARE(dm.ADOCon.scalar(S("select count(*) from %1 where mainintno<>:p").arg(intoTable),
+                                      {{"p", into->docNo()}})
+                         .toInt(),
+                     0);
+            quitBoth(from, fromList);
+            quitBoth(into, intoList);
+            dm.ADOCon.exec(S("delete from %1").arg(intoTable));
         }
     }
 

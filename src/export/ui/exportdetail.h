@@ -63,6 +63,7 @@ public:
     QString pickerLineKey() const override { return currentLineKey(); }
     QString pickerLineName() const override;
     bool pickerLineWritable() const override { return lineWritable(); }
+    QString pickerDocNo() const override { return m_docNo; }
     void setPickerLineFields(const QVector<QPair<QString, QVariant>> &fields) override;
     bool pickerWrites(const std::function<void()> &write) override;
 
