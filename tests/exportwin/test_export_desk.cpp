@@ -329,6 +329,46 @@ private slots:
         quitBoth(e, l);
     }
 
+    // 选取报价 after the currency changed writes the price at the rate shown, never the one worked
+    // out at the rate before
+    void pickedPriceFollowsTheRateShown() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        Connection &c = dm.ADOCon;
+        seed(dm, [](SampleForm &f) {
+            f.dj_j = S("10");
+            f.sl_s = S("24");
+        });
+        QWidget main;
+        ExportListWindow *l = nullptr;
+        ExportEditor *e = newFromList(dm, &main, ExportKind::Quotation, l);
+        activate(e);
+        enterSample(e);
+        typeInto(e->currencyEdit, S("USD"));
+        typeInto(e->rateEdit, S("7.60"));
+        e->PageControl1->setCurrentWidget(e->pricePage);
+        QuotePricePage *p = e->pricePage;
+        QCOMPARE(p->espdjw->text(), S("1.435"));
+        p->cbhbzl->setFocus(Qt::MouseFocusReason);
+        p->cbhbzl->lineEdit()->selectAll();
+        QTest::keyClicks(p->cbhbzl, S("EUR"));
+        QTest::keyClick(p->cbhbzl, Qt::Key_Tab);
+        QCOMPARE(p->ehbhl->text(), S("7.75"));
+        m_prompts.messages.clear();
+        QTest::mouseClick(p->pickButton, Qt::LeftButton);
+        QVERIFY2(m_prompts.messages.isEmpty(), qPrintable(m_prompts.messages.join(' ')));
+        const double picked =
+            c.scalar(S("select dj from bjdetail where intno = :p1"), {{S("p1"), e->currentLineKey()}}).toDouble();
+        // what 计算报价 shows at the rate shown is what was written
+        QTest::mouseClick(p->calcButton, Qt::LeftButton);
+        QCOMPARE(p->espdjw->text(), S("1.407"));
+        QCOMPARE(picked, 1.407);
+        QCOMPARE(e->currencyEdit->text(), S("EUR"));
+        QCOMPARE(e->rateEdit->text(), S("7.75"));
+        e->PageControl1->setCurrentWidget(e->firstPage);
+        quitBoth(e, l);
+    }
+
     // a posted shipping document keeps its terms page, read-only
     void postedShippingTermsStayReadable() {
         test::TestHome home;
