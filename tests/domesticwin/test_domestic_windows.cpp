@@ -24,6 +24,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QTableView>
 #include <QToolButton>
@@ -852,6 +853,62 @@ private slots:
             QCOMPARE(m_prompts.messages, QStringList{S("明细表某些行没有商品名,不能过帐！")});
             QVERIFY(e->isVisible());
             e->ToolButton11->trigger();
+            w->close();
+            QApplication::processEvents();
+        }
+    }
+
+    // 退回 of a new document whose header was typed into keeps it as stored; only one nobody typed
+    // into goes (the preset customer's lookup is no typing).
+    void quitKeepsANewDocumentWhoseHeaderWasTyped() {
+        enum Box { Nothing, Employee, Note, Party, PresetPartyLeft };
+        const struct {
+            DocKind kind;
+            Box box;
+        } cases[] = {
+            {DocKind::Sales, Employee},   {DocKind::Sales, Note},     {DocKind::Purchase, Party},
+            {DocKind::SalesReturn, Employee}, {DocKind::PurchaseReturn, Employee},
+            {DocKind::Sales, Nothing},    {DocKind::Sales, PresetPartyLeft}, {DocKind::Purchase, Nothing},
+        };
+        for (const auto &k : cases) {
+            test::TestHome home;
+            Tfrdm &dm = home.dm();
+            Connection &c = dm.ADOCon;
+            const Seeded o = seedParties(dm);
+            QWidget main;
+            DomesticListWindow *w = nullptr;
+            DomesticEditor *e = clickNew(dm, &main, k.kind, w);
+            QVERIFY(e);
+            const QString no = e->docNo();
+            switch (k.box) {
+            case Employee:
+                typeAndLeave(e->Edit16, S("Wang"));
+                break;
+            case Note:
+                e->Memo1->setFocus(Qt::MouseFocusReason);
+                QTest::keyClicks(e->Memo1, S("by Friday"));
+                break;
+            case Party:
+                typeAndLeave(e->Edit2, o.maker.code);
+                break;
+            case PresetPartyLeft:
+                typeAndLeave(e->Edit2, QString());
+                break;
+            case Nothing:
+                break;
+            }
+            QPointer<DomesticEditor> alive(e);
+            e->ToolButton11->trigger(); // 退回
+            QTRY_VERIFY(!alive);
+            const QString header = docKind(k.kind).headerTable;
+            const int kept = c.scalar(S("select count(*) from %1 where intno=:p").arg(header), {{"p", no}}).toInt();
+            QCOMPARE(kept, k.box == Nothing || k.box == PresetPartyLeft ? 0 : 1);
+            if (k.box == Employee)
+                QCOMPARE(c.scalar(S("select employeename from %1 where intno=:p").arg(header), {{"p", no}}).toString(),
+                         S("Wang"));
+            if (k.box == Party)
+                QCOMPARE(c.scalar(S("select customerid from %1 where intno=:p").arg(header), {{"p", no}}).toString(),
+                         o.maker.code);
             w->close();
             QApplication::processEvents();
         }

@@ -639,6 +639,60 @@ private slots:
         }
     }
 
+    // 退回 of a new document whose header was typed into keeps it with what 退回 saves; only one
+    // nobody typed into goes (the preset customer's lookup is no typing).
+    void quitKeepsANewDocumentWhoseHeaderWasTyped() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        Connection &c = dm.ADOCon;
+        seed(dm);
+        QWidget main;
+        enum Box { Nothing, Contract, DeliveryDate, Employee, Remark, Customer, PresetLeft };
+        const struct {
+            ExportKind kind;
+            Box box;
+            const char *column, *typed;
+        } cases[] = {
+            {ExportKind::Order, Contract, "djh", "HT-01"},
+            {ExportKind::Order, DeliveryDate, "outdate", "2026-09-30"},
+            {ExportKind::Quotation, Employee, "employee", "Wang"},
+            {ExportKind::Shipping, Remark, "remark", "by sea"},
+            {ExportKind::Quotation, Customer, "customerid", "1001"},
+            {ExportKind::Quotation, Nothing, nullptr, nullptr},
+            {ExportKind::Order, Nothing, nullptr, nullptr},
+            {ExportKind::Shipping, PresetLeft, nullptr, nullptr},
+        };
+        for (const auto &k : cases) {
+            ExportListWindow *l = nullptr;
+            ExportEditor *e = newFromList(dm, &main, k.kind, l);
+            QVERIFY(e);
+            activate(e);
+            const QString no = e->docNo();
+            QLineEdit *box = k.box == Contract       ? e->contractEdit
+                             : k.box == DeliveryDate ? e->outDateEdit
+                             : k.box == Employee     ? e->Edit16
+                             : k.box == Remark       ? e->Edit9
+                                                     : e->Edit2;
+            if (k.box == PresetLeft)
+                typeInto(box, e->Edit2->text());
+            else if (k.typed)
+                typeInto(box, S(k.typed));
+            m_prompts.messages.clear();
+            QPointer<ExportEditor> alive(e);
+            click(e->ToolBar1, e->quitAction);
+            QTRY_VERIFY(!alive);
+            const QString header = exportKind(k.kind).headerTable;
+            QCOMPARE(c.scalar(S("select count(*) from %1 where intno=:p").arg(header), {{"p", no}}).toInt(),
+                     k.typed ? 1 : 0);
+            if (k.typed) {
+                const QVariant v = c.scalar(S("select %1 from %2 where intno=:p").arg(S(k.column), header), {{"p", no}});
+                QCOMPARE(k.box == DeliveryDate ? v.toDate().toString(S("yyyy-MM-dd")) : v.toString(), S(k.typed));
+            }
+            l->close();
+            closeLater();
+        }
+    }
+
     // A catalogue opened from one kind's editor imports its marked samples into another kind's
     // editor that is open too: into that editor's own document, the other left as it was.
     void importIntoAnotherOpenEditorOfItsKind() {

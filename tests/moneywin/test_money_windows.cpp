@@ -1253,6 +1253,58 @@ private slots:
         }
     }
 
+    // 退回 of a new document whose header was typed into keeps it as stored; only one nobody typed
+    // into goes.
+    void quitKeepsANewDocumentWhoseHeaderWasTyped() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        Connection &c = dm.ADOCon;
+        seed(dm);
+        QWidget main;
+        enum Box { Nothing, Employee, Party, Note };
+        const struct {
+            DocKind kind;
+            Box box;
+        } cases[] = {
+            {DocKind::Receipt, Employee}, {DocKind::Receipt, Party},  {DocKind::Payment, Employee},
+            {DocKind::Transfer, Note},    {DocKind::Receipt, Nothing}, {DocKind::Transfer, Nothing},
+        };
+        for (const auto &k : cases) {
+            MoneyListWindow *w = nullptr;
+            MoneyEditor *e = clickNew(dm, &main, k.kind, w);
+            QVERIFY(e);
+            const QString no = e->docNo();
+            switch (k.box) {
+            case Employee:
+                typeAndTab(e->Edit16, S("Wang"));
+                break;
+            case Party:
+                typeAndTab(e->Edit2, S("C01"));
+                break;
+            case Note:
+                e->Memo1->setFocus(Qt::MouseFocusReason);
+                QTest::keyClicks(e->Memo1, S("by Friday"));
+                break;
+            case Nothing:
+                break;
+            }
+            QPointer<MoneyEditor> alive(e);
+            e->ToolButton7->trigger(); // 退回
+            QTRY_VERIFY(!alive);
+            const QString header = docKind(k.kind).headerTable;
+            QCOMPARE(c.scalar(S("select count(*) from %1 where intno=:p").arg(header), {{"p", no}}).toInt(),
+                     k.box == Nothing ? 0 : 1);
+            if (k.box == Employee)
+                QCOMPARE(c.scalar(S("select employeename from %1 where intno=:p").arg(header), {{"p", no}}).toString(),
+                         S("Wang"));
+            if (k.box == Party)
+                QCOMPARE(c.scalar(S("select customerid from %1 where intno=:p").arg(header), {{"p", no}}).toString(),
+                         S("C01"));
+            w->close();
+            QCoreApplication::processEvents();
+        }
+    }
+
     // The account list stays open over the editor: the operator may click the carry-over line
     // before 选中, which then writes nothing into it and leaves the list open.
     void accountPickerRefusesTheCarryOverLine() {

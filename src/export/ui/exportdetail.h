@@ -26,6 +26,8 @@ class QToolBar;
 
 namespace mx {
 
+class HeaderTyping;
+
 class CustomerHistoryPage;
 class Dataset;
 class DatasetModel;
@@ -174,6 +176,7 @@ private:
     bool m_mayCopy = true, m_mayConvert = true; // the target list takes a new document from this operator
     bool m_mayCustomers = true;
     QHash<QString, QLineEdit *> m_edits;
+    HeaderTyping *m_typing = nullptr; // the new document's header, typed into or not
     QGridLayout *m_headGrid = nullptr, *m_footGrid = nullptr;
     QHash<QWidget *, QLabel *> m_labels;
     DocumentWatch m_watch;
