@@ -256,8 +256,9 @@ QString namelessWithoutFigures(const DocKindInfo &k) {
 }
 
 // What the operator types into a line besides its name and figures.
-const QString kTypedText = QStringLiteral("(coalesce(trim(pvid),'') <> '' or coalesce(trim(sphh),'') <> '' or "
-                                          "coalesce(trim(remark),'') <> '')");
+const QString kTypedText =
+    QStringLiteral("(coalesce(trim(pvid),'') <> '' or coalesce(trim(sphh),'') <> '' or "
+                   "coalesce(trim(remark),'') <> '')");
 
 // Lines the editor added that nobody filled (no name, no sample, no figures, no text) go at
 // posting, so that a blank line left by line entry does not refuse it; a line with figures or
@@ -277,8 +278,9 @@ int typedNamelessRow(Connection &c, const DocKindInfo &k, const QString &docNo) 
     if (key.isNull() || key.toString().isEmpty())
         return 0;
     return c
-        .scalar(QStringLiteral("select count(*) from %1 where mainintno = :p1 and intno <= :p2").arg(k.lineTable),
-                {{QStringLiteral("p1"), docNo}, {QStringLiteral("p2"), key}})
+        .scalar(
+            QStringLiteral("select count(*) from %1 where mainintno = :p1 and intno <= :p2").arg(k.lineTable),
+            {{QStringLiteral("p1"), docNo}, {QStringLiteral("p2"), key}})
         .toInt();
 }
 

@@ -42,7 +42,7 @@ TEST_F(Summaries, SumsAndLinesOfEachKind) {
         {"purchases of another name", DocKind::Purchase, {"", "丁厂", "", ""}, 0, 0, 0, 0, 0, 0},
         // the lines listed are the lines summed: another supplier's name lists none of 丙厂's
         {"purchase returns of another name", DocKind::PurchaseReturn, {"", "丁厂", "", ""}, 0, 0, 0, 0, 0, 0},
-        {"purchase returns by supplier name", DocKind::PurchaseReturn, {"", "丙厂", "", ""}, 1, 6, 0, 6, 2, 0},
+        {"purchase returns of 丙厂", DocKind::PurchaseReturn, {"", "丙厂", "", ""}, 1, 6, 0, 6, 2, 0},
         {"purchase returns", DocKind::PurchaseReturn, {}, 1, 6, 0, 6, 2, 0},
         {"payments", DocKind::Payment, {}, 1, 15, 0, 0, 0, 0},
         // payments: sums and list follow the code

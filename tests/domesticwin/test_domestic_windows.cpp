@@ -866,9 +866,10 @@ private slots:
             DocKind kind;
             Box box;
         } cases[] = {
-            {DocKind::Sales, Employee},   {DocKind::Sales, Note},     {DocKind::Purchase, Party},
-            {DocKind::SalesReturn, Employee}, {DocKind::PurchaseReturn, Employee},
-            {DocKind::Sales, Nothing},    {DocKind::Sales, PresetPartyLeft}, {DocKind::Purchase, Nothing},
+            {DocKind::Sales, Employee},          {DocKind::Sales, Note},
+            {DocKind::Purchase, Party},          {DocKind::SalesReturn, Employee},
+            {DocKind::PurchaseReturn, Employee}, {DocKind::Sales, Nothing},
+            {DocKind::Sales, PresetPartyLeft},   {DocKind::Purchase, Nothing},
         };
         for (const auto &k : cases) {
             test::TestHome home;
@@ -901,13 +902,16 @@ private slots:
             e->ToolButton11->trigger(); // 退回
             QTRY_VERIFY(!alive);
             const QString header = docKind(k.kind).headerTable;
-            const int kept = c.scalar(S("select count(*) from %1 where intno=:p").arg(header), {{"p", no}}).toInt();
+            const int kept =
+                c.scalar(S("select count(*) from %1 where intno=:p").arg(header), {{"p", no}}).toInt();
             QCOMPARE(kept, k.box == Nothing || k.box == PresetPartyLeft ? 0 : 1);
             if (k.box == Employee)
-                QCOMPARE(c.scalar(S("select employeename from %1 where intno=:p").arg(header), {{"p", no}}).toString(),
+                QCOMPARE(c.scalar(S("select employeename from %1 where intno=:p").arg(header), {{"p", no}})
+                             .toString(),
                          S("Wang"));
             if (k.box == Party)
-                QCOMPARE(c.scalar(S("select customerid from %1 where intno=:p").arg(header), {{"p", no}}).toString(),
+                QCOMPARE(c.scalar(S("select customerid from %1 where intno=:p").arg(header), {{"p", no}})
+                             .toString(),
                          o.maker.code);
             w->close();
             QApplication::processEvents();
@@ -921,9 +925,9 @@ private slots:
             DocKind kind;
             const char *field, *value;
         } cases[] = {
-            {DocKind::Sales, "remark", "样品另寄"},  {DocKind::Sales, "sphh", "H9"},
+            {DocKind::Sales, "remark", "样品另寄"},    {DocKind::Sales, "sphh", "H9"},
             {DocKind::Purchase, "remark", "样品另寄"}, {DocKind::Purchase, "sphh", "H9"},
-            {DocKind::Sales, nullptr, nullptr},       {DocKind::Purchase, nullptr, nullptr},
+            {DocKind::Sales, nullptr, nullptr},        {DocKind::Purchase, nullptr, nullptr},
         };
         for (const auto &k : cases) {
             test::TestHome home;
@@ -946,23 +950,30 @@ private slots:
             const QString no = e->docNo();
             const QString table = docKind(k.kind).lineTable;
             // the line for the next sample, which nobody typed into yet
-            if (!e->lines()->value(e->lines()->recordCount() - 1, e->lines()->fieldIndex(S("spmc"))).toString().isEmpty())
+            if (!e->lines()
+                     ->value(e->lines()->recordCount() - 1, e->lines()->fieldIndex(S("spmc")))
+                     .toString()
+                     .isEmpty())
                 e->addLineClick();
             const int row = e->lines()->recordCount() - 1;
             QCOMPARE(row, 2);
             QVERIFY(e->lines()->value(row, e->lines()->fieldIndex(S("spmc"))).toString().isEmpty());
             if (k.field)
-                QVERIFY(e->lineModel()->setData(e->lineModel()->index(row, e->lineModel()->columnOf(S(k.field))),
-                                                S(k.value)));
+                QVERIFY(e->lineModel()->setData(
+                    e->lineModel()->index(row, e->lineModel()->columnOf(S(k.field))), S(k.value)));
             m_prompts.messages.clear();
             QPointer<DomesticEditor> alive(e);
             e->ToolButton4->trigger(); // 过帐
             QApplication::processEvents();
-            const int lines = c.scalar(S("select count(*) from %1 where mainintno=:p").arg(table), {{"p", no}}).toInt();
+            const int lines =
+                c.scalar(S("select count(*) from %1 where mainintno=:p").arg(table), {{"p", no}}).toInt();
             const bool posted =
-                c.scalar(S("select pass from %1 where intno=:p").arg(docKind(k.kind).headerTable), {{"p", no}}).toBool();
+                c.scalar(S("select pass from %1 where intno=:p").arg(docKind(k.kind).headerTable),
+                         {{"p", no}})
+                    .toBool();
             if (k.field) {
-                QCOMPARE(m_prompts.messages, QStringList{S("明细表第%1行没有商品名,不能过帐！").arg(row + 1)});
+                QCOMPARE(m_prompts.messages,
+                         QStringList{S("明细表第%1行没有商品名,不能过帐！").arg(row + 1)});
                 QVERIFY(!posted);
                 QCOMPARE(lines, 3);
                 QCOMPARE(c.scalar(S("select %1 from %2 where mainintno=:p and (spmc is null or spmc='') and "

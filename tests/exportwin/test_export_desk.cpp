@@ -1,5 +1,8 @@
 // The export editors and lists used as an office uses them: through their buttons, keys, double
 // clicks and close boxes, as operators with full and with partial rights.
+#include "catalogue/batchactions.h"
+#include "catalogue/ui/kcsp.h"
+#include "catalogue/ui/register.h"
 #include "data/dataset.h"
 #include "data/datasetmodel.h"
 #include "data/dm.h"
@@ -12,9 +15,6 @@
 #include "export/ui/planlist.h"
 #include "export/ui/pricepage.h"
 #include "export/ui/termspage.h"
-#include "catalogue/batchactions.h"
-#include "catalogue/ui/kcsp.h"
-#include "catalogue/ui/register.h"
 #include "partners/ui/cproduct.h"
 #include "partners/ui/customer.h"
 #include "partners/ui/register.h"
@@ -358,7 +358,8 @@ private slots:
         QTest::mouseClick(p->pickButton, Qt::LeftButton);
         QVERIFY2(m_prompts.messages.isEmpty(), qPrintable(m_prompts.messages.join(' ')));
         const double picked =
-            c.scalar(S("select dj from bjdetail where intno = :p1"), {{S("p1"), e->currentLineKey()}}).toDouble();
+            c.scalar(S("select dj from bjdetail where intno = :p1"), {{S("p1"), e->currentLineKey()}})
+                .toDouble();
         // what 计算报价 shows at the rate shown is what was written
         QTest::mouseClick(p->calcButton, Qt::LeftButton);
         QCOMPARE(p->espdjw->text(), S("1.407"));
@@ -685,8 +686,10 @@ private slots:
             QCOMPARE(c.scalar(S("select count(*) from %1 where intno=:p").arg(header), {{"p", no}}).toInt(),
                      k.typed ? 1 : 0);
             if (k.typed) {
-                const QVariant v = c.scalar(S("select %1 from %2 where intno=:p").arg(S(k.column), header), {{"p", no}});
-                QCOMPARE(k.box == DeliveryDate ? v.toDate().toString(S("yyyy-MM-dd")) : v.toString(), S(k.typed));
+                const QVariant v =
+                    c.scalar(S("select %1 from %2 where intno=:p").arg(S(k.column), header), {{"p", no}});
+                QCOMPARE(k.box == DeliveryDate ? v.toDate().toString(S("yyyy-MM-dd")) : v.toString(),
+                         S(k.typed));
             }
             l->close();
             closeLater();
@@ -718,8 +721,8 @@ private slots:
             ExportEditor *from = newFromList(dm, &main, k.from, fromList);
             QVERIFY(from);
             activate(from);
-            const QRect cell =
-                from->DBGrid1->visualRect(from->lineModel()->index(0, from->lineModel()->columnOf(S("spmc"))));
+            const QRect cell = from->DBGrid1->visualRect(
+                from->lineModel()->index(0, from->lineModel()->columnOf(S("spmc"))));
             QTest::mouseClick(from->DBGrid1->viewport(), Qt::LeftButton, {}, cell.center());
             QTest::mouseDClick(from->DBGrid1->viewport(), Qt::LeftButton, {}, cell.center());
             QTRY_VERIFY(from->findChild<TFrkcsp *>());
@@ -735,9 +738,11 @@ private slots:
                                  {{"p", into->docNo()}})
                          .toInt(),
                      1);
-            QCOMPARE(dm.ADOCon.scalar(S("select count(*) from %1 where gsbh='G1'").arg(fromTable)).toInt(), 0);
-            QCOMPARE(dm.ADOCon.scalar(S("select count(*) from %1 where mainintno<>:p").arg(intoTable),
-                                      {{"p", into->docNo()}})
+            QCOMPARE(dm.ADOCon.scalar(S("select count(*) from %1 where gsbh='G1'").arg(fromTable)).toInt(),
+                     0);
+            QCOMPARE(dm.ADOCon
+                         .scalar(S("select count(*) from %1 where mainintno<>:p").arg(intoTable),
+                                 {{"p", into->docNo()}})
                          .toInt(),
                      0);
             quitBoth(from, fromList);

@@ -1266,7 +1266,7 @@ private slots:
             DocKind kind;
             Box box;
         } cases[] = {
-            {DocKind::Receipt, Employee}, {DocKind::Receipt, Party},  {DocKind::Payment, Employee},
+            {DocKind::Receipt, Employee}, {DocKind::Receipt, Party},   {DocKind::Payment, Employee},
             {DocKind::Transfer, Note},    {DocKind::Receipt, Nothing}, {DocKind::Transfer, Nothing},
         };
         for (const auto &k : cases) {
@@ -1295,10 +1295,12 @@ private slots:
             QCOMPARE(c.scalar(S("select count(*) from %1 where intno=:p").arg(header), {{"p", no}}).toInt(),
                      k.box == Nothing ? 0 : 1);
             if (k.box == Employee)
-                QCOMPARE(c.scalar(S("select employeename from %1 where intno=:p").arg(header), {{"p", no}}).toString(),
+                QCOMPARE(c.scalar(S("select employeename from %1 where intno=:p").arg(header), {{"p", no}})
+                             .toString(),
                          S("Wang"));
             if (k.box == Party)
-                QCOMPARE(c.scalar(S("select customerid from %1 where intno=:p").arg(header), {{"p", no}}).toString(),
+                QCOMPARE(c.scalar(S("select customerid from %1 where intno=:p").arg(header), {{"p", no}})
+                             .toString(),
                          S("C01"));
             w->close();
             QCoreApplication::processEvents();
@@ -1334,7 +1336,8 @@ private slots:
             QApplication::processEvents();
             QCOMPARE(m_prompts.messages, QStringList{kNoLineMoney});
             QVERIFY(bank);
-            QSqlQuery q = c.exec(S("select spmc, sphh, spec from %1 where intno=:p").arg(table), {{"p", firstKey}});
+            QSqlQuery q =
+                c.exec(S("select spmc, sphh, spec from %1 where intno=:p").arg(table), {{"p", firstKey}});
             QVERIFY(q.next());
             QCOMPARE(q.value(0).toString(), kCarryOverName);
             QVERIFY(q.value(1).toString().isEmpty());

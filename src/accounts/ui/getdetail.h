@@ -24,10 +24,9 @@ class QToolBar;
 
 namespace mx {
 
-class HeaderTyping;
-
 class Dataset;
 class DatasetModel;
+class HeaderTyping;
 class Tfrdm;
 struct OperatorPrompts;
 

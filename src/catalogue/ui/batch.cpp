@@ -78,8 +78,9 @@ PickerLineTarget *importTarget(TFrkcsp *k, const ImportKindInfo &info, bool &ope
     if (opener)
         return target;
     target = dynamic_cast<PickerLineTarget *>(WindowRegistry::instance().find(info.editorClass));
-    return target && target->pickerCallerCode() == info.callerCode && !target->pickerDocNo().isEmpty() ? target
-                                                                                                      : nullptr;
+    return target && target->pickerCallerCode() == info.callerCode && !target->pickerDocNo().isEmpty()
+               ? target
+               : nullptr;
 }
 
 void importIntoDocumentAction(TFrkcsp *k, ImportKind kind) {

@@ -23,10 +23,9 @@ class QToolButton;
 
 namespace mx {
 
-class HeaderTyping;
-
 class Dataset;
 class DatasetModel;
+class HeaderTyping;
 class Tfrdm;
 struct OperatorPrompts;
 

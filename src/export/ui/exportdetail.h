@@ -26,11 +26,10 @@ class QToolBar;
 
 namespace mx {
 
-class HeaderTyping;
-
 class CustomerHistoryPage;
 class Dataset;
 class DatasetModel;
+class HeaderTyping;
 class QuotePricePage;
 class ShippingTermsPage;
 class Tfrdm;
