@@ -37,13 +37,14 @@ SummaryDesign design(DocKind kind) {
     switch (kind) {
     case DocKind::Purchase:
         return {goodsCols, goodsSums, Filter::PartyName, name, Filter::PartyName, name, false};
+    // the lines listed are the lines summed: each list takes its totals' filter
     case DocKind::PurchaseReturn:
-        return {goodsCols, goodsSums, Filter::PartyName, name, Filter::None, {}, false};
+        return {goodsCols, goodsSums, Filter::PartyName, name, Filter::PartyName, name, false};
     case DocKind::Payment:
     case DocKind::Transfer:
-        return {moneyCols, moneySums, Filter::PartyCode, code, Filter::PartyName, name, false};
+        return {moneyCols, moneySums, Filter::PartyCode, code, Filter::PartyCode, code, false};
     case DocKind::Receipt:
-        return {moneyCols, moneySums, Filter::PartyName, name, Filter::PartyCode, code, false};
+        return {moneyCols, moneySums, Filter::PartyName, name, Filter::PartyName, name, false};
     case DocKind::Sales:
         // gross profit: quantity times price less purchase price
         return {QStringLiteral("hjsl, hjss, amount, deduck, pay, rest"),

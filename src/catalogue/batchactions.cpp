@@ -37,9 +37,12 @@ QVector<QVariantMap> listRows(Dataset &list) {
 }
 
 const ImportKindInfo &importKindInfo(ImportKind kind) {
-    static const ImportKindInfo q{53, QStringLiteral("bjdetail"), BatchMsg::NoQuotation};
-    static const ImportKindInfo o{10, QStringLiteral("plandetail"), BatchMsg::NoOrder};
-    static const ImportKindInfo d{51, QStringLiteral("outwdetail"), BatchMsg::NoDocument};
+    static const ImportKindInfo q{53, QStringLiteral("bjdetail"), BatchMsg::NoQuotation,
+                                  QStringLiteral("Tfrbjdetail")};
+    static const ImportKindInfo o{10, QStringLiteral("plandetail"), BatchMsg::NoOrder,
+                                  QStringLiteral("Tfrplandetail")};
+    static const ImportKindInfo d{51, QStringLiteral("outwdetail"), BatchMsg::NoDocument,
+                                  QStringLiteral("Tfroutwdetail")};
     switch (kind) {
     case ImportKind::Quotation:
         return q;

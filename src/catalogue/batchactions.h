@@ -44,6 +44,7 @@ struct ImportKindInfo {
     int callerCode;  // the code the document's editor opens the catalogue with
     QString table;   // its line table
     QString notOpen; // the refusal when no such document is open
+    QString editorClass; // the kind's editor, as the window registry knows it
 };
 const ImportKindInfo &importKindInfo(ImportKind kind);
 

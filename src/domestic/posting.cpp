@@ -246,18 +246,44 @@ void deleteNamelessLines(Connection &c, const DocKindInfo &k, const QString &doc
         .run({{QStringLiteral("p1"), docNo}});
 }
 
-// Lines the editor added that nobody filled (no name, no sample, no figures) go at posting, so
-// that a blank line left by line entry does not refuse it; a line with figures but no name is
-// still refused by the checks.
-void deleteUnfilledLines(Connection &c, const DocKindInfo &k, const QString &docNo) {
+// A nameless line without sample or figures, beside the carry-over line.
+QString namelessWithoutFigures(const DocKindInfo &k) {
     QStringList empty;
     for (const char *col : {"ss", "sl_s", "sl", "dj_n", "dj_w", "deduck", "pay"})
         empty << QStringLiteral("coalesce(%1,0) = 0").arg(QLatin1String(col));
-    Prepared(c, QStringLiteral("delete from %1 where mainintno = :p1 and (spmc is null or trim(spmc) = '') and "
-                               "(spintno is null or spintno = '') and %2 and "
-                               "intno <> (select min(intno) from %1 where mainintno = :p1)")
-                    .arg(k.lineTable, empty.join(QStringLiteral(" and "))))
+    return QStringLiteral("mainintno = :p1 and (spmc is null or trim(spmc) = '') and "
+                          "(spintno is null or spintno = '') and %2 and "
+                          "intno <> (select min(intno) from %1 where mainintno = :p1)")
+        .arg(k.lineTable, empty.join(QStringLiteral(" and ")));
+}
+
+// What the operator types into a line besides its name and figures.
+const QString kTypedText =
+    QStringLiteral("(coalesce(trim(pvid),'') <> '' or coalesce(trim(sphh),'') <> '' or "
+                   "coalesce(trim(remark),'') <> '')");
+
+// Lines the editor added that nobody filled (no name, no sample, no figures, no text) go at
+// posting, so that a blank line left by line entry does not refuse it; a line with figures or
+// typed text but no name is still refused by the checks.
+void deleteUnfilledLines(Connection &c, const DocKindInfo &k, const QString &docNo) {
+    Prepared(c, QStringLiteral("delete from %1 where %2 and not %3")
+                    .arg(k.lineTable, namelessWithoutFigures(k), kTypedText))
         .run({{QStringLiteral("p1"), docNo}});
+}
+
+// The row, as the grid counts it (the carry-over line first), of the first nameless line that
+// holds only typed text; 0 when there is none.
+int typedNamelessRow(Connection &c, const DocKindInfo &k, const QString &docNo) {
+    const QVariant key = c.scalar(QStringLiteral("select min(intno) from %1 where %2 and %3")
+                                      .arg(k.lineTable, namelessWithoutFigures(k), kTypedText),
+                                  {{QStringLiteral("p1"), docNo}});
+    if (key.isNull() || key.toString().isEmpty())
+        return 0;
+    return c
+        .scalar(
+            QStringLiteral("select count(*) from %1 where mainintno = :p1 and intno <= :p2").arg(k.lineTable),
+            {{QStringLiteral("p1"), docNo}, {QStringLiteral("p2"), key}})
+        .toInt();
 }
 
 // Thrown inside the posting's transaction to end it with nothing written.
@@ -321,8 +347,13 @@ DocActionResult postSteps(Connection &c, DocKind kind, const QString &docNo, con
             const QVector<CheckedLine> lines = linesWithStock(c, k, docNo);
             for (int i = 1; i < lines.size(); ++i) {
                 const CheckedLine &l = lines[i];
-                if (l.spmc.trimmed().isEmpty())
+                if (l.spmc.trimmed().isEmpty()) {
+                    // a line holding only a typed note or article number is named, as no figure
+                    // points the operator to it
+                    if (const int row = typedNamelessRow(c, k, docNo))
+                        refuse(QStringLiteral("明细表第%1行没有商品名,不能过帐！").arg(row));
                     refuse(QStringLiteral("明细表某些行没有商品名,不能过帐！"));
+                }
                 if (l.spintno.isEmpty())
                     continue;
                 if (!l.sampleFound)

@@ -11,6 +11,13 @@ namespace {
 
 class Summaries : public ReportFixture {};
 
+double sumOf(const QList<double> &v) {
+    double t = 0;
+    for (double x : v)
+        t += x;
+    return t;
+}
+
 struct SummaryCase {
     const char *name;
     DocKind kind;
@@ -33,19 +40,20 @@ TEST_F(Summaries, SumsAndLinesOfEachKind) {
         {"purchases", DocKind::Purchase, {}, 1, 30, 0, 10, 10, 0},
         {"purchases by supplier name", DocKind::Purchase, {"", "丙厂", "", ""}, 1, 30, 0, 10, 10, 0},
         {"purchases of another name", DocKind::Purchase, {"", "丁厂", "", ""}, 0, 0, 0, 0, 0, 0},
-        // the purchase-return list shows every supplier even when the sums are limited
-        {"purchase returns of another name", DocKind::PurchaseReturn, {"", "丁厂", "", ""}, 1, 0, 0, 0, 0, 0},
+        // the lines listed are the lines summed: another supplier's name lists none of 丙厂's
+        {"purchase returns of another name", DocKind::PurchaseReturn, {"", "丁厂", "", ""}, 0, 0, 0, 0, 0, 0},
+        {"purchase returns of 丙厂", DocKind::PurchaseReturn, {"", "丙厂", "", ""}, 1, 6, 0, 6, 2, 0},
         {"purchase returns", DocKind::PurchaseReturn, {}, 1, 6, 0, 6, 2, 0},
         {"payments", DocKind::Payment, {}, 1, 15, 0, 0, 0, 0},
-        // payments: sums follow the code, the list the name
-        {"payments, sums by code", DocKind::Payment, {"P09", "丙厂", "", ""}, 1, 0, 0, 0, 0, 0},
-        {"payments, list by name", DocKind::Payment, {"P01", "丁厂", "", ""}, 0, 15, 0, 0, 0, 0},
-        // receipts: sums follow the name, the list the code
+        // payments: sums and list follow the code
+        {"payments, sums by code", DocKind::Payment, {"P09", "丙厂", "", ""}, 0, 0, 0, 0, 0, 0},
+        {"payments, list by code", DocKind::Payment, {"P01", "丁厂", "", ""}, 1, 15, 0, 0, 0, 0},
+        // receipts: sums and list follow the name
         {"receipts", DocKind::Receipt, {}, 1, 60, 0, 0, 0, 0},
-        {"receipts, sums by name", DocKind::Receipt, {"C01", "乙公司", "", ""}, 1, 0, 0, 0, 0, 0},
-        {"receipts, list by code", DocKind::Receipt, {"C02", "甲公司", "", ""}, 0, 60, 0, 0, 0, 0},
+        {"receipts, sums by name", DocKind::Receipt, {"C01", "乙公司", "", ""}, 0, 0, 0, 0, 0, 0},
+        {"receipts, list by name", DocKind::Receipt, {"C02", "甲公司", "", ""}, 1, 60, 0, 0, 0, 0},
         {"transfers", DocKind::Transfer, {}, 3, 155, 0, 755, 0, 0},
-        {"transfers into one account", DocKind::Transfer, {"102", "现金", "", ""}, 2, 100, 0, 700, 0, 0},
+        {"transfers into one account", DocKind::Transfer, {"102", "现金", "", ""}, 1, 100, 0, 700, 0, 0},
     };
     for (const SummaryCase &k : cases) {
         SCOPED_TRACE(k.name);
@@ -57,6 +65,8 @@ TEST_F(Summaries, SumsAndLinesOfEachKind) {
             EXPECT_DOUBLE_EQ(r.totals.hjsl, k.hjsl);
         EXPECT_DOUBLE_EQ(r.totals.rest, k.rest);
         EXPECT_EQ(rows(r.lines).size(), k.lines);
+        // the totals are the sums of the lines listed
+        EXPECT_DOUBLE_EQ(sumOf(numbers(rows(r.lines), "amount")), k.amount);
         // one row of sums, read back as the totals fields show it
         EXPECT_EQ(c.scalar("select count(*) from totallist").toInt(), 1);
         EXPECT_DOUBLE_EQ(readSummaryTotals(c).amount, k.amount);

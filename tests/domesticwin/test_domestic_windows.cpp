@@ -24,6 +24,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QTableView>
 #include <QToolButton>
@@ -893,6 +894,141 @@ private slots:
             QCOMPARE(m_prompts.messages, QStringList{S("明细表某些行没有商品名,不能过帐！")});
             QVERIFY(e->isVisible());
             e->ToolButton11->trigger();
+            w->close();
+            QApplication::processEvents();
+        }
+    }
+
+    // 退回 of a new document whose header was typed into keeps it as stored; only one nobody typed
+    // into goes (the preset customer's lookup is no typing).
+    void quitKeepsANewDocumentWhoseHeaderWasTyped() {
+        enum Box { Nothing, Employee, Note, Party, PresetPartyLeft };
+        const struct {
+            DocKind kind;
+            Box box;
+        } cases[] = {
+            {DocKind::Sales, Employee},          {DocKind::Sales, Note},
+            {DocKind::Purchase, Party},          {DocKind::SalesReturn, Employee},
+            {DocKind::PurchaseReturn, Employee}, {DocKind::Sales, Nothing},
+            {DocKind::Sales, PresetPartyLeft},   {DocKind::Purchase, Nothing},
+        };
+        for (const auto &k : cases) {
+            test::TestHome home;
+            Tfrdm &dm = home.dm();
+            Connection &c = dm.ADOCon;
+            const Seeded o = seedParties(dm);
+            QWidget main;
+            DomesticListWindow *w = nullptr;
+            DomesticEditor *e = clickNew(dm, &main, k.kind, w);
+            QVERIFY(e);
+            const QString no = e->docNo();
+            switch (k.box) {
+            case Employee:
+                typeAndLeave(e->Edit16, S("Wang"));
+                break;
+            case Note:
+                e->Memo1->setFocus(Qt::MouseFocusReason);
+                QTest::keyClicks(e->Memo1, S("by Friday"));
+                break;
+            case Party:
+                typeAndLeave(e->Edit2, o.maker.code);
+                break;
+            case PresetPartyLeft:
+                typeAndLeave(e->Edit2, QString());
+                break;
+            case Nothing:
+                break;
+            }
+            QPointer<DomesticEditor> alive(e);
+            e->ToolButton11->trigger(); // 退回
+            QTRY_VERIFY(!alive);
+            const QString header = docKind(k.kind).headerTable;
+            const int kept =
+                c.scalar(S("select count(*) from %1 where intno=:p").arg(header), {{"p", no}}).toInt();
+            QCOMPARE(kept, k.box == Nothing || k.box == PresetPartyLeft ? 0 : 1);
+            if (k.box == Employee)
+                QCOMPARE(c.scalar(S("select employeename from %1 where intno=:p").arg(header), {{"p", no}})
+                             .toString(),
+                         S("Wang"));
+            if (k.box == Party)
+                QCOMPARE(c.scalar(S("select customerid from %1 where intno=:p").arg(header), {{"p", no}})
+                             .toString(),
+                         o.maker.code);
+            w->close();
+            QApplication::processEvents();
+        }
+    }
+
+    // A line the operator typed only a note or an article number into is no blank line: 过帐 keeps
+    // it and refuses it as nameless, naming the line; a line nobody typed into still goes.
+    void aTypedLineWithoutNameIsRefusedNotDropped() {
+        const struct {
+            DocKind kind;
+            const char *field, *value;
+        } cases[] = {
+            {DocKind::Sales, "remark", "样品另寄"},    {DocKind::Sales, "sphh", "H9"},
+            {DocKind::Purchase, "remark", "样品另寄"}, {DocKind::Purchase, "sphh", "H9"},
+            {DocKind::Sales, nullptr, nullptr},        {DocKind::Purchase, nullptr, nullptr},
+        };
+        for (const auto &k : cases) {
+            test::TestHome home;
+            Tfrdm &dm = home.dm();
+            Connection &c = dm.ADOCon;
+            const Seeded o = seedParties(dm);
+            QWidget main;
+            DomesticListWindow *w = nullptr;
+            DomesticEditor *e = clickNew(dm, &main, k.kind, w);
+            QVERIFY(e);
+            if (k.kind == DocKind::Purchase) {
+                typeAndLeave(e->Edit2, o.maker.code);
+                e->Edit10->setText(S("101"));
+            } else {
+                e->Edit2Exit();
+            }
+            e->Edit12->setText(S("B1"));
+            e->lines()->last();
+            e->Edit12Enter();
+            const QString no = e->docNo();
+            const QString table = docKind(k.kind).lineTable;
+            // the line for the next sample, which nobody typed into yet
+            if (!e->lines()
+                     ->value(e->lines()->recordCount() - 1, e->lines()->fieldIndex(S("spmc")))
+                     .toString()
+                     .isEmpty())
+                e->addLineClick();
+            const int row = e->lines()->recordCount() - 1;
+            QCOMPARE(row, 2);
+            QVERIFY(e->lines()->value(row, e->lines()->fieldIndex(S("spmc"))).toString().isEmpty());
+            if (k.field)
+                QVERIFY(e->lineModel()->setData(
+                    e->lineModel()->index(row, e->lineModel()->columnOf(S(k.field))), S(k.value)));
+            m_prompts.messages.clear();
+            QPointer<DomesticEditor> alive(e);
+            e->ToolButton4->trigger(); // 过帐
+            QApplication::processEvents();
+            const int lines =
+                c.scalar(S("select count(*) from %1 where mainintno=:p").arg(table), {{"p", no}}).toInt();
+            const bool posted =
+                c.scalar(S("select pass from %1 where intno=:p").arg(docKind(k.kind).headerTable),
+                         {{"p", no}})
+                    .toBool();
+            if (k.field) {
+                QCOMPARE(m_prompts.messages,
+                         QStringList{S("明细表第%1行没有商品名,不能过帐！").arg(row + 1)});
+                QVERIFY(!posted);
+                QCOMPARE(lines, 3);
+                QCOMPARE(c.scalar(S("select %1 from %2 where mainintno=:p and (spmc is null or spmc='') and "
+                                    "intno<>(select min(intno) from %2 where mainintno=:p)")
+                                      .arg(S(k.field), table),
+                                  {{"p", no}})
+                             .toString(),
+                         S(k.value));
+                QVERIFY(alive);
+                e->ToolButton11->trigger();
+            } else {
+                QVERIFY2(posted, qPrintable(m_prompts.messages.join(' ')));
+                QCOMPARE(lines, 2);
+            }
             w->close();
             QApplication::processEvents();
         }

@@ -1,5 +1,8 @@
 // The export editors and lists used as an office uses them: through their buttons, keys, double
 // clicks and close boxes, as operators with full and with partial rights.
+#include "catalogue/batchactions.h"
+#include "catalogue/ui/kcsp.h"
+#include "catalogue/ui/register.h"
 #include "data/dataset.h"
 #include "data/datasetmodel.h"
 #include "data/dm.h"
@@ -12,8 +15,6 @@
 #include "export/ui/planlist.h"
 #include "export/ui/pricepage.h"
 #include "export/ui/termspage.h"
-#include "catalogue/ui/kcsp.h"
-#include "catalogue/ui/register.h"
 #include "partners/ui/cproduct.h"
 #include "partners/ui/customer.h"
 #include "partners/ui/register.h"
@@ -328,6 +329,47 @@ private slots:
         quitBoth(e, l);
     }
 
+    // 选取报价 after the currency changed writes the price at the rate shown, never the one worked
+    // out at the rate before
+    void pickedPriceFollowsTheRateShown() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        Connection &c = dm.ADOCon;
+        seed(dm, [](SampleForm &f) {
+            f.dj_j = S("10");
+            f.sl_s = S("24");
+        });
+        QWidget main;
+        ExportListWindow *l = nullptr;
+        ExportEditor *e = newFromList(dm, &main, ExportKind::Quotation, l);
+        activate(e);
+        enterSample(e);
+        typeInto(e->currencyEdit, S("USD"));
+        typeInto(e->rateEdit, S("7.60"));
+        e->PageControl1->setCurrentWidget(e->pricePage);
+        QuotePricePage *p = e->pricePage;
+        QCOMPARE(p->espdjw->text(), S("1.435"));
+        p->cbhbzl->setFocus(Qt::MouseFocusReason);
+        p->cbhbzl->lineEdit()->selectAll();
+        QTest::keyClicks(p->cbhbzl, S("EUR"));
+        QTest::keyClick(p->cbhbzl, Qt::Key_Tab);
+        QCOMPARE(p->ehbhl->text(), S("7.75"));
+        m_prompts.messages.clear();
+        QTest::mouseClick(p->pickButton, Qt::LeftButton);
+        QVERIFY2(m_prompts.messages.isEmpty(), qPrintable(m_prompts.messages.join(' ')));
+        const double picked =
+            c.scalar(S("select dj from bjdetail where intno = :p1"), {{S("p1"), e->currentLineKey()}})
+                .toDouble();
+        // what 计算报价 shows at the rate shown is what was written
+        QTest::mouseClick(p->calcButton, Qt::LeftButton);
+        QCOMPARE(p->espdjw->text(), S("1.407"));
+        QCOMPARE(picked, 1.407);
+        QCOMPARE(e->currencyEdit->text(), S("EUR"));
+        QCOMPARE(e->rateEdit->text(), S("7.75"));
+        e->PageControl1->setCurrentWidget(e->firstPage);
+        quitBoth(e, l);
+    }
+
     // a posted shipping document keeps its terms page, read-only
     void postedShippingTermsStayReadable() {
         test::TestHome home;
@@ -595,6 +637,117 @@ private slots:
             QTRY_VERIFY(!picker);
             QCOMPARE(e->lines()->value(S("gsbh")).toString(), S("G1"));
             quitBoth(e, l);
+        }
+    }
+
+    // 退回 of a new document whose header was typed into keeps it with what 退回 saves; only one
+    // nobody typed into goes (the preset customer's lookup is no typing).
+    void quitKeepsANewDocumentWhoseHeaderWasTyped() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        Connection &c = dm.ADOCon;
+        seed(dm);
+        QWidget main;
+        enum Box { Nothing, Contract, DeliveryDate, Employee, Remark, Customer, PresetLeft };
+        const struct {
+            ExportKind kind;
+            Box box;
+            const char *column, *typed;
+        } cases[] = {
+            {ExportKind::Order, Contract, "djh", "HT-01"},
+            {ExportKind::Order, DeliveryDate, "outdate", "2026-09-30"},
+            {ExportKind::Quotation, Employee, "employee", "Wang"},
+            {ExportKind::Shipping, Remark, "remark", "by sea"},
+            {ExportKind::Quotation, Customer, "customerid", "1001"},
+            {ExportKind::Quotation, Nothing, nullptr, nullptr},
+            {ExportKind::Order, Nothing, nullptr, nullptr},
+            {ExportKind::Shipping, PresetLeft, nullptr, nullptr},
+        };
+        for (const auto &k : cases) {
+            ExportListWindow *l = nullptr;
+            ExportEditor *e = newFromList(dm, &main, k.kind, l);
+            QVERIFY(e);
+            activate(e);
+            const QString no = e->docNo();
+            QLineEdit *box = k.box == Contract       ? e->contractEdit
+                             : k.box == DeliveryDate ? e->outDateEdit
+                             : k.box == Employee     ? e->Edit16
+                             : k.box == Remark       ? e->Edit9
+                                                     : e->Edit2;
+            if (k.box == PresetLeft)
+                typeInto(box, e->Edit2->text());
+            else if (k.typed)
+                typeInto(box, S(k.typed));
+            m_prompts.messages.clear();
+            QPointer<ExportEditor> alive(e);
+            click(e->ToolBar1, e->quitAction);
+            QTRY_VERIFY(!alive);
+            const QString header = exportKind(k.kind).headerTable;
+            QCOMPARE(c.scalar(S("select count(*) from %1 where intno=:p").arg(header), {{"p", no}}).toInt(),
+                     k.typed ? 1 : 0);
+            if (k.typed) {
+                const QVariant v =
+                    c.scalar(S("select %1 from %2 where intno=:p").arg(S(k.column), header), {{"p", no}});
+                QCOMPARE(k.box == DeliveryDate ? v.toDate().toString(S("yyyy-MM-dd")) : v.toString(),
+                         S(k.typed));
+            }
+            l->close();
+            closeLater();
+        }
+    }
+
+    // A catalogue opened from one kind's editor imports its marked samples into another kind's
+    // editor that is open too: into that editor's own document, the other left as it was.
+    void importIntoAnotherOpenEditorOfItsKind() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        seed(dm);
+        registerCatalogueCommands();
+        markSamples(dm.ADOCon, {dm.ADOCon.scalar(S("select intno from product where gsbh='G1'")).toString()});
+        const struct {
+            ExportKind into;
+            const char *item;
+            ExportKind from;
+        } cases[] = {
+            {ExportKind::Quotation, "将选中样品导入报价单", ExportKind::Order},
+            {ExportKind::Order, "将选中样品导入订货单", ExportKind::Shipping},
+            {ExportKind::Shipping, "将选中样品导入出口单证", ExportKind::Quotation},
+        };
+        for (const auto &k : cases) {
+            QWidget main;
+            ExportListWindow *intoList = nullptr, *fromList = nullptr;
+            ExportEditor *into = newFromList(dm, &main, k.into, intoList);
+            QVERIFY(into);
+            ExportEditor *from = newFromList(dm, &main, k.from, fromList);
+            QVERIFY(from);
+            activate(from);
+            const QRect cell = from->DBGrid1->visualRect(
+                from->lineModel()->index(0, from->lineModel()->columnOf(S("spmc"))));
+            QTest::mouseClick(from->DBGrid1->viewport(), Qt::LeftButton, {}, cell.center());
+            QTest::mouseDClick(from->DBGrid1->viewport(), Qt::LeftButton, {}, cell.center());
+            QTRY_VERIFY(from->findChild<TFrkcsp *>());
+            QPointer<TFrkcsp> picker = from->findChild<TFrkcsp *>();
+            QCOMPARE(session().CallerCode, exportWindow(k.from).callerCode);
+            m_prompts.messages.clear();
+            QVERIFY(CommandTable::instance().run(S("kcsp:") + S(k.item), picker));
+            QVERIFY2(m_prompts.messages.isEmpty(), qPrintable(m_prompts.messages.join(' ')));
+            QTRY_VERIFY(!picker || !picker->isVisible());
+            const QString intoTable = exportKind(k.into).lineTable, fromTable = exportKind(k.from).lineTable;
+            QCOMPARE(dm.ADOCon
+                         .scalar(S("select count(*) from %1 where mainintno=:p and gsbh='G1'").arg(intoTable),
+                                 {{"p", into->docNo()}})
+                         .toInt(),
+                     1);
+            QCOMPARE(dm.ADOCon.scalar(S("select count(*) from %1 where gsbh='G1'").arg(fromTable)).toInt(),
+                     0);
+            QCOMPARE(dm.ADOCon
+                         .scalar(S("select count(*) from %1 where mainintno<>:p").arg(intoTable),
+                                 {{"p", into->docNo()}})
+                         .toInt(),
+                     0);
+            quitBoth(from, fromList);
+            quitBoth(into, intoList);
+            dm.ADOCon.exec(S("delete from %1").arg(intoTable));
         }
     }
 

@@ -1253,6 +1253,110 @@ private slots:
         }
     }
 
+    // 退回 of a new document whose header was typed into keeps it as stored; only one nobody typed
+    // into goes.
+    void quitKeepsANewDocumentWhoseHeaderWasTyped() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        Connection &c = dm.ADOCon;
+        seed(dm);
+        QWidget main;
+        enum Box { Nothing, Employee, Party, Note };
+        const struct {
+            DocKind kind;
+            Box box;
+        } cases[] = {
+            {DocKind::Receipt, Employee}, {DocKind::Receipt, Party},   {DocKind::Payment, Employee},
+            {DocKind::Transfer, Note},    {DocKind::Receipt, Nothing}, {DocKind::Transfer, Nothing},
+        };
+        for (const auto &k : cases) {
+            MoneyListWindow *w = nullptr;
+            MoneyEditor *e = clickNew(dm, &main, k.kind, w);
+            QVERIFY(e);
+            const QString no = e->docNo();
+            switch (k.box) {
+            case Employee:
+                typeAndTab(e->Edit16, S("Wang"));
+                break;
+            case Party:
+                typeAndTab(e->Edit2, S("C01"));
+                break;
+            case Note:
+                e->Memo1->setFocus(Qt::MouseFocusReason);
+                QTest::keyClicks(e->Memo1, S("by Friday"));
+                break;
+            case Nothing:
+                break;
+            }
+            QPointer<MoneyEditor> alive(e);
+            e->ToolButton7->trigger(); // 退回
+            QTRY_VERIFY(!alive);
+            const QString header = docKind(k.kind).headerTable;
+            QCOMPARE(c.scalar(S("select count(*) from %1 where intno=:p").arg(header), {{"p", no}}).toInt(),
+                     k.box == Nothing ? 0 : 1);
+            if (k.box == Employee)
+                QCOMPARE(c.scalar(S("select employeename from %1 where intno=:p").arg(header), {{"p", no}})
+                             .toString(),
+                         S("Wang"));
+            if (k.box == Party)
+                QCOMPARE(c.scalar(S("select customerid from %1 where intno=:p").arg(header), {{"p", no}})
+                             .toString(),
+                         S("C01"));
+            w->close();
+            QCoreApplication::processEvents();
+        }
+    }
+
+    // The account list stays open over the editor: the operator may click the carry-over line
+    // before 选中, which then writes nothing into it and leaves the list open.
+    void accountPickerRefusesTheCarryOverLine() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        Connection &c = dm.ADOCon;
+        seed(dm);
+        QWidget main;
+        for (DocKind kind : {DocKind::Receipt, DocKind::Payment, DocKind::Transfer}) {
+            MoneyListWindow *w = nullptr;
+            MoneyEditor *e = clickNew(dm, &main, kind, w);
+            QVERIFY(e);
+            const QString table = docKind(kind).lineTable;
+            const QString firstKey =
+                c.scalar(S("select min(intno) from %1 where mainintno=:p").arg(table), {{"p", e->docNo()}})
+                    .toString();
+            QTest::mouseClick(e->DBGrid1->viewport(), Qt::LeftButton, {}, cellCentre(e, 1, "sphh"));
+            QTest::mouseDClick(e->DBGrid1->viewport(), Qt::LeftButton, {}, cellCentre(e, 1, "sphh"));
+            QApplication::processEvents();
+            QPointer<TFrbank> bank = e->findChild<TFrbank *>();
+            QVERIFY(bank);
+            QTest::mouseClick(e->DBGrid1->viewport(), Qt::LeftButton, {}, cellCentre(e, 0, "spmc"));
+            QCOMPARE(e->lines()->recNo(), 0);
+            QVERIFY(dm.AQbank->locate(S("id"), S("102")));
+            m_prompts.messages.clear();
+            bank->ToolButton7->trigger(); // 选中
+            QApplication::processEvents();
+            QCOMPARE(m_prompts.messages, QStringList{kNoLineMoney});
+            QVERIFY(bank);
+            QSqlQuery q =
+                c.exec(S("select spmc, sphh, spec from %1 where intno=:p").arg(table), {{"p", firstKey}});
+            QVERIFY(q.next());
+            QCOMPARE(q.value(0).toString(), kCarryOverName);
+            QVERIFY(q.value(1).toString().isEmpty());
+            QVERIFY(q.value(2).toString().isEmpty());
+            // back on the ordinary line, 选中 writes as before
+            QTest::mouseClick(e->DBGrid1->viewport(), Qt::LeftButton, {}, cellCentre(e, 1, "sphh"));
+            bank->ToolButton7->trigger();
+            QApplication::processEvents();
+            QCOMPARE(c.scalar(S("select sphh from %1 where mainintno=:p and intno<>:k").arg(table),
+                              {{"p", e->docNo()}, {"k", firstKey}})
+                         .toString(),
+                     S("102"));
+            QVERIFY(!bank);
+            e->ToolButton7->trigger(); // 退回
+            w->close();
+            QCoreApplication::processEvents();
+        }
+    }
+
     // A deduction on a line without an account would move the party's balance with no account and
     // no ledger row: the posting refuses it as it refuses an amount without an account.
     void aDeductionWithoutAccountIsNotPosted() {

@@ -14,6 +14,7 @@
 #include "data/errors.h"
 #include "domestic/document.h"
 #include "kit/ui/documentwindow.h"
+#include "kit/ui/headertyping.h"
 #include "partners/ui/bank.h"
 #include "partners/ui/customer.h"
 #include "partners/ui/employee.h"
@@ -360,8 +361,16 @@ void MoneyEditor::FormShow() {
         Edit6->setText(dateToText(QDate::currentDate()));
         openLines();
         m_lines->last();
+        // what the editor itself put into the boxes so far is no one's typing
+        m_typing = new HeaderTyping(this);
+        m_typing->watch({Edit6, Edit10, Edit2, Edit16, Memo1}, {Edit3, Edit4, Edit9, ComboBox2});
+        m_typing->start();
     }
     Edit2->setFocus();
+}
+
+bool MoneyEditor::headerTyped() const {
+    return !m_typing || m_typing->typed();
 }
 
 // ---------------------------------------------------------------- party and header
@@ -638,8 +647,8 @@ void MoneyEditor::quitClick() {
         if (m_lines->isActive())
             m_lines->first();
         // a new document nobody filled leaves no empty numbered document behind, where the
-        // operator may delete documents
-        if (allowed(m_dm.ADOCon, QStringLiteral("billdetail"), Right::Delete) &&
+        // operator may delete documents; one whose header was typed into stays as stored
+        if (!headerTyped() && allowed(m_dm.ADOCon, QStringLiteral("billdetail"), Right::Delete) &&
             discardUnfilledNewDocument(m_dm.ADOCon, m_kind, m_docNo, session())) {
             m_lines->close();
             reloadHeader();

@@ -26,6 +26,7 @@ namespace mx {
 
 class Dataset;
 class DatasetModel;
+class HeaderTyping;
 class Tfrdm;
 struct OperatorPrompts;
 
@@ -63,6 +64,8 @@ public:
         *Edit16;
     QComboBox *ComboBox2 = nullptr; // 币种 (receipt, transfer)
     QPlainTextEdit *Memo1;
+    // whether the operator typed into the header of the new document opened
+    bool headerTyped() const;
     QStatusBar *StatusBar1;
     QLabel *statusLeft, *statusRight;
 
@@ -71,6 +74,7 @@ protected:
     bool eventFilter(QObject *o, QEvent *e) override;
 
 private:
+    HeaderTyping *m_typing = nullptr;
     void buildGrid();
     void applyRights();
     void setEditable(bool on);

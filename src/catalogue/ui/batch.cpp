@@ -70,19 +70,36 @@ void reopen(Dataset &d) {
         d.refresh();
 }
 
+// The kind's editor: the one the catalogue was opened from, else the one open beside it (the
+// catalogue picking for another kind's editor).
+PickerLineTarget *importTarget(TFrkcsp *k, const ImportKindInfo &info, bool &opener) {
+    PickerLineTarget *target = pickerLineTargetOf(k->pickerOpener());
+    opener = target && target->pickerCallerCode() == info.callerCode;
+    if (opener)
+        return target;
+    target = dynamic_cast<PickerLineTarget *>(WindowRegistry::instance().find(info.editorClass));
+    return target && target->pickerCallerCode() == info.callerCode && !target->pickerDocNo().isEmpty()
+               ? target
+               : nullptr;
+}
+
 void importIntoDocumentAction(TFrkcsp *k, ImportKind kind) {
     Tfrdm &dm = k->dm();
     const ImportKindInfo &info = importKindInfo(kind);
     Dataset *lines = kind == ImportKind::Quotation
                          ? dm.AQbjdetail
                          : (kind == ImportKind::Order ? dm.Aqplandetail : dm.AQoutwdetail);
-    PickerLineTarget *target = pickerLineTargetOf(k->pickerOpener());
-    if (!lines->isActive() || !target || target->pickerCallerCode() != info.callerCode) {
+    bool opener = false;
+    PickerLineTarget *target = importTarget(k, info, opener);
+    if (!lines->isActive() || !target) {
         inform(k, info.notOpen);
         return;
     }
+    // the editor the catalogue picks for writes only while the catalogue picks for its kind; an
+    // editor found beside it is written into as its own
+    const bool picking = !opener || session().CallerCode == info.callerCode;
     // a document that may not be changed now (posted, read-only): said as the double click says it
-    if (session().CallerCode == info.callerCode && !target->pickerLineWritable()) {
+    if (picking && !target->pickerLineWritable()) {
         inform(k, kNoLineGoods);
         return;
     }
@@ -95,11 +112,11 @@ void importIntoDocumentAction(TFrkcsp *k, ImportKind kind) {
         return;
     }
     // opened by another kind of window, or a document that may not be changed now: nothing written
-    if (session().CallerCode == info.callerCode && target->pickerLineWritable() && !samples.isEmpty()) {
+    if (picking && target->pickerLineWritable() && !samples.isEmpty()) {
         Connection &c = dm.ADOCon;
         DocumentLines doc;
         doc.hasCurrentLine = target->pickerHasLine() && !target->pickerLineKey().isEmpty();
-        doc.docNo = session().CurrentDocNo;
+        doc.docNo = target->pickerDocNo().isEmpty() ? session().CurrentDocNo : target->pickerDocNo();
         if (doc.hasCurrentLine) {
             const QVariant main =
                 c.scalar(QStringLiteral("select mainintno from %1 where intno=:p1").arg(info.table),

@@ -18,6 +18,7 @@
 #include "domestic/reversal.h"
 #include "domestic/ui/printdomestic.h"
 #include "kit/ui/documentwindow.h"
+#include "kit/ui/headertyping.h"
 #include "partners/ui/bank.h"
 #include "partners/ui/customer.h"
 #include "partners/ui/employee.h"
@@ -546,8 +547,17 @@ void DomesticEditor::FormShow() {
                 e->setText(QStringLiteral("0"));
         openLines();
         addLineClick();
+        // what the editor itself put into the boxes so far is no one's typing
+        m_typing = new HeaderTyping(this);
+        m_typing->watch({Edit6, Edit17, Edit2, Edit16, Edit10, Edit18, Edit19, Memo1},
+                        {Edit3, Edit4, Edit9, ComboBox1, ComboBox2, ComboBox3});
+        m_typing->start();
     }
     Edit2->setFocus();
+}
+
+bool DomesticEditor::headerTyped() const {
+    return !m_typing || m_typing->typed();
 }
 
 // ---------------------------------------------------------------- party and header
@@ -1007,8 +1017,8 @@ void DomesticEditor::quitClick() {
             if (m_lines->isActive())
                 m_lines->first();
             // a new document nobody filled leaves no empty numbered document behind, where the
-            // operator may delete documents
-            if (allowed(m_dm.ADOCon, QStringLiteral("billdetail"), Right::Delete) &&
+            // operator may delete documents; one whose header was typed into stays as stored
+            if (!headerTyped() && allowed(m_dm.ADOCon, QStringLiteral("billdetail"), Right::Delete) &&
                 discardUnfilledNewDocument(m_dm.ADOCon, m_kind, m_docNo, session())) {
                 m_voided = true;
                 m_lines->close();

@@ -25,6 +25,7 @@ namespace mx {
 
 class Dataset;
 class DatasetModel;
+class HeaderTyping;
 class Tfrdm;
 struct OperatorPrompts;
 
@@ -79,6 +80,8 @@ public:
     QToolButton *partyButton = nullptr; // "…" beside the party code (customer side)
     QComboBox *ComboBox1, *ComboBox2 = nullptr, *ComboBox3 = nullptr;
     QPlainTextEdit *Memo1;
+    // whether the operator typed into the header of the new document opened
+    bool headerTyped() const;
     QStatusBar *StatusBar1;
     QLabel *statusLeft, *statusRight;
 
@@ -87,6 +90,7 @@ protected:
     bool eventFilter(QObject *o, QEvent *e) override;
 
 private:
+    HeaderTyping *m_typing = nullptr;
     void buildGrid();
     void applyRights();
     void setEditable(bool on);

@@ -17,6 +17,7 @@
 #include "exportrows.h"
 #include "kit/ui/documenteditor.h"
 #include "kit/ui/documentwindow.h"
+#include "kit/ui/headertyping.h"
 #include "kit/ui/placement.h"
 #include "historypage.h"
 #include "outwdetail.h"
@@ -797,6 +798,11 @@ void ExportEditor::FormShow() {
         }
         openLines(false);
         addLineClick();
+        // what the editor itself put into the boxes so far is no one's typing
+        m_typing = new HeaderTyping(this);
+        m_typing->watch({Edit2, dateEdit, outDateEdit, contractEdit, Edit9, Edit16, tradeEdit, portEdit},
+                        {Edit3, Edit4, currencyEdit, rateEdit});
+        m_typing->start();
     }
     if (termsPage && PageControl1->indexOf(termsPage) >= 0)
         termsPage->TabSheet2Show();
@@ -1240,8 +1246,9 @@ void ExportEditor::quitClick() {
         if (m_lines->isActive() && !m_lines->isEmpty())
             m_lines->first();
         // a new document nobody filled leaves no empty numbered document behind, where the
-        // operator may delete (one whose lines were all deleted is the next case's)
-        if (session().NewDocMode == T && m_fromList && m_mayDelete &&
+        // operator may delete (one whose lines were all deleted is the next case's); one whose
+        // header was typed into stays as stored
+        if (session().NewDocMode == T && m_fromList && m_mayDelete && m_typing && !m_typing->typed() &&
             exportLineCount(m_dm.ADOCon, m_kind, m_docNo) > 0 &&
             discardUnfilledNewExportDoc(m_dm.ADOCon, m_kind, m_docNo)) {
             if (m_header->isActive())

@@ -29,6 +29,7 @@ namespace mx {
 class CustomerHistoryPage;
 class Dataset;
 class DatasetModel;
+class HeaderTyping;
 class QuotePricePage;
 class ShippingTermsPage;
 class Tfrdm;
@@ -63,6 +64,7 @@ public:
     QString pickerLineKey() const override { return currentLineKey(); }
     QString pickerLineName() const override;
     bool pickerLineWritable() const override { return lineWritable(); }
+    QString pickerDocNo() const override { return m_docNo; }
     void setPickerLineFields(const QVector<QPair<QString, QVariant>> &fields) override;
     bool pickerWrites(const std::function<void()> &write) override;
 
@@ -173,6 +175,7 @@ private:
     bool m_mayCopy = true, m_mayConvert = true; // the target list takes a new document from this operator
     bool m_mayCustomers = true;
     QHash<QString, QLineEdit *> m_edits;
+    HeaderTyping *m_typing = nullptr; // the new document's header, typed into or not
     QGridLayout *m_headGrid = nullptr, *m_footGrid = nullptr;
     QHash<QWidget *, QLabel *> m_labels;
     DocumentWatch m_watch;

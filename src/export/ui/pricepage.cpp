@@ -275,6 +275,9 @@ void QuotePricePage::pickClick() {
     if (!Prompts::current().confirm(m_editor, QStringLiteral("提示?"),
                                     QStringLiteral("是否将计算报价替换该产品单价?")))
         return;
+    // worked out again at the rate and figures shown: a currency or rate changed since the last
+    // 计算报价 would otherwise write the earlier rate's price under the new currency
+    calculateClick();
     double price = 0;
     try {
         if (espdjw->text().trimmed().isEmpty())

@@ -28,6 +28,8 @@ public:
     virtual QString pickerLineName() const = 0;
     // Whether the document may be changed now (not read-only, not posted).
     virtual bool pickerLineWritable() const = 0;
+    // The number of the document the lines belong to; empty when the editor does not say.
+    virtual QString pickerDocNo() const { return {}; }
     // Puts the current line into edit state, sets the columns in this order and posts the line.
     virtual void setPickerLineFields(const QVector<QPair<QString, QVariant>> &fields) = 0;
     // Runs a picker's or an import's writes into the document as the editor's own run: each of

@@ -1,10 +1,15 @@
 #include "bank.h"
 
 #include "admin/rights.h"
+#include "data/dataset.h"
 #include "data/dm.h"
+#include "data/errors.h"
+#include "kit/ui/pickerline.h"
 #include "partners/masterprint.h"
 #include "report/ui/preview.h"
+#include "shell/protocols.h"
 #include "shell/session.h"
+#include "shell/ui/prompts.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -88,7 +93,16 @@ void TFrbank::showEvent(QShowEvent *e) {
 
 MasterEditDialog *TFrbank::createEditor() { return new Tfrbankedit(this); }
 
-void TFrbank::pickIntoLine() { writeBankIntoLine(*dm().AQoutdetail, *dataset()); }
+void TFrbank::pickIntoLine() {
+    // the list stays open over the editor, whose current line may since be the carry-over line
+    Dataset &line = *dm().AQoutdetail;
+    if (line.isActive() && !line.isEmpty() &&
+        line.value(QStringLiteral("spmc")).toString().trimmed() == kCarryOverLineName) {
+        inform(this, kNoLineMoney);
+        throw Abort();
+    }
+    writeBankIntoLine(line, *dataset());
+}
 
 void TFrbank::showStatement(bool month) {
     guarded([this, month] {
