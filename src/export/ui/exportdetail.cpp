@@ -447,6 +447,10 @@ void ExportEditor::buildGrid() {
     };
     connect(m_model, &QAbstractItemModel::modelReset, this, fitTitles);
     fitTitles();
+    fitLineColumns(DBGrid1,
+                   {QStringLiteral("gsbh"), QStringLiteral("sphh"), QStringLiteral("spmc"), QStringLiteral("spmc1"),
+                    QStringLiteral("spbzxh"), QStringLiteral("spbzxh1")},
+                   {QStringLiteral("spmc"), QStringLiteral("spmc1")});
     followCursor(DBGrid1, m_lines);
     commitCellsBeforeKeys(DBGrid1);
     connect(DBGrid1, &QTableView::doubleClicked, this, [this] { guarded([this] { gridDblClick(); }); });
