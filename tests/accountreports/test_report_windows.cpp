@@ -28,6 +28,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTableView>
 #include <QToolButton>
 #include <QtTest>
@@ -130,6 +131,42 @@ private slots:
             const QString text = printed(k.w);
             QVERIFY2(text.contains(S("new memo")), qPrintable(k.w->windowTitle()));
             QVERIFY2(!text.contains(S("旧备注")), qPrintable(k.w->windowTitle()));
+            k.w->cancel->click();
+            QApplication::processEvents();
+        }
+    }
+
+    // an ordinary customer's or supplier's name shows whole in the statements' and ledgers' name box
+    void partyNameShowsWhole() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        seed(dm);
+        dm.ADOCon.exec(S("update customer set name = 'ACME INTERNATIONAL TRADING LLC'"));
+        dm.ADOCon.exec(S("update provider set name = '宁波海联进出口贸易有限公司'"));
+        QWidget main;
+        const struct {
+            PartyReportWindow *w;
+            const char *code;
+        } cases[] = {{new Tfrcusttotal(dm, &main), "C01"},
+                     {new Tfrprovtotal(dm, &main), kMaker},
+                     {new Tfrcusttotalist(dm, &main), "C01"},
+                     {new Tfrprovtotalist(dm, &main), kMaker}};
+        for (const auto &k : cases) {
+            activate(k.w);
+            typeAndTab(k.w->Edit9, S(k.code));
+            QLineEdit *box = k.w->Edit10;
+            QVERIFY(!box->text().isEmpty());
+            if (const QByteArray dir = qgetenv("MX_SCREENSHOT_DIR"); !dir.isEmpty())
+                k.w->grab().save(QString::fromLocal8Bit(dir) + u'/' + k.w->objectName() + S(".png"));
+            // the box's frame and its inner margins, then the text
+            const int frame = box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, box);
+            const QMargins m = box->textMargins();
+            const int room = box->width() - 2 * frame - m.left() - m.right() - 4;
+            QVERIFY2(box->fontMetrics().horizontalAdvance(box->text()) <= room,
+                     qPrintable(S("%1: \"%2\" needs %3, %4 there")
+                                    .arg(k.w->windowTitle(), box->text())
+                                    .arg(box->fontMetrics().horizontalAdvance(box->text()))
+                                    .arg(room)));
             k.w->cancel->click();
             QApplication::processEvents();
         }

@@ -3,11 +3,17 @@
 // one command into "cmd", the driver runs it and writes its answer into "out" (then removes "cmd").
 //   menu KEY       runs a main-menu item (as its menu entry does)
 //   where          the centres of the list's 新开单 button, of the editor's grid cells on the last
-//                  line (货号, 箱数), and a point of the list outside the editor
+//                  line (货号, 箱数), and a point of the list outside the editor; with the shipping
+//                  documents open, of their list's 明细单, their editor's 打印 and the chooser's 取消
 //   lines          the editor's document: the stored cartons of each line
 //   cartonsize N   gives the editor's last line N pieces a carton (leaving 箱数 keeps cartons only then)
 //   closeall       closes the editor (退回) and the list
 //   relayouts      how often a list opened since the last "menu" was resized after its first size
+//   shipdoc        puts a posted shipping document into the office (key 0000000001)
+//   waiting        every shown window that keeps another waiting (modal, or its owner disabled):
+//                  "window XID TITLE", one a line, for the script to see that each is mapped
+//   enabled        whether the shipping document's editor takes input: 1 or 0
+//   closeexport    closes the chooser, the shipping document's editor and its list
 //   shot FILE      saves a picture of the whole screen
 //   quit           ends the program
 #include "data/dataset.h"
@@ -16,6 +22,10 @@
 #include "domestic/ui/outdetail.h"
 #include "domestic/ui/outlist.h"
 #include "domestic/ui/register.h"
+#include "admin/ui/reportlst.h"
+#include "export/ui/exportdetail.h"
+#include "export/ui/exportlist.h"
+#include "export/ui/register.h"
 #include "shell/session.h"
 #include "shell/ui/main.h"
 #include "shell/ui/password.h"
@@ -28,6 +38,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QPushButton>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QTableView>
@@ -83,6 +94,7 @@ int main(int argc, char **argv) {
     QuietPrompts quiet;
     Prompts::install(&quiet);
     registerDomesticCommands();
+    registerExportCommands();
 
     Tfrdm dm;
     dm.connectDatabase(loadDbSettings(programFolder()));
@@ -151,6 +163,20 @@ int main(int argc, char **argv) {
                 out += QStringLiteral("behind %1 %2\n").arg(p.x()).arg(p.y());
                 out += QStringLiteral("editor %1\n").arg(e->docNo());
             }
+            if (auto *list = findWindow<ExportListWindow>()) {
+                QWidget *button = list->ToolBar1->widgetForAction(list->detail);
+                const QPoint p = centreOf(button, button->rect());
+                out += QStringLiteral("detail %1 %2\n").arg(p.x()).arg(p.y());
+            }
+            if (auto *e = findWindow<ExportEditor>()) {
+                QWidget *button = e->ToolBar1->widgetForAction(e->printAction);
+                const QPoint p = centreOf(button, button->rect());
+                out += QStringLiteral("print %1 %2\n").arg(p.x()).arg(p.y());
+            }
+            if (auto *chooser = findWindow<TFrreportlst>()) {
+                const QPoint p = centreOf(chooser->BitBtnCancel, chooser->BitBtnCancel->rect());
+                out += QStringLiteral("cancel %1 %2\n").arg(p.x()).arg(p.y());
+            }
             answer(out);
         } else if (verb == QLatin1String("lines")) {
             QString out;
@@ -184,6 +210,39 @@ int main(int argc, char **argv) {
                     e->quitClick();
                 list->close();
             }
+            answer(QStringLiteral("ok\n"));
+        } else if (verb == QLatin1String("shipdoc")) {
+            // a posted document of one line, as posting leaves it
+            const QVariant yes = true;
+            dm.ADOCon.exec(QStringLiteral("insert into outwlist (intno, billdate, customerid, customerintno, "
+                                          "customername, hbzl, hbhl, amount, hjss, hjsl, pass) values ('0000000001', "
+                                          ":d, '1', '0000000001', 'ACME', 'USD', 6.5, 120, 1, 12, :t)"),
+                           {{QStringLiteral("d"), dm.ADOCon.toDb(QDate::currentDate())}, {QStringLiteral("t"), yes}});
+            dm.ADOCon.exec(QStringLiteral("insert into outwdetail (intno, mainintno, gsbh, sphh, spmc, ss, sl_s, sl, "
+                                          "dj, amount, pass) values ('0000000001', '0000000001', 'A-1', 'H1', 'cup', "
+                                          "1, 12, 12, 10, 120, :t)"),
+                           {{QStringLiteral("t"), yes}});
+            answer(QStringLiteral("ok\n"));
+        } else if (verb == QLatin1String("waiting")) {
+            QString out;
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                if (!w->isVisible() || !w->isWindow())
+                    continue;
+                QWidget *owner = w->parentWidget() ? w->parentWidget()->window() : nullptr;
+                if (w->isModal() || (owner && !owner->isEnabled()))
+                    out += QStringLiteral("window %1 %2\n").arg(w->winId()).arg(w->windowTitle());
+            }
+            answer(out);
+        } else if (verb == QLatin1String("enabled")) {
+            auto *e = findWindow<ExportEditor>();
+            answer(QStringLiteral("%1\n").arg(e && e->isEnabled() ? 1 : 0));
+        } else if (verb == QLatin1String("closeexport")) {
+            if (auto *chooser = findWindow<TFrreportlst>())
+                chooser->close();
+            if (auto *e = findWindow<ExportEditor>())
+                e->close();
+            if (auto *list = findWindow<ExportListWindow>())
+                list->close();
             answer(QStringLiteral("ok\n"));
         } else if (verb == QLatin1String("relayouts")) {
             answer(QStringLiteral("%1\n").arg(relayouts.count));

@@ -3,7 +3,10 @@
 #   进货单, 新开单, 货号 Tab 品名 Tab 5 in 箱数 Enter -> the stored line has 5 cartons;
 #   a click on the list behind -> the editor is still the top window;
 #   every goods list's frame (title bar included) is on the screen, and a list opened after
-#   another is laid out once, at its size.
+#   another is laid out once, at its size;
+#   打印 of a posted shipping document, several times: the chooser "选择报表格式" is mapped, and
+#   its 取消 gives the editor back;
+#   every window that keeps another waiting (modal, or its owner disabled) is mapped.
 # Starts and stops its own Xvfb and openbox, and gives up after a bounded time.
 # usage: tests/desk/x11_desk.sh BUILD_DIR [SHOT_DIR]
 set -uo pipefail
@@ -66,6 +69,25 @@ value() { echo "$1" | awk -v k="$2" '$1 == k { print $2, $3 }'; }
 window_of() { xdotool search --onlyvisible --name "^$1" 2>/dev/null | tail -1; }
 # generous: a loaded machine may take seconds to show a window, and a shown one ends the wait
 wait_window() { for i in $(seq 200); do w=$(window_of "$1"); [ -n "$w" ] && { echo "$w"; return 0; }; sleep 0.1; done; return 1; }
+# every window the program shows as keeping another waiting is mapped by the X server: one that is
+# not can never be answered, and its owner waits for good
+waiting_mapped() {
+  local ok=0 line id title state
+  while read -r line; do
+    [ -n "$line" ] || continue
+    id=$(echo "$line" | awk '{ print $2 }')
+    title=$(echo "$line" | cut -d' ' -f3-)
+    state=""
+    for i in $(seq 100); do
+      state=$(xwininfo -id "$id" 2>/dev/null | awk '/Map State:/ { print $3 }')
+      [ "$state" = IsViewable ] && break
+      sleep 0.1
+    done
+    echo "    waiting window $title: ${state:-gone}"
+    [ "$state" = IsViewable ] || ok=1
+  done <<<"$(ask waiting)"
+  return $ok
+}
 top_window() { xprop -root _NET_CLIENT_LIST_STACKING | sed 's/.*# //; s/, /\n/g' | tail -1; }
 frame_on_screen() { # window id: its frame (the window manager's decoration) lies inside the screen
   local id=$1 info x y w h l r t b
@@ -152,6 +174,36 @@ for item in "M42 进货退货单据" "M43 客户订货单据" "M44 销售单据"
   ask closeall >/dev/null
   sleep 0.3
 done
+
+# 打印 of a posted shipping document, more than once: a chooser that is never mapped locks the editor
+ask shipdoc >/dev/null
+ask menu M33 >/dev/null
+SHIPLIST=$(wait_window "查询出口单证") || { echo "x11_desk: the shipping document list did not show"; exit 1; }
+sleep 0.5
+read -r dx dy <<<"$(value "$(ask where)" detail)"
+xdotool mousemove "$dx" "$dy" click 1
+if SHIPEDITOR=$(wait_window "出口单证明细单"); then
+  sleep 0.5
+  for round in 1 2 3 4 5; do
+    read -r px py <<<"$(value "$(ask where)" print)"
+    xdotool mousemove "$px" "$py" click 1
+    CHOOSER=$(wait_window "选择报表格式")
+    check "打印 $round: the chooser is mapped" $?
+    waiting_mapped
+    check "打印 $round: every window that keeps another waiting is mapped" $?
+    [ "$round" = 1 ] && ask shot "$SHOTS/print_chooser.png" >/dev/null
+    [ -n "$CHOOSER" ] || break
+    read -r qx qy <<<"$(value "$(ask where)" cancel)"
+    xdotool mousemove "$qx" "$qy" click 1
+    for i in $(seq 100); do [ "$(ask enabled)" = 1 ] && break; sleep 0.1; done
+    [ "$(ask enabled)" = 1 ]
+    check "打印 $round: 取消 gives the editor back" $?
+  done
+else
+  check "the shipping document's editor shows" 1
+fi
+ask closeexport >/dev/null
+sleep 0.3
 
 ask quit >/dev/null
 echo "screenshots in $SHOTS"

@@ -31,6 +31,8 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QSqlQuery>
+#include <QToolBar>
+#include <QWindow>
 #include <QtTest>
 
 using namespace mx;
@@ -530,6 +532,62 @@ private slots:
         QApplication::processEvents();
         // the copy goes with the editor
         QVERIFY(!reportDatasets().contains(S("RMDBDataSet4")));
+    }
+
+    // 打印 of a posted shipping document: the chooser is the editor's own window from its first
+    // showing on; a window shown, then given another owner and shown again may never be mapped by
+    // a window manager, and the disabled editor would wait for it for good
+    void printChooserIsOwnedBeforeItFirstShows() {
+        c().exec(S("insert into outwlist (intno, billdate, customerid, customerintno, customername, hbzl, hbhl, amount, "
+                   "hjsl, pass) values ('0000000002', :d, '000001', '000001', 'ACME', 'USD', 6.5, 120, 12, :t)"),
+                 {{S("d"), c().toDb(QDate(2026, 1, 5))}, {S("t"), true}});
+        session().CurrentDocNo = S("0000000002");
+        session().CurrentBillType = exportKind(ExportKind::Shipping).billType;
+        ExportEditor *e = createExportEditor(m_home->dm(), ExportKind::Shipping, m_main, true);
+        e->show();
+        QVERIFY(QTest::qWaitForWindowExposed(e));
+        QCOMPARE(e->EditMode, S("F"));
+
+        // what the chooser goes through, in order
+        struct Watch : QObject {
+            QStringList seen;
+            bool eventFilter(QObject *o, QEvent *ev) override {
+                if (!o->inherits("mx::TFrreportlst"))
+                    return false;
+                auto *w = static_cast<QWidget *>(o);
+                if (ev->type() == QEvent::Show)
+                    seen << S("show:") + (w->parentWidget() ? w->parentWidget()->objectName() : S("none"));
+                else if (ev->type() == QEvent::Hide)
+                    seen << S("hide");
+                else if (ev->type() == QEvent::ParentChange)
+                    seen << S("parent");
+                return false;
+            }
+        } watch;
+        qApp->installEventFilter(&watch);
+        QWidget *button = e->ToolBar1->widgetForAction(e->printAction);
+        QVERIFY(button && button->isVisible());
+        QTest::mouseClick(button, Qt::LeftButton);
+        QApplication::processEvents();
+        qApp->removeEventFilter(&watch);
+
+        auto *chooser = qobject_cast<TFrreportlst *>(WindowRegistry::instance().find(S("TFrreportlst")));
+        QVERIFY(chooser);
+        QVERIFY(chooser->isVisible());
+        QVERIFY(!e->isEnabled());
+        // shown once, already the editor's, and never taken down and put up again
+        QCOMPARE(watch.seen.filter(S("show:")).size(), 1);
+        QCOMPARE(watch.seen.filter(S("show:")).first(), S("show:") + e->objectName());
+        QVERIFY2(!watch.seen.contains(S("hide")), qPrintable(watch.seen.join(u' ')));
+        const qsizetype shown = watch.seen.indexOf(S("show:") + e->objectName());
+        QVERIFY2(!watch.seen.mid(shown).contains(S("parent")), qPrintable(watch.seen.join(u' ')));
+        // the window system is told whose it is
+        QVERIFY(chooser->isWindow());
+        QCOMPARE(chooser->windowType(), Qt::Dialog);
+        QVERIFY(chooser->windowHandle() && chooser->windowHandle()->transientParent() == e->windowHandle());
+        chooser->close();
+        QApplication::processEvents();
+        QVERIFY(e->isEnabled());
     }
 
     // the mark picker opened from the sheet leaves the marks typed so far; leaving the mark box

@@ -267,4 +267,40 @@ TEST(SignatureBoxes, ALongNameFitsItsBox) {
     EXPECT_GE(boxes, 9);
 }
 
+// The letterhead's contact line of every factory layout holds an office's ordinary telephone, fax,
+// e-mail and web address whole on its one line, not cut at both ends.
+TEST(Letterhead, OrdinaryContactsFitTheLine) {
+    const QMap<QString, QString> company{{S("tel1"), S("0574-87654321")},
+                                         {S("fax"), S("0574-87654322")},
+                                         {S("email"), S("export.sales@hailian-group.example")},
+                                         {S("url"), S("www.hailian-group.example")},
+                                         {S("addr"), S("宁波市江东区中山东路88号")}};
+    int lines = 0;
+    for (const QString &file : QDir(S(MX_LAYOUTS)).entryList({S("*.rmf")})) {
+        report::Layout layout;
+        QString error;
+        ASSERT_TRUE(report::Layout::load(QDir(S(MX_LAYOUTS)).filePath(file), &layout, &error))
+            << file.toStdString() << ": " << error.toStdString();
+        for (const report::Band &b : layout.bands)
+            for (const report::ReportObject &o : b.objects) {
+                if (o.kind != report::ObjectKind::Text || !o.text.contains(S("RMDBDataSet3.\"tel1\"")))
+                    continue;
+                ++lines;
+                static const QRegularExpression field(S("\\[RMDBDataSet3\\.\"(\\w+)\"\\]"));
+                QString printed = o.text;
+                for (auto it = company.begin(); it != company.end(); ++it)
+                    printed.replace(S("[RMDBDataSet3.\"%1\"]").arg(it.key()), it.value());
+                EXPECT_FALSE(field.match(printed).hasMatch()) << file.toStdString() << ": " << printed.toStdString();
+                const double inner = o.rect.width() - 1.0; // the text's padding on both sides
+                const report::TextLines tl = report::layoutText(printed, o.font, inner, o.wordWrap);
+                for (double w : tl.widths)
+                    EXPECT_LE(w, inner + 0.01) << file.toStdString() << " " << o.name.toStdString() << ": "
+                                               << tl.lines.join('|').toStdString();
+                EXPECT_LE(tl.height(), o.rect.height() + 0.01)
+                    << file.toStdString() << " " << o.name.toStdString() << ": " << tl.lines.join('|').toStdString();
+            }
+    }
+    EXPECT_GE(lines, 10);
+}
+
 } // namespace

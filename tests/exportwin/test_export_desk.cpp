@@ -37,6 +37,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QSqlQuery>
 #include <QTableView>
 #include <QToolBar>
 #include <QToolButton>
@@ -783,6 +784,75 @@ private slots:
             enterSample(e);
             QCOMPARE(e->currencyEdit->text(), S("EUR"));
             QCOMPARE(e->rateEdit->text(), S("7.25"));
+            quitBoth(e, l);
+        }
+    }
+
+    // a customer typed by code fills the header as the same customer picked does: name, contact,
+    // currency and rate, in the boxes and, after 刷新, in the stored header; leaving the code box
+    // again without typing in it keeps a rate the operator changed since
+    void typedCustomerFillsTheHeaderAsPickedDoes() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        Connection &c = dm.ADOCon;
+        seed(dm);
+        QWidget main;
+        for (ExportKind k : {ExportKind::Quotation, ExportKind::Order, ExportKind::Shipping}) {
+            const QString table = exportKind(k).headerTable;
+            auto stored = [&](const QString &no) {
+                QSqlQuery q = c.exec(S("select customerintno, customerid, customername, persondeal, tel, hbzl, hbhl "
+                                       "from %1 where intno = :p1")
+                                         .arg(table),
+                                     {{S("p1"), no}});
+                QStringList row;
+                if (q.next())
+                    for (int i = 0; i < 7; ++i)
+                        row << q.value(i).toString().trimmed();
+                return row;
+            };
+            auto shown = [](ExportEditor *e) {
+                return QStringList{e->Edit2->text(), e->Edit3->text(), e->Edit4->text(), e->currencyEdit->text(),
+                                   e->rateEdit->text()};
+            };
+            // picked
+            ExportListWindow *l = nullptr;
+            ExportEditor *e = newFromList(dm, &main, k, l);
+            activate(e);
+            QTest::mouseClick(e->findChild<QToolButton *>(S("Edit2Button")), Qt::LeftButton);
+            auto *picker = e->findChild<TFrcustomer *>();
+            QVERIFY(picker);
+            dm.Aqcustomer->close();
+            dm.Aqcustomer->setSql(S("SELECT * from customer"));
+            dm.Aqcustomer->open();
+            QVERIFY(dm.Aqcustomer->locate(S("intno"), S("000002")));
+            picker->ToolButton7->trigger();
+            closeLater();
+            const QStringList picked = shown(e);
+            QCOMPARE(picked, (QStringList{S("1001"), S("Bee"), S("Ann"), S("EUR"), S("7.25")}));
+            click(e->ToolBar1, e->refreshAction);
+            const QStringList pickedRow = stored(e->docNo());
+            quitBoth(e, l);
+
+            // typed
+            e = newFromList(dm, &main, k, l);
+            activate(e);
+            typeInto(e->Edit2, S("1001"));
+            QCOMPARE(shown(e), picked);
+            click(e->ToolBar1, e->refreshAction);
+            QCOMPARE(stored(e->docNo()), pickedRow);
+            QCOMPARE(pickedRow.mid(5), (QStringList{S("EUR"), S("7.25")}));
+
+            // the code box left again, untouched: the rate typed since stays
+            typeInto(e->rateEdit, S("8"));
+            e->Edit2->setFocus(Qt::MouseFocusReason);
+            QTest::keyClick(e->Edit2, Qt::Key_Tab);
+            QApplication::processEvents();
+            QCOMPARE(e->rateEdit->text(), S("8"));
+            QCOMPARE(e->currencyEdit->text(), S("EUR"));
+            // another code typed: that customer's
+            typeInto(e->Edit2, S("000001"));
+            QCOMPARE(shown(e), (QStringList{S("000001"), S("ACME"), S("Tom"), S("USD"), S("6.50")}));
+            QVERIFY2(m_prompts.messages.isEmpty(), qPrintable(m_prompts.messages.join(' ')));
             quitBoth(e, l);
         }
     }

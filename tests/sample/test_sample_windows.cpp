@@ -29,6 +29,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QStyle>
 #include <QToolButton>
 #include <QtTest>
 
@@ -200,6 +201,39 @@ private slots:
         QVERIFY(!catalogue.isEnabled());
         e->close();
         QVERIFY(catalogue.isEnabled());
+    }
+
+    // ordinary values show whole in their boxes: the English name, the manufacturer's e-mail and
+    // web address, and its telephones
+    void ordinaryNamesAndAddressesShowWhole() {
+        test::TestHome home;
+        const Office o = fill(home);
+        Tfrdm &dm = home.dm();
+        Connection &c = dm.ADOCon;
+        c.exec(S("update product set spmc1 = 'REMOTE CONTROL RACING CAR 1:16' where intno = :k"), {{S("k"), o.a12}});
+        c.exec(S("update provider set email = 'toys@shantou-huamei.com', url = 'www.shantou-huamei.com', "
+                 "tel = '0754-85123456', movetel = '13902745678' where intno = :k"),
+               {{S("k"), o.hm.key}});
+        QWidget catalogue;
+        QPointer<Tfrkcspdetail> e = openExisting(dm, catalogue, o.a12);
+        QVERIFY(e);
+        QVERIFY(QTest::qWaitForWindowExposed(e));
+        if (const QByteArray dir = qgetenv("MX_SCREENSHOT_DIR"); !dir.isEmpty())
+            e->grab().save(QString::fromLocal8Bit(dir) + S("/sample_editor.png"));
+        QCOMPARE(e->size(), QSize(800, 580));
+        for (QLineEdit *box : {e->Edit22, e->Edit32, e->Edit34, e->Edit1, e->Edit4}) {
+            QVERIFY2(!box->text().isEmpty(), qPrintable(box->objectName()));
+            // the box's frame and its inner margins, then the text
+            const int frame = box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, box);
+            const QMargins m = box->textMargins();
+            const int room = box->width() - 2 * frame - m.left() - m.right() - 4;
+            QVERIFY2(box->fontMetrics().horizontalAdvance(box->text()) <= room,
+                     qPrintable(S("%1 \"%2\": %3 needed, %4 there")
+                                    .arg(box->objectName(), box->text())
+                                    .arg(box->fontMetrics().horizontalAdvance(box->text()))
+                                    .arg(room)));
+        }
+        e->close();
     }
 
     void fitSizesAndZoom() {

@@ -223,6 +223,8 @@ void MoneyEditor::buildGrid() {
     m_model->setColumns(cols);
     setupLineGrid(DBGrid1, m_lines, isTransfer() ? 82 : 110);
     DBGrid1->horizontalHeader()->setStretchLastSection(true);
+    // the account's code and name whole
+    fitLineColumns(DBGrid1, {QStringLiteral("sphh"), QStringLiteral("spmc")}, {});
     connect(DBGrid1, &QTableView::doubleClicked, this, [this] { guarded([this] { gridDblClick(); }); });
     recalcOnColumnLeave(
         DBGrid1, this, m_recalcBusy,

@@ -21,6 +21,10 @@ PartyReportWindow::PartyReportWindow(Tfrdm &dm, PartySide side, QWidget *owner, 
     addThisMonthButton();
     Edit9 = addBox(m_top, 1, 0, "Edit9", c ? QStringLiteral("客户号") : QStringLiteral("供应商号"));
     Edit10 = addBox(m_top, 1, 2, "Edit10", c ? QStringLiteral("客户名") : QStringLiteral("供应商名"));
+    // a name is longer than a date: the box reaches over the columns to its right
+    m_top->removeWidget(Edit10);
+    m_top->addWidget(Edit10, 1, 3, 1, 5);
+    Edit10->setMaximumWidth(360);
     setPartyBox(Edit9, c ? PartyPicker::Customer : PartyPicker::Provider, callerCode);
     setAfterPeriod(Edit9);
     setEnterMoves(Edit9, Edit10);

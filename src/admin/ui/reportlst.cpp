@@ -9,6 +9,7 @@
 #include "report/ui/preview.h"
 #include "shell/session.h"
 #include "shell/ui/prompts.h"
+#include "shell/ui/windowkit.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -23,7 +24,6 @@
 namespace mx {
 
 TFrreportlst::TFrreportlst(QWidget *owner) : QWidget(nullptr, Qt::Dialog), m_owner(owner) {
-    // not a child of the editor: the editor is disabled while the list is open
     setObjectName(QStringLiteral("Frreportlst"));
     setWindowTitle(Texts::Caption);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -245,6 +245,14 @@ TFrreportlst *openReportList(QWidget *editor) {
     if (editor)
         editor->setEnabled(false);
     auto *w = new TFrreportlst(editor);
+    // the editor's own dialog before it first shows, so it stays above the editor; a window given
+    // an owner while showing is taken down and put up again, and a window manager may never map it
+    // again, leaving the disabled editor waiting for good
+    if (editor) {
+        ownWindow(w, editor);
+        // the editor waits for it, disabled; its own window takes input
+        w->setEnabled(true);
+    }
     w->show();
     return w;
 }

@@ -66,8 +66,8 @@ private:
 };
 
 // The print button of the quotation and export document editors: opens Aqreportlst on the rows
-// of CurrentBillType, disables the editor and shows the list without waiting. The editor is
-// enabled again when the list closes.
+// of CurrentBillType, disables the editor and shows the list, owned by the editor from its first
+// showing on, without waiting. The editor is enabled again when the list closes.
 TFrreportlst *openReportList(QWidget *editor);
 
 } // namespace mx

@@ -203,6 +203,11 @@ void SampleEditor::build() {
         g1->addWidget(label(GroupBox1, contacts[i].first), 1 + i / 4, (i % 4) * 2);
         g1->addWidget(contacts[i].second, 1 + i / 4, (i % 4) * 2 + 1);
     }
+    // telephones are short, an e-mail address and a web address long
+    g1->setColumnStretch(1, 11);
+    g1->setColumnStretch(3, 12);
+    g1->setColumnStretch(5, 19);
+    g1->setColumnStretch(7, 17);
     m_manufacturerEdits = {Edit3, Edit33, Edit1, Edit4, Edit26, Edit27, Edit5, Edit31, Edit32, Edit34};
 
     // the sample block
@@ -238,9 +243,15 @@ void SampleEditor::build() {
     Edit7 = edit(GroupBox2, "Edit7");
     Edit6 = edit(GroupBox2, "Edit6");
     pair(QStringLiteral("产品货号"), Edit7, QStringLiteral("本次"), Edit6);
+    // the names each on a whole row: an English name is long
     Edit8 = edit(GroupBox2, "Edit8");
+    g2->addWidget(label(GroupBox2, QStringLiteral("产品名称")), row, 0);
+    g2->addWidget(Edit8, row, 1, 1, 7);
+    ++row;
     Edit22 = edit(GroupBox2, "Edit22");
-    pair(QStringLiteral("产品名称"), Edit8, QStringLiteral("英文品名"), Edit22);
+    g2->addWidget(label(GroupBox2, QStringLiteral("英文品名")), row, 0);
+    g2->addWidget(Edit22, row, 1, 1, 7);
+    ++row;
     ComboBox1 = combo(GroupBox2, "ComboBox1");
     CBspbzxh1 = combo(GroupBox2, "CBspbzxh1");
     pair(QStringLiteral("包装方式"), ComboBox1, QStringLiteral("英文包装"), CBspbzxh1);
@@ -332,17 +343,19 @@ void SampleEditor::build() {
     g2->addWidget(label(GroupBox2, QStringLiteral("备    注")), row, 0);
     g2->addWidget(Edit20, row, 1, 1, 7);
     ++row;
-    g2->addWidget(label(GroupBox2, QStringLiteral("20'/40'/40'HQ/45'装柜数量:")), row, 0, 1, 4);
-    ++row;
+    // the loads on the row of their caption, which leaves a row for the English name
+    auto *loads = new QHBoxLayout;
+    loads->setSpacing(3);
+    loads->addWidget(label(GroupBox2, QStringLiteral("20'/40'/40'HQ/45'装柜数量:")));
     Edit35 = edit(GroupBox2, "Edit35");
     Edit36 = edit(GroupBox2, "Edit36");
     Edit37 = edit(GroupBox2, "Edit37");
     Edit38 = edit(GroupBox2, "Edit38");
-    for (int i = 0; i < 4; ++i) {
-        QLineEdit *e = QList<QLineEdit *>{Edit35, Edit36, Edit37, Edit38}[i];
+    for (QLineEdit *e : {Edit35, Edit36, Edit37, Edit38}) {
         e->setReadOnly(true);
-        g2->addWidget(e, row, i * 2, 1, 2);
+        loads->addWidget(e, 1);
     }
+    g2->addLayout(loads, row, 0, 1, 8);
 
     // the picture and its settings
     Image1 = new QLabel(this);

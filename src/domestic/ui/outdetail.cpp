@@ -380,6 +380,8 @@ void DomesticEditor::buildGrid() {
         cols.append({QString::fromUtf8(c.field), QString::fromUtf8(c.title), c.ro});
     m_model->setColumns(cols);
     setupLineGrid(DBGrid1, m_lines, 72);
+    fitLineColumns(DBGrid1, {QStringLiteral("pvid"), QStringLiteral("sphh"), QStringLiteral("spmc")},
+                   {QStringLiteral("spmc")});
     connect(DBGrid1, &QTableView::doubleClicked, this, [this] { guarded([this] { gridDblClick(); }); });
     recalcOnColumnLeave(
         DBGrid1, this, m_recalcBusy,

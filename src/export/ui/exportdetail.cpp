@@ -54,6 +54,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <memory>
+#include <utility>
 
 namespace mx {
 
@@ -447,6 +448,10 @@ void ExportEditor::buildGrid() {
     };
     connect(m_model, &QAbstractItemModel::modelReset, this, fitTitles);
     fitTitles();
+    fitLineColumns(DBGrid1,
+                   {QStringLiteral("gsbh"), QStringLiteral("sphh"), QStringLiteral("spmc"), QStringLiteral("spmc1"),
+                    QStringLiteral("spbzxh"), QStringLiteral("spbzxh1")},
+                   {QStringLiteral("spmc"), QStringLiteral("spmc1")});
     followCursor(DBGrid1, m_lines);
     commitCellsBeforeKeys(DBGrid1);
     connect(DBGrid1, &QTableView::doubleClicked, this, [this] { guarded([this] { gridDblClick(); }); });
@@ -813,6 +818,9 @@ void ExportEditor::FormShow() {
 // ---------------------------------------------------------------- header
 
 void ExportEditor::Edit2Exit() {
+    // a code typed, or written by the customer window, names the document's customer anew; leaving
+    // the box as it was keeps the currency and rate the operator may have set since
+    const bool entered = std::exchange(m_customerPicked, false) || Edit2->isModified();
     if (EditMode == F)
         return;
     const ExportCustomer cu = lookupExportCustomer(m_dm.ADOCon, m_kind, m_docNo, Edit2->text());
@@ -824,10 +832,20 @@ void ExportEditor::Edit2Exit() {
         }
         return;
     }
-    Edit3->setText(cu.name);
-    Edit4->setText(cu.persondeal);
+    fillCustomer(cu, entered);
     if (m_header->isActive())
         m_header->refreshRow(m_docNo);
+}
+
+void ExportEditor::fillCustomer(const ExportCustomer &cu, bool entered) {
+    Edit3->setText(cu.name);
+    Edit4->setText(cu.persondeal);
+    if (!entered)
+        return;
+    // as the customer window writes them: the typed and the picked customer head the document alike
+    currencyEdit->setText(cu.hbzl);
+    rateEdit->setText(QString::number(cu.sprate, 'f', 2));
+    Edit2->setModified(false);
 }
 
 ExportBoxes ExportEditor::boxes() const {
@@ -986,6 +1004,7 @@ void ExportEditor::Edit2Changed() {
     // typing into the box (which marks it modified) is looked up when it is left
     if (!m_customerPicker || Edit2->isModified() || EditMode == F)
         return;
+    m_customerPicked = true;
     guarded([this] { Edit2Exit(); });
 }
 

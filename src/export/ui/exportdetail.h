@@ -33,6 +33,7 @@ class HeaderTyping;
 class QuotePricePage;
 class ShippingTermsPage;
 class Tfrdm;
+struct ExportCustomer;
 struct OperatorPrompts;
 
 class ExportEditor : public QWidget, public PickerLineTarget {
@@ -153,6 +154,9 @@ private:
     void showRecalc(const ExportRecalcResult &r);
     void selectCustomerCode();
     void Edit2Changed();
+    // The header boxes of the customer a code names; `entered`: the code was just typed or picked,
+    // so the customer's currency and rate come with it.
+    void fillCustomer(const ExportCustomer &cu, bool entered);
     void gridEnter();
     void moveGridCell(int row, int column);
     QSet<int> recalcColumns() const;
@@ -166,6 +170,7 @@ private:
     DatasetModel *m_model;
     QPointer<QWidget> m_opener;
     QPointer<QWidget> m_customerPicker;
+    bool m_customerPicked = false; // the code box was just written by the customer window
     bool m_fromList;
     QString m_docNo;
     bool m_allowClose = false;

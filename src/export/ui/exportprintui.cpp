@@ -81,11 +81,7 @@ void exportPrintClick(ExportEditor *e) {
     pointAtEditor(e);
     session().CurrentBillType = exportKind(e->kind()).billType;
     // the chooser is the editor's own dialog: above it, and never behind it after a click on it
-    TFrreportlst *chooser = openReportList(e);
-    ownWindow(chooser, e);
-    // the editor waits for it, disabled; its own window takes input
-    chooser->setEnabled(true);
-    chooser->show();
+    openReportList(e);
 }
 
 void orderPrintClick(ExportEditor *e) {

@@ -94,7 +94,7 @@ ExportCustomer lookupExportCustomer(Connection &c, ExportKind kind, const QStrin
                                     const QString &code) {
     ExportCustomer r;
     QSqlQuery q = c.exec(
-        QStringLiteral("select intno, id, name, persondeal, tel, fax, addr from customer where id = :p1"),
+        QStringLiteral("select intno, id, name, persondeal, tel, fax, addr, hbzl, sprate from customer where id = :p1"),
         {{QStringLiteral("p1"), code}});
     while (q.next()) {
         if (q.value(1).toString() != code)
@@ -104,6 +104,8 @@ ExportCustomer lookupExportCustomer(Connection &c, ExportKind kind, const QStrin
         r.id = q.value(1).toString();
         r.name = q.value(2).toString();
         r.persondeal = q.value(3).toString();
+        r.hbzl = q.value(7).toString().trimmed();
+        r.sprate = q.value(8).toDouble();
         c.exec(QStringLiteral("update %1 set customerintno = :p2, customerid = :p3, customername = :p4, "
                               "persondeal = :p5, tel = :p6, fax = :p7, addr = :p8 where intno = :p1")
                    .arg(exportKind(kind).headerTable),

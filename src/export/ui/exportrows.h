@@ -36,10 +36,12 @@ QString addExportLine(Connection &c, ExportKind kind, const QString &docNo);
 int deleteEmptyExportLines(Connection &c, ExportKind kind, const QString &docNo);
 
 // Leaving the customer code: the customer whose code equals the text exactly; when found its key,
-// code, name, contact, telephone, fax and address go into the header.
+// code, name, contact, telephone, fax and address go into the header. Its currency and rate are
+// read for the boxes, which the header takes at the next 刷新.
 struct ExportCustomer {
     bool found = false;
-    QString intno, id, name, persondeal;
+    QString intno, id, name, persondeal, hbzl;
+    double sprate = 0;
 };
 ExportCustomer lookupExportCustomer(Connection &c, ExportKind kind, const QString &docNo,
                                     const QString &code);

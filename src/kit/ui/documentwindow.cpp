@@ -20,11 +20,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QSet>
 #include <QSqlQuery>
 #include <QStatusBar>
 #include <QTableView>
 #include <QToolBar>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace mx {
 
@@ -173,6 +176,122 @@ void setupLineGrid(QTableView *grid, Dataset *lines, int columnWidth) {
     grid->horizontalHeader()->setDefaultSectionSize(columnWidth);
     followCursor(grid, lines);
     commitCellsBeforeKeys(grid);
+}
+
+namespace {
+
+class LineColumnFitter : public QObject {
+public:
+    LineColumnFitter(QTableView *grid, const QStringList &fitted, const QStringList &stretched)
+        : QObject(grid), m_grid(grid), m_fitted(fitted), m_stretched(stretched) {
+        setObjectName(QStringLiteral("LineColumnFitter"));
+        QHeaderView *h = grid->horizontalHeader();
+        grid->viewport()->installEventFilter(this);
+        h->viewport()->installEventFilter(this);
+        connect(h, &QHeaderView::sectionResized, this, [this](int col, int, int) {
+            if (m_dragging && !m_fitting)
+                m_bySize.insert(col);
+        });
+        if (QAbstractItemModel *m = grid->model()) {
+            connect(m, &QAbstractItemModel::modelReset, this, [this] {
+                m_bySize.clear();
+                later();
+            });
+            connect(m, &QAbstractItemModel::layoutChanged, this, &LineColumnFitter::later);
+            connect(m, &QAbstractItemModel::rowsInserted, this, &LineColumnFitter::later);
+            connect(m, &QAbstractItemModel::rowsRemoved, this, &LineColumnFitter::later);
+            connect(m, &QAbstractItemModel::dataChanged, this, &LineColumnFitter::later);
+        }
+        later();
+    }
+
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override {
+        if (o == m_grid->viewport() && e->type() == QEvent::Resize)
+            later();
+        else if (o == m_grid->horizontalHeader()->viewport()) {
+            if (e->type() == QEvent::MouseButtonPress)
+                m_dragging = true;
+            else if (e->type() == QEvent::MouseButtonRelease)
+                m_dragging = false;
+        }
+        return false;
+    }
+
+private:
+    // one fitting for a burst of changes (a refresh changes every row)
+    void later() {
+        if (m_pending)
+            return;
+        m_pending = true;
+        QMetaObject::invokeMethod(this, [this] { fit(); }, Qt::QueuedConnection);
+    }
+
+    void fit() {
+        m_pending = false;
+        auto *model = qobject_cast<DatasetModel *>(m_grid->model());
+        if (!model)
+            return;
+        QHeaderView *h = m_grid->horizontalHeader();
+        const QAbstractItemView *view = m_grid;
+        const int room = m_grid->viewport()->width();
+        struct Col {
+            int col, width;
+            bool stretched;
+        };
+        QList<Col> cols;
+        int total = 0;
+        for (int c = 0; c < model->columnCount(); ++c) {
+            if (h->isSectionHidden(c))
+                continue;
+            const QString f = model->fieldAt(c);
+            if (!m_fitted.contains(f) || m_bySize.contains(c)) {
+                total += h->sectionSize(c);
+                continue;
+            }
+            const int least = std::max(h->defaultSectionSize(), h->sectionSizeHint(c));
+            const int width = std::max(least, std::min(view->sizeHintForColumn(c), room * 2 / 5));
+            cols.append({c, width, m_stretched.contains(f)});
+            total += width;
+        }
+        if (cols.isEmpty())
+            return;
+        // the room left over goes to the names, in proportion to what they show
+        if (!h->stretchLastSection() && total < room) {
+            int shared = 0;
+            for (const Col &c : cols)
+                if (c.stretched)
+                    shared += c.width;
+            const int spare = room - total;
+            int left = spare;
+            Col *last = nullptr;
+            for (Col &c : cols)
+                if (c.stretched && shared > 0) {
+                    const int more = int(qint64(spare) * c.width / shared);
+                    c.width += more;
+                    left -= more;
+                    last = &c;
+                }
+            if (last)
+                last->width += left;
+        }
+        m_fitting = true;
+        for (const Col &c : cols)
+            if (h->sectionSize(c.col) != c.width)
+                h->resizeSection(c.col, c.width);
+        m_fitting = false;
+    }
+
+    QTableView *m_grid;
+    QStringList m_fitted, m_stretched;
+    QSet<int> m_bySize;
+    bool m_pending = false, m_fitting = false, m_dragging = false;
+};
+
+} // namespace
+
+void fitLineColumns(QTableView *grid, const QStringList &fitted, const QStringList &stretched) {
+    new LineColumnFitter(grid, fitted, stretched);
 }
 
 void recalcOnColumnLeave(QTableView *grid, QObject *context, bool &busy,

@@ -76,6 +76,12 @@ void hideLabelled(QWidget *w, const QHash<QWidget *, QLabel *> &labels);
 // The line grid of a document editor: single cells selected, rows 22 high, the dataset following
 // the current row and a typed cell stored before the keys that leave it.
 void setupLineGrid(QTableView *grid, Dataset *lines, int columnWidth);
+// The code and name columns (`fitted`, by field) of a line grid as wide as what they show, up to two
+// fifths of the grid, never narrower than their default or title; the room the columns leave in a
+// grid without a stretched last column goes to the `stretched` ones, so that no name is cut while
+// half the grid stands empty. Fitted again as the lines are read or change and as the grid is
+// resized; a column the operator sized by hand keeps his width until the lines are read again.
+void fitLineColumns(QTableView *grid, const QStringList &fitted, const QStringList &stretched);
 // Leaving a column of the line grid for another runs `recalc` when `recalcs(column left)` holds,
 // the focus kept on the cell moved to; `busy` is set while the grid moves itself.
 void recalcOnColumnLeave(QTableView *grid, QObject *context, bool &busy,
