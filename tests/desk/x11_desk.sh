@@ -153,6 +153,33 @@ for item in "M42 进货退货单据" "M43 客户订货单据" "M44 销售单据"
   sleep 0.3
 done
 
+# How long each window takes from the action that opens it to its first drawing on the screen, the
+# first time and again: figures to read, not checks (a loaded machine is slower).
+timed() { # what the figure is, the driver's action
+  local a
+  a=$(ask time "$2") || a="no answer"
+  printf '    %-28s %s\n' "$1" "$(echo "$a" | awk '{ print "shown " $2 " ms, takes the keys " $3 " ms (" $1 ")" }')"
+}
+for round in first again; do
+  echo "window times, $round:"
+  timed "报价单据" menu:M31
+  timed "报价单 新开单" new
+  timed "报价单 客户" customer
+  ask time close >/dev/null
+  timed "报价单据" menu:M31
+  timed "报价单 新开单" new
+  timed "报价单 样品" samples
+  ask time close >/dev/null
+  timed "出货单据" menu:M33
+  timed "出货单 新开单" new
+  ask time close >/dev/null
+  timed "进货单据" menu:M41
+  timed "进货单 新开单" new
+  ask time close >/dev/null
+  timed "样品资料" menu:M23
+  ask time close >/dev/null
+done
+
 ask quit >/dev/null
 echo "screenshots in $SHOTS"
 exit $fail

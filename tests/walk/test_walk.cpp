@@ -87,6 +87,7 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -390,14 +391,40 @@ void settle(int ms = 5) {
     } while (t.elapsed() < ms);
 }
 
-// True once the window takes input again; a loaded machine may take a while to deliver the close
-// that gives it back.
+// How long a person waits for a window to take input again before calling it stuck.
+constexpr int kPersonWaitMs = 30000;
+
+// True once the window takes input again. What gives it back is an event (the close of its window
+// reaching it, a deferred deletion): wait for that event, however late a loaded machine delivers
+// it; only a window that is still disabled after a person's patience is stuck.
 bool enabledAgain(QWidget *w) {
     const QPointer<QWidget> p(w);
-    QElapsedTimer t;
-    t.start();
-    while (p && !p->isEnabled() && t.elapsed() < 3000)
-        settle(20);
+    if (!p || p->isEnabled())
+        return true;
+    QEventLoop loop;
+    struct Watch : QObject {
+        QPointer<QWidget> w;
+        QEventLoop *loop;
+        bool eventFilter(QObject *o, QEvent *e) override {
+            if (o == w && e->type() == QEvent::EnabledChange && w->isEnabled())
+                loop->quit();
+            return false;
+        }
+    } watch;
+    watch.w = p;
+    watch.loop = &loop;
+    p->installEventFilter(&watch);
+    QObject::connect(p, &QObject::destroyed, &loop, &QEventLoop::quit);
+    QTimer patience;
+    patience.setSingleShot(true);
+    QObject::connect(&patience, &QTimer::timeout, &loop, &QEventLoop::quit);
+    patience.start(kPersonWaitMs);
+    // the closed windows' deletions may be what gives it back
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    if (p && !p->isEnabled())
+        loop.exec();
+    if (p)
+        p->removeEventFilter(&watch);
     return !p || p->isEnabled();
 }
 
