@@ -386,8 +386,13 @@ QString nameOf(QObject *o) {
 void settle(int ms = 5) {
     QElapsedTimer t;
     t.start();
+    // asleep between events rather than spinning: the walks share the cores with each other
+    QTimer wake;
+    wake.setSingleShot(true);
+    wake.setTimerType(Qt::PreciseTimer);
+    wake.start(ms);
     do {
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
+        QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     } while (t.elapsed() < ms);
 }
 
@@ -395,36 +400,17 @@ void settle(int ms = 5) {
 constexpr int kPersonWaitMs = 30000;
 
 // True once the window takes input again. What gives it back is an event (the close of its window
-// reaching it, a deferred deletion): wait for that event, however late a loaded machine delivers
-// it; only a window that is still disabled after a person's patience is stuck.
+// reaching it): sleep until events come and look again after each, however late a loaded machine
+// delivers them; only a window still disabled after a person's patience is stuck.
 bool enabledAgain(QWidget *w) {
     const QPointer<QWidget> p(w);
     if (!p || p->isEnabled())
         return true;
-    QEventLoop loop;
-    struct Watch : QObject {
-        QPointer<QWidget> w;
-        QEventLoop *loop;
-        bool eventFilter(QObject *o, QEvent *e) override {
-            if (o == w && e->type() == QEvent::EnabledChange && w->isEnabled())
-                loop->quit();
-            return false;
-        }
-    } watch;
-    watch.w = p;
-    watch.loop = &loop;
-    p->installEventFilter(&watch);
-    QObject::connect(p, &QObject::destroyed, &loop, &QEventLoop::quit);
     QTimer patience;
     patience.setSingleShot(true);
-    QObject::connect(&patience, &QTimer::timeout, &loop, &QEventLoop::quit);
     patience.start(kPersonWaitMs);
-    // the closed windows' deletions may be what gives it back
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    if (p && !p->isEnabled())
-        loop.exec();
-    if (p)
-        p->removeEventFilter(&watch);
+    while (p && !p->isEnabled() && patience.isActive())
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     return !p || p->isEnabled();
 }
 
