@@ -3,7 +3,9 @@
 #   进货单, 新开单, 货号 Tab 品名 Tab 5 in 箱数 Enter -> the stored line has 5 cartons;
 #   a click on the list behind -> the editor is still the top window;
 #   every goods list's frame (title bar included) is on the screen, and a list opened after
-#   another is laid out once, at its size.
+#   another is laid out once, at its size;
+#   how long the export lists, editors and pickers and the goods lists take to show and take the
+#   keys (printed, not checked).
 # Starts and stops its own Xvfb and openbox, and gives up after a bounded time.
 # usage: tests/desk/x11_desk.sh BUILD_DIR [SHOT_DIR]
 set -uo pipefail
