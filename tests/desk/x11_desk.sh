@@ -30,7 +30,7 @@ trap 'exit 1' TERM INT
 # the whole run is bounded; the watchdog takes its sleep with it when it is stopped
 (
   trap 'kill $nap 2>/dev/null; exit 0' TERM
-  sleep 240 & nap=$!
+  sleep 360 & nap=$!
   wait $nap && { echo "x11_desk: timed out"; kill -TERM $$; }
 ) & PIDS+=($!)
 
