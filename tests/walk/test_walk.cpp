@@ -1433,7 +1433,9 @@ QList<Target> targetsOf(QWidget *w) {
     return out;
 }
 
-void closeByBox(QWidget *w) {
+// False when the window refused to close (a question answered 否) and the walk had to hide it: its
+// opener then still waits for it, rightly disabled.
+bool closeByBox(QWidget *w) {
     QPointer<QWidget> p(w);
     if (p)
         p->close(); // a QCloseEvent, as the close box sends it
@@ -1448,8 +1450,11 @@ void closeByBox(QWidget *w) {
                 settle(10);
             }
     }
-    if (p && p->isVisible())
+    if (p && p->isVisible()) {
         p->hide();
+        return false;
+    }
+    return true;
 }
 
 // The rows of the longest list or grid of the window.
@@ -1695,13 +1700,15 @@ public:
         if (all.isEmpty())
             return;
         std::reverse(all.begin(), all.end());
+        bool hidden = false;
         for (const QPointer<QWidget> &nw : all)
             if (nw && nw->isVisible())
-                closeByBox(nw);
+                hidden |= !closeByBox(nw);
         settle(20);
         checkWrites();
         checkOrphans();
-        if (cur && cur->isVisible() && !QApplication::activeModalWidget() && !enabledAgain(cur))
+        // (an opener whose window refused to close waits for it, as it should)
+        if (cur && cur->isVisible() && !QApplication::activeModalWidget() && !hidden && !enabledAgain(cur))
             finding(nameOf(cur), QStringLiteral("disabled"), QStringLiteral("stays disabled after its window closed"));
     }
 
