@@ -8,7 +8,10 @@ cd "$(dirname "$0")"
 export QT_QPA_PLATFORM=offscreen
 cd build
 status=0
-ctest --output-on-failure -j"$(nproc)" --timeout 300 || status=1
+ctest --output-on-failure -LE walk -j"$(nproc)" --timeout 300 || status=1
+# The walk of every window, its seven operators side by side (their pauses between actions sleep,
+# so the cores go to whichever walk has work).
+ctest -L walk -j7 --output-on-failure --timeout 1800 || status=1
 # Every benchmark once at a tiny scale, so that one that no longer runs fails the run.
 bash ../bench/tiny.sh . || status=1
 # The rules tests again, on a private PostgreSQL server that the script stops whatever happens.

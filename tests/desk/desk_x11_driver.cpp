@@ -15,6 +15,11 @@
 //   enabled        whether the shipping document's editor takes input: 1 or 0
 //   closeexport    closes the chooser, the shipping document's editor and its list
 //   shot FILE      saves a picture of the whole screen
+//   time WHAT      does WHAT and answers "WINDOW SHOWN KEYS": the new window, the milliseconds from
+//                  the action to its first drawing on the screen and to its taking the keys (none:
+//                  not within 15 s); WHAT is menu:KEY, new (the list's
+//                  新开单), customer (the quotation's customer picker), samples (a line, then the
+//                  sample picker), close (closes every window but the main one, front first)
 //   quit           ends the program
 #include "data/dataset.h"
 #include "data/datasetmodel.h"
@@ -23,9 +28,11 @@
 #include "domestic/ui/outlist.h"
 #include "domestic/ui/register.h"
 #include "admin/ui/reportlst.h"
+#include "catalogue/ui/register.h"
 #include "export/ui/exportdetail.h"
 #include "export/ui/exportlist.h"
 #include "export/ui/register.h"
+#include "partners/ui/register.h"
 #include "shell/session.h"
 #include "shell/ui/main.h"
 #include "shell/ui/password.h"
@@ -35,16 +42,23 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QPointer>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScreen>
+#include <QSet>
 #include <QTableView>
 #include <QSqlQuery>
 #include <QTimer>
 #include <QToolBar>
+#include <QWindow>
+
+#include <functional>
+#include <utility>
 
 using namespace mx;
 
@@ -73,6 +87,38 @@ struct RelayoutCount : QObject {
     }
 };
 
+// The first window that an action opens: how long after the action the window system first drew
+// it, and how long until it took the keys (became the active window).
+struct FirstExpose : QObject {
+    QElapsedTimer clock;
+    QSet<QWidget *> before;
+    std::function<void(const QString &)> done;
+    QPointer<QWidget> shown;
+    qint64 exposedAt = -1;
+    bool eventFilter(QObject *o, QEvent *e) override {
+        if (!done)
+            return false;
+        if (e->type() == QEvent::Expose && o->isWindowType() && !shown) {
+            auto *win = static_cast<QWindow *>(o);
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (w->windowHandle() == win && !before.contains(w)) {
+                    shown = w;
+                    exposedAt = clock.elapsed();
+                    break;
+                }
+        }
+        if (shown && QApplication::activeWindow() == shown) {
+            const auto answer = std::exchange(done, nullptr);
+            answer(QStringLiteral("%1 %2 %3\n")
+                       .arg(QString::fromLatin1(shown->metaObject()->className()))
+                       .arg(exposedAt)
+                       .arg(clock.elapsed()));
+            shown = nullptr;
+        }
+        return false;
+    }
+};
+
 template <class T> T *findWindow() {
     for (QWidget *w : QApplication::topLevelWidgets())
         if (auto *t = qobject_cast<T *>(w); t && t->isVisible())
@@ -93,6 +139,8 @@ int main(int argc, char **argv) {
     qputenv("MARVIX_HOME", folder.absolutePath().toLocal8Bit());
     QuietPrompts quiet;
     Prompts::install(&quiet);
+    registerCatalogueCommands();
+    registerPartnersCommands();
     registerDomesticCommands();
     registerExportCommands();
 
@@ -127,6 +175,8 @@ int main(int argc, char **argv) {
     };
     RelayoutCount relayouts;
     app.installEventFilter(&relayouts);
+    FirstExpose firstExpose;
+    app.installEventFilter(&firstExpose);
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
         QFile f(cmdFile);
@@ -144,6 +194,10 @@ int main(int argc, char **argv) {
             auto *list = findWindow<DomesticListWindow>();
             if (list) {
                 QWidget *button = list->ToolBar1->widgetForAction(list->ToolButton5);
+                const QPoint p = centreOf(button, button->rect());
+                out += QStringLiteral("newdoc %1 %2\n").arg(p.x()).arg(p.y());
+            } else if (auto *l = findWindow<ExportListWindow>()) {
+                QWidget *button = l->ToolBar1->widgetForAction(l->ToolButton5);
                 const QPoint p = centreOf(button, button->rect());
                 out += QStringLiteral("newdoc %1 %2\n").arg(p.x()).arg(p.y());
             }
@@ -250,6 +304,68 @@ int main(int argc, char **argv) {
             QScreen *s = QGuiApplication::primaryScreen();
             s->grabWindow(0).save(cmd.value(1));
             answer(QStringLiteral("ok\n"));
+        } else if (verb == QLatin1String("time")) {
+            const QString what = cmd.value(1);
+            if (what == QLatin1String("close")) {
+                // the front window first: an editor before its list
+                QList<QPointer<QWidget>> open;
+                for (QWidget *w : QApplication::topLevelWidgets())
+                    if (w != &main && w->isVisible())
+                        open << w;
+                QElapsedTimer t;
+                t.start();
+                // an editor is left through 退回, a window takes its close once what it opened has
+                // given it back
+                for (const QPointer<QWidget> &w : open)
+                    if (auto *e = qobject_cast<ExportEditor *>(w.data()); e && e->isVisible())
+                        e->quitAction->trigger();
+                    else if (auto *d = qobject_cast<DomesticEditor *>(w.data()); d && d->isVisible())
+                        d->quitClick();
+                for (int i = 0; i < 10 && !open.isEmpty(); ++i) {
+                    for (const QPointer<QWidget> &w : open)
+                        if (w && w->isVisible() && w->isEnabled() && !QApplication::activeModalWidget())
+                            w->close();
+                    QCoreApplication::processEvents();
+                }
+                QString left;
+                for (QWidget *w : QApplication::topLevelWidgets())
+                    if (w != &main && w->isVisible())
+                        left += QLatin1Char(' ') + QString::fromLatin1(w->metaObject()->className());
+                answer(QStringLiteral("closed %1%2\n").arg(t.elapsed()).arg(left));
+                return;
+            }
+            firstExpose.before.clear();
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (w->isVisible())
+                    firstExpose.before.insert(w);
+            firstExpose.done = answer;
+            firstExpose.shown = nullptr;
+            firstExpose.clock.start();
+            // the answer comes with the window's first expose; none within a while is an answer too
+            QTimer::singleShot(15000, &firstExpose, [&] {
+                if (auto a = std::exchange(firstExpose.done, nullptr))
+                    a(QStringLiteral("%1 %2 none\n")
+                          .arg(firstExpose.shown ? QString::fromLatin1(firstExpose.shown->metaObject()->className())
+                                                 : QStringLiteral("none"))
+                          .arg(firstExpose.exposedAt));
+            });
+            if (what.startsWith(QLatin1String("menu:"))) {
+                main.runMenu(what.mid(5));
+            } else if (what == QLatin1String("new")) {
+                if (auto *l = findWindow<ExportListWindow>())
+                    l->ToolButton5->trigger();
+                else if (auto *d = findWindow<DomesticListWindow>())
+                    d->ToolButton5->trigger();
+            } else if (auto *e = findWindow<ExportEditor>()) {
+                if (what == QLatin1String("customer"))
+                    e->openCustomerPicker();
+                else if (what == QLatin1String("samples")) {
+                    if (e->lines()->isEmpty())
+                        e->addAction->trigger();
+                    firstExpose.clock.start();
+                    e->gridDblClick();
+                }
+            }
         } else if (verb == QLatin1String("quit")) {
             answer(QStringLiteral("ok\n"));
             QCoreApplication::exit(0);

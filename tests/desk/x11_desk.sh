@@ -7,6 +7,8 @@
 #   打印 of a posted shipping document, several times: the chooser "选择报表格式" is mapped, and
 #   its 取消 gives the editor back;
 #   every window that keeps another waiting (modal, or its owner disabled) is mapped.
+#   how long the export lists, editors and pickers and the goods lists take to show and take the
+#   keys (printed, not checked).
 # Starts and stops its own Xvfb and openbox, and gives up after a bounded time.
 # usage: tests/desk/x11_desk.sh BUILD_DIR [SHOT_DIR]
 set -uo pipefail
@@ -31,7 +33,7 @@ trap 'exit 1' TERM INT
 # the whole run is bounded; the watchdog takes its sleep with it when it is stopped
 (
   trap 'kill $nap 2>/dev/null; exit 0' TERM
-  sleep 240 & nap=$!
+  sleep 360 & nap=$!
   wait $nap && { echo "x11_desk: timed out"; kill -TERM $$; }
 ) & PIDS+=($!)
 
@@ -204,6 +206,32 @@ else
 fi
 ask closeexport >/dev/null
 sleep 0.3
+# How long each window takes from the action that opens it to its first drawing on the screen, the
+# first time and again: figures to read, not checks (a loaded machine is slower).
+timed() { # what the figure is, the driver's action
+  local a
+  a=$(ask time "$2") || a="no answer"
+  printf '    %-28s %s\n' "$1" "$(echo "$a" | awk '{ print "shown " $2 " ms, takes the keys " $3 " ms (" $1 ")" }')"
+}
+for round in first again; do
+  echo "window times, $round:"
+  timed "报价单据" menu:M31
+  timed "报价单 新开单" new
+  timed "报价单 客户" customer
+  ask time close >/dev/null
+  timed "报价单据" menu:M31
+  timed "报价单 新开单" new
+  timed "报价单 样品" samples
+  ask time close >/dev/null
+  timed "出货单据" menu:M33
+  timed "出货单 新开单" new
+  ask time close >/dev/null
+  timed "进货单据" menu:M41
+  timed "进货单 新开单" new
+  ask time close >/dev/null
+  timed "样品资料" menu:M23
+  ask time close >/dev/null
+done
 
 ask quit >/dev/null
 echo "screenshots in $SHOTS"

@@ -651,8 +651,8 @@ private slots:
         QCOMPARE(c().scalar(S("select outdate from planlist where intno = '0000000001'")).toDate(), QDate(2026, 1, 5));
         QCOMPARE(sheet->Edit4->text(), dateToText(QDate(2026, 1, 5)));
         sheet->close();
-        // let the waiting answer give up before the next test
-        QTest::qWait(5100);
+        // the date picker's answer is not needed
+        test::dropModalWatches();
     }
 
     // a line added and not filled yet is not the sheet's line, on either engine

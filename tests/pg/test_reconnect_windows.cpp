@@ -198,7 +198,7 @@ private slots:
         QVERIFY(c.scalar(S("select pass from outlist where intno=:p"), {{"p", no}}).toBool());
         QCOMPARE(c.scalar(S("select sl from product where intno='0000000001'")).toDouble(), 88.0);
         list->close();
-        QTest::qWait(5200); // the answer's watch for an error window ends before the next test
+        test::dropModalWatches(); // the answer armed for a second error window is not needed
     }
 
     void aCustomerSavesOnceTheServerIsBack() {

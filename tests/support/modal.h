@@ -6,30 +6,50 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QStringList>
 #include <QTimer>
 #include <QtTest>
 #include <functional>
+#include <memory>
 
 namespace mx::test {
+
+// The watches of onModal that have not run yet.
+inline QList<QPointer<QTimer>> &modalWatches() {
+    static QList<QPointer<QTimer>> watches;
+    return watches;
+}
 
 // Runs f on the next modal window that is not `skip`, once it shows (gives up after five seconds).
 inline void onModal(std::function<void(QWidget *)> f, QWidget *skip = nullptr) {
     auto *t = new QTimer;
-    auto *clock = new QElapsedTimer;
+    auto clock = std::make_shared<QElapsedTimer>();
     clock->start();
     QObject::connect(t, &QTimer::timeout, [t, clock, f, skip] {
         QWidget *m = QApplication::activeModalWidget();
         if ((m && m != skip && m->isVisible()) || clock->elapsed() > 5000) {
             t->stop();
             t->deleteLater();
-            delete clock;
             if (m && m != skip)
                 f(m);
         }
     });
+    modalWatches().removeAll(nullptr);
+    modalWatches() << t;
     t->start(5);
+}
+
+// Ends the watches of onModal still waiting: a test that no longer expects a modal window drops
+// them, so that none answers a window of the next test.
+inline void dropModalWatches() {
+    for (const QPointer<QTimer> &t : modalWatches())
+        if (t) {
+            t->stop();
+            t->deleteLater();
+        }
+    modalWatches().clear();
 }
 
 // Records the message boxes and answers every question and OK/Cancel box: the queued `answers`

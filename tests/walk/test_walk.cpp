@@ -88,6 +88,7 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -386,19 +387,31 @@ QString nameOf(QObject *o) {
 void settle(int ms = 5) {
     QElapsedTimer t;
     t.start();
+    // asleep between events rather than spinning: the walks share the cores with each other
+    QTimer wake;
+    wake.setSingleShot(true);
+    wake.setTimerType(Qt::PreciseTimer);
+    wake.start(ms);
     do {
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
+        QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     } while (t.elapsed() < ms);
 }
 
-// True once the window takes input again; a loaded machine may take a while to deliver the close
-// that gives it back.
+// How long a person waits for a window to take input again before calling it stuck.
+constexpr int kPersonWaitMs = 30000;
+
+// True once the window takes input again. What gives it back is an event (the close of its window
+// reaching it): sleep until events come and look again after each, however late a loaded machine
+// delivers them; only a window still disabled after a person's patience is stuck.
 bool enabledAgain(QWidget *w) {
     const QPointer<QWidget> p(w);
-    QElapsedTimer t;
-    t.start();
-    while (p && !p->isEnabled() && t.elapsed() < 3000)
-        settle(20);
+    if (!p || p->isEnabled())
+        return true;
+    QTimer patience;
+    patience.setSingleShot(true);
+    patience.start(kPersonWaitMs);
+    while (p && !p->isEnabled() && patience.isActive())
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     return !p || p->isEnabled();
 }
 
@@ -1384,7 +1397,9 @@ QList<Target> targetsOf(QWidget *w) {
     return out;
 }
 
-void closeByBox(QWidget *w) {
+// False when the window refused to close (a question answered 否) and the walk had to hide it: its
+// opener then still waits for it, rightly disabled.
+bool closeByBox(QWidget *w) {
     QPointer<QWidget> p(w);
     if (p)
         p->close(); // a QCloseEvent, as the close box sends it
@@ -1399,8 +1414,11 @@ void closeByBox(QWidget *w) {
                 settle(10);
             }
     }
-    if (p && p->isVisible())
+    if (p && p->isVisible()) {
         p->hide();
+        return false;
+    }
+    return true;
 }
 
 // The rows of the longest list or grid of the window.
@@ -1646,13 +1664,15 @@ public:
         if (all.isEmpty())
             return;
         std::reverse(all.begin(), all.end());
+        bool hidden = false;
         for (const QPointer<QWidget> &nw : all)
             if (nw && nw->isVisible())
-                closeByBox(nw);
+                hidden |= !closeByBox(nw);
         settle(20);
         checkWrites();
         checkOrphans();
-        if (cur && cur->isVisible() && !QApplication::activeModalWidget() && !enabledAgain(cur))
+        // (an opener whose window refused to close waits for it, as it should)
+        if (cur && cur->isVisible() && !QApplication::activeModalWidget() && !hidden && !enabledAgain(cur))
             finding(nameOf(cur), QStringLiteral("disabled"), QStringLiteral("stays disabled after its window closed"));
     }
 
