@@ -255,27 +255,31 @@ ExportActionResult postExportDoc(Connection &c, ExportKind kind, const QString &
     if (boxes.customerId.isEmpty())
         return outcome(ExportOutcome::Refused, quotation ? QStringLiteral("没有选取客户,不能保存到历史报价！")
                                                          : QStringLiteral("没有选取客户,不能过帐！"));
-    const ExportRecalcResult rc = recalcExportDoc(c, kind, docNo, boxes, editable);
-    if (rc.refused) {
-        ExportActionResult r = outcome(ExportOutcome::Refused, rc.customerMessage);
-        r.customerRefused = true;
-        return r;
-    }
-    // the customer the lookup by code found; a code that names nobody leaves the header without a
-    // key or with an earlier customer's, which no longer bears the code
-    const QString customerKey = checkedCustomer(c, k.headerTable, docNo, boxes.customerId);
-    if (customerKey.isEmpty()) {
-        ExportActionResult r = outcome(ExportOutcome::Refused, quotation ? QStringLiteral("查无此客户号,不能保存！")
-                                                                         : QStringLiteral("查无此客户号,不能过帐！"));
-        r.lookupMessage = rc.customerMessage;
-        r.customerRefused = true;
-        return r;
-    }
-
+    // The recalculation with the boxes shown, the checks and the posting are one transaction with
+    // one commit. A refusal unwinds it, and then the recalculation alone is kept, as before the
+    // posting's own work began.
+    struct Unwind {
+        ExportActionResult result;
+    };
     PostingStatements st(c, kind);
-    QString refusal;
+    try {
     c.runTransaction([&] {
-        refusal.clear();
+        const ExportRecalcResult rc = recalcExportDoc(c, kind, docNo, boxes, editable);
+        if (rc.refused) {
+            ExportActionResult r = outcome(ExportOutcome::Refused, rc.customerMessage);
+            r.customerRefused = true;
+            throw Unwind{r};
+        }
+        // the customer the lookup by code found; a code that names nobody leaves the header without a
+        // key or with an earlier customer's, which no longer bears the code
+        const QString customerKey = checkedCustomer(c, k.headerTable, docNo, boxes.customerId);
+        if (customerKey.isEmpty()) {
+            ExportActionResult r = outcome(ExportOutcome::Refused, quotation ? QStringLiteral("查无此客户号,不能保存！")
+                                                                             : QStringLiteral("查无此客户号,不能过帐！"));
+            r.lookupMessage = rc.customerMessage;
+            r.customerRefused = true;
+            throw Unwind{r};
+        }
         const QVariantMap p{{QStringLiteral("p1"), docNo},
                             {QStringLiteral("op"), s.OperatorNo},
                             {QStringLiteral("cu"), customerKey},
@@ -289,11 +293,10 @@ ExportActionResult postExportDoc(Connection &c, ExportKind kind, const QString &
                        .arg(k.headerTable),
                    p)
                 .numRowsAffected() == 1;
-        if (!claimed) {
-            refusal = headerFlag(c, k.headerTable, QStringLiteral("pass"), docNo) ? postedMessage(kind)
-                                                                                  : kReversedNoPosting;
-            return;
-        }
+        if (!claimed)
+            throw Unwind{outcome(ExportOutcome::Refused, headerFlag(c, k.headerTable, QStringLiteral("pass"), docNo)
+                                                             ? postedMessage(kind)
+                                                             : kReversedNoPosting)};
         // the nameless lines are left alone until the delete at the end, so a posting holds none of
         // them while it waits for an order line or a sample that another posting holds
         const QString named = QStringLiteral(" where mainintno = :p1 and not ") + kNamelessLine;
@@ -329,8 +332,19 @@ ExportActionResult postExportDoc(Connection &c, ExportKind kind, const QString &
         c.exec(QStringLiteral("delete from %1 where mainintno = :p1 and ").arg(k.lineTable) + kNamelessLine,
                p);
     });
-    if (!refusal.isEmpty())
-        return outcome(ExportOutcome::Refused, refusal);
+    } catch (Unwind &u) {
+        recalcExportDoc(c, kind, docNo, boxes, editable);
+        return u.result;
+    } catch (const Abort &) {
+        throw;
+    } catch (...) {
+        // what failed is not saved either: the editor's boxes are, as before the posting began
+        try {
+            recalcExportDoc(c, kind, docNo, boxes, editable);
+        } catch (...) {
+        }
+        throw;
+    }
     return outcome(ExportOutcome::Done);
 }
 
@@ -376,8 +390,19 @@ ExportActionResult reverseShippingDoc(Connection &c, const QString &docNo, const
                                      {QStringLiteral("k"), key}});
         moveStock(st, m, -1);
     });
-    if (!refusal.isEmpty())
-        return outcome(ExportOutcome::Refused, refusal);
+    } catch (Unwind &u) {
+        recalcExportDoc(c, kind, docNo, boxes, editable);
+        return u.result;
+    } catch (const Abort &) {
+        throw;
+    } catch (...) {
+        // what failed is not saved either: the editor's boxes are, as before the posting began
+        try {
+            recalcExportDoc(c, kind, docNo, boxes, editable);
+        } catch (...) {
+        }
+        throw;
+    }
     return outcome(ExportOutcome::Done);
 }
 
