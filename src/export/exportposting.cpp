@@ -390,19 +390,8 @@ ExportActionResult reverseShippingDoc(Connection &c, const QString &docNo, const
                                      {QStringLiteral("k"), key}});
         moveStock(st, m, -1);
     });
-    } catch (Unwind &u) {
-        recalcExportDoc(c, kind, docNo, boxes, editable);
-        return u.result;
-    } catch (const Abort &) {
-        throw;
-    } catch (...) {
-        // what failed is not saved either: the editor's boxes are, as before the posting began
-        try {
-            recalcExportDoc(c, kind, docNo, boxes, editable);
-        } catch (...) {
-        }
-        throw;
-    }
+    if (!refusal.isEmpty())
+        return outcome(ExportOutcome::Refused, refusal);
     return outcome(ExportOutcome::Done);
 }
 
