@@ -50,6 +50,8 @@ private:
             for (QWidget *w : QApplication::topLevelWidgets()) {
                 if (auto *p = qobject_cast<QProgressDialog *>(w); p && p->isVisible() && !met->progress) {
                     met->progress = true;
+                    if (const QByteArray dir = qgetenv("MX_SCREENSHOT_DIR"); !dir.isEmpty())
+                        p->grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/preview_progress.png"));
                     if (cancel) {
                         for (QPushButton *b : p->findChildren<QPushButton *>())
                             if (b->text() == QStringLiteral("取消"))
