@@ -27,13 +27,13 @@
 #include "schemaindexes.h"
 
 #include "admin/period.h"
+#include "data/dataset.h"
 #include "data/dm.h"
 #include "data/numbering.h"
 #include "domestic/document.h"
 #include "domestic/posting.h"
 #include "domestic/reversal.h"
 #include "kit/ui/documentwatch.h"
-#include "data/dataset.h"
 #include "shell/session.h"
 
 #include <QCoreApplication>
@@ -136,9 +136,10 @@ Figures runOn(const DbSettings &settings, const Options &o, bool small) {
         throw DatabaseError(QStringLiteral("not enough customers"));
     QList<Sample> samples;
     {
-        QSqlQuery q = c.exec(QStringLiteral("select intno, spmc, dj, pvintno, gsbh, sphh from product order by "
-                                            "intno limit :n offset 1000"),
-                             {{QStringLiteral("n"), o.lines}});
+        QSqlQuery q =
+            c.exec(QStringLiteral("select intno, spmc, dj, pvintno, gsbh, sphh from product order by "
+                                  "intno limit :n offset 1000"),
+                   {{QStringLiteral("n"), o.lines}});
         while (q.next())
             samples << Sample{q.value(0).toString(), q.value(1).toString(), q.value(2).toDouble(),
                               q.value(3).toString(), q.value(4).toString(), q.value(5).toString()};
@@ -431,7 +432,8 @@ Figures runOn(const DbSettings &settings, const Options &o, bool small) {
         typed->watch->unwatch(typed->lines.get());
         typed->lines->close();
         const EditorState e = editor(inserted);
-        const double pr = timedMs([&] { r = postDocument(c, DocKind::Sales, inserted.number, e, s, prompts); });
+        const double pr =
+            timedMs([&] { r = postDocument(c, DocKind::Sales, inserted.number, e, s, prompts); });
         if (!r.done())
             throw DatabaseError(QStringLiteral("posting refused: ") + r.message);
         const qint64 keys = drawKeys(c, QStringLiteral("cproduct"), o.lines); // the bare side's keys, untimed

@@ -163,13 +163,14 @@ void applyDocumentEffects(Connection &c, DocKind kind, const HeaderRow &h, const
         // the month/year counters count goods going out on the customer side and coming in on the other
         const int counterDir = customerSide ? -dir : dir;
         Prepared update(
-            c, customerSide
-                   ? QStringLiteral("update product set ss = coalesce(ss,0) + :ss, sl = coalesce(sl,0) + :sl, "
-                                    "sl_out_m = coalesce(sl_out_m,0) + :n, sl_out_y = coalesce(sl_out_y,0) + :n "
-                                    "where intno = :k")
-                   : QStringLiteral("update product set ss = coalesce(ss,0) + :ss, sl = coalesce(sl,0) + :sl, "
-                                    "sl_in_m = coalesce(sl_in_m,0) + :n, sl_in_y = coalesce(sl_in_y,0) + :n "
-                                    "where intno = :k"));
+            c,
+            customerSide
+                ? QStringLiteral("update product set ss = coalesce(ss,0) + :ss, sl = coalesce(sl,0) + :sl, "
+                                 "sl_out_m = coalesce(sl_out_m,0) + :n, sl_out_y = coalesce(sl_out_y,0) + :n "
+                                 "where intno = :k")
+                : QStringLiteral("update product set ss = coalesce(ss,0) + :ss, sl = coalesce(sl,0) + :sl, "
+                                 "sl_in_m = coalesce(sl_in_m,0) + :n, sl_in_y = coalesce(sl_in_y,0) + :n "
+                                 "where intno = :k"));
         for (auto it = samples.cbegin(); it != samples.cend(); ++it) {
             update.run({{QStringLiteral("ss"), sign * dir * it->ss},
                         {QStringLiteral("sl"), sign * dir * it->sl},

@@ -44,8 +44,9 @@ bool postingHasCatchAll(DocKind kind);
 // the editor shows, the checks and the posting are one transaction with one commit; lines short of
 // stock roll it back before the stock question, which is asked with no transaction open. A refusal,
 // a No or a failure leaves an editable editor's boxes saved as its 刷新 saves them, and from a
-// read-only editor nothing at all. For purchases and purchase returns (postingHasCatchAll) nothing is thrown: an error, a
-// conversion error of the boxes included, comes back as Failed with followUp set.
+// read-only editor nothing at all. For purchases and purchase returns (postingHasCatchAll) nothing
+// is thrown: an error, a conversion error of the boxes included, comes back as Failed with
+// followUp set.
 DocActionResult postDocument(Connection &c, DocKind kind, const QString &docNo, const EditorState &editor,
                              const Session &s, const OperatorPrompts &prompts);
 

@@ -1,8 +1,8 @@
 #include "moneyfixture.h"
 
+#include "accounts/moneychecks.h"
 #include "data/dochold.h"
 #include "data/errors.h"
-#include "accounts/moneychecks.h"
 #include "domestic/docnumber.h"
 
 #include <memory>

@@ -193,22 +193,24 @@ TEST(Indexes, SamplesOfAMakerOrACustomerComeInCodeOrderByTheirIndex) {
     {
         Transaction t(c);
         for (const char *table : {"product", "cproduct"}) {
-            const QString owner = QLatin1String(table) == QLatin1String("product") ? QStringLiteral("pvintno")
-                                                                                    : QStringLiteral("cuintno");
-            c.exec(QStringLiteral("insert into %1 (intno, %2, gsbh) with recursive s(n) as (select 1 union all "
-                                  "select n + 1 from s where n < 4000) select 'F' || cast(n as varchar(10)), "
-                                  "'M' || cast(n % 20 as varchar(10)), 'G' || cast(n as varchar(10)) from s")
-                       .arg(QLatin1String(table), owner));
+            const QString owner = QLatin1String(table) == QLatin1String("product")
+                                      ? QStringLiteral("pvintno")
+                                      : QStringLiteral("cuintno");
+            c.exec(
+                QStringLiteral("insert into %1 (intno, %2, gsbh) with recursive s(n) as (select 1 union all "
+                               "select n + 1 from s where n < 4000) select 'F' || cast(n as varchar(10)), "
+                               "'M' || cast(n % 20 as varchar(10)), 'G' || cast(n as varchar(10)) from s")
+                    .arg(QLatin1String(table), owner));
         }
         t.commit();
     }
     c.exec(QStringLiteral("analyze product"));
     c.exec(QStringLiteral("analyze cproduct"));
     const QVariantMap maker{{QStringLiteral("p1"), QStringLiteral("M3")}};
-    const QString makerSql =
-        QStringLiteral("select * from product\nwhere pvintno<>''\nand (pvintno=:p1)\norder by gsbh\nlimit 5000");
-    const QString customerSql =
-        QStringLiteral("select * from cproduct\nwhere cuintno<>''\nand (cuintno=:p1)\norder by gsbh\nlimit 5000");
+    const QString makerSql = QStringLiteral(
+        "select * from product\nwhere pvintno<>''\nand (pvintno=:p1)\norder by gsbh\nlimit 5000");
+    const QString customerSql = QStringLiteral(
+        "select * from cproduct\nwhere cuintno<>''\nand (cuintno=:p1)\norder by gsbh\nlimit 5000");
     // the server rightly sorts a few hundred rows itself; the question there is whether an index
     // can give them in order at all
     if (c.isPostgres()) {

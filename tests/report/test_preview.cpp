@@ -42,8 +42,7 @@ private:
         bool progress = false, preview = false, stop = false;
         int previewPages = 0;
     };
-    void watch(const std::shared_ptr<Met> &met, bool cancel)
-    {
+    void watch(const std::shared_ptr<Met> &met, bool cancel) {
         QTimer::singleShot(0, this, [this, met, cancel] {
             if (met->stop)
                 return;
@@ -72,8 +71,7 @@ private:
 private slots:
     // A long print: a progress window with 取消 while its pages are laid out; 取消 shows no
     // preview and leaves nothing prepared, otherwise the preview opens on every page.
-    void longPrintShowsProgressAndMayBeCancelled()
-    {
+    void longPrintShowsProgressAndMayBeCancelled() {
         for (bool cancel : {true, false}) {
             Report r;
             r.setLayout(listLayout());
