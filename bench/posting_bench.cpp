@@ -1,6 +1,13 @@
 // Posting and reversal of a 20-line sales document on the generator's full database, through the
 // rules and as the same writes in bare prepared SQL in one transaction, side by side.
 //
+// The posting is timed as 过帐 runs it from the editor: the document opened by 新开单, the
+// customer's code typed and left, each line added by 新增 and typed into the editor's line dataset
+// under the editor's hold on its document, the document recalculated as leaving a column does;
+// then the posting with the editor's boxes under that hold (the check that the document is still
+// as read, and its version moved on). Beside it: the same rules on a document whose lines were
+// inserted by SQL, without an editor's hold, and the bare SQL.
+//
 // usage: posting_bench [--small] [--pg-small] [--runs N] [--lines N]
 // SQLite always runs (a temporary file); PostgreSQL runs when the environment names a server, as
 // tests/pg.sh sets it up:  tests/pg.sh build/bench/posting_bench
@@ -20,11 +27,13 @@
 #include "schemaindexes.h"
 
 #include "admin/period.h"
+#include "data/dataset.h"
 #include "data/dm.h"
 #include "data/numbering.h"
 #include "domestic/document.h"
 #include "domestic/posting.h"
 #include "domestic/reversal.h"
+#include "kit/ui/documentwatch.h"
 #include "shell/session.h"
 
 #include <QCoreApplication>
@@ -50,7 +59,7 @@ struct Options {
 
 struct Figures {
     QString engine;
-    double postRules = 0, postBare = 0, reverseRules = 0, reverseBare = 0, password = 0;
+    double postTyped = 0, postRules = 0, postBare = 0, reverseRules = 0, reverseBare = 0, password = 0;
 };
 
 using mx::bench::median;
@@ -84,6 +93,7 @@ struct Doc {
 struct Sample {
     QString intno, spmc;
     double dj = 0;
+    QString pvintno, gsbh, sphh;
 };
 
 Figures runOn(const DbSettings &settings, const Options &o, bool small) {
@@ -118,19 +128,21 @@ Figures runOn(const DbSettings &settings, const Options &o, bool small) {
         QSqlQuery q =
             c.exec(QStringLiteral("select intno, id from customer where id is not null and id <> '' "
                                   "order by intno limit :n"),
-                   {{QStringLiteral("n"), 2 * (o.runs + 2)}});
+                   {{QStringLiteral("n"), 3 * (o.runs + 2)}});
         while (q.next())
             customers << qMakePair(q.value(0).toString(), q.value(1).toString());
     }
-    if (customers.size() < 2 * (o.runs + 2))
+    if (customers.size() < 3 * (o.runs + 2))
         throw DatabaseError(QStringLiteral("not enough customers"));
     QList<Sample> samples;
     {
         QSqlQuery q =
-            c.exec(QStringLiteral("select intno, spmc, dj from product order by intno limit :n offset 1000"),
+            c.exec(QStringLiteral("select intno, spmc, dj, pvintno, gsbh, sphh from product order by "
+                                  "intno limit :n offset 1000"),
                    {{QStringLiteral("n"), o.lines}});
         while (q.next())
-            samples << Sample{q.value(0).toString(), q.value(1).toString(), q.value(2).toDouble()};
+            samples << Sample{q.value(0).toString(), q.value(1).toString(), q.value(2).toDouble(),
+                              q.value(3).toString(), q.value(4).toString(), q.value(5).toString()};
         // no customer has these samples yet: every posting adds its 20 entries
         c.exec(QStringLiteral("delete from cproduct where spintno in "
                               "(select intno from product order by intno limit :n offset 1000)"),
@@ -176,6 +188,73 @@ Figures runOn(const DbSettings &settings, const Options &o, bool small) {
         e.boxes.billDate = today;
         e.boxes.currency = QStringLiteral("人民币");
         return e;
+    };
+
+    // A document as the editor makes it, with the editor's hold on it; posted under that hold.
+    struct Typed {
+        Doc doc;
+        std::unique_ptr<DocumentWatch> watch;
+        std::unique_ptr<Dataset> lines;
+        QString currentLine;
+    };
+    auto typedDoc = [&](int customer) {
+        auto t = std::make_unique<Typed>();
+        Doc &d = t->doc;
+        d.customerKey = customers[customer].first;
+        d.customerId = customers[customer].second;
+        DocumentWatch::Editor ed;
+        ed.editorClass = QStringLiteral("Tfroutdetail");
+        ed.docNo = [&d] { return d.number; };
+        ed.stored = [] { return true; };
+        ed.closing = [] { return false; };
+        ed.commitCell = [] {};
+        ed.cancelEdits = [] {};
+        ed.close = [] {};
+        ed.connection = &c;
+        ed.headerTable = QStringLiteral("outlist");
+        t->watch = std::make_unique<DocumentWatch>(ed);
+        // 新开单
+        d.number = createNewDocument(c, DocKind::Sales, s, today).number;
+        t->watch->readNow();
+        t->lines = std::make_unique<Dataset>(&c, QStringLiteral("AQoutdetail"));
+        Dataset &lines = *t->lines;
+        lines.setCheckFields({QStringLiteral("mainintno")});
+        lines.addSql(QStringLiteral("select * from outdetail"));
+        lines.addSql(QStringLiteral("where mainintno=:p1"));
+        lines.addSql(QStringLiteral("order by intno"));
+        lines.setParam(QStringLiteral("p1"), d.number);
+        lines.open();
+        t->watch->watchLines(&lines);
+        const HoldScope held(c, t->watch.get());
+        // the customer's code typed and left
+        lookupParty(c, DocKind::Sales, d.number, d.customerId);
+        for (const Sample &sm : samples) {
+            // 新增, then the line typed into the grid and the column left, which recalculates
+            const QString key = addEmptyLine(c, DocKind::Sales, d.number);
+            lines.refresh();
+            lines.locate(QStringLiteral("intno"), key);
+            lines.edit();
+            lines.setValue(QStringLiteral("spintno"), sm.intno);
+            lines.setValue(QStringLiteral("pvintno"), sm.pvintno);
+            lines.setValue(QStringLiteral("gsbh"), sm.gsbh);
+            lines.setValue(QStringLiteral("sphh"), sm.sphh);
+            lines.setValue(QStringLiteral("spmc"), sm.spmc);
+            lines.setValue(QStringLiteral("sl_s"), 6);
+            lines.setValue(QStringLiteral("dj_n"), sm.dj);
+            lines.setValue(QStringLiteral("ss"), 1);
+            lines.setValue(QStringLiteral("pay"), 1);
+            lines.post();
+            t->currentLine = key;
+            EditorState e;
+            e.currentLineKey = key;
+            e.boxes.partyCode = d.customerId;
+            e.boxes.bankId = bank;
+            e.boxes.billDate = today;
+            e.boxes.currency = QStringLiteral("人民币");
+            recalculate(c, DocKind::Sales, d.number, e);
+            lines.refresh();
+        }
+        return t;
     };
 
     // the same writes as bare prepared statements: the recalculation's line and header updates,
@@ -333,14 +412,28 @@ Figures runOn(const DbSettings &settings, const Options &o, bool small) {
         t.commit();
     };
 
-    std::vector<double> postRules, postBare, revRules, revBare;
+    std::vector<double> postTyped, postRules, postBare, revRules, revBare;
     int next = 0;
     for (int run = -2; run < o.runs; ++run) { // two warm-up runs
-        const Doc a = makeDoc(next++);
+        const std::unique_ptr<Typed> typed = typedDoc(next++);
+        const Doc &a = typed->doc;
         const Doc b = makeDoc(next++);
-        const EditorState e = editor(a);
+        const Doc inserted = makeDoc(next++);
         DocActionResult r;
-        const double pr = timedMs([&] { r = postDocument(c, DocKind::Sales, a.number, e, s, prompts); });
+        // 过帐 from the editor: its boxes, its current line, under its hold on the document
+        EditorState shown = editor(a);
+        shown.currentLineKey = typed->currentLine;
+        const double pt = timedMs([&] {
+            const HoldScope held(c, typed->watch.get());
+            r = postDocument(c, DocKind::Sales, a.number, shown, s, prompts);
+        });
+        if (!r.done())
+            throw DatabaseError(QStringLiteral("posting refused: ") + r.message);
+        typed->watch->unwatch(typed->lines.get());
+        typed->lines->close();
+        const EditorState e = editor(inserted);
+        const double pr =
+            timedMs([&] { r = postDocument(c, DocKind::Sales, inserted.number, e, s, prompts); });
         if (!r.done())
             throw DatabaseError(QStringLiteral("posting refused: ") + r.message);
         const qint64 keys = drawKeys(c, QStringLiteral("cproduct"), o.lines); // the bare side's keys, untimed
@@ -353,11 +446,13 @@ Figures runOn(const DbSettings &settings, const Options &o, bool small) {
         const double rb = timedMs([&] { bareReverse(b); });
         if (run < 0)
             continue;
+        postTyped.push_back(pt);
         postRules.push_back(pr);
         postBare.push_back(pb);
         revRules.push_back(rr);
         revBare.push_back(rb);
     }
+    f.postTyped = median(postTyped);
     f.postRules = median(postRules);
     f.postBare = median(postBare);
     f.reverseRules = median(revRules);
@@ -368,8 +463,10 @@ Figures runOn(const DbSettings &settings, const Options &o, bool small) {
 
 void print(const Figures &f, const Options &o) {
     std::printf("\n[%s] %d-line sales document, median of %d runs\n", qPrintable(f.engine), o.lines, o.runs);
-    std::printf("  posting   rules %7.2f ms   bare SQL %7.2f ms   ratio %.2fx\n", f.postRules, f.postBare,
-                f.postRules / f.postBare);
+    std::printf("  posting   typed in the editor, 过帐's path %7.2f ms   bare SQL %7.2f ms   ratio %.2fx\n",
+                f.postTyped, f.postBare, f.postTyped / f.postBare);
+    std::printf("  posting   rules on lines inserted by SQL   %7.2f ms   bare SQL %7.2f ms   ratio %.2fx\n",
+                f.postRules, f.postBare, f.postRules / f.postBare);
     // the bare reversal does the same password check as the command
     std::printf("  reversal  rules %7.2f ms   bare SQL + password check %7.2f ms   ratio %.2fx   (password check "
                 "%.1f ms, in both)\n",

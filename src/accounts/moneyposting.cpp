@@ -134,14 +134,11 @@ MoneyActionResult postMoneyDocument(Connection &c, DocKind kind, const QString &
                                                       : QStringLiteral("没有选取现金银行,不能过帐！"));
         return r;
     }
-    // an editable editor saves what it shows first, as its 刷新 does; a read-only one saves nothing
-    const MoneyRecalcResult saved = recalculateMoney(c, kind, docNo, boxes, editable);
-    r.recalc = saved;
     const QString unknown = kind == DocKind::Receipt   ? QStringLiteral("查无此客户号！")
                             : kind == DocKind::Payment ? QStringLiteral("查无此供应商号,不能过帐！")
                                                        : QStringLiteral("查无此银行号,不能过帐！");
-    // the posting's own recalculation, the checks and the posting are one transaction: a refusal
-    // unwinds it
+    // the posting's own recalculation with the boxes shown, the checks and the posting are one
+    // transaction with one commit: a refusal unwinds it
     try {
         c.runTransaction([&] {
             r.action = outcome(kind, DocOutcome::Done);
@@ -159,16 +156,27 @@ MoneyActionResult postMoneyDocument(Connection &c, DocKind kind, const QString &
             if (!fault.isEmpty())
                 throw Refusal(fault);
             const HeaderRow h = readHeaderForPosting(c, kind, docNo);
-            applyMoneyEffects(c, kind, h, partyCode, lines, 1, {unknown, unknownLineAccountMessage});
             c.exec(QStringLiteral("update %1 set pass = :p1 where mainintno = :p2").arg(k.lineTable),
                    {{QStringLiteral("p1"), true}, {QStringLiteral("p2"), docNo}});
+            // the party and the accounts last, which other PCs' postings wait for until the commit
+            applyMoneyEffects(c, kind, h, partyCode, lines, 1, {unknown, unknownLineAccountMessage});
         });
     } catch (const Refusal &e) {
         r.action = outcome(kind, DocOutcome::Refused, e.message());
-        // nothing of the posting was kept, its recalculation neither; the lookup's word stands
+        // nothing of the posting was kept, its recalculation neither: an editable editor's boxes
+        // are saved as its 刷新 saves them, a read-only one's not at all; the lookup's word stands
         const QString partyMessage = r.recalc.partyMessage;
-        r.recalc = saved;
+        r.recalc = recalculateMoney(c, kind, docNo, boxes, editable);
         r.recalc.partyMessage = partyMessage;
+    } catch (const Abort &) {
+        throw;
+    } catch (...) {
+        // what failed is not saved either: the editor's boxes are, as before the posting began
+        try {
+            recalculateMoney(c, kind, docNo, boxes, editable);
+        } catch (...) {
+        }
+        throw;
     }
     return r;
 }
@@ -234,10 +242,12 @@ DocActionResult reverseMoneyDocument(Connection &c, DocKind kind, const QString 
             return;
         }
         const HeaderRow h = readHeaderForPosting(c, kind, docNo);
-        applyMoneyEffects(c, kind, h, partyCode, readLinesForPosting(c, kind, docNo), -1,
-                          {unknownParty, [&](const QString &) { return unknownAccount; }});
+        const QVector<LineRow> lines = readLinesForPosting(c, kind, docNo);
         c.exec(QStringLiteral("update %1 set cancel = :p1 where mainintno = :p2").arg(k.lineTable),
                {{QStringLiteral("p1"), true}, {QStringLiteral("p2"), docNo}});
+        // the party and the accounts last, held only until the commit
+        applyMoneyEffects(c, kind, h, partyCode, lines, -1,
+                          {unknownParty, [&](const QString &) { return unknownAccount; }});
     });
     } catch (const Refusal &e) {
         r = {};

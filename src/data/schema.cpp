@@ -536,6 +536,8 @@ void ensureSchema(Connection &c) {
         // the host picture folder holds a path under any program folder; SQLite keeps any length (9)
         c.exec(QStringLiteral("alter table config alter column picpath type VARCHAR(%1)")
                    .arg(findColumn(QStringLiteral("config"), QStringLiteral("picpath"))->width));
+    if (v >= 7 && v < 11)
+        createIndexes(c); // a maker's and a customer's samples in code order (11)
     if (v < kSchemaVersion)
         setVersion(c, kSchemaVersion);
     seed(c);

@@ -1714,6 +1714,10 @@ const std::vector<IndexDef> &schemaIndexes() {
         // the export postings drop every nameless line of their line table
         for (const char *t : {"bjdetail", "plandetail", "outwdetail"})
             v.push_back({t, "spmc"});
+        // from version 11: a maker's samples and a customer's samples as their pages list them, in
+        // code order, without reading the whole table by code or sorting the maker's rows
+        v.push_back({"product", "pvintno,gsbh"});
+        v.push_back({"cproduct", "cuintno,gsbh"});
         return v;
     }();
     return indexes;

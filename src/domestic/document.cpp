@@ -56,11 +56,16 @@ NewDocument createNewDocument(Connection &c, DocKind kind, Session &s, const QDa
     NewDocument doc;
     c.runTransaction([&] {
         doc = {};
-        doc.number = takeDocNumber(c, numberKind(kind), today);
         if (kind != DocKind::PurchaseReturn)
             doc.bankId = documentAccountCode(c);
         if (k.party == PartySide::Customer)
             doc.partyCode = defaultCustomerCode(c);
+        if (kind == DocKind::Sales || kind == DocKind::DomesticOrder)
+            doc.note = c.scalar(QStringLiteral("select remark2 from config")).toString();
+        const QString lineKey = nextLineKey(c, k.lineTable);
+        // the number last: every PC opening a document of the kind waits for its counter until
+        // this transaction commits, so the reads above are done before it is taken
+        doc.number = takeDocNumber(c, numberKind(kind), today);
         c.exec(QStringLiteral("insert into %1 (intno, pass, cancel, billdate, opno1, bankid) "
                               "values (:p1, :p2, :p2, :p3, :p4, :p5)")
                    .arg(k.headerTable),
@@ -69,7 +74,6 @@ NewDocument createNewDocument(Connection &c, DocKind kind, Session &s, const QDa
                 {QStringLiteral("p3"), today},
                 {QStringLiteral("p4"), s.OperatorNo},
                 {QStringLiteral("p5"), kind == DocKind::Purchase ? QVariant(doc.bankId) : QVariant()}});
-        const QString lineKey = nextLineKey(c, k.lineTable);
         c.exec(QStringLiteral(
                    "insert into %1 (intno, mainintno, spmc, pass, cancel) values (:p1, :p2, :p3, :p4, :p4)")
                    .arg(k.lineTable),
@@ -77,8 +81,6 @@ NewDocument createNewDocument(Connection &c, DocKind kind, Session &s, const QDa
                 {QStringLiteral("p2"), doc.number},
                 {QStringLiteral("p3"), kCarryOverName},
                 {QStringLiteral("p4"), false}});
-        if (kind == DocKind::Sales || kind == DocKind::DomesticOrder)
-            doc.note = c.scalar(QStringLiteral("select remark2 from config")).toString();
     });
     s.CurrentDocNo = doc.number;
     return doc;

@@ -145,6 +145,41 @@ void applyDocumentEffects(Connection &c, DocKind kind, const HeaderRow &h, const
     const DocKindInfo &k = docKind(kind);
     if (kind == DocKind::DomesticOrder)
         return;
+    // The samples first, the party and the account last: those are the rows most other PCs'
+    // postings wait for, held from here to the commit.
+    // the samples, each once in key order; a sample that no longer exists is skipped
+    struct Stock {
+        double ss = 0, sl = 0;
+    };
+    QMap<QString, Stock> samples;
+    for (const LineRow &l : lines) {
+        if (l.spintno.isEmpty())
+            continue;
+        Stock &s = samples[l.spintno];
+        s.ss += l.ss;
+        s.sl += l.sl;
+    }
+    if (!samples.isEmpty()) {
+        const int dir = stockDirection(kind);
+        const bool customerSide = k.party == PartySide::Customer;
+        // the month/year counters count goods going out on the customer side and coming in on the other
+        const int counterDir = customerSide ? -dir : dir;
+        Prepared update(
+            c,
+            customerSide
+                ? QStringLiteral("update product set ss = coalesce(ss,0) + :ss, sl = coalesce(sl,0) + :sl, "
+                                 "sl_out_m = coalesce(sl_out_m,0) + :n, sl_out_y = coalesce(sl_out_y,0) + :n "
+                                 "where intno = :k")
+                : QStringLiteral("update product set ss = coalesce(ss,0) + :ss, sl = coalesce(sl,0) + :sl, "
+                                 "sl_in_m = coalesce(sl_in_m,0) + :n, sl_in_y = coalesce(sl_in_y,0) + :n "
+                                 "where intno = :k"));
+        for (auto it = samples.cbegin(); it != samples.cend(); ++it) {
+            update.run({{QStringLiteral("ss"), sign * dir * it->ss},
+                        {QStringLiteral("sl"), sign * dir * it->sl},
+                        {QStringLiteral("n"), sign * counterDir * it->sl},
+                        {QStringLiteral("k"), it.key()}});
+        }
+    }
     const QString party = partyTable(k.party);
     // the party: the document's amount counts against the party on sales and purchases, for it on returns
     const double amountSign = (kind == DocKind::Sales || kind == DocKind::Purchase) ? 1.0 : -1.0;
@@ -182,38 +217,6 @@ void applyDocumentEffects(Connection &c, DocKind kind, const HeaderRow &h, const
                         "update bank set balance = coalesce(balance,0) - :p, pay = coalesce(pay,0) + :p, "
                         "pay_y = coalesce(pay_y,0) + :p where id = :id"))
             .run({{QStringLiteral("p"), sign * h.pay}, {QStringLiteral("id"), bankCode}});
-    }
-    // the samples, each once in key order; a sample that no longer exists is skipped
-    struct Stock {
-        double ss = 0, sl = 0;
-    };
-    QMap<QString, Stock> samples;
-    for (const LineRow &l : lines) {
-        if (l.spintno.isEmpty())
-            continue;
-        Stock &s = samples[l.spintno];
-        s.ss += l.ss;
-        s.sl += l.sl;
-    }
-    if (samples.isEmpty())
-        return;
-    const int dir = stockDirection(kind);
-    const bool customerSide = k.party == PartySide::Customer;
-    // the month/year counters count goods going out on the customer side and coming in on the other
-    const int counterDir = customerSide ? -dir : dir;
-    Prepared update(
-        c, customerSide
-               ? QStringLiteral("update product set ss = coalesce(ss,0) + :ss, sl = coalesce(sl,0) + :sl, "
-                                "sl_out_m = coalesce(sl_out_m,0) + :n, sl_out_y = coalesce(sl_out_y,0) + :n "
-                                "where intno = :k")
-               : QStringLiteral("update product set ss = coalesce(ss,0) + :ss, sl = coalesce(sl,0) + :sl, "
-                                "sl_in_m = coalesce(sl_in_m,0) + :n, sl_in_y = coalesce(sl_in_y,0) + :n "
-                                "where intno = :k"));
-    for (auto it = samples.cbegin(); it != samples.cend(); ++it) {
-        update.run({{QStringLiteral("ss"), sign * dir * it->ss},
-                    {QStringLiteral("sl"), sign * dir * it->sl},
-                    {QStringLiteral("n"), sign * counterDir * it->sl},
-                    {QStringLiteral("k"), it.key()}});
     }
 }
 
@@ -290,6 +293,9 @@ int typedNamelessRow(Connection &c, const DocKindInfo &k, const QString &docNo) 
 struct Unwind {
     DocActionResult result;
 };
+// Thrown inside the posting's transaction when lines are short of stock and the operator has not
+// been asked yet.
+struct AskFirst {};
 
 DocActionResult postSteps(Connection &c, DocKind kind, const QString &docNo, const EditorState &shown,
                           const Session &s, const OperatorPrompts &prompts, RecalcResult &recalc) {
@@ -303,21 +309,24 @@ DocActionResult postSteps(Connection &c, DocKind kind, const QString &docNo, con
     if (customerSide && !ask(prompts, QStringLiteral("确实要过帐吗?")))
         return cancelled(kind);
 
-    // An editable editor saves what it shows first, as its 刷新 does (a refusal then leaves the
-    // document saved by it); a read-only one saves nothing.
+    // What a posting that does not go through leaves: an editable editor's boxes saved as its 刷新
+    // saves them; a read-only editor's nothing. A posting that goes through saves them inside its
+    // own transaction instead, by its recalculation with the same boxes.
     RecalcResult saved;
     saved.outcome = RecalcOutcome::ReadOnly;
-    if (shown.editable) {
+    auto saveShown = [&] {
+        if (!shown.editable)
+            return;
         const bool noParty = customerSide ? partyCode.isEmpty()
                                           : partyCode.trimmed().isEmpty() || partyCode.trimmed() == QLatin1String("0");
         if (kind == DocKind::PurchaseReturn || (!noParty && !bankCode.isEmpty()))
             saved = recalculate(c, kind, docNo, editor);
-    }
+    };
 
-    // The posting's own recalculation and checks run twice: first in a trial that is always rolled back, so
-    // that a refusal or a No to the stock question writes nothing and no question is asked while
-    // a transaction holds the document; then again in the posting's own transaction, which a
-    // refusal (another PC changed something meanwhile) unwinds as well.
+    // The recalculation, the checks and the posting are one transaction: a refusal (another PC
+    // changed something meanwhile included) unwinds all of it. Lines short of stock end it before
+    // anything is claimed, so that the question is asked while no transaction holds a row; a Yes
+    // runs it again without counting them.
     auto refuse = [&](const QString &message) { throw Unwind{refused(kind, message)}; };
     auto recalcOnce = [&] {
         if (recalc.outcome == RecalcOutcome::ReadOnly)
@@ -341,6 +350,9 @@ DocActionResult postSteps(Connection &c, DocKind kind, const QString &docNo, con
         }
         if (bankCode.isEmpty())
             refuse(QStringLiteral("没有选取收款银行,不能过帐！"));
+        // an order posts the figures of the lines that stay
+        if (kind == DocKind::DomesticOrder)
+            deleteNamelessLines(c, k, docNo);
         recalcOnce();
         if (kind != DocKind::DomesticOrder) {
             const bool asksStock = kind == DocKind::Sales || kind == DocKind::PurchaseReturn;
@@ -369,52 +381,62 @@ DocActionResult postSteps(Connection &c, DocKind kind, const QString &docNo, con
     };
     auto unwound = [&](Unwind &u) {
         // nothing of the posting was kept, its recalculation neither
+        saveShown();
         DocActionResult r = std::move(u.result);
         r.recalc = saved;
         return r;
     };
 
-    int shortLines = 0;
-    try {
-        Transaction trial(c);
-        checks(&shortLines);
-    } catch (Unwind &u) {
-        return unwound(u);
-    }
-    for (int i = 0; i < shortLines; ++i)
-        if (!ask(prompts, QStringLiteral("库存不足,是否要过帐?"))) {
-            DocActionResult r = cancelled(kind);
-            r.recalc = saved;
-            return r;
-        }
-
     DocActionResult result;
-    try {
-        c.runTransaction([&] {
-            result = DocActionResult();
-            checks(nullptr);
-            // a second posting of the same document at the same time waits here, then finds it posted
-            if (!claimForPosting(c, k, docNo, s.OperatorNo))
-                refuse(alreadyPosted);
-            if (kind == DocKind::DomesticOrder) {
-                deleteNamelessLines(c, k, docNo);
-                // the figures posted are those of the lines that stay
-                recalc = recalculateForPosting(c, kind, docNo, editor.boxes);
+    bool stockAnswered = false;
+    for (;;) {
+        int shortLines = 0;
+        try {
+            c.runTransaction([&] {
+                result = DocActionResult();
+                shortLines = 0;
+                checks(stockAnswered ? nullptr : &shortLines);
+                if (shortLines > 0)
+                    throw AskFirst{};
+                // a second posting of the same document at the same time waits here, then finds it posted
+                if (!claimForPosting(c, k, docNo, s.OperatorNo))
+                    refuse(alreadyPosted);
+                const HeaderRow h = readHeaderForPosting(c, kind, docNo);
+                const QVector<LineRow> lines = readLinesForPosting(c, kind, docNo);
+                Prepared(c, QStringLiteral("update %1 set pass = :p1 where mainintno = :p2").arg(k.lineTable))
+                    .run({{QStringLiteral("p1"), true}, {QStringLiteral("p2"), docNo}});
+                // lines left without a key, of any document of the kind: no editor can reach them
+                c.exec(QStringLiteral("delete from %1 where intno = ''").arg(k.lineTable));
+                // the rows other PCs' postings need too (the key counter, the party and the
+                // account) are taken last, so that they are held only until the commit
+                if (kind == DocKind::Sales || kind == DocKind::DomesticOrder)
+                    addCustomerSamples(c, k, docNo, h.customerintno, h.hbzl, lines);
+                // the party's balance moves by this document's figures rather than being set to its
+                // running balance, so a posting by another PC since the recalculation is kept
+                applyDocumentEffects(c, kind, h, partyCode, bankCode, lines, 1);
+            });
+            break;
+        } catch (Unwind &u) {
+            return unwound(u);
+        } catch (const AskFirst &) {
+            for (int i = 0; i < shortLines; ++i)
+                if (!ask(prompts, QStringLiteral("库存不足,是否要过帐?"))) {
+                    saveShown();
+                    DocActionResult r = cancelled(kind);
+                    r.recalc = saved;
+                    return r;
+                }
+            stockAnswered = true;
+        } catch (const Abort &) {
+            throw;
+        } catch (...) {
+            // what failed is not saved either: the editor's boxes are, as before the posting began
+            try {
+                saveShown();
+            } catch (...) {
             }
-            const HeaderRow h = readHeaderForPosting(c, kind, docNo);
-            const QVector<LineRow> lines = readLinesForPosting(c, kind, docNo);
-            // the party's balance moves by this document's figures rather than being set to its
-            // running balance, so a posting by another PC since the recalculation is kept
-            applyDocumentEffects(c, kind, h, partyCode, bankCode, lines, 1);
-            Prepared(c, QStringLiteral("update %1 set pass = :p1 where mainintno = :p2").arg(k.lineTable))
-                .run({{QStringLiteral("p1"), true}, {QStringLiteral("p2"), docNo}});
-            if (kind == DocKind::Sales || kind == DocKind::DomesticOrder)
-                addCustomerSamples(c, k, docNo, h.customerintno, h.hbzl, lines);
-            // lines left without a key, of any document of the kind: no editor can reach them
-            c.exec(QStringLiteral("delete from %1 where intno = ''").arg(k.lineTable));
-        });
-    } catch (Unwind &u) {
-        return unwound(u);
+            throw;
+        }
     }
     result.recalc = recalc;
     return result;

@@ -40,12 +40,13 @@ bool postingHasCatchAll(DocKind kind);
 // a recalculation, then the party's balance and totals, the account, the header and lines marked
 // posted by the session's operator, each sample's stock and counters and, for sales and domestic
 // orders, the customer's samples. The party's balance moves by the document's own figures, so what
-// other documents changed since the recalculation stays in it. An editable editor's boxes are
-// saved first by a recalculation, as 刷新 saves them; the posting's own recalculation and checks
-// are tried in a transaction that is rolled back, then run again with the posting in one
-// transaction: a refusal or a No to the stock question writes nothing more, and from a read-only
-// editor nothing at all. For purchases and purchase returns (postingHasCatchAll) nothing is thrown: an error, a
-// conversion error of the boxes included, comes back as Failed with followUp set.
+// other documents changed since the recalculation stays in it. The recalculation with the boxes
+// the editor shows, the checks and the posting are one transaction with one commit; lines short of
+// stock roll it back before the stock question, which is asked with no transaction open. A refusal,
+// a No or a failure leaves an editable editor's boxes saved as its 刷新 saves them, and from a
+// read-only editor nothing at all. For purchases and purchase returns (postingHasCatchAll) nothing
+// is thrown: an error, a conversion error of the boxes included, comes back as Failed with
+// followUp set.
 DocActionResult postDocument(Connection &c, DocKind kind, const QString &docNo, const EditorState &editor,
                              const Session &s, const OperatorPrompts &prompts);
 

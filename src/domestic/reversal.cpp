@@ -95,9 +95,10 @@ DocActionResult reverseDocument(Connection &c, DocKind kind, const QString &docN
         }
         const HeaderRow h = readHeaderForPosting(c, kind, docNo);
         const QVector<LineRow> lines = readLinesForPosting(c, kind, docNo);
-        applyDocumentEffects(c, kind, h, codes.partyCode, codes.bankId, lines, -1);
         Prepared(c, QStringLiteral("update %1 set cancel = :p1 where mainintno = :p2").arg(k.lineTable))
             .run({{QStringLiteral("p1"), true}, {QStringLiteral("p2"), docNo}});
+        // the party and the account last, held only until the commit
+        applyDocumentEffects(c, kind, h, codes.partyCode, codes.bankId, lines, -1);
     });
     return result;
 }

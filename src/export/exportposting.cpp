@@ -259,82 +259,100 @@ ExportActionResult postExportDoc(Connection &c, ExportKind kind, const QString &
     if (boxes.customerId.isEmpty())
         return outcome(ExportOutcome::Refused, quotation ? QStringLiteral("没有选取客户,不能保存到历史报价！")
                                                          : QStringLiteral("没有选取客户,不能过帐！"));
-    const ExportRecalcResult rc = recalcExportDoc(c, kind, docNo, boxes, editable);
-    if (rc.refused) {
-        ExportActionResult r = outcome(ExportOutcome::Refused, rc.customerMessage);
-        r.customerRefused = true;
-        return r;
-    }
-    // the customer the lookup by code found; a code that names nobody leaves the header without a
-    // key or with an earlier customer's, which no longer bears the code
-    const QString customerKey = checkedCustomer(c, k.headerTable, docNo, boxes.customerId);
-    if (customerKey.isEmpty()) {
-        ExportActionResult r = outcome(ExportOutcome::Refused, quotation ? QStringLiteral("查无此客户号,不能保存！")
-                                                                         : QStringLiteral("查无此客户号,不能过帐！"));
-        r.lookupMessage = rc.customerMessage;
-        r.customerRefused = true;
-        return r;
-    }
-
+    // The recalculation with the boxes shown, the checks and the posting are one transaction with
+    // one commit. A refusal unwinds it, and then the recalculation alone is kept, as before the
+    // posting's own work began.
+    struct Unwind {
+        ExportActionResult result;
+    };
     PostingStatements st(c, kind);
-    QString refusal;
-    c.runTransaction([&] {
-        refusal.clear();
-        const QVariantMap p{{QStringLiteral("p1"), docNo},
-                            {QStringLiteral("op"), s.OperatorNo},
-                            {QStringLiteral("cu"), customerKey},
-                            {QStringLiteral("t"), true},
-                            {QStringLiteral("f"), false}};
-        // marks the header only while it is unposted and not reversed, so two PCs cannot post it twice
-        const bool claimed =
-            c.exec(QStringLiteral("update %1 set pass = :t, opno2 = :op, customerintno = :cu "
-                                  "where intno = :p1 and (pass is null or pass = :f) and "
-                                  "(cancel is null or cancel = :f)")
-                       .arg(k.headerTable),
-                   p)
-                .numRowsAffected() == 1;
-        if (!claimed) {
-            refusal = headerFlag(c, k.headerTable, QStringLiteral("pass"), docNo) ? postedMessage(kind)
-                                                                                  : kReversedNoPosting;
-            return;
-        }
-        // the nameless lines are left alone until the delete at the end, so a posting holds none of
-        // them while it waits for an order line or a sample that another posting holds
-        const QString named = QStringLiteral(" where mainintno = :p1 and not ") + kNamelessLine;
-        if (quotation)
-            c.exec(QStringLiteral("update bjdetail set pass = :t, customerintno = :cu, "
-                                  "djh = (select djh from bjlist where intno = :p1)") +
-                       named,
-                   p);
-        else
-            c.exec(QStringLiteral("update %1 set pass = :t, customerintno = :cu").arg(k.lineTable) + named,
-                   p);
-        const QVector<PostLine> lines = postingLines(c, kind, docNo);
-        if (kind == ExportKind::Shipping) {
-            const Shipment m = shipment(lines);
-            for (const auto &[key, moved] : m.orderLines)
-                st.postOrderLine.run({{QStringLiteral("d"), moved.second},
-                                      {QStringLiteral("done"), QStringLiteral("已完成发货")},
-                                      {QStringLiteral("k"), key}});
-            moveStock(st, m, +1);
-        }
-        QVariant hbzl, hbhl;
-        {
-            // read and let go, so that no open statement outlives a failure below
-            QSqlQuery h =
-                c.exec(QStringLiteral("select hbzl, hbhl from %1 where intno = :p1").arg(k.headerTable), p);
-            if (h.next()) {
-                hbzl = h.value(0);
-                hbhl = h.value(1);
+    try {
+        c.runTransaction([&] {
+            const ExportRecalcResult rc = recalcExportDoc(c, kind, docNo, boxes, editable);
+            if (rc.refused) {
+                ExportActionResult r = outcome(ExportOutcome::Refused, rc.customerMessage);
+                r.customerRefused = true;
+                throw Unwind{r};
             }
+            // the customer the lookup by code found; a code that names nobody leaves the header without a
+            // key or with an earlier customer's, which no longer bears the code
+            const QString customerKey = checkedCustomer(c, k.headerTable, docNo, boxes.customerId);
+            if (customerKey.isEmpty()) {
+                ExportActionResult r =
+                    outcome(ExportOutcome::Refused, quotation ? QStringLiteral("查无此客户号,不能保存！")
+                                                              : QStringLiteral("查无此客户号,不能过帐！"));
+                r.lookupMessage = rc.customerMessage;
+                r.customerRefused = true;
+                throw Unwind{r};
+            }
+            const QVariantMap p{{QStringLiteral("p1"), docNo},
+                                {QStringLiteral("op"), s.OperatorNo},
+                                {QStringLiteral("cu"), customerKey},
+                                {QStringLiteral("t"), true},
+                                {QStringLiteral("f"), false}};
+            // marks the header only while it is unposted and not reversed, so two PCs cannot post it twice
+            const bool claimed =
+                c.exec(QStringLiteral("update %1 set pass = :t, opno2 = :op, customerintno = :cu "
+                                      "where intno = :p1 and (pass is null or pass = :f) and "
+                                      "(cancel is null or cancel = :f)")
+                           .arg(k.headerTable),
+                       p)
+                    .numRowsAffected() == 1;
+            if (!claimed)
+                throw Unwind{outcome(ExportOutcome::Refused,
+                                     headerFlag(c, k.headerTable, QStringLiteral("pass"), docNo)
+                                         ? postedMessage(kind)
+                                         : kReversedNoPosting)};
+            // the nameless lines are left alone until the delete at the end, so a posting holds none of
+            // them while it waits for an order line or a sample that another posting holds
+            const QString named = QStringLiteral(" where mainintno = :p1 and not ") + kNamelessLine;
+            if (quotation)
+                c.exec(QStringLiteral("update bjdetail set pass = :t, customerintno = :cu, "
+                                      "djh = (select djh from bjlist where intno = :p1)") +
+                           named,
+                       p);
+            else
+                c.exec(QStringLiteral("update %1 set pass = :t, customerintno = :cu").arg(k.lineTable) +
+                           named,
+                       p);
+            const QVector<PostLine> lines = postingLines(c, kind, docNo);
+            if (kind == ExportKind::Shipping) {
+                const Shipment m = shipment(lines);
+                for (const auto &[key, moved] : m.orderLines)
+                    st.postOrderLine.run({{QStringLiteral("d"), moved.second},
+                                          {QStringLiteral("done"), QStringLiteral("已完成发货")},
+                                          {QStringLiteral("k"), key}});
+                moveStock(st, m, +1);
+            }
+            QVariant hbzl, hbhl;
+            {
+                // read and let go, so that no open statement outlives a failure below
+                QSqlQuery h = c.exec(
+                    QStringLiteral("select hbzl, hbhl from %1 where intno = :p1").arg(k.headerTable), p);
+                if (h.next()) {
+                    hbzl = h.value(0);
+                    hbhl = h.value(1);
+                }
+            }
+            addCustomerSamples(c, kind, st, customerKey, hbzl, hbhl, lines);
+            c.exec(QStringLiteral("delete from %1 where spmc = ''").arg(k.lineTable));
+            c.exec(QStringLiteral("delete from %1 where mainintno = :p1 and ").arg(k.lineTable) +
+                       kNamelessLine,
+                   p);
+        });
+    } catch (Unwind &u) {
+        recalcExportDoc(c, kind, docNo, boxes, editable);
+        return u.result;
+    } catch (const Abort &) {
+        throw;
+    } catch (...) {
+        // what failed is not saved either: the editor's boxes are, as before the posting began
+        try {
+            recalcExportDoc(c, kind, docNo, boxes, editable);
+        } catch (...) {
         }
-        addCustomerSamples(c, kind, st, customerKey, hbzl, hbhl, lines);
-        c.exec(QStringLiteral("delete from %1 where spmc = ''").arg(k.lineTable));
-        c.exec(QStringLiteral("delete from %1 where mainintno = :p1 and ").arg(k.lineTable) + kNamelessLine,
-               p);
-    });
-    if (!refusal.isEmpty())
-        return outcome(ExportOutcome::Refused, refusal);
+        throw;
+    }
     return outcome(ExportOutcome::Done);
 }
 

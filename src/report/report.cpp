@@ -23,6 +23,8 @@ namespace {
 
 constexpr double kPadX = 0.5; // mm between a text and its frame
 constexpr int kPictureCacheKb = int(kPictureCacheBytes / 1024);
+// How many master rows are laid out between two progress reports.
+constexpr int kProgressRows = 200;
 constexpr double kEps = 0.01;
 
 struct BandInstance {
@@ -96,7 +98,8 @@ struct Report::Private {
     }
 
     void compile();
-    void paginate();
+    // false when progress said stop; the pages laid out so far are dropped
+    bool paginate(const std::function<bool(int, int)> &progress = {});
     QVector<int> detailRowsOf(int band, int masterRow) const;
     double measure(const BandInstance &inst, int page) const;
     QString evalText(const QVector<TextPart> &parts, const EvalEnv &env, const QString &format, QVariant *value) const;
@@ -393,7 +396,7 @@ double Report::Private::measure(const BandInstance &inst, int page) const
     return h;
 }
 
-void Report::Private::paginate()
+bool Report::Private::paginate(const std::function<bool(int, int)> &progress)
 {
     pages.clear();
     const PageSetup &ps = layout.page;
@@ -531,6 +534,10 @@ void Report::Private::paginate()
     QVector<int> groupStart(levels, 0);
 
     for (int r = 0; r < n; ++r) {
+        if (progress && r % kProgressRows == 0 && !progress(r, n)) {
+            pages.clear();
+            return false;
+        }
         const int changed = changedLevel(r);
         if (r > 0) {
             for (int g = levels - 1; g >= changed; --g)
@@ -583,6 +590,7 @@ void Report::Private::paginate()
     if (summary >= 0)
         place({summary, 0, 0, n > 0 ? n - 1 : -1, -1, 0, n, 0});
     endPage();
+    return true;
 }
 
 namespace {
@@ -777,6 +785,11 @@ QVariant Report::variable(const QString &name) const { return d->vars.value(name
 
 int Report::prepare()
 {
+    return prepare({});
+}
+
+int Report::prepare(const std::function<bool(int rowsDone, int rows)> &progress)
+{
     d->warnings.clear();
     d->warned.clear();
     d->pictures.clear();
@@ -784,7 +797,8 @@ int Report::prepare()
     d->printTime = QDateTime::currentDateTime();
     d->prepared = false;
     d->compile();
-    d->paginate();
+    if (!d->paginate(progress))
+        return 0;
     d->prepared = true;
     return d->pages.size();
 }

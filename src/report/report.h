@@ -16,6 +16,7 @@
 #include <QDateTime>
 #include <QImage>
 #include <QVariantMap>
+#include <functional>
 #include <memory>
 
 class QPainter;
@@ -78,6 +79,9 @@ public:
 
     // First pass: paginates over the bound data. Returns the page count (at least 1).
     int prepare();
+    // The same, telling progress every few hundred rows laid out; when it returns false the
+    // preparation stops, nothing is prepared and 0 comes back.
+    int prepare(const std::function<bool(int rowsDone, int rows)> &progress);
     bool isPrepared() const;
     int pageCount() const;
     // page size in mm (orientation applied)

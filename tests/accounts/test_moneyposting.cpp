@@ -1,7 +1,8 @@
 #include "moneyfixture.h"
 
-#include "data/errors.h"
 #include "accounts/moneychecks.h"
+#include "data/dochold.h"
+#include "data/errors.h"
 #include "domestic/docnumber.h"
 
 #include <memory>
@@ -106,6 +107,42 @@ TEST_F(MoneyPosting, PostingWritesEachKindsEffectsAndReversalUndoesThemExactly) 
         EXPECT_EQ(again.outcome, DocOutcome::Refused);
         EXPECT_EQ(again.message, "该单据已冲数,不能再冲数！");
         EXPECT_EQ(figures(), before);
+    }
+}
+
+namespace {
+
+// Counts the transactions a unit of work commits and rolls back on a connection.
+struct CountingHold : WriteHold {
+    int begins = 0, commits = 0, rollbacks = 0;
+    void begun(Connection &) override { ++begins; }
+    void committing(Connection &, bool) override {}
+    void committed() override { ++commits; }
+    void rolledBack() override { ++rollbacks; }
+};
+
+} // namespace
+
+// The editor's boxes are saved and the document posted in one transaction: one commit.
+TEST_F(MoneyPosting, APostingIsOneTransaction) {
+    for (const EffectCase &t : effectCases()) {
+        for (bool editable : {true, false}) {
+            SCOPED_TRACE(std::string(t.name) + (editable ? " editable" : " read-only"));
+            const QString no = newDoc(t.kind, t.lines);
+            if (!editable)
+                recalculateMoney(c, t.kind, no, boxes(t.kind), true);
+            CountingHold counted;
+            MoneyActionResult r;
+            {
+                const HoldScope scope(c, &counted);
+                r = postMoneyDocument(c, t.kind, no, boxes(t.kind), editable, s, yes);
+            }
+            ASSERT_TRUE(r.done()) << r.action.message.toStdString();
+            EXPECT_EQ(counted.begins, 1);
+            EXPECT_EQ(counted.commits, 1);
+            EXPECT_EQ(counted.rollbacks, 0);
+            EXPECT_DOUBLE_EQ(num(docKind(t.kind).headerTable, "amount", "intno", no), r.recalc.amount);
+        }
     }
 }
 

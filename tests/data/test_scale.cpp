@@ -185,6 +185,52 @@ TEST(Indexes, NewDatabaseHasThemAndLookupsUseThem) {
     checkLookupsUseIndexes(c);
 }
 
+// A maker's samples and a customer's samples, as their pages list them in code order: the pair
+// index gives the rows in order, so neither the whole table is read by code nor the rows sorted.
+TEST(Indexes, SamplesOfAMakerOrACustomerComeInCodeOrderByTheirIndex) {
+    test::TestHome home;
+    Connection &c = home.dm().ADOCon;
+    {
+        Transaction t(c);
+        for (const char *table : {"product", "cproduct"}) {
+            const QString owner = QLatin1String(table) == QLatin1String("product")
+                                      ? QStringLiteral("pvintno")
+                                      : QStringLiteral("cuintno");
+            c.exec(
+                QStringLiteral("insert into %1 (intno, %2, gsbh) with recursive s(n) as (select 1 union all "
+                               "select n + 1 from s where n < 4000) select 'F' || cast(n as varchar(10)), "
+                               "'M' || cast(n % 20 as varchar(10)), 'G' || cast(n as varchar(10)) from s")
+                    .arg(QLatin1String(table), owner));
+        }
+        t.commit();
+    }
+    c.exec(QStringLiteral("analyze product"));
+    c.exec(QStringLiteral("analyze cproduct"));
+    const QVariantMap maker{{QStringLiteral("p1"), QStringLiteral("M3")}};
+    const QString makerSql = QStringLiteral(
+        "select * from product\nwhere pvintno<>''\nand (pvintno=:p1)\norder by gsbh\nlimit 5000");
+    const QString customerSql = QStringLiteral(
+        "select * from cproduct\nwhere cuintno<>''\nand (cuintno=:p1)\norder by gsbh\nlimit 5000");
+    // the server rightly sorts a few hundred rows itself; the question there is whether an index
+    // can give them in order at all
+    if (c.isPostgres()) {
+        c.exec(QStringLiteral("set enable_sort = off"));
+        c.exec(QStringLiteral("set enable_bitmapscan = off"));
+    }
+    EXPECT_TRUE(planUsesIndex(c, makerSql, maker, QStringLiteral("ix_product_pvintno_gsbh")));
+    EXPECT_TRUE(planUsesIndex(c, customerSql, maker, QStringLiteral("ix_cproduct_cuintno_gsbh")));
+    for (const QString &sql : {makerSql, customerSql}) {
+        const QString plan = queryPlan(c, sql, maker);
+        EXPECT_FALSE(plan.contains(QLatin1String("TEMP B-TREE"), Qt::CaseInsensitive) ||
+                     plan.contains(QLatin1String("Sort"), Qt::CaseSensitive))
+            << qPrintable(plan);
+    }
+    if (c.isPostgres()) {
+        c.exec(QStringLiteral("set enable_sort = on"));
+        c.exec(QStringLiteral("set enable_bitmapscan = on"));
+    }
+}
+
 TEST(Indexes, OldDatabaseIsBroughtUpWithItsRowsAndTrimmedCodes) {
     test::TestHome home;
     Connection c(QStringLiteral("old"));

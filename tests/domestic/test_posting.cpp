@@ -1,5 +1,6 @@
 #include "fixture.h"
 
+#include "data/dochold.h"
 #include "data/errors.h"
 #include "data/password.h"
 #include "domestic/posting.h"
@@ -692,4 +693,78 @@ TEST_F(Posting, ALineNobodyFilledGoesAtPosting) {
                         {{"p", no}}),
                   2);
     }
+}
+
+namespace {
+
+// Counts the transactions a unit of work begins, commits and rolls back on a connection.
+struct CountingHold : WriteHold {
+    int begins = 0, commits = 0, rollbacks = 0;
+    void begun(Connection &) override { ++begins; }
+    void committing(Connection &, bool) override {}
+    void committed() override { ++commits; }
+    void rolledBack() override { ++rollbacks; }
+};
+
+} // namespace
+
+// A posting from an editor, editable or not, saves what the editor shows and posts it in one
+// transaction: one commit to wait for, nothing tried and rolled back first.
+TEST_F(Posting, APostingIsOneTransaction) {
+    for (DocKind kind : {DocKind::Sales, DocKind::SalesReturn, DocKind::DomesticOrder, DocKind::Purchase,
+                         DocKind::PurchaseReturn}) {
+        for (bool editable : {true, false}) {
+            SCOPED_TRACE(qPrintable(docKind(kind).headerTable + (editable ? " editable" : " read-only")));
+            const QString party = isCustomerSide(kind) ? "C01" : "P01";
+            const QString no = standardDoc(kind, party);
+            EditorState e = editor(kind, no, party);
+            if (!editable) {
+                recalculate(c, kind, no, e);
+                e.editable = false;
+            }
+            CountingHold counted;
+            DocActionResult r;
+            {
+                const HoldScope scope(c, &counted);
+                r = postDocument(c, kind, no, e, s, prompts());
+            }
+            ASSERT_TRUE(r.done()) << qPrintable(r.message);
+            EXPECT_EQ(counted.begins, 1);
+            EXPECT_EQ(counted.commits, 1);
+            EXPECT_EQ(counted.rollbacks, 0);
+            EXPECT_TRUE(flag(docKind(kind).headerTable, "pass", no));
+            // what the editor showed is what was posted
+            EXPECT_DOUBLE_EQ(num(docKind(kind).headerTable, "amount", "intno", no), r.recalc.amount);
+            EXPECT_EQ(r.recalc.outcome, RecalcOutcome::Done);
+        }
+    }
+}
+
+// Lines short of stock: the question comes with no transaction open, and a Yes still posts with
+// one commit; the boxes an editable editor showed are what was posted.
+TEST_F(Posting, TheStockQuestionIsAskedOutsideThePostingsTransaction) {
+    exec("update product set sl = 5, ss = 1 where intno = '0000000002'");
+    books.emplace(c);
+    const QString no = newDoc(DocKind::Sales, "C01");
+    addLine(DocKind::Sales, no, {"0000000002", "茶壶", 0, 0, 6, 1});
+    EditorState e = editor(DocKind::Sales, no, "C01");
+    e.boxes.note = QStringLiteral("加急");
+    CountingHold counted;
+    bool openWhenAsked = true;
+    OperatorPrompts p = prompts();
+    p.confirm = [&](const QString &q) {
+        if (q == QStringLiteral("库存不足,是否要过帐?"))
+            openWhenAsked = c.inTransaction();
+        return true;
+    };
+    DocActionResult r;
+    {
+        const HoldScope scope(c, &counted);
+        r = postDocument(c, DocKind::Sales, no, e, s, p);
+    }
+    ASSERT_TRUE(r.done()) << qPrintable(r.message);
+    EXPECT_FALSE(openWhenAsked);
+    EXPECT_EQ(counted.commits, 1);
+    EXPECT_EQ(text("outlist", "remark", "intno", no), QStringLiteral("加急"));
+    EXPECT_DOUBLE_EQ(num("product", "sl", "intno", "0000000002"), -1);
 }

@@ -1,6 +1,7 @@
 #include "shell/session.h"
 #include "fixture.h"
 
+#include "data/dochold.h"
 #include "domestic/docnumber.h"
 
 using namespace mx;
@@ -55,6 +56,33 @@ TEST_F(ExportPosting, QuotationAddsOnlyMissingHistoryRows) {
     EXPECT_EQ(q.value(3).toString(), QStringLiteral("USD"));
     EXPECT_DOUBLE_EQ(q.value(4).toDouble(), 6.5);
     EXPECT_EQ(count("select count(*) from bjdetail where spmc = ''"), 0);
+}
+
+// Counts the transactions a unit of work commits and rolls back on a connection.
+struct CountingHold : WriteHold {
+    int begins = 0, commits = 0, rollbacks = 0;
+    void begun(Connection &) override { ++begins; }
+    void committing(Connection &, bool) override {}
+    void committed() override { ++commits; }
+    void rolledBack() override { ++rollbacks; }
+};
+
+// The recalculation of what the editor shows and the posting are one transaction: one commit.
+TEST_F(ExportPosting, APostingIsOneTransaction) {
+    for (ExportKind kind : {ExportKind::Quotation, ExportKind::Order}) {
+        const QString no = header(kind, "0000000001");
+        line(kind, no, sample("0000000001", 1, 2, 9));
+        CountingHold counted;
+        ExportActionResult r;
+        {
+            const HoldScope scope(c, &counted);
+            r = postExportDoc(c, kind, no, boxes(), true, s, yes);
+        }
+        ASSERT_TRUE(r.done()) << r.message.toStdString();
+        EXPECT_EQ(counted.begins, 1);
+        EXPECT_EQ(counted.commits, 1);
+        EXPECT_EQ(counted.rollbacks, 0);
+    }
 }
 
 TEST_F(ExportPosting, HistoryRowTakesSampleData) {

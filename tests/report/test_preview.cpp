@@ -12,6 +12,8 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QPrinter>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -33,7 +35,69 @@ private:
         r.data().bind(QStringLiteral("RMDBDataSet1"), listRows(60));
     }
 
+    // What the operator meets while previewReport() runs: the progress window, clicked 取消 on
+    // when `cancel`, and the preview, noted and closed. Watches from the event loop the progress
+    // window turns while the pages are laid out.
+    struct Met {
+        bool progress = false, preview = false, stop = false;
+        int previewPages = 0;
+    };
+    void watch(const std::shared_ptr<Met> &met, bool cancel) {
+        QTimer::singleShot(0, this, [this, met, cancel] {
+            if (met->stop)
+                return;
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                if (auto *p = qobject_cast<QProgressDialog *>(w); p && p->isVisible() && !met->progress) {
+                    met->progress = true;
+                    if (const QByteArray dir = qgetenv("MX_SCREENSHOT_DIR"); !dir.isEmpty())
+                        p->grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/preview_progress.png"));
+                    if (cancel) {
+                        for (QPushButton *b : p->findChildren<QPushButton *>())
+                            if (b->text() == QStringLiteral("取消"))
+                                QTest::mouseClick(b, Qt::LeftButton);
+                    }
+                }
+                if (auto *v = qobject_cast<ReportPreview *>(w); v && v->isVisible()) {
+                    met->preview = true;
+                    met->previewPages = v->pageCount();
+                    v->reject();
+                    return;
+                }
+            }
+            watch(met, cancel);
+        });
+    }
+
 private slots:
+    // A long print: a progress window with 取消 while its pages are laid out; 取消 shows no
+    // preview and leaves nothing prepared, otherwise the preview opens on every page.
+    void longPrintShowsProgressAndMayBeCancelled() {
+        for (bool cancel : {true, false}) {
+            Report r;
+            r.setLayout(listLayout());
+            r.data().bind(QStringLiteral("RMDBDataSet1"), listRows(3000));
+            auto met = std::make_shared<Met>();
+            watch(met, cancel);
+            previewReport(r);
+            met->stop = true;
+            QVERIFY(met->progress);
+            QCOMPARE(met->preview, !cancel);
+            QCOMPARE(r.isPrepared(), !cancel);
+            if (!cancel)
+                QCOMPARE(met->previewPages, 116); // 26 rows a page, the summary on the last
+        }
+        // a short one goes straight to its preview
+        Report r;
+        fill(r);
+        auto met = std::make_shared<Met>();
+        watch(met, false);
+        previewReport(r);
+        met->stop = true;
+        QVERIFY(!met->progress);
+        QVERIFY(met->preview);
+        QCOMPARE(met->previewPages, 3);
+    }
+
     void navigatesPages()
     {
         Report r;

@@ -19,6 +19,7 @@
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QProgressDialog>
 #include <utility>
 #include <QScreen>
 #include <QScrollArea>
@@ -29,6 +30,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <cmath>
+#include <memory>
 
 namespace mx::report {
 
@@ -573,10 +575,35 @@ void ReportPreview::print()
     QApplication::restoreOverrideCursor();
 }
 
+bool prepareShowingProgress(Report &report, QWidget *parent)
+{
+    // a short print is laid out before anyone could read the window
+    constexpr int kLongReportRows = 1000;
+    std::unique_ptr<QProgressDialog> progress;
+    report.prepare([&](int done, int rows) {
+        if (rows < kLongReportRows)
+            return true;
+        if (!progress) {
+            progress = std::make_unique<QProgressDialog>(QStringLiteral("正在准备打印页面..."),
+                                                         QStringLiteral("取消"), 0, rows, parent);
+            progress->setWindowTitle(report.title().isEmpty() ? QStringLiteral("Marvix打印预览") : report.title());
+            progress->setWindowModality(Qt::WindowModal);
+            progress->setMinimumDuration(0);
+            progress->setAutoClose(false);
+            progress->setAutoReset(false);
+            progress->setValue(0);
+        }
+        // a modal progress window lets its 取消 be clicked while it is set
+        progress->setValue(done);
+        return !progress->wasCanceled();
+    });
+    return report.isPrepared();
+}
+
 void previewReport(Report &report, QWidget *parent)
 {
-    if (!report.isPrepared())
-        report.prepare();
+    if (!report.isPrepared() && !prepareShowingProgress(report, parent))
+        return;
     ReportPreview dlg(report, parent);
     dlg.setWindowState(dlg.windowState() | Qt::WindowMaximized);
     dlg.setZoom(ReportPreview::ZoomMode::FitPage);

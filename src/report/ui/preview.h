@@ -88,7 +88,11 @@ private:
     QLabel *m_pageLabel;
 };
 
-// Shows a report modally and maximised, zoomed to the page.
+// Prepares the report; a long one shows a progress window with 取消 while its pages are laid
+// out. False when the operator cancelled (nothing is prepared then).
+bool prepareShowingProgress(Report &report, QWidget *parent = nullptr);
+// Shows a report modally and maximised, zoomed to the page, once it is prepared; nothing when
+// the operator cancelled the preparation.
 void previewReport(Report &report, QWidget *parent = nullptr);
 // Shows a layout with the given sources (the designer's preview).
 void previewLayout(QWidget *parent, const Layout &layout, const DataBindings &data);
