@@ -708,8 +708,9 @@ void BackupWindows::aRestoreKilledMidwayChangesNothing() {
     const QByteArray copy = readAll(bak + QStringLiteral("/mxdb.db"));
     runChild(QStringLiteral("restore-killed"), s.path, {QStringLiteral("MARVIX_TEST_BAK"), bak});
     const QStringList left = QDir(home.folder() + QStringLiteral("/works")).entryList({QStringLiteral("*.tmp")}, QDir::Files);
-    // the copies of the restore cut off: the chosen file's and the working data kept aside
-    QCOMPARE(left.size(), 2);
+    // the copy of the restore cut off: the working data kept aside (the chosen file of this
+    // program's layout is written from where it lies)
+    QCOMPARE(left.size(), 1);
     for (const QString &f : left)
         QVERIFY(f.startsWith(QStringLiteral("mxdb.db.restore.~")));
     QCOMPARE(everyRow(c), before);
