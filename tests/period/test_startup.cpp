@@ -333,6 +333,42 @@ TEST(Startup, APasswordIsReadAsWritten) {
     }
 }
 
+// A settings file without password= tries the built-in password; when the server refuses it, the
+// refusal says so, and a password written in the file that is wrong is said as before.
+TEST(Startup, ARefusedLoginSaysWhenTheBuiltInPasswordWasTried) {
+    if (!testEngineIsPostgres())
+        GTEST_SKIP() << "a server that asks for a password";
+    TestHome home;
+    const DbSettings server = home.settings();
+    const struct {
+        const char *passwordLine;
+        bool builtIn;
+    } cases[] = {{"", true}, {"password=wrong-one\n", false}};
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.passwordLine);
+        QTemporaryDir dir;
+        const QByteArray ini = "[database]\nengine=postgres\nhost=" + server.host.toUtf8() + "\nport=" +
+                               QByteArray::number(server.port) + "\ndatabase=" + server.database.toUtf8() +
+                               "\nuser=" + server.user.toUtf8() + "\n" + k.passwordLine;
+        writeFile(dir.path() + QStringLiteral("/works/connection.ini"), ini);
+        const DbSettings s = loadDbSettings(dir.path());
+        QString said;
+        try {
+            Connection c(QStringLiteral("builtin"));
+            c.open(s);
+        } catch (const DatabaseError &e) {
+            said = e.message();
+        }
+        ASSERT_FALSE(said.isEmpty());
+        EXPECT_EQ(said.contains(QStringLiteral("内置的默认密码")), k.builtIn) << said.toStdString();
+        EXPECT_EQ(said.contains(QStringLiteral("password=")), k.builtIn) << said.toStdString();
+        EXPECT_TRUE(said.contains(QDir::toNativeSeparators(dir.path() + QStringLiteral("/works/connection.ini"))))
+            << said.toStdString();
+        EXPECT_FALSE(said.contains(defaultDatabasePassword())) << said.toStdString();
+        EXPECT_FALSE(said.contains(QStringLiteral("wrong-one"))) << said.toStdString();
+    }
+}
+
 // Another program's SQLite file under the database's name is refused at start and left exactly as
 // it was; an empty file or none at all still gives a new database.
 TEST(Startup, AnotherProgramsDatabaseIsRefusedUntouched) {
