@@ -535,7 +535,7 @@ void BackupWindows::restoreOfAnOfficeFileShowsItsProgress() {
     if (dm.ADOCon.isPostgres()) {
         // the carry-over names the file that is there and says whose data it replaces
         QCOMPARE(a.log.at(0), QStringLiteral("inform:你选择的数据备份位置是:") + QDir::toNativeSeparators(bak + QStringLiteral("/mxdb.db")));
-        QCOMPARE(a.log.at(1), QStringLiteral("confirm:恢复将替换数据库服务器上的全部数据,所有电脑看到的都将是所选备份中的数据。\n是否进行数据恢复?"));
+        QCOMPARE(a.log.at(1), QStringLiteral("confirm:恢复将替换数据库服务器上的全部数据,所有电脑看到的都将是所选备份中的数据。\n请先关闭其他所有电脑上的本系统,它们打开的窗口仍是原来的数据。\n其他电脑都已关闭,是否进行数据恢复?"));
     } else {
         QCOMPARE(a.log.at(1), QStringLiteral("confirm:是否进行数据恢复?"));
     }
