@@ -590,6 +590,15 @@ Outcome checkInPlace(Sqlite &db, const QString &source, const QString &live, con
         db.scalar("select count(*) from sqlite_master", &rc);
     if (rc != SQLITE_OK)
         return sqliteFault(db.handle(), rc, source, false);
+    // a file to be changed in a private copy first is told before the check, which the copy gets
+    if (!privateCopy) {
+        int version = 0;
+        Sqlite w;
+        if (ourOpenDatabase(db, source, &version).ok() &&
+            (version < kSchemaVersion ||
+             (w.open(live, SQLITE_OPEN_READWRITE) == SQLITE_OK && w.scalar("PRAGMA page_size") != db.scalar("PRAGMA page_size"))))
+            return failed(Fault::Other);
+    }
     Outcome o = thorough ? checkOpenDatabase(db, source, true, stage) : Outcome{};
     if (o.ok())
         o = utf8Database(source);
@@ -598,11 +607,6 @@ Outcome checkInPlace(Sqlite &db, const QString &source, const QString &live, con
         o = ourOpenDatabase(db, source, &version);
     if (o.ok() && version < kSchemaVersion)
         return failed(Fault::Other);
-    if (o.ok() && !privateCopy) {
-        Sqlite w;
-        if (w.open(live, SQLITE_OPEN_READWRITE) == SQLITE_OK && w.scalar("PRAGMA page_size") != db.scalar("PRAGMA page_size"))
-            return failed(Fault::Other);
-    }
     if (!o.ok())
         db.close();
     return o;
