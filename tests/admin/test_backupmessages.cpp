@@ -477,6 +477,7 @@ void BackupMessages::compactionWithNoRoomAtAllLeadsWithTheCause() {
     QVERIFY2(!said.contains(QStringLiteral("可能此数据库正在被其他程序打开")), qPrintable(said));
     QVERIFY2(!hasEnglishWords(said), qPrintable(said));
     QVERIFY2(!w->Label1->text().contains(QStringLiteral("可能此数据库正在被其他程序打开")), qPrintable(w->Label1->text()));
+    grab(w, QStringLiteral("pack-no-room-at-all"));
     QVERIFY(dm.ADOCon.isOpen());
     QCOMPARE(dm.ADOCon.scalar(QStringLiteral("select count(*) from customer")).toInt(), 1);
     w->close();
