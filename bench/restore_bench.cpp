@@ -4,6 +4,8 @@
 //   restore_bench [--small] [--repeat N] [DATABASE]   the office (a tenth of the generator's
 //                                                     database) and the full database, or the
 //                                                     tiny scale with --small, or DATABASE alone
+//   restore_bench --scale F [--repeat N]              F times the generator's database and twice
+//                                                     that, to see how a restore grows with the office
 //   restore_bench --carryover DATABASE                DATABASE carried onto the server that
 //                                                     $MARVIX_HOME/works/connection.ini names
 //
@@ -180,14 +182,20 @@ int measure(const QString &label, const QString &file, int repeat) {
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
     bool carry = false;
+    double factor = 0; // --scale: this part of the full database and twice it
     QStringList rest;
+    std::vector<char *> kept{argv[0]};
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--carryover"))
             carry = true;
-        else
-            rest << QString::fromLocal8Bit(argv[i]);
+        if (!std::strcmp(argv[i], "--scale") && i + 1 < argc) {
+            factor = std::atof(argv[++i]);
+            continue;
+        }
+        rest << QString::fromLocal8Bit(argv[i]);
+        kept.push_back(argv[i]);
     }
-    const bench::RunArgs args = bench::parseRunArgs(argc, argv, 3);
+    const bench::RunArgs args = bench::parseRunArgs(int(kept.size()), kept.data(), 3);
     QString file = carry ? rest.value(rest.size() - 1) : args.folder;
     if (carry) {
         if (file.isEmpty() || !QFileInfo(file).isFile()) {
@@ -208,8 +216,18 @@ int main(int argc, char **argv) {
         QTemporaryDir made;
         const QString keep = qEnvironmentVariable("RESTORE_BENCH_KEEP");
         std::vector<std::pair<QString, bench::Scale>> scales;
+        auto scaled = [](double f) {
+            bench::Scale s;
+            for (int *n : {&s.samples, &s.providers, &s.customers, &s.customerSamples, &s.domesticDocs, &s.domesticLines,
+                           &s.exportDocs, &s.exportLines})
+                *n = std::max(1, int(*n * f));
+            return s;
+        };
         if (args.small) {
             scales.emplace_back(QStringLiteral("tiny"), bench::Scale::small());
+        } else if (factor > 0) {
+            scales.emplace_back(QStringLiteral("x%1").arg(factor), scaled(factor));
+            scales.emplace_back(QStringLiteral("x%1").arg(2 * factor), scaled(2 * factor));
         } else {
             bench::Scale office;
             office.samples /= 10;

@@ -2,7 +2,9 @@
 #include "rightspolicy.h"
 #include "data/writeguard.h"
 
+#include "data/dberror.h"
 #include "data/errors.h"
+#include "data/ourdatabase.h"
 #include "data/pgtools.h"
 #include "data/schema.h"
 #include "data/schemadef.h"
@@ -14,6 +16,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -330,11 +333,21 @@ extern "C" int tickProgress(void *p) {
 
 // SQLite's own check of a database: integrity_check (every index against its table as well) or
 // quick_check. The file's first answer when it is not "ok" goes to engine.
+Outcome checkOpenDatabase(Sqlite &db, const QString &path, bool thorough, const Stage &stage);
 Outcome checkDatabase(const QString &path, bool thorough, const Stage &stage) {
     Sqlite db;
     int rc = db.open(path, SQLITE_OPEN_READONLY);
     if (rc != SQLITE_OK)
         return sqliteFault(db.handle(), rc, path, false);
+    return checkOpenDatabase(db, path, thorough, stage);
+}
+// The same on a connection already open on path (inside a read transaction when it holds one).
+Outcome checkOpenDatabase(Sqlite &db, const QString &path, bool thorough, const Stage &stage) {
+    int rc = SQLITE_OK;
+    // the check walks every tree and every index against its table: pages come from the file's
+    // map and a cache that holds the indexes' upper levels, rather than a read for each visit
+    db.exec("PRAGMA mmap_size=1073741824");
+    db.exec("PRAGMA cache_size=-262144");
     // the bar moves while the check runs; its end is not known, so the part covered grows with the
     // time spent against the time a file of this size takes, never quite reaching it
     const double expected = std::max(0.2, QFileInfo(path).size() / (thorough ? 40e6 : 300e6));
@@ -388,11 +401,16 @@ Outcome utf8Database(const QString &path) {
 }
 
 // A database file of this program, not of a newer version: its version, or the fault.
+Outcome ourOpenDatabase(Sqlite &db, const QString &path, int *version);
 Outcome ourDatabase(const QString &path, int *version) {
     Sqlite db;
     int rc = db.open(path, SQLITE_OPEN_READONLY);
     if (rc != SQLITE_OK)
         return sqliteFault(db.handle(), rc, path, false);
+    return ourOpenDatabase(db, path, version);
+}
+Outcome ourOpenDatabase(Sqlite &db, const QString &path, int *version) {
+    int rc = SQLITE_OK;
     auto hasTable = [&](const char *name) {
         sqlite3_stmt *st = nullptr;
         bool there = false;
@@ -418,6 +436,42 @@ Outcome ourDatabase(const QString &path, int *version) {
     if (*version > kSchemaVersion)
         return failed(Fault::Newer, path);
     return {};
+}
+
+// Whether a database file holds anything of an office: a sample, a partner or a document. A new,
+// empty office holds none of these; the seeded rows (options, operators, counters) do not count.
+// A file that cannot be read counts as holding something, so that nothing is replaced on a guess.
+bool holdsOfficeData(const QString &path) {
+    static const char *const kTables[] = {"product",  "provider", "customer", "cproduct", "employee",   "freight",
+                                          "relationjs", "bjlist", "planlist", "outwlist", "inlist",     "inbacklist",
+                                          "dhlist",   "outlist",  "outbacklist", "getlist", "putlist", "tranlist"};
+    if (!QFileInfo(path).isFile())
+        return false;
+    Sqlite db;
+    // read-write without create, as the backup opens it: a live WAL database needs its index
+    int rc = db.open(path, SQLITE_OPEN_READWRITE);
+    if (rc != SQLITE_OK)
+        rc = db.open(path, SQLITE_OPEN_READONLY);
+    if (rc != SQLITE_OK)
+        return true;
+    for (const char *t : kTables) {
+        const QByteArray sql = QByteArray("select exists(select 1 from ") + t + ")";
+        const QString v = db.scalar(sql.constData(), &rc);
+        if (rc != SQLITE_OK) {
+            if (db.message().contains(QLatin1String("no such table")))
+                continue;
+            return true;
+        }
+        if (v == QLatin1String("1"))
+            return true;
+    }
+    return false;
+}
+
+// An office holding nothing never replaces a copy that holds something: a working file that
+// started empty (lost, or of no bytes) must not take the last good copy with it.
+bool wouldReplaceOfficeWithNothing(const QString &live, const QString &copy) {
+    return QFileInfo(copy).isFile() && !holdsOfficeData(live) && holdsOfficeData(copy);
 }
 
 // The copy of a database into dest: into a new file beside it, checked there, on the disk, then
@@ -519,15 +573,96 @@ Outcome stageChecked(const QString &source, const QString &priv, const Stage &st
     return o;
 }
 
+// The chosen file checked where it lies, on db, which keeps one read transaction open on it when
+// it is sound so that the copy written next is the one checked: SQLite's full check (when
+// thorough), text in UTF-8, a database of this program. Other with no place when it is sound but
+// must be changed first (an older layout, or a page size other than the working file's).
+// privateCopy: a copy of ours already checked and brought up to date, whose page size the write
+// may change.
+Outcome checkInPlace(Sqlite &db, const QString &source, const QString &live, const Stage &stage, bool privateCopy = false) {
+    const bool thorough = !privateCopy;
+    if (!QFileInfo(source).isFile())
+        return failed(Fault::Missing, source);
+    if (!QFileInfo(source).isReadable())
+        return failed(Fault::Unreadable, source);
+    int rc = db.open(source, SQLITE_OPEN_READONLY);
+    if (rc == SQLITE_OK)
+        rc = db.exec("BEGIN");
+    if (rc == SQLITE_OK)
+        db.scalar("select count(*) from sqlite_master", &rc);
+    if (rc != SQLITE_OK)
+        return sqliteFault(db.handle(), rc, source, false);
+    // a file to be changed in a private copy first is told before the check, which the copy gets
+    if (!privateCopy) {
+        int version = 0;
+        Sqlite w;
+        if (ourOpenDatabase(db, source, &version).ok() &&
+            (version < kSchemaVersion ||
+             (w.open(live, SQLITE_OPEN_READWRITE) == SQLITE_OK && w.scalar("PRAGMA page_size") != db.scalar("PRAGMA page_size"))))
+            return failed(Fault::Other);
+    }
+    Outcome o = thorough ? checkOpenDatabase(db, source, true, stage) : Outcome{};
+    if (o.ok())
+        o = utf8Database(source);
+    int version = 0;
+    if (o.ok())
+        o = ourOpenDatabase(db, source, &version);
+    if (o.ok() && version < kSchemaVersion)
+        return failed(Fault::Other);
+    if (!o.ok())
+        db.close();
+    return o;
+}
+
+// A private copy read through the program's own driver, read-only, as the working file will be
+// read after the restore: its tables, the options row and this program's layout version.
+Outcome readableByProgram(const QString &path) {
+    const QString name = QStringLiteral("restore-read-") + QUuid::createUuid().toString(QUuid::Id128).left(8);
+    QString error;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (!db.open()) {
+            error = db.lastError().text();
+        } else {
+            QSqlQuery q(db);
+            for (const char *sql : {"select count(*) from sqlite_master", "select count(*) from config",
+                                    "select max(version) from schemainfo"}) {
+                if (!q.exec(QString::fromLatin1(sql)) || !q.next()) {
+                    error = q.lastError().text();
+                    break;
+                }
+            }
+            if (error.isEmpty() && q.value(0).toInt() != kSchemaVersion)
+                error = QStringLiteral("schema version %1").arg(q.value(0).toInt());
+            q.finish();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    if (!error.isEmpty())
+        return failed(Fault::Other, path, QDir::toNativeSeparators(path) + QStringLiteral(": ") + error);
+    return {};
+}
+
 // The database of the file from (a private copy of ours) into the working database at live,
 // through the online backup in one write transaction: every connection, of this program or
 // another, sees the old data or the new, and a failure leaves the old. A copy of another page size
 // is rebuilt to the working file's first, as a database in WAL mode takes pages of its own size only.
+Outcome writeOpenDatabaseInto(Sqlite &src, const QString &from, const QString &live, const Stage &stage);
 Outcome writeDatabaseInto(const QString &from, const QString &live, const Stage &stage) {
-    Sqlite src, dst;
-    int rc = src.open(from, SQLITE_OPEN_READONLY);
+    Sqlite src;
+    const int rc = src.open(from, SQLITE_OPEN_READONLY);
     if (rc != SQLITE_OK)
         return sqliteFault(src.handle(), rc, from, false);
+    return writeOpenDatabaseInto(src, from, live, stage);
+}
+// The same from a connection already open on from; when it holds a read transaction, what goes in
+// is what that transaction reads. Its page size must be the working file's.
+Outcome writeOpenDatabaseInto(Sqlite &src, const QString &from, const QString &live, const Stage &stage) {
+    Sqlite dst;
+    int rc = SQLITE_OK;
     if ((rc = dst.open(live, SQLITE_OPEN_READWRITE)) != SQLITE_OK)
         return sqliteFault(dst.handle(), rc, live, true);
     const QString want = dst.scalar("PRAGMA page_size");
@@ -749,6 +884,11 @@ MaintenanceResult backupDatabase(const Connection &c, const QString &folder, con
             r.detail = other;
             return r;
         }
+    }
+    if (wouldReplaceOfficeWithNothing(s.path, target)) {
+        MaintenanceResult r;
+        r.message = backuptext::EmptyOffice;
+        return r;
     }
     // a damaged database must not replace a sound older copy: the copy is checked before it does
     const Outcome o = copyDatabase(s.path, target, backupCheck(s.path), {&progress, 0, 1000});
@@ -1112,28 +1252,47 @@ MaintenanceResult restoreDatabase(Connection &c, const QString &folder, const Re
         return r;
     }
     all.at(0);
-    // the chosen file is read once into a private copy beside the working file and everything is
-    // decided there; the working data is touched only once that copy is found sound
     const QString works = QFileInfo(live).absolutePath();
     removeInterruptedCopies(works, QFileInfo(live).fileName());
-    const QString priv = siblingTempName(live, QStringLiteral(".restore"));
+    // the working data as it is, to put back should anything fail once it is written: copied
+    // while the chosen file is checked, which is most of the wait
     const QString saved = siblingTempName(live, QStringLiteral(".restore"));
-    Outcome o = stageChecked(source, priv, {&progress, 0, 550});
-    // the working data as it is, to put back should anything fail once it is written
-    if (o.ok())
-        o = makePrivateFile(saved);
-    if (o.ok()) {
-        Sqlite from;
-        const int rc = from.open(live, SQLITE_OPEN_READWRITE);
-        o = rc != SQLITE_OK ? sqliteFault(from.handle(), rc, live, false) : backupPages(from, live, saved, {&progress, 550, 650});
-        if (!o.ok() && o.fault == Fault::NoRoom)
-            o.place = works;
+    std::future<Outcome> keptAside = std::async(std::launch::async, [live, saved, works] {
+        Outcome o = makePrivateFile(saved);
+        if (o.ok()) {
+            Sqlite from;
+            const int rc = from.open(live, SQLITE_OPEN_READWRITE);
+            o = rc != SQLITE_OK ? sqliteFault(from.handle(), rc, live, false) : backupPages(from, live, saved, {});
+            if (!o.ok() && o.fault == Fault::NoRoom)
+                o.place = works;
+        }
+        return o;
+    });
+    // a copy of this program's layout and the working file's page size is checked where it lies
+    // and written from the same read of it, so that what goes in is what was checked; an older
+    // one, or one of another page size, is changed in a private copy first
+    Sqlite chosen;
+    QString priv;
+    Outcome o = checkInPlace(chosen, source, live, {&progress, 0, 600});
+    if (o.fault == Fault::Other && o.place.isEmpty()) {
+        chosen.close();
+        priv = siblingTempName(live, QStringLiteral(".restore"));
+        o = stageChecked(source, priv, {&progress, 0, 600});
+        if (o.ok())
+            o = checkInPlace(chosen, priv, live, {}, true);
     }
+    if (o.ok())
+        o = readableByProgram(priv.isEmpty() ? source : priv);
+    const Outcome aside = keptAside.get();
+    if (o.ok() && !aside.ok())
+        o = aside;
     // then the copy goes into the working database through SQLite, in one write transaction: every
     // connection, of this program or another, sees either the old data or the restored data
     if (o.ok())
-        o = writeDatabaseInto(priv, live, {&progress, 650, 980});
-    removeFamily(priv);
+        o = writeOpenDatabaseInto(chosen, priv.isEmpty() ? source : priv, live, {&progress, 610, 980});
+    chosen.close();
+    if (!priv.isEmpty())
+        removeFamily(priv);
     if (!o.ok()) {
         removeFamily(saved);
         r.detail = faultText(o);
@@ -1240,14 +1399,24 @@ bool CompactDatabaseFile(const QString &path, QString *error) {
 MaintenanceResult compactDatabase(Connection &c) {
     MaintenanceResult r;
     r.message = backuptext::CompactFailed;
+    const DbSettings s = c.settings();
     try {
         purgeBlankRows(c);
     } catch (const Exception &e) {
         r.engine = e.message();
         r.detail = e.message();
+        // a disk without room or a folder that refuses writes is the cause, in the data layer's
+        // words, which name the folder
+        if (const auto *db = dynamic_cast<const DatabaseError *>(&e); db && !s.isPostgres()) {
+            const DbFault f = classifyDbError(false, db->code(), db->detail());
+            if (f == DbFault::DiskFull || f == DbFault::DiskIo || f == DbFault::ReadOnly) {
+                r.message = QStringLiteral("压缩数据库失败\r原因：") + e.message();
+                r.detail.clear();
+                r.engine = db->detail().isEmpty() ? e.message() : db->detail();
+            }
+        }
         return r;
     }
-    const DbSettings s = c.settings();
     if (s.isPostgres()) {
         // the server rebuilds its tables in place; the connection stays
         try {
@@ -1295,6 +1464,25 @@ QString backupFolderPath(const QString &programFolder, const QString &name) {
             return home.filePath(d);
     return home.filePath(name);
 }
+
+namespace {
+// Why the working file cannot be backed up at all, naming it ("" when it can be tried): a folder
+// in its place, a file that is no database of ours, one of a newer version.
+QString workingFileRefusal(const QString &path) {
+    const QString name = QDir::toNativeSeparators(path);
+    const QFileInfo fi(path);
+    const QString kept = QStringLiteral(",没有进行备份,原有的数据备份保持不变！ ");
+    if (fi.isDir())
+        return QStringLiteral("数据库文件 %1 是一个文件夹,不是数据库文件").arg(name) + kept;
+    if (!fi.isFile())
+        return {}; // compaction and copy say it, and the rest of the works folder is still copied
+    if (!foreignDatabaseFile(path).isEmpty())
+        return QStringLiteral("数据库文件 %1 不是本系统的数据库或文件头已损坏").arg(name) + kept;
+    if (databaseFileVersion(path) > kSchemaVersion)
+        return newerWorkingDatabaseText(path) + kept;
+    return {};
+}
+} // namespace
 
 ExitBackupResult exitBackup() {
     const QString folder = programFolder();
@@ -1348,16 +1536,32 @@ ExitBackupResult exitBackup(const DbSettings &settings, const QString &folder, c
         }
         // the day's copy is the same archive
         ok = ok && copyToWeekday();
+    } else if (const QString refused = workingFileRefusal(settings.path); !refused.isEmpty()) {
+        // said once, and nothing is done: no copy replaced, nothing compacted
+        r.messages << refused;
+        r.detail = refused;
+        return r;
     } else if (!QFileInfo(settings.path).isFile()) {
         r.compacted = false;
         r.messages << backuptext::CompactFailed;
         ok = false;
+    } else if (wouldReplaceOfficeWithNothing(settings.path, latest + copyName)) {
+        r.messages << backuptext::EmptyOffice;
+        r.detail = backuptext::EmptyOffice;
+        return r;
     } else {
         // the latest copy first, checked before it replaces the older one: a damaged database is
         // neither compacted (which would carry the damage into a file that looks sound) nor copied
         const Outcome o = copyDatabase(settings.path, latest + copyName, backupCheck(settings.path), {&progress, 0, 700});
         if (o.fault == Fault::Damaged) {
             r.messages << backuptext::DatabaseDamaged;
+            r.detail = o.engine;
+            return r;
+        }
+        // the working file itself cannot be read: said once, naming it, and nothing compacted
+        if ((o.fault == Fault::Unreadable || o.fault == Fault::NotOurs) && o.place == settings.path) {
+            r.messages << QStringLiteral("无法读取数据库文件 %1,没有进行备份,原有的数据备份保持不变！ ")
+                              .arg(QDir::toNativeSeparators(settings.path));
             r.detail = o.engine;
             return r;
         }
@@ -1382,7 +1586,9 @@ ExitBackupResult exitBackup(const DbSettings &settings, const QString &folder, c
     }
     for (const QString &dest : {latest, weekday}) {
         try {
-            if (QFileInfo(works).isDir())
+            // the server's backup is its dump: the works folder holds nothing of its data, and an
+            // old SQLite file or its side files left there would travel beside the dump
+            if (!settings.isPostgres() && QFileInfo(works).isDir())
                 doCopyDir(works, dest, skip);
         } catch (const Exception &) {
             ok = false;
@@ -1393,8 +1599,9 @@ ExitBackupResult exitBackup(const DbSettings &settings, const QString &folder, c
     if (progress)
         progress(1000);
     r.ok = ok;
+    // the cause first: the system's own words after it
     r.messages << (ok ? backuptext::BackupDone
-                      : cause.isEmpty() ? backuptext::BackupFailed : backuptext::BackupFailed + QLatin1Char('\n') + cause);
+                      : cause.isEmpty() ? backuptext::BackupFailed : cause + QLatin1Char('\n') + backuptext::BackupFailed);
     return r;
 }
 

@@ -12,10 +12,13 @@
 // (a damaged database stops the backup: nothing compacted, nothing replaced) and then replaces the
 // older copy; the working file is compacted and the day's folder "BAK" + the weekday digit ("0"
 // Sunday ... "6" Saturday) gets a copy of the checked one. The rest of the works folder is copied
-// into both, except the PC's own connection settings (they hold the password). messages holds, in
-// order, the compaction's failure message (when it failed, with its cause) and then "数据备份完毕！ "
-// or, when a copy failed, the backup failure message with its cause on the next line (the full
-// disk and its folder, the server that does not answer).
+// into both, except the PC's own connection settings (they hold the password); on the server the
+// dump alone goes into both. messages holds, in order, the compaction's failure message (when it
+// failed, with its cause) and then "数据备份完毕！ " or, when a copy failed, its cause (the full
+// disk and its folder, the server that does not answer) with the backup failure message on the
+// next line. A working file that is a folder, not a database of ours or of a newer version, and
+// an office holding nothing where the copy holds an office, are said in one message, and nothing
+// is copied or compacted.
 #include "data/connection.h"
 
 #include <QDate>
@@ -77,9 +80,9 @@ QString sqliteBackupFileName();
 // (known tables, a schema version this program can open, text in UTF-8 as the program's own
 // connection reads it) and is brought up to this program's layout; only then does it go into the
 // working database through the online backup, in one write transaction, so that every connection
-// (another program's too) sees the old data or the new. The working data is kept aside in a second
-// private copy first and put back when the program's connection cannot read what was written. A
-// restore cut short, or refused, leaves the working data as it was. Refused when the Qt driver
+// (another program's too) sees the old data or the new. The copy is read through the program's own
+// driver before it is written, so no copy of the working data is made. A restore cut short, or
+// refused, leaves the working data as it was. Refused when the Qt driver
 // runs on another SQLite library than the program (sqliteLibraryDifference), as is 开始备份. On PostgreSQL the folder's dump is loaded; without a dump, the SQLite engine's copy
 // (sqliteBackupFileName) is carried over by carryOverSqliteFile. The connection is open again
 // afterwards in every case.
@@ -146,6 +149,9 @@ inline const QString RestoreFailed = QStringLiteral("恢复失败,请检查本�
 inline const QString CompactFailed = QStringLiteral("压缩数据库失败\r原因：可能此数据库正在被其他程序打开。");
 inline const QString CompactDone = QStringLiteral("数据的压缩整理完毕！");
 inline const QString DatabaseDamaged = QStringLiteral("数据库已损坏,没有进行备份,原有的数据备份保持不变！ ");
+// a new or emptied office never replaces a copy holding an office's data
+inline const QString EmptyOffice =
+    QStringLiteral("数据库中没有任何业务数据,而原有的数据备份中有,没有进行备份,原有的数据备份保持不变！ ");
 } // namespace backuptext
 
 } // namespace mx

@@ -144,6 +144,7 @@ DbSettings loadDbSettings(const QString &folder) {
             s.user = value;
         } else if (key == QLatin1String("password")) {
             s.password = value;
+            s.passwordGiven = true;
         }
     }
     // an empty file would otherwise start a new office on this PC's own file without a word
@@ -175,9 +176,15 @@ static QString connectFailureMessage(const DbSettings &s, const QSqlError &err) 
                                             : QStringLiteral("连接设置文件 %1").arg(QDir::toNativeSeparators(s.source));
     if (err.nativeErrorCode() == QLatin1String("28P01") || err.nativeErrorCode() == QLatin1String("28000") ||
         text.contains(QLatin1String("password authentication failed")) ||
-        text.contains(QLatin1String("no password supplied")))
+        text.contains(QLatin1String("no password supplied"))) {
+        // without password= the built-in password was tried, which the operator cannot know
+        if (!s.passwordGiven && s.password == defaultDatabasePassword())
+            return QStringLiteral("无法连接数据库服务器 %1:%2中没有写密码(password=),程序试用了内置的默认密码,"
+                                  "用户 %3 没能登录。请在%2中写上该用户的密码。")
+                .arg(where, file, s.user);
         return QStringLiteral("无法连接数据库服务器 %1:用户 %2 的密码不正确或无权登录,请检查%3。")
             .arg(where, s.user, file);
+    }
     if (text.contains(QLatin1String("does not exist")) && text.contains(QLatin1String("database")))
         return QStringLiteral("无法连接数据库服务器 %1:数据库 %2 不存在,请检查%3。").arg(where, s.database, file);
     return QStringLiteral("无法连接数据库服务器 %1 上的数据库 %2,请检查服务器是否已启动以及%3是否正确。")

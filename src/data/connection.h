@@ -25,6 +25,7 @@ struct DbSettings {
     QString user = QStringLiteral("marvix");
     QString password; // from the settings; never logged or shown
     QString source;   // the settings file read, empty without one
+    bool passwordGiven = false; // password= was in the settings file; else the built-in one is tried
     bool isPostgres() const { return engine == QLatin1String("postgres"); }
 };
 

@@ -131,6 +131,10 @@ bool moveFamily(const QString &from, const QString &to) {
 
 QString newerDatabaseText() { return QStringLiteral("所选数据库来自较新版本的程序"); }
 
+QString newerWorkingDatabaseText(const QString &path) {
+    return QStringLiteral("数据库文件 %1 来自较新版本的程序,本程序不能打开它").arg(QDir::toNativeSeparators(path));
+}
+
 QString recoverInterruptedRestore(const QString &live) {
     const QString aside = live + QStringLiteral(".before-restore");
     const QString staged = live + QStringLiteral(".restore");
@@ -177,9 +181,11 @@ void removeInterruptedCopiesEverywhere(const QString &programFolder, const QStri
 }
 
 QString missingDatabaseEvidence(const QString &live, const QString &programFolder) {
-    if (QFileInfo::exists(live))
-        return {};
     const QFileInfo fi(live);
+    // a file of no bytes holds no office: SQLite would make a new, empty one in it
+    const bool emptyFile = fi.isFile() && fi.size() == 0;
+    if (fi.exists() && !emptyFile)
+        return {};
     const QString name = fi.fileName();
     QStringList found;
     const QDir dir = fi.absoluteDir();
@@ -197,8 +203,9 @@ QString missingDatabaseEvidence(const QString &live, const QString &programFolde
     QStringList shown;
     for (const QString &f : found)
         shown << QDir::toNativeSeparators(f);
-    return QStringLiteral("找不到数据库文件 %1,但留有它的其他文件或备份(%2)。为免丢失数据,程序不会新建空数据库;"
-                          "请从数据备份恢复该文件后再启动。")
+    const QString what = emptyFile ? QStringLiteral("数据库文件 %1 是空文件(0 字节)") : QStringLiteral("找不到数据库文件 %1");
+    return (what + QStringLiteral(",但留有它的其他文件或备份(%2)。为免丢失数据,程序不会新建空数据库;"
+                                  "请从数据备份恢复该文件后再启动。"))
         .arg(QDir::toNativeSeparators(live), shown.join(QStringLiteral(", ")));
 }
 
@@ -243,7 +250,7 @@ void openDatabaseAtStart(Tfrdm &dm, const DbSettings &settings) {
         if (!foreign.isEmpty())
             throw DatabaseError(foreign);
         if (databaseFileVersion(settings.path) > kSchemaVersion)
-            throw DatabaseError(newerDatabaseText());
+            throw DatabaseError(newerWorkingDatabaseText(settings.path));
     }
     Connection &c = dm.ADOCon;
     c.open(settings);
@@ -254,7 +261,7 @@ void openDatabaseAtStart(Tfrdm &dm, const DbSettings &settings) {
         // a newer program's layout is left exactly as it is
         const int version = schemaVersion(c);
         if (version > kSchemaVersion)
-            throw DatabaseError(newerDatabaseText());
+            throw DatabaseError(settings.isPostgres() ? newerDatabaseText() : newerWorkingDatabaseText(settings.path));
         ensureSchema(c);
         if (version == 0)
             setFirstPictureFolder(c, programFolder());

@@ -18,7 +18,7 @@ struct DbSettings;
 //    file is missing but its folder shows that one existed (its side files, a restore's files,
 //    a copy in a "BAK*" backup folder), the start stops with a message instead of making a new,
 //    empty database;
-//  - a database of a newer program version is refused with newerDatabaseText();
+//  - a database of a newer program version is refused with newerWorkingDatabaseText();
 //  - the schema is brought up to date (a new database is created where none ever was);
 //  - what was repaired, and a works/connection.ini that others may read, go into the error log.
 // Throws DatabaseError with the message to show; the connection is closed then.
@@ -29,8 +29,10 @@ QString firstPictureFolder(const QString &programFolder);
 // Creates that folder and puts it into the options where no folder is set yet.
 void setFirstPictureFolder(Connection &c, const QString &programFolder);
 
-// The refusal of a database written by a newer version of the program, at start and on restore.
+// The refusal of a database written by a newer version of the program: the chosen copy of a
+// restore, and the working file at start or at the exit backup, named.
 QString newerDatabaseText();
+QString newerWorkingDatabaseText(const QString &path);
 
 // SQLite: puts an interrupted restore right (see openDatabaseAtStart). Returns what was done for
 // the error log ("" when there was nothing to do); throws DatabaseError where it cannot.
@@ -44,8 +46,8 @@ void removeInterruptedCopies(const QString &folder, const QString &databaseFileN
 // "BAK6" in any case, and the annual backups' "<year>/works").
 void removeInterruptedCopiesEverywhere(const QString &programFolder, const QString &databaseFileName);
 
-// Why no new database may be made at databasePath ("" when it may): the file is missing but
-// something beside it, or a backup copy, shows that it existed.
+// Why no new database may be made at databasePath ("" when it may): the file is missing, or of no
+// bytes, but something beside it, or a backup copy, shows that it existed.
 QString missingDatabaseEvidence(const QString &databasePath, const QString &programFolder);
 
 // True when works/connection.ini under the program folder may be read by others than its owner.

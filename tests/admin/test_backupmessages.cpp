@@ -5,6 +5,7 @@
 #include "admin/ui/pack.h"
 #include "data/dm.h"
 #include "data/errors.h"
+#include "data/schema.h"
 #include "shell/ui/MyErrorMessage.h"
 #include "support/modal.h"
 #include "support/serveradmin.h"
@@ -105,6 +106,14 @@ private slots:
     void theExitBackupNamesTheServerThatIsDown();
     void backupWithTheServerDownSaysSoInFrontOfTheWindow();
     void theErrorWindowShowsTheWholeText();
+    void theExitBackupRefusesAWorkingFileItCannotCopyOnce_data();
+    void theExitBackupRefusesAWorkingFileItCannotCopyOnce();
+    void anEmptyOfficeNeverReplacesABackupHoldingOne_data();
+    void anEmptyOfficeNeverReplacesABackupHoldingOne();
+    void compactionWithNoRoomAtAllLeadsWithTheCause();
+    void theServersExitBackupCopiesTheDumpAlone();
+    void aServerRestoreAsksForTheOtherPCsToBeClosed();
+    void theBackupFolderBoxIsShownReadOnly();
 };
 
 void BackupMessages::theBackupWindowOpensOnTheFolderLastChosen() {
@@ -195,8 +204,9 @@ void BackupMessages::theExitBackupOnAFullDiskNamesTheDisk() {
     }
     QVERIFY(!r.ok);
     const QString all = r.messages.join(QLatin1Char('\n'));
-    QVERIFY2(r.messages.last().startsWith(backuptext::BackupFailed), qPrintable(all));
-    QVERIFY2(r.messages.last().contains(QStringLiteral("磁盘空间不足: 文件夹 ") + QDir::toNativeSeparators(home.folder())),
+    // the cause first, the system's own words after it
+    QVERIFY2(r.messages.last().endsWith(QLatin1Char('\n') + backuptext::BackupFailed), qPrintable(all));
+    QVERIFY2(r.messages.last().startsWith(QStringLiteral("磁盘空间不足: 文件夹 ") + QDir::toNativeSeparators(home.folder())),
              qPrintable(all));
     QVERIFY2(!all.contains(QStringLiteral("无法读取所选文件")), qPrintable(all));
     for (const QString &m : r.messages)
@@ -216,8 +226,8 @@ void BackupMessages::theExitBackupNamesTheServerThatIsDown() {
     const ExitBackupResult r = exitBackup(s, home.folder(), QDate(2026, 12, 14));
     QVERIFY(!r.ok);
     const QString last = r.messages.last();
-    QVERIFY2(last.startsWith(backuptext::BackupFailed), qPrintable(last));
-    QVERIFY2(last.contains(QStringLiteral("数据库服务器 127.0.0.1:1")), qPrintable(last));
+    QVERIFY2(last.endsWith(QLatin1Char('\n') + backuptext::BackupFailed), qPrintable(last));
+    QVERIFY2(last.startsWith(QStringLiteral("无法连接数据库服务器 127.0.0.1:1")), qPrintable(last));
     // pg_dump's own words stay in the log
     QVERIFY2(!hasEnglishWords(QString(last).remove(s.database)), qPrintable(last));
     QVERIFY(!last.contains(QStringLiteral("secret")));
@@ -243,9 +253,11 @@ void BackupMessages::backupWithTheServerDownSaysSoInFrontOfTheWindow() {
     const QString all = a.log.join(QLatin1Char('\n'));
     // the result names the server, in the window's own boxes; nothing went to an error window
     // behind it, and the window is gone as after every backup
-    QVERIFY2(all.contains(QStringLiteral("inform:") + backuptext::BackupFailed), qPrintable(all));
-    QVERIFY2(all.contains(QStringLiteral("无法连接数据库服务器 %1:%2").arg(home.settings().host).arg(home.settings().port)),
+    // one box, the cause first
+    QVERIFY2(all.contains(QStringLiteral("inform:无法连接数据库服务器 %1:%2").arg(home.settings().host).arg(home.settings().port)),
              qPrintable(all));
+    QVERIFY2(a.log.last().endsWith(QLatin1Char('\n') + backuptext::BackupFailed), qPrintable(all));
+    QCOMPARE(a.log.filter(backuptext::BackupFailed).size(), 1);
     QVERIFY2(ReportedErrors::list().isEmpty(), qPrintable(ReportedErrors::list().join(QLatin1Char('\n'))));
     QTRY_VERIFY(open.isNull());
 }
@@ -284,6 +296,255 @@ void BackupMessages::theErrorWindowShowsTheWholeText() {
         QVERIFY2(boxSize.height() >= win.fontMetrics().lineSpacing() * 5, qPrintable(QString::number(boxSize.height())));
         QCOMPARE(gridShown, c.logWritable);
     }
+}
+
+
+namespace {
+QByteArray fileBytes(const QString &path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+void putFile(const QString &path, const QByteArray &bytes) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+int customersIn(const QString &file) {
+    Connection c(QStringLiteral("count-") + QFileInfo(file).dir().dirName());
+    DbSettings s;
+    s.path = file;
+    c.open(s);
+    return c.scalar(QStringLiteral("select count(*) from customer")).toInt();
+}
+} // namespace
+
+// A working file the exit backup cannot copy is said once, naming it, and nothing is compacted
+// or replaced: the backups and the file stay as they were.
+void BackupMessages::theExitBackupRefusesAWorkingFileItCannotCopyOnce_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("says");
+    QTest::newRow("bad header") << "header" << QStringLiteral("不是本系统的数据库或文件头已损坏");
+    QTest::newRow("a folder in its place") << "folder" << QStringLiteral("是一个文件夹");
+    QTest::newRow("a newer version's") << "newer" << QStringLiteral("来自较新版本的程序");
+}
+
+void BackupMessages::theExitBackupRefusesAWorkingFileItCannotCopyOnce() {
+    if (testEngineIsPostgres())
+        QSKIP("the working file is SQLite's");
+    QFETCH(QString, kind);
+    QFETCH(QString, says);
+    TestHome home;
+    Tfrdm &dm = home.dm();
+    const DbSettings s = dm.ADOCon.settings();
+    dm.ADOCon.exec(QStringLiteral("insert into customer (intno, name) values ('000001', '老客户')"));
+    QVERIFY(backupDatabase(dm.ADOCon, home.folder() + QStringLiteral("/BAK")).ok);
+    if (kind == QLatin1String("newer"))
+        dm.ADOCon.exec(QStringLiteral("update schemainfo set version = 999"));
+    // free pages, so that a compaction would change the file
+    dm.ADOCon.exec(QStringLiteral("create table filler (t text)"));
+    dm.ADOCon.exec(QStringLiteral("insert into filler values (:p1)"), {{QStringLiteral("p1"), QString(200000, QLatin1Char('x'))}});
+    dm.ADOCon.exec(QStringLiteral("drop table filler"));
+    dm.disconnectAll();
+    dm.ADOCon.close();
+    if (kind == QLatin1String("header")) {
+        QByteArray bytes = fileBytes(s.path);
+        bytes.replace(0, 16, QByteArray("Not a database!!"));
+        putFile(s.path, bytes);
+    } else if (kind == QLatin1String("folder")) {
+        QVERIFY(QFile::remove(s.path));
+        QVERIFY(QDir().mkpath(s.path));
+    }
+    const QByteArray working = QFileInfo(s.path).isFile() ? fileBytes(s.path) : QByteArray();
+    const QByteArray bak = fileBytes(home.folder() + QStringLiteral("/BAK/mxdb.db"));
+
+    const ExitBackupResult r = exitBackup(s, home.folder(), QDate(2026, 12, 14));
+    QVERIFY(!r.ok);
+    const QString all = r.messages.join(QLatin1Char('|'));
+    QCOMPARE(r.messages.size(), 1);
+    QVERIFY2(r.messages.first().contains(says), qPrintable(all));
+    QVERIFY2(r.messages.first().contains(QDir::toNativeSeparators(s.path)), qPrintable(all));
+    QVERIFY2(!all.contains(QStringLiteral("无法写入文件夹")) && !all.contains(QStringLiteral("所选")), qPrintable(all));
+    QVERIFY2(!all.contains(QStringLiteral("可能此数据库正在被其他程序打开")), qPrintable(all));
+    QVERIFY2(!hasEnglishWords(all), qPrintable(all));
+    QCOMPARE(fileBytes(home.folder() + QStringLiteral("/BAK/mxdb.db")), bak);
+    QVERIFY(!QDir(home.folder() + QStringLiteral("/BAK0")).exists());
+    if (kind != QLatin1String("folder"))
+        QCOMPARE(fileBytes(s.path), working);
+}
+
+// An office holding nothing (a working file that started anew) never replaces a backup that holds
+// an office, at the exit backup or by 开始备份; an office with data replaces it as always.
+void BackupMessages::anEmptyOfficeNeverReplacesABackupHoldingOne_data() {
+    QTest::addColumn<bool>("exitBackupPath");
+    QTest::addColumn<bool>("emptied");
+    QTest::newRow("exit backup, new office") << true << true;
+    QTest::newRow("开始备份, new office") << false << true;
+    QTest::newRow("exit backup, office with data") << true << false;
+    QTest::newRow("开始备份, office with data") << false << false;
+}
+
+void BackupMessages::anEmptyOfficeNeverReplacesABackupHoldingOne() {
+    if (testEngineIsPostgres())
+        QSKIP("the working file is SQLite's");
+    QFETCH(bool, exitBackupPath);
+    QFETCH(bool, emptied);
+    TestHome home;
+    Tfrdm &dm = home.dm();
+    const DbSettings s = dm.ADOCon.settings();
+    {
+        Transaction t(dm.ADOCon);
+        for (int i = 1; i <= 60; ++i)
+            dm.ADOCon.exec(QStringLiteral("insert into customer (intno, name) values (:p1, :p2)"),
+                           {{QStringLiteral("p1"), QStringLiteral("%1").arg(i, 6, 10, QLatin1Char('0'))},
+                            {QStringLiteral("p2"), QStringLiteral("客户%1").arg(i)}});
+        t.commit();
+    }
+    const QString bak = home.folder() + QStringLiteral("/BAK");
+    QVERIFY(backupDatabase(dm.ADOCon, bak).ok);
+    const QByteArray before = fileBytes(bak + QStringLiteral("/mxdb.db"));
+    dm.disconnectAll();
+    dm.ADOCon.close();
+    if (emptied) {
+        // the working file lost, and a new office made in its place
+        for (const QString &sfx : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+            QFile::remove(s.path + sfx);
+        Connection fresh(QStringLiteral("fresh"));
+        fresh.open(s);
+        ensureSchema(fresh);
+        fresh.close();
+    } else {
+        dm.ADOCon.open(s);
+        dm.ADOCon.exec(QStringLiteral("delete from customer where intno > '000050'"));
+        dm.ADOCon.close();
+    }
+    QStringList said;
+    if (exitBackupPath) {
+        const ExitBackupResult r = exitBackup(s, home.folder(), QDate(2026, 12, 14));
+        said = r.messages;
+        QCOMPARE(r.ok, !emptied);
+    } else {
+        dm.ADOCon.open(s);
+        auto *w = new Tfrcopydir;
+        Answers a;
+        w->prompts = a.prompts();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        w->setFolder(bak);
+        QPointer<Tfrcopydir> open(w);
+        QTest::mouseClick(w->Button1, Qt::LeftButton); // 开始备份
+        QTRY_VERIFY(open.isNull());
+        said = a.log.filter(QStringLiteral("inform:")).mid(1); // after "你选择的数据备份位置是:"
+        dm.ADOCon.close();
+    }
+    const QString all = said.join(QLatin1Char('|'));
+    if (emptied) {
+        QCOMPARE(said.size(), 1);
+        QVERIFY2(said.first().endsWith(backuptext::EmptyOffice), qPrintable(all));
+        QCOMPARE(fileBytes(bak + QStringLiteral("/mxdb.db")), before);
+        QCOMPARE(customersIn(bak + QStringLiteral("/mxdb.db")), 60);
+    } else {
+        QVERIFY2(said.last().endsWith(backuptext::BackupDone), qPrintable(all));
+        QCOMPARE(customersIn(bak + QStringLiteral("/mxdb.db")), 50);
+    }
+}
+
+// 压缩整理 on a disk without a byte of room: the cause leads, not "可能此数据库正在被其他程序打开".
+void BackupMessages::compactionWithNoRoomAtAllLeadsWithTheCause() {
+    if (testEngineIsPostgres())
+        QSKIP("the server keeps its own files");
+    TestHome home;
+    Tfrdm &dm = home.dm();
+    // blank rows for the purge, which is the first write
+    dm.ADOCon.exec(QStringLiteral("insert into customer (intno, name) values ('', '空')"));
+    dm.ADOCon.scalar(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    RecordingPrompts shown;
+    Prompts::install(&shown);
+    auto *w = new Tfrpack;
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    {
+        FullDisk full(0);
+        QTest::mouseClick(w->ToolButton1, Qt::LeftButton); // 压缩整理
+    }
+    Prompts::install(nullptr);
+    QCOMPARE(shown.messages.size(), 1);
+    const QString said = shown.messages.first();
+    const QString works = QDir::toNativeSeparators(home.folder() + QStringLiteral("/works"));
+    QVERIFY2(said.startsWith(QStringLiteral("压缩数据库失败\n原因：")) || said.startsWith(QStringLiteral("压缩数据库失败\r原因：")),
+             qPrintable(said));
+    QVERIFY2(said.contains(QStringLiteral("磁盘已满")) && said.contains(works), qPrintable(said));
+    QVERIFY2(!said.contains(QStringLiteral("可能此数据库正在被其他程序打开")), qPrintable(said));
+    QVERIFY2(!hasEnglishWords(said), qPrintable(said));
+    QVERIFY2(!w->Label1->text().contains(QStringLiteral("可能此数据库正在被其他程序打开")), qPrintable(w->Label1->text()));
+    grab(w, QStringLiteral("pack-no-room-at-all"));
+    QVERIFY(dm.ADOCon.isOpen());
+    QCOMPARE(dm.ADOCon.scalar(QStringLiteral("select count(*) from customer")).toInt(), 1);
+    w->close();
+}
+
+// On the server the exit backup's copies are the dump alone: files left in works (an old SQLite
+// file and its side files, notes) do not travel into BAK and the day's folder.
+void BackupMessages::theServersExitBackupCopiesTheDumpAlone() {
+    if (!testEngineIsPostgres())
+        QSKIP("the server's dump");
+    TestHome home;
+    Tfrdm &dm = home.dm();
+    const DbSettings s = dm.ADOCon.settings();
+    for (const char *left : {"mxdb.db", "mxdb.db-wal", "mxdb.db-shm", "notes.txt"})
+        putFile(home.folder() + QStringLiteral("/works/") + QLatin1String(left), "left over");
+    dm.disconnectAll();
+    const ExitBackupResult r = exitBackup(s, home.folder(), QDate(2026, 12, 14)); // a Monday: BAK1
+    QVERIFY2(r.ok, qPrintable(r.messages.join(QLatin1Char('|'))));
+    for (const char *folder : {"/BAK", "/BAK1"})
+        QCOMPARE(QDir(home.folder() + QLatin1String(folder)).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QStringLiteral("mxdb.dump")});
+}
+
+// 开始恢复 on the server says that every other PC must be closed first and asks; 否 leaves the
+// server's data as it was.
+void BackupMessages::aServerRestoreAsksForTheOtherPCsToBeClosed() {
+    if (!testEngineIsPostgres())
+        QSKIP("the server's restore");
+    TestHome home;
+    Tfrdm &dm = home.dm();
+    const QString bak = home.folder() + QStringLiteral("/BAK");
+    QVERIFY(backupDatabase(dm.ADOCon, bak).ok);
+    dm.ADOCon.exec(QStringLiteral("insert into customer (intno, name) values ('000001', '新客户')"));
+    auto *w = new Tfrcopydir;
+    QStringList asked;
+    w->prompts.inform = [](const QString &) {};
+    w->prompts.confirm = [&](const QString &q) {
+        asked << q;
+        return false;
+    };
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    w->setFolder(bak);
+    QTest::mouseClick(w->Button2, Qt::LeftButton); // 开始恢复
+    QCOMPARE(asked.size(), 1);
+    QVERIFY2(asked.first().contains(QStringLiteral("请先关闭其他所有电脑上的本系统")), qPrintable(asked.first()));
+    QVERIFY2(asked.first().endsWith(QStringLiteral("是否进行数据恢复?")), qPrintable(asked.first()));
+    QCOMPARE(dm.ADOCon.scalar(QStringLiteral("select count(*) from customer")).toInt(), 1);
+    w->close();
+}
+
+// The path box shows the folder chosen in the list: it takes no keys and looks like it.
+void BackupMessages::theBackupFolderBoxIsShownReadOnly() {
+    TestHome home;
+    home.dm();
+    auto *w = new Tfrcopydir;
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    QTRY_COMPARE(w->Edit1->text(), QDir::toNativeSeparators(home.folder() + QStringLiteral("/BAK")));
+    QTest::mouseClick(w->Edit1, Qt::LeftButton);
+    QTest::keyClicks(w->Edit1, QStringLiteral("/elsewhere"));
+    QCOMPARE(w->Edit1->text(), QDir::toNativeSeparators(home.folder() + QStringLiteral("/BAK")));
+    QVERIFY(w->Edit1->isReadOnly());
+    QVERIFY(!w->Edit1->hasFocus());
+    QCOMPARE(w->Edit1->palette().color(QPalette::Base), w->palette().color(QPalette::Window));
+    grab(w, QStringLiteral("copydir-readonly-path"));
+    w->close();
 }
 
 QTEST_MAIN(BackupMessages)

@@ -225,7 +225,7 @@ TEST(StartLeavesAFileItRefuses, ADatabaseOfANewerVersionKeepsItsHeader) {
     const FileFamily before = FileFamily::of(s.path);
     ASSERT_EQ(before.db.at(18), 1);
 
-    EXPECT_EQ(startRefusal(dm, s), newerDatabaseText());
+    EXPECT_EQ(startRefusal(dm, s), newerWorkingDatabaseText(s.path));
     expectSameFiles(before, FileFamily::of(s.path));
     EXPECT_FALSE(QFile::exists(s.path + QStringLiteral("-shm")));
 }

@@ -535,7 +535,7 @@ void BackupWindows::restoreOfAnOfficeFileShowsItsProgress() {
     if (dm.ADOCon.isPostgres()) {
         // the carry-over names the file that is there and says whose data it replaces
         QCOMPARE(a.log.at(0), QStringLiteral("inform:你选择的数据备份位置是:") + QDir::toNativeSeparators(bak + QStringLiteral("/mxdb.db")));
-        QCOMPARE(a.log.at(1), QStringLiteral("confirm:恢复将替换数据库服务器上的全部数据,所有电脑看到的都将是所选备份中的数据。\n是否进行数据恢复?"));
+        QCOMPARE(a.log.at(1), QStringLiteral("confirm:恢复将替换数据库服务器上的全部数据,所有电脑看到的都将是所选备份中的数据。\n请先关闭其他所有电脑上的本系统,它们打开的窗口仍是原来的数据。\n其他电脑都已关闭,是否进行数据恢复?"));
     } else {
         QCOMPARE(a.log.at(1), QStringLiteral("confirm:是否进行数据恢复?"));
     }
@@ -708,8 +708,9 @@ void BackupWindows::aRestoreKilledMidwayChangesNothing() {
     const QByteArray copy = readAll(bak + QStringLiteral("/mxdb.db"));
     runChild(QStringLiteral("restore-killed"), s.path, {QStringLiteral("MARVIX_TEST_BAK"), bak});
     const QStringList left = QDir(home.folder() + QStringLiteral("/works")).entryList({QStringLiteral("*.tmp")}, QDir::Files);
-    // the copies of the restore cut off: the chosen file's and the working data kept aside
-    QCOMPARE(left.size(), 2);
+    // the copy of the restore cut off: the working data kept aside (the chosen file of this
+    // program's layout is written from where it lies)
+    QCOMPARE(left.size(), 1);
     for (const QString &f : left)
         QVERIFY(f.startsWith(QStringLiteral("mxdb.db.restore.~")));
     QCOMPARE(everyRow(c), before);

@@ -327,7 +327,11 @@ TEST(ExitBackup, WednesdayWritesBakAndBak3) {
     for (const char *bak : {"/BAK", "/BAK3"}) {
         const QString f = home.folder() + QLatin1String(bak);
         EXPECT_EQ(whyNotRestorable(s, f + copy), QString()) << bak;
-        EXPECT_EQ(readFile(f + QStringLiteral("/notes/readme.txt")), QByteArray("r"));
+        // the rest of works goes with the SQLite file; the server's backup is its dump alone
+        if (s.isPostgres())
+            EXPECT_FALSE(QFile::exists(f + QStringLiteral("/notes/readme.txt")));
+        else
+            EXPECT_EQ(readFile(f + QStringLiteral("/notes/readme.txt")), QByteArray("r"));
         EXPECT_FALSE(QFile::exists(f + copy + QStringLiteral("-wal")));
     }
     EXPECT_FALSE(QDir(home.folder() + QStringLiteral("/BAK0")).exists());
@@ -455,7 +459,8 @@ TEST(Backup, CopiesAndTheRestoredFileAreOwnerOnly) {
     for (const char *dir : {"/BAK", "/BAK3"}) {
         const QString f = home.folder() + QLatin1String(dir);
         EXPECT_TRUE(ownerOnly(f + name)) << dir;
-        EXPECT_TRUE(ownerOnly(f + QStringLiteral("/notes/readme.txt"))) << dir;
+        if (!s.isPostgres()) // the server's backup is its dump alone
+            EXPECT_TRUE(ownerOnly(f + QStringLiteral("/notes/readme.txt"))) << dir;
     }
     ::umask(oldMask);
 }

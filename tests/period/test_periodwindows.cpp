@@ -102,7 +102,7 @@ void PeriodWindows::copydirBacksUpAndRestores() {
     w->Button2Click();
     // on the server the question says that every PC's data is replaced
     const QString ask = dm.ADOCon.isPostgres()
-                            ? QStringLiteral("恢复将替换数据库服务器上的全部数据,所有电脑看到的都将是所选备份中的数据。\n是否进行数据恢复?")
+                            ? QStringLiteral("恢复将替换数据库服务器上的全部数据,所有电脑看到的都将是所选备份中的数据。\n请先关闭其他所有电脑上的本系统,它们打开的窗口仍是原来的数据。\n其他电脑都已关闭,是否进行数据恢复?")
                             : QStringLiteral("是否进行数据恢复?");
     QCOMPARE(r.log, QStringList({QStringLiteral("inform:你选择的数据备份位置是:") + QDir::toNativeSeparators(copy),
                                  QStringLiteral("confirm:") + ask, QStringLiteral("inform:数据恢复完毕！ ")}));

@@ -58,7 +58,10 @@ TEST(Startup, ADatabaseOfANewerProgramIsRefusedAndLeftAsItIs) {
     const DbSettings s = c.settings();
     c.close();
 
-    EXPECT_EQ(startRefusal(dm, s), newerDatabaseText());
+    // the working file is named, not called a chosen one
+    EXPECT_EQ(startRefusal(dm, s), testEngineIsPostgres() ? newerDatabaseText() : newerWorkingDatabaseText(s.path));
+    if (!testEngineIsPostgres())
+        EXPECT_TRUE(startRefusal(dm, s).contains(QDir::toNativeSeparators(s.path)));
     EXPECT_EQ(newerDatabaseText(), QStringLiteral("所选数据库来自较新版本的程序"));
     EXPECT_FALSE(c.isOpen());
     // nothing of this program's layout or first rows was written into it
@@ -143,6 +146,53 @@ TEST(Startup, NoNewDatabaseWhereTheFolderShowsOneExisted) {
         EXPECT_TRUE(refusal.contains(QFileInfo(QLatin1String(k.left)).fileName())) << refusal.toStdString();
         EXPECT_FALSE(dm.ADOCon.isOpen());
         EXPECT_FALSE(QFile::exists(s.path));
+    }
+}
+
+// A working file of no bytes holds no office: where a backup shows that one existed, the start
+// stops as for a missing file, and the file and the backup stay as they were; where nothing does,
+// a new office starts in it as in an empty folder.
+TEST(Startup, AnEmptyWorkingFileCountsAsAMissingOne) {
+    if (testEngineIsPostgres())
+        GTEST_SKIP() << "sqlite only";
+    struct Case {
+        const char *backup; // relative to the program folder; nullptr: none
+        bool refused;
+    } cases[] = {{"BAK/mxdb.db", true}, {"BAK2/mxdb.db", true}, {"works/mxdb.db-wal", true}, {nullptr, false}};
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.backup ? k.backup : "none");
+        TestHome home;
+        Tfrdm &dm = home.dm();
+        const DbSettings s = dm.ADOCon.settings();
+        if (k.backup && QByteArray(k.backup).startsWith("BAK")) {
+            dm.ADOCon.exec(QStringLiteral("insert into customer (intno, name) values ('000001', '老客户')"));
+            ASSERT_TRUE(backupDatabase(dm.ADOCon, home.folder() + QLatin1Char('/') +
+                                                      QFileInfo(QLatin1String(k.backup)).path()).ok);
+        }
+        dm.ADOCon.close();
+        for (const QString &side : {QStringLiteral("-wal"), QStringLiteral("-shm")})
+            QFile::remove(s.path + side);
+        writeFile(s.path, QByteArray());
+        if (k.backup && !QByteArray(k.backup).startsWith("BAK"))
+            writeFile(home.folder() + QLatin1Char('/') + QLatin1String(k.backup), "something");
+        const QString refusal = startRefusal(dm, s);
+        if (!k.refused) {
+            EXPECT_EQ(refusal, QString());
+            ASSERT_TRUE(dm.ADOCon.isOpen());
+            EXPECT_EQ(dm.ADOCon.scalar(QStringLiteral("select count(*) from opcrl where bh='473'")).toInt(), 1);
+            continue;
+        }
+        EXPECT_TRUE(refusal.contains(QStringLiteral("程序不会新建空数据库"))) << refusal.toStdString();
+        EXPECT_TRUE(refusal.contains(QDir::toNativeSeparators(s.path))) << refusal.toStdString();
+        EXPECT_FALSE(dm.ADOCon.isOpen());
+        EXPECT_EQ(QFileInfo(s.path).size(), 0);
+        if (QByteArray(k.backup).startsWith("BAK")) {
+            Connection copy(QStringLiteral("bakcopy"));
+            DbSettings b;
+            b.path = home.folder() + QLatin1Char('/') + QLatin1String(k.backup);
+            copy.open(b);
+            EXPECT_EQ(copy.scalar(QStringLiteral("select count(*) from customer")).toInt(), 1);
+        }
     }
 }
 
@@ -280,6 +330,42 @@ TEST(Startup, APasswordIsReadAsWritten) {
             ADD_FAILURE() << e.message().toStdString();
         }
         admin->exec(QStringLiteral("drop role %1").arg(role));
+    }
+}
+
+// A settings file without password= tries the built-in password; when the server refuses it, the
+// refusal says so, and a password written in the file that is wrong is said as before.
+TEST(Startup, ARefusedLoginSaysWhenTheBuiltInPasswordWasTried) {
+    if (!testEngineIsPostgres())
+        GTEST_SKIP() << "a server that asks for a password";
+    TestHome home;
+    const DbSettings server = home.settings();
+    const struct {
+        const char *passwordLine;
+        bool builtIn;
+    } cases[] = {{"", true}, {"password=wrong-one\n", false}};
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.passwordLine);
+        QTemporaryDir dir;
+        const QByteArray ini = "[database]\nengine=postgres\nhost=" + server.host.toUtf8() + "\nport=" +
+                               QByteArray::number(server.port) + "\ndatabase=" + server.database.toUtf8() +
+                               "\nuser=" + server.user.toUtf8() + "\n" + k.passwordLine;
+        writeFile(dir.path() + QStringLiteral("/works/connection.ini"), ini);
+        const DbSettings s = loadDbSettings(dir.path());
+        QString said;
+        try {
+            Connection c(QStringLiteral("builtin"));
+            c.open(s);
+        } catch (const DatabaseError &e) {
+            said = e.message();
+        }
+        ASSERT_FALSE(said.isEmpty());
+        EXPECT_EQ(said.contains(QStringLiteral("内置的默认密码")), k.builtIn) << said.toStdString();
+        EXPECT_EQ(said.contains(QStringLiteral("password=")), k.builtIn) << said.toStdString();
+        EXPECT_TRUE(said.contains(QDir::toNativeSeparators(dir.path() + QStringLiteral("/works/connection.ini"))))
+            << said.toStdString();
+        EXPECT_FALSE(said.contains(defaultDatabasePassword())) << said.toStdString();
+        EXPECT_FALSE(said.contains(QStringLiteral("wrong-one"))) << said.toStdString();
     }
 }
 

@@ -55,6 +55,11 @@ Tfrcopydir::Tfrcopydir(QWidget *owner) : QWidget(nullptr, Qt::Dialog), m_owner(o
     Edit1 = new QLineEdit(this);
     Edit1->setObjectName(QStringLiteral("Edit1"));
     Edit1->setReadOnly(true);
+    // the folder is chosen in the list above: the box shows it and looks as it behaves
+    Edit1->setFocusPolicy(Qt::NoFocus);
+    QPalette shown = Edit1->palette();
+    shown.setColor(QPalette::Base, shown.color(QPalette::Window));
+    Edit1->setPalette(shown);
 
     auto button = [this](const QString &text, const char *name) {
         auto *b = new QPushButton(text, this);
@@ -272,7 +277,11 @@ void Tfrcopydir::Button1Click() {
         r = backupDatabase(dm->ADOCon, m_folder, progress.callback());
     }
     const QString lost = reopenCompany();
-    showResult(r.message, r.detail, r.engine);
+    // a failure leads with its cause, the system's own words after it
+    if (!r.ok && !r.detail.isEmpty())
+        showResult(r.detail, r.message, r.engine);
+    else
+        showResult(r.message, r.detail, r.engine);
     // a server that is gone is said once: by the backup's own result when it said so
     if (!lost.isEmpty() && !r.detail.contains(QStringLiteral("数据库服务器")) && prompts.warn)
         prompts.warn(lost);

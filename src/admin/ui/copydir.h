@@ -29,8 +29,11 @@ public:
         static inline const QString Restoring = QStringLiteral("正在恢复数据,请稍候……");
         static inline const QString BackingUp = QStringLiteral("正在备份数据,请稍候……");
         // a restore on the server replaces what every PC works on
+        // and the other PCs' open windows would go on showing and saving the old data
         static inline const QString AskServerRestore =
-            QStringLiteral("恢复将替换数据库服务器上的全部数据,所有电脑看到的都将是所选备份中的数据。\n是否进行数据恢复?");
+            QStringLiteral("恢复将替换数据库服务器上的全部数据,所有电脑看到的都将是所选备份中的数据。\n"
+                           "请先关闭其他所有电脑上的本系统,它们打开的窗口仍是原来的数据。\n"
+                           "其他电脑都已关闭,是否进行数据恢复?");
     };
 
     // Message boxes go through these, so that tests can answer them.
