@@ -852,6 +852,8 @@ private slots:
             QCOMPARE(dm.Aqkcsp->recordCount(), k.found);
             QCOMPARE(w->StatusPanel2->text(), S("查找到记录数:") + QString::number(k.found));
             QCOMPARE(w->StatusPanel1->text(), S("记录数:") + QString::number(k.found));
+            if (k.found == 1)
+                saveShot(w, "catalogue_counts_after_search");
         }
         click(S("玩具"));
         QCOMPARE(w->StatusPanel1->text(), S("记录数:3"));
