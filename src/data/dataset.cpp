@@ -1,8 +1,8 @@
 #include "dataset.h"
 
 #include "connection.h"
-#include "dochold.h"
 #include "dberror.h"
+#include "dochold.h"
 #include "errors.h"
 #include "format.h"
 #include "schema.h"
@@ -1730,7 +1730,8 @@ static void checkFits(const QString &table, const QString &column, const QVarian
     if (text.contains(QChar(0)))
         throw Refusal(QStringLiteral("数据表 %1 的栏目“%2”中含有不能保存的空字符,没有保存。").arg(table, column));
     if (holdsLoneSurrogate(text))
-        throw Refusal(QStringLiteral("数据表 %1 的栏目“%2”中含有不能保存的无效字符,没有保存。").arg(table, column));
+        throw Refusal(
+            QStringLiteral("数据表 %1 的栏目“%2”中含有不能保存的无效字符,没有保存。").arg(table, column));
     const ColumnDef *c = findColumn(table, column);
     if (c && qstrcmp(c->kind, "t") == 0 && c->width > 0 && text.size() > c->width)
         throw Refusal(QStringLiteral("数据表 %1 的栏目“%2”最多能存 %3 个字符,“%4”有 %5 个字符,没有保存。")

@@ -101,14 +101,20 @@ QString attachmentPath(const QString &storedName) {
 
 bool opensAsDocument(const QString &path) {
     static const QStringList runTypes{
-        QStringLiteral("application/x-executable"),    // programs and the scripts the database knows
-        QStringLiteral("application/x-sharedlib"),     QStringLiteral("application/x-desktop"),
-        QStringLiteral("application/x-shellscript"),   QStringLiteral("application/x-ms-dos-executable"),
-        QStringLiteral("application/x-msdownload"),    QStringLiteral("application/x-msi"),
-        QStringLiteral("application/x-ms-shortcut"),   QStringLiteral("application/x-java-archive"),
+        QStringLiteral("application/x-executable"), // programs and the scripts the database knows
+        QStringLiteral("application/x-sharedlib"),
+        QStringLiteral("application/x-desktop"),
+        QStringLiteral("application/x-shellscript"),
+        QStringLiteral("application/x-ms-dos-executable"),
+        QStringLiteral("application/x-msdownload"),
+        QStringLiteral("application/x-msi"),
+        QStringLiteral("application/x-ms-shortcut"),
+        QStringLiteral("application/x-java-archive"),
         QStringLiteral("application/vnd.microsoft.portable-executable"),
-        QStringLiteral("text/vbscript"),               QStringLiteral("application/x-php"),
-        QStringLiteral("text/x-ms-regedit"),           QStringLiteral("application/vnd.debian.binary-package"),
+        QStringLiteral("text/vbscript"),
+        QStringLiteral("application/x-php"),
+        QStringLiteral("text/x-ms-regedit"),
+        QStringLiteral("application/vnd.debian.binary-package"),
         QStringLiteral("application/x-rpm")};
     // what the type database does not know as a program, and other systems run
     static const QStringList runSuffixes{
@@ -124,7 +130,7 @@ bool opensAsDocument(const QString &path) {
     QFile f(path);
     if (f.open(QIODevice::ReadOnly)) {
         const QByteArray head = f.read(4);
-        if (head.startsWith("#!") || head.startsWith("\x7f" "ELF"))
+        if (head.startsWith("#!") || head.startsWith("\177ELF"))
             return false;
     }
     const QMimeDatabase db;

@@ -207,7 +207,9 @@ private slots:
         clickGroup(w, S("上海"));
         CustomerAttachPage *page = w->TabSheet6;
         w->PageControl1->setCurrentWidget(page);
-        auto clickTool = [&](QAction *a) { QTest::mouseClick(page->ToolBar1->widgetForAction(a), Qt::LeftButton); };
+        auto clickTool = [&](QAction *a) {
+            QTest::mouseClick(page->ToolBar1->widgetForAction(a), Qt::LeftButton);
+        };
 
         const QFileDevice::Permissions run =
             QFileDevice::ExeOwner | QFileDevice::ExeUser | QFileDevice::ExeGroup | QFileDevice::ExeOther;
@@ -217,12 +219,16 @@ private slots:
             QByteArray content;
             bool opens;
         } files[] = {
-            {"报价单.pdf", "%PDF-1.4\n", true},                       // a document, executable where it came from
+            {"报价单.pdf", "%PDF-1.4\n", true}, // a document, executable where it came from
             {"价目表.txt", "price list\n", true},
             {"setup.sh", "#!/bin/sh\nrm -rf ~\n", false},
-            {"清单", "#!/usr/bin/env python3\nprint(1)\n", false},    // a script without a suffix
+            {"清单", "#!/usr/bin/env python3\nprint(1)\n", false}, // a script without a suffix
             {"打开我.desktop", "[Desktop Entry]\nType=Application\nExec=xterm\n", false},
-            {"tool", QByteArray("\x7f" "ELF\x02\x01\x01", 7), false},
+            {"tool",
+             QByteArray("\x7f"
+                        "ELF\x02\x01\x01",
+                        7),
+             false},
             {"install.bat", "@echo off\r\n", false},
             {"报表.exe", "MZ\x90", false},
         };

@@ -164,13 +164,27 @@ TEST(Dataset, DesignDisplayFormatsOfTheDataModule) {
             const char *dataset, *field, *format;
         };
         const Case cases[] = {
-            {"AQhbzl", "hbhl", "0.00#"},          {"Aqcustomer", "sprate", "0.00#"},  {"Aqcproduct", "sprate", "0.00#"},
-            {"AQoutwlist", "hbhl", "0.00#"},      {"AQbjlist", "hjtj", "0.000"},      {"AQplanlist", "amount", "0.00"},
-            {"AQbjdetail", "l1", "0.#"},          {"AQoutwdetail", "spnh", "0.#"},    {"Aqplandetail", "sl_out", "0.#"},
-            {"Aqplandetail", "dj_j", "0.00#"},    {"Aqkcsp", "spnh", "0.#"},          {"Aqkcsp", "spzs", "0.#"},
-            {"Aqkcsp", "sl", ""},                 {"Aqkcsp", "sptj", "0.000"},        {"AQproduct", "sl_out_m", "0.#"},
-            {"AQproduct", "spzz", "0.00"},        {"AQoutlist", "hjsl", "#.##"},      {"AQoutlist", "taxrate", "0.##"},
-            {"AQoutdetail", "dj_n", "#.#####"},   {"AQoutdetail", "amount", "#.##"},  {"AQbank", "rest0", "0.00"},
+            {"AQhbzl", "hbhl", "0.00#"},
+            {"Aqcustomer", "sprate", "0.00#"},
+            {"Aqcproduct", "sprate", "0.00#"},
+            {"AQoutwlist", "hbhl", "0.00#"},
+            {"AQbjlist", "hjtj", "0.000"},
+            {"AQplanlist", "amount", "0.00"},
+            {"AQbjdetail", "l1", "0.#"},
+            {"AQoutwdetail", "spnh", "0.#"},
+            {"Aqplandetail", "sl_out", "0.#"},
+            {"Aqplandetail", "dj_j", "0.00#"},
+            {"Aqkcsp", "spnh", "0.#"},
+            {"Aqkcsp", "spzs", "0.#"},
+            {"Aqkcsp", "sl", ""},
+            {"Aqkcsp", "sptj", "0.000"},
+            {"AQproduct", "sl_out_m", "0.#"},
+            {"AQproduct", "spzz", "0.00"},
+            {"AQoutlist", "hjsl", "#.##"},
+            {"AQoutlist", "taxrate", "0.##"},
+            {"AQoutdetail", "dj_n", "#.#####"},
+            {"AQoutdetail", "amount", "#.##"},
+            {"AQbank", "rest0", "0.00"},
         };
         for (const Case &c : cases) {
             Dataset *d = dm.dataset(QString::fromLatin1(c.dataset));

@@ -194,8 +194,8 @@ TEST(EngineErrorText, TooLongTextOrNulIsRefusedNamingTheField) {
         QString value;
         const char *says;
     } cases[] = {
-        {"id", S("1234567"), "最多能存 6 个字符"},                // 7 characters in a text(6)
-        {"tel", QString(17, QLatin1Char('9')), "栏目“tel”"},     // one past the width
+        {"id", S("1234567"), "最多能存 6 个字符"},           // 7 characters in a text(6)
+        {"tel", QString(17, QLatin1Char('9')), "栏目“tel”"}, // one past the width
         {"name", S("甲") + QChar(0) + S("乙"), "空字符"},
         // half of a pair: one engine keeps another character and drops the next, the other a "?"
         {"name", S("甲") + QChar(0xD83D) + S("乙"), "无效字符"},
@@ -230,7 +230,8 @@ TEST(EngineErrorText, TooLongTextOrNulIsRefusedNamingTheField) {
         EXPECT_TRUE(r.message().contains(S("空字符")));
     }
     try {
-        c.exec(S("update customer set name = :p1 where intno = '000001'"), {{S("p1"), S("a") + QChar(0xDC00)}});
+        c.exec(S("update customer set name = :p1 where intno = '000001'"),
+               {{S("p1"), S("a") + QChar(0xDC00)}});
         ADD_FAILURE() << "written";
     } catch (const Refusal &r) {
         EXPECT_TRUE(r.message().contains(S("无效字符")));

@@ -9,7 +9,9 @@
 using namespace mx;
 
 namespace {
-QString S(const char *s) { return QString::fromUtf8(s); }
+QString S(const char *s) {
+    return QString::fromUtf8(s);
+}
 } // namespace
 
 // The file dialogs start where a file was last chosen, while that folder is there, else in the

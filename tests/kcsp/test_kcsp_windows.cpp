@@ -823,7 +823,8 @@ private slots:
         QCOMPARE(w->StatusPanel2->text(), S("查找到记录数:6"));
         auto click = [&](const QString &name) {
             QTreeWidgetItem *item = w->tv_zb->findItems(name, Qt::MatchExactly | Qt::MatchRecursive).first();
-            QTest::mouseClick(w->tv_zb->viewport(), Qt::LeftButton, {}, w->tv_zb->visualItemRect(item).center());
+            QTest::mouseClick(w->tv_zb->viewport(), Qt::LeftButton, {},
+                              w->tv_zb->visualItemRect(item).center());
         };
         auto search = [&](const QString &text) {
             w->Edit1->setFocus();

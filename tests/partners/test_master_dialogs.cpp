@@ -10,8 +10,8 @@
 #include "kit/grouptree.h"
 #include "kit/ui/grouptreeview.h"
 #include "partners/ui/bank.h"
-#include "partners/ui/customer.h"
 #include "partners/ui/cproduct.h"
+#include "partners/ui/customer.h"
 #include "partners/ui/customeredit.h"
 #include "partners/ui/employee.h"
 #include "partners/ui/freight.h"
@@ -20,8 +20,8 @@
 #include "shell/ui/prompts.h"
 #include "support/docwindows.h"
 #include "support/modal.h"
-#include "support/recorders.h"
 #include "support/office.h"
+#include "support/recorders.h"
 #include "support/testhome.h"
 
 #include <QAction>

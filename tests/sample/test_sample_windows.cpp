@@ -624,7 +624,8 @@ private slots:
         };
         leaveArticle(S("A/7"));
         QCOMPARE(e->Edit2->text(), S("A12"));
-        QCOMPARE(m_prompts.messages, QStringList{SampleMsg::CodeUnsafe.arg(S("MX-") + o.hm.code + S("-A/7"))});
+        QCOMPARE(m_prompts.messages,
+                 QStringList{SampleMsg::CodeUnsafe.arg(S("MX-") + o.hm.code + S("-A/7"))});
         // the operator types a code of his own; passing 产品货号 again leaves it, without a word
         e->Edit2->setFocus();
         e->Edit2->selectAll();

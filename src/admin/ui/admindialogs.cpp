@@ -42,17 +42,18 @@ bool AdminDialogs::okCancel(QWidget *parent, const QString &text, const QString 
 
 QString AdminDialogs::openPicture(QWidget *parent) {
     return rememberFileChoice(QFileDialog::getOpenFileName(
-        parent, QString(), fileDialogFolder(), QStringLiteral("图片 (*.bmp *.BMP *.jpg *.JPG *.jpeg *.png);;所有文件 (*)")));
+        parent, QString(), fileDialogFolder(),
+        QStringLiteral("图片 (*.bmp *.BMP *.jpg *.JPG *.jpeg *.png);;所有文件 (*)")));
 }
 
 QString AdminDialogs::openBmp(QWidget *parent) {
-    return rememberFileChoice(
-        QFileDialog::getOpenFileName(parent, QString(), fileDialogFolder(), QStringLiteral("BMP 图片 (*.bmp *.BMP)")));
+    return rememberFileChoice(QFileDialog::getOpenFileName(parent, QString(), fileDialogFolder(),
+                                                           QStringLiteral("BMP 图片 (*.bmp *.BMP)")));
 }
 
 QString AdminDialogs::chooseFolder(QWidget *parent, const QString &caption, const QString &start) {
-    return rememberFileChoice(
-        QFileDialog::getExistingDirectory(parent, caption, start.trimmed().isEmpty() ? fileDialogFolder() : start));
+    return rememberFileChoice(QFileDialog::getExistingDirectory(
+        parent, caption, start.trimmed().isEmpty() ? fileDialogFolder() : start));
 }
 
 AdminDialogs &AdminDialogs::current() { return g_current ? *g_current : g_boxes; }

@@ -9,9 +9,9 @@
 #include "data/errors.h"
 #include "data/format.h"
 #include "data/lastfolder.h"
+#include "kcsp.h"
 #include "kit/masterrecord.h"
 #include "kit/ui/grouptreeview.h"
-#include "kcsp.h"
 #include "kit/ui/masterlist.h"
 #include "probj.h"
 #include "shell/dateformat.h"
@@ -116,8 +116,8 @@ SampleEditor::SampleEditor(Tfrdm &dm, QWidget *opener, Kind kind, const QString 
         QString folder = QStringLiteral("i:/dcim/100msdcf");
         if (!QFileInfo(folder).isDir())
             folder = fileDialogFolder();
-        return rememberFileChoice(QFileDialog::getOpenFileName(parent, QString(), folder,
-                                                               QStringLiteral("JPEG (*.jpg *.jpeg);;所有文件 (*.*)")));
+        return rememberFileChoice(QFileDialog::getOpenFileName(
+            parent, QString(), folder, QStringLiteral("JPEG (*.jpg *.jpeg);;所有文件 (*.*)")));
     };
     savePictureFile = [](QWidget *parent) {
         return rememberFileChoice(QFileDialog::getSaveFileName(

@@ -152,7 +152,8 @@ void exportLinesClick(ExportEditor *e) {
     if (ExportPrintHooks::askExcelFile)
         chosen = ExportPrintHooks::askExcelFile(e);
     else
-        chosen = rememberFileChoice(QFileDialog::getSaveFileName(e, QString(), fileDialogFolder(), S("Excel文件 (*.xlsx)")));
+        chosen = rememberFileChoice(
+            QFileDialog::getSaveFileName(e, QString(), fileDialogFolder(), S("Excel文件 (*.xlsx)")));
     const QString file = excelFileName(chosen);
     if (file.isEmpty())
         return;

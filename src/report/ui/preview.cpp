@@ -163,7 +163,8 @@ ReportPreview::ReportPreview(Report &report, QWidget *parent) : QDialog(parent),
     };
     askFileName = [](QWidget *p, const QString &caption, const QString &filter, bool save) {
         // layouts are saved in the report folder only
-        const QString dir = save && filter.contains(QLatin1String("*.rmf")) ? reportFolder() : fileDialogFolder();
+        const QString dir =
+            save && filter.contains(QLatin1String("*.rmf")) ? reportFolder() : fileDialogFolder();
         return rememberFileChoice(save ? QFileDialog::getSaveFileName(p, caption, dir, filter)
                                        : QFileDialog::getOpenFileName(p, caption, dir, filter));
     };

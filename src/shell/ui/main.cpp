@@ -594,8 +594,9 @@ void Tfrmain::selectGroup(int index) {
 }
 
 void Tfrmain::chooseBackgroundPicture() {
-    const QString file = rememberFileChoice(QFileDialog::getOpenFileName(
-        this, QStringLiteral("设置背景图片"), fileDialogFolder(), QStringLiteral("图片 (*.jpg *.jpeg *.bmp *.png *.gif *.svg)")));
+    const QString file = rememberFileChoice(
+        QFileDialog::getOpenFileName(this, QStringLiteral("设置背景图片"), fileDialogFolder(),
+                                     QStringLiteral("图片 (*.jpg *.jpeg *.bmp *.png *.gif *.svg)")));
     if (file.isEmpty())
         return; // a cancelled dialog changes nothing
     setBackgroundPicture(file);
