@@ -35,6 +35,9 @@ inline const QString DefaultGroup = QStringLiteral("样品资料库");
 inline const QString NotANumber = QStringLiteral("输入的数据类型错误");
 // a company code built from manufacturer and article number that its box cannot hold
 inline const QString CodeCut = QStringLiteral("生成的公司编号%1超过%2个字符,只保留了%3,请核对后修改！");
+// a company code built from manufacturer and article number that no picture file may be named
+inline const QString CodeUnsafe = QStringLiteral(
+    "由厂家号和产品货号生成的公司编号%1是图片文件名,不能含有 / \\ : 或 .. ,公司编号没有改变！");
 } // namespace SampleMsg
 
 // ---- new sample

@@ -6,6 +6,7 @@
 #include "dberror.h"
 #include "errors.h"
 #include "format.h"
+#include "textcheck.h"
 #include "textwidth.h"
 
 #include <QCoreApplication>
@@ -281,6 +282,8 @@ QVariant Connection::toDb(const QVariant &v) const {
     // a NUL would cut the text on one engine and keep it whole on the other
     if (v.typeId() == QMetaType::QString && v.toString().contains(QChar(0)))
         throw Refusal(QStringLiteral("输入的文字中含有不能保存的空字符,没有保存。"));
+    if (v.typeId() == QMetaType::QString && holdsLoneSurrogate(v.toString()))
+        throw Refusal(QStringLiteral("输入的文字中含有不能保存的无效字符,没有保存。"));
     if (v.typeId() == QMetaType::QDateTime)
         return v.toDateTime().toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     if (v.typeId() == QMetaType::QDate)

@@ -1,12 +1,13 @@
 #include "dataset.h"
 
 #include "connection.h"
-#include "dochold.h"
 #include "dberror.h"
+#include "dochold.h"
 #include "errors.h"
 #include "format.h"
 #include "schema.h"
 #include "sqliteraw.h"
+#include "textcheck.h"
 
 #include <QRegularExpression>
 #include <QSqlError>
@@ -1721,13 +1722,16 @@ static QString rowCondition(const QString &keyColumn, const QStringList &checkCo
 
 // A text longer than its column is refused before it is written, alike on both engines (SQLite
 // keeps any length, PostgreSQL answers in its own words); so is a NUL character, which neither
-// keeps whole.
+// keeps whole, and half of a UTF-16 pair, which neither keeps as typed.
 static void checkFits(const QString &table, const QString &column, const QVariant &v) {
     if (v.isNull() || v.typeId() != QMetaType::QString)
         return;
     const QString text = v.toString();
     if (text.contains(QChar(0)))
         throw Refusal(QStringLiteral("数据表 %1 的栏目“%2”中含有不能保存的空字符,没有保存。").arg(table, column));
+    if (holdsLoneSurrogate(text))
+        throw Refusal(
+            QStringLiteral("数据表 %1 的栏目“%2”中含有不能保存的无效字符,没有保存。").arg(table, column));
     const ColumnDef *c = findColumn(table, column);
     if (c && qstrcmp(c->kind, "t") == 0 && c->width > 0 && text.size() > c->width)
         throw Refusal(QStringLiteral("数据表 %1 的栏目“%2”最多能存 %3 个字符,“%4”有 %5 个字符,没有保存。")

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMimeDatabase>
 #include <QSqlQuery>
 
 namespace mx {
@@ -63,6 +64,14 @@ QVariant attachFile(Connection &c, const QString &chosenFile, const AttachOwner 
     const QString target = folder.filePath(name);
     if (QFileInfo::exists(target) || !QFile::copy(source.absoluteFilePath(), target))
         throw Refusal(AttachMsg::SaveFailed);
+    // the copy is a document to read, never a program to run
+    const QFileDevice::Permissions run =
+        QFileDevice::ExeOwner | QFileDevice::ExeUser | QFileDevice::ExeGroup | QFileDevice::ExeOther;
+    if (!QFile::setPermissions(target, (QFile::permissions(target) & ~run) | QFileDevice::ReadOwner |
+                                           QFileDevice::WriteOwner)) {
+        QFile::remove(target);
+        throw Refusal(AttachMsg::SaveFailed);
+    }
     QVariant key;
     try {
         c.runTransaction([&] {
@@ -88,6 +97,55 @@ QVariant attachFile(Connection &c, const QString &chosenFile, const AttachOwner 
 QString attachmentPath(const QString &storedName) {
     const QString name = bareFileName(storedName.trimmed());
     return name.isEmpty() ? QString() : QDir(attachmentFolder()).filePath(name);
+}
+
+bool opensAsDocument(const QString &path) {
+    static const QStringList runTypes{
+        QStringLiteral("application/x-executable"), // programs and the scripts the database knows
+        QStringLiteral("application/x-sharedlib"),
+        QStringLiteral("application/x-desktop"),
+        QStringLiteral("application/x-shellscript"),
+        QStringLiteral("application/x-ms-dos-executable"),
+        QStringLiteral("application/x-msdownload"),
+        QStringLiteral("application/x-msi"),
+        QStringLiteral("application/x-ms-shortcut"),
+        QStringLiteral("application/x-java-archive"),
+        QStringLiteral("application/vnd.microsoft.portable-executable"),
+        QStringLiteral("text/vbscript"),
+        QStringLiteral("application/x-php"),
+        QStringLiteral("text/x-ms-regedit"),
+        QStringLiteral("application/vnd.debian.binary-package"),
+        QStringLiteral("application/x-rpm")};
+    // what the type database does not know as a program, and other systems run
+    static const QStringList runSuffixes{
+        QStringLiteral("desktop"), QStringLiteral("sh"),  QStringLiteral("bat"), QStringLiteral("cmd"),
+        QStringLiteral("com"),     QStringLiteral("exe"), QStringLiteral("scr"), QStringLiteral("pif"),
+        QStringLiteral("ps1"),     QStringLiteral("lnk"), QStringLiteral("run"), QStringLiteral("command"),
+        QStringLiteral("vbs"),     QStringLiteral("vbe"), QStringLiteral("wsf"), QStringLiteral("hta"),
+        QStringLiteral("msi"),     QStringLiteral("reg"), QStringLiteral("jar"), QStringLiteral("appimage")};
+    const QFileInfo info(path);
+    if (runSuffixes.contains(info.suffix().toLower()))
+        return false;
+    // a program or a script by its first bytes, whatever it is named
+    QFile f(path);
+    if (f.open(QIODevice::ReadOnly)) {
+        const QByteArray head = f.read(4);
+        if (head.startsWith("#!") || head.startsWith("\177ELF"))
+            return false;
+    }
+    const QMimeDatabase db;
+    auto runs = [&](const QMimeType &t) {
+        for (const QString &r : runTypes)
+            if (t.inherits(r))
+                return true;
+        return false;
+    };
+    if (runs(db.mimeTypeForFile(info, QMimeDatabase::MatchContent)))
+        return false;
+    for (const QMimeType &t : db.mimeTypesForFileName(info.fileName()))
+        if (runs(t))
+            return false;
+    return true;
 }
 
 void deleteAttachment(Connection &c, const QVariant &intid) {

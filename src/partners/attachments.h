@@ -14,6 +14,8 @@ namespace AttachMsg {
 inline const QString NoFile = QStringLiteral("没有选择外部文档!");
 inline const QString SaveFailed = QStringLiteral("保存资料失败，请检查选择文档是否已存在或已打开或是只读?");
 inline const QString Missing = QStringLiteral("文件不存在,不能打开!");
+// after the stored name: a program, a script or a desktop launcher is never handed to the desktop
+inline const QString NotDocument = QStringLiteral("是程序或脚本文件,不能打开!");
 inline const QString DeleteAsk = QStringLiteral("确实要删除记录吗?");
 inline const QString DeleteTitle = QStringLiteral("提示！");
 } // namespace AttachMsg
@@ -37,7 +39,8 @@ struct AttachOwner {
     QString groupPath;   // CurrentGroupPath
 };
 
-// Copies the chosen file into the attachment folder under its own name and records the copy.
+// Copies the chosen file into the attachment folder under its own name, without execute bits, and
+// records the copy.
 // An empty choice is refused with NoFile; a chosen file that does not exist does nothing (returns
 // an invalid key); a name already stored there or a failed copy is refused with SaveFailed and
 // nothing is recorded. Returns the new row's intid.
@@ -46,6 +49,10 @@ QVariant attachFile(Connection &c, const QString &chosenFile, const AttachOwner 
 // The file 打开 opens for a stored name: the stored name's file name inside the attachment folder;
 // empty when the name gives no file name. Whether it exists is for the caller to test.
 QString attachmentPath(const QString &storedName);
+
+// False for a file the desktop would run rather than open as a document: a program, a script or a
+// desktop launcher, known by its name or by its first bytes.
+bool opensAsDocument(const QString &path);
 
 // Removes the record; the stored copy stays.
 void deleteAttachment(Connection &c, const QVariant &intid);

@@ -19,12 +19,14 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QToolBar>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -191,6 +193,121 @@ private slots:
         QCOMPARE(dm.aqrelationda->recordCount(), 1);
         w->close();
         QVERIFY(!dm.aqrelationda->isActive());
+    }
+
+    // A program or a script attached is kept as a file to read: the stored copy has no execute
+    // bits, and 打开 hands only documents to the desktop; the others are refused by name, once.
+    void attachedProgramsAreNeitherRunnableNorOpened() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        fill(dm);
+        QWidget main;
+        QPointer<TFrcustomer> w = new TFrcustomer(dm, &main);
+        w->show();
+        clickGroup(w, S("上海"));
+        CustomerAttachPage *page = w->TabSheet6;
+        w->PageControl1->setCurrentWidget(page);
+        auto clickTool = [&](QAction *a) {
+            QTest::mouseClick(page->ToolBar1->widgetForAction(a), Qt::LeftButton);
+        };
+
+        const QFileDevice::Permissions run =
+            QFileDevice::ExeOwner | QFileDevice::ExeUser | QFileDevice::ExeGroup | QFileDevice::ExeOther;
+        QTemporaryDir src;
+        const struct {
+            const char *name;
+            QByteArray content;
+            bool opens;
+        } files[] = {
+            {"报价单.pdf", "%PDF-1.4\n", true}, // a document, executable where it came from
+            {"价目表.txt", "price list\n", true},
+            {"setup.sh", "#!/bin/sh\nrm -rf ~\n", false},
+            {"清单", "#!/usr/bin/env python3\nprint(1)\n", false}, // a script without a suffix
+            {"打开我.desktop", "[Desktop Entry]\nType=Application\nExec=xterm\n", false},
+            {"tool",
+             QByteArray("\x7f"
+                        "ELF\x02\x01\x01",
+                        7),
+             false},
+            {"install.bat", "@echo off\r\n", false},
+            {"报表.exe", "MZ\x90", false},
+        };
+        for (const auto &f : files) {
+            QFile out(src.filePath(S(f.name)));
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write(f.content);
+            out.close();
+            QVERIFY(out.setPermissions(out.permissions() | run));
+            m_chosen = out.fileName();
+            clickTool(page->ToolButton1);
+        }
+        QCOMPARE(dm.aqrelationda->recordCount(), int(std::size(files)));
+        QVERIFY(m_prompts.messages.isEmpty());
+        for (const auto &f : files) {
+            const QString copy = QDir(attachmentFolder()).filePath(S(f.name));
+            QVERIFY2(QFileInfo(copy).isFile(), f.name);
+            QVERIFY2((QFile::permissions(copy) & run) == 0, f.name);
+            QVERIFY2(QFileInfo(copy).isReadable(), f.name);
+        }
+
+        for (const auto &f : files) {
+            QVERIFY(dm.aqrelationda->locate(S("name"), QDir(attachmentFolder()).filePath(S(f.name))));
+            m_opened.clear();
+            m_prompts.messages.clear();
+            clickTool(page->ToolButton2);
+            const QString copy = QDir(attachmentFolder()).filePath(S(f.name));
+            if (f.opens) {
+                QCOMPARE(m_opened, QStringList{copy});
+                QVERIFY2(m_prompts.messages.isEmpty(), f.name);
+            } else {
+                QVERIFY2(m_opened.isEmpty(), f.name);
+                QCOMPARE(m_prompts.messages, QStringList{copy + AttachMsg::NotDocument});
+            }
+        }
+        w->close();
+    }
+
+    // The file dialog of 新增 opens at the program folder, then at the folder a file was last
+    // chosen in; a cancelled dialog changes neither the folder nor the list.
+    void attachmentDialogOpensAtTheLastFolderUsed() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        fill(dm);
+        CustomerAttachPage::setFileChooser({});
+        QWidget main;
+        QPointer<TFrcustomer> w = new TFrcustomer(dm, &main);
+        w->show();
+        clickGroup(w, S("上海"));
+        CustomerAttachPage *page = w->TabSheet6;
+        w->PageControl1->setCurrentWidget(page);
+        QTemporaryDir src;
+        writeFile(src.filePath(S("报价单.pdf")));
+        writeFile(src.filePath(S("合同.pdf")));
+        auto canonical = [](const QString &folder) { return QFileInfo(folder).canonicalFilePath(); };
+        // 新增 with the dialog answered: the folder it opened at, then `pick` chosen (none: 取消)
+        auto add = [&](const QString &pick) {
+            QString openedAt;
+            test::onModal([&](QWidget *m) {
+                auto *d = qobject_cast<QFileDialog *>(m);
+                QVERIFY(d);
+                openedAt = d->directory().absolutePath();
+                if (pick.isEmpty()) {
+                    d->reject();
+                    return;
+                }
+                d->selectFile(pick);
+                QMetaObject::invokeMethod(d, "accept");
+            });
+            QTest::mouseClick(page->ToolBar1->widgetForAction(page->ToolButton1), Qt::LeftButton);
+            return canonical(openedAt);
+        };
+        QCOMPARE(add(src.filePath(S("报价单.pdf"))), canonical(home.folder()));
+        QCOMPARE(dm.aqrelationda->recordCount(), 1);
+        QCOMPARE(add(QString()), canonical(src.path()));
+        QCOMPARE(dm.aqrelationda->recordCount(), 1);
+        QCOMPARE(add(src.filePath(S("合同.pdf"))), canonical(src.path()));
+        QCOMPARE(dm.aqrelationda->recordCount(), 2);
+        w->close();
     }
 
     // With 登录日期 chosen the search runs once the typed text is a whole date, or on Enter, where a

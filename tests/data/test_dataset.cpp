@@ -157,25 +157,43 @@ TEST(Dataset, DisplayFormatsAndScratchProtocol) {
 
 TEST(Dataset, DesignDisplayFormatsOfTheDataModule) {
     test::TestHome home;
-    Tfrdm &dm = home.dm();
-    struct Case {
-        const char *dataset, *field, *format;
-    };
-    const Case cases[] = {
-        {"AQhbzl", "hbhl", "0.00#"},          {"Aqcustomer", "sprate", "0.00#"},  {"Aqcproduct", "sprate", "0.00#"},
-        {"AQoutwlist", "hbhl", "0.00#"},      {"AQbjlist", "hjtj", "0.000"},      {"AQplanlist", "amount", "0.00"},
-        {"AQbjdetail", "l1", "0.#"},          {"AQoutwdetail", "spnh", "0.#"},    {"Aqplandetail", "sl_out", "0.#"},
-        {"Aqplandetail", "dj_j", "0.00#"},    {"Aqkcsp", "spnh", "0.#"},          {"Aqkcsp", "spzs", "0.#"},
-        {"Aqkcsp", "sl", ""},                 {"Aqkcsp", "sptj", "0.000"},        {"AQproduct", "sl_out_m", "0.#"},
-        {"AQproduct", "spzz", "0.00"},        {"AQoutlist", "hjsl", "#.##"},      {"AQoutlist", "taxrate", "0.##"},
-        {"AQoutdetail", "dj_n", "#.#####"},   {"AQoutdetail", "amount", "#.##"},  {"AQbank", "rest0", "0.00"},
-    };
-    for (const Case &c : cases) {
-        Dataset *d = dm.dataset(QString::fromLatin1(c.dataset));
-        ASSERT_NE(d, nullptr) << c.dataset;
-        EXPECT_EQ(d->displayFormat(QString::fromLatin1(c.field)), QString::fromLatin1(c.format))
-            << c.dataset << "." << c.field;
+    // the data module as built, before a start puts the options' formats on it
+    {
+        Tfrdm dm;
+        struct Case {
+            const char *dataset, *field, *format;
+        };
+        const Case cases[] = {
+            {"AQhbzl", "hbhl", "0.00#"},
+            {"Aqcustomer", "sprate", "0.00#"},
+            {"Aqcproduct", "sprate", "0.00#"},
+            {"AQoutwlist", "hbhl", "0.00#"},
+            {"AQbjlist", "hjtj", "0.000"},
+            {"AQplanlist", "amount", "0.00"},
+            {"AQbjdetail", "l1", "0.#"},
+            {"AQoutwdetail", "spnh", "0.#"},
+            {"Aqplandetail", "sl_out", "0.#"},
+            {"Aqplandetail", "dj_j", "0.00#"},
+            {"Aqkcsp", "spnh", "0.#"},
+            {"Aqkcsp", "spzs", "0.#"},
+            {"Aqkcsp", "sl", ""},
+            {"Aqkcsp", "sptj", "0.000"},
+            {"AQproduct", "sl_out_m", "0.#"},
+            {"AQproduct", "spzz", "0.00"},
+            {"AQoutlist", "hjsl", "#.##"},
+            {"AQoutlist", "taxrate", "0.##"},
+            {"AQoutdetail", "dj_n", "#.#####"},
+            {"AQoutdetail", "amount", "#.##"},
+            {"AQbank", "rest0", "0.00"},
+        };
+        for (const Case &c : cases) {
+            Dataset *d = dm.dataset(QString::fromLatin1(c.dataset));
+            ASSERT_NE(d, nullptr) << c.dataset;
+            EXPECT_EQ(d->displayFormat(QString::fromLatin1(c.field)), QString::fromLatin1(c.format))
+                << c.dataset << "." << c.field;
+        }
     }
+    Tfrdm &dm = home.dm();
     // a currency rate shows with two to three decimals
     dm.ADOCon.exec(QStringLiteral("insert into hbzl (intno, name, hbhl) values ('0000000002', 'USD', 6.825)"));
     dm.AQhbzl->open();

@@ -182,8 +182,8 @@ TEST(EngineErrorText, AFullDiskIsNamedWithItsFolder) {
     }
 }
 
-// A text longer than its column, or with a NUL in it, is refused before it is written, in the
-// same Chinese words on both engines, naming the table and the column.
+// A text longer than its column, or with a NUL or half of a UTF-16 pair in it, is refused before it
+// is written, in the same Chinese words on both engines, naming the table and the column.
 TEST(EngineErrorText, TooLongTextOrNulIsRefusedNamingTheField) {
     test::TestHome home;
     Tfrdm &dm = home.dm();
@@ -194,9 +194,14 @@ TEST(EngineErrorText, TooLongTextOrNulIsRefusedNamingTheField) {
         QString value;
         const char *says;
     } cases[] = {
-        {"id", S("1234567"), "最多能存 6 个字符"},                // 7 characters in a text(6)
-        {"tel", QString(17, QLatin1Char('9')), "栏目“tel”"},     // one past the width
+        {"id", S("1234567"), "最多能存 6 个字符"},           // 7 characters in a text(6)
+        {"tel", QString(17, QLatin1Char('9')), "栏目“tel”"}, // one past the width
         {"name", S("甲") + QChar(0) + S("乙"), "空字符"},
+        // half of a pair: one engine keeps another character and drops the next, the other a "?"
+        {"name", S("甲") + QChar(0xD83D) + S("乙"), "无效字符"},
+        {"name", S("甲") + QChar(0xDE00), "无效字符"},
+        {"addr", QString(QChar(0xDE00)) + QChar(0xD83D), "无效字符"}, // the halves in the wrong order
+        {"tel", S("12") + QChar(0xD83D), "无效字符"},
     };
     Dataset d(&c, S("cust"));
     d.setSql(S("select * from customer"));
@@ -224,6 +229,19 @@ TEST(EngineErrorText, TooLongTextOrNulIsRefusedNamingTheField) {
     } catch (const Refusal &r) {
         EXPECT_TRUE(r.message().contains(S("空字符")));
     }
+    try {
+        c.exec(S("update customer set name = :p1 where intno = '000001'"),
+               {{S("p1"), S("a") + QChar(0xDC00)}});
+        ADD_FAILURE() << "written";
+    } catch (const Refusal &r) {
+        EXPECT_TRUE(r.message().contains(S("无效字符")));
+    }
+    EXPECT_EQ(c.scalar(S("select name from customer where intno = '000001'")).toString(), S("a"));
+    // a whole pair is one character, kept as typed
+    const QString smile = S("笑\U0001F600");
+    c.exec(S("update customer set name = :p1 where intno = '000001'"), {{S("p1"), smile}});
+    EXPECT_EQ(c.scalar(S("select name from customer where intno = '000001'")).toString(), smile);
+    c.exec(S("update customer set name = 'a' where intno = '000001'"));
     // the width fits exactly
     d.close();
     d.open();

@@ -63,7 +63,6 @@ QStringList listed(Dataset &ds, const char *field = "sphh") {
 
 class Kcsp : public ::testing::Test {
 protected:
-    void SetUp() override { setShortDateFormat(S("yyyy-mm-dd")); }
     TestHome home;
 };
 

@@ -806,6 +806,64 @@ private slots:
         w->close();
     }
 
+    // Both counts of the status bar name the list shown: after a group click and after every
+    // search (Enter in the search text or 查找), 记录数 and 查找到记录数 agree; before the first
+    // group click the second panel keeps its hint.
+    void statusCountsFollowEverySearch() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        addSampleGroup(dm, "玩具");
+        seed(dm, {{S("A12"), S("玩具")}, {S("120"), S("玩具")}, {S("312B"), S("玩具")}});
+        test::setOtherOptions(dm, [](OtherSettingsPage &p) { p.sampleTree = true; });
+        QWidget main;
+        QPointer<TFrkcsp> w = new TFrkcsp(dm, &main);
+        w->resize(900, 500);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        w->tv_zb->expandAll();
+        const QString hint = w->StatusPanel1->text();
+        QVERIFY(!hint.contains(S("记录数")));
+        QCOMPARE(w->StatusPanel2->text(), S("查找到记录数:6"));
+        auto click = [&](const QString &name) {
+            QTreeWidgetItem *item = w->tv_zb->findItems(name, Qt::MatchExactly | Qt::MatchRecursive).first();
+            QTest::mouseClick(w->tv_zb->viewport(), Qt::LeftButton, {},
+                              w->tv_zb->visualItemRect(item).center());
+        };
+        auto search = [&](const QString &text) {
+            w->Edit1->setFocus();
+            w->Edit1->selectAll();
+            QTest::keyClick(w->Edit1, Qt::Key_Delete);
+            // each character one key with its text, Chinese ones too
+            for (const QChar ch : text) {
+                QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+                QApplication::sendEvent(w->Edit1, &press);
+            }
+            QTest::keyClick(w->Edit1, Qt::Key_Return);
+        };
+        w->ComboBox1->setCurrentText(S("品名"));
+        search(S("陶瓷"));
+        QCOMPARE(w->StatusPanel2->text(), S("查找到记录数:2"));
+        QCOMPARE(w->StatusPanel1->text(), hint);
+        click(S("玩具"));
+        QCOMPARE(w->StatusPanel1->text(), S("记录数:3"));
+        QCOMPARE(w->StatusPanel2->text(), S("查找到的记录数:3"));
+        const struct {
+            const char *text;
+            int found;
+        } searches[] = {{"陶瓷", 2}, {"杯", 2}, {"相框", 1}, {"无此物", 0}, {"", 6}};
+        for (const auto &k : searches) {
+            search(S(k.text));
+            QCOMPARE(dm.Aqkcsp->recordCount(), k.found);
+            QCOMPARE(w->StatusPanel2->text(), S("查找到记录数:") + QString::number(k.found));
+            QCOMPARE(w->StatusPanel1->text(), S("记录数:") + QString::number(k.found));
+            if (k.found == 1)
+                saveShot(w, "catalogue_counts_after_search");
+        }
+        click(S("玩具"));
+        QCOMPARE(w->StatusPanel1->text(), S("记录数:3"));
+        w->close();
+    }
+
     // a double click on a card shows the sample to be looked at, and closing it goes back to the cards
     void browserDoubleClickViewsTheSampleAndReturns() {
         test::TestHome home;

@@ -3,14 +3,15 @@
 // Also the customer editor's desk: 修改, the balance, the currency box, the date and closing.
 #include "catalogue/ui/provider.h"
 #include "data/dm.h"
+#include "data/textcheck.h"
 #include "domestic/billkinds.h"
 #include "domestic/ui/outdetail.h"
 #include "domestic/ui/outlist.h"
 #include "kit/grouptree.h"
 #include "kit/ui/grouptreeview.h"
 #include "partners/ui/bank.h"
-#include "partners/ui/customer.h"
 #include "partners/ui/cproduct.h"
+#include "partners/ui/customer.h"
 #include "partners/ui/customeredit.h"
 #include "partners/ui/employee.h"
 #include "partners/ui/freight.h"
@@ -19,13 +20,14 @@
 #include "shell/ui/prompts.h"
 #include "support/docwindows.h"
 #include "support/modal.h"
-#include "support/recorders.h"
 #include "support/office.h"
+#include "support/recorders.h"
 #include "support/testhome.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QKeyEvent>
@@ -189,6 +191,80 @@ private slots:
         typeOver(d->Edit3, S("新帐户"));
         click(d->Button1);
         QCOMPARE(count(c, S("select count(*) from bank")), 1);
+        d->close();
+        w->close();
+    }
+
+    // 累计余额 is only shown: in a new account and in a stored one it takes no typing and looks so,
+    // and the save keeps the stored balance.
+    void bankDialogBalanceTakesNoTyping() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        Connection &c = dm.ADOCon;
+        addBank(c, S("0000000001"), S("01"), S("现金"), 100.0);
+        QWidget main;
+        TFrbank *w = openBank(dm, main);
+        clickAction(w->ToolBar1, w->ToolButton1);
+        QPointer<Tfrbankedit> d = qobject_cast<Tfrbankedit *>(w->editDialog());
+        QVERIFY(d);
+        QVERIFY(d->Button1->isEnabled());
+        QVERIFY(d->Edit9->isReadOnly());
+        QVERIFY(!d->Edit3->isReadOnly());
+        QVERIFY(d->Edit9->palette().color(QPalette::Base) != d->Edit3->palette().color(QPalette::Base));
+        typeOver(d->Edit3, S("工行"));
+        typeOver(d->Edit9, S("5000"));
+        QCOMPARE(d->Edit9->text(), S("0"));
+        click(d->Button1);
+        QCOMPARE(m_prompts.messages.takeLast(), MasterMsg::Saved);
+        QCOMPARE(c.scalar(S("select balance from bank where name='工行'")).toDouble(), 0.0);
+        shot(d, "bank_balance_shown_only.png");
+
+        // a stored account, unlocked to change
+        click(d->BitBtn1);
+        QCOMPARE(d->Edit3->text(), S("现金"));
+        QVERIFY(d->Button1->isEnabled());
+        QVERIFY(d->Edit9->isReadOnly());
+        QCOMPARE(d->Edit9->text(), S("100.00"));
+        typeOver(d->Edit9, S("5000"));
+        QCOMPARE(d->Edit9->text(), S("100.00"));
+        typeOver(d->Edit4, S("6222"));
+        click(d->Button1);
+        QCOMPARE(m_prompts.messages.takeLast(), MasterMsg::Saved);
+        QCOMPARE(c.scalar(S("select balance from bank where intno='0000000001'")).toDouble(), 100.0);
+        QCOMPARE(c.scalar(S("select accno from bank where intno='0000000001'")).toString(), S("6222"));
+        d->close();
+        w->close();
+    }
+
+    // A name holding half of a UTF-16 pair is refused at 保存 in Chinese, and nothing is stored;
+    // a whole pair is kept as typed.
+    void bankDialogRefusesHalfACharacter() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        Connection &c = dm.ADOCon;
+        QWidget main;
+        TFrbank *w = openBank(dm, main);
+        clickAction(w->ToolBar1, w->ToolButton1);
+        QPointer<Tfrbankedit> d = qobject_cast<Tfrbankedit *>(w->editDialog());
+        QVERIFY(d);
+        // pasted from another program's text, cut inside a pair
+        typeOver(d->Edit3, S("工行"));
+        QApplication::clipboard()->setText(QString(QChar(0xD83D)) + S("支行"));
+        QTest::keyClick(d->Edit3, Qt::Key_V, Qt::ControlModifier);
+        QVERIFY(holdsLoneSurrogate(d->Edit3->text()));
+        click(d->Button1);
+        QVERIFY(!m_prompts.messages.contains(MasterMsg::Saved));
+        QStringList said = m_prompts.messages + test::g_errors;
+        QVERIFY2(said.join(S("|")).contains(S("无效字符")), qPrintable(said.join(S("|"))));
+        QCOMPARE(count(c, S("select count(*) from bank")), 0);
+
+        const QString pair = S("工行\U0001F600");
+        typeOver(d->Edit3, S("工行"));
+        QApplication::clipboard()->setText(S("\U0001F600"));
+        QTest::keyClick(d->Edit3, Qt::Key_V, Qt::ControlModifier);
+        click(d->Button1);
+        QCOMPARE(m_prompts.messages.takeLast(), MasterMsg::Saved);
+        QCOMPARE(c.scalar(S("select name from bank")).toString(), pair);
         d->close();
         w->close();
     }

@@ -187,7 +187,8 @@ TEST(DomesticForms, PrintFromTheSharedDatasetsLeavesOutTheCarryOverLine)
     EXPECT_TRUE(dump.contains(QStringLiteral("\tQRDBText3\t毛绒熊\n")));
     EXPECT_TRUE(dump.contains(QStringLiteral("\tQRLabel15\t示范公司销售单\n")));
     EXPECT_TRUE(dump.contains(QStringLiteral("\tQRLabel25\t李四\n")));
-    EXPECT_TRUE(dump.contains(QStringLiteral("\tQRDBText40\t500\n"))); // 上期余额 is the header's balance
+    // 上期余额 is the header's balance, in the amount format of a new office
+    EXPECT_TRUE(dump.contains(QStringLiteral("\tQRDBText40\t500.00\n"))) << dump.toStdString();
     EXPECT_EQ(session().PrintPageCount, 1);
     // afterwards the editor's grid has every line again, the carry-over line first
     ASSERT_EQ(dm.AQoutdetail->recordCount(), 3);

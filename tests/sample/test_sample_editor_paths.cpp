@@ -40,13 +40,15 @@ void writeJpeg(const QString &path, int w, int h) {
 }
 
 // A manufacturer numbered as the sample editor numbers a new one, with a sample in category 01 of
-// the root group; the new office's own host picture folder.
+// the root group; the new office's own host picture folder; the barcode follows the company code
+// from the next start on.
 void fill(test::TestHome &home) {
     Tfrdm &dm = home.dm();
     test::setOtherOptions(dm, [](OtherSettingsPage &p) {
         p.prefix = S("MX-");
         p.sampleTree = true;
         p.autoCode = true;
+        p.barcodeFromCode = true;
     });
     dm.ADOCon.exec(S("insert into ptype (intno, id, name, name1) values ('0000000001', '01', '玩具', 'TOYS')"));
     SampleForm f;
@@ -57,6 +59,7 @@ void fill(test::TestHome &home) {
     f.spmc = S("小车");
     f.group = S("全部样品");
     test::addSample(dm, test::addManufacturer(dm, S("华美玩具厂")), f);
+    home.restart();
 }
 
 } // namespace
@@ -88,7 +91,6 @@ private slots:
         session().reset();
         session().OperatorNo = kAdministratorNo;
         session().rmxm = S("张三");
-        session().BarcodeFromCode = S("T");
         m_prompts = test::RecordingPrompts();
         Prompts::install(&m_prompts);
     }

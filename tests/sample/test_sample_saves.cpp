@@ -80,7 +80,6 @@ private slots:
         session().rmxm = S("张三");
         m_prompts = test::RecordingPrompts();
         Prompts::install(&m_prompts);
-        setShortDateFormat(QStringLiteral("yyyy-mm-dd"));
     }
     void cleanup() {
         Prompts::install(nullptr);

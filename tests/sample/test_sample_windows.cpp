@@ -61,13 +61,15 @@ struct Office {
     QString a12;       // the sample's key
 };
 
-// Two manufacturers, one sample with a picture in category 01, the default group.
+// Two manufacturers, one sample with a picture in category 01, the default group; the barcode
+// follows the company code from the next start on.
 Office fill(test::TestHome &home) {
     Tfrdm &dm = home.dm();
     test::setOtherOptions(dm, [](OtherSettingsPage &p) {
         p.prefix = S("MX-");
         p.sampleTree = false;
         p.autoCode = false;
+        p.barcodeFromCode = true;
     });
     setMarkup(dm, "10");
     Connection &c = dm.ADOCon;
@@ -92,6 +94,7 @@ Office fill(test::TestHome &home) {
     f.sl_s = S("24");
     o.a12 = test::addSample(dm, o.hm, f);
     writeJpeg(home.folder() + S("/picture/01/A12.jpg"), 800, 400);
+    home.restart();
     return o;
 }
 
@@ -151,7 +154,6 @@ private slots:
         session().reset();
         session().OperatorNo = kAdministratorNo;
         session().rmxm = S("张三");
-        session().BarcodeFromCode = S("T");
         m_prompts = test::RecordingPrompts();
         Prompts::install(&m_prompts);
     }
@@ -629,6 +631,51 @@ private slots:
         session().BarcodeFromCode = S("F");
         e->Edit2->setText(S("XYZ"));
         QCOMPARE(e->Edit19->text(), barcodeFromCode(S("MX-") + o.hm.code + S("-A-7")));
+        e->close();
+    }
+
+    // An article number with "/" builds a code no picture may be named: leaving 产品货号 keeps the
+    // code shown and says why once; the code the operator then types stays at every later visit.
+    void articleNumberThatBuildsARefusedCode() {
+        test::TestHome home;
+        const Office o = fill(home);
+        Tfrdm &dm = home.dm();
+        test::setOtherOptions(dm, [](OtherSettingsPage &p) { p.autoCode = true; });
+        QWidget catalogue;
+        QPointer<Tfrkcspdetail> e = openExisting(dm, catalogue, o.a12);
+        QVERIFY(e);
+        e->show();
+        QVERIFY(QTest::qWaitForWindowExposed(e));
+        e->CheckBox1->click();
+        auto leaveArticle = [&](const QString &typed) {
+            e->Edit7->setFocus();
+            if (!typed.isNull()) {
+                e->Edit7->selectAll();
+                QTest::keyClicks(e->Edit7, typed);
+            }
+            QTest::keyClick(e->Edit7, Qt::Key_Return);
+            QVERIFY(!e->Edit7->hasFocus());
+        };
+        leaveArticle(S("A/7"));
+        QCOMPARE(e->Edit2->text(), S("A12"));
+        QCOMPARE(m_prompts.messages,
+                 QStringList{SampleMsg::CodeUnsafe.arg(S("MX-") + o.hm.code + S("-A/7"))});
+        // the operator types a code of his own; passing 产品货号 again leaves it, without a word
+        e->Edit2->setFocus();
+        e->Edit2->selectAll();
+        QTest::keyClicks(e->Edit2, S("A7X"));
+        leaveArticle(QString());
+        leaveArticle(QString());
+        QCOMPARE(e->Edit2->text(), S("A7X"));
+        QCOMPARE(m_prompts.messages.size(), 1);
+        e->Bpost->click();
+        QCOMPARE(stored(dm, "product", "gsbh", o.a12).toString(), S("A7X"));
+        QCOMPARE(stored(dm, "product", "sphh", o.a12).toString(), S("A/7"));
+        // an article number without it builds the code again
+        if (!e->CheckBox1->isChecked())
+            e->CheckBox1->click();
+        leaveArticle(S("A-8"));
+        QCOMPARE(e->Edit2->text(), S("MX-") + o.hm.code + S("-A-8"));
         e->close();
     }
 

@@ -18,14 +18,13 @@
 
 namespace mx::test {
 
-// A window test's start as the administrator, the prompts recorded, dates typed as yyyy-mm-dd;
-// endWindowTest undoes it.
+// A window test's start as the administrator, the prompts recorded (dates are typed as the
+// office's options say, applied when TestHome opens it); endWindowTest undoes it.
 inline void beginWindowTest(RecordingPrompts &prompts) {
     session().reset();
     session().OperatorNo = kAdministratorNo;
     prompts = RecordingPrompts();
     Prompts::install(&prompts);
-    setShortDateFormat(QStringLiteral("yyyy-mm-dd"));
 }
 inline void endWindowTest() {
     Prompts::install(nullptr);

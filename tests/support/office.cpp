@@ -136,6 +136,8 @@ void setDataFormatOptions(Tfrdm &dm, const std::function<void(DataFormatPage &)>
     DataFormatPage page = loadDataFormatPage(config);
     change(page);
     saveDataFormatPage(config, page);
+    // the window's 确定 puts a saved data page into effect at once
+    applySavedOptions(dm);
 }
 
 GroupRow addGroup(Tfrdm &dm, const GroupTreeDef &def, Dataset &groups, const QString &name, const QString &parent) {

@@ -42,7 +42,8 @@ Made addCustomer(Tfrdm &dm, const QString &name, const QVariantMap &more = {}, c
 // 系统选项's 其它设置 page as its 确定 saves it: the page as stored, changed by `change`.
 void setOtherOptions(Tfrdm &dm, const std::function<void(OtherSettingsPage &)> &change);
 
-// 系统选项's 数据设置 page as its 确定 saves it: the page as stored, changed by `change`.
+// 系统选项's 数据设置 page as its 确定 saves it: the page as stored, changed by `change`; the saved
+// date format, display formats and barcode choice apply from then on, as after the window's 确定.
 void setDataFormatOptions(Tfrdm &dm, const std::function<void(DataFormatPage &)> &change);
 
 // 新增组 of a group tree (sampleGroupTree(), customerGroupTree(), customerSampleGroupTree() over

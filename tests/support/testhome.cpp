@@ -2,6 +2,8 @@
 
 #include "data/errors.h"
 #include "data/schema.h"
+#include "shell/dateformat.h"
+#include "shell/displayformats.h"
 #include "shell/startup.h"
 
 #include <QCoreApplication>
@@ -211,8 +213,17 @@ Tfrdm &TestHome::dm() {
         openDatabaseAtStart(*m_dm, m_settings);
         if (copied)
             setFirstPictureFolder(m_dm->ADOCon, m_dir.path());
+        // as the program's start goes on after the login: the office's own date format, display
+        // formats and barcode choice, not what an earlier test of this process left behind
+        useIsoDateFormat();
+        applyConfigOptions(*m_dm);
     }
     return *m_dm;
+}
+
+Tfrdm &TestHome::restart() {
+    m_dm.reset();
+    return dm();
 }
 
 std::unique_ptr<Connection> TestHome::openSecondConnection(const QString &name) {

@@ -21,8 +21,13 @@ public:
     void makeEmptyDatabase();
     bool isPostgres() const { return m_settings.isPostgres(); }
     // A data module connected to this folder's database, opened as the program opens it at start:
-    // a new office has what the program's first start gives it (seed rows, picture folder).
+    // a new office has what the program's first start gives it (seed rows, picture folder), and the
+    // options stored in it apply for the rest of the test (date format, display formats, barcode).
     Tfrdm &dm();
+    // The program closed and started again on this office: options saved since apply now (as the
+    // barcode choice, which 系统选项 saves for the next start). References to the old data module
+    // are gone.
+    Tfrdm &restart();
     // A second, independent connection to the same database.
     std::unique_ptr<Connection> openSecondConnection(const QString &name = QStringLiteral("second"));
 

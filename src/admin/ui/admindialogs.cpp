@@ -3,6 +3,7 @@
 #include "admin/operators.h"
 #include "data/dataset.h"
 #include "data/errors.h"
+#include "data/lastfolder.h"
 #include "shell/ui/prompts.h"
 
 #include <QAbstractButton>
@@ -40,16 +41,19 @@ bool AdminDialogs::okCancel(QWidget *parent, const QString &text, const QString 
 }
 
 QString AdminDialogs::openPicture(QWidget *parent) {
-    return QFileDialog::getOpenFileName(parent, QString(), QString(),
-                                        QStringLiteral("图片 (*.bmp *.BMP *.jpg *.JPG *.jpeg *.png);;所有文件 (*)"));
+    return rememberFileChoice(QFileDialog::getOpenFileName(
+        parent, QString(), fileDialogFolder(),
+        QStringLiteral("图片 (*.bmp *.BMP *.jpg *.JPG *.jpeg *.png);;所有文件 (*)")));
 }
 
 QString AdminDialogs::openBmp(QWidget *parent) {
-    return QFileDialog::getOpenFileName(parent, QString(), QString(), QStringLiteral("BMP 图片 (*.bmp *.BMP)"));
+    return rememberFileChoice(QFileDialog::getOpenFileName(parent, QString(), fileDialogFolder(),
+                                                           QStringLiteral("BMP 图片 (*.bmp *.BMP)")));
 }
 
 QString AdminDialogs::chooseFolder(QWidget *parent, const QString &caption, const QString &start) {
-    return QFileDialog::getExistingDirectory(parent, caption, start);
+    return rememberFileChoice(QFileDialog::getExistingDirectory(
+        parent, caption, start.trimmed().isEmpty() ? fileDialogFolder() : start));
 }
 
 AdminDialogs &AdminDialogs::current() { return g_current ? *g_current : g_boxes; }

@@ -9,6 +9,7 @@
 #include "data/dataset.h"
 #include "data/dm.h"
 #include "data/errors.h"
+#include "data/lastfolder.h"
 #include "export.h"
 #include "input.h"
 #include "kcsp.h"
@@ -37,7 +38,8 @@ BatchHooks &BatchHooks::current() {
         },
         [](QWidget *parent, const QString &caption, const QString &folder, const QString &file,
            const QString &filter) {
-            return QFileDialog::getSaveFileName(parent, caption, folder + QLatin1Char('/') + file, filter);
+            return rememberFileChoice(
+                QFileDialog::getSaveFileName(parent, caption, folder + QLatin1Char('/') + file, filter));
         },
         [](const QString &path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); },
         [](report::Report &r, QWidget *parent, bool fitWidth) {

@@ -355,8 +355,12 @@ void TFrkcsp::buildGrid() {
     connect(DBGrid1, &QTableView::clicked, this, [this](const QModelIndex &i) { DBGrid1CellClick(i); });
     connect(DBGrid1, &QTableView::doubleClicked, this, [this] { DBGrid1DblClick(); });
     auto follow = [this] {
-        if (!m_closing)
-            updateCount(SearchMsg::FoundCountRow, StatusPanel2);
+        if (m_closing)
+            return;
+        updateCount(SearchMsg::FoundCountRow, StatusPanel2);
+        // once a group click put 记录数 there, it names the list shown, not the one before a search
+        if (StatusPanel1->text().startsWith(SearchMsg::GroupCount))
+            updateCount(SearchMsg::GroupCount, StatusPanel1);
     };
     connect(list(), &Dataset::scrolled, this, follow);
     connect(list(), &Dataset::rowChanged, this, follow);

@@ -6,6 +6,7 @@
 #include "data/dataset.h"
 #include "data/datasetmodel.h"
 #include "data/dm.h"
+#include "data/lastfolder.h"
 #include "kit/masterrecord.h"
 #include "shell/protocols.h"
 #include "shell/session.h"
@@ -46,9 +47,9 @@ const QString kInnerTemplate = QStringLiteral("ITEM NO.:\nQTY :              PCS
 TFrmark::Hooks &TFrmark::hooks() {
     static Hooks h{
         [](QWidget *parent) {
-            return QFileDialog::getOpenFileName(
-                parent, QString(), QString(),
-                QStringLiteral("*.bmp *.jpg (*.bmp *.jpg *.BMP *.JPG);;*.* (*)"));
+            return rememberFileChoice(QFileDialog::getOpenFileName(
+                parent, QString(), fileDialogFolder(),
+                QStringLiteral("*.bmp *.jpg (*.bmp *.jpg *.BMP *.JPG);;*.* (*)")));
         },
         [](const QString &path) {
             // the platform's picture editor by name; else whatever the desktop opens the file with

@@ -8,9 +8,10 @@
 #include "data/dm.h"
 #include "data/errors.h"
 #include "data/format.h"
+#include "data/lastfolder.h"
+#include "kcsp.h"
 #include "kit/masterrecord.h"
 #include "kit/ui/grouptreeview.h"
-#include "kcsp.h"
 #include "kit/ui/masterlist.h"
 #include "probj.h"
 #include "shell/dateformat.h"
@@ -114,15 +115,15 @@ SampleEditor::SampleEditor(Tfrdm &dm, QWidget *opener, Kind kind, const QString 
         // typed in advance
         QString folder = QStringLiteral("i:/dcim/100msdcf");
         if (!QFileInfo(folder).isDir())
-            folder = QDir::homePath();
-        return QFileDialog::getOpenFileName(parent, QString(), folder,
-                                            QStringLiteral("JPEG (*.jpg *.jpeg);;所有文件 (*.*)"));
+            folder = fileDialogFolder();
+        return rememberFileChoice(QFileDialog::getOpenFileName(
+            parent, QString(), folder, QStringLiteral("JPEG (*.jpg *.jpeg);;所有文件 (*.*)")));
     };
     savePictureFile = [](QWidget *parent) {
-        return QFileDialog::getSaveFileName(
-            parent, QString(), QString(),
+        return rememberFileChoice(QFileDialog::getSaveFileName(
+            parent, QString(), fileDialogFolder(),
             QStringLiteral("JPEG (*.jpg *.jpeg);;Bitmaps (*.bmp);;Icons (*.ico);;"
-                           "Metafiles (*.wmf *.emf)"));
+                           "Metafiles (*.wmf *.emf)")));
     };
 }
 
@@ -1214,6 +1215,14 @@ void SampleEditor::Edit7Exit() {
     if (!m_autobj)
         return;
     const QString code = companyCodeFrom(m_prechar, Edit25->text(), Edit7->text());
+    // the save would refuse it: the code shown stays, and why is said once for this code
+    if (!isSafePictureName(code)) {
+        if (code != m_unsafeCodeSaid)
+            inform(this, SampleMsg::CodeUnsafe.arg(code));
+        m_unsafeCodeSaid = code;
+        return;
+    }
+    m_unsafeCodeSaid.clear();
     const QString kept = code.left(Edit2->maxLength());
     const bool changed = Edit2->text() != kept;
     Edit2->setText(kept);

@@ -203,6 +203,7 @@ private:
     bool m_sellingHidden = false; // 'customer' r
     // options
     QString m_prechar, m_priceFormat, m_qtyFormat, m_weightFormat;
+    QString m_unsafeCodeSaid; // the refused company code last said at 产品货号
     bool m_autobj = false, m_prolevel = false;
     double m_djbl = 0;
     QString m_factoryPriceText; // 出厂价 as shown or last priced from: leaving it unchanged keeps 销售价

@@ -5,6 +5,7 @@
 #include "data/dataset.h"
 #include "data/datasetmodel.h"
 #include "data/dm.h"
+#include "data/lastfolder.h"
 #include "export/exportprint.h"
 #include "exportdetail.h"
 #include "ordersheet.h"
@@ -147,7 +148,8 @@ void exportLinesClick(ExportEditor *e) {
     if (ExportPrintHooks::askExcelFile)
         chosen = ExportPrintHooks::askExcelFile(e);
     else
-        chosen = QFileDialog::getSaveFileName(e, QString(), QString(), S("Excel文件 (*.xlsx)"));
+        chosen = rememberFileChoice(
+            QFileDialog::getSaveFileName(e, QString(), fileDialogFolder(), S("Excel文件 (*.xlsx)")));
     const QString file = excelFileName(chosen);
     if (file.isEmpty())
         return;

@@ -4,6 +4,7 @@
 #include "data/connection.h"
 #include "data/dataset.h"
 #include "data/dm.h"
+#include "data/lastfolder.h"
 #include "exportdetail.h"
 #include "exportprintui.h"
 #include "kit/ui/documentwindow.h"
@@ -424,7 +425,8 @@ void OrderSheet::addPicture(bool front) {
     if (askPicture)
         file = askPicture(this);
     else
-        file = QFileDialog::getOpenFileName(this, QString(), QString(), S("*.bmp *.jpg (*.bmp *.jpg);;*.* (*.*)"));
+        file = rememberFileChoice(QFileDialog::getOpenFileName(this, QString(), fileDialogFolder(),
+                                                               S("*.bmp *.jpg (*.bmp *.jpg);;*.* (*.*)")));
     // Cancel changes nothing
     if (file.isEmpty())
         return;

@@ -371,6 +371,17 @@ void MasterEditDialog::applyRights() {
     }
 }
 
+void MasterEditDialog::markShownOnly(QWidget *w) {
+    m_shownOnly.append(w);
+    if (auto *e = qobject_cast<QLineEdit *>(w)) {
+        e->setReadOnly(true);
+        // greyed like the form, so that nobody takes it for a box to type into
+        QPalette p = e->palette();
+        p.setColor(QPalette::Base, p.color(QPalette::Window));
+        e->setPalette(p);
+    }
+}
+
 void MasterEditDialog::takeSnapshot() {
     m_snapshot.clear();
     const auto edits = findChildren<QLineEdit *>();
@@ -510,6 +521,9 @@ void MasterEditDialog::loadFields() {
 
 void MasterEditDialog::setEditable(bool on) {
     for (const FieldDef &f : m_fields) {
+        // a balance is shown, never typed into
+        if (m_shownOnly.contains(f.widget))
+            continue;
         if (auto *e = qobject_cast<QLineEdit *>(f.widget))
             e->setReadOnly(!on);
         else

@@ -171,7 +171,7 @@ protected:
     // Whether the list hides its money figures from the operator (a dialog then hides them too).
     bool figuresHidden() const;
     // A control shown but never saved (a balance): not part of what the close compares.
-    void markShownOnly(QWidget *w) { m_shownOnly.append(w); }
+    void markShownOnly(QWidget *w);
     // What is on the form now becomes the unchanged state the close compares with.
     void takeSnapshot();
     // The buttons and fields as the rights allow in the current mode.

@@ -2,11 +2,12 @@
 
 #include "admin/rights.h"
 #include "admin/ui/admindialogs.h"
-#include "kit/ui/grouptreeview.h"
 #include "customer.h"
 #include "data/datasetmodel.h"
 #include "data/dm.h"
 #include "data/errors.h"
+#include "data/lastfolder.h"
+#include "kit/ui/grouptreeview.h"
 #include "partners/attachments.h"
 #include "partners/customercontacts.h"
 #include "shell/ui/pickdate.h"
@@ -165,7 +166,9 @@ void CustomerAttachPage::addClick() {
     runGuarded(m_customers, kClass, [this] {
         if (customerListEmpty() || !m_customers->hasRight(Right::Add))
             return;
-        const QString chosen = chooser() ? chooser()(this) : QFileDialog::getOpenFileName(this);
+        const QString chosen =
+            chooser() ? chooser()(this)
+                      : rememberFileChoice(QFileDialog::getOpenFileName(this, QString(), fileDialogFolder()));
         AttachOwner owner;
         owner.customerKey = m_customers->dataset()->value(QStringLiteral("intno")).toString();
         owner.groupKey = m_customers->tv_zb->CurrentGroupKey();
@@ -191,6 +194,8 @@ void CustomerAttachPage::openClick() {
         const QString path = attachmentPath(stored);
         if (path.isEmpty() || !QFileInfo(path).isFile())
             throw Refusal(stored.trimmed() + AttachMsg::Missing);
+        if (!opensAsDocument(path))
+            throw Refusal(stored.trimmed() + AttachMsg::NotDocument);
         if (opener())
             opener()(path);
         else

@@ -20,6 +20,7 @@
 #include "data/datasetmodel.h"
 #include "data/dm.h"
 #include "data/errors.h"
+#include "data/lastfolder.h"
 #include "kit/ui/pickerline.h"
 #include "partners/customersamples.h"
 #include "report/engine.h"
@@ -526,11 +527,12 @@ void CustomerSamplePage::exportPicturesClick() {
     runGuarded(m_customers, kClass, [this] {
         if (customerListEmpty())
             return;
-        const QString chosen =
-            chooseExportFile ? chooseExportFile(this)
-                             : QFileDialog::getSaveFileName(this, QStringLiteral("选择图片存放位置"),
-                                                            QDir(programFolder()).filePath(QStringLiteral("jpg/11.jpg")),
-                                                            QStringLiteral("jpg (*.jpg)"));
+        const QString chosen = chooseExportFile
+                                   ? chooseExportFile(this)
+                                   : rememberFileChoice(QFileDialog::getSaveFileName(
+                                         this, QStringLiteral("选择图片存放位置"),
+                                         QDir(programFolder()).filePath(QStringLiteral("jpg/11.jpg")),
+                                         QStringLiteral("jpg (*.jpg)")));
         applyFind(*list(), customerMarkedSamples(customerKey(), false));
         if (chosen.isEmpty()) {
             inform(this, CustSampleMsg::ExportNoFolder);

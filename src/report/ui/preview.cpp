@@ -1,5 +1,6 @@
 #include "report/ui/preview.h"
 
+#include "data/lastfolder.h"
 #include "report/export.h"
 #include "report/reportfiles.h"
 
@@ -164,9 +165,10 @@ ReportPreview::ReportPreview(Report &report, QWidget *parent) : QDialog(parent),
     };
     askFileName = [](QWidget *p, const QString &caption, const QString &filter, bool save) {
         // layouts are saved in the report folder only
-        const QString dir = save && filter.contains(QLatin1String("*.rmf")) ? reportFolder() : QString();
-        return save ? QFileDialog::getSaveFileName(p, caption, dir, filter)
-                    : QFileDialog::getOpenFileName(p, caption, QString(), filter);
+        const QString dir =
+            save && filter.contains(QLatin1String("*.rmf")) ? reportFolder() : fileDialogFolder();
+        return rememberFileChoice(save ? QFileDialog::getSaveFileName(p, caption, dir, filter)
+                                       : QFileDialog::getOpenFileName(p, caption, dir, filter));
     };
     inform = [](QWidget *p, const QString &text) { QMessageBox::information(p, QStringLiteral("提示"), text); };
     openFile = [](const QString &path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };

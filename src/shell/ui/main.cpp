@@ -15,6 +15,7 @@
 #include "data/connection.h"
 #include "data/dm.h"
 #include "data/errors.h"
+#include "data/lastfolder.h"
 #include "shell/dateformat.h"
 #include "shell/displayformats.h"
 #include "shell/login.h"
@@ -593,8 +594,9 @@ void Tfrmain::selectGroup(int index) {
 }
 
 void Tfrmain::chooseBackgroundPicture() {
-    const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("设置背景图片"), QString(),
-                                                      QStringLiteral("图片 (*.jpg *.jpeg *.bmp *.png *.gif *.svg)"));
+    const QString file = rememberFileChoice(
+        QFileDialog::getOpenFileName(this, QStringLiteral("设置背景图片"), fileDialogFolder(),
+                                     QStringLiteral("图片 (*.jpg *.jpeg *.bmp *.png *.gif *.svg)")));
     if (file.isEmpty())
         return; // a cancelled dialog changes nothing
     setBackgroundPicture(file);
