@@ -105,7 +105,8 @@ QStringList visibleCustomerKeys(Connection &c, const QString &operatorNo) {
 }
 
 bool mayNameCustomer(Connection &c, const QString &operatorNo, const QString &code, const QString &heldCode) {
-    if (isAdministrator(operatorNo) || code == heldCode)
+    // nobody logged in (work of the program itself) names any customer
+    if (isAdministrator(operatorNo) || operatorNo.trimmed().isEmpty() || code == heldCode)
         return true;
     QSqlQuery q = c.exec(QStringLiteral("select id, oprht from customer where id=:p1"), {{QStringLiteral("p1"), code}});
     // a customer given to nobody yet is the office's: only one given to others is refused

@@ -8,6 +8,7 @@
 #include "shell/session.h"
 
 #include <QHash>
+#include <QMutex>
 
 namespace mx {
 
@@ -143,9 +144,11 @@ namespace {
 class PolicyGuard : public WriteGuard {
 public:
     void check(Connection &c, const WriteAttempt &w) override {
+        // nobody logged in yet: the program's own start work
         const QString op = session().OperatorNo;
-        if (isAdministrator(op))
+        if (isAdministrator(op) || op.trimmed().isEmpty())
             return;
+        const QMutexLocker lock(&m_mutex);
         const TablePolicy *p = tablePolicy(w.table);
         if (!p)
             return;
@@ -164,7 +167,8 @@ public:
             if (w.kind != WriteKind::Delete ? m_added.contains(p->header) : m_deleted.contains(p->header))
                 return;
             need = &tablePolicy(p->header)->change;
-        } else if (w.kind == WriteKind::Change && !p->post.isEmpty() && m_added.contains(w.table)) {
+        } else if (w.kind == WriteKind::Change && m_added.contains(w.table)) {
+            // the unit that made a row fills it in (a new manufacturer's details, a copy's figures)
             return;
         } else {
             need = w.kind == WriteKind::Add ? &p->add : w.kind == WriteKind::Change ? &p->change : &p->remove;
@@ -180,8 +184,9 @@ public:
 
     void enter(Connection &c, const QString &right) override {
         const QString op = session().OperatorNo;
-        if (isAdministrator(op) || right == work::Housekeeping)
+        if (isAdministrator(op) || op.trimmed().isEmpty() || right == work::Housekeeping)
             return;
+        const QMutexLocker lock(&m_mutex);
         startUnit(c);
         if (right == work::Administrator || !holds(c, op, right))
             throw Refusal(NoRightToUse);
@@ -209,6 +214,7 @@ private:
         return yes;
     }
 
+    QMutex m_mutex; // a connection of a worker thread asks too
     quint64 m_unit = 0;
     const Connection *m_conn = nullptr;
     QSet<QString> m_added, m_deleted;

@@ -427,10 +427,13 @@ void CustomerWindows::rightsLockTheCommandsAndMaskTheBalance() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!w->editDialog());
 
-    // every way into a command the buttons refuse refuses in its handler too
+    // every way into a command the buttons refuse refuses in its handler too (the rows it would
+    // reach are the administrator's)
+    session().OperatorNo = kAdministratorNo;
     c.exec(S("insert into relationjs (pvintno, title, awake) values ('000003', '一条', :f)"),
            {{S("f"), false}});
     c.exec(S("insert into relationda (pvintno, name) values ('000003', 'x.txt')"));
+    session().OperatorNo = S("7");
     w->deleteClick(); // no password box: the handler stops before it
     w->addCustomerClick();
     w->addGroupClick();

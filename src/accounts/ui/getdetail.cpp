@@ -674,7 +674,9 @@ void MoneyEditor::closeEvent(QCloseEvent *e) {
         reloadHeader();
         m_lines->close();
         m_dm.AQcom->close();
-        deleteEmptyLines(m_dm.ADOCon, m_kind, m_docNo);
+        // an operator who may not change the document leaves its lines as they are
+        if (allowed(m_dm.ADOCon, QStringLiteral("billdetail"), Right::Modify))
+            deleteEmptyLines(m_dm.ADOCon, m_kind, m_docNo);
     });
     e->accept();
 }

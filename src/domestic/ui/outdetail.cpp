@@ -1064,7 +1064,7 @@ void DomesticEditor::closeEvent(QCloseEvent *e) {
         // a voided document took its lines with it; its number may already be another PC's
         // new document, whose blank line is not ours to delete; an operator who may not change
         // the document leaves its lines as they are
-        if (!m_voided && EditMode == T)
+        if (!m_voided && allowed(m_dm.ADOCon, QStringLiteral("billdetail"), Right::Modify))
             deleteEmptyLines(m_dm.ADOCon, m_kind, m_docNo);
     });
     e->accept();

@@ -1326,8 +1326,9 @@ void ExportEditor::closeEvent(QCloseEvent *e) {
             m_header->refreshRow(m_docNo);
         m_lines->close();
         m_dm.Aqcproduct->close();
-        // a voided document's number may already be another PC's new document
-        if (!gone)
+        // a voided document's number may already be another PC's new document; an operator who
+        // may not change the document leaves its lines as they are
+        if (!gone && allowed(m_dm.ADOCon, exportEditorRights(m_kind), Right::Modify))
             deleteEmptyExportLines(m_dm.ADOCon, m_kind, m_docNo);
     });
     m_watch.gone = gone;
