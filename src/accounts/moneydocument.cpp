@@ -1,6 +1,5 @@
 #include "moneydocument.h"
 #include "admin/rights.h"
-#include "shell/session.h"
 
 #include "domestic/docrows.h"
 #include "domestic/document.h"
@@ -51,11 +50,7 @@ MoneyParty lookupIn(Connection &c, DocKind kind, const QString &docNo, const QSt
     const DocKindInfo &k = docKind(kind);
     MoneyParty p;
     // a customer the operator's customer window does not show is not found from his editor either
-    if (kind == DocKind::Receipt &&
-        !mayNameCustomer(c, session().OperatorNo, typedCode,
-                         c.scalar(QStringLiteral("select customerid from %1 where intno=:p1").arg(k.headerTable),
-                                  {{QStringLiteral("p1"), docNo}})
-                             .toString())) {
+    if (kind == DocKind::Receipt && !mayNameCustomerIn(c, k.headerTable, docNo, typedCode)) {
         p.message = QStringLiteral("查无此客户号！");
         return p;
     }

@@ -116,6 +116,13 @@ bool mayNameCustomer(Connection &c, const QString &operatorNo, const QString &co
     return true;
 }
 
+bool mayNameCustomerIn(Connection &c, const QString &headerTable, const QString &docNo, const QString &code) {
+    const QString held =
+        c.scalar(QStringLiteral("select customerid from %1 where intno=:p1").arg(headerTable), {{QStringLiteral("p1"), docNo}})
+            .toString();
+    return mayNameCustomer(c, session().OperatorNo, code, held);
+}
+
 void requireRight(Connection &c, const QString &operatorNo, const QString &rightsKey, Right flag) {
     if (!allowed(c, operatorNo, rightsKey, flag))
         throw Refusal(NoRightToUse);

@@ -46,6 +46,8 @@ QStringList visibleCustomerKeys(Connection &c, const QString &operatorNo);
 // customer stays its customer). A customer given to nobody yet is every operator's, and a code of
 // no customer is left to the lookup's own "not found".
 bool mayNameCustomer(Connection &c, const QString &operatorNo, const QString &code, const QString &heldCode);
+// The same for the session's operator typing a code into the document `docNo` of `headerTable`.
+bool mayNameCustomerIn(Connection &c, const QString &headerTable, const QString &docNo, const QString &code);
 
 // The refusal of a command the operator's rights do not allow.
 inline const QString NoRightToUse = QStringLiteral("该用户无权使用此功能！");

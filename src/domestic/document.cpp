@@ -1,6 +1,5 @@
 #include "document.h"
 #include "admin/rights.h"
-#include "shell/session.h"
 
 #include "docrows.h"
 
@@ -94,11 +93,7 @@ PartyLookup lookupIn(Connection &c, DocKind kind, const QString &docNo, const QS
     const bool customer = k.party == PartySide::Customer;
     PartyLookup p;
     // a customer the operator's customer window does not show is not found from his editor either
-    if (customer &&
-        !mayNameCustomer(c, session().OperatorNo, typedCode,
-                         c.scalar(QStringLiteral("select customerid from %1 where intno=:p1").arg(k.headerTable),
-                                  {{QStringLiteral("p1"), docNo}})
-                             .toString())) {
+    if (customer && !mayNameCustomerIn(c, k.headerTable, docNo, typedCode)) {
         p.message = QStringLiteral("查无此客户号！");
         return p;
     }

@@ -407,13 +407,14 @@ DocActionResult postSteps(Connection &c, DocKind kind, const QString &docNo, con
                     .run({{QStringLiteral("p1"), true}, {QStringLiteral("p2"), docNo}});
                 // lines left without a key, of any document of the kind: no editor can reach them
                 c.exec(QStringLiteral("delete from %1 where intno = ''").arg(k.lineTable));
-                // the rows other PCs' postings need too (the key counter, the party and the
-                // account) are taken last, so that they are held only until the commit
+                // the rows other PCs' postings need too (the party, the account, the key counter)
+                // are taken last, so that they are held only until the commit; the party's balance
+                // moves by this document's figures rather than being set to its running balance, so
+                // a posting by another PC since the recalculation is kept
+                applyDocumentEffects(c, kind, h, partyCode, bankCode, lines, 1);
+                // after the party's row: two PCs posting to one customer add a sample once
                 if (kind == DocKind::Sales || kind == DocKind::DomesticOrder)
                     addCustomerSamples(c, k, docNo, h.customerintno, h.hbzl, lines);
-                // the party's balance moves by this document's figures rather than being set to its
-                // running balance, so a posting by another PC since the recalculation is kept
-                applyDocumentEffects(c, kind, h, partyCode, bankCode, lines, 1);
             });
             break;
         } catch (Unwind &u) {

@@ -1,6 +1,5 @@
 #include "exportdocs.h"
 #include "admin/rights.h"
-#include "shell/session.h"
 #include "preparedsql.h"
 
 #include "data/connection.h"
@@ -195,11 +194,7 @@ ExportRecalcResult recalcExportDoc(Connection &c, ExportKind kind, const QString
             QSqlQuery q = c.exec(
                 QStringLiteral("select intno, id, name, persondeal, tel, fax, addr from customer where id = :p1"),
                 {{QStringLiteral("p1"), boxes.customerId}});
-            const bool mayName = mayNameCustomer(
-                c, session().OperatorNo, boxes.customerId,
-                c.scalar(QStringLiteral("select customerid from %1 where intno=:p1").arg(k.headerTable),
-                         {{QStringLiteral("p1"), docNo}})
-                    .toString());
+            const bool mayName = mayNameCustomerIn(c, k.headerTable, docNo, boxes.customerId);
             if (mayName && q.next() && q.value(1).toString() == boxes.customerId) {
                 r.customerKey = q.value(0).toString();
                 r.boxes.customerName = q.value(2).toString();
