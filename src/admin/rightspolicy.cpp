@@ -136,7 +136,6 @@ const QStringList &amountsHiddenListFields(const QString &editorRightsKey) {
     return it == table.constEnd() ? none : *it;
 }
 
-
 namespace {
 
 // The guard of the data layer. Rights are read as stored at each unit of work (another PC's

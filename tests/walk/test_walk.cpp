@@ -22,8 +22,8 @@
 // After every action every table's rows are compared with those before it, against the rights of
 // the operators who lack some (viewOnly, postOnly, addOnly, listsClosed, modifyOnly) and the
 // program's rights policy (admin/rightspolicy.h): a stored row changed without the table's modify
-// right, a row added without its add right, deleted without its delete right, a document posted or reversed without its post right;
-// a table without a right of its own takes its list's menu right. Each is a finding "rights:
+// right, a row added without its add right, deleted without its delete right, a document posted or
+// reversed without its post right; a table without a right of its own takes its list's menu right. Each is a finding "rights:
 // <table>: <added|changed|deleted|posted> <row>, without <right>". What every message box, question
 // and error window says is read for English from Qt or an engine (support/englishtext.h).
 //
