@@ -25,7 +25,8 @@
 // right, a row added without its add right, deleted without its delete right, a document posted or
 // reversed without its post right; a table without a right of its own takes its list's menu right.
 // Each is a finding "rights: <table>: <added|changed|deleted|posted> <row>, without <right>". What
-// every message box, question and error window says is read for English from Qt or an engine (support/englishtext.h).
+// every message box, question and error window says is read for English from Qt or an engine
+// (support/englishtext.h).
 //
 // Every finding is printed at once as one line:
 //   WALK-FINDING <engine> <operator> <key> <window> | <action> | <kind>: <what>
