@@ -113,15 +113,66 @@ bool holdsNeed(Connection &c, const QString &operatorNo, const QString &need) {
 
 QString work::posting(const QString &editorRightsKey) { return editorRightsKey + QStringLiteral(".h"); }
 
+namespace {
+QStringList words(const char *s) { return QString::fromUtf8(s).split(QLatin1Char(' '), Qt::SkipEmptyParts); }
+} // namespace
+
+const QList<AmountsRule> &amountsPolicy() {
+    static const QList<AmountsRule> table = [] {
+        struct Row {
+            const char *key, *forms, *lines, *fields, *why;
+        };
+        // clang-format off
+        static const Row rows[] = {
+            {"bjdetail", "frbjdetail", "dj_j dj", "", "the quotation's factory and selling prices"},
+            {"plandetail", "frplandetail", "spzz dj amount", "", "the export order's net weight, price and amount"},
+            {"outwdetail", "froutwdetail", "sptj dj amount", "", "the shipping document's volume, price and amount"},
+            {"billdetail", "froutdetail froutbackdetail frdhdetail", "dj_n rebate dj_r taxrate dj_t",
+             "amount balance rest pay deduck", "the customer side's prices and the document's totals"},
+            {"billdetail", "frindetail", "dj_w rebate amount deduck pay rest",
+             "amount balance rest pay deduck", "the purchase's price and money columns and its totals"},
+            {"billdetail", "frinbackdetail", "rebate amount deduck pay rest remark",
+             "amount balance rest hjss deduck", "the purchase return's money columns; its price and 付款合计 stay"},
+            {"billdetail", "frgetdetail frputdetail", "amount deduck rest", "amount balance rest deduck",
+             "the receipt's and the payment's amount, adjustment and balance"},
+            {"billdetail", "frtrandetail", "spec amount rebate hbzl pay rest", "pay balance rest deduck",
+             "the transfer's currencies, amounts, rate and balance"},
+            {"product", "frkcspdetail frproductedit frcproductedit Frprobj", "", "dj_j dj remark",
+             "a sample's factory and selling prices and its remark"},
+            {"provider", "frprovideredit", "", "balance", "the manufacturer's balance"},
+            {"customer", "frcustomeredit", "", "balance", "the customer's balance"},
+            {"bank", "Frbank frbankedit", "rest amount amount_y deduck deduck_y pay pay_y balance", "balance",
+             "the account's money columns and its balance"},
+        };
+        // clang-format on
+        QList<AmountsRule> out;
+        for (const Row &r : rows)
+            out.append({QString::fromUtf8(r.key), words(r.forms), words(r.lines), words(r.fields),
+                        QString::fromUtf8(r.why)});
+        return out;
+    }();
+    return table;
+}
+
+const AmountsRule *amountsRule(const QString &rightsKey, const QString &form) {
+    for (const AmountsRule &r : amountsPolicy())
+        if (r.key == rightsKey && r.forms.contains(form))
+            return &r;
+    return nullptr;
+}
+
+const AmountsRule *amountsHiddenFor(Connection &c, const QString &operatorNo, const QString &rightsKey,
+                                    const QString &form) {
+    const AmountsRule *r = amountsRule(rightsKey, form);
+    return r && !allowed(c, operatorNo, rightsKey, Right::Amounts) ? r : nullptr;
+}
+
 const QStringList &amountsHiddenFields(const QString &rightsKey) {
-    static const QMap<QString, QStringList> table = {
-        {QStringLiteral("bjdetail"), {QStringLiteral("dj_j"), QStringLiteral("dj")}},
-        {QStringLiteral("plandetail"), {QStringLiteral("spzz"), QStringLiteral("dj"), QStringLiteral("amount")}},
-        {QStringLiteral("outwdetail"), {QStringLiteral("sptj"), QStringLiteral("dj"), QStringLiteral("amount")}},
-    };
     static const QStringList none;
-    const auto it = table.constFind(rightsKey);
-    return it == table.constEnd() ? none : *it;
+    for (const AmountsRule &r : amountsPolicy())
+        if (r.key == rightsKey)
+            return r.lines;
+    return none;
 }
 
 const QStringList &amountsHiddenListFields(const QString &editorRightsKey) {

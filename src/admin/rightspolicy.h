@@ -34,8 +34,23 @@ const QSet<QString> &freeColumns();
 // The menu item of each list that has no table right of its own, as a picker or from the menu.
 QString listMenuKey(const QString &table);
 
-// The fields that the key's amounts right `z` hides, in grids, prints and exports alike; empty for a
-// key without such a rule.
+// What a key's amounts right `z` hides in the windows of the key: the columns of its lines or its
+// list (grids, prints, exports alike) and the fields of its header or dialog, by column name.
+// `forms` are the windows it holds in, by object name.
+struct AmountsRule {
+    QString key;
+    QStringList forms;
+    QStringList lines, fields;
+    QString why;
+};
+const QList<AmountsRule> &amountsPolicy();
+// The rule of the key in the window, or null where the key's `z` hides nothing there.
+const AmountsRule *amountsRule(const QString &rightsKey, const QString &form);
+// The rule in force for the operator in the window: the key's rule there when the operator lacks
+// its `z`, null when the operator holds it or the key hides nothing there.
+const AmountsRule *amountsHiddenFor(Connection &c, const QString &operatorNo, const QString &rightsKey,
+                                    const QString &form);
+// The line columns of a key with one window (the export editors), for its prints and exports.
 const QStringList &amountsHiddenFields(const QString &rightsKey);
 // The header columns that the editor key's `z` hides wherever its documents are listed (the
 // document lists and the customer's history pages); empty for a key without such a rule.

@@ -56,6 +56,7 @@
 #include "catalogue/cataloguelist.h"
 #include "catalogue/ui/register.h"
 #include "data/connection.h"
+#include "data/datasetmodel.h"
 #include "data/dm.h"
 #include "data/errors.h"
 #include "data/password.h"
@@ -63,6 +64,7 @@
 #include "domestic/reversal.h"
 #include "domestic/ui/register.h"
 #include "export/ui/register.h"
+#include "kit/ui/amountboxes.h"
 #include "partners/ui/register.h"
 #include "report/reportfiles.h"
 #include "shell/errorkinds.h"
@@ -81,6 +83,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QAbstractProxyModel>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -486,6 +489,27 @@ Amounts amountsOf(QWidget *w, const QString &place) {
     return a;
 }
 
+// The program's amounts rules in force in window w: the walk's operators without the amounts right
+// lack it on every key.
+QList<const AmountsRule *> programRulesIn(QWidget *w) {
+    QList<const AmountsRule *> out;
+    for (const AmountsRule &r : amountsPolicy())
+        if (r.forms.contains(nameOf(w)))
+            out << &r;
+    return out;
+}
+
+// The column's field, where the grid shows a dataset.
+QString fieldOfColumn(QAbstractItemView *v, int col) {
+    QAbstractItemModel *m = v->model();
+    while (auto *proxy = qobject_cast<QAbstractProxyModel *>(m)) {
+        col = proxy->mapToSource(proxy->index(0, col)).column();
+        m = proxy->sourceModel();
+    }
+    auto *dm = qobject_cast<DatasetModel *>(m);
+    return dm && col >= 0 ? dm->fieldAt(col) : QString();
+}
+
 // A column of prices or amounts, which the table must name for every window that shows it.
 bool isMoneyCaption(const QString &caption) {
     static const QRegularExpression money(QString::fromUtf8("价|金额|款|结余|余额|结转|打折|税率|应收|应付"));
@@ -573,8 +597,13 @@ void checkPrices(QWidget *w) {
     for (QTableView *v : w->findChildren<QTableView *>()) {
         if (v->window() != w || !v->model() || !reachable(v, w))
             continue;
-        const Amounts a = amountsOf(w, nameOf(v));
+        Amounts a = amountsOf(w, nameOf(v));
         const bool first = firstLook(v);
+        // the program's rules name their columns by field
+        for (const AmountsRule *r : programRulesIn(w))
+            for (int col = 0; col < v->model()->columnCount(); ++col)
+                if (r->lines.contains(fieldOfColumn(v, col)))
+                    a.hidden.insert(v->model()->headerData(col, Qt::Horizontal).toString().trimmed());
         for (int col = 0; col < v->model()->columnCount(); ++col) {
             const bool shown = !v->isColumnHidden(col) && !v->horizontalHeader()->isSectionHidden(col);
             const QString caption = v->model()->headerData(col, Qt::Horizontal).toString().trimmed();
@@ -590,7 +619,11 @@ void checkPrices(QWidget *w) {
                         QStringLiteral("%1 shows column \"%2\", which the table of amounts does not name").arg(nameOf(v), caption));
         }
     }
-    const Amounts fields = amountsOf(w, QStringLiteral("fields"));
+    Amounts fields = amountsOf(w, QStringLiteral("fields"));
+    for (const AmountsRule *r : programRulesIn(w))
+        for (QWidget *b : amountBoxes(w, r->fields))
+            if (b->window() == w)
+                fields.hidden.insert(b->objectName());
     for (QLineEdit *e : w->findChildren<QLineEdit *>()) {
         if (e->window() != w)
             continue;

@@ -1,0 +1,17 @@
+#pragma once
+// Boxes that show a row's figures, found by the column they show: the rights policy names what the
+// amounts right hides by column, and each window hides or masks the boxes it finds that way.
+#include <QList>
+#include <QStringList>
+
+class QWidget;
+
+namespace mx {
+
+// Marks a box as showing the column (the header's or the dialog's field).
+void setAmountField(QWidget *box, const QString &field);
+QString amountFieldOf(const QWidget *box);
+// The boxes of the window that show one of the fields.
+QList<QWidget *> amountBoxes(const QWidget *window, const QStringList &fields);
+
+} // namespace mx
