@@ -47,8 +47,9 @@ BatchHooks &BatchHooks::current() {
                 report::previewReport(r, parent);
                 return;
             }
-            if (!r.isPrepared())
-                r.prepare();
+            // a long print shows its progress, with 取消, as every preview does
+            if (!r.isPrepared() && !report::prepareShowingProgress(r, parent))
+                return;
             report::ReportPreview dlg(r, parent);
             dlg.setWindowState(dlg.windowState() | Qt::WindowMaximized);
             dlg.setZoom(report::ReportPreview::ZoomMode::FitWidth);
