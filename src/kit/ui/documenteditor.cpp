@@ -3,6 +3,8 @@
 #include "pickerline.h"
 
 #include "admin/period.h"
+#include "admin/rightspolicy.h"
+#include "amountboxes.h"
 #include "admin/ui/admindialogs.h"
 #include "admin/ui/maintenance.h"
 #include "data/dataset.h"
@@ -92,6 +94,16 @@ void DocumentEditorBase::hideWithLabels(std::initializer_list<QWidget *> boxes) 
 void DocumentEditorBase::hideLineFields(const QStringList &fields) {
     for (const QString &f : fields)
         DBGrid1->setColumnHidden(m_model->columnOf(f), true);
+}
+
+bool DocumentEditorBase::hideAmounts(const QString &rightsKey) {
+    const AmountsRule *r = amountsHiddenFor(m_dm.ADOCon, session().OperatorNo, rightsKey, objectName());
+    if (!r)
+        return false;
+    hideLineFields(r->lines);
+    for (QWidget *w : hiddenAmountBoxes(m_dm.ADOCon, session().OperatorNo, rightsKey, this))
+        hideLabelled(w, m_labels);
+    return true;
 }
 
 void DocumentEditorBase::reloadHeader() {
