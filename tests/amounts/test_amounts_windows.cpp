@@ -52,7 +52,9 @@ using namespace mx;
 
 namespace {
 
-QString S(const char *s) { return QString::fromUtf8(s); }
+QString S(const char *s) {
+    return QString::fromUtf8(s);
+}
 
 const QString kOp = QStringLiteral("007");
 
@@ -73,14 +75,16 @@ void fill(Tfrdm &dm) {
     f.dj_j = S("1.2");
     f.sl_s = S("24");
     const QString sample = test::addSample(dm, maker, f);
-    c.exec(S("insert into cproduct (intno, cuintno, spintno, gsbh, sphh, spmc, szbj, dj, dj_j, sl_s, orderid, "
-             "pintno, pvid, pvintno) select '0000000001', :cu, intno, gsbh, sphh, spmc, :f, dj, dj_j, sl_s, "
-             "orderid, pintno, :pv, pvintno from product where intno=:k"),
-           {{S("cu"), customer.key}, {S("f"), false}, {S("pv"), maker.code}, {S("k"), sample}});
+    c.exec(
+        S("insert into cproduct (intno, cuintno, spintno, gsbh, sphh, spmc, szbj, dj, dj_j, sl_s, orderid, "
+          "pintno, pvid, pvintno) select '0000000001', :cu, intno, gsbh, sphh, spmc, :f, dj, dj_j, sl_s, "
+          "orderid, pintno, :pv, pvintno from product where intno=:k"),
+        {{S("cu"), customer.key}, {S("f"), false}, {S("pv"), maker.code}, {S("k"), sample}});
     // given to the operator of the test; balances to hide
     c.exec(S("update customer set oprht=:o, balance=321.5"), {{S("o"), kOp}});
     c.exec(S("update provider set balance=654.5"));
-    c.exec(S("insert into bank (intno, id, name, hbzl, balance) values ('0000000001', '101', '现金', 'RMB', 1234.5)"));
+    c.exec(S("insert into bank (intno, id, name, hbzl, balance) values ('0000000001', '101', '现金', 'RMB', "
+             "1234.5)"));
     c.exec(S("insert into hbzl (intno, name, hbhl) values ('1', 'RMB', 1)"));
     c.exec(S("insert into hbzl (intno, name, hbhl) values ('2', 'USD', 6.5)"));
 }
@@ -140,8 +144,8 @@ QStringList shown(QWidget *w, const AmountsRule &r, QSet<QString> &seen) {
             seen << f;
             // masked by echo or by "$" signs in place of the figure
             auto *e = qobject_cast<QLineEdit *>(b);
-            const bool masked =
-                e && (e->echoMode() != QLineEdit::Normal || !e->text().contains(QRegularExpression(S("[1-9]"))));
+            const bool masked = e && (e->echoMode() != QLineEdit::Normal ||
+                                      !e->text().contains(QRegularExpression(S("[1-9]"))));
             if (reachable(b, w) && !masked)
                 out << S("%1: %2 (%3) shown").arg(w->objectName(), b->objectName(), f);
         }
@@ -287,7 +291,8 @@ private slots:
     void everyRuleHidesWhatItNamesInItsWindows_data() {
         QTest::addColumn<int>("rule");
         for (int i = 0; i < amountsPolicy().size(); ++i)
-            QTest::newRow(qPrintable(amountsPolicy().at(i).key + S(" ") + amountsPolicy().at(i).forms.join(' ')))
+            QTest::newRow(
+                qPrintable(amountsPolicy().at(i).key + S(" ") + amountsPolicy().at(i).forms.join(' ')))
                 << i;
     }
     void everyRuleHidesWhatItNamesInItsWindows() {

@@ -3,9 +3,9 @@
 #include "admin/ui/admindialogs.h"
 #include "catalogue/fob.h"
 #include "catalogue/samplerules.h"
-#include "kit/ui/amountboxes.h"
 #include "data/dm.h"
 #include "data/errors.h"
+#include "kit/ui/amountboxes.h"
 #include "shell/ui/prompts.h"
 #include "shell/ui/windowkit.h"
 

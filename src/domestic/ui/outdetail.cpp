@@ -2,7 +2,6 @@
 
 #include "admin/period.h"
 #include "admin/rights.h"
-#include "kit/ui/amountboxes.h"
 #include "admin/ui/admindialogs.h"
 #include "admin/ui/maintenance.h"
 #include "catalogue/ui/kcsp.h"
@@ -18,6 +17,7 @@
 #include "domestic/posting.h"
 #include "domestic/reversal.h"
 #include "domestic/ui/printdomestic.h"
+#include "kit/ui/amountboxes.h"
 #include "kit/ui/documentwindow.h"
 #include "kit/ui/headertyping.h"
 #include "partners/ui/bank.h"

@@ -1,10 +1,10 @@
 #include "documenteditor.h"
+#include "amountboxes.h"
 #include "placement.h"
 #include "pickerline.h"
 
 #include "admin/period.h"
 #include "admin/rightspolicy.h"
-#include "amountboxes.h"
 #include "admin/ui/admindialogs.h"
 #include "admin/ui/maintenance.h"
 #include "data/dataset.h"
@@ -96,14 +96,13 @@ void DocumentEditorBase::hideLineFields(const QStringList &fields) {
         DBGrid1->setColumnHidden(m_model->columnOf(f), true);
 }
 
-bool DocumentEditorBase::hideAmounts(const QString &rightsKey) {
+void DocumentEditorBase::hideAmounts(const QString &rightsKey) {
     const AmountsRule *r = amountsHiddenFor(m_dm.ADOCon, session().OperatorNo, rightsKey, objectName());
     if (!r)
-        return false;
+        return;
     hideLineFields(r->lines);
     for (QWidget *w : hiddenAmountBoxes(m_dm.ADOCon, session().OperatorNo, rightsKey, this))
         hideLabelled(w, m_labels);
-    return true;
 }
 
 void DocumentEditorBase::reloadHeader() {

@@ -45,8 +45,8 @@ public:
     // Hides the line grid's columns of the fields (the amounts an operator may not see).
     void hideLineFields(const QStringList &fields);
     // Hides what the key's amounts right hides from the operator in this editor: the line columns
-    // and the boxes (marked with their fields) of the rule. Returns whether a rule holds.
-    bool hideAmounts(const QString &rightsKey);
+    // and the boxes (marked with their fields) of the rule.
+    void hideAmounts(const QString &rightsKey);
 
     QTableView *DBGrid1 = nullptr;
 
