@@ -141,7 +141,8 @@ const QList<AmountsRule> &amountsPolicy() {
              "a sample's factory and selling prices and its remark"},
             {"provider", "frprovideredit", "", "balance", "the manufacturer's balance"},
             {"customer", "frcustomeredit", "", "balance", "the customer's balance"},
-            {"bank", "Frbank frbankedit", "rest amount amount_y deduck deduck_y pay pay_y balance", "balance",
+            // the accounts follow the customer rights
+            {"customer", "Frbank frbankedit", "rest amount amount_y deduck deduck_y pay pay_y balance", "balance",
              "the account's money columns and its balance"},
         };
         // clang-format on

@@ -200,3 +200,20 @@ TEST_F(RightsPolicyTest, DocumentLinesFollowTheirDocumentAndPostingRunsUnderTheP
     withoutNeed(c, {});
     EXPECT_TRUE(refused([&] { const RightScope period(c, work::Administrator); }));
 }
+
+// An amounts rule holds only under a key the operators' rights are stored by: under any other key
+// no operator ever lacks its `z`, and the window shows what the rule means to hide.
+TEST_F(RightsPolicyTest, EveryAmountsRuleIsUnderAKeyTheRightsAreStoredBy) {
+    Connection &c = home.dm().ADOCon;
+    QStringList keys;
+    QSqlQuery q = c.exec(QStringLiteral("select tablename from oprhtm"));
+    while (q.next())
+        keys << q.value(0).toString().trimmed();
+    for (const AmountsRule &r : amountsPolicy()) {
+        SCOPED_TRACE((r.key + QLatin1Char(' ') + r.forms.join(QLatin1Char(' '))).toStdString());
+        EXPECT_TRUE(keys.contains(r.key));
+        withoutNeed(c, r.key + QStringLiteral(".z"));
+        for (const QString &form : r.forms)
+            EXPECT_EQ(amountsHiddenFor(c, kOp, r.key, form), &r);
+    }
+}

@@ -13,6 +13,7 @@
 #include "data/dm.h"
 #include "data/errors.h"
 #include "domestic/document.h"
+#include "kit/ui/amountboxes.h"
 #include "kit/ui/documentwindow.h"
 #include "kit/ui/headertyping.h"
 #include "partners/ui/bank.h"
@@ -160,6 +161,10 @@ MoneyEditor::MoneyEditor(Tfrdm &dm, DocKind kind, QWidget *list)
                   transfer ? QStringLiteral("转入金额合计") : QStringLiteral("金额合计"), 1);
     Edit15 = fedit(QStringLiteral("Edit15"), QStringLiteral("扣除金额"), 2);
     Edit8 = fedit(QStringLiteral("Edit8"), QStringLiteral("累计结余"), 3);
+    // a transfer's total is what it pays into the accounts
+    for (auto [box, field] : {std::pair{Edit7, "balance"}, std::pair{Edit5, transfer ? "pay" : "amount"},
+                              std::pair{Edit15, "deduck"}, std::pair{Edit8, "rest"}})
+        setAmountField(box, QString::fromLatin1(field));
     if (transfer) {
         hideWithLabels({Edit15});
     }
@@ -256,11 +261,8 @@ void MoneyEditor::applyRights() {
         ToolButton8->setEnabled(false);
     }
     if (isFalse(Right::Amounts)) {
-        const QStringList hidden = isTransfer()
-                                       ? QStringList{"spec", "amount", "rebate", "hbzl", "pay", "rest"}
-                                       : QStringList{"amount", "deduck", "rest"};
-        hideLineFields(hidden);
-        hideWithLabels({Edit5, Edit7, Edit8, Edit15});
+        // which columns and boxes: the rights policy's rule of the kind's editor
+        hideAmounts(QStringLiteral("billdetail"));
         m_mayPrint = false;
         ToolButton5->setEnabled(false);
         if (isTransfer()) {

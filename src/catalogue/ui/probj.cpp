@@ -5,6 +5,7 @@
 #include "catalogue/samplerules.h"
 #include "data/dm.h"
 #include "data/errors.h"
+#include "kit/ui/amountboxes.h"
 #include "shell/ui/prompts.h"
 #include "shell/ui/windowkit.h"
 
@@ -70,6 +71,8 @@ TFrprobj::TFrprobj(Tfrdm &dm, QWidget *editor) : QDialog(editor), m_dm(dm), m_ed
     cbloadport = combo("cbloadport", true);
     cbloadport->setEditText(QStringLiteral("深圳"));
     espdjw = edit("espdjw");
+    setAmountField(edj_j, QStringLiteral("dj_j"));
+    setAmountField(espdjw, QStringLiteral("dj"));
 
     auto *form = new QFormLayout;
     m_form = form;
@@ -144,8 +147,13 @@ void TFrprobj::FormShow() {
         // a price the editor hides or masks from this operator is hidden or masked here too, and a
         // selling price he may not see is not written back
         m_writeBack = true;
-        for (auto [name, mine] : {std::pair{"Edit17", edj_j}, std::pair{"Edit18", espdjw}}) {
-            QLineEdit *e = editorField(name);
+        for (QLineEdit *mine : {edj_j, espdjw}) {
+            // the editor's box of the same field
+            QLineEdit *e = nullptr;
+            if (m_editor)
+                for (QWidget *w : amountBoxes(m_editor, {amountFieldOf(mine)}))
+                    if (w->window() == m_editor)
+                        e = qobject_cast<QLineEdit *>(w);
             if (!e)
                 continue;
             const bool hidden = !e->isVisibleTo(m_editor);

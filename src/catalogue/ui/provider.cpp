@@ -9,6 +9,7 @@
 #include "data/datasetmodel.h"
 #include "data/dm.h"
 #include "data/errors.h"
+#include "kit/ui/amountboxes.h"
 #include "kit/ui/gridhelpers.h"
 #include "kit/ui/grouptreeview.h"
 #include "report/engine.h"
@@ -670,6 +671,7 @@ Tfrprovideredit::Tfrprovideredit(MasterListWindow *list)
     Edit11 = addEdit(QStringLiteral("Edit11"), QStringLiteral("网址"), QStringLiteral("url"), Keys::Any);
     Edit13 = addEdit(QStringLiteral("Edit13"), QStringLiteral("累计结余"), QString(), Keys::Any);
     Edit13->setReadOnly(true);
+    setAmountField(Edit13, QStringLiteral("balance"));
     // the note: several lines, always editable
     Memo1 = new QPlainTextEdit(this);
     Memo1->setObjectName(QStringLiteral("Memo1"));
@@ -688,14 +690,13 @@ Tfrprovideredit::Tfrprovideredit(MasterListWindow *list)
 }
 
 void Tfrprovideredit::prepare() {
-    Connection &c = list()->dm().ADOCon;
-    const QString op = session().OperatorNo;
     // 新增, 保存 and 修改 follow the rights in the base dialog, by the mode
-    if (!allowed(c, op, kRightsKey, Right::Amounts)) {
-        // the balance is there but cannot be read
-        Edit13->setEchoMode(QLineEdit::Password);
-        Edit13->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 36; }"));
-    }
+    for (QWidget *w : hiddenFigures())
+        if (auto *e = qobject_cast<QLineEdit *>(w)) {
+            // the balance is there but cannot be read
+            e->setEchoMode(QLineEdit::Password);
+            e->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 36; }"));
+        }
     QTimer::singleShot(0, this, [this] { Edit2->setFocus(); });
 }
 

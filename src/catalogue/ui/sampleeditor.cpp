@@ -11,6 +11,7 @@
 #include "data/lastfolder.h"
 #include "kcsp.h"
 #include "kit/masterrecord.h"
+#include "kit/ui/amountboxes.h"
 #include "kit/ui/grouptreeview.h"
 #include "kit/ui/masterlist.h"
 #include "probj.h"
@@ -341,6 +342,8 @@ void SampleEditor::build() {
     pair(QStringLiteral("修改人"), Edit21, QString(), nullptr);
     g2->addWidget(CheckBox1, row - 1, 5, 1, 3);
     Edit20 = edit(GroupBox2, "Edit20");
+    for (auto [box, field] : {std::pair{Edit17, "dj_j"}, std::pair{Edit18, "dj"}, std::pair{Edit20, "remark"}})
+        setAmountField(box, QString::fromLatin1(field));
     g2->addWidget(label(GroupBox2, QStringLiteral("备    注")), row, 0);
     g2->addWidget(Edit20, row, 1, 1, 7);
     ++row;
@@ -758,13 +761,14 @@ void SampleEditor::applyOperatorRights() {
     }
     if (!allowed(c, op, kProduct, Right::Amounts)) {
         m_pricesLocked = true;
-        maskField(Edit17, true);
-        maskField(Edit18, true);
+        // which boxes: the rights policy's rule of this editor
+        for (QWidget *w : hiddenAmountBoxes(c, op, kProduct, this))
+            if (auto *e = qobject_cast<QLineEdit *>(w))
+                maskField(e, true);
         Edit17->setReadOnly(true);
         Edit18->setReadOnly(true);
         ComboBox3->setEditText(QStringLiteral("1.00"));
         ComboBox3->setEnabled(false);
-        maskField(Edit20, true);
     }
     if (!allowed(c, op, kProvider, Right::View)) {
         Edit17->setVisible(false);

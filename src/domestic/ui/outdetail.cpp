@@ -17,6 +17,7 @@
 #include "domestic/posting.h"
 #include "domestic/reversal.h"
 #include "domestic/ui/printdomestic.h"
+#include "kit/ui/amountboxes.h"
 #include "kit/ui/documentwindow.h"
 #include "kit/ui/headertyping.h"
 #include "partners/ui/bank.h"
@@ -288,6 +289,10 @@ DomesticEditor::DomesticEditor(Tfrdm &dm, DocKind kind, QWidget *list)
     Edit8 = fedit(QStringLiteral("Edit8"), QStringLiteral("累计结余"), 2, 1);
     Edit13 = fedit(QStringLiteral("Edit13"), QStringLiteral("合计箱数"), 2, 2);
     Edit14 = fedit(QStringLiteral("Edit14"), QStringLiteral("合计数量"), 2, 3);
+    for (auto [box, field] : {std::pair{Edit5, "amount"}, std::pair{Edit7, "balance"}, std::pair{Edit8, "rest"},
+                              std::pair{Edit11, "pay"}, std::pair{Edit15, "deduck"}, std::pair{Edit13, "hjss"},
+                              std::pair{Edit14, "hjsl"}})
+        setAmountField(box, QString::fromLatin1(field));
     for (QLineEdit *e : {Edit5, Edit7, Edit8, Edit11, Edit14, Edit15})
         e->setReadOnly(true);
     if (!cust) {
@@ -412,15 +417,8 @@ void DomesticEditor::applyRights() {
         ToolButton9->setEnabled(false);
     }
     if (isFalse('z')) {
-        QStringList hidden;
-        if (customerSide())
-            hidden = {"dj_n", "rebate", "dj_r", "taxrate", "dj_t"};
-        else if (m_kind == DocKind::Purchase)
-            hidden = {"dj_w", "rebate", "amount", "deduck", "pay", "rest"};
-        else
-            hidden = {"rebate", "amount", "deduck", "pay", "rest", "remark"};
-        hideLineFields(hidden);
-        hideWithLabels({Edit5, Edit7, Edit8, m_kind == DocKind::PurchaseReturn ? Edit13 : Edit11, Edit15});
+        // which columns and boxes: the rights policy's rule of the kind's editor
+        hideAmounts(QStringLiteral("billdetail"));
         ToolButton7->setEnabled(false);
         m_mayPrint = false;
     }

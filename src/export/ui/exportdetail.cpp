@@ -556,8 +556,9 @@ void ExportEditor::applyRights() {
     }
     if (isFalse(key, Right::Amounts)) {
         m_mayAmounts = false;
-        for (const QString &f : amountsHiddenFields(key))
-            DBGrid1->setColumnHidden(m_model->columnOf(f), true);
+        if (const AmountsRule *r = amountsRule(key, objectName()))
+            for (const QString &f : r->lines)
+                DBGrid1->setColumnHidden(m_model->columnOf(f), true);
         removePage(pricePage);
         removePage(termsPage);
         removePage(historyPage);

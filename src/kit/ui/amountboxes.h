@@ -8,10 +8,16 @@ class QWidget;
 
 namespace mx {
 
+class Connection;
+
 // Marks a box as showing the column (the header's or the dialog's field).
 void setAmountField(QWidget *box, const QString &field);
 QString amountFieldOf(const QWidget *box);
 // The boxes of the window that show one of the fields.
 QList<QWidget *> amountBoxes(const QWidget *window, const QStringList &fields);
+// The window's own boxes that the key's amounts right hides from the operator there (by the rule of
+// the key in the window, found by its object name); none while he holds the right.
+QList<QWidget *> hiddenAmountBoxes(Connection &c, const QString &operatorNo, const QString &rightsKey,
+                                   const QWidget *window);
 
 } // namespace mx

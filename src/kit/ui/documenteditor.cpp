@@ -1,8 +1,10 @@
 #include "documenteditor.h"
+#include "amountboxes.h"
 #include "placement.h"
 #include "pickerline.h"
 
 #include "admin/period.h"
+#include "admin/rightspolicy.h"
 #include "admin/ui/admindialogs.h"
 #include "admin/ui/maintenance.h"
 #include "data/dataset.h"
@@ -92,6 +94,15 @@ void DocumentEditorBase::hideWithLabels(std::initializer_list<QWidget *> boxes) 
 void DocumentEditorBase::hideLineFields(const QStringList &fields) {
     for (const QString &f : fields)
         DBGrid1->setColumnHidden(m_model->columnOf(f), true);
+}
+
+void DocumentEditorBase::hideAmounts(const QString &rightsKey) {
+    const AmountsRule *r = amountsHiddenFor(m_dm.ADOCon, session().OperatorNo, rightsKey, objectName());
+    if (!r)
+        return;
+    hideLineFields(r->lines);
+    for (QWidget *w : hiddenAmountBoxes(m_dm.ADOCon, session().OperatorNo, rightsKey, this))
+        hideLabelled(w, m_labels);
 }
 
 void DocumentEditorBase::reloadHeader() {

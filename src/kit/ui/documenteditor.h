@@ -44,6 +44,9 @@ public:
     void hideWithLabels(std::initializer_list<QWidget *> boxes);
     // Hides the line grid's columns of the fields (the amounts an operator may not see).
     void hideLineFields(const QStringList &fields);
+    // Hides what the key's amounts right hides from the operator in this editor: the line columns
+    // and the boxes (marked with their fields) of the rule.
+    void hideAmounts(const QString &rightsKey);
 
     QTableView *DBGrid1 = nullptr;
 

@@ -1,4 +1,5 @@
 #include "masterlist.h"
+#include "amountboxes.h"
 #include "pickerline.h"
 #include "placement.h"
 
@@ -353,7 +354,11 @@ bool MasterEditDialog::hasRight(Right flag) const {
 
 bool MasterEditDialog::mayStore() const { return hasRight(session().NewRecordMode == T ? Right::Add : Right::Modify); }
 
-bool MasterEditDialog::figuresHidden() const { return !hasRight(Right::Amounts); }
+QList<QWidget *> MasterEditDialog::hiddenFigures() const {
+    // a dialog without a key of its own follows its list
+    const QString key = m_rightsKey.isEmpty() ? m_list->rightsKey() : m_rightsKey;
+    return hiddenAmountBoxes(m_list->dm().ADOCon, session().OperatorNo, key, this);
+}
 
 void MasterEditDialog::applyRights() {
     const bool adding = session().NewRecordMode == T;

@@ -168,8 +168,9 @@ protected:
     // Opened by the list's 修改 button (not by 选中 or a double click): whether the dialog starts
     // with 修改 ticked (the operator came to change the row).
     virtual bool unlockWhenOpenedToModify() const { return false; }
-    // Whether the list hides its money figures from the operator (a dialog then hides them too).
-    bool figuresHidden() const;
+    // The dialog's boxes that its key's amounts right hides from the operator (the rights policy's
+    // rule of the dialog, by the fields the boxes are marked with); none while he holds the right.
+    QList<QWidget *> hiddenFigures() const;
     // A control shown but never saved (a balance): not part of what the close compares.
     void markShownOnly(QWidget *w);
     // What is on the form now becomes the unchanged state the close compares with.

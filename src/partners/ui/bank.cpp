@@ -2,8 +2,10 @@
 
 #include "admin/rights.h"
 #include "data/dataset.h"
+#include "data/datasetmodel.h"
 #include "data/dm.h"
 #include "data/errors.h"
+#include "kit/ui/amountboxes.h"
 #include "kit/ui/pickerline.h"
 #include "partners/masterprint.h"
 #include "report/ui/preview.h"
@@ -76,8 +78,11 @@ QStringList TFrbank::fallbackColumns() const {
 void TFrbank::applyRights() {
     applyWriteRights();
     const bool amounts = hasRight(Right::Amounts);
-    for (int col = 2; col <= 9; ++col)
-        DBGrid1->setColumnHidden(col, !amounts);
+    // the money columns by the rights policy's rule of the window
+    if (const AmountsRule *r = amountsRule(rightsKey(), objectName()))
+        for (const QString &f : r->lines)
+            if (const int col = m_model->columnOf(f); col >= 0)
+                DBGrid1->setColumnHidden(col, !amounts);
     // the month statement writes every account's month-start balance
     ToolButton4->setEnabled(amounts && menuAllows());
     ToolButton5->setEnabled(amounts);
@@ -134,6 +139,7 @@ Tfrbankedit::Tfrbankedit(MasterListWindow *list) : MasterEditDialog(list, QStrin
     Edit4 = addEdit(QStringLiteral("Edit4"), QStringLiteral("帐号"), QStringLiteral("accno"), Keys::Any);
     Edit9 = addEdit(QStringLiteral("Edit9"), QStringLiteral("累计余额"), QString(), Keys::Signed);
     Edit9->setReadOnly(true);
+    setAmountField(Edit9, QStringLiteral("balance"));
     markShownOnly(Edit9);
     ComboBox1 = addCombo(QStringLiteral("ComboBox1"), QStringLiteral("币种"), QStringLiteral("hbzl"));
     Edit6 = addEdit(QStringLiteral("Edit6"), QStringLiteral("E-mail"), QStringLiteral("email"), Keys::Any);
@@ -168,7 +174,7 @@ void Tfrbankedit::loadShown() {
     Dataset &ds = *list()->dataset();
     const QString balance = QString::number(ds.isEmpty() ? 0.0 : ds.value(QStringLiteral("balance")).toDouble(), 'f', 2);
     // the list hides the balances from this operator: so does the dialog
-    Edit9->setText(figuresHidden() ? QString(balance.size(), QLatin1Char('$')) : balance);
+    Edit9->setText(hiddenFigures().contains(Edit9) ? QString(balance.size(), QLatin1Char('$')) : balance);
 }
 
 } // namespace mx

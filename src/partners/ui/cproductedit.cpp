@@ -7,6 +7,7 @@
 #include "admin/ui/admindialogs.h"
 #include "catalogue/cataloguelist.h"
 #include "kit/grouptree.h"
+#include "kit/ui/amountboxes.h"
 #include "catalogue/samplerules.h"
 #include "catalogue/samplesave.h"
 #include "catalogue/ui/img2.h"
@@ -167,13 +168,14 @@ void Tfrcproductedit::applyCustomerRights() {
         CheckBox1->setEnabled(false);
     }
     if (!allowed(c, s.OperatorNo, product, Right::Amounts)) {
-        maskText(Edit17, true);
-        maskText(Edit18, true);
+        // which boxes: the rights policy's rule of this editor (the sample editor marks them)
+        for (QWidget *w : hiddenAmountBoxes(c, s.OperatorNo, product, this))
+            if (auto *e = qobject_cast<QLineEdit *>(w))
+                maskText(e, true);
         Edit17->setReadOnly(true);
         Edit18->setReadOnly(true);
         ComboBox3->setEditText(QStringLiteral("1.00"));
         ComboBox3->setEnabled(false);
-        maskText(Edit20, true);
     }
     if (!allowed(c, s.OperatorNo, customer, Right::View)) {
         m_customerHidden = true;

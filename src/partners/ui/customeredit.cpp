@@ -3,6 +3,7 @@
 #include "admin/rights.h"
 #include "admin/ui/admindialogs.h"
 #include "kit/grouptree.h"
+#include "kit/ui/amountboxes.h"
 #include "kit/ui/grouptreeview.h"
 #include "customer.h"
 #include "data/dm.h"
@@ -78,6 +79,7 @@ Tfrcustomeredit::Tfrcustomeredit(TFrcustomer *list)
     Edit13 = new QLineEdit(this);
     Edit13->setObjectName(QStringLiteral("Edit13"));
     Edit13->setReadOnly(true);
+    setAmountField(Edit13, QStringLiteral("balance"));
     markShownOnly(Edit13);
     Memo1 = new QPlainTextEdit(this);
     Memo1->setObjectName(QStringLiteral("Memo1"));
@@ -197,7 +199,7 @@ void Tfrcustomeredit::lockExtras() {
 void Tfrcustomeredit::prepare() {
     Connection &c = m_customers->dm().ADOCon;
     // 新增, 保存 and 修改 follow the rights in the base dialog, by the mode
-    m_amountsHidden = figuresHidden();
+    m_amountsHidden = hiddenFigures().contains(Edit13);
     // group box
     const bool groups = m_customers->groupsShown();
     ComboBox2->clear();
