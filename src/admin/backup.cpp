@@ -351,11 +351,8 @@ Outcome checkDatabase(const QString &path, bool thorough, const Stage &stage) {
 Outcome checkOpenDatabase(Sqlite &db, const QString &path, bool thorough, const Stage &stage) {
     int rc = SQLITE_OK;
     // the check walks every tree and every index against its table: pages come from the file's
-    // map and a cache that holds the indexes' upper levels, rather than a read for each visit. The
-    // whole file is mapped (up to the engine's own limit): the part of a larger office left out
-    // of a smaller map would be read page by page, and the check would grow faster than the file.
-    const qint64 mapped = std::max<qint64>(QFileInfo(path).size(), 1LL << 30);
-    db.exec(QByteArray("PRAGMA mmap_size=" + QByteArray::number(mapped)).constData());
+    // map and a cache that holds the indexes' upper levels, rather than a read for each visit
+    db.exec("PRAGMA mmap_size=1073741824");
     db.exec("PRAGMA cache_size=-262144");
     // the bar moves while the check runs; its end is not known, so the part covered grows with the
     // time spent against the time a file of this size takes, never quite reaching it
