@@ -666,6 +666,9 @@ Outcome writeOpenDatabaseInto(Sqlite &src, const QString &from, const QString &l
         return sqliteFault(dst.handle(), rc, live, true);
     const QString want = dst.scalar("PRAGMA page_size");
     if (src.scalar("PRAGMA page_size") != want) {
+        // only a copy of ours is rebuilt, never the working file putting its own data back
+        if (QFileInfo(from).canonicalFilePath() == QFileInfo(live).canonicalFilePath())
+            return failed(Fault::Other, live);
         src.close();
         Sqlite fix;
         rc = fix.open(from, SQLITE_OPEN_READWRITE);
