@@ -13,8 +13,11 @@
 // is the file copied as cp copies it, written to the disk and renamed over an older copy: what a
 // backup that replaces an older one must at least do. backup is 开始备份 into the program's BAK
 // folder (over the copy of the run before); restore is 开始恢复 from it, with the number of times
-// it moved its progress bar and the longest wait between two moves; the exit backup is the one of
-// closing the program. Medians of the runs; the machine's load is shown before and after.
+// it moved its progress bar, the longest wait between two moves and its parts as the bar tells
+// them (the full check, the write into the working file's log, the checkpoint and the last read
+// of the program's connection); the exit backup is the one of closing the program. Medians of the
+// runs; the machine's load is shown before each database and after all. Where the system tells
+// them, the bytes the restore wrote and those dropped before they reached the disk.
 #include "benchcommon.h"
 #include "generator.h"
 
@@ -75,6 +78,26 @@ void showLoad(const char *when) {
     std::printf("load %s: %s (%d processors)\n", when, load.constData(), QThread::idealThreadCount());
 }
 
+// What this process has written through the page cache and what of it was dropped before it
+// reached the disk (a file removed while its pages were still in memory), in bytes; 0 where the
+// system does not tell.
+struct Written {
+    double bytes = 0, dropped = 0;
+};
+Written writtenSoFar() {
+    Written w;
+    QFile f(QStringLiteral("/proc/self/io"));
+    if (!f.open(QIODevice::ReadOnly))
+        return w;
+    for (const QByteArray &line : f.readAll().split('\n')) {
+        if (line.startsWith("write_bytes:"))
+            w.bytes = line.mid(12).trimmed().toDouble();
+        else if (line.startsWith("cancelled_write_bytes:"))
+            w.dropped = line.mid(22).trimmed().toDouble();
+    }
+    return w;
+}
+
 // cp into a new file, written to the disk, renamed over the older copy.
 bool cpSync(const QString &from, const QString &to) {
     const QString tmp = to + QStringLiteral(".new");
@@ -125,7 +148,10 @@ int measure(const QString &label, const QString &file, int repeat) {
     const qint64 bytes = QFileInfo(file).size();
     const DbSettings settings = loadDbSettings(home.path());
     std::vector<double> cpMs, backupMs, restoreMs, exitMs, gapMs;
+    std::vector<double> checkMs, writeMs, afterMs; // the restore's parts, told by its progress bar
+    std::vector<double> writtenMb, droppedMb;
     std::vector<double> moves;
+    showLoad(qPrintable(label));
     Connection c(QStringLiteral("bench"));
     c.open(settings);
     for (int i = 0; i < repeat; ++i) {
@@ -133,19 +159,33 @@ int measure(const QString &label, const QString &file, int repeat) {
         MaintenanceResult b, r;
         backupMs.push_back(bench::timedMs([&] { b = backupDatabase(c, bak); }));
         QElapsedTimer since;
-        double longest = 0;
+        QElapsedTimer whole;
+        double longest = 0, checked = 0, written = 0;
         int moved = 0, last = -1;
+        const Written w0 = writtenSoFar();
         restoreMs.push_back(bench::timedMs([&] {
             since.start();
+            whole.start();
             r = restoreDatabase(c, bak, [&](int permille) {
                 if (permille == last)
                     return;
+                // the check ends at 600 of the bar, the write at 985
+                if (permille > 600 && checked == 0)
+                    checked = whole.nsecsElapsed() / 1e6;
+                if (permille >= 985 && written == 0)
+                    written = whole.nsecsElapsed() / 1e6;
                 last = permille;
                 ++moved;
                 longest = std::max(longest, since.nsecsElapsed() / 1e6);
                 since.restart();
             });
         }));
+        const Written w1 = writtenSoFar();
+        writtenMb.push_back((w1.bytes - w0.bytes) / 1048576.0);
+        droppedMb.push_back((w1.dropped - w0.dropped) / 1048576.0);
+        checkMs.push_back(checked);
+        writeMs.push_back(written - checked);
+        afterMs.push_back(restoreMs.back() - written);
         longest = std::max(longest, since.nsecsElapsed() / 1e6);
         gapMs.push_back(longest);
         moves.push_back(moved);
@@ -173,6 +213,10 @@ int measure(const QString &label, const QString &file, int repeat) {
     line("restore (开始恢复)", restoreMs);
     std::printf("  %-35s %8.0f moves, longest still %.0f ms\n", "  its progress bar", bench::median(moves),
                 bench::median(gapMs));
+    std::printf("  %-35s %8.0f ms  write %.0f ms  checkpoint and the rest %.0f ms\n", "  its check", bench::median(checkMs),
+                bench::median(writeMs), bench::median(afterMs));
+    std::printf("  %-35s %8.0f MB written, %.0f MB of them dropped before the disk\n", "  its writes",
+                bench::median(writtenMb), bench::median(droppedMb));
     line("exit backup (BAK and BAK3)", exitMs);
     return 0;
 }

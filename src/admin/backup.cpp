@@ -283,15 +283,21 @@ Outcome makePrivateFile(const QString &path) {
 }
 
 // Copies the database of src into the empty file tmp, page by page in steps, under one read
-// transaction of src: a consistent copy however other connections write meanwhile. The copy keeps
-// no log beside it and is on the disk at the end. srcPath names the source in a failure.
+// transaction of src (its own, or the one src already holds, which stays open): a consistent copy
+// however other connections write meanwhile. The copy keeps no log beside it and is on the disk
+// at the end. srcPath names the source in a failure.
 Outcome backupPages(Sqlite &src, const QString &srcPath, const QString &tmp, const Stage &stage) {
-    int rc = src.exec("BEGIN");
+    const bool held = !sqlite3_get_autocommit(src.handle());
+    const auto endRead = [&] {
+        if (!held)
+            src.exec("ROLLBACK");
+    };
+    int rc = held ? SQLITE_OK : src.exec("BEGIN");
     if (rc == SQLITE_OK)
         src.scalar("select count(*) from sqlite_master", &rc);
     if (rc != SQLITE_OK) {
         const Outcome o = sqliteFault(src.handle(), rc, srcPath, false);
-        src.exec("ROLLBACK");
+        endRead();
         return o;
     }
     // the copy is a new file of ours: no journal while it is made (a failure drops it whole), and
@@ -304,17 +310,17 @@ Outcome backupPages(Sqlite &src, const QString &srcPath, const QString &tmp, con
     if (rc == SQLITE_OK)
         rc = dst.exec("PRAGMA synchronous=OFF");
     if (rc != SQLITE_OK) {
-        src.exec("ROLLBACK");
+        endRead();
         return sqliteFault(dst.handle(), rc, tmp, true);
     }
     sqlite3_backup *b = sqlite3_backup_init(dst.handle(), "main", src.handle(), "main");
     if (!b) {
-        src.exec("ROLLBACK");
+        endRead();
         return sqliteFault(dst.handle(), sqlite3_errcode(dst.handle()), tmp, true);
     }
     stage.at(0);
     rc = runBackup(b, stage);
-    src.exec("ROLLBACK");
+    endRead();
     if (rc != SQLITE_DONE)
         return stepFault(src, srcPath, dst, tmp, rc);
     // the copy stands alone: no write-ahead log beside it
@@ -646,20 +652,13 @@ Outcome readableByProgram(const QString &path) {
     return {};
 }
 
-// The database of the file from (a private copy of ours) into the working database at live,
-// through the online backup in one write transaction: every connection, of this program or
-// another, sees the old data or the new, and a failure leaves the old. A copy of another page size
-// is rebuilt to the working file's first, as a database in WAL mode takes pages of its own size only.
-Outcome writeOpenDatabaseInto(Sqlite &src, const QString &from, const QString &live, const Stage &stage);
-Outcome writeDatabaseInto(const QString &from, const QString &live, const Stage &stage) {
-    Sqlite src;
-    const int rc = src.open(from, SQLITE_OPEN_READONLY);
-    if (rc != SQLITE_OK)
-        return sqliteFault(src.handle(), rc, from, false);
-    return writeOpenDatabaseInto(src, from, live, stage);
-}
-// The same from a connection already open on from; when it holds a read transaction, what goes in
-// is what that transaction reads. Its page size must be the working file's.
+// The database of src (open on from; when it holds a read transaction, what that transaction
+// reads) into the working database at live, through the online backup in one write transaction:
+// every connection, of this program or another, sees the old data or the new, and a failure
+// leaves the old. The working file is in WAL mode, so the new pages go into its log and the file's
+// own pages stay as they were until a checkpoint (checkpointWorkingFile) copies them in. A copy of
+// another page size is rebuilt to the working file's first, as a database in WAL mode takes pages
+// of its own size only.
 Outcome writeOpenDatabaseInto(Sqlite &src, const QString &from, const QString &live, const Stage &stage) {
     Sqlite dst;
     int rc = SQLITE_OK;
@@ -667,6 +666,9 @@ Outcome writeOpenDatabaseInto(Sqlite &src, const QString &from, const QString &l
         return sqliteFault(dst.handle(), rc, live, true);
     const QString want = dst.scalar("PRAGMA page_size");
     if (src.scalar("PRAGMA page_size") != want) {
+        // only a copy of ours is rebuilt, never the working file putting its own data back
+        if (QFileInfo(from).canonicalFilePath() == QFileInfo(live).canonicalFilePath())
+            return failed(Fault::Other, live);
         src.close();
         Sqlite fix;
         rc = fix.open(from, SQLITE_OPEN_READWRITE);
@@ -686,8 +688,38 @@ Outcome writeOpenDatabaseInto(Sqlite &src, const QString &from, const QString &l
     rc = runBackup(b, stage);
     if (rc != SQLITE_DONE)
         return stepFault(src, from, dst, live, rc);
-    dst.exec("PRAGMA wal_checkpoint(TRUNCATE)"); // the log gives its pages back to the file
     stage.at(1);
+    return {};
+}
+
+// The log of the working file gives its pages back to the file, once no read transaction holds
+// the data of before. A checkpoint that cannot finish leaves them in the log, where every
+// connection reads them, for the next one.
+void checkpointWorkingFile(const QString &live) {
+    Sqlite db;
+    if (db.open(live, SQLITE_OPEN_READWRITE) == SQLITE_OK)
+        db.exec("PRAGMA wal_checkpoint(TRUNCATE)");
+}
+
+// A read transaction on the working file at live, held on db: while it lasts, the data it reads
+// stays in the file as it is, whatever is written into the file's log after it. The file is put
+// in WAL mode, as the program's connection keeps it, should it not be.
+Outcome holdWorkingData(Sqlite &db, const QString &live) {
+    int rc = db.open(live, SQLITE_OPEN_READWRITE);
+    QString mode;
+    if (rc == SQLITE_OK)
+        mode = db.scalar("PRAGMA journal_mode=WAL", &rc);
+    if (rc == SQLITE_OK && mode.compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
+        rc = SQLITE_BUSY; // another program holds it in its rollback journal
+    if (rc == SQLITE_OK)
+        rc = db.exec("BEGIN");
+    if (rc == SQLITE_OK)
+        db.scalar("select count(*) from sqlite_master", &rc);
+    if (rc != SQLITE_OK) {
+        const Outcome o = sqliteFault(db.handle(), rc, live, false);
+        db.close();
+        return o;
+    }
     return {};
 }
 
@@ -1254,20 +1286,6 @@ MaintenanceResult restoreDatabase(Connection &c, const QString &folder, const Re
     all.at(0);
     const QString works = QFileInfo(live).absolutePath();
     removeInterruptedCopies(works, QFileInfo(live).fileName());
-    // the working data as it is, to put back should anything fail once it is written: copied
-    // while the chosen file is checked, which is most of the wait
-    const QString saved = siblingTempName(live, QStringLiteral(".restore"));
-    std::future<Outcome> keptAside = std::async(std::launch::async, [live, saved, works] {
-        Outcome o = makePrivateFile(saved);
-        if (o.ok()) {
-            Sqlite from;
-            const int rc = from.open(live, SQLITE_OPEN_READWRITE);
-            o = rc != SQLITE_OK ? sqliteFault(from.handle(), rc, live, false) : backupPages(from, live, saved, {});
-            if (!o.ok() && o.fault == Fault::NoRoom)
-                o.place = works;
-        }
-        return o;
-    });
     // a copy of this program's layout and the working file's page size is checked where it lies
     // and written from the same read of it, so that what goes in is what was checked; an older
     // one, or one of another page size, is changed in a private copy first
@@ -1283,9 +1301,12 @@ MaintenanceResult restoreDatabase(Connection &c, const QString &folder, const Re
     }
     if (o.ok())
         o = readableByProgram(priv.isEmpty() ? source : priv);
-    const Outcome aside = keptAside.get();
-    if (o.ok() && !aside.ok())
-        o = aside;
+    // the working data of before stays in the file, held by a read transaction, until the
+    // restored data has been read back; the restored data goes into the file's log, so a restore
+    // cut off before its commit leaves the working data as it was
+    Sqlite before;
+    if (o.ok())
+        o = holdWorkingData(before, live);
     // then the copy goes into the working database through SQLite, in one write transaction: every
     // connection, of this program or another, sees either the old data or the restored data
     if (o.ok())
@@ -1294,7 +1315,7 @@ MaintenanceResult restoreDatabase(Connection &c, const QString &folder, const Re
     if (!priv.isEmpty())
         removeFamily(priv);
     if (!o.ok()) {
-        removeFamily(saved);
+        before.close();
         r.detail = faultText(o);
         r.engine = o.engine;
         reopen();
@@ -1313,24 +1334,38 @@ MaintenanceResult restoreDatabase(Connection &c, const QString &folder, const Re
     } catch (const Exception &e) {
         r.detail = faultText(failed(Fault::Other));
         r.engine = e.message();
-        // what was written goes: the working data of before comes back
+        // what was written goes: the working data of before, as the held transaction reads it,
+        // comes back
         c.close();
-        const Outcome back = writeDatabaseInto(saved, live, {});
+        const Outcome back = writeOpenDatabaseInto(before, live, live, {});
         if (!back.ok()) {
             // kept under a name the next start leaves alone while the working file is there
             const QString kept = live + QStringLiteral(".before-restore");
-            const bool moved = replaceFile(saved, kept);
-            r.detail = QStringLiteral("恢复后的数据库无法使用,原数据也没能放回(原数据保存在 %1)")
-                           .arg(QDir::toNativeSeparators(moved ? kept : saved));
-            r.engine += QLatin1Char('\n') + back.engine;
+            const QString tmp = siblingTempName(live, QStringLiteral(".restore"));
+            Outcome k = makePrivateFile(tmp);
+            if (k.ok())
+                k = backupPages(before, live, tmp, {});
+            if (k.ok() && !flushFile(tmp))
+                k = failed(Fault::Unwritable, works);
+            if (k.ok() && !replaceFile(tmp, kept))
+                k = failed(Fault::Unwritable, works);
+            if (!k.ok())
+                removeFamily(tmp);
+            r.detail = k.ok() ? QStringLiteral("恢复后的数据库无法使用,原数据也没能放回(原数据保存在 %1)")
+                                    .arg(QDir::toNativeSeparators(kept))
+                              : QStringLiteral("恢复后的数据库无法使用,原数据也没能放回");
+            r.engine += QLatin1Char('\n') + back.engine + (k.ok() ? QString() : QLatin1Char('\n') + k.engine);
+            before.close();
             reopen();
             return r;
         }
-        removeFamily(saved);
+        before.close();
+        checkpointWorkingFile(live);
         reopen();
         return r;
     }
-    removeFamily(saved);
+    before.close();
+    checkpointWorkingFile(live);
     all.at(1);
     r.ok = true;
     r.message = backuptext::RestoreDone;

@@ -75,17 +75,21 @@ MaintenanceResult backupDatabase(const Connection &c, const QString &folder, con
 // The name of the SQLite engine's backup copy ("mxdb.db"), which a restore on PostgreSQL also takes.
 QString sqliteBackupFileName();
 
-// 开始恢复: the copy in folder replaces the working database. The file is read once into a private
-// copy beside the working file, which must be a sound database (integrity_check) of this system
-// (known tables, a schema version this program can open, text in UTF-8 as the program's own
-// connection reads it) and is brought up to this program's layout; only then does it go into the
-// working database through the online backup, in one write transaction, so that every connection
-// (another program's too) sees the old data or the new. The copy is read through the program's own
-// driver before it is written, so no copy of the working data is made. A restore cut short, or
-// refused, leaves the working data as it was. Refused when the Qt driver
-// runs on another SQLite library than the program (sqliteLibraryDifference), as is 开始备份. On PostgreSQL the folder's dump is loaded; without a dump, the SQLite engine's copy
-// (sqliteBackupFileName) is carried over by carryOverSqliteFile. The connection is open again
-// afterwards in every case.
+// 开始恢复: the copy in folder replaces the working database. It must be a sound database
+// (integrity_check, run once) of this system (known tables, a schema version this program can
+// open, text in UTF-8 as the program's own connection reads it); a copy of this program's layout
+// and the working file's page size is checked where it lies and written from the same read of it,
+// an older one is read once into a private copy beside the working file and brought up to this
+// program's layout there. Only then does it go into the working database through the online
+// backup, in one write transaction, so that every connection (another program's too) sees the old
+// data or the new. The copy is read through the program's own driver before it is written. No
+// copy of the working data is made: it stays in the working file, held by a read transaction,
+// while the restored data goes into the file's log, and comes back from there should the
+// program's connection not read the restored data. A restore cut short, or refused, leaves the
+// working data as it was. Refused when the Qt driver runs on another SQLite library than the
+// program (sqliteLibraryDifference), as is 开始备份. On PostgreSQL the folder's dump is loaded;
+// without a dump, the SQLite engine's copy (sqliteBackupFileName) is carried over by
+// carryOverSqliteFile. The connection is open again afterwards in every case.
 MaintenanceResult restoreDatabase(Connection &c, const QString &folder, const RestoreProgress &progress = {});
 
 // An office's SQLite database file carried onto the server of c: after the checks of a restore,

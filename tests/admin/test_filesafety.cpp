@@ -148,6 +148,51 @@ TEST(RestoreLeavesTheWorkingFile, AFailureAfterTheWritePutsTheWorkingDataBack) {
     EXPECT_EQ(sqliteDamage(live), QString());
 }
 
+// While the restored data goes in, the working data stays in the working file, where another
+// connection still reads it, and is copied nowhere: the restored pages go into the file's log,
+// which gives them to the file once the program's connection has read them back.
+TEST(RestoreLeavesTheWorkingFile, WhileTheDataGoesInTheWorkingDataStaysInTheFileUncopied) {
+    if (testEngineIsPostgres())
+        GTEST_SKIP() << "the working file is SQLite's";
+    TestHome home;
+    Connection &c = home.dm().ADOCon;
+    addCustomer(c, QStringLiteral("000001"));
+    const QString bak = home.folder() + QStringLiteral("/BAK");
+    ASSERT_TRUE(backupDatabase(c, bak).ok);
+    // enough pages for the write to take several steps
+    c.begin();
+    for (int i = 2; i <= 3000; ++i)
+        addCustomer(c, QStringLiteral("%1").arg(i, 6, 10, QLatin1Char('0')));
+    c.commit();
+    c.scalar(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    const QString live = c.settings().path;
+    const QString works = QFileInfo(live).absolutePath();
+    const QByteArray fileBefore = readFile(live);
+
+    int seen = 0;
+    const MaintenanceResult r = restoreDatabase(c, bak, [&](int permille) {
+        if (permille <= 610 || permille >= 980)
+            return;
+        ++seen;
+        EXPECT_EQ(QDir(works).entryList(QDir::Files).join(QLatin1Char(' ')).toStdString(), "mxdb.db mxdb.db-shm mxdb.db-wal");
+        EXPECT_TRUE(readFile(live) == fileBefore) << "the working file was written before the commit";
+        sqlite3 *other = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(live).constData(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+        sqlite3_stmt *st = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(other, "select count(*) from customer", -1, &st, nullptr), SQLITE_OK);
+        ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+        EXPECT_EQ(sqlite3_column_int(st, 0), 3000);
+        sqlite3_finalize(st);
+        sqlite3_close(other);
+    });
+    EXPECT_GT(seen, 0) << "the write reported no step";
+    ASSERT_TRUE(r.ok) << r.detail.toStdString();
+    EXPECT_EQ(rows(c, QStringLiteral("select intno from customer order by intno")), QStringList{QStringLiteral("000001")});
+    // the log has given its pages to the file
+    EXPECT_EQ(QFileInfo(live + QStringLiteral("-wal")).size(), 0);
+    EXPECT_EQ(sqliteDamage(live), QString());
+}
+
 // ---- a file that is not ours, or of a newer version, at start
 
 namespace {

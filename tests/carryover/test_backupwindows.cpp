@@ -686,7 +686,7 @@ void BackupWindows::anotherProcessLosesNoRow() {
 }
 
 // A restore whose process is killed while the data goes in leaves the working data and the
-// backup as they were; the next start removes the private copy it left.
+// backup as they were, and no copy beside them.
 void BackupWindows::aRestoreKilledMidwayChangesNothing() {
     TestHome home;
     Tfrdm &dm = home.dm();
@@ -707,12 +707,9 @@ void BackupWindows::aRestoreKilledMidwayChangesNothing() {
     const QStringList before = everyRow(c);
     const QByteArray copy = readAll(bak + QStringLiteral("/mxdb.db"));
     runChild(QStringLiteral("restore-killed"), s.path, {QStringLiteral("MARVIX_TEST_BAK"), bak});
-    const QStringList left = QDir(home.folder() + QStringLiteral("/works")).entryList({QStringLiteral("*.tmp")}, QDir::Files);
-    // the copy of the restore cut off: the working data kept aside (the chosen file of this
-    // program's layout is written from where it lies)
-    QCOMPARE(left.size(), 1);
-    for (const QString &f : left)
-        QVERIFY(f.startsWith(QStringLiteral("mxdb.db.restore.~")));
+    // the chosen file of this program's layout is written from where it lies, and the working
+    // data stays in the working file while the write goes into its log
+    QCOMPARE(QDir(home.folder() + QStringLiteral("/works")).entryList({QStringLiteral("*.tmp")}, QDir::Files), QStringList());
     QCOMPARE(everyRow(c), before);
     QCOMPARE(readAll(bak + QStringLiteral("/mxdb.db")), copy);
     dm.disconnectAll();
