@@ -16,8 +16,9 @@
 // (kRightsKeys); the keys of one run start from one office made once (walk_each.sh).
 //
 // What the two operators without the amounts right see of prices and amounts is checked window by
-// window against the table in amounts.txt: a column, edit or page the window's rules hide, shown;
-// one they keep, hidden; a price or amount column of a window the table does not name.
+// window against the program's amounts rules (admin/rightspolicy.h) and the table in amounts.txt: a
+// column, edit or page the window's rules hide, shown or printed; one they keep, hidden; a price or
+// amount column of a window the table does not name.
 //
 // After every action every table's rows are compared with those before it, against the rights of
 // the operators who lack some (viewOnly, postOnly, addOnly, listsClosed, modifyOnly) and the
@@ -66,7 +67,9 @@
 #include "export/ui/register.h"
 #include "kit/ui/amountboxes.h"
 #include "partners/ui/register.h"
+#include "report/report.h"
 #include "report/reportfiles.h"
+#include "report/ui/preview.h"
 #include "shell/errorkinds.h"
 #include "shell/mainmenu.h"
 #include "shell/session.h"
@@ -588,11 +591,45 @@ bool reachable(QWidget *v, QWidget *w) {
     return w->isVisible();
 }
 
+// A print opened from a window whose amounts rules are in force prints none of their columns: each
+// drawn text is traced to the layout object it came from, and that object's fields ([ds."field"]).
+void checkPrint(report::ReportPreview *p) {
+    QWidget *opener = p->parentWidget() ? p->parentWidget()->window() : nullptr;
+    if (!opener)
+        return;
+    QStringList hidden;
+    for (const AmountsRule *r : programRulesIn(opener))
+        hidden << r->lines << r->fields;
+    if (hidden.isEmpty())
+        return;
+    static const QRegularExpression expr(QStringLiteral("\\[([^\\]]*)\\]"));
+    static const QRegularExpression field(QStringLiteral("[A-Za-z_]\\w*\\.\"?([A-Za-z_]\\w*)\"?"));
+    const report::Report &rep = p->report();
+    for (int page = 0; page < std::min(rep.pageCount(), 3); ++page)
+        for (const report::PageItem &it : rep.pageItems(page)) {
+            const report::Band *b = rep.layout().band(it.band);
+            const report::ReportObject *o = b ? b->object(it.object) : nullptr;
+            if (!o || it.text.trimmed().isEmpty())
+                continue;
+            for (auto e = expr.globalMatch(o->text); e.hasNext();)
+                for (auto f = field.globalMatch(e.next().captured(1)); f.hasNext();)
+                    if (const QString name = f.next().captured(1).toLower(); hidden.contains(name))
+                        finding(nameOf(opener), QStringLiteral("price-printed"),
+                                QStringLiteral("the print shows %1 (%2 \"%3\"), which the amounts right hides")
+                                    .arg(name, it.object, it.text),
+                                it.object);
+        }
+}
+
 // What an operator without the amounts right sees in window w (the window alone, not the windows
 // it owns, which are looked at as windows of their own), against the table of amounts.
 void checkPrices(QWidget *w) {
     if (!comparesWrites(g.who) || !w)
         return;
+    if (auto *p = qobject_cast<report::ReportPreview *>(w)) {
+        checkPrint(p);
+        return;
+    }
     const QString win = nameOf(w);
     for (QTableView *v : w->findChildren<QTableView *>()) {
         if (v->window() != w || !v->model() || !reachable(v, w))
