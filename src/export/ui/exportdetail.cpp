@@ -2,6 +2,7 @@
 
 #include "data/format.h"
 #include "admin/rights.h"
+#include "admin/rightspolicy.h"
 #include "admin/ui/admindialogs.h"
 #include "admin/ui/maintenance.h"
 #include "bjdetail.h"
@@ -1055,14 +1056,16 @@ void ExportEditor::openHistoryBrowser() {
         m_dm.Aqcproduct->close();
         return;
     }
-    // the prices stay out of sight there as they do in this editor
-    if (!m_mayAmounts)
+    // the prices stay out of sight there as they do in this editor: the columns of its amounts rule
+    const AmountsRule *rule =
+        amountsHiddenFor(m_dm.ADOCon, session().OperatorNo, exportWindow(m_kind).editorRights, objectName());
+    if (rule)
         for (QWidget *w : findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
             if (w->inherits("mx::TFrcproduct"))
                 for (QTableView *grid : w->findChildren<QTableView *>())
                     if (auto *model = qobject_cast<DatasetModel *>(grid->model()); model && model->dataset() == m_dm.Aqcproduct)
-                        for (const char *f : {"dj_j", "dj"})
-                            if (const int col = model->columnOf(QString::fromLatin1(f)); col >= 0)
+                        for (const QString &f : rule->lines)
+                            if (const int col = model->columnOf(f); col >= 0)
                                 grid->setColumnHidden(col, true);
 }
 
