@@ -58,6 +58,15 @@ qint64 drawCounter(Connection &c, const QString &tableName, const QDate &today, 
     if (skipTaken && !isPlainIdentifier(headerTable))
         throw DatabaseError(QStringLiteral("invalid identifier"));
     const qint64 monthStart = qint64(counterYearMonth(today)) * 1000000 + 1;
+    // the check of numbers in use is prepared before the counter's row is taken, so that the row is
+    // held for the statements alone
+    QSqlQuery taken(c.db());
+    const QString sql = skipTaken ? QStringLiteral("select 1 from %1 where intno = :k").arg(headerTable) : QString();
+    if (skipTaken) {
+        taken.setForwardOnly(true);
+        if (!taken.prepare(sql))
+            c.raise(taken.lastError(), sql, QStringLiteral("单据计数器 %1 无法读取").arg(tableName));
+    }
     qint64 handedOut = 0;
     c.runTransaction([&] {
         qint64 n = 0;
@@ -75,11 +84,6 @@ qint64 drawCounter(Connection &c, const QString &tableName, const QDate &today, 
             n = monthStart;
         if (skipTaken) {
             // one statement, prepared once, for however many numbers are in use
-            QSqlQuery taken(c.db());
-            taken.setForwardOnly(true);
-            const QString sql = QStringLiteral("select 1 from %1 where intno = :k").arg(headerTable);
-            if (!taken.prepare(sql))
-                c.raise(taken.lastError(), sql, QStringLiteral("单据计数器 %1 无法读取").arg(tableName));
             for (;;) {
                 taken.bindValue(QStringLiteral(":k"), numberOf(n));
                 if (!taken.exec())
