@@ -56,6 +56,20 @@ void chooseTrees(Tfrdm &dm, bool samples, bool customers) {
     QCOMPARE(dm.ADOCon.scalar(S("select custlevel from config")).toBool(), customers);
 }
 
+// The catalogue from its menu item, as the main window opens it.
+TFrkcsp *openCatalogue(QWidget &main) {
+    main.setEnabled(false);
+    if (!CommandTable::instance().run(S("M23"), &main))
+        return nullptr;
+    return qobject_cast<TFrkcsp *>(WindowRegistry::instance().find(S("TFrkcsp")));
+}
+
+// The sample editor the catalogue's 新增 opens.
+Tfrkcspdetail *addSample(TFrkcsp *catalogue) {
+    catalogue->ToolButton5->trigger();
+    return qobject_cast<Tfrkcspdetail *>(WindowRegistry::instance().find(S("Tfrkcspdetail")));
+}
+
 } // namespace
 
 class NewOfficeSaves : public QObject {
@@ -82,13 +96,9 @@ private slots:
         QWidget main;
 
         // the catalogue's 新增, with a new manufacturer typed in
-        main.setEnabled(false);
-        QVERIFY(CommandTable::instance().run(S("M23"), &main));
-        QPointer<TFrkcsp> catalogue = qobject_cast<TFrkcsp *>(WindowRegistry::instance().find(S("TFrkcsp")));
+        QPointer<TFrkcsp> catalogue = openCatalogue(main);
         QVERIFY(catalogue);
-        catalogue->ToolButton5->trigger();
-        QPointer<Tfrkcspdetail> e =
-            qobject_cast<Tfrkcspdetail *>(WindowRegistry::instance().find(S("Tfrkcspdetail")));
+        QPointer<Tfrkcspdetail> e = addSample(catalogue);
         QVERIFY(e);
         // groups off: the hidden box holds the group every sample goes to; on: the catalogue's group
         if (!groups)
@@ -204,9 +214,7 @@ private slots:
         } answer;
         GroupNameInput::install(&answer);
         QWidget main;
-        main.setEnabled(false);
-        QVERIFY(CommandTable::instance().run(S("M23"), &main));
-        QPointer<TFrkcsp> catalogue = qobject_cast<TFrkcsp *>(WindowRegistry::instance().find(S("TFrkcsp")));
+        QPointer<TFrkcsp> catalogue = openCatalogue(main);
         QVERIFY(catalogue);
         catalogue->tv_zb->expandAll();
         QTreeWidgetItem *node = catalogue->tv_zb->findNode(S("样品资料库"));
@@ -223,9 +231,7 @@ private slots:
         catalogue->close();
 
         chooseTrees(dm, groups, true);
-        main.setEnabled(false);
-        QVERIFY(CommandTable::instance().run(S("M23"), &main));
-        catalogue = qobject_cast<TFrkcsp *>(WindowRegistry::instance().find(S("TFrkcsp")));
+        catalogue = openCatalogue(main);
         QVERIFY(catalogue);
         if (groups) {
             catalogue->tv_zb->expandAll();
@@ -234,9 +240,7 @@ private slots:
             QTest::mouseClick(catalogue->tv_zb->viewport(), Qt::LeftButton, {},
                               catalogue->tv_zb->visualItemRect(node).center());
         }
-        catalogue->ToolButton5->trigger();
-        QPointer<Tfrkcspdetail> e =
-            qobject_cast<Tfrkcspdetail *>(WindowRegistry::instance().find(S("Tfrkcspdetail")));
+        QPointer<Tfrkcspdetail> e = addSample(catalogue);
         QVERIFY(e);
         QCOMPARE(e->ComboBox4->currentText(), S("样品资料库"));
         e->Edit3->setText(S("新厂"));
@@ -258,13 +262,9 @@ private slots:
         Connection &c = dm.ADOCon;
         registerCatalogueCommands();
         QWidget main;
-        main.setEnabled(false);
-        QVERIFY(CommandTable::instance().run(S("M23"), &main));
-        QPointer<TFrkcsp> catalogue = qobject_cast<TFrkcsp *>(WindowRegistry::instance().find(S("TFrkcsp")));
+        QPointer<TFrkcsp> catalogue = openCatalogue(main);
         QVERIFY(catalogue);
-        catalogue->ToolButton5->trigger();
-        QPointer<Tfrkcspdetail> e =
-            qobject_cast<Tfrkcspdetail *>(WindowRegistry::instance().find(S("Tfrkcspdetail")));
+        QPointer<Tfrkcspdetail> e = addSample(catalogue);
         QVERIFY(e);
         e->show();
         QVERIFY(QTest::qWaitForWindowExposed(e));
@@ -296,13 +296,9 @@ private slots:
         Tfrdm &dm = home.dm();
         registerCatalogueCommands();
         QWidget main;
-        main.setEnabled(false);
-        QVERIFY(CommandTable::instance().run(S("M23"), &main));
-        QPointer<TFrkcsp> catalogue = qobject_cast<TFrkcsp *>(WindowRegistry::instance().find(S("TFrkcsp")));
+        QPointer<TFrkcsp> catalogue = openCatalogue(main);
         QVERIFY(catalogue);
-        catalogue->ToolButton5->trigger();
-        QPointer<Tfrkcspdetail> e =
-            qobject_cast<Tfrkcspdetail *>(WindowRegistry::instance().find(S("Tfrkcspdetail")));
+        QPointer<Tfrkcspdetail> e = addSample(catalogue);
         QVERIFY(e);
         e->show();
         QVERIFY(QTest::qWaitForWindowExposed(e));
