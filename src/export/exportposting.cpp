@@ -239,6 +239,12 @@ QString postedMessage(ExportKind kind) {
 const QString kReversedNoPosting = QStringLiteral("该单据已冲数,不能过帐！");
 const QString kReversedAgain = QStringLiteral("该单据已冲数,不能再冲数！");
 const QString kNotPosted = QStringLiteral("该单据未过帐,不能冲数！");
+const QString kReverseBeforeVoid = QStringLiteral("单据必须先冲数才能废弃！");
+// a quotation is posted by its 保存
+QString postedNotVoided(ExportKind kind) {
+    return kind == ExportKind::Quotation ? QStringLiteral("该单据已保存过,不能废弃！")
+                                         : QStringLiteral("该单据已过帐,不能废弃！");
+}
 
 } // namespace
 
@@ -335,7 +341,7 @@ ExportActionResult postExportDoc(Connection &c, ExportKind kind, const QString &
                 }
             }
             addCustomerSamples(c, kind, st, customerKey, hbzl, hbhl, lines);
-            c.exec(QStringLiteral("delete from %1 where spmc = ''").arg(k.lineTable));
+            // this document's alone: another PC may be typing a line of its own unposted one
             c.exec(QStringLiteral("delete from %1 where mainintno = :p1 and ").arg(k.lineTable) +
                        kNamelessLine,
                    p);
@@ -407,9 +413,16 @@ ExportActionResult reverseShippingDoc(Connection &c, const QString &docNo, const
 ExportActionResult voidExportDoc(Connection &c, ExportKind kind, const QString &docNo, const Session &s,
                                  const OperatorPrompts &prompts) {
     const ExportKindInfo &k = exportKind(kind);
-    if (kind == ExportKind::Shipping && headerFlag(c, k.headerTable, QStringLiteral("pass"), docNo) &&
-        !headerFlag(c, k.headerTable, QStringLiteral("cancel"), docNo))
-        return outcome(ExportOutcome::Refused, QStringLiteral("单据必须先冲数才能废弃！"));
+    // a posted document is kept: a shipping document until it is reversed, the others for good
+    auto refusal = [&]() -> QString {
+        if (!headerFlag(c, k.headerTable, QStringLiteral("pass"), docNo))
+            return {};
+        if (kind != ExportKind::Shipping)
+            return postedNotVoided(kind);
+        return headerFlag(c, k.headerTable, QStringLiteral("cancel"), docNo) ? QString() : kReverseBeforeVoid;
+    };
+    if (const QString r = refusal(); !r.isEmpty())
+        return outcome(ExportOutcome::Refused, r);
     if (kind != ExportKind::Quotation) {
         const QString prompt = kind == ExportKind::Order
                                    ? QStringLiteral("请输入操作员密码:          ")
@@ -420,13 +433,24 @@ ExportActionResult voidExportDoc(Connection &c, ExportKind kind, const QString &
     }
     if (!ask(prompts, QStringLiteral("单据确实要废弃吗?")))
         return outcome(ExportOutcome::Cancelled);
+    QString refused;
     c.runTransaction([&] {
-        const QVariantMap p{{QStringLiteral("p1"), docNo}};
-        c.exec(QStringLiteral("delete from %1 where intno = :p1").arg(k.headerTable), p);
+        // the header goes only while it may: another PC may have posted it while the questions were open
+        const QVariantMap p{{QStringLiteral("p1"), docNo}, {QStringLiteral("t"), true}};
+        const QString mayGo = kind == ExportKind::Shipping ? QStringLiteral(" and (pass is null or pass <> :t or cancel = :t)")
+                                                           : QStringLiteral(" and (pass is null or pass <> :t)");
+        refused.clear();
+        if (c.exec(QStringLiteral("delete from %1 where intno = :p1").arg(k.headerTable) + mayGo, p).numRowsAffected() == 0) {
+            refused = refusal();
+            if (!refused.isEmpty())
+                return;
+        }
         c.exec(QStringLiteral("delete from %1 where mainintno = :p1").arg(k.lineTable), p);
         if (kind == ExportKind::Order && s.NewDocMode == QLatin1String("T"))
             giveBackDocNumber(c, NumberKind::ExportOrder, docNo, QDate::currentDate());
     });
+    if (!refused.isEmpty())
+        return outcome(ExportOutcome::Refused, refused);
     return outcome(ExportOutcome::Done);
 }
 

@@ -30,7 +30,7 @@ TEST_F(ExportPosting, QuotationAddsOnlyMissingHistoryRows) {
     const QString k1 = line(ExportKind::Quotation, no, sample("0000000001", 1, 2, 9));
     const QString k2 = line(ExportKind::Quotation, no, sample("0000000002", 1, 2, 8));
     line(ExportKind::Quotation, no, sample("", 1, 2, 8)); // no sample: no history row
-    // a name-less line of another quotation goes as well
+    // a name-less line of another quotation, being typed on another PC, stays
     header(ExportKind::Quotation, "0000000002");
     ExLine blank = sample("0000000002", 1, 1, 1);
     blank.spmc = "";
@@ -55,7 +55,8 @@ TEST_F(ExportPosting, QuotationAddsOnlyMissingHistoryRows) {
     EXPECT_DOUBLE_EQ(q.value(2).toDouble(), 8);
     EXPECT_EQ(q.value(3).toString(), QStringLiteral("USD"));
     EXPECT_DOUBLE_EQ(q.value(4).toDouble(), 6.5);
-    EXPECT_EQ(count("select count(*) from bjdetail where spmc = ''"), 0);
+    EXPECT_EQ(count("select count(*) from bjdetail where spmc = ''"), 1);
+    EXPECT_EQ(count("select count(*) from bjdetail where spmc = '' and mainintno = '0000000002'"), 1);
 }
 
 // Counts the transactions a unit of work commits and rolls back on a connection.
@@ -450,18 +451,58 @@ TEST_F(ShippingFlow, VoidingNeedsReversalThenPassword) {
     EXPECT_EQ(count("select count(*) from cproduct"), 1);
 }
 
-TEST_F(ExportPosting, VoidingAPostedQuotationKeepsHistory) {
-    const QString no = header(ExportKind::Quotation, "0000000001");
-    line(ExportKind::Quotation, no, sample("0000000001", 1, 2, 9));
-    header(ExportKind::Quotation, "0000000002");
-    line(ExportKind::Quotation, "0000000002", sample("0000000002", 1, 2, 9));
-    ASSERT_TRUE(postExportDoc(c, ExportKind::Quotation, no, boxes(), true, s, yes).done());
-    OperatorPrompts p = yes;
-    p.password = [](const QString &) -> QString { ADD_FAILURE() << "no password for quotations"; return {}; };
-    ASSERT_TRUE(voidExportDoc(c, ExportKind::Quotation, no, s, p).done());
-    EXPECT_EQ(count("select count(*) from bjlist"), 1);
-    EXPECT_EQ(count("select count(*) from bjdetail"), 1); // the other quotation's line
+// A posted quotation or order stays, as a posted shipping document does until it is reversed; the
+// unposted quotation beside it goes without a password, and the history its neighbour's posting
+// left stays.
+TEST_F(ExportPosting, VoidingAPostedQuotationOrOrderIsRefused) {
+    struct Case {
+        ExportKind kind;
+        const char *said;
+    };
+    for (const Case &k : {Case{ExportKind::Quotation, "该单据已保存过,不能废弃！"},
+                          Case{ExportKind::Order, "该单据已过帐,不能废弃！"}}) {
+        SCOPED_TRACE(exportKind(k.kind).headerTable.toStdString());
+        const QString no = header(k.kind, "2601000001");
+        line(k.kind, no, sample("0000000001", 1, 2, 9));
+        const QString other = header(k.kind, "2601000002");
+        line(k.kind, other, sample("0000000002", 1, 2, 9));
+        ASSERT_TRUE(postExportDoc(c, k.kind, no, boxes(), true, s, yes).done());
+        const QStringList before = snapshot();
+        const ExportActionResult r = voidExportDoc(c, k.kind, no, s, yes);
+        EXPECT_EQ(r.outcome, ExportOutcome::Refused);
+        EXPECT_EQ(r.message, QString::fromUtf8(k.said));
+        EXPECT_EQ(snapshot(), before);
+        OperatorPrompts p = yes;
+        if (k.kind == ExportKind::Quotation)
+            p.password = [](const QString &) -> QString { ADD_FAILURE() << "no password for quotations"; return {}; };
+        ASSERT_TRUE(voidExportDoc(c, k.kind, other, s, p).done());
+        EXPECT_EQ(count(QStringLiteral("select count(*) from %1").arg(exportKind(k.kind).headerTable)), 1);
+        EXPECT_EQ(count(QStringLiteral("select count(*) from %1").arg(exportKind(k.kind).lineTable)), 1);
+        c.exec(QStringLiteral("delete from %1").arg(exportKind(k.kind).headerTable));
+        c.exec(QStringLiteral("delete from %1").arg(exportKind(k.kind).lineTable));
+    }
     EXPECT_EQ(count("select count(*) from cproduct"), 1);
+}
+
+// Another PC's unposted document keeps the line being typed into (its name cleared), whatever
+// document is posted meanwhile.
+TEST_F(ExportPosting, PostingLeavesAnotherDocumentsNamelessLine) {
+    for (const ExportKind kind : {ExportKind::Quotation, ExportKind::Order, ExportKind::Shipping}) {
+        SCOPED_TRACE(exportKind(kind).headerTable.toStdString());
+        const QString no = header(kind, "2601000011");
+        line(kind, no, sample("0000000001", 1, 10, 9));
+        const QString other = header(kind, "2601000012");
+        ExLine typing = sample("0000000002", 1, 10, 9);
+        typing.spmc = QString();
+        line(kind, other, typing);
+        c.exec(QStringLiteral("update %1 set spmc = '' where mainintno = :m").arg(exportKind(kind).lineTable),
+               {{"m", other}});
+        ASSERT_TRUE(postExportDoc(c, kind, no, boxes(), true, s, yes).done());
+        EXPECT_EQ(count(QStringLiteral("select count(*) from %1 where mainintno = :m and spmc = ''")
+                            .arg(exportKind(kind).lineTable),
+                        {{"m", other}}),
+                  1);
+    }
 }
 
 TEST_F(ExportPosting, VoidingANewOrderGivesItsNumberBack) {
