@@ -18,6 +18,8 @@
 #include "shell/ui/pickdate.h"
 #include "support/modal.h"
 #include "support/office.h"
+#include "support/otherpc.h"
+#include "support/recorders.h"
 #include "support/testhome.h"
 
 #include <QAction>
@@ -356,9 +358,50 @@ private slots:
         QTRY_VERIFY(!picker);
         QVERIFY(sheet->isEnabled());
         QCOMPARE(sheet->Edit5->text(), S("ACME"));
-        QCOMPARE(sheet->Memo2->toPlainText(), S("ACME FRONT"));
+        // taken once the picker is gone
+        QTRY_COMPARE(sheet->Memo2->toPlainText(), S("ACME FRONT"));
         QCOMPARE(session().CallerCode, 0);
         sheet->close();
+    }
+
+    // Another PC saves the order while B's mark picker is open; B picks a template: the editor
+    // says once that the order changed and closes, the picked marks are not written, and the
+    // program goes on (the refusal never leaves the picker's going as an exception).
+    void markPickedAfterAnotherPCSaved() {
+        test::RecordingBoxes boxes;
+        boxes.prompts = &m_prompts;
+        AdminDialogs::install(&boxes);
+        test::g_errors.clear();
+        setErrorHook(&test::recordError);
+        ExportEditor *e = open(ExportKind::Order);
+        QPointer<ExportEditor> alive(e);
+        registerCatalogueCommands();
+        MarkTemplate m;
+        m.mark = S("ACME");
+        m.rmark = S("ACME FRONT");
+        addMark(c(), m);
+        OrderSheet *sheet = nullptr;
+        onOrderSheetOpen = [&](OrderSheet *s) { sheet = s; };
+        e->customerOrderAction->trigger();
+        QVERIFY(sheet);
+        sheet->show();
+        QTest::mouseDClick(sheet->Edit5, Qt::LeftButton);
+        QPointer<TFrmark> picker = sheet->findChild<TFrmark *>();
+        QVERIFY(picker);
+        auto other = m_home->openSecondConnection();
+        test::saveOnOtherPC(*other, S("planlist"), S("0000000001"), [&] {
+            other->exec(S("update plandetail set rmark = 'C' where intno = '0000000011'"));
+        });
+        m_prompts.messages.clear();
+        QVERIFY(m_home->dm().AQmark->locate(S("mark"), S("ACME")));
+        picker->DBGrid1DblClick();
+        QTRY_VERIFY(!alive);
+        QApplication::processEvents();
+        QCOMPARE(m_prompts.messages, QStringList{kDocumentChanged});
+        QCOMPARE(test::g_errors, QStringList());
+        QCOMPARE(c().scalar(S("select rmark from plandetail where intno = '0000000011'")).toString(), S("C"));
+        setErrorHook(nullptr);
+        AdminDialogs::install(nullptr);
     }
 
     void sheetPicturesCancelCheckAndEditorArguments() {

@@ -335,10 +335,17 @@ void OrderSheet::Edit5DblClick() {
             const QString before = Edit5->text();
             for (QWidget *w : findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
                 if (w->inherits("mx::TFrmark"))
-                    connect(w, &QObject::destroyed, this, [this, before] {
-                        if (!Edit5->text().isEmpty() && Edit5->text() != before)
-                            Edit5Exit();
-                    });
+                    // after the picker is gone, and under the editor's guard: a refusal or a failed
+                    // write is said, never thrown out of the picker's destructor
+                    connect(
+                        w, &QObject::destroyed, this,
+                        [this, before] {
+                            guarded([this, before] {
+                                if (!Edit5->text().isEmpty() && Edit5->text() != before)
+                                    Edit5Exit();
+                            });
+                        },
+                        Qt::QueuedConnection);
             return;
         }
         setEnabled(true);
