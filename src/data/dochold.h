@@ -2,7 +2,7 @@
 // The hold a document editor keeps on its own document while several PCs share the office: every
 // transaction the editor begins first checks, under the write lock, that the document is still
 // stored, unposted and as the editor read it (otherwise nothing of the transaction is written),
-// and one that wrote rows moves the document's version on as it commits.
+// and one that changed a row of the document moves the document's version on as it commits.
 #include <QString>
 
 #include <QtGlobal>
@@ -56,5 +56,23 @@ void moveDocumentOn(Connection &c, const QString &headerTable, const QString &do
 DocumentFate documentFate(Connection &c, const QString &headerTable, const QString &docNo, qint64 version);
 // The version of a stored header (-1 when the document is gone).
 qint64 documentVersion(Connection &c, const QString &headerTable, const QString &docNo);
+// A digest of what the document stores: its header without the version, and its lines in key
+// order. Two reads give the same digest exactly when no row of the document changed, so a write
+// that sets the values already stored, or writes only outside the document, moves nothing.
+QByteArray documentDigest(Connection &c, const QString &headerTable, const QString &docNo);
+
+// Takes the hold off a connection for a write that is no part of any document (the error log),
+// and puts it back at the end.
+class HoldLifted {
+public:
+    explicit HoldLifted(Connection &c);
+    ~HoldLifted();
+    HoldLifted(const HoldLifted &) = delete;
+    HoldLifted &operator=(const HoldLifted &) = delete;
+
+private:
+    Connection &m_c;
+    WriteHold *m_before;
+};
 
 } // namespace mx

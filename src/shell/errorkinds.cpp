@@ -2,6 +2,7 @@
 
 #include "data/connection.h"
 #include "data/dberror.h"
+#include "data/dochold.h"
 #include "data/dm.h"
 #include "data/errors.h"
 #include "data/schema.h"
@@ -112,6 +113,8 @@ ErrorLogEntry makeErrorLogEntry(const std::exception &e, const QString &activeCa
 
 void appendErrorLog(Connection &c, const ErrorLogEntry &entry) {
     const QString t = QStringLiteral("apperror");
+    // the log is no part of the document an editor holds while its handler runs
+    const HoldLifted lifted(c);
     c.exec(
         QStringLiteral("insert into apperror (capt, titl, name, rq, mess) values (:p1, :p2, :p3, :p4, :p5)"),
         {{QStringLiteral("p1"), cut(t, QStringLiteral("capt"), entry.capt)},

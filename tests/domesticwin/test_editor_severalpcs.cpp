@@ -1,8 +1,9 @@
 // Two PCs on one database: PC B has an unposted goods document open in its editor while PC C posts
-// it, reverses it, or saves one of its lines or its header (C's own connection, writing as C's
-// editor writes). Whatever B does next writes nothing into the document: the editor says once what
-// became of it and closes, C's values stay, and every ledger, statement, journal and stock figure
-// still closes. With nobody else at work the same actions write as they always did.
+// it, reverses it, voids it, or saves one of its lines or its header (C's own connection, writing as
+// C's editor writes). Whatever B does next writes nothing into the document: the editor says once
+// what became of it and closes, C's values stay, and every ledger, statement, journal and stock
+// figure still closes. With nobody else at work, or C having only opened or copied the document,
+// the same actions write as they always did.
 #include "admin/period.h"
 #include "data/connection.h"
 #include "data/dataset.h"
@@ -10,6 +11,7 @@
 #include "data/dm.h"
 #include "data/dochold.h"
 #include "domestic/billkinds.h"
+#include "domestic/copying.h"
 #include "domestic/document.h"
 #include "domestic/posting.h"
 #include "domestic/recalc.h"
@@ -107,8 +109,8 @@ Office seed(Tfrdm &dm, DocKind kind) {
     return o;
 }
 
-// C's part: posts, reverses (after posting), saves a line's cartons with the recalculation that
-// follows, saves the header's account.
+// C's part: posts, reverses (after posting), voids, saves a line's cartons with the recalculation
+// that follows, saves the header's account; or only opens the document, or copies it.
 QString actOnOtherPC(Connection &other, DocKind kind, const Office &o, const QString &what) {
     Session s = test::otherPCSession();
     if (what == S("过帐") || what == S("冲数")) {
@@ -122,6 +124,22 @@ QString actOnOtherPC(Connection &other, DocKind kind, const Office &o, const QSt
         }
         return {};
     }
+    if (what == S("作废")) {
+        const DocActionResult r = voidDocument(other, kind, o.docNo, s, test::yesToAll());
+        return r.done() ? QString() : S("C's void: ") + r.message;
+    }
+    // C's editor opened the document: the opening's 刷新 writes the values already stored
+    if (what == S("打开"))
+        return test::workOnOtherPC(other, docKind(kind).headerTable, o.docNo, [&] {
+            recalculate(other, kind, o.docNo, storedState(other, kind, o.docNo, o.line));
+        });
+    if (what == S("转抄"))
+        return test::workOnOtherPC(other, docKind(kind).headerTable, o.docNo, [&] {
+            CopySource src;
+            src.docNo = o.docNo;
+            src.editor = storedState(other, kind, o.docNo, o.line);
+            copyDocument(other, kind, src, s, QDate::currentDate());
+        });
     if (what == S("存行")) {
         test::saveOnOtherPC(other, docKind(kind).headerTable, o.docNo, [&] {
             other.exec(S("update %1 set ss = 3 where intno = :k").arg(docKind(kind).lineTable), {{"k", o.line}});
@@ -158,9 +176,11 @@ private slots:
         QTest::addColumn<QString>("otherPC");
         QTest::addColumn<QString>("action");
         for (DocKind kind : goodsDocKinds())
-            for (const char *other : {"", "过帐", "冲数", "存行", "存表头"})
+            for (const char *other : {"", "过帐", "冲数", "作废", "存行", "存表头", "打开", "转抄"})
                 for (const char *a : {"箱数", "删除", "新增", "编号", "客户号", "折率", "刷新", "过帐", "作废", "退回"}) {
                     if (QString::fromUtf8(a) == S("折率") && kind == DocKind::PurchaseReturn)
+                        continue;
+                    if (QString::fromUtf8(other) == S("转抄") && !canCopy(kind))
                         continue;
                     QTest::addRow("%s, %s, %s", qPrintable(docKind(kind).headerTable),
                                   *other ? other : "nobody else", a)

@@ -1,6 +1,7 @@
 // Two PCs on one database: PC B has an unposted quotation, order or shipping document open in its
 // editor while PC C posts it, reverses it (a shipping document, after posting), or saves one of its
-// lines or its header (C's own connection, writing as C's editor writes). Whatever B does next,
+// lines or its header (C's own connection, writing as C's editor writes); or C only opens, prints
+// or copies it, which refuses nothing of B's. Whatever B does next,
 // through the editor's own buttons, cells, boxes and pop-up items, writes nothing: the editor says
 // once what became of the document and closes, C's values stay, and the books still close. C may
 // also act while B's question of 过帐 or 作废 is still open, after the editor's checks ran. With
@@ -158,6 +159,20 @@ QString actOnOtherPC(Connection &other, ExportKind kind, const Office &o, const 
         return {};
     }
     const ExportKindInfo &k = exportKind(kind);
+    // C's editor opened the document (the opening's 刷新), saved its header as it stands (打印), or
+    // copied it: each writes, and none changes a row of it
+    if (what == S("打开"))
+        return test::workOnOtherPC(other, k.headerTable, o.docNo, [&] {
+            recalcExportDoc(other, kind, o.docNo, storedBoxes(other, kind, o.docNo), true);
+        });
+    if (what == S("打印"))
+        return test::workOnOtherPC(other, k.headerTable, o.docNo, [&] {
+            saveExportHeader(other, kind, o.docNo, storedBoxes(other, kind, o.docNo));
+        });
+    if (what == S("转抄"))
+        return test::workOnOtherPC(other, k.headerTable, o.docNo, [&] {
+            copyExportDoc(other, kind, o.docNo, storedBoxes(other, kind, o.docNo), QDate::currentDate(), s.OperatorNo);
+        });
     if (what == S("存行")) {
         test::saveOnOtherPC(other, exportKind(kind).headerTable, o.docNo, [&] {
             const QString line = other.scalar(S("select min(intno) from %1 where mainintno = :n").arg(k.lineTable),
@@ -254,7 +269,7 @@ private slots:
         QTest::addColumn<QString>("action");
         QTest::addColumn<bool>("atQuestion");
         for (ExportKind kind : {ExportKind::Quotation, ExportKind::Order, ExportKind::Shipping}) {
-            QList<const char *> others = {"", "过帐", "存行", "存表头"};
+            QList<const char *> others = {"", "过帐", "存行", "存表头", "打开", "打印", "转抄"};
             if (kind == ExportKind::Shipping)
                 others.insert(2, "冲数");
             QList<const char *> actions = {"删除", "箱数", "单价", "添加", "编号", "客户号", "刷新",
@@ -270,7 +285,7 @@ private slots:
                     QTest::addRow("%s, %s, %s", table, *other ? other : "nobody else", a)
                         << kind << S(other) << S(a) << false;
                 // C acts after B's checks, while B's question is open: only the write's own hold is left
-                if (*other)
+                if (!test::fateSaidAfter(S(other)).isEmpty())
                     for (const char *a : {"过帐", "作废"})
                         QTest::addRow("%s, %s at the question, %s", table, other, a)
                             << kind << S(other) << S(a) << true;
@@ -330,15 +345,20 @@ private slots:
         // PC C; what B's action is compared with is what C left
         QMap<QString, QStringList> before;
         QString otherFailed;
+        QByteArray digest;
         auto actC = [&] {
             otherFailed = actOnOtherPC(*other, kind, o, otherPC);
             before = test::tableContents(c, {}, {});
+            digest = documentDigest(c, k.headerTable, o.docNo);
         };
         if (atQuestion)
             m_prompts.atQuestion = actC;
         else
             actC();
         QVERIFY2(otherFailed.isEmpty(), qPrintable(otherFailed));
+        // what only looked at the document leaves its version
+        if (test::kOnlyLooked.contains(otherPC))
+            QCOMPARE(documentVersion(c, k.headerTable, o.docNo), readAt);
         const int linesBefore = one(c, S("select count(*) from %1 where mainintno = :n").arg(k.lineTable), o.docNo).toInt();
         m_prompts.messages.clear();
         m_prompts.answer = true;
@@ -406,8 +426,9 @@ private slots:
                 QCOMPARE(one(c, S("select count(*) from %1 where intno = :n").arg(k.headerTable), o.docNo), S("0"));
                 QCOMPARE(one(c, lines, o.docNo), S("0"));
             } else {
-                // every write held the document and moved its version on
-                QVERIFY(documentVersion(c, k.headerTable, o.docNo) > readAt);
+                // the version moved exactly when a row of the document changed
+                QCOMPARE(documentVersion(c, k.headerTable, o.docNo) > readAt,
+                         documentDigest(c, k.headerTable, o.docNo) != digest);
             }
             if (action == S("删除"))
                 QCOMPARE(one(c, lines, o.docNo).toInt(), linesBefore - 1);

@@ -1,8 +1,9 @@
 // Two PCs on one database: PC B has an unposted receipt, payment or transfer open in its editor
-// while PC C posts it, reverses it, or saves one of its lines or its header (C's own connection,
-// writing as C's editor writes). Whatever B does next writes nothing into the document: the editor
-// says once what became of it and closes, C's values stay, and every ledger, statement and
-// cash/bank journal still closes. With nobody else at work the same actions write as they always did.
+// while PC C posts it, reverses it, voids it, or saves one of its lines or its header (C's own
+// connection, writing as C's editor writes). Whatever B does next writes nothing into the document:
+// the editor says once what became of it and closes, C's values stay, and every ledger, statement
+// and cash/bank journal still closes. With nobody else at work, or C having only opened the
+// document, the same actions write as they always did.
 #include "accounts/moneydocument.h"
 #include "accounts/moneyposting.h"
 #include "accounts/ui/getdetail.h"
@@ -83,8 +84,8 @@ Office seed(Tfrdm &dm, DocKind kind) {
     return o;
 }
 
-// C's part: posts, reverses (after posting), saves a line's amount with the recalculation that
-// follows, saves the header's remark and person in charge.
+// C's part: posts, reverses (after posting), voids, saves a line's amount with the recalculation
+// that follows, saves the header's remark and person in charge; or only opens the document.
 QString actOnOtherPC(Connection &other, DocKind kind, const Office &o, const QString &what) {
     Session s = test::otherPCSession();
     if (what == S("过帐") || what == S("冲数")) {
@@ -99,6 +100,15 @@ QString actOnOtherPC(Connection &other, DocKind kind, const Office &o, const QSt
         }
         return {};
     }
+    if (what == S("作废")) {
+        const DocActionResult r = voidMoneyDocument(other, kind, o.docNo, s, test::yesToAll());
+        return r.done() ? QString() : S("C's void: ") + r.message;
+    }
+    // C's editor opened the document: the opening's 刷新 writes the values already stored
+    if (what == S("打开"))
+        return test::workOnOtherPC(other, docKind(kind).headerTable, o.docNo, [&] {
+            recalculateMoney(other, kind, o.docNo, storedMoneyBoxes(other, kind, o.docNo), true);
+        });
     if (what == S("存行")) {
         test::saveOnOtherPC(other, docKind(kind).headerTable, o.docNo, [&] {
             other.exec(S("update %1 set amount = 30 where intno = :k").arg(docKind(kind).lineTable), {{"k", o.line}});
@@ -135,7 +145,7 @@ private slots:
         QTest::addColumn<QString>("otherPC");
         QTest::addColumn<QString>("action");
         for (DocKind kind : {DocKind::Receipt, DocKind::Payment, DocKind::Transfer})
-            for (const char *other : {"", "过帐", "冲数", "存行", "存表头"})
+            for (const char *other : {"", "过帐", "冲数", "作废", "存行", "存表头", "打开"})
                 for (const char *a : {"金额", "删除", "新增", "选中", "客户号", "刷新", "过帐", "作废", "退回"}) {
                     QTest::addRow("%s, %s, %s", qPrintable(docKind(kind).headerTable),
                                   *other ? other : "nobody else", a)

@@ -12,6 +12,7 @@
 #include "support/recorders.h"
 #include "support/snapshot.h"
 
+#include <QWidget>
 #include <QtTest>
 
 #include <functional>
@@ -28,6 +29,39 @@ inline void saveOnOtherPC(Connection &other, const QString &headerTable, const Q
     moveDocumentOn(other, headerTable, docNo);
     t.commit();
 }
+
+// Another PC's editor at work on the document a test's editor has open, held as every editor's
+// work is held (kit/ui/documentwatch.h): what it writes moves the version only where a row of the
+// document changed. Empty when done, else why not.
+inline QString workOnOtherPC(Connection &other, const QString &headerTable, const QString &docNo,
+                             const std::function<void()> &work) {
+    QWidget window;
+    DocumentWatch::Editor e;
+    e.window = &window;
+    e.editorClass = QStringLiteral("OtherPC");
+    e.docNo = [docNo] { return docNo; };
+    e.stored = [] { return true; };
+    e.closing = [] { return false; };
+    e.commitCell = [] {};
+    e.cancelEdits = [] {};
+    e.close = [] {};
+    e.connection = &other;
+    e.headerTable = headerTable;
+    DocumentWatch watch(e);
+    watch.readNow();
+    try {
+        const HoldScope held(other, &watch);
+        other.runTransaction(work);
+    } catch (const std::exception &x) {
+        return QStringLiteral("the other PC's work failed: ") + QString::fromUtf8(x.what());
+    }
+    return watch.gone ? QStringLiteral("the other PC's hold was refused") : QString();
+}
+
+// What the other PC did without changing a row of the document: its editor opened it (the
+// opening's recalculation), 刷新, the header saved as it stands (打印, 退回), 转抄 from it.
+inline const QStringList kOnlyLooked = {QStringLiteral("打开"), QStringLiteral("刷新"), QStringLiteral("打印"),
+                                        QStringLiteral("转抄")};
 
 // The other PC's operator: the administrator, on documents opened from their lists.
 inline Session otherPCSession() {
@@ -46,14 +80,17 @@ inline OperatorPrompts yesToAll() {
     return p;
 }
 
-// What an editor says after the other PC's part (过帐, 冲数, or a save); nothing when it did nothing.
+// What an editor says after the other PC's part (过帐, 冲数, 作废 or a save); nothing when it did
+// nothing or only looked.
 inline QString fateSaidAfter(const QString &otherPC) {
+    if (otherPC.isEmpty() || kOnlyLooked.contains(otherPC))
+        return {};
+    if (otherPC == QStringLiteral("作废"))
+        return kDocumentGone;
     if (otherPC == QStringLiteral("过帐"))
         return kDocumentPosted;
     if (otherPC == QStringLiteral("冲数"))
         return kDocumentReversed;
-    if (otherPC.isEmpty())
-        return {};
     return kDocumentChanged;
 }
 

@@ -119,6 +119,9 @@ void DocumentWatch::begun(Connection &c) {
     const DocumentFate f = holdDocument(c, m_editor.headerTable, m_editor.docNo(), m_version);
     if (f == DocumentFate::AsRead) {
         m_held = true;
+        // what the document stores as the transaction begins: at commit the version moves only
+        // when a row of it differs
+        m_digest = documentDigest(c, m_editor.headerTable, m_editor.docNo());
         return;
     }
     // the closing's own tidying is left undone without a word; anything else is said once
@@ -135,6 +138,8 @@ void DocumentWatch::committing(Connection &c, bool wrote) {
     // a transaction that changed nothing leaves the version, so that other PCs' editors go on
     if (!m_held || !wrote || !holding())
         return;
+    if (documentDigest(c, m_editor.headerTable, m_editor.docNo()) == m_digest)
+        return;
     moveDocumentOn(c, m_editor.headerTable, m_editor.docNo());
     m_pending = m_version + 1;
 }
@@ -144,11 +149,13 @@ void DocumentWatch::committed() {
         m_version = m_pending;
     m_pending = -1;
     m_held = false;
+    m_digest.clear();
 }
 
 void DocumentWatch::rolledBack() {
     m_pending = -1;
     m_held = false;
+    m_digest.clear();
 }
 
 void DocumentWatch::watchLines(Dataset *lines) {

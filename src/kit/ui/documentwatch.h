@@ -6,6 +6,7 @@
 // as read says so once and closes the editor instead of running; so does a write the hold refused.
 #include "data/dochold.h"
 
+#include <QByteArray>
 #include <QString>
 #include <functional>
 
@@ -79,6 +80,7 @@ private:
     qint64 m_version = -1;
     qint64 m_pending = -1;
     bool m_held = false; // the open transaction holds the document
+    QByteArray m_digest; // what the document stored as the open transaction began
     QString m_heldDoc; // the number the version was read for
 };
 
