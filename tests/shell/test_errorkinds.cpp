@@ -1,3 +1,4 @@
+#include "data/dochold.h"
 #include "data/errors.h"
 #include "shell/errorkinds.h"
 #include "support/testhome.h"
@@ -72,6 +73,37 @@ TEST(ErrorKinds, EntryTakesTheCaptionOrNoCaption) {
     // the caption is cut to its column
     EXPECT_EQ(makeErrorLogEntry(Exception(QString()), QString(301, QLatin1Char('x')), {}, now).titl.size(),
               255);
+}
+
+namespace {
+// Counts the transactions begun under it; refuses every one, as a hold on a document another PC
+// changed does.
+struct RefusingHold : WriteHold {
+    int begins = 0;
+    void begun(Connection &) override {
+        ++begins;
+        throw Abort();
+    }
+    void committing(Connection &, bool) override {}
+    void committed() override {}
+    void rolledBack() override {}
+};
+} // namespace
+
+// An error raised while an editor's handler holds its document is logged outside the hold: the log
+// is no part of the document, and is written whatever became of it.
+TEST(ErrorLog, WrittenOutsideAnEditorsHold) {
+    test::TestHome home;
+    Connection &c = home.dm().ADOCon;
+    RefusingHold hold;
+    {
+        const HoldScope held(c, &hold);
+        appendErrorLog(c, makeErrorLogEntry(ConvertError(QStringLiteral("'a' is not a valid floating point value")),
+                                            QStringLiteral("进货单"), QStringLiteral("TDBGrid"), QDateTime::currentDateTime()));
+        EXPECT_EQ(c.hold(), &hold);
+    }
+    EXPECT_EQ(hold.begins, 0);
+    EXPECT_EQ(c.scalar(QStringLiteral("select count(*) from apperror")).toInt(), 1);
 }
 
 TEST(ErrorLog, AppendsInColumnOrderAndClears) {
