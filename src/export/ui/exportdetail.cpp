@@ -1312,6 +1312,7 @@ void ExportEditor::closeEvent(QCloseEvent *e) {
         e->ignore();
         return;
     }
+    m_watch.sayUnsaid();
     Session &s = session();
     if (m_kind == ExportKind::Order)
         s.CurrentDocNo.clear();

@@ -128,6 +128,7 @@ bool DocumentEditorBase::closeAllowed(QCloseEvent *e) {
         e->ignore();
         return false;
     }
+    m_watch.sayUnsaid();
     if (m_list)
         m_list->setEnabled(true);
     // the list's datasets are the list's again; the closing's own work still holds the document

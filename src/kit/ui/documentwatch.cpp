@@ -8,6 +8,7 @@
 #include "shell/ui/windowkit.h"
 
 #include <QPointer>
+#include <utility>
 #include <QWidget>
 
 namespace mx {
@@ -99,16 +100,25 @@ void DocumentWatch::lost(DocumentFate fate, bool later) {
     m_version = -1;
     if (saidAlready)
         return;
-    const QString message = documentFateMessage(fate);
-    auto sayAndClose = [this, message] {
-        m_editor.cancelEdits();
-        inform(m_editor.window, message);
-        m_editor.close();
+    // kept until said: an editor that closes by another path before the queued call says it then
+    m_unsaid = documentFateMessage(fate);
+    auto sayAndClose = [this] {
+        if (sayUnsaid())
+            m_editor.close();
     };
     if (later)
         QMetaObject::invokeMethod(m_editor.window, sayAndClose, Qt::QueuedConnection);
     else
         sayAndClose();
+}
+
+bool DocumentWatch::sayUnsaid() {
+    if (m_unsaid.isEmpty())
+        return false;
+    const QString message = std::exchange(m_unsaid, {});
+    m_editor.cancelEdits();
+    inform(m_editor.window, message);
+    return true;
 }
 
 void DocumentWatch::begun(Connection &c) {

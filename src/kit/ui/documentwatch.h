@@ -50,6 +50,10 @@ public:
     // Said once, closed, nothing written. `later` when called from inside a write of the line
     // dataset, which must unwind first.
     void documentGone(bool later = false) { lost(DocumentFate::Gone, later); }
+    // What became of the document, when it is still to be said (found inside a write, to be said
+    // once the write unwinds): said now. The editor's closing calls it, so that no path of closing
+    // first leaves it unsaid. Whether anything was said.
+    bool sayUnsaid();
     // The lines' and the header's writes hold the document first.
     void watchLines(Dataset *lines);
     void watchHeader(Dataset *header);
@@ -81,6 +85,7 @@ private:
     qint64 m_pending = -1;
     bool m_held = false; // the open transaction holds the document
     QByteArray m_digest; // what the document stored as the open transaction began
+    QString m_unsaid;    // what became of the document, not said yet
     QString m_heldDoc; // the number the version was read for
 };
 
