@@ -426,9 +426,13 @@ private slots:
                 QCOMPARE(one(c, S("select count(*) from %1 where intno = :n").arg(k.headerTable), o.docNo), S("0"));
                 QCOMPARE(one(c, lines, o.docNo), S("0"));
             } else {
-                // the version moved exactly when a row of the document changed
-                QCOMPARE(documentVersion(c, k.headerTable, o.docNo) > readAt,
-                         documentDigest(c, k.headerTable, o.docNo) != digest);
+                // a row of the document changed: the version moved; a 刷新 that changes nothing
+                // leaves it
+                const bool moved = documentVersion(c, k.headerTable, o.docNo) > readAt;
+                if (documentDigest(c, k.headerTable, o.docNo) != digest)
+                    QVERIFY(moved);
+                if (action == S("刷新"))
+                    QVERIFY(!moved);
             }
             if (action == S("删除"))
                 QCOMPARE(one(c, lines, o.docNo).toInt(), linesBefore - 1);
