@@ -363,6 +363,7 @@ private slots:
         m_prompts.messages.clear();
         m_prompts.answer = true;
         const PasswordAnswer password;
+        qint64 afterRefresh = -1;
 
         test::actThenLeave(alive, action,
                            {{S("删除"), [&] {
@@ -388,7 +389,10 @@ private slots:
                                  e->Edit3->setFocus(Qt::TabFocusReason);
                                  QApplication::processEvents();
                              }},
-                            {S("刷新"), [&] { e->refreshAction->trigger(); }},
+                            {S("刷新"), [&] {
+                                 e->refreshAction->trigger();
+                                 afterRefresh = documentVersion(c, k.headerTable, o.docNo);
+                             }},
                             {S("过帐"), [&] { e->postAction->trigger(); }},
                             {S("作废"), [&] { e->voidAction->trigger(); }},
                             {S("退回"), [&] { e->quitAction->trigger(); }},
@@ -427,12 +431,11 @@ private slots:
                 QCOMPARE(one(c, lines, o.docNo), S("0"));
             } else {
                 // a row of the document changed: the version moved; a 刷新 that changes nothing
-                // leaves it
-                const bool moved = documentVersion(c, k.headerTable, o.docNo) > readAt;
+                // leaves it (退回 after it may store an emptied box)
                 if (documentDigest(c, k.headerTable, o.docNo) != digest)
-                    QVERIFY(moved);
+                    QVERIFY(documentVersion(c, k.headerTable, o.docNo) > readAt);
                 if (action == S("刷新"))
-                    QVERIFY(!moved);
+                    QCOMPARE(afterRefresh, readAt);
             }
             if (action == S("删除"))
                 QCOMPARE(one(c, lines, o.docNo).toInt(), linesBefore - 1);
