@@ -126,7 +126,8 @@ QByteArray documentDigest(Connection &c, const QString &headerTable, const QStri
     QSqlQuery header = c.exec(QStringLiteral("select * from %1 where intno = :k").arg(headerTable), key);
     addRows(h, header, header.record().indexOf(kVersionColumn));
     if (const QString lines = lineTableOf(headerTable); !lines.isEmpty()) {
-        QSqlQuery q = c.exec(QStringLiteral("select * from %1 where mainintno = :k order by intno").arg(lines), key);
+        QSqlQuery q =
+            c.exec(QStringLiteral("select * from %1 where mainintno = :k order by intno").arg(lines), key);
         addRows(h, q, -1);
     }
     return h.result();

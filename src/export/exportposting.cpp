@@ -437,10 +437,12 @@ ExportActionResult voidExportDoc(Connection &c, ExportKind kind, const QString &
     c.runTransaction([&] {
         // the header goes only while it may: another PC may have posted it while the questions were open
         const QVariantMap p{{QStringLiteral("p1"), docNo}, {QStringLiteral("t"), true}};
-        const QString mayGo = kind == ExportKind::Shipping ? QStringLiteral(" and (pass is null or pass <> :t or cancel = :t)")
-                                                           : QStringLiteral(" and (pass is null or pass <> :t)");
+        const QString mayGo = kind == ExportKind::Shipping
+                                  ? QStringLiteral(" and (pass is null or pass <> :t or cancel = :t)")
+                                  : QStringLiteral(" and (pass is null or pass <> :t)");
         refused.clear();
-        if (c.exec(QStringLiteral("delete from %1 where intno = :p1").arg(k.headerTable) + mayGo, p).numRowsAffected() == 0) {
+        if (c.exec(QStringLiteral("delete from %1 where intno = :p1").arg(k.headerTable) + mayGo, p)
+                .numRowsAffected() == 0) {
             refused = refusal();
             if (!refused.isEmpty())
                 return;

@@ -2,8 +2,8 @@
 
 #include "data/connection.h"
 #include "data/dberror.h"
-#include "data/dochold.h"
 #include "data/dm.h"
+#include "data/dochold.h"
 #include "data/errors.h"
 #include "data/schema.h"
 

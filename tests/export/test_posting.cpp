@@ -474,7 +474,10 @@ TEST_F(ExportPosting, VoidingAPostedQuotationOrOrderIsRefused) {
         EXPECT_EQ(snapshot(), before);
         OperatorPrompts p = yes;
         if (k.kind == ExportKind::Quotation)
-            p.password = [](const QString &) -> QString { ADD_FAILURE() << "no password for quotations"; return {}; };
+            p.password = [](const QString &) -> QString {
+                ADD_FAILURE() << "no password for quotations";
+                return {};
+            };
         ASSERT_TRUE(voidExportDoc(c, k.kind, other, s, p).done());
         EXPECT_EQ(count(QStringLiteral("select count(*) from %1").arg(exportKind(k.kind).headerTable)), 1);
         EXPECT_EQ(count(QStringLiteral("select count(*) from %1").arg(exportKind(k.kind).lineTable)), 1);

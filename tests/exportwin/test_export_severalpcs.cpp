@@ -171,7 +171,8 @@ QString actOnOtherPC(Connection &other, ExportKind kind, const Office &o, const 
         });
     if (what == S("转抄"))
         return test::workOnOtherPC(other, k.headerTable, o.docNo, [&] {
-            copyExportDoc(other, kind, o.docNo, storedBoxes(other, kind, o.docNo), QDate::currentDate(), s.OperatorNo);
+            copyExportDoc(other, kind, o.docNo, storedBoxes(other, kind, o.docNo), QDate::currentDate(),
+                          s.OperatorNo);
         });
     if (what == S("存行")) {
         test::saveOnOtherPC(other, exportKind(kind).headerTable, o.docNo, [&] {

@@ -98,8 +98,10 @@ TEST(ErrorLog, WrittenOutsideAnEditorsHold) {
     RefusingHold hold;
     {
         const HoldScope held(c, &hold);
-        appendErrorLog(c, makeErrorLogEntry(ConvertError(QStringLiteral("'a' is not a valid floating point value")),
-                                            QStringLiteral("进货单"), QStringLiteral("TDBGrid"), QDateTime::currentDateTime()));
+        appendErrorLog(
+            c, makeErrorLogEntry(ConvertError(QStringLiteral("'a' is not a valid floating point value")),
+                                 QStringLiteral("进货单"), QStringLiteral("TDBGrid"),
+                                 QDateTime::currentDateTime()));
         EXPECT_EQ(c.hold(), &hold);
     }
     EXPECT_EQ(hold.begins, 0);

@@ -60,8 +60,8 @@ inline QString workOnOtherPC(Connection &other, const QString &headerTable, cons
 
 // What the other PC did without changing a row of the document: its editor opened it (the
 // opening's recalculation), 刷新, the header saved as it stands (打印, 退回), 转抄 from it.
-inline const QStringList kOnlyLooked = {QStringLiteral("打开"), QStringLiteral("刷新"), QStringLiteral("打印"),
-                                        QStringLiteral("转抄")};
+inline const QStringList kOnlyLooked = {QStringLiteral("打开"), QStringLiteral("刷新"),
+                                        QStringLiteral("打印"), QStringLiteral("转抄")};
 
 // The other PC's operator: the administrator, on documents opened from their lists.
 inline Session otherPCSession() {

@@ -8,8 +8,8 @@
 #include "shell/ui/windowkit.h"
 
 #include <QPointer>
-#include <utility>
 #include <QWidget>
+#include <utility>
 
 namespace mx {
 
