@@ -249,6 +249,9 @@ TEST(Numbering, AnOlderOfficeDrawsSixDigitKeysPastItsOwn) {
     createKeySequences(c);
     EXPECT_EQ(drawKey(c, QStringLiteral("customer")), QStringLiteral("000126"));
     EXPECT_GT(drawKey(c, QStringLiteral("producttv")), before);
+    // rows written past the sequence by other means (a restore carrying an office's file over)
+    c.exec(QStringLiteral("insert into customer (intno, id, name) values ('000500', '000500', 'c')"));
+    EXPECT_EQ(drawKey(c, QStringLiteral("customer")), QStringLiteral("000501"));
 }
 
 // Eight PCs drawing keys of one table at once: every key once.
