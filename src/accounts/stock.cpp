@@ -97,10 +97,21 @@ void saveStockCount(Dataset &list, const QString &factss, const QString &factsl)
     const double pieces = stockBoxNumber(factsl);
     if (!list.isActive() || list.isEmpty())
         return;
-    list.edit();
-    list.setValue(QStringLiteral("factss"), cartons);
-    list.setValue(QStringLiteral("factsl"), pieces);
-    list.post();
+    // the count is written only over the count as the list read it: another PC's count since is
+    // refused by the update's own WHERE, never overwritten
+    const QStringList before = list.checkFields();
+    list.setCheckFields({QStringLiteral("factss"), QStringLiteral("factsl")});
+    try {
+        list.edit();
+        list.setValue(QStringLiteral("factss"), cartons);
+        list.setValue(QStringLiteral("factsl"), pieces);
+        list.post();
+    } catch (...) {
+        list.cancel();
+        list.setCheckFields(before);
+        throw;
+    }
+    list.setCheckFields(before);
 }
 
 } // namespace mx

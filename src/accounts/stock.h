@@ -34,7 +34,8 @@ QString stockPiecesFromCartons(const QString &cartons, const QString &perCarton)
 // Counted cartons from counted pieces, rounded; nothing when pieces per carton shows "0".
 std::optional<QString> stockCartonsFromPieces(const QString &pieces, const QString &perCarton);
 // Stores the counted cartons and pieces in the current sample. Both texts are converted before
-// the row is touched, so a bad text leaves it as it was.
+// the row is touched, so a bad text leaves it as it was. A count another PC stored since the list
+// read the row is refused (kRowChangedByOthers) and stays.
 void saveStockCount(Dataset &list, const QString &factss, const QString &factsl);
 
 } // namespace mx

@@ -4,6 +4,7 @@
 #include "data/dataset.h"
 #include "data/errors.h"
 #include "data/format.h"
+#include "data/numbering.h"
 #include "options.h"
 
 #include <QSqlQuery>
@@ -51,21 +52,6 @@ const LookupDef &lookupDef(LookupKind kind) {
 
 QString padLookupKey(qint64 n) { return (QStringLiteral("0000000000") + QString::number(n)).right(10); }
 
-QString nextLookupKey(Connection &c, const QString &table) {
-    if (!isPlainIdentifier(table))
-        throw DatabaseError(QStringLiteral("'%1' is not a table name").arg(table));
-    // keys are zero-padded, so text order is number order
-    QSqlQuery q = c.exec(QStringLiteral("select intno from %1 order by intno desc").arg(table));
-    if (!q.next())
-        return padLookupKey(1);
-    const QString last = q.value(0).toString().trimmed();
-    bool ok = false;
-    const qint64 n = last.toLongLong(&ok);
-    if (!ok)
-        throw ConvertError(QStringLiteral("'%1' 不是有效的整数").arg(last));
-    return padLookupKey(n + 1);
-}
-
 namespace {
 
 // Converts every box first, so a bad number or date stops before the row changes.
@@ -103,9 +89,41 @@ void writeRow(Dataset &ds, const QVariantMap &values) {
     }
 }
 
+QStringList writtenColumns(const LookupDef &def) {
+    QStringList cols;
+    for (const LookupColumn &col : def.columns)
+        cols << col.column;
+    return cols;
+}
+
+// Writes the current row only while it holds what the page read: compared here with the row as the
+// dataset has it now (when it is the row read), and by the update's own WHERE with the row as stored
+// at the write.
+void writeReadRow(Dataset &ds, const LookupDef &def, const QVariantMap &values, const LookupRead *read) {
+    if (!read) {
+        ds.edit();
+        writeRow(ds, values);
+        return;
+    }
+    const LookupRead now = readLookupRow(ds, def);
+    if (now.key == read->key && now.values != read->values)
+        throw Refusal(LookupMsg::RowGone);
+    const QStringList before = ds.checkFields();
+    ds.setCheckFields(writtenColumns(def));
+    try {
+        ds.edit();
+        writeRow(ds, values);
+    } catch (...) {
+        ds.setCheckFields(before);
+        throw;
+    }
+    ds.setCheckFields(before);
+}
+
 } // namespace
 
-void saveLookupChange(Dataset &ds, const LookupDef &def, const QString &key, const LookupTexts &texts) {
+void saveLookupChange(Dataset &ds, const LookupDef &def, const QString &key, const LookupTexts &texts,
+                      const LookupRead *read) {
     if (!ds.isActive() || ds.isEmpty())
         throw Refusal(LookupMsg::AddFirst);
     const QVariantMap values = convert(def, texts);
@@ -120,30 +138,51 @@ void saveLookupChange(Dataset &ds, const LookupDef &def, const QString &key, con
         ds.open();
         throw Refusal(LookupMsg::RowGone);
     }
-    ds.edit();
-    writeRow(ds, values);
+    try {
+        writeReadRow(ds, def, values, read);
+    } catch (const Refusal &) {
+        // another PC's save stands: the list again, on the row as stored now
+        ds.close();
+        ds.setSql(def.plainSql());
+        ds.open();
+        ds.locate(QStringLiteral("intno"), key);
+        throw;
+    }
 }
 
 QString saveLookupAdd(Dataset &ds, const LookupDef &def, const LookupTexts &texts) {
     const QVariantMap values = convert(def, texts);
     Connection &c = *ds.connection();
-    const QString key = nextLookupKey(c, def.table);
     ds.close();
     ds.setSql(def.plainSql());
     ds.open();
-    ds.append();
-    QVariantMap all = values;
-    all.insert(QStringLiteral("intno"), key);
-    writeRow(ds, all);
+    QString key;
+    // the key is drawn in the insert's own transaction: two PCs adding at once take two keys
+    c.runTransaction([&] {
+        ds.append();
+        key = drawKey(c, def.table);
+        QVariantMap all = values;
+        all.insert(QStringLiteral("intno"), key);
+        writeRow(ds, all);
+    });
     return key;
 }
 
-void saveLookupCurrentRow(Dataset &ds, const LookupDef &def, const LookupTexts &texts) {
+void saveLookupCurrentRow(Dataset &ds, const LookupDef &def, const LookupTexts &texts, const LookupRead *read) {
     if (!ds.isActive() || ds.isEmpty())
         return;
     const QVariantMap values = convert(def, texts);
-    ds.edit();
-    writeRow(ds, values);
+    writeReadRow(ds, def, values, read);
+}
+
+LookupRead readLookupRow(const Dataset &ds, const LookupDef &def) {
+    LookupRead r;
+    if (!ds.isActive() || ds.isEmpty())
+        return r;
+    r.key = ds.value(QStringLiteral("intno")).toString();
+    for (const LookupColumn &col : def.columns)
+        r.values.insert(col.column, ds.value(col.column));
+    return r;
 }
 
 } // namespace mx

@@ -1,6 +1,7 @@
 #include "marks.h"
 
 #include "data/connection.h"
+#include "data/numbering.h"
 
 #include <QSqlQuery>
 
@@ -31,6 +32,11 @@ QVariantMap values(const MarkTemplate &m) {
             {QStringLiteral("p5"), m.rpicpath},       {QStringLiteral("p6"), m.npicpath}};
 }
 
+bool sameMark(const MarkTemplate &a, const MarkTemplate &b) {
+    return a.intno == b.intno && a.mark == b.mark && a.rmark == b.rmark && a.lmark == b.lmark &&
+           a.nmark == b.nmark && a.rpicpath == b.rpicpath && a.npicpath == b.npicpath;
+}
+
 } // namespace
 
 MarkTemplate loadMark(Connection &c, const QString &key) {
@@ -41,9 +47,7 @@ MarkTemplate loadMark(Connection &c, const QString &key) {
 QString addMark(Connection &c, const MarkTemplate &m) {
     QString key;
     c.runTransaction([&] {
-        const QVariant last = c.scalar(QStringLiteral("select max(intno) from mark"));
-        key = QStringLiteral("%1").arg(last.isNull() ? 1 : last.toString().trimmed().toLongLong() + 1, 10, 10,
-                                       QLatin1Char('0'));
+        key = drawKey(c, QStringLiteral("mark"));
         QVariantMap p = values(m);
         p.insert(QStringLiteral("p0"), key);
         c.exec(QStringLiteral("insert into mark (intno, mark, rmark, lmark, nmark, rpicpath, npicpath) "
@@ -53,14 +57,26 @@ QString addMark(Connection &c, const MarkTemplate &m) {
     return key;
 }
 
-bool saveMark(Connection &c, const MarkTemplate &m) {
+bool saveMark(Connection &c, const MarkTemplate &m, const MarkTemplate *read) {
     QVariantMap p = values(m);
     p.insert(QStringLiteral("p0"), m.intno);
-    QSqlQuery q =
-        c.exec(QStringLiteral("update mark set mark=:p1, rmark=:p2, lmark=:p3, nmark=:p4, rpicpath=:p5, "
-                              "npicpath=:p6 where intno=:p0"),
-               p);
-    return q.numRowsAffected() > 0;
+    bool saved = false;
+    c.runTransaction([&] {
+        saved = false;
+        if (read) {
+            // the row held for this transaction, then compared with what the window showed
+            if (c.exec(QStringLiteral("update mark set intno=intno where intno=:p0"), {{QStringLiteral("p0"), m.intno}})
+                    .numRowsAffected() < 1)
+                return;
+            if (!sameMark(loadMark(c, m.intno), *read))
+                return;
+        }
+        saved = c.exec(QStringLiteral("update mark set mark=:p1, rmark=:p2, lmark=:p3, nmark=:p4, rpicpath=:p5, "
+                                      "npicpath=:p6 where intno=:p0"),
+                       p)
+                    .numRowsAffected() > 0;
+    });
+    return saved;
 }
 
 void deleteMark(Connection &c, const QString &key) {

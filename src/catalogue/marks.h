@@ -27,8 +27,9 @@ MarkTemplate loadMark(Connection &c, const QString &key);
 // Stores a new template under the next key (the last plus one, ten digits) and returns the key.
 // The name is stored trimmed; neither emptiness nor uniqueness is tested.
 QString addMark(Connection &c, const MarkTemplate &m);
-// Writes the template over the stored one with its key; false when that row is gone.
-bool saveMark(Connection &c, const MarkTemplate &m);
+// Writes the template over the stored one with its key; false when that row is gone or, given
+// `read`, no longer holds what was read (another PC saved it since), and then nothing is written.
+bool saveMark(Connection &c, const MarkTemplate &m, const MarkTemplate *read = nullptr);
 void deleteMark(Connection &c, const QString &key);
 // The first template with this name, as the order sheets take it.
 MarkTemplate findMarkByName(Connection &c, const QString &name);

@@ -6,6 +6,7 @@
 #include "data/connection.h"
 #include "data/dataset.h"
 #include "data/errors.h"
+#include "data/numbering.h"
 #include "shell/session.h"
 #include "shell/sharedfuncs.h"
 
@@ -291,7 +292,7 @@ SampleSaveResult saveSample(Connection &c, const SampleForm &f, SampleSaveState 
             providerKey = st.providerKey;
             if (st.newProvider) {
                 // the manufacturer first, so that the sample takes the key it is stored under
-                providerKey = nextProviderKey(c);
+                providerKey = drawKey(c, QStringLiteral("provider"));
                 c.exec(QStringLiteral("insert into provider (intno) values (:p1)"),
                        {{QStringLiteral("p1"), providerKey}});
             }
@@ -299,7 +300,7 @@ SampleSaveResult saveSample(Connection &c, const SampleForm &f, SampleSaveState 
             p.insert(QStringLiteral("pvintno"), providerKey);
             QStringList cols = p.keys();
             if (st.newRecord) {
-                rowKey = sampleCodesFor(nextSampleNumber(c), QString()).key;
+                rowKey = drawKey(c, QStringLiteral("product"));
                 p.insert(QStringLiteral("intno"), rowKey);
                 p.insert(QStringLiteral("ss"), 0.0);
                 cols = p.keys();

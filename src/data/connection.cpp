@@ -313,6 +313,25 @@ QString Connection::forEngine(const QString &sql) const {
         } else if (isLike(i)) {
             out += QLatin1String("ilike");
             i += 3;
+            // a bound pattern is what the operator typed: its backslash is a letter, as on SQLite,
+            // not the server's default escape
+            qsizetype j = i + 1;
+            while (j < sql.size() && sql[j].isSpace())
+                ++j;
+            if (j + 1 < sql.size() && sql[j] == QLatin1Char(':') && wordChar(sql[j + 1])) {
+                qsizetype end = j + 1;
+                while (end < sql.size() && wordChar(sql[end]))
+                    ++end;
+                qsizetype k = end;
+                while (k < sql.size() && sql[k].isSpace())
+                    ++k;
+                const bool ownEscape = sql.mid(k, 6).compare(QLatin1String("escape"), Qt::CaseInsensitive) == 0 &&
+                                       (k + 6 >= sql.size() || !wordChar(sql[k + 6]));
+                out += sql.mid(i + 1, end - i - 1);
+                if (!ownEscape)
+                    out += QLatin1String(" escape ''");
+                i = end - 1;
+            }
             continue;
         }
         out += ch;

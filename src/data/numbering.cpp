@@ -127,7 +127,13 @@ bool hasKeySequence(const QString &table) {
     if (!t || !t->primaryKey || qstricmp(t->primaryKey, "intno") != 0)
         return false;
     const ColumnDef *key = findColumn(table, QStringLiteral("intno"));
-    return key && key->width >= 10;
+    return key && key->width >= 6;
+}
+
+QString drawKey(Connection &c, const QString &table) {
+    const ColumnDef *key = findColumn(table, QStringLiteral("intno"));
+    const int width = key && key->width > 0 ? key->width : 10;
+    return QStringLiteral("%1").arg(drawKeys(c, table), width, 10, QLatin1Char('0'));
 }
 
 QString keySequenceName(const QString &table) { return table.toLower() + QStringLiteral("_intno_seq"); }
@@ -140,6 +146,10 @@ void createKeySequences(Connection &c) {
         if (!hasKeySequence(table) || !c.tableExists(table))
             continue;
         const QString seq = keySequenceName(table);
+        // a sequence made by an earlier step runs on as it stands: set back, it could hand out a
+        // key another PC drew and has not yet stored
+        if (!c.scalar(QStringLiteral("select to_regclass(:s)"), {{QStringLiteral("s"), seq}}).isNull())
+            continue;
         // owned by the key column, so that the server's backup of the table carries it along
         c.exec(QStringLiteral("create sequence if not exists %1 owned by %2.intno").arg(seq, table));
         // past every key in use and past the counter the keys were drawn from until now

@@ -62,23 +62,27 @@ bool giveBackCounter(Connection &c, const QString &tableName, const QString &num
 // that do not know the voided number; the draw above passes over a number still in use.
 void giveBackCounter(Connection &c, const QString &tableName);
 
-// Keys of line tables and other tables keyed by a ten-digit `intno` counted over the whole table:
+// Keys of line tables and other tables keyed by a numbered `intno` (ten digits, six for customers,
+// manufacturers and the group trees) counted over the whole table:
 // draws count consecutive keys and returns the first. The keys come from a counter row of
 // `nextno` named after the table (its first 12 letters) that only moves forward, and never from
 // below the table's highest key, so a key deleted by one PC is not handed to another while the
 // first may still hold it. On SQLite call it inside the transaction that inserts the rows, which
 // holds the file's write lock already; on PostgreSQL the keys come from the table's sequence.
 qint64 drawKeys(Connection &c, const QString &table, int count = 1);
+// One key of the table as its `intno` is written: drawKeys zero-padded to the column's width. Call
+// it in the transaction that inserts the row.
+QString drawKey(Connection &c, const QString &table);
 // The name of a table's key counter in `nextno`.
 QString keyCounterName(const QString &table);
-// On PostgreSQL the keys of a table keyed by a ten-digit `intno` come from a sequence of its own
+// On PostgreSQL the keys of a table keyed by a numbered `intno` come from a sequence of its own
 // instead of the counter row, which every PC adding a line would otherwise queue on until the
 // adding transaction committed. Keys are unique and never handed out twice; a draw outside a
 // transaction commits nothing, and a rolled-back one leaves a gap.
 bool hasKeySequence(const QString &table);
 QString keySequenceName(const QString &table);
-// Makes the sequences of the tables that have one, each started past the keys in use and past the
-// table's counter (a numbered schema step; nothing on SQLite).
+// Makes the sequences of the tables that have one and lack it, each started past the keys in use
+// and past the table's counter (numbered schema steps; nothing on SQLite). One there stays as it is.
 void createKeySequences(Connection &c);
 
 // Receipts have no counter: the highest `getlist` number plus one, as ten digits (1 when there is

@@ -538,6 +538,8 @@ void ensureSchema(Connection &c) {
                    .arg(findColumn(QStringLiteral("config"), QStringLiteral("picpath"))->width));
     if (v >= 7 && v < 11)
         createIndexes(c); // a maker's and a customer's samples in code order (11)
+    if (v >= 8 && v < 12)
+        createKeySequences(c); // the six-digit keys of customers, manufacturers and group trees (12)
     if (v < kSchemaVersion)
         setVersion(c, kSchemaVersion);
     seed(c);

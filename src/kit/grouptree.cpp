@@ -3,6 +3,7 @@
 #include "data/connection.h"
 #include "data/dataset.h"
 #include "data/errors.h"
+#include "data/numbering.h"
 #include "shell/session.h"
 
 #include <QSqlQuery>
@@ -84,20 +85,6 @@ QVector<int> arrangeGroupRows(const QVector<GroupNodeData> &rows) {
 
 QString groupKeyText(qint64 key) {
     return (QStringLiteral("000000") + QString::number(key)).right(6);
-}
-
-QString nextGroupKey(Connection &c, const GroupTreeDef &def) {
-    // zero-padded keys: text order is number order
-    QSqlQuery q =
-        c.exec(QStringLiteral("SELECT intno from %1 order by intno desc").arg(checkedTable(def.groupTable)));
-    if (!q.next())
-        return groupKeyText(1);
-    const QString last = q.value(0).toString().trimmed();
-    bool ok = false;
-    const qint64 n = last.toLongLong(&ok);
-    if (!ok)
-        throw ConvertError(QStringLiteral("'%1' 不是有效的整数").arg(last));
-    return groupKeyText(n + 1);
 }
 
 bool findGroupByName(Connection &c, const QString &groupTable, const QString &name, GroupRow *row) {
@@ -195,9 +182,9 @@ GroupRow GroupTree::addGroup(const QString &typedName) {
     m_s.GroupJustAdded = QStringLiteral("T");
     CurrentGroupName = name;
     GroupRow row;
-    // the key is read and used in one transaction, so a second PC waits for it
+    // the key is drawn in the insert's own transaction: two PCs adding at once take two keys
     m_c.runTransaction([&] {
-        const QString key = nextGroupKey(m_c, m_def);
+        const QString key = drawKey(m_c, m_def.groupTable);
         row = {key, CurrentGroupKey, name, CurrentGroupPath + key};
         m_c.exec(
             QStringLiteral("insert into %1 (intno, indexname, pintno, orderid) values (:p1, :p2, :p3, :p4)")

@@ -78,8 +78,6 @@ QVector<int> arrangeGroupRows(const QVector<GroupNodeData> &rows);
 
 // A key written with six digits and leading zeros.
 QString groupKeyText(qint64 key);
-// The last key of the group table plus one; "000001" for an empty table.
-QString nextGroupKey(Connection &c, const GroupTreeDef &def);
 // The group row of that name, if any (names are unique over the whole table).
 bool findGroupByName(Connection &c, const QString &groupTable, const QString &name, GroupRow *row = nullptr);
 // Every row of the group table in path order.

@@ -3,6 +3,7 @@
 #include "data/connection.h"
 #include "data/dataset.h"
 #include "data/errors.h"
+#include "data/numbering.h"
 #include "data/schemadef.h"
 #include "shell/protocols.h"
 
@@ -87,10 +88,6 @@ qint64 nextKeyNumber(Connection &c, const QString &table) {
     return qint64(n) + 1;
 }
 
-QString nextKey(Connection &c, const MasterKind &kind) {
-    return padNumber(nextKeyNumber(c, kind.table), kind.keyWidth);
-}
-
 QString codeProposal(Connection &c, const MasterKind &kind) {
     return padNumber(nextKeyNumber(c, kind.table), kind.codeWidth);
 }
@@ -119,16 +116,21 @@ SaveCheck checkSave(Connection &c, const MasterKind &kind, bool adding, const QS
     return SaveCheck::Ok;
 }
 
-RowRead readRow(Connection &c, const QString &table, const QString &key, const QStringList &columns) {
+RowRead readRow(Connection &c, const QString &table, const QString &key, const QStringList &columns,
+                const QString &keyColumn) {
+    if (!isPlainIdentifier(table) || !isPlainIdentifier(keyColumn))
+        throw DatabaseError(QStringLiteral("invalid identifier"));
     RowRead r;
     r.table = table;
     r.key = key;
+    r.keyColumn = keyColumn;
     QStringList cols;
     for (const QString &col : columns)
         if (!col.isEmpty() && !cols.contains(col))
             cols << col;
-    QSqlQuery q = c.exec(QStringLiteral("select intno%1%2 from %3 where intno = :k")
-                             .arg(cols.isEmpty() ? QString() : QStringLiteral(","), cols.join(QLatin1Char(',')), table),
+    QSqlQuery q = c.exec(QStringLiteral("select %4%1%2 from %3 where %4 = :k")
+                             .arg(cols.isEmpty() ? QString() : QStringLiteral(","), cols.join(QLatin1Char(',')), table,
+                                  keyColumn),
                          {{QStringLiteral("k"), key}});
     if (!q.next())
         return r;
@@ -143,12 +145,12 @@ void checkRowUnchanged(Connection &c, const RowRead &read) {
     if (!read.found || read.key.isEmpty())
         throw Refusal(changed);
     // the row held for this transaction: a save of another PC waits, or is waited for
-    QSqlQuery lock = c.exec(QStringLiteral("update %1 set intno = intno where intno = :k").arg(read.table),
+    QSqlQuery lock = c.exec(QStringLiteral("update %1 set %2 = %2 where %2 = :k").arg(read.table, read.keyColumn),
                             {{QStringLiteral("k"), read.key}});
     if (lock.numRowsAffected() < 1)
         throw Refusal(changed);
     // read by the same statement as at the editor's opening, so the values compare alike on both engines
-    const RowRead now = readRow(c, read.table, read.key, read.values.keys());
+    const RowRead now = readRow(c, read.table, read.key, read.values.keys(), read.keyColumn);
     if (!now.found || now.values != read.values)
         throw Refusal(changed);
 }
@@ -157,13 +159,11 @@ QString writeMasterRow(Connection &c, Dataset &ds, const MasterKind &kind, bool 
                        const RowRead *read) {
     QString key;
     if (adding) {
-        key = nextKey(c, kind);
         ds.close();
         ds.clearParams();
         ds.setSql(sel(kind) + QLatin1Char(' '));
         ds.open();
         ds.append();
-        ds.setValue(QStringLiteral("intno"), key);
     } else {
         if (ds.isEmpty())
             throw Abort();
@@ -174,7 +174,12 @@ QString writeMasterRow(Connection &c, Dataset &ds, const MasterKind &kind, bool 
     }
     try {
         c.runTransaction([&] {
-            if (!adding) {
+            if (adding) {
+                // the key comes from the engine in the insert's own transaction: two PCs adding at
+                // once never take the same one
+                key = drawKey(c, kind.table);
+                ds.setValue(QStringLiteral("intno"), key);
+            } else {
                 if (read)
                     checkRowUnchanged(c, *read);
                 ds.edit();

@@ -56,9 +56,9 @@ inline const QString DiscardAsk = QStringLiteral("资料已修改,尚未保存,�
 // W zeros followed by the number, the last W characters kept.
 QString padNumber(qint64 number, int width);
 // 1 for an empty table, else the last key in text order converted to an integer, plus 1. A last
-// key that is no decimal number fitting 32 bits throws ConvertError.
+// key that is no decimal number fitting 32 bits throws ConvertError. Only the 编号 a new dialog
+// proposes comes from it; a stored key is drawn when the row is inserted (drawKey).
 qint64 nextKeyNumber(Connection &c, const QString &table);
-QString nextKey(Connection &c, const MasterKind &kind);
 QString codeProposal(Connection &c, const MasterKind &kind);
 
 // The checks of 保存, in their order.
@@ -77,11 +77,13 @@ SaveCheck checkSave(Connection &c, const MasterKind &kind, bool adding, const QS
 // silently undone.
 struct RowRead {
     QString table;
-    QString key; // intno
+    QString key; // the key column's value
     QVariantMap values;
     bool found = false;
+    QString keyColumn = QStringLiteral("intno");
 };
-RowRead readRow(Connection &c, const QString &table, const QString &key, const QStringList &columns);
+RowRead readRow(Connection &c, const QString &table, const QString &key, const QStringList &columns,
+                const QString &keyColumn = QStringLiteral("intno"));
 // Inside a save's transaction: locks the row, and throws Refusal(kRowChangedByOthers) when it is
 // gone or any column read holds another value now.
 void checkRowUnchanged(Connection &c, const RowRead &read);

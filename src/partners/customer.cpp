@@ -5,6 +5,7 @@
 #include "data/connection.h"
 #include "data/dataset.h"
 #include "data/errors.h"
+#include "data/numbering.h"
 #include "shell/protocols.h"
 #include "shell/sharedfuncs.h"
 
@@ -115,7 +116,7 @@ QString writeCustomer(Connection &c, bool adding, const QString &key, const QVar
     QString out = key;
     c.runTransaction([&] {
         if (adding) {
-            out = nextKey(c, customerKind());
+            out = drawKey(c, QStringLiteral("customer"));
             p.insert(QStringLiteral("k"), out);
             c.exec(QStringLiteral("insert into customer (intno,%1) values (:k,%2)").arg(cols.join(','), holders.join(',')), p);
         } else {

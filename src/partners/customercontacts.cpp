@@ -75,7 +75,21 @@ void deleteContact(Connection &c, const QVariant &intid) {
     c.exec(QStringLiteral("delete from relationjs where intid=:k"), {{QStringLiteral("k"), intid}});
 }
 
-QVariant saveContact(Connection &c, const QString &customerKey, const QVariant &intid, const ContactEntry &e) {
+namespace {
+// what the editor's save writes, and so compares
+const QStringList kSavedColumns{QStringLiteral("title"),    QStringLiteral("jsmemo"),  QStringLiteral("feedmemo"),
+                                QStringLiteral("nextmemo"), QStringLiteral("custid"),  QStringLiteral("jsdate"),
+                                QStringLiteral("nextdate"), QStringLiteral("feeddate"), QStringLiteral("awake")};
+} // namespace
+
+RowRead readContact(Connection &c, const QVariant &intid) {
+    if (!intid.isValid() || intid.isNull())
+        return {};
+    return readRow(c, QStringLiteral("relationjs"), intid.toString(), kSavedColumns, QStringLiteral("intid"));
+}
+
+QVariant saveContact(Connection &c, const QString &customerKey, const QVariant &intid, const ContactEntry &e,
+                     const RowRead *read) {
     QVariantMap p{{QStringLiteral("title"), e.title},       {QStringLiteral("jsmemo"), e.jsmemo},
                   {QStringLiteral("feedmemo"), e.feedmemo}, {QStringLiteral("nextmemo"), e.nextmemo},
                   {QStringLiteral("custid"), e.custid},     {QStringLiteral("jsdate"), QDateTime(e.jsdate, QTime(0, 0))},
@@ -105,6 +119,12 @@ QVariant saveContact(Connection &c, const QString &customerKey, const QVariant &
             for (const QString &col : cols)
                 sets << col + QStringLiteral("=:") + col;
             p.insert(QStringLiteral("k"), intid);
+            // another PC's save since the editor showed the entry is not written over
+            if (read) {
+                if (read->key != intid.toString())
+                    throw Refusal(QString::fromUtf8(kRowChangedByOthers));
+                checkRowUnchanged(c, *read);
+            }
             // an entry deleted on another PC is said, never silently left unwritten
             if (c.exec(QStringLiteral("update relationjs set %1 where intid=:k").arg(sets.join(',')), p)
                     .numRowsAffected() < 1)

@@ -46,8 +46,11 @@ struct ContactEntry {
     bool awake = false;
 };
 // Saves an entry: a new one (intid invalid) is written whole under the customer, an existing one
-// updated; an entry another PC deleted meanwhile is refused (kRowChangedByOthers) and nothing is
-// written. Returns the entry's intid.
-QVariant saveContact(Connection &c, const QString &customerKey, const QVariant &intid, const ContactEntry &e);
+// updated; an entry another PC deleted meanwhile, or changed since the editor read it (`read`), is
+// refused (kRowChangedByOthers) and nothing is written. Returns the entry's intid.
+QVariant saveContact(Connection &c, const QString &customerKey, const QVariant &intid, const ContactEntry &e,
+                     const RowRead *read = nullptr);
+// What the editor reads of an entry when it shows it, for its save to compare.
+RowRead readContact(Connection &c, const QVariant &intid);
 
 } // namespace mx

@@ -351,21 +351,30 @@ CustLineFields cproductPickFields(const Dataset &s) {
     return out;
 }
 
-void saveCustomerSamplePrice(Connection &c, const QString &intno, double dj, const QString &operatorNo) {
+void saveCustomerSamplePrice(Connection &c, const QString &intno, double dj, const QString &operatorNo,
+                             const RowRead *read) {
     requireRight(c, operatorNo, QStringLiteral("customer"), Right::Modify);
-    // a row deleted on another PC (or no row at all) is no save
-    const int written = intno.isEmpty() ? 0
-                                        : c.exec(QStringLiteral("update cproduct set dj=:p1 where intno=:p2"),
-                                                 {{QStringLiteral("p1"), dj}, {QStringLiteral("p2"), intno}})
-                                              .numRowsAffected();
-    if (written < 1)
-        throw Refusal(QString::fromUtf8(kRowChangedByOthers));
+    c.runTransaction([&] {
+        // another PC's price saved since the editor showed the row is not written over
+        if (read) {
+            if (read->key != intno)
+                throw Refusal(QString::fromUtf8(kRowChangedByOthers));
+            checkRowUnchanged(c, *read);
+        }
+        // a row deleted on another PC (or no row at all) is no save
+        const int written = intno.isEmpty() ? 0
+                                            : c.exec(QStringLiteral("update cproduct set dj=:p1 where intno=:p2"),
+                                                     {{QStringLiteral("p1"), dj}, {QStringLiteral("p2"), intno}})
+                                                  .numRowsAffected();
+        if (written < 1)
+            throw Refusal(QString::fromUtf8(kRowChangedByOthers));
+    });
 }
 
 void saveCustomerSamplePrice(Connection &c, const QString &intno, const QString &typed, const ShownNumber *shown,
-                             const QString &operatorNo) {
+                             const QString &operatorNo, const RowRead *read) {
     if (!shown || typed != shown->text) {
-        saveCustomerSamplePrice(c, intno, fieldNumber(typed), operatorNo);
+        saveCustomerSamplePrice(c, intno, fieldNumber(typed), operatorNo, read);
         return;
     }
     requireRight(c, operatorNo, QStringLiteral("customer"), Right::Modify);
@@ -377,6 +386,10 @@ void saveCustomerSamplePrice(Connection &c, const QString &intno, const QString 
                                               .numRowsAffected();
     if (written < 1)
         throw Refusal(QString::fromUtf8(kRowChangedByOthers));
+}
+
+RowRead readCustomerSamplePrice(Connection &c, const QString &intno) {
+    return readRow(c, QStringLiteral("cproduct"), intno, {QStringLiteral("dj")});
 }
 
 } // namespace mx

@@ -109,12 +109,16 @@ CustLineFields cproductPickFields(const Dataset &sample);
 
 // ---- the customer-sample editor
 
-// The save: dj of the row and nothing else; a row that is gone is refused (kRowChangedByOthers).
+// The save: dj of the row and nothing else; a row that is gone is refused (kRowChangedByOthers), and
+// so is one whose price another PC changed since the editor read it (`read`, its dj).
 // These rows are the customer's: refused (NoRightToUse) without the customer modify right.
-void saveCustomerSamplePrice(Connection &c, const QString &intno, double dj, const QString &operatorNo);
+void saveCustomerSamplePrice(Connection &c, const QString &intno, double dj, const QString &operatorNo,
+                             const RowRead *read = nullptr);
 // The save from the price box: while it still shows the stored price as it was shown (`shown`), the
 // stored price stays as it is; else the number in the box is stored.
 void saveCustomerSamplePrice(Connection &c, const QString &intno, const QString &typed, const ShownNumber *shown,
-                             const QString &operatorNo);
+                             const QString &operatorNo, const RowRead *read = nullptr);
+// What the editor reads of a kept sample when it shows it, for its save to compare.
+RowRead readCustomerSamplePrice(Connection &c, const QString &intno);
 
 } // namespace mx

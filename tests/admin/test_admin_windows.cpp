@@ -950,16 +950,55 @@ private slots:
         p->box(QStringLiteral("hbfh"))->setText(QStringLiteral("$"));
         p->BtnSave->click();
         QCOMPARE(c.scalar(QStringLiteral("select hbfh from hbzl where intno='0000000001'")).toString(), QStringLiteral("$"));
-        // the largest key was deleted, so it is used again
+        // the largest key was deleted: it is not handed out again, another PC may still hold it
         p->BtnAdd->click();
         p->box(QStringLiteral("allname"))->setText(QStringLiteral("日元"));
         p->BtnSave->click();
-        QCOMPARE(c.scalar(QStringLiteral("select allname from hbzl where intno='0000000002'")).toString(), QStringLiteral("日元"));
+        QCOMPARE(c.scalar(QStringLiteral("select allname from hbzl where intno='0000000003'")).toString(), QStringLiteral("日元"));
 
         QPointer<Tfrconfig> alive(w);
         p->BtnBack->click();
         QTRY_VERIFY(alive.isNull());
         QVERIFY(!dm.AQhbzl->isActive());
+    }
+
+    // Another PC saved the rate shown (7.10) meanwhile: 保存 of this page's boxes does not put 7.00
+    // back, says so, and shows the row as stored; a 保存 then goes through.
+    void lookupPageSaveAfterAnotherPC() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        Connection &c = dm.ADOCon;
+        auto *w = new Tfrconfig(dm);
+        w->show();
+        w->showPage(Tfrconfig::CurrencyPage);
+        LookupPage *p = w->lookupPage(Tfrconfig::CurrencyPage);
+        p->BtnAdd->click();
+        p->box(QStringLiteral("allname"))->setText(QStringLiteral("美元"));
+        p->box(QStringLiteral("hbhl"))->setText(QStringLiteral("7.00"));
+        p->BtnSave->click();
+        const QString key = session().CurrentRowKey;
+        QTest::mouseClick(p->DBGrid1->viewport(), Qt::LeftButton, {},
+                          p->DBGrid1->visualRect(p->DBGrid1->model()->index(rowOf(*dm.AQhbzl, qPrintable(key)), 0)).center());
+        QCOMPARE(p->box(QStringLiteral("hbhl"))->text(), QStringLiteral("7.00"));
+        home.openSecondConnection()->exec(QStringLiteral("update hbzl set hbhl = 7.10 where intno = :k"),
+                                          {{QStringLiteral("k"), key}});
+        p->box(QStringLiteral("name"))->setText(QStringLiteral("USD"));
+        fake.messages.clear();
+        p->BtnSave->click();
+        QCOMPARE(fake.messages, QStringList{QStringLiteral("该记录已被其他用户删除或修改,请刷新后重试!")});
+        QCOMPARE(c.scalar(QStringLiteral("select hbhl from hbzl where intno=:k"), {{QStringLiteral("k"), key}}).toDouble(), 7.10);
+        QVERIFY(c.scalar(QStringLiteral("select name from hbzl where intno=:k"), {{QStringLiteral("k"), key}}).toString() !=
+                QStringLiteral("USD"));
+        QCOMPARE(p->box(QStringLiteral("hbhl"))->text(), QStringLiteral("7.10"));
+        saveShot(w, "config_currency_other_pc");
+        // what is shown now is what the next 保存 compares
+        p->box(QStringLiteral("name"))->setText(QStringLiteral("USD"));
+        p->BtnSave->click();
+        QCOMPARE(fake.messages.size(), 1);
+        QCOMPARE(c.scalar(QStringLiteral("select name from hbzl where intno=:k"), {{QStringLiteral("k"), key}}).toString(),
+                 QStringLiteral("USD"));
+        QCOMPARE(c.scalar(QStringLiteral("select hbhl from hbzl where intno=:k"), {{QStringLiteral("k"), key}}).toDouble(), 7.10);
+        w->close();
     }
 
     void everyPageRefusesAChangeOnAnEmptyTable_data() {

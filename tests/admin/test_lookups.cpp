@@ -1,6 +1,7 @@
 #include "admin/lookups.h"
 #include "data/dm.h"
 #include "data/errors.h"
+#include "data/numbering.h"
 #include "support/testhome.h"
 
 #include <gtest/gtest.h>
@@ -19,24 +20,25 @@ TEST(Lookups, KeyPadding) {
     EXPECT_EQ(padLookupKey(1234567890), QStringLiteral("1234567890"));
 }
 
-TEST(Lookups, NextKeyIsTheHighestPlusOne) {
+// A new row's key is drawn past the keys in use, and never goes back to one handed out before.
+TEST(Lookups, NewKeysPassOverTheKeysInUseAndOnlyMoveForward) {
     test::TestHome home;
     Connection &c = home.dm().ADOCon;
     for (const char *t : {"pcyh", "package", "country", "ptype"})
-        EXPECT_EQ(nextLookupKey(c, QString::fromLatin1(t)), QStringLiteral("0000000001")) << t;
+        EXPECT_EQ(drawKey(c, QString::fromLatin1(t)), QStringLiteral("0000000001")) << t;
     // a new office holds the currency and unit the windows preset
     for (const char *t : {"hbzl", "units"})
-        EXPECT_EQ(nextLookupKey(c, QString::fromLatin1(t)), QStringLiteral("0000000002")) << t;
+        EXPECT_EQ(drawKey(c, QString::fromLatin1(t)), QStringLiteral("0000000002")) << t;
     // gaps below the highest key do not matter
     for (const char *k : {"0000000003", "0000000041", "0000000007"})
         addKey(c, QStringLiteral("hbzl"), QString::fromLatin1(k));
-    EXPECT_EQ(nextLookupKey(c, QStringLiteral("hbzl")), QStringLiteral("0000000042"));
-    // a deleted key comes back only when it was the highest
+    EXPECT_EQ(drawKey(c, QStringLiteral("hbzl")), QStringLiteral("0000000042"));
+    // a key once drawn is not drawn again, whatever was deleted since
     c.exec(QStringLiteral("delete from hbzl where intno='0000000007'"));
-    EXPECT_EQ(nextLookupKey(c, QStringLiteral("hbzl")), QStringLiteral("0000000042"));
+    EXPECT_EQ(drawKey(c, QStringLiteral("hbzl")), QStringLiteral("0000000043"));
     c.exec(QStringLiteral("delete from hbzl where intno='0000000041'"));
-    EXPECT_EQ(nextLookupKey(c, QStringLiteral("hbzl")), QStringLiteral("0000000004"));
-    EXPECT_THROW(nextLookupKey(c, QStringLiteral("hbzl;drop")), DatabaseError);
+    EXPECT_EQ(drawKey(c, QStringLiteral("hbzl")), QStringLiteral("0000000044"));
+    EXPECT_THROW(drawKey(c, QStringLiteral("hbzl;drop")), DatabaseError);
 }
 
 TEST(Lookups, EveryPageAddsWithTheNextKey) {

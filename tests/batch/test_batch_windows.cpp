@@ -787,6 +787,24 @@ private slots:
         QCOMPARE(m_prompts.messages, QStringList{S("图片路径超过80个字符,请选择路径较短的图片!")});
         QCOMPARE(w->frontPicture(), pic);
 
+        // saved on another PC since it was shown: 保存 says so, keeps the other PC's text and shows it;
+        // a 保存 then goes through
+        const QString key = c.scalar(S("select intno from mark")).toString();
+        home.openSecondConnection()->exec(S("update mark set lmark = 'side C' where intno = :k"), {{S("k"), key}});
+        m_prompts.messages.clear();
+        w->Memo2->setPlainText(S("front B"));
+        QTest::mouseClick(w->Button1, Qt::LeftButton);
+        QCOMPARE(m_prompts.messages, QStringList{S("该记录已被其他用户删除或修改,请刷新后重试!")});
+        QCOMPARE(loadMark(c, key).rmark, S("front A"));
+        QCOMPARE(w->Memo3->toPlainText(), S("side C"));
+        QCOMPARE(w->Memo2->toPlainText(), S("front A"));
+        w->grab().save(QDir::temp().filePath(S("mark_other_pc.png")));
+        w->Memo2->setPlainText(S("front B"));
+        QTest::mouseClick(w->Button1, Qt::LeftButton);
+        QCOMPARE(m_prompts.messages.size(), 1);
+        QCOMPARE(loadMark(c, key).rmark, S("front B"));
+        QCOMPARE(loadMark(c, key).lmark, S("side C"));
+
         // deleted on another PC: 保存 says so and stores nothing
         c.exec(S("delete from mark"));
         m_prompts.messages.clear();

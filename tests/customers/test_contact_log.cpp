@@ -168,6 +168,35 @@ private slots:
         w->close();
     }
 
+    // Another PC saved the entry since it was shown: 保存 says so, writes nothing over it and shows
+    // the entry as stored; a 保存 then goes through.
+    void saveOfAnEntryAnotherPcSavedSaysSo() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        Connection &c = dm.ADOCon;
+        fill(dm);
+        QWidget main;
+        TFrcustomer *w = openLog(dm, &main);
+        CustomerContactPage *page = w->TabSheet5;
+        doubleClickRow(page->DBGrid1, 1);
+        TFrjsb *e = page->editor();
+        QVERIFY(e);
+        QCOMPARE(e->Edit1->text(), S("B"));
+        home.openSecondConnection()->exec(S("update relationjs set feedmemo='C 的反馈' where title='B'"));
+        e->Edit1->setText(S("B 改过"));
+        QTest::mouseClick(e->Button2, Qt::LeftButton);
+        QCOMPARE(m_prompts.messages, QStringList{QString::fromUtf8(kRowChangedByOthers)});
+        QCOMPARE(c.scalar(S("select count(*) from relationjs where title='B' and feedmemo='C 的反馈'")).toInt(), 1);
+        QCOMPARE(e->Edit1->text(), S("B"));
+        QCOMPARE(e->Memo2->toPlainText(), S("C 的反馈"));
+        e->Edit1->setText(S("B 改过"));
+        QTest::mouseClick(e->Button2, Qt::LeftButton);
+        QCOMPARE(m_prompts.messages.size(), 1);
+        QCOMPARE(c.scalar(S("select count(*) from relationjs where title='B 改过' and feedmemo='C 的反馈'")).toInt(), 1);
+        e->close();
+        w->close();
+    }
+
     // Another PC deleted the entry: 保存 says so, writes nothing and keeps what was typed.
     void saveOfAnEntryAnotherPcDeletedSaysSo() {
         test::TestHome home;

@@ -495,6 +495,37 @@ TEST(Dataset, JoinedColumnsKeepTheirOwnTablesTypes) {
     }
 }
 
+// A backslash typed into a find is a letter on both engines, whether the pattern is bound to a
+// plain statement or a dataset; a statement naming its own escape keeps it.
+TEST(Connection, BackslashInBoundPatternMatchesItself) {
+    test::TestHome home;
+    Connection &c = home.dm().ADOCon;
+    addCustomer(c, QStringLiteral("000001"), QStringLiteral("B1"), QStringLiteral("a\\b"));
+    addCustomer(c, QStringLiteral("000002"), QStringLiteral("B2"), QStringLiteral("ab"));
+    addCustomer(c, QStringLiteral("000003"), QStringLiteral("B3"), QStringLiteral("a_b"));
+    const struct {
+        const char *sql, *param;
+        int count;
+    } cases[] = {
+        {"select count(*) from customer where (name like :p)", "%a\\b%", 1},
+        {"select count(*) from customer where name like :p", "a\\%", 1},
+        {"select count(*) from customer where (name LIKE :p) and id = 'B2'", "%\\%", 0},
+        {"select count(*) from customer where name not like :p", "%\\%", 2},
+        {"select count(*) from customer where name like :p escape '!'", "a!_b", 1},
+        {"select count(*) from customer where name like :p", "a_b", 2},
+    };
+    for (const auto &k : cases) {
+        const QString sql = QString::fromLatin1(k.sql);
+        const QVariantMap p{{QStringLiteral("p"), QString::fromLatin1(k.param)}};
+        EXPECT_EQ(c.scalar(sql, p).toInt(), k.count) << k.sql << " " << k.param;
+        Dataset d(&c, QStringLiteral("likeslash"));
+        d.setSql(sql);
+        d.setParam(QStringLiteral("p"), p.value(QStringLiteral("p")));
+        d.open();
+        EXPECT_EQ(d.value(0, 0).toInt(), k.count) << k.sql << " " << k.param;
+    }
+}
+
 // A find typed in either case finds the row on both engines, through a plain statement and a
 // dataset alike; a quoted "like" stays the text it is.
 TEST(Connection, LikeMatchesLettersOfEitherCase) {

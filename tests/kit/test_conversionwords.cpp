@@ -33,15 +33,12 @@ TEST(ConversionWords, KeysAndNumbersThatAreNoneAreSaidInChinese) {
     test::TestHome home;
     Connection &c = home.dm().ADOCon;
     c.exec(S("insert into freight (intno, id, name) values ('00000000x1', '1', 'A')"));
-    c.exec(S("insert into producttv (intno, pintno, indexname, orderid) values ('00x009', '000001', 'B', "
-             "'00000100x009')"));
     const struct {
         const char *what;
         std::function<void()> run;
         QString expected;
     } cases[] = {
-        {"the next key of a list", [&] { nextKey(c, freightKind()); }, S("'00000000x1' 不是有效的整数")},
-        {"the next key of a group tree", [&] { nextGroupKey(c, sampleGroupTree()); }, S("'00x009' 不是有效的整数")},
+        {"the code a new list row proposes", [&] { codeProposal(c, freightKind()); }, S("'00000000x1' 不是有效的整数")},
         {"a number that is no finite one", [] { checkFinite(std::nan("")); }, S("'nan' 不是有效的数字")},
     };
     for (const auto &k : cases) {

@@ -1,6 +1,7 @@
 #include "kit/grouptree.h"
 #include "data/dm.h"
 #include "data/errors.h"
+#include "data/numbering.h"
 #include "catalogue/fixture.h"
 #include "shell/session.h"
 #include "support/testhome.h"
@@ -164,12 +165,13 @@ TEST_F(Trees, NineLevelsTakeAChildTenDoNot) {
     EXPECT_EQ(refusalOf([&] { tree.checkMayAdd(); }), GroupMsg::TooDeep);
 }
 
-TEST_F(Trees, NextKeyCountsOnFromTheLastKey) {
-    EXPECT_EQ(nextGroupKey(c, sampleGroupTree()), QStringLiteral("000003")); // 样品资料库 holds 000002
+TEST_F(Trees, NewKeysCountOnPastTheKeysInUse) {
+    EXPECT_EQ(drawKey(c, QStringLiteral("producttv")), QStringLiteral("000003")); // 样品资料库 holds 000002
     addGroupRow(c, "producttv", "000009", "000001", "nine", "000001000009");
-    EXPECT_EQ(nextGroupKey(c, sampleGroupTree()), QStringLiteral("000010"));
+    EXPECT_EQ(drawKey(c, QStringLiteral("producttv")), QStringLiteral("000010"));
+    // a key once drawn is not drawn again
     c.exec(QStringLiteral("delete from producttv"));
-    EXPECT_EQ(nextGroupKey(c, sampleGroupTree()), QStringLiteral("000001"));
+    EXPECT_EQ(drawKey(c, QStringLiteral("producttv")), QStringLiteral("000011"));
 }
 
 TEST_F(Trees, RenameRefusesEmptyExistingAndUnchangedNames) {

@@ -1,5 +1,6 @@
 #include "data/dm.h"
 #include "data/errors.h"
+#include "data/numbering.h"
 #include "kit/masterrecord.h"
 #include "shell/protocols.h"
 #include "support/testhome.h"
@@ -50,12 +51,12 @@ TEST(MasterRecord, KeysAndProposalsPerMember) {
     EXPECT_EQ(codeProposal(c, freightKind()), S("0000000001"));
     EXPECT_EQ(codeProposal(c, bankKind()), S("0000000001"));
     for (const MasterKind *k : {&employeeKind(), &freightKind(), &bankKind()})
-        EXPECT_EQ(nextKey(c, *k), S("0000000001")) << k->table.toStdString();
+        EXPECT_EQ(drawKey(c, k->table), S("0000000001")) << k->table.toStdString();
 
-    // after 0000000009 comes 0000000010
+    // a key drawn passes over the keys in use: after 0000000009 comes 0000000010
     addRow(c, S("employee"), S("0000000001"), S("000001"), S("A"));
     addRow(c, S("employee"), S("0000000009"), S("000009"), S("B"));
-    EXPECT_EQ(nextKey(c, employeeKind()), S("0000000010"));
+    EXPECT_EQ(drawKey(c, S("employee")), S("0000000010"));
     EXPECT_EQ(codeProposal(c, employeeKind()), S("000010"));
 }
 
@@ -63,10 +64,10 @@ TEST(MasterRecord, KeyThatIsNoNumberIsAConvertError) {
     test::TestHome home;
     Connection &c = home.dm().ADOCon;
     addRow(c, S("freight"), S("00000000x1"), S("1"), S("A"));
-    EXPECT_THROW(nextKey(c, freightKind()), ConvertError);
+    EXPECT_THROW(codeProposal(c, freightKind()), ConvertError);
     c.exec(S("delete from freight"));
     addRow(c, S("freight"), S("9999999999"), S("1"), S("A")); // beyond 32 bits
-    EXPECT_THROW(nextKey(c, freightKind()), ConvertError);
+    EXPECT_THROW(codeProposal(c, freightKind()), ConvertError);
 }
 
 TEST(MasterRecord, SaveChecks) {

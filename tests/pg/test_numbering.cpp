@@ -227,6 +227,33 @@ TEST(Numbering, AnOlderDatabaseDrawsOnPastItsKeysAndCounter) {
     EXPECT_EQ(drawKeys(c, QStringLiteral("indetail")), 1);
 }
 
+// An office of the version before draws the six-digit keys of customers, manufacturers and group
+// trees past the keys it holds; a key sequence made before runs on from where it stood, so a key
+// drawn and not yet stored is not handed out again.
+TEST(Numbering, AnOlderOfficeDrawsSixDigitKeysPastItsOwn) {
+    test::TestHome home;
+    Connection c(QStringLiteral("old"));
+    c.open(home.settings());
+    createOldSchema(c, 11);
+    c.exec(QStringLiteral("insert into customer (intno, id, name) values ('000123', '000123', 'a')"));
+    c.exec(QStringLiteral("insert into provider (intno, id, name) values ('000050', '000050', 'b')"));
+    ensureSchema(c);
+    EXPECT_EQ(schemaVersion(c), kSchemaVersion);
+    EXPECT_EQ(drawKey(c, QStringLiteral("customer")), QStringLiteral("000124"));
+    EXPECT_EQ(drawKey(c, QStringLiteral("provider")), QStringLiteral("000051"));
+    const QString before = drawKey(c, QStringLiteral("producttv"));
+    EXPECT_EQ(before.size(), 6);
+    const QString drawn = drawKey(c, QStringLiteral("customer"));
+    EXPECT_EQ(drawn, QStringLiteral("000125"));
+    // the step again (a second start on an upgraded server): the sequences stay where they stood
+    createKeySequences(c);
+    EXPECT_EQ(drawKey(c, QStringLiteral("customer")), QStringLiteral("000126"));
+    EXPECT_GT(drawKey(c, QStringLiteral("producttv")), before);
+    // rows written past the sequence by other means (a restore carrying an office's file over)
+    c.exec(QStringLiteral("insert into customer (intno, id, name) values ('000500', '000500', 'c')"));
+    EXPECT_EQ(drawKey(c, QStringLiteral("customer")), QStringLiteral("000501"));
+}
+
 // Eight PCs drawing keys of one table at once: every key once.
 TEST(Numbering, KeysDrawnByEightPCsAtOnceAreUnique) {
     test::TestHome home;

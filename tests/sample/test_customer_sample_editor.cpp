@@ -1,5 +1,6 @@
 // The customer-sample editor as the customer window opens it: the keys of its form and a price
 // that is no number.
+#include "catalogue/samplerules.h"
 #include "data/dm.h"
 #include "partners/ui/cproductedit.h"
 #include "partners/ui/customer.h"
@@ -14,6 +15,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QDir>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -147,6 +149,43 @@ private slots:
         QTest::keyClicks(e->Edit18, S("2.6"));
         QTest::mouseClick(e->Bpost, Qt::LeftButton);
         QCOMPARE(c.scalar(S("select dj from cproduct where intno='0000000001'")).toDouble(), 2.6);
+        e->close();
+        w->close();
+    }
+
+    // Another PC saved the price (7.1) while this editor showed 2.5: the price typed here is not
+    // written over it; the operator is told, sees the stored price, and a 保存 then goes through.
+    void anotherPCsPriceIsNotWrittenOver() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        Connection &c = dm.ADOCon;
+        fill(dm);
+        QWidget main;
+        QPointer<TFrcustomer> w;
+        QPointer<Tfrcproductedit> e = open(dm, main, w);
+        QVERIFY(e);
+        QTest::mouseClick(e->CheckBox1, Qt::LeftButton, {}, QPoint(4, e->CheckBox1->height() / 2));
+        home.openSecondConnection()->exec(S("update cproduct set dj=7.1 where intno='0000000001'"));
+        e->Edit18->selectAll();
+        QTest::keyClick(e->Edit18, Qt::Key_Backspace);
+        QTest::keyClicks(e->Edit18, S("8"));
+        m_prompts.messages.clear();
+        QTest::mouseClick(e->Bpost, Qt::LeftButton);
+        QVERIFY2(test::g_errors.isEmpty(), qPrintable(test::g_errors.join('\n')));
+        QCOMPARE(m_prompts.messages, QStringList{S("该记录已被其他用户删除或修改,请刷新后重试!")});
+        QCOMPARE(c.scalar(S("select dj from cproduct where intno='0000000001'")).toDouble(), 7.1);
+        QCOMPARE(fieldNumber(e->Edit18->text()), 7.1);
+        e->grab().save(QDir::temp().filePath(S("cproductedit_other_pc.png")));
+        // the row shown anew: 修改 ticked again when the show left it off
+        if (e->Edit18->isReadOnly())
+            QTest::mouseClick(e->CheckBox1, Qt::LeftButton, {}, QPoint(4, e->CheckBox1->height() / 2));
+        QVERIFY(!e->Edit18->isReadOnly());
+        e->Edit18->selectAll();
+        QTest::keyClick(e->Edit18, Qt::Key_Backspace);
+        QTest::keyClicks(e->Edit18, S("8"));
+        QTest::mouseClick(e->Bpost, Qt::LeftButton);
+        QCOMPARE(m_prompts.messages.value(m_prompts.messages.size() - 1), S("数据保存完毕！ "));
+        QCOMPARE(c.scalar(S("select dj from cproduct where intno='0000000001'")).toDouble(), 8.0);
         e->close();
         w->close();
     }

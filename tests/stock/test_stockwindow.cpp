@@ -10,6 +10,7 @@
 #include "data/dm.h"
 #include "shell/session.h"
 #include "support/office.h"
+#include "support/recorders.h"
 #include "support/testhome.h"
 
 #include <QAction>
@@ -88,6 +89,7 @@ private slots:
     void stocktakingOpensThroughTheMenuHookAndCloses();
     void profitAndLossShowsTheDifferenceWithoutCounting();
     void countingDialogConvertsAndSaves();
+    void countingDialogKeepsAnotherPCsCount();
     void printResetsTheListInModesFourAndFive();
     void windowFrameOnScreenAndOwned();
 };
@@ -220,6 +222,53 @@ void StockWindow::countingDialogConvertsAndSaves() {
     QTRY_VERIFY(!guard);
     QVERIFY(w->DBGrid1->isEnabled());
     w->close();
+}
+
+// Another PC counted C'3 (5 cartons) while this dialog showed its count: 保存 writes nothing over it,
+// says so, and shows the count as stored; a 保存 then goes through.
+void StockWindow::countingDialogKeepsAnotherPCsCount() {
+    TestHome home;
+    Tfrdm &dm = home.dm();
+    fillStockOffice(dm);
+    RecordingPrompts prompts;
+    RecordingBoxes boxes;
+    beginRecording(prompts, boxes);
+    const StockView view = prepareStocktaking(dm, QStringLiteral("473"));
+    session().CallerCode = view.callerCode;
+    auto *w = new TFrproductp(dm, view, nullptr);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    dm.AQproduct->moveTo(2);
+    w->ToolButton2Click();
+    auto *d = w->findChild<Tfrproductpedit *>();
+    QVERIFY(d);
+    QVERIFY(QTest::qWaitForWindowExposed(d));
+    QCOMPARE(d->Edit1->text(), QStringLiteral("C'3"));
+    home.openSecondConnection()->exec(
+        QStringLiteral("update product set factss = 5, factsl = 120 where intno = '0000000001'"));
+    d->Edit4->setText(QStringLiteral("1"));
+    d->Edit4Exit();
+    QTest::mouseClick(d->Button1, Qt::LeftButton);
+    QCOMPARE(prompts.messages, QStringList{QStringLiteral("该记录已被其他用户删除或修改,请刷新后重试!")});
+    QCOMPARE(g_errors, QStringList());
+    auto count = [&] {
+        QSqlQuery q = dm.ADOCon.exec(QStringLiteral("select factss, factsl from product where intno = '0000000001'"));
+        return q.next() ? QStringList{q.value(0).toString(), q.value(1).toString()} : QStringList();
+    };
+    QCOMPARE(count(), (QStringList{QStringLiteral("5"), QStringLiteral("120")}));
+    QCOMPARE(d->Edit4->text(), QStringLiteral("5"));
+    QCOMPARE(d->Edit5->text(), QStringLiteral("120"));
+    screenshot(d, QStringLiteral("stockcount_other_pc"));
+    d->Edit4->setText(QStringLiteral("1"));
+    d->Edit4Exit();
+    QTest::mouseClick(d->Button1, Qt::LeftButton);
+    QCOMPARE(prompts.messages.size(), 1);
+    QCOMPARE(count(), (QStringList{QStringLiteral("1"), QStringLiteral("24")}));
+    QPointer<Tfrproductpedit> guard(d);
+    d->Button2Click();
+    QTRY_VERIFY(!guard);
+    w->close();
+    endRecording();
 }
 
 void StockWindow::printResetsTheListInModesFourAndFive() {

@@ -47,8 +47,9 @@ Made addManufacturer(Tfrdm &dm, const QString &name, const QVariantMap &more) {
     return {key, values.value(kId).toString()};
 }
 
-QString addSample(Tfrdm &dm, const Made &maker, SampleForm form) {
-    Connection &c = dm.ADOCon;
+QString addSample(Tfrdm &dm, const Made &maker, SampleForm form) { return addSample(dm.ADOCon, maker, form); }
+
+QString addSample(Connection &c, const Made &maker, SampleForm form) {
     // the editor shows the manufacturer's block as stored, and its save writes it back
     QSqlQuery p = c.exec(QStringLiteral("select * from provider where intno=:k"), {{QStringLiteral("k"), maker.key}});
     if (!p.next())
@@ -68,6 +69,8 @@ QString addSample(Tfrdm &dm, const Made &maker, SampleForm form) {
     keep(form.fax, "fax");
     keep(form.email, "email");
     keep(form.url, "url");
+    // the read ends here, so the save's transaction starts from what is stored now
+    p.finish();
     // what 新增 puts in the boxes the test left empty
     for (QString *box : {&form.sptj, &form.l, &form.w, &form.h, &form.l1, &form.w1, &form.h1, &form.spzs,
                          &form.spnh, &form.sl_s, &form.spmz, &form.spzz, &form.dj})

@@ -34,6 +34,8 @@ Made addManufacturer(Tfrdm &dm, const QString &name, const QVariantMap &more = {
 // unless form.group names another. Returns the
 // sample's key. Throws the refusal when the save refuses.
 QString addSample(Tfrdm &dm, const Made &maker, SampleForm form);
+// ... through another PC's connection.
+QString addSample(Connection &c, const Made &maker, SampleForm form);
 
 // The customer editor's 新增 and 保存 in the group it presets (the new office's 客户资料) unless
 // `group` names another: the 编号 it proposes unless `more` has "id".

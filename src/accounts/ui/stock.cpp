@@ -260,7 +260,14 @@ void Tfrproductpedit::Edit5Exit() {
 }
 
 void Tfrproductpedit::Button1Click() {
-    saveStockCount(*m_ds, Edit4->text(), Edit5->text());
+    try {
+        saveStockCount(*m_ds, Edit4->text(), Edit5->text());
+    } catch (const Refusal &) {
+        // another PC's count stands: shown as stored now, then why
+        m_ds->refresh();
+        FormShow();
+        throw;
+    }
     Button4->setFocus();
 }
 

@@ -3,6 +3,7 @@
 #include "admin/options.h"
 #include "admindialogs.h"
 #include "data/dataset.h"
+#include "data/errors.h"
 #include "data/datasetmodel.h"
 #include "shell/dateformat.h"
 #include "shell/session.h"
@@ -221,6 +222,7 @@ void LookupPage::showCurrentRow() {
     if (m_ds.isEmpty() || m_ds.recNo() < 0)
         return;
     session().CurrentRowKey = m_ds.value(QStringLiteral("intno")).toString();
+    m_read = readLookupRow(m_ds, lookupDef(m_kind));
     for (const Box &b : m_boxes) {
         const QVariant v = m_ds.value(b.column);
         if (isNumberColumn(b.column)) {
@@ -307,21 +309,41 @@ void LookupPage::saveClick() {
         const LookupDef &table = lookupDef(m_kind);
         if (m_kind == LookupKind::Units) {
             // each 保存 in add mode adds one more unit until another row is shown
-            if (addMode())
+            if (addMode()) {
                 session().CurrentRowKey = saveLookupAdd(m_ds, table, texts());
-            else
-                saveLookupCurrentRow(m_ds, table, texts());
+            } else {
+                try {
+                    saveLookupCurrentRow(m_ds, table, texts(), &m_read);
+                } catch (const Refusal &) {
+                    m_ds.refresh();
+                    showCurrentRow();
+                    throw;
+                }
+            }
             m_ds.refresh();
+            m_read = readLookupRow(m_ds, table);
             BtnAdd->setFocus();
             return;
         }
-        if (addMode())
+        if (addMode()) {
             session().CurrentRowKey = saveLookupAdd(m_ds, table, texts());
-        else
-            saveLookupChange(m_ds, table, session().CurrentRowKey, texts());
+        } else {
+            try {
+                saveLookupChange(m_ds, table, session().CurrentRowKey, texts(), &m_read);
+            } catch (const Refusal &) {
+                // the row as stored now, when there still is one, then why
+                if (m_ds.isActive() && !m_ds.isEmpty() &&
+                    m_ds.value(QStringLiteral("intno")).toString() == session().CurrentRowKey)
+                    showCurrentRow();
+                throw;
+            }
+        }
         m_ds.close();
         m_ds.setSql(table.plainSql());
         m_ds.open();
+        // the row saved, as stored now, is what a following 保存 compares
+        if (m_ds.locate(QStringLiteral("intno"), session().CurrentRowKey))
+            m_read = readLookupRow(m_ds, table);
         if (m_kind == LookupKind::Currency || m_kind == LookupKind::Country)
             m_ds.last();
         setAddMode(false);

@@ -62,6 +62,7 @@ private:
     Dataset &m_ds;
     DatasetModel *m_model;
     QList<Box> m_boxes;
+    LookupRead m_read; // the row the boxes show, as read, which 保存 compares
 };
 
 } // namespace mx

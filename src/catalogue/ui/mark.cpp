@@ -219,6 +219,7 @@ void TFrmark::showPicture(QLabel *box, const QString &path, bool hideMissing) {
 
 void TFrmark::showTemplate(const MarkTemplate &m, bool hideMissingPictures) {
     m_key = m.intno;
+    m_loaded = m;
     Edit1->setText(m.mark);
     Memo2->setPlainText(m.rmark);
     Memo3->setPlainText(m.lmark);
@@ -268,12 +269,17 @@ void TFrmark::Button1Click() {
     } else if (!m_key.isEmpty()) {
         // the template shown, whichever row the grid stands on
         m.intno = m_key;
-        // deleted on another PC meanwhile: nothing is stored, and the operator is told
-        if (!saveMark(c, m)) {
+        // deleted or saved on another PC meanwhile: nothing is stored, the template as stored now
+        // is shown, and the operator is told
+        if (!saveMark(c, m, &m_loaded)) {
+            const MarkTemplate now = loadMark(c, m_key);
+            if (!now.intno.isEmpty())
+                showTemplate(now, true);
             inform(this, QString::fromUtf8(kRowChangedByOthers));
             return;
         }
     }
+    m_loaded = loadMark(c, m_key);
     session().NewRecordMode = F;
     Dataset *d = m_dm.AQmark;
     d->refresh();

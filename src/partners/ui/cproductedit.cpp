@@ -131,6 +131,10 @@ void Tfrcproductedit::loadManufacturer() {
 }
 
 void Tfrcproductedit::showRow() {
+    Dataset *rows = list();
+    m_read = rows->isActive() && !rows->isEmpty()
+                 ? readCustomerSamplePrice(dm().ADOCon, rows->value(QStringLiteral("intno")).toString())
+                 : RowRead();
     showSample();
     applyCustomerRights();
     lockCustomer();
@@ -225,14 +229,23 @@ void Tfrcproductedit::saveClick() {
         const QString key = ds->value(QStringLiteral("intno")).toString();
         // refused when another PC deleted the row: then no picture file is touched either; a price
         // box left as shown keeps the stored price unrounded
-        saveCustomerSamplePrice(dm().ADOCon, key, Edit18->text(), shownNumber(QStringLiteral("dj")),
-                                session().OperatorNo);
+        try {
+            saveCustomerSamplePrice(dm().ADOCon, key, Edit18->text(), shownNumber(QStringLiteral("dj")),
+                                    session().OperatorNo, &m_read);
+        } catch (const Refusal &) {
+            // another PC's save stands: the editor shows the row as stored now, then says why
+            ds->refresh();
+            if (ds->locate(QStringLiteral("intno"), key))
+                showRow();
+            throw;
+        }
         const QString picture = safePictureFile(localPictureFolder(), Edit14->text(), ds->value(QStringLiteral("gsbh")).toString());
         if (!picture.isEmpty() && QFileInfo::exists(picture) && !QFileInfo(picture).isWritable() &&
             !QFile::setPermissions(picture, QFile::permissions(picture) | QFileDevice::WriteOwner | QFileDevice::WriteUser))
             inform(this, SampleSaveMsg::ReadOnlyPicture);
         ds->refresh();
         ds->locate(QStringLiteral("intno"), key);
+        m_read = readCustomerSamplePrice(dm().ADOCon, key);
         session().NewRecordMode = QStringLiteral("F");
         inform(this, CustSampleMsg::Saved);
     });

@@ -1,5 +1,6 @@
 #pragma once
 #include "catalogue/ui/sampleeditor.h"
+#include "kit/masterrecord.h"
 
 #include <QPointer>
 
@@ -37,6 +38,7 @@ private:
     bool m_customerHidden = false;
     bool m_inCodeExit = false;
     QPointer<QWidget> m_preview; // the picture's preview while it is open
+    RowRead m_read;              // the price as the row was shown, which 保存 compares
 };
 
 } // namespace mx

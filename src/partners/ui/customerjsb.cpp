@@ -363,6 +363,7 @@ void TFrjsb::showCurrent() {
     if (!ds->isActive() || ds->isEmpty())
         return;
     m_key = ds->value(QStringLiteral("intid"));
+    m_read = readContact(m_customers->dm().ADOCon, m_key);
     Edit1->setText(ds->value(QStringLiteral("title")).toString());
     Edit2->setText(ds->value(QStringLiteral("custid")).toString());
     Memo1->setPlainText(ds->value(QStringLiteral("jsmemo")).toString());
@@ -437,14 +438,26 @@ void TFrjsb::saveClick() {
         const bool adding = session().NewRecordMode == T;
         // the entry shown is the one saved, not whichever row the list stands on now
         const QVariant key = adding ? QVariant() : m_key;
-        const QVariant saved =
-            saveContact(m_customers->dm().ADOCon, customers->value(QStringLiteral("intno")).toString(), key, e);
+        QVariant saved;
+        try {
+            saved = saveContact(m_customers->dm().ADOCon, customers->value(QStringLiteral("intno")).toString(), key,
+                                e, adding ? nullptr : &m_read);
+        } catch (const Refusal &) {
+            // another PC's save stands: the entry as stored now, then why
+            if (ds->isActive()) {
+                ds->refresh();
+                if (ds->locate(QStringLiteral("intid"), key))
+                    showCurrent();
+            }
+            throw;
+        }
         if (ds->isActive())
             ds->refresh();
         else
             m_page->requery();
         ds->locate(QStringLiteral("intid"), saved);
         m_key = saved;
+        m_read = readContact(m_customers->dm().ADOCon, saved);
         session().NewRecordMode = F;
         applyRights();
     });

@@ -4,6 +4,8 @@
 #include <QVariant>
 #include <QWidget>
 
+#include "kit/masterrecord.h"
+
 class QAction;
 class QCheckBox;
 class QComboBox;
@@ -92,6 +94,7 @@ private:
     TFrcustomer *m_customers;
     CustomerContactPage *m_page;
     QVariant m_key; // intid of the entry shown; saved to that entry whatever the list's row is now
+    RowRead m_read; // the entry as shown, which the save compares
 };
 
 } // namespace mx
