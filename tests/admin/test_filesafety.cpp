@@ -251,6 +251,26 @@ TEST(StartLeavesAFileItRefuses, AnotherProgramsDatabaseWithAHotJournal) {
     EXPECT_FALSE(QFile::exists(s.path + QStringLiteral("-shm")));
 }
 
+// A folder where the working file belongs is said to be one: the folder it lies in is writable
+// and no fault of the operator's.
+TEST(StartLeavesAFileItRefuses, AFolderInTheWorkingFilesPlaceIsNamedAsOne) {
+    if (testEngineIsPostgres())
+        GTEST_SKIP() << "the working file is SQLite's";
+    TestHome home;
+    Tfrdm &dm = home.dm();
+    const DbSettings s = dm.ADOCon.settings();
+    dm.ADOCon.close();
+    removeFamily(s.path);
+    ASSERT_TRUE(QDir().mkpath(s.path));
+
+    const QString why = startRefusal(dm, s);
+    EXPECT_TRUE(why.contains(QStringLiteral("是一个文件夹"))) << why.toStdString();
+    EXPECT_TRUE(why.contains(QDir::toNativeSeparators(s.path))) << why.toStdString();
+    EXPECT_FALSE(why.contains(QStringLiteral("不能写入"))) << why.toStdString();
+    EXPECT_FALSE(dm.ADOCon.isOpen());
+    EXPECT_TRUE(QFileInfo(s.path).isDir());
+}
+
 TEST(StartLeavesAFileItRefuses, ADatabaseOfANewerVersionKeepsItsHeader) {
     if (testEngineIsPostgres())
         GTEST_SKIP() << "the working file is SQLite's";
