@@ -445,15 +445,15 @@ Outcome ourOpenDatabase(Sqlite &db, const QString &path, int *version) {
     return {};
 }
 
-// Whether a database file holds anything of an office: a sample, a partner or a document. A new,
-// empty office holds none of these; the seeded rows (options, operators, counters) do not count.
-// A file that cannot be read counts as holding something, so that nothing is replaced on a guess.
+// The tables of an office's own data: samples, partners, documents.
 const char *const kOfficeTables[] = {"product",  "provider", "customer", "cproduct", "employee",   "freight",
                                      "relationjs", "bjlist", "planlist", "outwlist", "inlist",     "inbacklist",
                                      "dhlist",   "outlist",  "outbacklist", "getlist", "putlist", "tranlist"};
 
+// Whether a database file holds anything of an office: a sample, a partner or a document. A new,
+// empty office holds none of these; the seeded rows (options, operators, counters) do not count.
+// A file that cannot be read counts as holding something, so that nothing is replaced on a guess.
 bool holdsOfficeData(const QString &path) {
-    const auto &kTables = kOfficeTables;
     if (!QFileInfo(path).isFile())
         return false;
     Sqlite db;
@@ -463,7 +463,7 @@ bool holdsOfficeData(const QString &path) {
         rc = db.open(path, SQLITE_OPEN_READONLY);
     if (rc != SQLITE_OK)
         return true;
-    for (const char *t : kTables) {
+    for (const char *t : kOfficeTables) {
         const QByteArray sql = QByteArray("select exists(select 1 from ") + t + ")";
         const QString v = db.scalar(sql.constData(), &rc);
         if (rc != SQLITE_OK) {
