@@ -2,6 +2,7 @@
 #include "rightspolicy.h"
 #include "data/writeguard.h"
 
+#include "data/appname.h"
 #include "data/dberror.h"
 #include "data/errors.h"
 #include "data/ourdatabase.h"
@@ -444,13 +445,15 @@ Outcome ourOpenDatabase(Sqlite &db, const QString &path, int *version) {
     return {};
 }
 
+// The tables of an office's own data: samples, partners, documents.
+const char *const kOfficeTables[] = {"product",  "provider", "customer", "cproduct", "employee",   "freight",
+                                     "relationjs", "bjlist", "planlist", "outwlist", "inlist",     "inbacklist",
+                                     "dhlist",   "outlist",  "outbacklist", "getlist", "putlist", "tranlist"};
+
 // Whether a database file holds anything of an office: a sample, a partner or a document. A new,
 // empty office holds none of these; the seeded rows (options, operators, counters) do not count.
 // A file that cannot be read counts as holding something, so that nothing is replaced on a guess.
 bool holdsOfficeData(const QString &path) {
-    static const char *const kTables[] = {"product",  "provider", "customer", "cproduct", "employee",   "freight",
-                                          "relationjs", "bjlist", "planlist", "outwlist", "inlist",     "inbacklist",
-                                          "dhlist",   "outlist",  "outbacklist", "getlist", "putlist", "tranlist"};
     if (!QFileInfo(path).isFile())
         return false;
     Sqlite db;
@@ -460,7 +463,7 @@ bool holdsOfficeData(const QString &path) {
         rc = db.open(path, SQLITE_OPEN_READONLY);
     if (rc != SQLITE_OK)
         return true;
-    for (const char *t : kTables) {
+    for (const char *t : kOfficeTables) {
         const QByteArray sql = QByteArray("select exists(select 1 from ") + t + ")";
         const QString v = db.scalar(sql.constData(), &rc);
         if (rc != SQLITE_OK) {
@@ -475,9 +478,21 @@ bool holdsOfficeData(const QString &path) {
 }
 
 // An office holding nothing never replaces a copy that holds something: a working file that
-// started empty (lost, or of no bytes) must not take the last good copy with it.
-bool wouldReplaceOfficeWithNothing(const QString &live, const QString &copy) {
-    return QFileInfo(copy).isFile() && !holdsOfficeData(live) && holdsOfficeData(copy);
+// started empty (lost, or of no bytes) must not take the last good copy with it. copies: every
+// copy the backup is about to replace.
+bool wouldReplaceOfficeWithNothing(const QString &live, const QStringList &copies) {
+    bool copyHolds = false;
+    for (const QString &copy : copies)
+        copyHolds = copyHolds || (QFileInfo(copy).isFile() && holdsOfficeData(copy));
+    return copyHolds && !holdsOfficeData(live);
+}
+
+// The same for the server's dumps.
+bool dumpHoldsOfficeData(const QString &file) {
+    QStringList tables;
+    for (const char *t : kOfficeTables)
+        tables << QString::fromLatin1(t);
+    return pgArchiveHoldsRows(file, tables);
 }
 
 // The copy of a database into dest: into a new file beside it, checked there, on the disk, then
@@ -716,7 +731,8 @@ Outcome holdWorkingData(Sqlite &db, const QString &live) {
     if (rc == SQLITE_OK)
         db.scalar("select count(*) from sqlite_master", &rc);
     if (rc != SQLITE_OK) {
-        const Outcome o = sqliteFault(db.handle(), rc, live, false);
+        // the restore writes the working file: its folder is named, never the chosen file's words
+        const Outcome o = sqliteFault(db.handle(), rc, live, true);
         db.close();
         return o;
     }
@@ -729,6 +745,33 @@ bool pgDumpTo(const DbSettings &settings, const QString &file, QString *error, c
     if (!r.ok && error)
         *error = r.detail;
     return r.ok;
+}
+
+// The server's dump into target. When a copy it is about to replace (target, or a copy made from
+// it after) holds an office, the new dump is made beside target first and replaces it only when it
+// holds an office too: an empty office's dump is refused (emptyOffice set), the copies stay.
+bool dumpServer(const DbSettings &settings, const QString &target, const QStringList &replaced, QString *error,
+                bool *emptyOffice, const RestoreProgress &progress = {}) {
+    *emptyOffice = false;
+    bool guarded = false;
+    for (const QString &f : replaced)
+        guarded = guarded || (QFileInfo(f).isFile() && dumpHoldsOfficeData(f));
+    if (!guarded)
+        return pgDumpTo(settings, target, error, progress);
+    const QString fresh = target + QStringLiteral(".new");
+    removeIfThere(fresh);
+    if (!pgDumpTo(settings, fresh, error, progress))
+        return false;
+    if (!dumpHoldsOfficeData(fresh)) {
+        removeIfThere(fresh);
+        *emptyOffice = true;
+        return false;
+    }
+    if (!replaceFile(fresh, target, error)) {
+        removeIfThere(fresh);
+        return false;
+    }
+    return true;
 }
 
 // Copies the bytes of src into a new file dst that only its owner may read from the first byte
@@ -898,10 +941,16 @@ MaintenanceResult backupDatabase(const Connection &c, const QString &folder, con
     if (s.isPostgres()) {
         Outcome o;
         QString err;
+        bool emptyOffice = false;
         if (!QDir().mkpath(folder))
             o = failed(Fault::Unwritable, folder);
-        else if (!pgDumpTo(s, target, &err, progress))
+        else if (!dumpServer(s, target, {target}, &err, &emptyOffice, progress) && !emptyOffice)
             o = pgFault(s, err, target);
+        if (emptyOffice) {
+            MaintenanceResult r;
+            r.message = backuptext::EmptyOffice;
+            return r;
+        }
         MaintenanceResult r = resultOf(o, backuptext::BackupDone, backuptext::BackupFailed);
         if (o.fault == Fault::Other)
             r.detail = QStringLiteral("数据库服务器的备份程序出错");
@@ -917,7 +966,7 @@ MaintenanceResult backupDatabase(const Connection &c, const QString &folder, con
             return r;
         }
     }
-    if (wouldReplaceOfficeWithNothing(s.path, target)) {
+    if (wouldReplaceOfficeWithNothing(s.path, {target})) {
         MaintenanceResult r;
         r.message = backuptext::EmptyOffice;
         return r;
@@ -1211,21 +1260,64 @@ MaintenanceResult carryOverSqliteFile(Connection &c, const QString &file, const 
     return r;
 }
 
+namespace {
+
+// The program's other sessions on the server's database, by the names they carry (the PC's): a
+// restore replaces every table under them. The server's own tools started by a PC count too.
+QStringList otherProgramSessions(const Connection &c) {
+    QStringList out;
+    QSqlQuery q = c.exec(QStringLiteral("select application_name from pg_stat_activity where datname = current_database() "
+                                        "and pid <> pg_backend_pid() and application_name like :p1 order by 1"),
+                         {{QStringLiteral("p1"), kApplicationName + QLatin1Char('%')}});
+    while (q.next())
+        out << q.value(0).toString();
+    return out;
+}
+
+QString otherSessionsText(const QStringList &sessions) {
+    QStringList pcs;
+    for (const QString &name : sessions) {
+        const QString pc = name.section(QLatin1Char(' '), 1).trimmed();
+        const QString shown = pc.isEmpty() ? QStringLiteral("未知电脑") : pc;
+        if (!pcs.contains(shown))
+            pcs << shown;
+    }
+    return QStringLiteral("数据库服务器上还有 %1 个本系统的连接(来自电脑:%2),请先在这些电脑上退出本系统再开始恢复,"
+                          "原有数据保持不变")
+        .arg(sessions.size())
+        .arg(pcs.join(QStringLiteral("、")));
+}
+
+} // namespace
+
 MaintenanceResult restoreDatabase(Connection &c, const QString &folder, const RestoreProgress &progress) {
     MaintenanceResult r;
     r.message = backuptext::RestoreFailed;
     const DbSettings s = c.settings();
     const QString source = folder + QLatin1Char('/') + backupFileName(s);
+    QString openFailure; // why the connection did not open again, in the operator's words
     auto reopen = [&] {
         if (!c.isOpen()) {
             try {
                 c.open(s);
             } catch (const Exception &e) {
                 r.engine += QLatin1Char('\n') + e.message();
+                openFailure = e.message();
             }
         }
     };
     if (s.isPostgres()) {
+        // another PC working on the database would lose what it shows and writes
+        try {
+            if (const QStringList others = otherProgramSessions(c); !others.isEmpty()) {
+                r.detail = otherSessionsText(others);
+                return r;
+            }
+        } catch (const DatabaseError &e) {
+            r.detail = operatorText(e, s);
+            r.engine = e.detail();
+            return r;
+        }
         // an office that grew from one PC brings its SQLite file
         const QString file = folder + QLatin1Char('/') + kSqliteName;
         if (!QFileInfo(source).isFile() && QFileInfo(file).isFile()) {
@@ -1351,9 +1443,15 @@ MaintenanceResult restoreDatabase(Connection &c, const QString &folder, const Re
                 k = failed(Fault::Unwritable, works);
             if (!k.ok())
                 removeFamily(tmp);
-            r.detail = k.ok() ? QStringLiteral("恢复后的数据库无法使用,原数据也没能放回(原数据保存在 %1)")
-                                    .arg(QDir::toNativeSeparators(kept))
-                              : QStringLiteral("恢复后的数据库无法使用,原数据也没能放回");
+            // the restored data is whole and in place (its write was committed, and the write
+            // back changed nothing): the cause is what keeps the program from it
+            r.detail = !openFailure.isEmpty()         ? openFailure
+                       : isOperatorText(e.message()) ? e.message()
+                                                     : faultText(failed(Fault::Other));
+            r.message = QStringLiteral("数据已经恢复到数据库文件 %1,但本系统现在无法打开它,请排除上述原因后重新启动本系统。")
+                            .arg(QDir::toNativeSeparators(live));
+            if (k.ok())
+                r.message += QStringLiteral("恢复前的数据保存在 %1。").arg(QDir::toNativeSeparators(kept));
             r.engine += QLatin1Char('\n') + back.engine + (k.ok() ? QString() : QLatin1Char('\n') + k.engine);
             before.close();
             reopen();
@@ -1564,7 +1662,14 @@ ExitBackupResult exitBackup(const DbSettings &settings, const QString &folder, c
     };
     if (settings.isPostgres()) {
         r.compacted = true; // the server keeps its own files
-        ok = pgDumpTo(settings, latest + copyName, &err, progress);
+        bool emptyOffice = false;
+        ok = dumpServer(settings, latest + copyName, {latest + copyName, weekday + copyName}, &err, &emptyOffice,
+                        progress);
+        if (emptyOffice) {
+            r.messages << backuptext::EmptyOffice;
+            r.detail = backuptext::EmptyOffice;
+            return r;
+        }
         if (!ok) {
             r.detail = err;
             cause = faultText(pgFault(settings, err, latest + copyName));
@@ -1580,7 +1685,7 @@ ExitBackupResult exitBackup(const DbSettings &settings, const QString &folder, c
         r.compacted = false;
         r.messages << backuptext::CompactFailed;
         ok = false;
-    } else if (wouldReplaceOfficeWithNothing(settings.path, latest + copyName)) {
+    } else if (wouldReplaceOfficeWithNothing(settings.path, {latest + copyName, weekday + copyName})) {
         r.messages << backuptext::EmptyOffice;
         r.detail = backuptext::EmptyOffice;
         return r;

@@ -18,7 +18,8 @@
 // disk and its folder, the server that does not answer) with the backup failure message on the
 // next line. A working file that is a folder, not a database of ours or of a newer version, and
 // an office holding nothing where the copy holds an office, are said in one message, and nothing
-// is copied or compacted.
+// is copied or compacted; so is an office holding nothing where the day's copy holds one, and on
+// the server a dump without an office where a dump it replaces holds one.
 #include "data/connection.h"
 
 #include <QDate>
@@ -89,7 +90,9 @@ QString sqliteBackupFileName();
 // working data as it was. Refused when the Qt driver runs on another SQLite library than the
 // program (sqliteLibraryDifference), as is 开始备份. On PostgreSQL the folder's dump is loaded;
 // without a dump, the SQLite engine's copy (sqliteBackupFileName) is carried over by
-// carryOverSqliteFile. The connection is open again afterwards in every case.
+// carryOverSqliteFile; either is refused while another session of the program (by its
+// application name, data/appname.h) is connected to the server's database, naming how many and
+// from which PCs. The connection is open again afterwards in every case.
 MaintenanceResult restoreDatabase(Connection &c, const QString &folder, const RestoreProgress &progress = {});
 
 // An office's SQLite database file carried onto the server of c: after the checks of a restore,

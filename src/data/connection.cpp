@@ -1,5 +1,6 @@
 #include "connection.h"
 #include "writeguard.h"
+#include "appname.h"
 #include "dochold.h"
 
 #include "checkpoint.h"
@@ -17,6 +18,7 @@
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlRecord>
+#include <QSysInfo>
 #include <QThread>
 
 #include <atomic>
@@ -156,6 +158,15 @@ DbSettings loadDbSettings(const QString &folder) {
     return s;
 }
 
+QString applicationName() {
+    // the server keeps printable ASCII of it; a host name is that already, anything else is dropped
+    QString host;
+    for (const QChar ch : QSysInfo::machineHostName())
+        if ((ch.isLetterOrNumber() && ch.unicode() < 128) || ch == QLatin1Char('-') || ch == QLatin1Char('.'))
+            host += ch;
+    return (kApplicationName + QLatin1Char(' ') + host).left(63);
+}
+
 bool isPlainIdentifier(const QString &s) {
     static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
     return re.match(s).hasMatch();
@@ -204,10 +215,15 @@ void Connection::open(const DbSettings &settings) {
         d.setDatabaseName(settings.database);
         d.setUserName(settings.user);
         d.setPassword(settings.password);
-        // a server that does not answer must not hang the start
-        d.setConnectOptions(QStringLiteral("connect_timeout=10"));
+        // a server that does not answer must not hang the start; the name lets the server (and a
+        // restore on another PC) tell this program's sessions and the PC they come from
+        d.setConnectOptions(QStringLiteral("connect_timeout=10;application_name='%1'").arg(applicationName()));
     } else {
         QFileInfo fi(settings.path);
+        // the engine would blame the folder it lies in, which may well be writable
+        if (fi.isDir())
+            throw DatabaseError(QStringLiteral("无法打开数据库文件 %1:它是一个文件夹,不是数据库文件。请把它移到别处后再试。")
+                                    .arg(QDir::toNativeSeparators(settings.path)));
         QDir().mkpath(fi.absolutePath());
         const bool isNew = !fi.exists();
         d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
@@ -270,7 +286,15 @@ void Connection::close() {
 void Connection::reconnect() {
     const DbSettings s = m_settings;
     close();
-    open(s);
+    try {
+        open(s);
+    } catch (const DatabaseError &) {
+        // the server is away: the next statement opens a session again, as after a lost one,
+        // instead of running on a connection that no longer exists
+        m_settings = s;
+        m_lost = s.isPostgres();
+        throw;
+    }
 }
 
 QVariant Connection::toDb(const QVariant &v) const {

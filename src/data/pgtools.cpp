@@ -447,6 +447,50 @@ PgToolResult pgRestore(const DbSettings &s, const QString &file, const PgProgres
     return run(psql, s.password, nullptr, &loading);
 }
 
+bool pgArchiveHoldsRows(const QString &file, const QStringList &tables) {
+    const QString tool = findPgTool(QStringLiteral("pg_restore"));
+    if (tool.isEmpty() || !QFileInfo(file).isFile())
+        return true;
+    QStringList args{QStringLiteral("--data-only"), QStringLiteral("--file=-")};
+    for (const QString &t : tables)
+        args << QStringLiteral("--table=") + t;
+    args << QFileInfo(file).absoluteFilePath();
+    QProcess p;
+    p.setProgram(tool);
+    p.setArguments(args);
+    p.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
+    p.setStandardInputFile(QProcess::nullDevice());
+    p.setStandardErrorFile(QProcess::nullDevice());
+    p.start();
+    if (!p.waitForStarted())
+        return true;
+    // the data of a table comes as "COPY … FROM stdin;", its rows, then "\.": the first row is
+    // enough, and the tool is stopped there rather than writing out a large office
+    bool copying = false, found = false;
+    auto take = [&] {
+        while (!found && p.canReadLine()) {
+            const QByteArray line = p.readLine().trimmed();
+            if (copying)
+                found = line != "\\.";
+            copying = !found && line.startsWith("COPY ") && line.endsWith("FROM stdin;");
+        }
+    };
+    for (;;) {
+        take();
+        if (found || !p.waitForReadyRead(-1))
+            break;
+    }
+    take();
+    if (found) {
+        p.kill();
+        p.waitForFinished();
+        return true;
+    }
+    p.waitForFinished(-1);
+    // an archive that cannot be read is taken to hold something: nothing is replaced on a guess
+    return p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0;
+}
+
 void vacuumAnalyze(Connection &c) {
     if (c.inTransaction())
         throw DatabaseError(QStringLiteral("VACUUM cannot run inside a transaction"));

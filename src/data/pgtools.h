@@ -62,6 +62,10 @@ PgToolResult pgCheckBackup(const QString &file);
 // Replaces the database's content by the archive in file, after checking it.
 PgToolResult pgRestore(const DbSettings &s, const QString &file, const PgProgress &progress = {});
 
+// Whether the archive in file holds a row of any of tables. An archive that cannot be read counts
+// as holding one. Reads the file only, without the server.
+bool pgArchiveHoldsRows(const QString &file, const QStringList &tables);
+
 // Compaction: VACUUM ANALYZE on PostgreSQL, VACUUM and ANALYZE on SQLite. Outside a transaction.
 void vacuumAnalyze(Connection &c);
 

@@ -182,9 +182,11 @@ void removeInterruptedCopiesEverywhere(const QString &programFolder, const QStri
 
 QString missingDatabaseEvidence(const QString &live, const QString &programFolder) {
     const QFileInfo fi(live);
-    // a file of no bytes holds no office: SQLite would make a new, empty one in it
+    // a file of no bytes holds no office: SQLite would make a new, empty one in it; nor does a
+    // sound database without a single table of ours (another program's tables are refused apart)
     const bool emptyFile = fi.isFile() && fi.size() == 0;
-    if (fi.exists() && !emptyFile)
+    const bool noTables = fi.isFile() && !emptyFile && foreignDatabaseFile(live).isEmpty() && databaseFileVersion(live) == 0;
+    if (fi.exists() && !emptyFile && !noTables)
         return {};
     const QString name = fi.fileName();
     QStringList found;
@@ -203,7 +205,9 @@ QString missingDatabaseEvidence(const QString &live, const QString &programFolde
     QStringList shown;
     for (const QString &f : found)
         shown << QDir::toNativeSeparators(f);
-    const QString what = emptyFile ? QStringLiteral("数据库文件 %1 是空文件(0 字节)") : QStringLiteral("找不到数据库文件 %1");
+    const QString what = emptyFile  ? QStringLiteral("数据库文件 %1 是空文件(0 字节)")
+                         : noTables ? QStringLiteral("数据库文件 %1 中没有本系统的任何数据表")
+                                    : QStringLiteral("找不到数据库文件 %1");
     return (what + QStringLiteral(",但留有它的其他文件或备份(%2)。为免丢失数据,程序不会新建空数据库;"
                                   "请从数据备份恢复该文件后再启动。"))
         .arg(QDir::toNativeSeparators(live), shown.join(QStringLiteral(", ")));

@@ -1,6 +1,7 @@
 // What the backup, restore and compaction windows and the error window say on a full disk and
 // with the server gone, and the folder the backup window opens on.
 #include "admin/backup.h"
+#include "data/appname.h"
 #include "admin/ui/copydir.h"
 #include "admin/ui/pack.h"
 #include "data/dm.h"
@@ -114,6 +115,9 @@ private slots:
     void theServersExitBackupCopiesTheDumpAlone();
     void aServerRestoreAsksForTheOtherPCsToBeClosed();
     void theBackupFolderBoxIsShownReadOnly();
+    void aFailedRestoreLeadsWithItsCause_data();
+    void aFailedRestoreLeadsWithItsCause();
+    void aServerRestoreIsRefusedWhileAnotherPCIsConnected();
 };
 
 void BackupMessages::theBackupWindowOpensOnTheFolderLastChosen() {
@@ -373,25 +377,32 @@ void BackupMessages::theExitBackupRefusesAWorkingFileItCannotCopyOnce() {
         QCOMPARE(fileBytes(s.path), working);
 }
 
-// An office holding nothing (a working file that started anew) never replaces a backup that holds
-// an office, at the exit backup or by 开始备份; an office with data replaces it as always.
+// An office holding nothing (a working file that started anew, a new server database) never
+// replaces a backup that holds an office, at the exit backup or by 开始备份, whether the office is in
+// BAK or only in the day's BAK<d> the exit backup is about to replace; an office with data
+// replaces it as always, and so does an empty office where no copy holds one. On both engines.
 void BackupMessages::anEmptyOfficeNeverReplacesABackupHoldingOne_data() {
     QTest::addColumn<bool>("exitBackupPath");
+    QTest::addColumn<QString>("copyIn"); // the folder that holds the office's copy, "" for none
     QTest::addColumn<bool>("emptied");
-    QTest::newRow("exit backup, new office") << true << true;
-    QTest::newRow("开始备份, new office") << false << true;
-    QTest::newRow("exit backup, office with data") << true << false;
-    QTest::newRow("开始备份, office with data") << false << false;
+    for (const bool exitPath : {true, false}) {
+        const char *path = exitPath ? "exit backup" : "开始备份";
+        QTest::addRow("%s, new office, office in BAK", path) << exitPath << QStringLiteral("BAK") << true;
+        // 14 December 2026 is a Monday: the exit backup's day folder is BAK1
+        QTest::addRow("%s, new office, office only in BAK1", path) << exitPath << QStringLiteral("BAK1") << true;
+        QTest::addRow("%s, new office, no copy", path) << exitPath << QString() << true;
+        QTest::addRow("%s, office with data", path) << exitPath << QStringLiteral("BAK") << false;
+    }
 }
 
 void BackupMessages::anEmptyOfficeNeverReplacesABackupHoldingOne() {
-    if (testEngineIsPostgres())
-        QSKIP("the working file is SQLite's");
     QFETCH(bool, exitBackupPath);
+    QFETCH(QString, copyIn);
     QFETCH(bool, emptied);
     TestHome home;
     Tfrdm &dm = home.dm();
     const DbSettings s = dm.ADOCon.settings();
+    const QString name = backupFileName(s);
     {
         Transaction t(dm.ADOCon);
         for (int i = 1; i <= 60; ++i)
@@ -400,12 +411,13 @@ void BackupMessages::anEmptyOfficeNeverReplacesABackupHoldingOne() {
                             {QStringLiteral("p2"), QStringLiteral("客户%1").arg(i)}});
         t.commit();
     }
-    const QString bak = home.folder() + QStringLiteral("/BAK");
-    QVERIFY(backupDatabase(dm.ADOCon, bak).ok);
-    const QByteArray before = fileBytes(bak + QStringLiteral("/mxdb.db"));
+    const QString held = copyIn.isEmpty() ? QString() : home.folder() + QLatin1Char('/') + copyIn;
+    if (!held.isEmpty())
+        QVERIFY(backupDatabase(dm.ADOCon, held).ok);
+    const QByteArray before = held.isEmpty() ? QByteArray() : fileBytes(held + QLatin1Char('/') + name);
     dm.disconnectAll();
     dm.ADOCon.close();
-    if (emptied) {
+    if (emptied && !s.isPostgres()) {
         // the working file lost, and a new office made in its place
         for (const QString &sfx : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
             QFile::remove(s.path + sfx);
@@ -414,15 +426,20 @@ void BackupMessages::anEmptyOfficeNeverReplacesABackupHoldingOne() {
         ensureSchema(fresh);
         fresh.close();
     } else {
+        // on the server, an office whose every row is gone is what a new database holds
         dm.ADOCon.open(s);
-        dm.ADOCon.exec(QStringLiteral("delete from customer where intno > '000050'"));
+        dm.ADOCon.exec(emptied ? QStringLiteral("delete from customer")
+                               : QStringLiteral("delete from customer where intno > '000050'"));
         dm.ADOCon.close();
     }
+    // 开始备份 goes into the folder holding the copy, or BAK
+    const QString target = held.isEmpty() ? home.folder() + QStringLiteral("/BAK") : held;
     QStringList said;
+    bool ok = false;
     if (exitBackupPath) {
         const ExitBackupResult r = exitBackup(s, home.folder(), QDate(2026, 12, 14));
         said = r.messages;
-        QCOMPARE(r.ok, !emptied);
+        ok = r.ok;
     } else {
         dm.ADOCon.open(s);
         auto *w = new Tfrcopydir;
@@ -430,22 +447,33 @@ void BackupMessages::anEmptyOfficeNeverReplacesABackupHoldingOne() {
         w->prompts = a.prompts();
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w));
-        w->setFolder(bak);
+        w->setFolder(target);
         QPointer<Tfrcopydir> open(w);
         QTest::mouseClick(w->Button1, Qt::LeftButton); // 开始备份
         QTRY_VERIFY(open.isNull());
         said = a.log.filter(QStringLiteral("inform:")).mid(1); // after "你选择的数据备份位置是:"
+        ok = !said.isEmpty() && said.last().endsWith(backuptext::BackupDone);
         dm.ADOCon.close();
     }
     const QString all = said.join(QLatin1Char('|'));
-    if (emptied) {
+    const bool refused = emptied && !held.isEmpty();
+    if (refused) {
+        QVERIFY(!ok);
         QCOMPARE(said.size(), 1);
         QVERIFY2(said.first().endsWith(backuptext::EmptyOffice), qPrintable(all));
-        QCOMPARE(fileBytes(bak + QStringLiteral("/mxdb.db")), before);
-        QCOMPARE(customersIn(bak + QStringLiteral("/mxdb.db")), 60);
+        QCOMPARE(fileBytes(held + QLatin1Char('/') + name), before);
+        if (!s.isPostgres())
+            QCOMPARE(customersIn(held + QLatin1Char('/') + name), 60);
+        // nothing else was made or replaced either
+        for (const char *other : {"/BAK", "/BAK1"})
+            if (home.folder() + QLatin1String(other) != held)
+                QVERIFY2(!QFileInfo::exists(home.folder() + QLatin1String(other) + QLatin1Char('/') + name), other);
     } else {
+        QVERIFY2(ok, qPrintable(all));
         QVERIFY2(said.last().endsWith(backuptext::BackupDone), qPrintable(all));
-        QCOMPARE(customersIn(bak + QStringLiteral("/mxdb.db")), 50);
+        QVERIFY(QFileInfo::exists(target + QLatin1Char('/') + name));
+        if (!s.isPostgres())
+            QCOMPARE(customersIn(target + QLatin1Char('/') + name), emptied ? 0 : 50);
     }
 }
 
@@ -545,6 +573,91 @@ void BackupMessages::theBackupFolderBoxIsShownReadOnly() {
     QCOMPARE(w->Edit1->palette().color(QPalette::Base), w->palette().color(QPalette::Window));
     grab(w, QStringLiteral("copydir-readonly-path"));
     w->close();
+}
+
+namespace {
+// 开始恢复 from folder through the window, every question answered 是: what it said after naming the
+// chosen copy.
+QStringList restoreThroughTheWindow(const QString &folder) {
+    auto *w = new Tfrcopydir;
+    Answers a;
+    w->prompts = a.prompts();
+    w->show();
+    if (!QTest::qWaitForWindowExposed(w))
+        return {QStringLiteral("window not shown")};
+    w->setFolder(folder);
+    QPointer<Tfrcopydir> open(w);
+    QTest::mouseClick(w->Button2, Qt::LeftButton); // 开始恢复
+    if (!QTest::qWaitFor([&] { return open.isNull(); }))
+        return {QStringLiteral("window still open")};
+    return a.log.filter(QStringLiteral("inform:")).mid(1); // after "你选择的数据备份位置是:"
+}
+} // namespace
+
+// A restore that fails says its cause first and the system's words after it, in one box.
+void BackupMessages::aFailedRestoreLeadsWithItsCause_data() {
+    QTest::addColumn<QString>("copy");
+    QTest::addColumn<QString>("cause");
+    QTest::newRow("no copy in the folder") << QString() << QStringLiteral("所选位置没有数据备份文件");
+    QTest::newRow("a copy that is no database") << QStringLiteral("garbage")
+                                                << QStringLiteral("所选文件不是本系统的数据库");
+}
+
+void BackupMessages::aFailedRestoreLeadsWithItsCause() {
+    QFETCH(QString, copy);
+    QFETCH(QString, cause);
+    TestHome home;
+    Tfrdm &dm = home.dm();
+    dm.ADOCon.exec(QStringLiteral("insert into customer (intno, name) values ('000001', '老客户')"));
+    const QString folder = home.folder() + QStringLiteral("/BAK");
+    QVERIFY(QDir().mkpath(folder));
+    if (!copy.isEmpty())
+        putFile(folder + QLatin1Char('/') + backupFileName(dm.ADOCon.settings()), QByteArray(8192, 'x'));
+    const QStringList said = restoreThroughTheWindow(folder);
+    const QString all = said.join(QLatin1Char('|'));
+    QCOMPARE(said.size(), 1);
+    QVERIFY2(said.first().startsWith(QStringLiteral("inform:") + cause), qPrintable(all));
+    QVERIFY2(said.first().endsWith(QLatin1Char('\n') + backuptext::RestoreFailed), qPrintable(all));
+    QVERIFY(dm.ADOCon.isOpen());
+    QCOMPARE(dm.ADOCon.scalar(QStringLiteral("select count(*) from customer")).toInt(), 1);
+}
+
+// The server names every session of the program with the PC it comes from; 开始恢复 counts the
+// other ones on its database and refuses while there are any, saying how many and from where.
+void BackupMessages::aServerRestoreIsRefusedWhileAnotherPCIsConnected() {
+    if (!testEngineIsPostgres())
+        QSKIP("the server's restore");
+    TestHome home;
+    Tfrdm &dm = home.dm();
+    const QString bak = home.folder() + QStringLiteral("/BAK");
+    QVERIFY(backupDatabase(dm.ADOCon, bak).ok);
+    dm.ADOCon.exec(QStringLiteral("insert into customer (intno, name) values ('000001', '新客户')"));
+    QCOMPARE(dm.ADOCon.scalar(QStringLiteral("select application_name from pg_stat_activity where pid = pg_backend_pid()"))
+                 .toString(),
+             applicationName());
+    QVERIFY(applicationName().startsWith(QStringLiteral("Marvix ")));
+
+    auto other = std::make_unique<Connection>(QStringLiteral("otherpc"));
+    other->open(dm.ADOCon.settings());
+    QStringList said = restoreThroughTheWindow(bak);
+    QString all = said.join(QLatin1Char('|'));
+    QCOMPARE(said.size(), 1);
+    QVERIFY2(said.first().startsWith(QStringLiteral("inform:数据库服务器上还有 1 个本系统的连接")), qPrintable(all));
+    QVERIFY2(said.first().contains(applicationName().section(QLatin1Char(' '), 1)), qPrintable(all));
+    QVERIFY2(said.first().endsWith(QLatin1Char('\n') + backuptext::RestoreFailed), qPrintable(all));
+    QCOMPARE(dm.ADOCon.scalar(QStringLiteral("select count(*) from customer")).toInt(), 1);
+    QVERIFY(other->isOpen());
+
+    // the other PC gone, the same restore runs
+    other.reset();
+    QTRY_COMPARE_WITH_TIMEOUT(dm.ADOCon.scalar(QStringLiteral("select count(*) from pg_stat_activity where datname = "
+                                                              "current_database() and pid <> pg_backend_pid()"))
+                                  .toInt(),
+                              0, 5000);
+    said = restoreThroughTheWindow(bak);
+    all = said.join(QLatin1Char('|'));
+    QVERIFY2(said.size() == 1 && said.first() == QStringLiteral("inform:") + backuptext::RestoreDone, qPrintable(all));
+    QCOMPARE(dm.ADOCon.scalar(QStringLiteral("select count(*) from customer")).toInt(), 0);
 }
 
 QTEST_MAIN(BackupMessages)

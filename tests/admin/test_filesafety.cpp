@@ -148,6 +148,44 @@ TEST(RestoreLeavesTheWorkingFile, AFailureAfterTheWritePutsTheWorkingDataBack) {
     EXPECT_EQ(sqliteDamage(live), QString());
 }
 
+// After the write the working file cannot be opened at all (a folder took its place while the
+// file went aside): the restored data is in the file, so the restore says so, leads with what
+// keeps the program from it, and never claims that the old data was lost.
+TEST(RestoreLeavesTheWorkingFile, AWorkingFileThatCannotBeOpenedAfterTheWriteIsSaidSo) {
+    if (testEngineIsPostgres())
+        GTEST_SKIP() << "the working file is SQLite's";
+    TestHome home;
+    Connection &c = home.dm().ADOCon;
+    addCustomer(c, QStringLiteral("000001"));
+    const QString bak = home.folder() + QStringLiteral("/BAK");
+    ASSERT_TRUE(backupDatabase(c, bak).ok);
+    addCustomer(c, QStringLiteral("000002"));
+    const QString live = c.settings().path, aside = live + QStringLiteral(".aside");
+
+    bool moved = false;
+    const MaintenanceResult r = restoreDatabase(c, bak, [&](int permille) {
+        if (permille < 985 || moved)
+            return;
+        moved = true;
+        c.close(); // the program's connection must open the file again, as after a lost one
+        ASSERT_TRUE(QFile::rename(live, aside));
+        ASSERT_TRUE(QDir().mkpath(live));
+    });
+    ASSERT_TRUE(moved) << "the restore reported no step after its write";
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.detail.contains(QStringLiteral("是一个文件夹"))) << r.detail.toStdString();
+    EXPECT_TRUE(r.message.contains(QStringLiteral("数据已经恢复到数据库文件"))) << r.message.toStdString();
+    EXPECT_FALSE((r.detail + r.message).contains(QStringLiteral("原数据也没能放回"))) << r.message.toStdString();
+
+    // the file back in its place holds the restored data, whole
+    ASSERT_TRUE(QDir(live).removeRecursively());
+    ASSERT_TRUE(QFile::rename(aside, live));
+    EXPECT_EQ(sqliteDamage(live), QString());
+    DbSettings s = c.settings();
+    c.open(s);
+    EXPECT_EQ(rows(c, QStringLiteral("select intno from customer order by intno")), QStringList{QStringLiteral("000001")});
+}
+
 // While the restored data goes in, the working data stays in the working file, where another
 // connection still reads it, and is copied nowhere: the restored pages go into the file's log,
 // which gives them to the file once the program's connection has read them back.
@@ -249,6 +287,26 @@ TEST(StartLeavesAFileItRefuses, AnotherProgramsDatabaseWithAHotJournal) {
     EXPECT_FALSE(dm.ADOCon.isOpen());
     expectSameFiles(before, FileFamily::of(s.path));
     EXPECT_FALSE(QFile::exists(s.path + QStringLiteral("-shm")));
+}
+
+// A folder where the working file belongs is said to be one: the folder it lies in is writable
+// and no fault of the operator's.
+TEST(StartLeavesAFileItRefuses, AFolderInTheWorkingFilesPlaceIsNamedAsOne) {
+    if (testEngineIsPostgres())
+        GTEST_SKIP() << "the working file is SQLite's";
+    TestHome home;
+    Tfrdm &dm = home.dm();
+    const DbSettings s = dm.ADOCon.settings();
+    dm.ADOCon.close();
+    removeFamily(s.path);
+    ASSERT_TRUE(QDir().mkpath(s.path));
+
+    const QString why = startRefusal(dm, s);
+    EXPECT_TRUE(why.contains(QStringLiteral("是一个文件夹"))) << why.toStdString();
+    EXPECT_TRUE(why.contains(QDir::toNativeSeparators(s.path))) << why.toStdString();
+    EXPECT_FALSE(why.contains(QStringLiteral("不能写入"))) << why.toStdString();
+    EXPECT_FALSE(dm.ADOCon.isOpen());
+    EXPECT_TRUE(QFileInfo(s.path).isDir());
 }
 
 TEST(StartLeavesAFileItRefuses, ADatabaseOfANewerVersionKeepsItsHeader) {

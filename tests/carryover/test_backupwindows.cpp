@@ -587,8 +587,8 @@ void BackupWindows::aDamagedBackupIsNotRestored() {
         QCOMPARE(dm.ADOCon.scalar(QStringLiteral("select t from notes")).toString(), QStringLiteral("without rowid"));
         return;
     }
-    // the cause in the operator's words; SQLite's own in the error log
-    QCOMPARE(a.log.last(), QStringLiteral("inform:恢复失败,请检查本系统的数据备份是否存在！ \n所选数据库文件已损坏"));
+    // the cause first, in the operator's words, then the system's; SQLite's own in the error log
+    QCOMPARE(a.log.last(), QStringLiteral("inform:所选数据库文件已损坏\n恢复失败,请检查本系统的数据备份是否存在！ "));
     QVERIFY(dm.ADOCon.scalar(QStringLiteral("select count(*) from apperror where name = 'Tfrcopydir'")).toInt() > 0);
     QCOMPARE(tableRows(dm.ADOCon, QStringLiteral("customer")), before);
     QCOMPARE(QDir(home.folder() + QStringLiteral("/works")).entryList(QDir::Files), QStringList{QStringLiteral("mxdb.db")} + sideFiles(home.folder()));
@@ -782,7 +782,8 @@ void BackupWindows::eachFailureSaysItsCause() {
         const QStringList before = tableRows(c, QStringLiteral("junk"));
         Answers a;
         pressInCopyWindow(bak, &Tfrcopydir::Button2, a);
-        QCOMPARE(a.log.last(), QStringLiteral("inform:") + failedRestore + QLatin1Char('\n') + k.cause);
+        // the cause first, the system's own words after it
+        QCOMPARE(a.log.last(), QStringLiteral("inform:") + k.cause + QLatin1Char('\n') + failedRestore);
         QCOMPARE(tableRows(c, QStringLiteral("junk")), before);
     }
 }

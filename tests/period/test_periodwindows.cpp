@@ -120,7 +120,9 @@ void PeriodWindows::copydirBacksUpAndRestores() {
     QVERIFY(QTest::qWaitForWindowExposed(w));
     w->setFolder(home.folder() + QStringLiteral("/works"));
     w->Button2Click();
-    QVERIFY(f.log.last().startsWith(QStringLiteral("inform:恢复失败,请检查本系统的数据备份是否存在！ ")));
+    // the cause first, the failure message after it
+    QVERIFY2(f.log.last().endsWith(QStringLiteral("\n恢复失败,请检查本系统的数据备份是否存在！ ")), qPrintable(f.log.last()));
+    QVERIFY2(!f.log.last().startsWith(QStringLiteral("inform:恢复失败")), qPrintable(f.log.last()));
     QCOMPARE(dm.ADOCon.scalar(QStringLiteral("select count(*) from customer")).toInt(), 0);
     QVERIFY(dm.ATcompany->isActive());
     QTRY_VERIFY(guard.isNull());

@@ -149,9 +149,10 @@ TEST(Startup, NoNewDatabaseWhereTheFolderShowsOneExisted) {
     }
 }
 
-// A working file of no bytes holds no office: where a backup shows that one existed, the start
-// stops as for a missing file, and the file and the backup stay as they were; where nothing does,
-// a new office starts in it as in an empty folder.
+// A working file of no bytes, or a sound database holding no table at all (one whose tables were
+// all dropped), holds no office: where a backup shows that one existed, the start stops as for a
+// missing file, and the file and the backup stay as they were; where nothing does, a new office
+// starts in it as in an empty folder.
 TEST(Startup, AnEmptyWorkingFileCountsAsAMissingOne) {
     if (testEngineIsPostgres())
         GTEST_SKIP() << "sqlite only";
@@ -159,8 +160,10 @@ TEST(Startup, AnEmptyWorkingFileCountsAsAMissingOne) {
         const char *backup; // relative to the program folder; nullptr: none
         bool refused;
     } cases[] = {{"BAK/mxdb.db", true}, {"BAK2/mxdb.db", true}, {"works/mxdb.db-wal", true}, {nullptr, false}};
+    for (const bool tableless : {false, true})
     for (const Case &k : cases) {
         SCOPED_TRACE(k.backup ? k.backup : "none");
+        SCOPED_TRACE(tableless ? "a database without tables" : "a file of no bytes");
         TestHome home;
         Tfrdm &dm = home.dm();
         const DbSettings s = dm.ADOCon.settings();
@@ -173,8 +176,21 @@ TEST(Startup, AnEmptyWorkingFileCountsAsAMissingOne) {
         for (const QString &side : {QStringLiteral("-wal"), QStringLiteral("-shm")})
             QFile::remove(s.path + side);
         writeFile(s.path, QByteArray());
+        if (tableless) {
+            Connection other(QStringLiteral("otherprogram"));
+            other.open(s);
+            other.exec(QStringLiteral("create table x (a integer)"));
+            other.exec(QStringLiteral("drop table x"));
+            other.exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
+            other.close();
+            ASSERT_GT(QFileInfo(s.path).size(), 0);
+        }
         if (k.backup && !QByteArray(k.backup).startsWith("BAK"))
             writeFile(home.folder() + QLatin1Char('/') + QLatin1String(k.backup), "something");
+        QFile f(s.path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray before = f.readAll();
+        f.close();
         const QString refusal = startRefusal(dm, s);
         if (!k.refused) {
             EXPECT_EQ(refusal, QString());
@@ -185,7 +201,8 @@ TEST(Startup, AnEmptyWorkingFileCountsAsAMissingOne) {
         EXPECT_TRUE(refusal.contains(QStringLiteral("程序不会新建空数据库"))) << refusal.toStdString();
         EXPECT_TRUE(refusal.contains(QDir::toNativeSeparators(s.path))) << refusal.toStdString();
         EXPECT_FALSE(dm.ADOCon.isOpen());
-        EXPECT_EQ(QFileInfo(s.path).size(), 0);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(f.readAll() == before) << "the working file was written";
         if (QByteArray(k.backup).startsWith("BAK")) {
             Connection copy(QStringLiteral("bakcopy"));
             DbSettings b;

@@ -222,6 +222,14 @@ void Tfrcopydir::showResult(const QString &message, const QString &detail, const
         prompts.inform(detail.isEmpty() ? message : message + QLatin1Char('\n') + detail);
 }
 
+void Tfrcopydir::showOutcome(const MaintenanceResult &r) {
+    // a failure leads with its cause, the system's own words after it
+    if (!r.ok && !r.detail.isEmpty())
+        showResult(r.detail, r.message, r.engine);
+    else
+        showResult(r.message, r.detail, r.engine);
+}
+
 namespace {
 
 // The progress window of a backup or restore: on top of the window while the work runs, moving
@@ -277,11 +285,7 @@ void Tfrcopydir::Button1Click() {
         r = backupDatabase(dm->ADOCon, m_folder, progress.callback());
     }
     const QString lost = reopenCompany();
-    // a failure leads with its cause, the system's own words after it
-    if (!r.ok && !r.detail.isEmpty())
-        showResult(r.detail, r.message, r.engine);
-    else
-        showResult(r.message, r.detail, r.engine);
+    showOutcome(r);
     // a server that is gone is said once: by the backup's own result when it said so
     if (!lost.isEmpty() && !r.detail.contains(QStringLiteral("数据库服务器")) && prompts.warn)
         prompts.warn(lost);
@@ -327,7 +331,7 @@ void Tfrcopydir::Button2Click() {
         r = restoreDatabase(dm->ADOCon, m_folder, progress.callback());
     }
     const QString lost = dm->ADOCon.isOpen() ? reopenCompany() : QString();
-    showResult(r.message, r.detail, r.engine);
+    showOutcome(r);
     if (!lost.isEmpty() && !r.detail.contains(QStringLiteral("数据库服务器")) && prompts.warn)
         prompts.warn(lost);
     close();

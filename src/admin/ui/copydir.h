@@ -1,4 +1,5 @@
 #pragma once
+#include "admin/backup.h"
 #include "admin/period.h"
 
 #include <QPointer>
@@ -62,6 +63,7 @@ private:
     void DirectoryListBox1Change();
     void revealFolder();
     void showResult(const QString &message, const QString &detail, const QString &engine);
+    void showOutcome(const MaintenanceResult &r);
     // Opens ATcompany again after a backup or restore: "" or why it could not (the server gone).
     QString reopenCompany();
     // The file a restore from the chosen folder reads: on the server the folder's dump, else an

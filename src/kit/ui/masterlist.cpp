@@ -400,16 +400,22 @@ void MasterEditDialog::takeSnapshot() {
 }
 
 bool MasterEditDialog::hasUnsavedChanges() const {
-    // typing nobody may store is no loss
-    if (!mayStore())
-        return false;
-    for (auto it = m_snapshot.cbegin(); it != m_snapshot.cend(); ++it) {
+    bool typed = false;
+    for (auto it = m_snapshot.cbegin(); it != m_snapshot.cend() && !typed; ++it) {
         if (auto *e = qobject_cast<QLineEdit *>(it.key()); e && e->text() != it.value())
-            return true;
+            typed = true;
         if (auto *m = qobject_cast<QPlainTextEdit *>(it.key()); m && m->toPlainText() != it.value())
-            return true;
+            typed = true;
     }
-    return false;
+    if (!typed)
+        return false;
+    // typing nobody may store is no loss; rights that cannot be read (the server away) leave the
+    // question to the operator rather than a second error window that keeps the dialog open
+    try {
+        return mayStore();
+    } catch (const Exception &) {
+        return true;
+    }
 }
 
 void MasterEditDialog::rowSaved() {
