@@ -175,8 +175,9 @@ QString setLineAccount(Connection &c, DocKind kind, const QString &docNo, const 
                     {QStringLiteral("p2"), q.value(1)},
                     {QStringLiteral("p3"), q.value(2)},
                     {QStringLiteral("p4"), lineKey}});
-            break;
+            return;
         }
+        message = QStringLiteral("查无此银行编号！");
     });
     return message;
 }
