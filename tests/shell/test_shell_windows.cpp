@@ -178,8 +178,9 @@ private slots:
         QCOMPARE(home.dm().ADOCon.scalar(QStringLiteral("select mess from apperror")).toString(), kUnknownException);
     }
 
-    // At start the main window is shown but not yet active: an error there carries its caption.
-    void startErrorCarriesTheMainWindowsCaption() {
+    // At start the main window is shown but not yet active: an error there is logged as raised while
+    // no window is active, "无标题", not under the main window's caption.
+    void startErrorBeforeAnyWindowIsActiveHasNoCaption() {
         test::TestHome home;
         home.dm();
         TFrm_ErrorMessage *w = errorWindow();
@@ -196,7 +197,7 @@ private slots:
         });
         QObject context;
         raiseInEventLoop(&context, [] { throw DatabaseError(QStringLiteral("无法连接数据库服务器 1.2.3.4:5432")); });
-        QCOMPARE(caption, main.windowTitle());
+        QCOMPARE(caption, QStringLiteral("无标题"));
     }
 
     void silentAbortIsNeitherLoggedNorShown() {
