@@ -14,6 +14,8 @@
 #include <QAbstractItemModel>
 #include <QCalendarWidget>
 #include <QElapsedTimer>
+#include <QFileSystemModel>
+#include <QTemporaryDir>
 #include <QDir>
 #include <QLabel>
 #include <QMainWindow>
@@ -198,6 +200,19 @@ private slots:
         QObject context;
         raiseInEventLoop(&context, [] { throw DatabaseError(QStringLiteral("无法连接数据库服务器 1.2.3.4:5432")); });
         QCOMPARE(caption, QStringLiteral("无标题"));
+    }
+
+    // Qt's own file dialog in Chinese: its buttons and captions from Qt's translations, a folder's
+    // kind as 文件夹 (a word Qt's Chinese file leaves out).
+    void fileDialogWordsAreChinese() {
+        installChineseQtTexts();
+        QCOMPARE(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("查找范围："));
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("sub")));
+        QFileSystemModel model;
+        const QModelIndex root = model.setRootPath(dir.path());
+        QTRY_COMPARE(model.rowCount(root), 1);
+        QCOMPARE(model.index(0, 2, root).data().toString(), QStringLiteral("文件夹"));
     }
 
     void silentAbortIsNeitherLoggedNorShown() {
