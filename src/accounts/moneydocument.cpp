@@ -162,7 +162,8 @@ QString setLineAccount(Connection &c, DocKind kind, const QString &docNo, const 
     QString message;
     c.runTransaction([&] {
         message = refuseCarryOver(c, k, docNo, lineKey);
-        if (!message.isEmpty() || lineKey.isEmpty())
+        // no code is no account chosen: the line stays as it is
+        if (!message.isEmpty() || lineKey.isEmpty() || accountCode.isEmpty())
             return;
         QSqlQuery q = c.exec(QStringLiteral("select id, name, hbzl from bank where id = :p1"),
                              {{QStringLiteral("p1"), accountCode}});
