@@ -162,7 +162,8 @@ QString setLineAccount(Connection &c, DocKind kind, const QString &docNo, const 
     QString message;
     c.runTransaction([&] {
         message = refuseCarryOver(c, k, docNo, lineKey);
-        if (!message.isEmpty() || lineKey.isEmpty())
+        // no code is no account chosen: the line stays as it is
+        if (!message.isEmpty() || lineKey.isEmpty() || accountCode.isEmpty())
             return;
         QSqlQuery q = c.exec(QStringLiteral("select id, name, hbzl from bank where id = :p1"),
                              {{QStringLiteral("p1"), accountCode}});
@@ -175,8 +176,9 @@ QString setLineAccount(Connection &c, DocKind kind, const QString &docNo, const 
                     {QStringLiteral("p2"), q.value(1)},
                     {QStringLiteral("p3"), q.value(2)},
                     {QStringLiteral("p4"), lineKey}});
-            break;
+            return;
         }
+        message = QStringLiteral("查无此银行编号！");
     });
     return message;
 }

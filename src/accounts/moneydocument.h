@@ -23,6 +23,9 @@ QString addMoneyLine(Connection &c, DocKind kind, const QString &docNo);
 // 删除 and picking an account refuse the carry-over line (and a document without lines) with this
 // message; empty when done.
 QString deleteMoneyLine(Connection &c, DocKind kind, const QString &docNo, const QString &lineKey);
+// A line's account by its code (the picker's 选中, or a code typed into the cell): refused on the
+// carry-over line, and "查无此银行编号！" when no account has the code; nothing is written then, nor
+// for an empty code.
 QString setLineAccount(Connection &c, DocKind kind, const QString &docNo, const QString &lineKey,
                        const QString &accountCode);
 

@@ -128,6 +128,13 @@ struct Talk {
         last = s;
         return !p.confirm || p.confirm(s);
     }
+    void failed(const std::exception &e, const QString &s) {
+        last = s;
+        if (p.failed)
+            p.failed(e);
+        else if (p.error)
+            p.error(s);
+    }
     QString password(const QString &prompt) { return p.password ? p.password(prompt) : QString(); }
     PeriodResult result(PeriodOutcome o) const { return {o, last}; }
 };
@@ -159,10 +166,10 @@ template <typename Work> PeriodResult perform(Talk &t, Work work, const QString 
     try {
         work();
     } catch (const Exception &e) {
-        t.error(e.message());
+        t.failed(e, e.message());
         return t.result(PeriodOutcome::Failed);
     } catch (const std::exception &e) {
-        t.error(QString::fromLocal8Bit(e.what()));
+        t.failed(e, QString::fromLocal8Bit(e.what()));
         return t.result(PeriodOutcome::Failed);
     }
     if (!done.isEmpty())

@@ -17,6 +17,8 @@ struct OperatorPrompts {
     std::function<void(const QString &text)> inform;        // an information box
     std::function<void(const QString &text)> warn;          // a warning box with OK
     std::function<void(const QString &text)> error;         // a failure, with its reason
+    // the work's failure itself, so that it is logged by its own kind; without it, error() has its text
+    std::function<void(const std::exception &e)> failed;
 };
 
 enum class PeriodOutcome { Done, WrongPassword, NotAdministrator, Cancelled, Failed };

@@ -108,6 +108,11 @@ QVariant saveContact(Connection &c, const QString &customerKey, const QVariant &
             for (const QString &col : cols)
                 holders << QLatin1Char(':') + col;
             p.insert(QStringLiteral("pv"), customerKey);
+            // the lead time is 加入提醒's alone: a new entry has none, so its ticked box alone never
+            // makes it due (the column's own default, 0, would make it due at once and for ever)
+            cols << QStringLiteral("terms");
+            holders << QStringLiteral(":terms");
+            p.insert(QStringLiteral("terms"), QVariant(QMetaType::fromType<double>()));
             // the key this insert drew, never a max() read after it: another PC's entry of the
             // same moment could be taken for it
             out = c.exec(QStringLiteral("insert into relationjs (pvintno,%1) values (:pv,%2)")

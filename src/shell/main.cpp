@@ -18,19 +18,16 @@
 #include "shell/ui/pickdate.h"
 
 #include <QGuiApplication>
-#include <QLibraryInfo>
 #include <QScreen>
 #include <QTimer>
-#include <QTranslator>
 
 int main(int argc, char **argv) {
+    mx::useChineseFileDates();
     mx::Application app(argc, argv);
     QApplication::setApplicationName(mx::kApplicationTitle);
     QApplication::setWindowIcon(mx::mainIcon(QStringLiteral("app"), 64));
     // Qt's own dialogs and standard buttons (file dialog, 确定) in the program's language
-    QTranslator qtTexts;
-    if (qtTexts.load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QApplication::installTranslator(&qtTexts);
+    mx::installChineseQtTexts();
 
     // one running copy per program folder, checked before any window exists
     mx::SingleInstanceGuard guard(mx::programFolder());

@@ -92,6 +92,8 @@ TEST_F(MoneyDocument, TheCarryOverLineCannotBeDeletedOrGivenAnAccount) {
 
     const QString second = lastLine(DocKind::Payment, no);
     EXPECT_EQ(setLineAccount(c, DocKind::Payment, no, second, "102"), QString());
+    // a code no account has is said, and the line keeps its account (below)
+    EXPECT_EQ(setLineAccount(c, DocKind::Payment, no, second, "999"), QStringLiteral("查无此银行编号！"));
     EXPECT_EQ(value("putdetail", "sphh", "intno", second).toString(), "102");
     EXPECT_EQ(value("putdetail", "spmc", "intno", second).toString(), "工行");
     EXPECT_EQ(value("putdetail", "spec", "intno", second).toString(), "美元");

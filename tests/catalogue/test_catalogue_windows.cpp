@@ -391,7 +391,7 @@ private slots:
         source.load();
         QVERIFY(source.click(QStringLiteral("A")));
 
-        auto *dlg = new Tfrtvkcsp(dm, &catalogue);
+        auto *dlg = new Tfrtvkcsp(dm, Tfrtvkcsp::Opener::Catalogue, &catalogue);
         QPointer<Tfrtvkcsp> alive(dlg);
         dlg->tv_zb->expandAll();
         dlg->show();
@@ -447,7 +447,7 @@ private slots:
         GroupTree source(sampleGroupTree(), *dm.AQkcsptv, c, session());
         source.load();
         QVERIFY(source.click(QStringLiteral("A")));
-        auto *dlg = new Tfrtvkcsp(dm);
+        auto *dlg = new Tfrtvkcsp(dm, Tfrtvkcsp::Opener::Catalogue);
         QPointer<Tfrtvkcsp> alive(dlg);
         dlg->show();
         dlg->Button2->click();

@@ -6,6 +6,8 @@
 #include "partners/ui/attachpage.h"
 #include "partners/ui/custmove.h"
 #include "partners/ui/customer.h"
+#include "partners/ui/custsamplepage.h"
+#include "catalogue/ui/tvkcsp.h"
 #include "kit/grouptree.h"
 #include "shell/session.h"
 #include "shell/ui/pickdate.h"
@@ -405,6 +407,56 @@ private slots:
         // the window shows its group afresh: 华东 is empty now
         QCOMPARE(dm.Aqcustomer->recordCount(), 0);
         QCOMPARE(c.scalar(S("select count(*) from customertv")).toInt(), 5);
+        w->close();
+    }
+
+    // Esc or the close box in either move dialog of the customer window (its customer groups, its
+    // samples page) gives the window back, with nothing moved.
+    void everyGroupMoveDialogGivesTheWindowBack() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        Connection &c = dm.ADOCon;
+        fill(dm);
+        test::addGroup(dm, sampleGroupTree(), *dm.AQkcsptv, S("玩具"));
+        QWidget main;
+        QPointer<TFrcustomer> w = new TFrcustomer(dm, &main);
+        w->show();
+        for (const bool esc : {true, false}) {
+            clickGroup(w, S("华东"));
+            w->ToolButton12->trigger();
+            QPointer<Tfrtvcom> d = qobject_cast<Tfrtvcom *>(WindowRegistry::instance().find(S("Tfrtvcom")));
+            QVERIFY(d);
+            QVERIFY(!w->isEnabled());
+            if (esc)
+                QTest::keyClick(d->tv_zb, Qt::Key_Escape);
+            else
+                d->close();
+            QTRY_VERIFY(!d);
+            QVERIFY(w->isEnabled());
+        }
+        QCOMPARE(c.scalar(S("select count(*) from customer c, customertv g where c.pintno=g.intno and "
+                            "g.indexname='华东'"))
+                     .toInt(),
+                 2);
+
+        w->PageControl1->setCurrentWidget(w->TabSheet1);
+        CustomerSamplePage *page = w->TabSheet1;
+        for (const bool esc : {true, false}) {
+            page->tv_zb->expandAll();
+            page->tv_zb->setCurrentItem(page->tv_zb->findNode(S("玩具")));
+            w->tv_prozbClick();
+            page->ToolButton4->trigger();
+            QPointer<Tfrtvkcsp> d = qobject_cast<Tfrtvkcsp *>(WindowRegistry::instance().find(S("Tfrtvkcsp")));
+            QVERIFY(d);
+            QVERIFY(!w->isEnabled());
+            if (esc)
+                QTest::keyClick(d->tv_zb, Qt::Key_Escape);
+            else
+                d->close();
+            QTRY_VERIFY(!d);
+            QVERIFY(w->isEnabled());
+        }
+        QVERIFY2(g_errors.isEmpty(), qPrintable(g_errors.join('|')));
         w->close();
     }
 

@@ -1,12 +1,14 @@
 // The contact log's editor and search box through the customer window, as an operator uses them:
 // each entry shows and saves its own dates, a save of an entry another PC deleted says so and keeps
 // what was typed, a contact date that is none is said in Chinese, and the date items of the search
-// box pick their date by a double click.
+// box pick their date by a double click, and an entry saved with the editor's defaults is never due.
 #include "data/dataset.h"
 #include "data/dm.h"
+#include "partners/customercontacts.h"
 #include "partners/ui/customer.h"
 #include "partners/ui/customerjsb.h"
 #include "shell/session.h"
+#include "shell/startup.h"
 #include "shell/ui/pickdate.h"
 #include "support/modal.h"
 #include "support/recorders.h"
@@ -292,6 +294,37 @@ private slots:
         QVERIFY(m_prompts.messages.isEmpty());
         QTest::keyClick(page->Edit1, Qt::Key_Return);
         QCOMPARE(m_prompts.messages, QStringList{S("2020-13-45是无效日期!")});
+        w->close();
+    }
+    // 新增 → 保存 with the editor's defaults (加上提醒 ticked, the next contact today) sets the reminder
+    // without a lead time: the start's check never finds it due, today or later; 加入提醒 gives one.
+    void newEntryWithTheDefaultsIsNeverDue() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        Connection &c = dm.ADOCon;
+        fill(dm);
+        QWidget main;
+        TFrcustomer *w = openLog(dm, &main);
+        CustomerContactPage *page = w->TabSheet5;
+        QTest::mouseClick(page->ToolBar1->widgetForAction(page->ToolButton1), Qt::LeftButton); // 新增
+        TFrjsb *e = page->editor();
+        QVERIFY(e);
+        QVERIFY(e->CheckBox1->isChecked());
+        QTest::keyClicks(e->Edit1, S("D"));
+        QTest::mouseClick(e->Button2, Qt::LeftButton); // 保存
+        QVERIFY2(test::g_errors.isEmpty(), qPrintable(test::g_errors.join('\n')));
+        QVERIFY(stored(c, "awake", "D").toBool());
+        QVERIFY(stored(c, "terms", "D").isNull());
+        for (const QDate &today : {QDate::currentDate(), QDate::currentDate().addDays(400)})
+            QVERIFY(!contactReminderDue(c, today));
+        e->close();
+
+        // 加入提醒 with 3 days: due from three days before the next contact on
+        c.exec(S("update relationjs set awake=:f, nextdate=:n where title='D'"),
+               {{S("f"), false}, {S("n"), day(2031, 4, 10)}});
+        addReminder(c, stored(c, "intid", "D"), S("3"));
+        QVERIFY(!contactReminderDue(c, QDate(2031, 4, 6)));
+        QVERIFY(contactReminderDue(c, QDate(2031, 4, 7)));
         w->close();
     }
 };

@@ -135,6 +135,35 @@ private slots:
         QVERIFY2(test::g_errors.isEmpty(), qPrintable(test::g_errors.join('|')));
     }
 
+    // With groups off, 保存 in the editor leaves the list whole: the three customers of two groups stay
+    // listed after the save, and after 查找 too.
+    void saveWithGroupsOffKeepsTheWholeList() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        for (const char *g : {"华东", "华南"})
+            test::addGroup(dm, customerGroupTree(), *dm.Aqcustomertv, S(g));
+        const test::Made a = test::addCustomer(dm, S("甲公司"), {}, S("华东"));
+        test::addCustomer(dm, S("乙公司"), {}, S("华南"));
+        test::addCustomer(dm, S("丙公司"), {}, S("华南"));
+        test::setOtherOptions(dm, [](OtherSettingsPage &p) { p.customerTree = false; });
+
+        QWidget main;
+        auto *w = new TFrcustomer(dm, &main);
+        w->show();
+        QCOMPARE(dm.Aqcustomer->recordCount(), 3);
+        Tfrcustomeredit *d = openStored(w, dm, a.key);
+        QVERIFY(d);
+        QTest::mouseClick(d->Button1, Qt::LeftButton);
+        QCOMPARE(taken(m_prompts.messages), S("数据保存完毕！ "));
+        QCOMPARE(dm.Aqcustomer->recordCount(), 3);
+        QCOMPARE(dm.Aqcustomer->value(S("intno")).toString(), a.key);
+        d->close();
+        QTest::mouseClick(w->ToolBar1->widgetForAction(w->ToolButton6), Qt::LeftButton); // 查找
+        QCOMPARE(dm.Aqcustomer->recordCount(), 3);
+        w->close();
+        QVERIFY2(test::g_errors.isEmpty(), qPrintable(test::g_errors.join('|')));
+    }
+
     // An older office's customer stored without 登录日期 can be changed: the name goes in, the date
     // stays none. One that has a date still needs one in the box.
     void customerWithoutDateIsChanged() {

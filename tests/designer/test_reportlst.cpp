@@ -329,6 +329,20 @@ void ReportListTest::addAppendsAnEmptyRowThatStays() {
                  .trimmed(),
              QStringLiteral("Invoice B"));
 
+    // a double click on another row still previews it as 确定 does, and opens no cell
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QVERIFY(f.choose(QStringLiteral("invoice.rmf")));
+    const QModelIndex invoice = f.w->DBGrid1->currentIndex();
+    QVERIFY(f.choose(QStringLiteral("packing.rmf")));
+    const QPoint spot = f.w->DBGrid1->visualRect(invoice).center();
+    QTest::mouseClick(f.w->DBGrid1->viewport(), Qt::LeftButton, {}, spot);
+    QTest::mouseDClick(f.w->DBGrid1->viewport(), Qt::LeftButton, {}, spot);
+    QCOMPARE(f.told, QStringList());
+    QCOMPARE(f.previewed, QStringList{f.inUse(QStringLiteral("invoice.rmf"))});
+    QWidget *focused = QApplication::focusWidget();
+    QVERIFY(!focused || focused == f.w->DBGrid1 || !f.w->DBGrid1->isAncestorOf(focused));
+    f.previewed.clear();
+
     // a second row left empty stays when the list closes; what is typed in its open cell too
     f.w->BitBtnAdd->click();
     cell = QApplication::focusWidget();

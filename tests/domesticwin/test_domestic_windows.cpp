@@ -2,6 +2,7 @@
 #include "data/dataset.h"
 #include "data/datasetmodel.h"
 #include "data/dm.h"
+#include "data/errors.h"
 #include "domestic/billkinds.h"
 #include "domestic/ui/outdetail.h"
 #include "domestic/ui/outlist.h"
@@ -240,6 +241,21 @@ private slots:
         search(w, S("单据号"), S(""));
         QCOMPARE(w->Edit12->text(), S("0000000000"));
         QCOMPARE(dm.AQoutlist->recordCount(), 2);
+
+        // a bad date pasted under 日期 is said and leaves the list as it stands, open
+        search(w, S("单据号"), S("123"));
+        static QStringList errors;
+        errors.clear();
+        setErrorHook([](const std::exception &e, const QString &) {
+            const auto *mx = dynamic_cast<const Exception *>(&e);
+            errors << (mx ? mx->message() : QString::fromUtf8(e.what()));
+        });
+        search(w, S("日期"), S("2026-13-45"));
+        setErrorHook(nullptr);
+        QCOMPARE(errors, QStringList{S("'2026-13-45' 不是有效的日期")});
+        QVERIFY(dm.AQoutlist->isActive());
+        QCOMPARE(listedNumbers(dm.AQoutlist), QStringList{S("0000000123")});
+        QCOMPARE(w->model()->rowCount(), 1);
 
         // a key press under 日期 makes the box read-only, under another criterion writable
         w->ComboBox1->setCurrentText(S("日期"));

@@ -750,6 +750,39 @@ private slots:
         w->close();
     }
 
+    // Esc or the close box in 选择要转移的目标分组 gives the catalogue back, with nothing moved
+    void groupMoveDialogGivesTheCatalogueBack() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        addSampleGroup(dm, "玩具");
+        seed(dm, {{S("A12"), S("玩具")}});
+        test::setOtherOptions(dm, [](OtherSettingsPage &p) { p.sampleTree = true; });
+        QWidget main;
+        QPointer<TFrkcsp> w = new TFrkcsp(dm, &main);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        w->tv_zb->expandAll();
+        const QList<QTreeWidgetItem *> toys = w->tv_zb->findItems(S("玩具"), Qt::MatchExactly | Qt::MatchRecursive);
+        QCOMPARE(toys.size(), 1);
+        for (const bool esc : {true, false}) {
+            w->tv_zb->setCurrentItem(toys.first());
+            w->tv_zbClick();
+            w->ToolButton4->trigger();
+            QPointer<Tfrtvkcsp> d = w->findChild<Tfrtvkcsp *>();
+            QVERIFY(d);
+            QVERIFY(!w->isEnabled());
+            if (esc)
+                QTest::keyClick(d->tv_zb, Qt::Key_Escape);
+            else
+                d->close();
+            QTRY_VERIFY(!d);
+            QVERIFY(w->isEnabled());
+        }
+        QCOMPARE(dm.Aqkcsp->recordCount(), 1);
+        QVERIFY2(g_errors.isEmpty(), qPrintable(g_errors.join('\n')));
+        w->close();
+    }
+
     // a click on a group lists its samples, and 转移组 refreshes the list, on either engine
     void groupClickAndGroupMoveListTheGroup() {
         test::TestHome home;

@@ -1357,6 +1357,48 @@ private slots:
         }
     }
 
+    // A code typed into the account cell is looked up and taken as 选中 takes it; an unknown code is
+    // said and changes nothing.
+    void aTypedAccountCodeIsTaken() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        Connection &c = dm.ADOCon;
+        seed(dm);
+        QWidget main;
+        const std::pair<DocKind, const char *> kinds[] = {
+            {DocKind::Receipt, "C01"}, {DocKind::Payment, kMaker}, {DocKind::Transfer, "201"}};
+        for (const auto &[kind, party] : kinds) {
+            MoneyListWindow *w = nullptr;
+            MoneyEditor *e = clickNew(dm, &main, kind, w);
+            QVERIFY(e);
+            enterParty(e, party);
+            const QString table = docKind(kind).lineTable;
+            const auto stored = [&](const char *col) {
+                return c.scalar(S("select %1 from %2 where mainintno=:p and (spmc is null or spmc<>:c)")
+                                    .arg(S(col), table),
+                                {{"p", e->docNo()}, {"c", kCarryOverName}})
+                    .toString()
+                    .trimmed();
+            };
+            m_prompts.messages.clear();
+            typeIntoCell(e, 1, "sphh", S("102"));
+            QApplication::processEvents();
+            QVERIFY2(m_prompts.messages.isEmpty(), qPrintable(m_prompts.messages.join('|')));
+            QCOMPARE(stored("sphh"), S("102"));
+            QCOMPARE(stored("spmc"), S("工行"));
+            QCOMPARE(e->lines()->value(1, e->lines()->fieldIndex(S("spmc"))).toString().trimmed(), S("工行"));
+
+            typeIntoCell(e, 1, "sphh", S("999"));
+            QApplication::processEvents();
+            QCOMPARE(m_prompts.messages, QStringList{S("查无此银行编号！")});
+            QCOMPARE(stored("sphh"), S("102"));
+            QVERIFY(!e->findChild<TFrbank *>()); // typing opens no list
+            e->ToolButton7->trigger(); // 退回
+            w->close();
+            QCoreApplication::processEvents();
+        }
+    }
+
     // A deduction on a line without an account would move the party's balance with no account and
     // no ledger row: the posting refuses it as it refuses an amount without an account.
     void aDeductionWithoutAccountIsNotPosted() {

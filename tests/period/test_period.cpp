@@ -306,6 +306,34 @@ TEST(PeriodWork, FailureMidwayChangesNothing) {
     }
 }
 
+// A failing month end or year end hands the failure itself on, so that it is logged by its own kind
+// with the engine's words, not rebuilt from its text.
+TEST(PeriodWork, FailureIsHandedOnAsItself) {
+    TestHome home;
+    Connection &c = home.dm().ADOCon;
+    fillPeriodFixture(c);
+    c.exec(QStringLiteral("alter table nextno rename to nextno_gone"));
+    for (Fn fn : {Fn::Month, Fn::Year}) {
+        SCOPED_TRACE(fnName(fn));
+        Script s;
+        OperatorPrompts p = s.prompts();
+        QStringList handed;
+        p.failed = [&handed](const std::exception &e) {
+            const auto *db = dynamic_cast<const DatabaseError *>(&e);
+            handed << (db ? QStringLiteral("DatabaseError:") + db->message() : QStringLiteral("other"));
+        };
+        const PeriodResult r = fn == Fn::Month ? runMonthEnd(c, kAdministratorNo, p, kJan2010)
+                                               : runYearEnd(c, kAdministratorNo, p, kJan2010);
+        EXPECT_EQ(r.outcome, PeriodOutcome::Failed);
+        ASSERT_EQ(handed.size(), 1);
+        EXPECT_TRUE(handed.first().startsWith(QStringLiteral("DatabaseError:"))) << handed.first().toStdString();
+        EXPECT_EQ(QStringLiteral("DatabaseError:") + r.message, handed.first());
+        for (const QString &line : s.log) // handed on once, not also as a text
+            EXPECT_FALSE(line.startsWith(QStringLiteral("error:"))) << line.toStdString();
+    }
+    c.exec(QStringLiteral("alter table nextno_gone rename to nextno"));
+}
+
 // The forced yyyy-mm-dd format takes effect at its own step: before the administrator test in the
 // initialisation, before the question in the annual backup, only after it in month end and year end.
 TEST(PeriodWork, DateFormatForcedAtItsStep) {

@@ -2,7 +2,9 @@
 
 #include "admin/backup.h"
 #include "admin/ui/copydir.h"
+#include "admin/ui/maintenance.h"
 #include "admin/ui/pack.h"
+#include "data/errors.h"
 #include "data/dm.h"
 #include "support/testhome.h"
 
@@ -42,7 +44,32 @@ private slots:
     void copydirBacksUpAndRestores();
     void copydirCancelChangesNothing();
     void packPurgesAndAsksWhenOthersAreOpen();
+    void periodFailureReachesTheErrorWindowByItsKind();
 };
+
+namespace {
+QStringList g_reported;
+void recordReported(const std::exception &e, const QString &sender) {
+    const char *kind = dynamic_cast<const FOpenError *>(&e)      ? "FOpenError"
+                       : dynamic_cast<const DatabaseError *>(&e) ? "DatabaseError"
+                                                                  : "other";
+    g_reported << sender + QLatin1Char(' ') + QString::fromLatin1(kind);
+}
+} // namespace
+
+// The menu's month end and year end hand a failure to the error window as it was raised: a file
+// that cannot be opened is named so, not "数据库错误".
+void PeriodWindows::periodFailureReachesTheErrorWindowByItsKind() {
+    g_reported.clear();
+    setErrorHook(&recordReported);
+    QWidget main;
+    const OperatorPrompts p = widgetPrompts(&main);
+    QVERIFY(p.failed);
+    p.failed(FOpenError(QStringLiteral("works/mxdb.db")));
+    p.failed(DatabaseError(QStringLiteral("no such table: nextno")));
+    setErrorHook(nullptr);
+    QCOMPARE(g_reported, (QStringList{QStringLiteral("Tfrmain FOpenError"), QStringLiteral("Tfrmain DatabaseError")}));
+}
 
 void PeriodWindows::copydirShowsTheBakFolder() {
     TestHome home;

@@ -1,7 +1,9 @@
 #include "kit/grouptree.h"
 #include "kit/groupmove.h"
 #include "kit/ui/grouptreeview.h"
+#include "catalogue/ui/kcsp.h"
 #include "catalogue/ui/provider.h"
+#include "catalogue/ui/tvkcsp.h"
 #include "catalogue/ui/register.h"
 #include "data/dm.h"
 #include "data/errors.h"
@@ -349,6 +351,43 @@ private slots:
         QCOMPARE(session().CallerCode, 0);
     }
 
+    // 累计结余 is only shown: with 修改 ticked it still takes no typing, looks so and takes no focus;
+    // Tab from 网址 passes it by, and 保存 keeps the stored balance.
+    void balanceIsShownOnlyAlsoWhenUnlocked() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        const Office o = fill(dm);
+        QWidget main;
+        QPointer<TFrprovider> w = openFromMenu(dm, main);
+        QVERIFY(w);
+        QVERIFY(dm.AQprovider->locate(S("id"), o.hm.code));
+        w->pickClick();
+        auto *d = qobject_cast<Tfrprovideredit *>(w->editDialog());
+        QVERIFY(d);
+        d->activateWindow();
+        QApplication::setActiveWindow(d);
+        QTest::mouseClick(d->CheckBox1, Qt::LeftButton); // 修改
+        QVERIFY(d->CheckBox1->isChecked());
+        QVERIFY(!d->Edit3->isReadOnly());
+        QCOMPARE(d->Edit13->text(), S("250.00"));
+        QVERIFY(d->Edit13->isReadOnly());
+        QCOMPARE(d->Edit13->focusPolicy(), Qt::NoFocus);
+        QVERIFY(d->Edit13->palette().color(QPalette::Base) != d->Edit3->palette().color(QPalette::Base));
+        d->Edit11->setFocus();
+        QTest::keyClick(d->Edit11, Qt::Key_Tab);
+        QVERIFY(QApplication::focusWidget() != d->Edit13);
+        QTest::mouseClick(d->Edit13, Qt::LeftButton);
+        QVERIFY(QApplication::focusWidget() != d->Edit13);
+        d->Edit13->setFocus();
+        QTest::keyClicks(d->Edit13, S("9"));
+        QCOMPARE(d->Edit13->text(), S("250.00"));
+        d->Button1->click();
+        QCOMPARE(dm.ADOCon.scalar(S("select balance from provider where intno=:k"), {{S("k"), o.hm.key}}).toDouble(),
+                 250.0);
+        d->close();
+        w->close();
+    }
+
     void catalogueRefusals() {
         test::TestHome home;
         Tfrdm &dm = home.dm();
@@ -678,6 +717,69 @@ private slots:
                  toysRow.orderid);
         // the tab shows 小车 again, now empty
         QVERIFY(dm.AQproduct->isEmpty());
+        w->close();
+    }
+
+    // 转移组 from the samples tab moves the current manufacturer's samples of the group alone, also
+    // with the catalogue open; the dialog gives back only the window that opened it (the catalogue,
+    // disabled by its own editor, stays so), however it closes: 确定, Esc, the close box.
+    void groupMoveIsTheTabsOwnAndGivesBackOnlyItsOpener() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        const Office o = fill(dm);
+        test::setOtherOptions(dm, [](OtherSettingsPage &p) { p.sampleTree = true; });
+        QWidget main, catalogueOwner;
+        QPointer<TFrprovider> w = openFromMenu(dm, main);
+        QVERIFY(w);
+        QPointer<TFrkcsp> catalogue = new TFrkcsp(dm, &catalogueOwner);
+        catalogue->show();
+        catalogue->setEnabled(false); // as while its sample editor is open
+        QVERIFY(dm.AQprovider->locate(S("id"), o.hm.code));
+        w->DBGrid1CellClick();
+        const auto openMover = [&]() -> Tfrtvkcsp * {
+            w->tv_zb->setCurrentItem(w->tv_zb->findNode(S("玩具")));
+            w->tv_zbClick();
+            w->ToolButton14->trigger();
+            return qobject_cast<Tfrtvkcsp *>(WindowRegistry::instance().find(S("Tfrtvkcsp")));
+        };
+        const auto groupOf = [&](const char *gsbh) {
+            return dm.ADOCon
+                .scalar(S("select g.indexname from product p, producttv g where p.pintno=g.intno and p.gsbh=:p"),
+                        {{S("p"), S(gsbh)}})
+                .toString()
+                .trimmed();
+        };
+
+        // Esc, then the close box: nothing moves, the tab is back, the catalogue still waits
+        for (const bool esc : {true, false}) {
+            QPointer<Tfrtvkcsp> d = openMover();
+            QVERIFY(d);
+            QVERIFY(!w->isEnabled());
+            if (esc)
+                QTest::keyClick(d->tv_zb, Qt::Key_Escape);
+            else
+                d->close();
+            QTRY_VERIFY(!d);
+            QVERIFY(w->isEnabled());
+            QVERIFY(!catalogue->isEnabled());
+            QCOMPARE(groupOf("HM-001"), S("玩具"));
+        }
+
+        // 确定 into 全部样品: 华美's samples of 玩具 (小车's too) move, 金星's stays
+        QPointer<Tfrtvkcsp> d = openMover();
+        QVERIFY(d);
+        d->tv_zb->setCurrentItem(d->tv_zb->topLevelItem(0));
+        d->tv_zbClick();
+        QCOMPARE(d->targetName(), S("全部样品"));
+        QTest::mouseClick(d->Button1, Qt::LeftButton);
+        QTRY_VERIFY(!d);
+        QCOMPARE(groupOf("HM-001"), S("全部样品"));
+        QCOMPARE(groupOf("HM-003"), S("全部样品"));
+        QCOMPARE(groupOf("JX-001"), S("玩具"));
+        QVERIFY(w->isEnabled());
+        QVERIFY(!catalogue->isEnabled());
+        catalogue->setEnabled(true);
+        catalogue->close();
         w->close();
     }
 

@@ -30,6 +30,7 @@
 #include "shell/ui/prompts.h"
 #include "support/testhome.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
@@ -143,6 +144,7 @@ private slots:
     void partyPickersWriteIntoTheirBoxesByCallerCode();
     void closingWithThePickerOpenLeavesCallerCodeAtZero();
     void unknownCodesShowTheirMessage();
+    void anUnknownCodeClearsWhatTheKnownOneShowed();
     void printedFormsHoldPeriodPartyAndClosingFigure();
     void periodBoxesTakeDigitsAndMoveOnEnter();
     void anEmptyPeriodBoxStopsTheRefresh();
@@ -417,6 +419,52 @@ void ReportWindows::unknownCodesShowTheirMessage() {
     l->partyCodeLeft();
     QCOMPARE(m_dialogs.shown, QStringList{QStringLiteral("查无此客户号！")});
     l->close();
+}
+
+// A summary's code box: a known code and 刷新, then an unknown code typed and left with Tab. The
+// message, and neither the known party's name nor its figures stay under the new code.
+void ReportWindows::anUnknownCodeClearsWhatTheKnownOneShowed() {
+    const struct {
+        const char *key, *known, *unknown, *message;
+    } cases[] = {{"M58", "C01", "C99", "查无此客户编号！"},
+                 {"M53", kPostedMaker, "P99", "查无此供应商号！"},
+                 {"M5B", "102", "999", "查无此银行编号！"},
+                 {"M56", "C01", "C99", "查无此客户号！"}};
+    for (const auto &k : cases) {
+        auto *w = open<SummaryWindow>(k.key);
+        QVERIFY2(w, k.key);
+        w->activateWindow();
+        QApplication::setActiveWindow(w);
+        setPeriod(w, kYear);
+        const auto typeAndTab = [w](const char *code) {
+            w->partyCode->setFocus(Qt::MouseFocusReason);
+            w->partyCode->selectAll();
+            QTest::keyClicks(w->partyCode, QString::fromUtf8(code));
+            QTest::keyClick(w->partyCode, Qt::Key_Tab);
+            QApplication::processEvents();
+        };
+        // the name box beside the code; the sales windows have none
+        QLineEdit *name = w->partyCode == w->Edit1 ? w->Edit2 : nullptr;
+        typeAndTab(k.known);
+        QVERIFY2(g_shown.isEmpty(), qPrintable(g_shown.join('|')));
+        if (name)
+            QVERIFY2(!name->text().isEmpty(), k.key);
+        QTest::mouseClick(w->refresh, Qt::LeftButton);
+        QVERIFY2(w->model()->rowCount() > 0, k.key);
+        QVERIFY2(num(w->totalBox(QStringLiteral("amount"))->text()) != 0, k.key);
+
+        typeAndTab(k.unknown);
+        QCOMPARE(g_shown, QStringList{QString::fromUtf8(k.message)});
+        g_shown.clear();
+        if (name)
+            QCOMPARE(name->text(), QString());
+        QCOMPARE(w->model()->rowCount(), 0);
+        for (const char *c : {"amount", "deduck", "pay", "hjss", "hjsl", "rest"})
+            if (QLineEdit *box = w->totalBox(QString::fromLatin1(c)))
+                QVERIFY2(num(box->text()) == 0, qPrintable(QString::fromLatin1(k.key) + u' ' + box->text()));
+        w->close();
+        QApplication::processEvents();
+    }
 }
 
 void ReportWindows::printedFormsHoldPeriodPartyAndClosingFigure() {

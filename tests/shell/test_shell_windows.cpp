@@ -14,6 +14,8 @@
 #include <QAbstractItemModel>
 #include <QCalendarWidget>
 #include <QElapsedTimer>
+#include <QFileSystemModel>
+#include <QTemporaryDir>
 #include <QDir>
 #include <QLabel>
 #include <QMainWindow>
@@ -178,8 +180,9 @@ private slots:
         QCOMPARE(home.dm().ADOCon.scalar(QStringLiteral("select mess from apperror")).toString(), kUnknownException);
     }
 
-    // At start the main window is shown but not yet active: an error there carries its caption.
-    void startErrorCarriesTheMainWindowsCaption() {
+    // At start the main window is shown but not yet active: an error there is logged as raised while
+    // no window is active, "无标题", not under the main window's caption.
+    void startErrorBeforeAnyWindowIsActiveHasNoCaption() {
         test::TestHome home;
         home.dm();
         TFrm_ErrorMessage *w = errorWindow();
@@ -196,7 +199,20 @@ private slots:
         });
         QObject context;
         raiseInEventLoop(&context, [] { throw DatabaseError(QStringLiteral("无法连接数据库服务器 1.2.3.4:5432")); });
-        QCOMPARE(caption, main.windowTitle());
+        QCOMPARE(caption, QStringLiteral("无标题"));
+    }
+
+    // Qt's own file dialog in Chinese: its buttons and captions from Qt's translations, a folder's
+    // kind as 文件夹 (a word Qt's Chinese file leaves out).
+    void fileDialogWordsAreChinese() {
+        installChineseQtTexts();
+        QCOMPARE(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("查找范围："));
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("sub")));
+        QFileSystemModel model;
+        const QModelIndex root = model.setRootPath(dir.path());
+        QTRY_COMPARE(model.rowCount(root), 1);
+        QCOMPARE(model.index(0, 2, root).data().toString(), QStringLiteral("文件夹"));
     }
 
     void silentAbortIsNeitherLoggedNorShown() {

@@ -67,6 +67,8 @@ void Tfrbanktotal::partyCodeLeft() {
     const ReportParty p = findReportParty(conn(), QStringLiteral("bank"), Edit3->text());
     if (!p.found) {
         warn(this, QStringLiteral("查无此银行编号！"));
+        Edit4->clear();
+        forgetShownRows();
         return;
     }
     Edit4->setText(p.name);

@@ -38,6 +38,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QStyledItemDelegate>
+#include <QTimer>
 #include <QSqlQuery>
 #include <QStatusBar>
 #include <QTableView>
@@ -46,6 +48,39 @@
 #include <memory>
 
 namespace mx {
+
+namespace {
+
+// The line grid: a double click on the account's code opens the account list, not the cell.
+class AccountGrid : public QTableView {
+public:
+    using QTableView::QTableView;
+
+protected:
+    bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override {
+        const auto *m = qobject_cast<const DatasetModel *>(model());
+        if (trigger == DoubleClicked && m && index.isValid() && index.column() == m->columnOf(QStringLiteral("sphh")))
+            return false;
+        return QTableView::edit(index, trigger, event);
+    }
+};
+
+// The account cell's typing goes to the lookup, never straight into the line.
+class AccountCodeDelegate : public QStyledItemDelegate {
+public:
+    AccountCodeDelegate(std::function<void(int, const QString &)> take, QObject *parent)
+        : QStyledItemDelegate(parent), m_take(std::move(take)) {}
+    void setModelData(QWidget *editor, QAbstractItemModel *, const QModelIndex &index) const override {
+        if (auto *e = qobject_cast<QLineEdit *>(editor))
+            m_take(index.row(), e->text());
+    }
+
+private:
+    std::function<void(int, const QString &)> m_take;
+};
+
+} // namespace
+
 
 namespace {
 const QString T = QStringLiteral("T");
@@ -142,7 +177,7 @@ MoneyEditor::MoneyEditor(Tfrdm &dm, DocKind kind, QWidget *list)
     Memo1->setMaximumHeight(44);
     grid.place(Memo1, QStringLiteral("备注"), 2, 2, 2);
 
-    DBGrid1 = new QTableView(this);
+    DBGrid1 = new AccountGrid(this);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     m_model = new DatasetModel(m_lines, this);
     DBGrid1->setModel(m_model);
@@ -215,11 +250,12 @@ QMenu *MoneyEditor::makePopup() {
 }
 
 void MoneyEditor::buildGrid() {
-    static const QList<GridCol> accounts = {{"sphh", "银行编号", true}, {"spmc", "银行名称", true},
+    // the account's code takes a typed code (typedAccount); its name is the account's
+    static const QList<GridCol> accounts = {{"sphh", "银行编号", false}, {"spmc", "银行名称", true},
                                             {"amount", "金额", false},  {"deduck", "增减款项", false},
                                             {"rest", "累计结余", true}, {"remark", "备注", false}};
     static const QList<GridCol> transfers = {
-        {"sphh", "转出银行编号", true}, {"spmc", "转出银行名称", true}, {"spec", "转出币种", false},
+        {"sphh", "转出银行编号", false}, {"spmc", "转出银行名称", true}, {"spec", "转出币种", false},
         {"amount", "转出金额", false},  {"rebate", "汇率", false},      {"hbzl", "转入币种", false},
         {"pay", "转入金额", false},     {"rest", "累计结余", true},     {"remark", "备注", false}};
     QList<DatasetModel::Column> cols;
@@ -231,6 +267,12 @@ void MoneyEditor::buildGrid() {
     // the account's code and name whole
     fitLineColumns(DBGrid1, {QStringLiteral("sphh"), QStringLiteral("spmc")}, {});
     connect(DBGrid1, &QTableView::doubleClicked, this, [this] { guarded([this] { gridDblClick(); }); });
+    // a code typed into the account cell is looked up and taken as the picker's 选中 takes it; the
+    // line is re-read after the cell has closed
+    DBGrid1->setItemDelegateForColumn(
+        m_model->columnOf(QStringLiteral("sphh")), new AccountCodeDelegate([this](int row, const QString &code) {
+            QTimer::singleShot(0, this, [this, row, code] { guarded([&] { typedAccount(row, code); }); });
+        }, DBGrid1));
     recalcOnColumnLeave(
         DBGrid1, this, m_recalcBusy,
         [this](int col) { return EditMode != F && recalcColumns().contains(col); },
@@ -532,6 +574,23 @@ void MoneyEditor::gridDblClick() {
     // the picker writes id, name and currency into the current line
     picking(Picking::Line);
     showPickerOver<TFrbank>(m_dm, this, m_dm.AQbank, QStringLiteral("SELECT * from bank"));
+}
+
+void MoneyEditor::typedAccount(int row, const QString &typed) {
+    const QString code = typed.trimmed();
+    if (EditMode == F || code.isEmpty() || row < 0 || row >= m_lines->recordCount())
+        return;
+    m_lines->moveTo(row);
+    if (code == m_lines->value(QStringLiteral("sphh")).toString().trimmed())
+        return;
+    const QString refusal =
+        setLineAccount(m_dm.ADOCon, m_kind, m_docNo, m_lines->value(QStringLiteral("intno")).toString(), code);
+    if (!refusal.isEmpty()) {
+        inform(this, refusal);
+        return;
+    }
+    reloadLines(row);
+    linePicked();
 }
 
 void MoneyEditor::gridEnter() {

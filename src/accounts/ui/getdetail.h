@@ -49,6 +49,8 @@ public:
     void printClick();        // 打印
     void quitClick();         // 退回
     void gridDblClick();      // the account picker
+    // a code typed into the account cell of a line: looked up, taken as the picker takes it
+    void typedAccount(int row, const QString &typed);
     void openPartyPicker();
     void openEmployeePicker();
     void Edit6DblClick();

@@ -54,6 +54,9 @@ void PartyReportWindow::partyCodeLeft() {
         conn(), customerSide() ? QStringLiteral("customer") : QStringLiteral("provider"), Edit9->text());
     if (!p.found) {
         warn(this, notFoundMessage());
+        Edit10->clear();
+        Memo1->clear();
+        forgetShownRows();
         return;
     }
     Edit10->setText(p.name);

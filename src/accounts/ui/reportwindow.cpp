@@ -170,6 +170,10 @@ void ReportWindow::showView(const ReportView &v) {
     m_rows->open();
 }
 
+void ReportWindow::forgetShownRows() {
+    m_rows->close();
+}
+
 void ReportWindow::refreshClick() {
     guarded([this] { doRefresh(); });
 }

@@ -52,6 +52,9 @@ public:
     // The picker wrote the code: looked up at once.
     void pickerWrote() override;
 
+    // An unknown code: the rows of the party last shown go, so that none stand under the new code.
+    void forgetShownRows();
+
     // Shows a fixed form (the modal preview unless a test replaces it).
     static std::function<void(QWidget *, report::Report &)> previewHook;
 

@@ -323,6 +323,12 @@ void SummaryWindow::partyCodeLeft() {
     const ReportParty p = findReportParty(conn(), summaryPartyTable(m_kind), partyCode->text());
     if (!p.found) {
         warn(this, summaryNotFoundMessage(m_kind));
+        // nothing of the customer shown before stays beside the new code: its name, its sums, its lines
+        if (!ComboBox1)
+            Edit2->clear();
+        for (auto it = m_totals.cbegin(); it != m_totals.cend(); ++it)
+            it.value()->setText(totalText(0, m_decimals.value(it.key())));
+        forgetShownRows();
         return;
     }
     if (ComboBox1)

@@ -61,6 +61,7 @@ OperatorPrompts widgetPrompts(QWidget *parent) {
     };
     p.warn = [at](const QString &s) { Prompts::current().message(frontWindow(at), Prompts::Warning, kWarningTitle, s); };
     p.error = [](const QString &s) { reportError(DatabaseError(s), QStringLiteral("Tfrmain")); };
+    p.failed = [](const std::exception &e) { reportError(e, QStringLiteral("Tfrmain")); };
     return p;
 }
 

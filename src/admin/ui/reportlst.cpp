@@ -84,9 +84,9 @@ TFrreportlst::TFrreportlst(QWidget *owner) : QWidget(nullptr, Qt::Dialog), m_own
     connect(BitBtnRestore, &QPushButton::clicked, this, guarded(&TFrreportlst::restoreClick));
     connect(BitBtnCancel, &QPushButton::clicked, this, &QWidget::close);
     connect(DBGrid1, &QTableView::doubleClicked, this,
-            [this, f = guarded(&TFrreportlst::okClick)](const QModelIndex &i) {
-                // while the grid is being typed into, a double click edits the cell
-                if (DBGrid1->editTriggers() == QAbstractItemView::NoEditTriggers && i.isValid())
+            [f = guarded(&TFrreportlst::okClick)](const QModelIndex &i) {
+                // acts as 确定 also once 增加 made the grid editable: a double click opens no cell
+                if (i.isValid())
                     f();
             });
     // the dataset's current row follows the grid
@@ -164,17 +164,17 @@ void TFrreportlst::addClick() {
     m_ds->setValue(QStringLiteral("reportid"), session().CurrentBillType);
     m_ds->post();
     m_ds->refresh();
-    // the grid stays open for typing while the window is open
+    // the grid stays open for typing while the window is open; a cell opens by typing, F2 or a
+    // click on the chosen cell, never by a double click, which previews as 确定 does
     m_model->setReadOnly(false);
-    DBGrid1->setEditTriggers(QAbstractItemView::AllEditTriggers);
+    DBGrid1->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed |
+                             QAbstractItemView::SelectedClicked);
     // the name of the new row is typed first: the grid takes the focus before its cell opens,
     // so the cell's editor gets the keys
     DBGrid1->setFocus();
     const QModelIndex at = m_model->index(m_ds->recNo(), 0);
-    if (DBGrid1->currentIndex() == at)
-        DBGrid1->edit(at);
-    else
-        DBGrid1->setCurrentIndex(at); // opens the cell (edit on current change)
+    DBGrid1->setCurrentIndex(at);
+    DBGrid1->edit(at);
 }
 
 void TFrreportlst::designClick() {

@@ -4,6 +4,7 @@
 #include "admin/ui/admindialogs.h"
 #include "catalogue/cataloguelist.h"
 #include "catalogue/categories.h"
+#include "kit/ui/documentwindow.h"
 #include "kit/grouptree.h"
 #include "catalogue/samplesearch.h"
 #include "data/connection.h"
@@ -343,6 +344,8 @@ void TFrkcsp::buildGrid() {
     for (int i = 0; i < int(std::size(kColumns)); ++i)
         if (kColumns[i].width)
             DBGrid1->setColumnWidth(i, kColumns[i].width + 8);
+    // the manufacturer's name and telephone whole, wider than their design widths
+    fitLineColumns(DBGrid1, {QStringLiteral("name"), QStringLiteral("tel")}, {});
     DBGrid1->setSelectionBehavior(QAbstractItemView::SelectItems);
     DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
     // a double click picks, so cells are typed into, not opened by the mouse
@@ -553,7 +556,7 @@ void TFrkcsp::moveGroupClick() {
     if (!m_rights.modify || !tv_zb->moveGroupClick())
         return;
     setEnabled(false);
-    auto *d = new Tfrtvkcsp(m_dm, this);
+    auto *d = new Tfrtvkcsp(m_dm, Tfrtvkcsp::Opener::Catalogue, this);
     ownWindow(d, this);
     centreFrameOn(d, this);
     d->show();

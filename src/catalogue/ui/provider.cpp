@@ -540,7 +540,7 @@ void TFrprovider::ToolButton14Click() {
     if (!mayWriteSamples(Right::Modify) || !tv_zb->moveGroupClick())
         return;
     setEnabled(false);
-    auto *d = new Tfrtvkcsp(dm(), this);
+    auto *d = new Tfrtvkcsp(dm(), Tfrtvkcsp::Opener::Provider, this);
     placeDialog(d);
     d->show();
 }
@@ -670,8 +670,9 @@ Tfrprovideredit::Tfrprovideredit(MasterListWindow *list)
     Edit10 = addEdit(QStringLiteral("Edit10"), QStringLiteral("地址"), QStringLiteral("addr"), Keys::Any);
     Edit11 = addEdit(QStringLiteral("Edit11"), QStringLiteral("网址"), QStringLiteral("url"), Keys::Any);
     Edit13 = addEdit(QStringLiteral("Edit13"), QStringLiteral("累计结余"), QString(), Keys::Any);
-    Edit13->setReadOnly(true);
     setAmountField(Edit13, QStringLiteral("balance"));
+    // the balance is the postings' alone: shown, never typed into, also once 修改 unlocks the rest
+    markShownOnly(Edit13);
     // the note: several lines, always editable
     Memo1 = new QPlainTextEdit(this);
     Memo1->setObjectName(QStringLiteral("Memo1"));
@@ -681,7 +682,6 @@ Tfrprovideredit::Tfrprovideredit(MasterListWindow *list)
     memoRow->addWidget(Memo1, 1);
     qobject_cast<QVBoxLayout *>(layout())->insertLayout(1, memoRow);
     setChain({Edit2, Edit3, Edit1, Edit4, Edit6, Edit7, Edit5, Edit8, Edit9, Edit10, Edit11, Button1});
-    KeyChain::installArrows(this, {Edit13});
 
     // this dialog's own 保存 and its messages
     QObject::disconnect(Button1, nullptr, this, nullptr);

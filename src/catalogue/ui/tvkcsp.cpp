@@ -4,11 +4,9 @@
 #include "data/dm.h"
 #include "data/errors.h"
 #include "kit/ui/grouptreeview.h"
-#include "shell/protocols.h"
 #include "shell/session.h"
 #include "shell/ui/prompts.h"
 
-#include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -20,22 +18,14 @@ namespace {
 
 const char *kClass = "Tfrtvkcsp";
 
-struct Refreshed {
-    const char *className;
-    const char *groupClick;
-};
-// the windows this dialog moves for, in the order they are refreshed
-const Refreshed kWindows[] = {
-    {"TFrkcsp", "tv_zbClick"}, {"TFrprovider", "tv_zbClick"}, {"TFrcustomer", "tv_prozbClick"}};
-
 QString currentKey(Dataset *ds) {
     return ds && ds->isActive() && !ds->isEmpty() ? ds->value(QStringLiteral("intno")).toString() : QString();
 }
 
 } // namespace
 
-Tfrtvkcsp::Tfrtvkcsp(Tfrdm &dm, QWidget *owner)
-    : GroupTargetDialog(dm, QStringLiteral("producttv"), kClass, owner) {
+Tfrtvkcsp::Tfrtvkcsp(Tfrdm &dm, Opener opener, QWidget *owner)
+    : GroupTargetDialog(dm, QStringLiteral("producttv"), kClass, owner), m_opener(opener) {
     setObjectName(QStringLiteral("frtvkcsp"));
 }
 
@@ -55,13 +45,21 @@ void Tfrtvkcsp::Button1Click() {
         const QString sourcePath = source->isActive() && !source->isEmpty()
                                        ? source->value(QStringLiteral("orderid")).toString()
                                        : QString();
-        const WindowRegistry &windows = WindowRegistry::instance();
+        // the opener's list alone moves, whichever other windows happen to be open
         GroupMoveScope scope;
-        scope.catalogue = windows.isOpen(QStringLiteral("TFrkcsp"));
-        scope.provider = windows.isOpen(QStringLiteral("TFrprovider"));
-        scope.providerKey = currentKey(m_dm.AQprovider);
-        scope.customer = windows.isOpen(kCustomerWindowClass);
-        scope.customerKey = currentKey(m_dm.Aqcustomer);
+        switch (m_opener) {
+        case Opener::Catalogue:
+            scope.catalogue = true;
+            break;
+        case Opener::Provider:
+            scope.provider = true;
+            scope.providerKey = currentKey(m_dm.AQprovider);
+            break;
+        case Opener::Customer:
+            scope.customer = true;
+            scope.customerKey = currentKey(m_dm.Aqcustomer);
+            break;
+        }
         moveGroupSamples(m_dm.ADOCon, sourcePath, target, scope);
     } catch (const Abort &) {
         return;
@@ -79,18 +77,11 @@ void Tfrtvkcsp::Button2Click() {
     close();
 }
 
-void Tfrtvkcsp::closeEvent(QCloseEvent *e) {
-    // FormClose: the windows this dialog moved for are enabled again and show their group afresh
-    for (const Refreshed &w : kWindows) {
-        QObject *window = WindowRegistry::instance().find(QString::fromLatin1(w.className));
-        if (!window || window == this)
-            continue;
-        if (auto *widget = qobject_cast<QWidget *>(window))
-            widget->setEnabled(true);
-        QMetaObject::invokeMethod(window, w.groupClick);
-    }
-    m_dm.AQcom->close();
-    e->accept();
+void Tfrtvkcsp::ownerBack() {
+    // only the opener was disabled for this dialog: another window disabled by its own editor stays so
+    GroupTargetDialog::ownerBack();
+    if (QWidget *owner = parentWidget())
+        QMetaObject::invokeMethod(owner, m_opener == Opener::Customer ? "tv_prozbClick" : "tv_zbClick");
 }
 
 } // namespace mx

@@ -265,14 +265,13 @@ void DomesticListWindow::findbillClick() {
     QDate date;
     if (criterion == kDate && !raw.isEmpty()) {
         date = parseShortDate(value);
+        // checked before anything is run or closed: the list stays as it stands on both sides
         if (!date.isValid()) {
+            Edit12->setFocus();
             if (customer) {
                 inform(this, Edit12->text() + QStringLiteral("是无效日期!"));
-                Edit12->setFocus();
                 throw Abort();
             }
-            // the supplier side closes the list before converting
-            m_ds->close();
             throw ConvertError(QStringLiteral("'%1' 不是有效的日期").arg(raw));
         }
     }

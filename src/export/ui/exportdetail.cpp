@@ -451,7 +451,7 @@ void ExportEditor::buildGrid() {
     fitTitles();
     fitLineColumns(DBGrid1,
                    {QStringLiteral("gsbh"), QStringLiteral("sphh"), QStringLiteral("spmc"), QStringLiteral("spmc1"),
-                    QStringLiteral("spbzxh"), QStringLiteral("spbzxh1")},
+                    QStringLiteral("spbzxh"), QStringLiteral("spbzxh1"), QStringLiteral("amount")},
                    {QStringLiteral("spmc"), QStringLiteral("spmc1")});
     followCursor(DBGrid1, m_lines);
     commitCellsBeforeKeys(DBGrid1);

@@ -73,6 +73,8 @@ void setupHeaderGrid(QTableView *grid, DatasetModel *model, Dataset *headers) {
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->verticalHeader()->setDefaultSectionSize(22);
     grid->horizontalHeader()->setStretchLastSection(true);
+    // the party's name whole, up to a part of the room; the summary at the end takes what is left
+    fitLineColumns(grid, {QStringLiteral("customername")}, {});
     followCursor(grid, headers);
 }
 

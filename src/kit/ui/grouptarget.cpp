@@ -54,6 +54,17 @@ GroupTargetDialog::GroupTargetDialog(Tfrdm &dm, const QString &groupTable, const
         reportError(e, QString::fromLatin1(className));
     }
     WindowRegistry::instance().track(this, QString::fromLatin1(className));
+    // Esc and 取消 reject without a close event reaching a subclass, so the hand-back hangs on the end
+    // every way of closing passes through
+    connect(this, &QDialog::finished, this, [this] {
+        m_dm.AQcom->close();
+        ownerBack();
+    });
+}
+
+void GroupTargetDialog::ownerBack() {
+    if (QWidget *owner = parentWidget())
+        owner->setEnabled(true);
 }
 
 void GroupTargetDialog::tv_zbClick() {

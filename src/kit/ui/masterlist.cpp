@@ -385,6 +385,8 @@ void MasterEditDialog::markShownOnly(QWidget *w) {
         p.setColor(QPalette::Base, p.color(QPalette::Window));
         e->setPalette(p);
     }
+    // nor do Tab, Enter or a click stop in it
+    w->setFocusPolicy(Qt::NoFocus);
 }
 
 void MasterEditDialog::takeSnapshot() {
@@ -473,7 +475,8 @@ void MasterEditDialog::setChain(const QList<QWidget *> &chain) {
     QList<KeyChain::Link> links;
     // Up and Down stay with a combo box's own list
     for (QWidget *w : chain)
-        links.append({w, qobject_cast<QComboBox *>(w) == nullptr});
+        if (!m_shownOnly.contains(w)) // a box only shown is passed by
+            links.append({w, qobject_cast<QComboBox *>(w) == nullptr});
     KeyChain::install(this, links);
 }
 

@@ -8,7 +8,6 @@
 #include "shell/session.h"
 #include "shell/ui/prompts.h"
 
-#include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -58,13 +57,6 @@ void Tfrtvcom::Button1Click() {
 
 void Tfrtvcom::Button2Click() {
     close();
-}
-
-void Tfrtvcom::closeEvent(QCloseEvent *e) {
-    m_dm.AQcom->close();
-    if (QWidget *owner = parentWidget())
-        owner->setEnabled(true);
-    e->accept();
 }
 
 } // namespace mx

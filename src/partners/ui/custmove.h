@@ -15,9 +15,6 @@ public:
 
     void Button1Click() override; // 确定: the move, then the dialog closes
     void Button2Click() override; // 取消
-
-protected:
-    void closeEvent(QCloseEvent *e) override;
 };
 
 } // namespace mx

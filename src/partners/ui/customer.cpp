@@ -300,12 +300,17 @@ void TFrcustomer::printClick() {
 }
 
 void TFrcustomer::showSavedCustomer(const QString &groupName, const QString &key) {
-    tv_zb->expandAll();
-    if (QTreeWidgetItem *node = tv_zb->findNode(groupName)) {
-        tv_zb->setCurrentItem(node);
-        tv_zb->tv_zbClick();
+    if (m_groupsShown) {
+        tv_zb->expandAll();
+        if (QTreeWidgetItem *node = tv_zb->findNode(groupName)) {
+            tv_zb->setCurrentItem(node);
+            tv_zb->tv_zbClick();
+        }
+        tv_zb->expandAll();
+    } else {
+        // no tree to show a group in: the list stays the whole one (and its search), read afresh
+        customerFind();
     }
-    tv_zb->expandAll();
     // the list keeps the saved customer current, so that the editor's next save and its
     // navigation refer to it
     if (dataset()->isActive() && !dataset()->locate(QStringLiteral("intno"), key))

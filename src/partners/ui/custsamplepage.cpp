@@ -314,7 +314,7 @@ void CustomerSamplePage::ToolButton4Click() {
         return;
     runGuarded(m_customers, kClass, [this] {
         m_customers->setEnabled(false);
-        auto *dlg = new Tfrtvkcsp(m_customers->dm(), m_customers);
+        auto *dlg = new Tfrtvkcsp(m_customers->dm(), Tfrtvkcsp::Opener::Customer, m_customers);
         m_customers->placeDialog(dlg);
         dlg->show();
     });

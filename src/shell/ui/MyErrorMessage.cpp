@@ -13,7 +13,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMainWindow>
 #include <QPlainTextEdit>
 #include <QStyledItemDelegate>
 #include <QPushButton>
@@ -117,15 +116,9 @@ Dataset *TFrm_ErrorMessage::log() const {
 
 void TFrm_ErrorMessage::MyErrorMessage(const QString &senderClass, const std::exception &e) {
     QWidget *active = QApplication::activeWindow();
-    if (active && !active->isVisible()) // a window just hidden may still be reported active
+    // a window just hidden may still be reported active; with none active the row says "无标题"
+    if (active && !active->isVisible())
         active = nullptr;
-    // at start the main window is shown but not yet active: its caption is still the true one
-    if (!active)
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (w != this && w->isVisible() && qobject_cast<QMainWindow *>(w)) {
-                active = w;
-                break;
-            }
     // without a reporting object the application reported it
     const ErrorLogEntry entry = makeErrorLogEntry(e, active ? active->windowTitle() : QString(),
                                                   senderClass.isEmpty() ? QStringLiteral("Application") : senderClass);

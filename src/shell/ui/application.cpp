@@ -5,6 +5,9 @@
 #include "shell/errorkinds.h"
 #include "pickdate.h"
 
+#include <QHash>
+#include <QLibraryInfo>
+#include <QTranslator>
 #include <QMessageBox>
 #include <QPointer>
 
@@ -17,6 +20,38 @@ TFrm_ErrorMessage *errorWindow() {
 }
 
 Application::Application(int &argc, char **argv) : QApplication(argc, argv) {}
+
+namespace {
+// The file dialog's words that Qt's own Chinese file does not carry under the context Qt asks by.
+class FileDialogTexts : public QTranslator {
+public:
+    using QTranslator::QTranslator;
+    bool isEmpty() const override { return false; }
+    QString translate(const char *context, const char *source, const char *, int) const override {
+        if (qstrcmp(context, "QAbstractFileIconProvider") != 0)
+            return {};
+        static const QHash<QByteArray, QString> words{{"Folder", QStringLiteral("文件夹")},
+                                                      {"Drive", QStringLiteral("驱动器")},
+                                                      {"Alias", QStringLiteral("快捷方式")}};
+        return words.value(QByteArray(source));
+    }
+};
+} // namespace
+
+void installChineseQtTexts() {
+    static QTranslator *qtTexts = nullptr;
+    if (qtTexts)
+        return;
+    qtTexts = new QTranslator(qApp);
+    if (qtTexts->load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(qtTexts);
+    QApplication::installTranslator(new FileDialogTexts(qApp));
+}
+
+void useChineseFileDates() {
+    if (qEnvironmentVariableIsEmpty("LC_ALL"))
+        qputenv("LC_TIME", "zh_CN.UTF-8");
+}
 
 Application::~Application() {
     // the run's windows go while the application still exists

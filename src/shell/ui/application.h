@@ -30,6 +30,13 @@ TFrm_ErrorMessage *installErrorWindow();
 // is dropped; everything else is named, logged and shown by the error window.
 void showApplicationError(const std::exception &e, const QString &senderClass);
 
+// Qt's own dialogs in Chinese: Qt's translations (qtbase_zh_CN) and the few words of the file
+// dialog they leave out ("Folder"). Call once the application object exists.
+void installChineseQtTexts();
+// The file dialogs date their files in the system locale's manner, read when the application object
+// is made: a Chinese one unless LC_ALL names another. Call before the application object exists.
+void useChineseFileDates();
+
 // The class name of the object in whose event an exception arose, without our namespace.
 QString senderClassName(const QObject *o);
 
