@@ -505,6 +505,8 @@ void CustomerWindows::rightsLockTheCommandsAndMaskTheBalance() {
     QVERIFY(ro->Edit1->isReadOnly() && ro->Memo1->isReadOnly() && ro->Memo2->isReadOnly() &&
             ro->Memo3->isReadOnly() && ro->MaskEdit1->isReadOnly() && !ro->CheckBox1->isEnabled());
     QVERIFY(!ro->Button2->isEnabled()); // 添加 follows the add right, which he holds
+    if (const QString dir = qEnvironmentVariable("MARVIX_SCREENSHOTS"); !dir.isEmpty())
+        ro->grab().save(dir + S("/contact-readonly.png"));
     ro->saveClick();
     QCOMPARE(c.scalar(S("select title from relationjs")).toString(), contactsBefore);
     ro->close();

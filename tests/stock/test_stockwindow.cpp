@@ -294,6 +294,8 @@ void StockWindow::reportsOpenFromTheMenuWithoutTheSampleRights() {
                     QVERIFY2(w->DBGrid1->isColumnHidden(col) == k.hides,
                              qPrintable(what + QLatin1Char(' ') + f));
             }
+            screenshot(w, QStringLiteral("stock-%1-%2%3")
+                              .arg(QString::fromLatin1(menu), QString::fromLatin1(k.key), QChar(k.flag)));
             QString printed;
             TFrproductp::previewHook = [&](QWidget *, report::Tfrrproduct &r) {
                 r.Qreport.prepare();
