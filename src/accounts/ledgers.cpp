@@ -3,6 +3,7 @@
 #include "data/connection.h"
 #include "data/errors.h"
 #include "data/schema.h"
+#include "data/writeguard.h"
 
 namespace mx {
 
@@ -110,6 +111,8 @@ LedgerResult refreshLedger(Connection &c, PartySide side, const ReportPeriod &pe
             params));
         if (r.party.found) {
             const QString table = supplier ? QStringLiteral("provider") : QStringLiteral("customer");
+            // the memo is the report's own: written for whoever the report's menu item lets open it
+            const RightScope scope(c, supplier ? QStringLiteral("M54") : QStringLiteral("M59"));
             c.exec(QStringLiteral("update %1 set remark1 = :p1 where intno = :p2").arg(table),
                    {{QStringLiteral("p1"), criteria.memo}, {QStringLiteral("p2"), r.party.intno}});
             // the print shows the remark as now stored

@@ -2,6 +2,7 @@
 
 #include "data/connection.h"
 #include "data/errors.h"
+#include "data/writeguard.h"
 
 namespace mx {
 
@@ -74,8 +75,12 @@ StatementResult refreshStatement(Connection &c, PartySide side, const ReportPeri
             num(c.scalar(
                 QStringLiteral("select sum(e) from (%1) x").arg(before.join(QStringLiteral(" union all "))),
                 params));
-        c.exec(QStringLiteral("update %1 set remark1 = :p1 where intno = :p2").arg(table),
-               {{QStringLiteral("p1"), criteria.memo}, {QStringLiteral("p2"), r.party.intno}});
+        {
+            // the memo is the report's own: written for whoever the report's menu item lets open it
+            const RightScope scope(c, supplier ? QStringLiteral("M55") : QStringLiteral("M5A"));
+            c.exec(QStringLiteral("update %1 set remark1 = :p1 where intno = :p2").arg(table),
+                   {{QStringLiteral("p1"), criteria.memo}, {QStringLiteral("p2"), r.party.intno}});
+        }
         // the print shows the remark as now stored
         r.party.remark1 = criteria.memo;
         c.exec(QStringLiteral("delete from totallist"));

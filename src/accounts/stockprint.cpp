@@ -106,4 +106,14 @@ void Tfrrproduct::adjustForMode(int mode) {
         setText(QString::fromLatin1(o), QString());
 }
 
+void Tfrrproduct::leaveOut(const QStringList &fields) {
+    for (Band &b : Qreport.layout().bands)
+        for (ReportObject &o : b.objects)
+            for (const QString &f : fields)
+                if (o.text.contains(QStringLiteral("%1.\"%2\"").arg(kList, f)))
+                    o.text.clear();
+    if (fields.contains(QStringLiteral("amount")))
+        setText(QStringLiteral("QRDBText3"), QString());
+}
+
 } // namespace mx::report

@@ -16,6 +16,9 @@ public:
     Report Qreport;
     // The adjustments of the window's mode (4, 5, 6).
     void adjustForMode(int mode);
+    // Leaves out the sample columns the operator's rights hide (and the stock value's total with
+    // the amount), after the mode's adjustments.
+    void leaveOut(const QStringList &fields);
     QString text(const QString &object) const;
 
 private:

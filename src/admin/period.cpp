@@ -376,7 +376,13 @@ StockView prepareStocktaking(Tfrdm &dm, const QString &operatorNo) {
 }
 
 StockView prepareStockGainLoss(Tfrdm &dm) {
-    dm.ADOCon.exec(QStringLiteral("update product set balance=factsl-sl"));
+    {
+        // the figures of the report, worked out for whoever its menu item lets open it
+        Transaction t(dm.ADOCon);
+        const RightScope scope(dm.ADOCon, QStringLiteral("M72"));
+        dm.ADOCon.exec(QStringLiteral("update product set balance=factsl-sl"));
+        t.commit();
+    }
     openProducts(dm, QStringLiteral("ORDER BY balance"));
     return {5, QStringLiteral("库存盈亏表"), QStringLiteral("balance"), {}};
 }
@@ -386,6 +392,7 @@ StockView prepareStockValue(Tfrdm &dm) {
     dm.AQtotallist->close();
     {
         Transaction t(c);
+        const RightScope scope(c, QStringLiteral("M73"));
         c.exec(QStringLiteral("update product set amount=dj_j*sl"));
         c.exec(QStringLiteral("delete from totallist"));
         c.exec(QStringLiteral("insert into totallist(hjsl,rest)\nselect sum(sl),sum(amount) from product"));

@@ -3,6 +3,7 @@
 
 #include "data/connection.h"
 #include "data/errors.h"
+#include "shell/mainmenu.h"
 #include "shell/session.h"
 
 #include <QSqlQuery>
@@ -134,6 +135,47 @@ bool mayMakeInList(Connection &c, const QString &operatorNo, const QString &list
 
 void requireMakeInList(Connection &c, const QString &operatorNo, const QString &listKey) {
     if (!mayMakeInList(c, operatorNo, listKey))
+        throw Refusal(NoRightToUse);
+}
+
+namespace {
+// The menu item of the document list that shows headerTable's rows.
+QString listMenuItemOf(const QString &headerTable) {
+    for (const MainMenuItem &i : mainMenuItems()) {
+        const MenuStep *s = findMenuStep(i.key);
+        if (s && s->viewRight == headerTable && !s->billType.isEmpty())
+            return s->key;
+    }
+    return {};
+}
+} // namespace
+
+bool mayChangeRows(Connection &c, const QString &operatorNo, const QString &table) {
+    const TablePolicy *p = tablePolicy(table);
+    if (isAdministrator(operatorNo) || !p)
+        return true;
+    for (const QString &need : p->change)
+        if (!holdsNeed(c, operatorNo, need))
+            return false;
+    return true;
+}
+
+bool mayMakeDocumentIn(Connection &c, const QString &operatorNo, const QString &headerTable) {
+    if (isAdministrator(operatorNo))
+        return true;
+    const TablePolicy *p = tablePolicy(headerTable);
+    if (!p)
+        return false;
+    for (const QString &need : p->add)
+        if (!holdsNeed(c, operatorNo, need))
+            return false;
+    const QString menu = listMenuItemOf(headerTable);
+    return allowed(c, operatorNo, headerTable, Right::View) &&
+           (menu.isEmpty() || menuAllowed(c, operatorNo, menu));
+}
+
+void requireMakeDocumentIn(Connection &c, const QString &operatorNo, const QString &headerTable) {
+    if (!mayMakeDocumentIn(c, operatorNo, headerTable))
         throw Refusal(NoRightToUse);
 }
 

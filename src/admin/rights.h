@@ -58,5 +58,14 @@ void requireRight(Connection &c, const QString &operatorNo, const QString &right
 // add right, and its view right, so that no copy lands in a list the operator may not open.
 bool mayMakeInList(Connection &c, const QString &operatorNo, const QString &listKey);
 void requireMakeInList(Connection &c, const QString &operatorNo, const QString &listKey);
+// Whether the policy lets the operator change stored rows of the table (a window asks it before it
+// offers a change the guard would refuse): every need of the table's change line.
+bool mayChangeRows(Connection &c, const QString &operatorNo, const QString &table);
+
+// Whether a copy or conversion may make a document of headerTable (outlist, planlist): the policy's
+// add need of the table, the view right of its list and the list's menu item, so that the operator
+// may open what he made.
+bool mayMakeDocumentIn(Connection &c, const QString &operatorNo, const QString &headerTable);
+void requireMakeDocumentIn(Connection &c, const QString &operatorNo, const QString &headerTable);
 
 } // namespace mx

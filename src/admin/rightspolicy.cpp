@@ -125,8 +125,10 @@ const QList<AmountsRule> &amountsPolicy() {
         // clang-format off
         static const Row rows[] = {
             {"bjdetail", "frbjdetail", "dj_j dj", "", "the quotation's factory and selling prices"},
-            {"plandetail", "frplandetail", "spzz dj amount", "", "the export order's net weight, price and amount"},
-            {"outwdetail", "froutwdetail", "sptj dj amount", "", "the shipping document's volume, price and amount"},
+            {"plandetail", "frplandetail", "spzz dj amount", "amount",
+             "the export order's net weight, price and amount, and its 金额合计"},
+            {"outwdetail", "froutwdetail", "sptj dj amount", "amount",
+             "the shipping document's volume, price and amount, and its 金额合计"},
             {"billdetail", "froutdetail froutbackdetail frdhdetail", "dj_n rebate dj_r taxrate dj_t",
              "amount balance rest pay deduck", "the customer side's prices and the document's totals"},
             {"billdetail", "frindetail", "dj_w rebate amount deduck pay rest",
@@ -139,6 +141,15 @@ const QList<AmountsRule> &amountsPolicy() {
              "the transfer's currencies, amounts, rate and balance"},
             {"product", "frkcspdetail frproductedit frcproductedit Frprobj", "", "dj_j dj remark",
              "a sample's factory and selling prices and its remark"},
+            {"product", "Frkcsp", "dj dj_j remark", "",
+             "the catalogue grid's 售价, 厂价 and 备注, as the sample editor masks them"},
+            {"product", "Frprovider", "dj_j dj", "",
+             "the manufacturer window's samples: 厂价 and 单价, as the sample editor it opens masks them"},
+            {"product", "Frcustomer FRCPRODUCT", "dj_j", "",
+             "the customer's samples (the customer window's page and 客户历史报价): 厂价 / 出厂价"},
+            {"product", "Frproductp", "dj_j amount", "",
+             "the stock reports' purchase price and stock value (the catalogue's 厂价, which 厂家资料's view right "
+             "hides as well)"},
             {"provider", "frprovideredit", "", "balance", "the manufacturer's balance"},
             {"customer", "frcustomeredit", "", "balance", "the customer's balance"},
             // the accounts follow the customer rights

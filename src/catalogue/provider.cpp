@@ -2,6 +2,7 @@
 
 #include "data/connection.h"
 #include "data/dataset.h"
+#include "data/writeguard.h"
 #include "shell/protocols.h"
 
 namespace mx {
@@ -95,7 +96,11 @@ void deleteProviderWithSamples(Connection &c, Dataset &providers) {
     const QString key = providers.value(QStringLiteral("intno")).toString();
     // the samples and their manufacturer go together or not at all
     Transaction t(c);
-    c.exec(QStringLiteral("delete from product where pvintno=:p1"), {{QStringLiteral("p1"), key}});
+    {
+        // its samples go with the manufacturer, under the right that deletes it
+        const RightScope scope(c, QStringLiteral("provider.d"));
+        c.exec(QStringLiteral("delete from product where pvintno=:p1"), {{QStringLiteral("p1"), key}});
+    }
     providers.deleteRecord();
     t.commit();
 }

@@ -119,6 +119,7 @@ CopyResult copyDocument(Connection &c, DocKind kind, const CopySource &src, Sess
 
 QString convertOrderToSales(Connection &c, const CopySource &order, Session &s, const QDate &today) {
     requireMakeInList(c, s.OperatorNo, kListRights);
+    requireMakeDocumentIn(c, s.OperatorNo, docKind(DocKind::Sales).headerTable);
     const DocKindInfo &sales = docKind(DocKind::Sales);
     const HeaderBoxes &b = order.editor.boxes;
     QString number;

@@ -95,6 +95,7 @@ PartyLookup lookupIn(Connection &c, DocKind kind, const QString &docNo, const QS
     // a customer the operator's customer window does not show is not found from his editor either
     if (customer && !mayNameCustomerIn(c, k.headerTable, docNo, typedCode)) {
         p.message = QStringLiteral("查无此客户号！");
+        p.refused = true;
         return p;
     }
     QSqlQuery q = c.exec(

@@ -40,6 +40,7 @@ NewDocument createNewDocument(Connection &c, DocKind kind, Session &s, const QDa
 struct PartyLookup {
     bool found = false;
     QString message; // "查无此客户号！" / "查无此供应商号！" when not found
+    bool refused = false; // a customer given to other operators only: its code is not the document's
     QString intno, id, name, persondeal, hbzl, tel, fax, addr;
     double balance = 0;
 };

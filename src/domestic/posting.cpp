@@ -1,4 +1,5 @@
 #include "posting.h"
+#include "admin/rights.h"
 #include "admin/rightspolicy.h"
 #include "data/writeguard.h"
 
@@ -345,6 +346,9 @@ DocActionResult postSteps(Connection &c, DocKind kind, const QString &docNo, con
         if (customerSide) {
             if (partyCode.isEmpty())
                 refuse(QStringLiteral("没有选取客户,不能过帐！"));
+            // the party as the lookup takes it: a customer given to other operators only is not found
+            if (!mayNameCustomerIn(c, k.headerTable, docNo, partyCode))
+                refuse(QStringLiteral("查无此客户号！"));
         } else if (partyCode.trimmed().isEmpty() || partyCode.trimmed() == QLatin1String("0")) {
             refuse(QStringLiteral("没有选取供应商,不能过帐！"));
         }

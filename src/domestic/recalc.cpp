@@ -59,6 +59,11 @@ void recalcIn(Connection &c, DocKind kind, const QString &docNo, const HeaderBox
         header.balance = party.balance;
     } else {
         r.partyMessage = party.message;
+        // a refused code never heads the document, or the next lookup would take it as its own
+        if (party.refused) {
+            r.boxes.partyCode = header.customerid;
+            r.boxes.partyName = header.customername;
+        }
     }
     QVector<LineRow> lines;
     {

@@ -97,18 +97,6 @@ OrderMarks orderMarks(Connection &c, const QString &orderNo) {
 
 } // namespace
 
-QString exportListRights(ExportKind kind) {
-    switch (kind) {
-    case ExportKind::Quotation:
-        return QStringLiteral("bjlist");
-    case ExportKind::Order:
-        return QStringLiteral("planlist");
-    case ExportKind::Shipping:
-        break;
-    }
-    return QStringLiteral("outwlist");
-}
-
 QString exportEditorRights(ExportKind kind) {
     switch (kind) {
     case ExportKind::Quotation:
@@ -124,7 +112,7 @@ QString exportEditorRights(ExportKind kind) {
 QString copyExportDoc(Connection &c, ExportKind kind, const QString &sourceNo, const ExportBoxes &boxes,
                       const QDate &today, const QString &operatorNo) {
     const ExportKindInfo &k = exportKind(kind);
-    requireMakeInList(c, operatorNo, exportListRights(kind));
+    requireMakeDocumentIn(c, operatorNo, exportKind(kind).headerTable);
     QString no;
     c.runTransaction([&] {
         no = takeDocNumber(c, k.numberKind, today);
@@ -166,7 +154,7 @@ QString copyExportDoc(Connection &c, ExportKind kind, const QString &sourceNo, c
 
 QString copyQuotationToOrder(Connection &c, const QString &quotationNo, const ExportBoxes &boxes,
                              const QDate &today, const QString &operatorNo) {
-    requireMakeInList(c, operatorNo, exportListRights(ExportKind::Order));
+    requireMakeDocumentIn(c, operatorNo, exportKind(ExportKind::Order).headerTable);
     QString no;
     c.runTransaction([&] {
         no = takeDocNumber(c, NumberKind::ExportOrder, today);
@@ -184,7 +172,7 @@ QString copyQuotationToOrder(Connection &c, const QString &quotationNo, const Ex
 
 QString copyOrderToShipping(Connection &c, const QString &orderNo, const ExportBoxes &boxes, const QDate &today,
                             const QString &operatorNo) {
-    requireMakeInList(c, operatorNo, exportListRights(ExportKind::Shipping));
+    requireMakeDocumentIn(c, operatorNo, exportKind(ExportKind::Shipping).headerTable);
     QString no;
     c.runTransaction([&] {
         no = takeDocNumber(c, NumberKind::ExportDocs, today);

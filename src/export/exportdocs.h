@@ -116,14 +116,13 @@ ExportActionResult reverseShippingDoc(Connection &c, const QString &docNo, const
 ExportActionResult voidExportDoc(Connection &c, ExportKind kind, const QString &docNo, const Session &s,
                                  const OperatorPrompts &prompts);
 
-// The rights key of the kind's list, which a copy needs the add and view rights of (mayMakeInList).
-QString exportListRights(ExportKind kind);
 // The rights key of the kind's editor, whose amounts right hides amountsHiddenFields of it.
 QString exportEditorRights(ExportKind kind);
 
 // 转抄 within a kind: a new unposted document of the source's lines at one carton each; returns
 // its number. The editor then recalculates it and shows it. The copies below are refused without
-// the target list's add and view rights.
+// the target list's add and view rights and its menu item
+// (mayMakeDocumentIn).
 QString copyExportDoc(Connection &c, ExportKind kind, const QString &sourceNo, const ExportBoxes &boxes,
                       const QDate &today, const QString &operatorNo);
 

@@ -5,7 +5,10 @@
 // shown by a window that hides "the rule's boxes". Runs on both engines.
 #include "accounts/ui/getdetail.h"
 #include "accounts/ui/getlist.h"
+#include "accounts/ui/register.h"
+#include "accounts/ui/stock.h"
 #include "admin/rightspolicy.h"
+#include "admin/ui/register.h"
 #include "catalogue/cataloguelist.h"
 #include "catalogue/samplerules.h"
 #include "catalogue/ui/kcspdetail.h"
@@ -26,6 +29,7 @@
 #include "partners/ui/cproductedit.h"
 #include "partners/ui/customer.h"
 #include "partners/ui/custsamplepage.h"
+#include "partners/ui/register.h"
 #include "shell/session.h"
 #include "shell/ui/commands.h"
 #include "support/docwindows.h"
@@ -267,6 +271,32 @@ const QMap<QString, Opener> &openers() {
         {S("frcustomeredit"), [](Tfrdm &dm, QWidget &m) { return dialogOf(customers(dm, m)); }},
         {S("Frbank"), [](Tfrdm &dm, QWidget &m) -> QWidget * { return accounts(dm, m); }},
         {S("frbankedit"), [](Tfrdm &dm, QWidget &m) { return dialogOf(accounts(dm, m)); }},
+        {S("Frprovider"), [](Tfrdm &dm, QWidget &m) -> QWidget * { return providers(dm, m); }},
+        {S("Frcustomer"), [](Tfrdm &dm, QWidget &m) -> QWidget * { return customers(dm, m); }},
+        // 客户历史报价 from its menu item
+        {S("FRCPRODUCT"),
+         [](Tfrdm &, QWidget &m) -> QWidget * {
+             registerPartnersCommands();
+             if (!CommandTable::instance().run(S("M27"), &m))
+                 return nullptr;
+             return qobject_cast<QWidget *>(WindowRegistry::instance().find(S("TFrcproduct")));
+         }},
+        // the catalogue from its menu item
+        {S("Frkcsp"),
+         [](Tfrdm &, QWidget &m) -> QWidget * {
+             if (!CommandTable::instance().run(S("M23"), &m))
+                 return nullptr;
+             return qobject_cast<QWidget *>(WindowRegistry::instance().find(S("TFrkcsp")));
+         }},
+        // 库存资产表 from its menu item: the stock value window
+        {S("Frproductp"),
+         [](Tfrdm &, QWidget &m) -> QWidget * {
+             registerAdminCommands();
+             registerAccountsCommands();
+             if (!CommandTable::instance().run(S("M73"), &m))
+                 return nullptr;
+             return m.findChild<TFrproductp *>();
+         }},
     };
     return m;
 }

@@ -483,7 +483,9 @@ private slots:
                                    << QStringList{S("设计客户报价单"), S("设计内部报价单")};
         QTest::newRow("customer r") << S("customer") << S("r")
                                     << QStringList{S("设计客户报价单"), S("设计内部报价单")};
-        QTest::newRow("provider r") << S("provider") << S("r") << QStringList{S("进货价显示/隐藏")};
+        // the internal quote prints 厂价 and the manufacturer's name, contact and telephone
+        QTest::newRow("provider r") << S("provider") << S("r")
+                                    << QStringList{S("进货价显示/隐藏"), S("设计内部报价单")};
     }
     void catalogueItemsFollowTheirRights() {
         QFETCH(QString, table);

@@ -32,6 +32,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
+#include <QToolBar>
 #include <QtTest>
 #include "support/modal.h"
 #include "support/recorders.h"
@@ -494,9 +495,23 @@ void CustomerWindows::rightsLockTheCommandsAndMaskTheBalance() {
     QVERIFY(m_prompts.messages.isEmpty());
     QVERIFY(v->isEnabled());
     v->PageControl1->setCurrentIndex(4);
-    QVERIFY(!v->TabSheet5->ToolButton2->isEnabled() && !v->TabSheet5->N1->isEnabled());
-    v->TabSheet5->editClick();
-    QVERIFY(!v->TabSheet5->editor());
+    // 修改 opens the entry to be read: every box read-only, 保存 off, nothing written
+    QVERIFY(v->TabSheet5->ToolButton2->isEnabled() && !v->TabSheet5->N1->isEnabled());
+    const QString contactsBefore = c.scalar(S("select title from relationjs")).toString();
+    QTest::mouseClick(v->TabSheet5->ToolBar1->widgetForAction(v->TabSheet5->ToolButton2), Qt::LeftButton);
+    QPointer<TFrjsb> ro = v->TabSheet5->editor();
+    QVERIFY(ro);
+    QCOMPARE(ro->Edit1->text(), S("一条"));
+    QVERIFY(ro->Edit1->isReadOnly() && ro->Memo1->isReadOnly() && ro->Memo2->isReadOnly() &&
+            ro->Memo3->isReadOnly() && ro->MaskEdit1->isReadOnly() && !ro->CheckBox1->isEnabled());
+    QVERIFY(!ro->Button2->isEnabled()); // 添加 follows the add right, which he holds
+    if (const QString dir = qEnvironmentVariable("MARVIX_SCREENSHOTS"); !dir.isEmpty())
+        ro->grab().save(dir + S("/contact-readonly.png"));
+    ro->saveClick();
+    QCOMPARE(c.scalar(S("select title from relationjs")).toString(), contactsBefore);
+    ro->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QTRY_VERIFY(v->isEnabled());
     v->TabSheet5->cancelReminderClick();
     v->TabSheet5->addReminderClick();
     QVERIFY(m_prompts.messages.isEmpty());

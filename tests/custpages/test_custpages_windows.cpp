@@ -1253,6 +1253,8 @@ private slots:
         QTest::newRow("customer w") << S("customer") << S("w") << false;
         QTest::newRow("product w") << S("product") << S("w") << false;
         QTest::newRow("customer a") << S("customer") << S("a") << true;
+        // the customer window opened other than from its menu item, 客户资料 closed
+        QTest::newRow("M24 closed") << S("M24") << QString() << false;
         QTest::newRow("all on") << QString() << QString() << true;
     }
     void customerSampleSaveNeedsTheCustomerModifyRight() {
@@ -1263,7 +1265,9 @@ private slots:
         Tfrdm &dm = home.dm();
         Connection &c = dm.ADOCon;
         fill(dm);
-        if (!key.isEmpty())
+        if (flag.isEmpty() && !key.isEmpty())
+            test::withoutMenuItem(c, S("7"), key);
+        else if (!key.isEmpty())
             test::withoutRight(c, S("7"), key, flag.at(0).toLatin1());
         session().OperatorNo = S("7");
         const QString before = rowsOf(c, {S("cproduct")});
@@ -1285,6 +1289,8 @@ private slots:
         e->Edit18->setText(S("7.75"));
         m_prompts.messages.clear();
         QTest::mouseClick(e->Bpost, Qt::LeftButton); // 保存
+        if (!saves)
+            QVERIFY(!m_prompts.messages.contains(S("数据保存完毕！ ")));
         if (saves) {
             QCOMPARE(m_prompts.messages.value(0), S("数据保存完毕！ "));
             QCOMPARE(c.scalar(S("select dj from cproduct where intno=:k"), {{S("k"), row}}).toDouble(), 7.75);
@@ -1293,6 +1299,38 @@ private slots:
             // reached all the same: still nothing written
             e->saveClick();
             QCOMPARE(rowsOf(c, {S("cproduct")}), before);
+        }
+        e->close();
+        w->close();
+    }
+
+    // 修改 → 客号 of the customer-sample editor shows a customer the operator may see, never one given
+    // to other operators only (as the document editors refuse its code).
+    void customerSampleEditorShowsOnlyVisibleCustomers() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        fill(dm);
+        session().OperatorNo = S("7");
+        QWidget main;
+        QPointer<TFrcustomer> w = open(dm, &main);
+        QVERIFY(dm.Aqcustomer->locate(S("intno"), S("000001")));
+        clickTab(w->PageControl1, w->TabSheet1);
+        CustomerSamplePage *p = w->TabSheet1;
+        clickCell(p->DBGrid2, 0, 3);
+        clickTool(p->ToolBar1, p->ToolButton7); // 明细
+        QPointer<Tfrcproductedit> e =
+            qobject_cast<Tfrcproductedit *>(WindowRegistry::instance().find(S("Tfrcproductedit")));
+        QVERIFY(e);
+        QVERIFY(QTest::qWaitForWindowExposed(e));
+        QTest::mouseClick(e->CheckBox1, Qt::LeftButton, {}, QPoint(4, e->CheckBox1->height() / 2)); // 修改
+        QVERIFY(e->CheckBox1->isChecked());
+        QVERIFY(!e->Edit25->isReadOnly());
+        const struct { const char *code, *shown; } cases[] = {{"003", "甲公司"}, {"002", "乙公司"}};
+        for (const auto &k : cases) {
+            e->Edit25->setText(S(k.code));
+            e->customerCodeExit();
+            QCOMPARE(e->Edit3->text(), S(k.shown));
+            QVERIFY(e->Edit1->text() == S("0571-88"));
         }
         e->close();
         w->close();

@@ -356,9 +356,31 @@ private slots:
         QCOMPARE(m_prompts.messages.last(), S("查无此客户号！"));
         QCOMPARE(e->Edit3->text(), S("甲公司"));
         QCOMPARE(c.scalar(S("select customerid from outlist where intno=:p"), {{"p", no}}).toString(), S("1"));
-        // 刷新 with the code still typed takes nothing of that customer either
-        e->ToolButton3->trigger();
-        QCOMPARE(c.scalar(S("select customername from outlist where intno=:p"), {{"p", no}}).toString(), S("甲公司"));
+        // 刷新 with the code still typed takes nothing of that customer either, nor its code: a
+        // second 刷新 finds the document's own customer, not the refused one
+        exec(c, "update customer set balance = 50 where id = '2'");
+        e->Edit12->setText(S("B1"));
+        e->lines()->last();
+        e->Edit12Enter();
+        for (int i = 0; i < 2; ++i) {
+            e->Edit2->setText(S("2"));
+            m_prompts.messages.clear();
+            e->ToolButton3->trigger();
+            QCOMPARE(m_prompts.messages.value(0), S("查无此客户号！"));
+            QCOMPARE(c.scalar(S("select customername from outlist where intno=:p"), {{"p", no}}).toString(),
+                     S("甲公司"));
+            QCOMPARE(c.scalar(S("select customerid from outlist where intno=:p"), {{"p", no}}).toString(),
+                     S("1"));
+        }
+        // 过帐 with the code typed is refused as the lookup refuses it: no balance moves
+        e->Edit2->setText(S("2"));
+        m_prompts.messages.clear();
+        e->ToolButton4->trigger();
+        QCOMPARE(m_prompts.messages.value(0), S("查无此客户号！"));
+        QVERIFY(!c.scalar(S("select pass from outlist where intno=:p"), {{"p", no}}).toBool());
+        QCOMPARE(c.scalar(S("select balance from customer where id='2'")).toDouble(), 50.0);
+        QCOMPARE(c.scalar(S("select balance from customer where id='1'")).toDouble(), 200.0);
+        QCOMPARE(c.scalar(S("select count(*) from cproduct")).toInt(), 0);
         // given to him, it is found
         exec(c, "update customer set oprht = '003、002' where id = '2'");
         e->Edit2->setText(S("2"));

@@ -503,6 +503,10 @@ private slots:
         QTest::newRow("order 转抄到销售 without billlist.r") << int(DocKind::DomesticOrder) << true << S("billlist") << S("r") << false;
         QTest::newRow("sales 转抄 without billdetail.d") << int(DocKind::Sales) << false << S("billdetail") << S("d") << true;
         QTest::newRow("order 转抄到销售 without billlist.w") << int(DocKind::DomesticOrder) << true << S("billlist") << S("w") << true;
+        // the sale lands in 销售单's list: its view right and its menu item
+        QTest::newRow("order 转抄到销售 without outlist.r") << int(DocKind::DomesticOrder) << true << S("outlist") << S("r") << false;
+        QTest::newRow("order 转抄到销售 with M44 closed") << int(DocKind::DomesticOrder) << true << S("M44") << QString() << false;
+        QTest::newRow("order 转抄 with M44 closed") << int(DocKind::DomesticOrder) << false << S("M44") << QString() << true;
     }
     void copiesNeedTheListsRights() {
         QFETCH(int, kind);
@@ -520,12 +524,15 @@ private slots:
         if (!isCustomerSide(k))
             c.exec(S("update %1 set customerid = :p, customername = :n").arg(docKind(k).headerTable),
                    {{"p", maker}, {"n", S("丙厂")}});
-        test::withoutRight(c, S("008"), key, flag.at(0).toLatin1());
+        if (flag.isEmpty())
+            test::withoutMenuItem(c, S("008"), key);
+        else
+            test::withoutRight(c, S("008"), key, flag.at(0).toLatin1());
         session().OperatorNo = S("008");
         const QString count = S("select count(*) from %1").arg(docKind(target).headerTable);
         const int before = c.scalar(count).toInt();
         // the window's path, where the list opens the document for this operator
-        if (flag != S("r")) {
+        if (key != S("billlist") || flag != S("r")) {
             QWidget main;
             DomesticListWindow *list = nullptr;
             QPointer<DomesticEditor> e = openFromList(dm, &main, k, S("2601X00001"), list);

@@ -34,6 +34,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QProcess>
+#include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTabBar>
 #include <QTabWidget>
@@ -199,27 +200,83 @@ private slots:
         }
     }
 
-    // 加入提醒订货单 and 取消提醒订货单 are disabled for an operator without the list's modify right.
-    void reminderItemsFollowTheModifyRight() {
-        test::TestHome home;
-        Tfrdm &dm = home.dm();
-        Connection &c = dm.ADOCon;
-        seed(dm);
-        seedDocument(c, ExportKind::Order, S("2601050001"));
-        QWidget main;
-        for (bool may : {true, false}) {
-            if (!may) {
-                noRight(c, exportWindow(ExportKind::Order).listRights, "w");
-                session().OperatorNo = S("007");
-            }
+    // 加入提醒订货单 and 取消提醒订货单 change the order's header: the items are enabled exactly when
+    // the rights policy lets the operator change a stored order, and a click then writes the reminder.
+    void reminderItemsFollowThePolicy() {
+        const struct {
+            const char *key, *flag;
+            bool may;
+        } cases[] = {{"", "", true}, {"plandetail", "w", false}, {"planlist", "w", true}};
+        for (const auto &k : cases) {
+            test::TestHome home;
+            Tfrdm &dm = home.dm();
+            Connection &c = dm.ADOCon;
+            seed(dm);
+            seedDocument(c, ExportKind::Order, S("2601050001"));
+            if (*k.key)
+                noRight(c, S(k.key), k.flag);
+            session().OperatorNo = S("007");
+            QWidget main;
             ExportListWindow *l = showList(dm, &main, ExportKind::Order);
-            const QMap<QString, bool> items = popupItems(l->DBGrid1);
-            QCOMPARE(items.value(S("加入提醒订货单"), !may), may);
-            QCOMPARE(items.value(S("取消提醒订货单"), !may), may);
+            l->inputBox = [](const QString &, const QString &) { return S("7"); };
+            const QMap<QString, bool> items = popupItems(l->DBGrid1, S("加入提醒订货单"));
+            QVERIFY2(items.value(S("加入提醒订货单"), !k.may) == k.may, k.key);
+            QVERIFY2(items.value(S("取消提醒订货单"), !k.may) == k.may, k.key);
+            // what the enabled item offers is written, never refused
+            QVERIFY2(c.scalar(S("select awake from planlist")).toBool() == k.may, k.key);
+            QVERIFY2(!m_prompts.messages.contains(NoRightToUse), k.key);
             l->close();
             test::closeLater();
         }
-        QVERIFY(!c.scalar(S("select awake from planlist")).toBool());
+    }
+
+    // A customer given only to another operator is not found from the export editors: leaving
+    // 客户号 with its code says so and writes none of it into the header, as in the sales editor.
+    void customerOfAnotherOperatorIsNotFound() {
+        for (ExportKind kind : {ExportKind::Quotation, ExportKind::Order, ExportKind::Shipping}) {
+            test::TestHome home;
+            Tfrdm &dm = home.dm();
+            Connection &c = dm.ADOCon;
+            seed(dm);
+            test::addCustomer(dm, S("OTHER"),
+                              {{"id", S("OTH")}, {"tel", S("555-0100")}, {"addr", S("Elsewhere")}});
+            c.exec(S("update customer set oprht = '008' where id = 'OTH'"));
+            seedDocument(c, kind, S("2601050001"));
+            session().OperatorNo = S("007");
+            const QString header = exportKind(kind).headerTable;
+            const QString what = header;
+            QWidget main;
+            QPointer<ExportListWindow> l = showList(dm, &main, kind);
+            QPointer<ExportEditor> e = openFromList(l, S("2601050001"));
+            QVERIFY2(e, qPrintable(what));
+            activate(e);
+            m_prompts.messages.clear();
+            e->Edit2->setFocus();
+            e->Edit2->selectAll();
+            QTest::keyClicks(e->Edit2, S("OTH"));
+            QTest::keyClick(e->Edit2, Qt::Key_Tab);
+            QVERIFY2(m_prompts.messages.contains(S("查无此客户号！")), qPrintable(what));
+            QVERIFY2(e->Edit3->text() != S("OTHER"), qPrintable(what));
+            QSqlQuery q = c.exec(S("select customerid, customername, tel, addr from %1").arg(header));
+            QVERIFY(q.next());
+            QVERIFY2(q.value(0).toString() == S("000001") && q.value(1).toString() == S("ACME") &&
+                         q.value(2).toString().isEmpty() && q.value(3).toString().isEmpty(),
+                     qPrintable(what));
+            // given to him too, it is found
+            c.exec(S("update customer set oprht = '008、007' where id = 'OTH'"));
+            e->Edit2->setFocus();
+            e->Edit2->selectAll();
+            QTest::keyClicks(e->Edit2, S("OTH"));
+            QTest::keyClick(e->Edit2, Qt::Key_Tab);
+            QVERIFY2(c.scalar(S("select customername from %1").arg(header)).toString() == S("OTHER"),
+                     qPrintable(what));
+            if (e)
+                e->close();
+            test::closeLater();
+            if (l)
+                l->close();
+            test::closeLater();
+        }
     }
 
     // 到客户留底样品选取 follows the customer view right, as the editor's customer pages do.
@@ -542,6 +599,10 @@ private slots:
             {ExportKind::Order, true, ExportKind::Shipping, "outwlist", 'r', false},
             {ExportKind::Order, true, ExportKind::Shipping, "planlist", 'a', true},
             {ExportKind::Shipping, false, ExportKind::Shipping, "outwlist", 'a', false},
+            // the target list's menu item closed (no flag)
+            {ExportKind::Quotation, true, ExportKind::Order, "M32", 0, false},
+            {ExportKind::Order, true, ExportKind::Shipping, "M33", 0, false},
+            {ExportKind::Quotation, true, ExportKind::Order, "M31", 0, true},
         };
         for (const Case &k : cases) {
             const QString what = S("%1 %2 without %3.%4")
@@ -552,7 +613,10 @@ private slots:
             Connection &c = dm.ADOCon;
             seed(dm);
             seedDocument(c, k.from, S("2601050001"));
-            test::withoutRight(c, S("007"), S(k.missingKey), k.missing);
+            if (k.missing)
+                test::withoutRight(c, S("007"), S(k.missingKey), k.missing);
+            else
+                test::withoutMenuItem(c, S("007"), S(k.missingKey));
             session().OperatorNo = S("007");
             const QString count = S("select count(*) from %1").arg(exportKind(k.target).headerTable);
             const int before = c.scalar(count).toInt();

@@ -349,6 +349,17 @@ private slots:
         QVERIFY(!model->setData(model->index(0, model->columnOf(S("dj"))), S("99")) ||
                 sampleColumn(dm, "dj", o.keys[0]).toDouble() == 7.5);
         QVERIFY(!w->ToolButton6->isEnabled());
+        // no search by the manufacturer's data: the choices are gone, and 多功能查找's rows are off
+        for (const char *c : {"厂号", "厂名", "电话1", "手机1", "电话2", "手机2", "联系人"})
+            QVERIFY2(w->ComboBox1->findText(S(c)) < 0, c);
+        QVERIFY(w->ComboBox1->findText(S("货号")) >= 0);
+        w->superFindClick();
+        Tfrfind *f = w->searchDialog();
+        QVERIFY(f);
+        for (int r : {4, 5, 6, 7, 8, 9, 10, 13, 14})
+            QVERIFY2(!f->CheckBox[size_t(r)]->isEnabled(), qPrintable(QString::number(r)));
+        QVERIFY(f->CheckBox[2]->isEnabled());
+        f->close();
         w->close();
     }
 
@@ -369,8 +380,12 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(w));
         auto *model = static_cast<DatasetModel *>(w->DBGrid1->model());
         const double before = sampleColumn(dm, "dj", o.keys[0]).toDouble();
-        for (const char *f : {"ss", "sl", "remark"})
+        for (const char *f : {"ss", "sl"})
             QVERIFY2(model->flags(model->index(0, model->columnOf(S(f)))) & Qt::ItemIsEditable, f);
+        // 售价, 厂价 and 备注 are hidden as the sample editor masks them, and 备注 takes no typing
+        for (const char *f : {"dj", "dj_j", "remark"})
+            QVERIFY2(!w->columnShown(S(f)), f);
+        QVERIFY(!(model->flags(model->index(0, model->columnOf(S("remark")))) & Qt::ItemIsEditable));
         const QModelIndex price = model->index(0, model->columnOf(S("dj")));
         QVERIFY(!(model->flags(price) & Qt::ItemIsEditable));
         w->DBGrid1->setFocus();

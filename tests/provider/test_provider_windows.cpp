@@ -460,6 +460,38 @@ private slots:
         w->close();
     }
 
+    // 删除 takes the manufacturer's samples with it under the manufacturer delete right, whatever the
+    // sample rights say: one with samples and one without, asked only the password and the question.
+    void deleteUnderTheManufacturerDeleteRightTakesTheSamples() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        Connection &c = dm.ADOCon;
+        const Office o = fill(dm);
+        c.exec(S("insert into opcrl (bh, xm, pw, rh) values ('001', '操作员', :p, '')"),
+               {{S("p"), hashPassword(S("001"))}});
+        test::withoutRight(c, S("001"), S("product"), 'd');
+        session().OperatorNo = S("001");
+        QWidget main;
+        QPointer<TFrprovider> w = openFromMenu(dm, main);
+        QVERIFY(w);
+        QString warning;
+        for (const test::Made &m : {o.jx, o.hd}) {
+            QVERIFY(dm.AQprovider->locate(S("id"), m.code));
+            QVERIFY(w->ToolButton3->isEnabled());
+            m_prompts.questions.clear();
+            m_prompts.messages.clear();
+            typePassword(S("001"), &warning);
+            w->ToolButton3->trigger();
+            QCOMPARE(m_prompts.questions, QStringList{S("确实要删除记录吗?")});
+            QCOMPARE(m_prompts.messages, QStringList{});
+            QCOMPARE(c.scalar(S("select count(*) from provider where intno=:k"), {{S("k"), m.key}}).toInt(),
+                     0);
+        }
+        QCOMPARE(count(c, S("select count(*) from product")), 3);
+        QCOMPARE(count(c, S("select count(*) from provider")), 1);
+        w->close();
+    }
+
     void sampleDeleteIsForTheAdministratorWithPassword() {
         test::TestHome home;
         Tfrdm &dm = home.dm();

@@ -12,6 +12,7 @@
 #include "accounts/ui/custtotal.h"
 #include "accounts/ui/custtotalist.h"
 #include "accounts/ui/outtotal.h"
+#include "accounts/ui/partyreportwindow.h"
 #include "accounts/ui/register.h"
 #include "accounts/ui/summarywindow.h"
 #include "admin/ui/admindialogs.h"
@@ -28,6 +29,7 @@
 #include "shell/session.h"
 #include "shell/ui/commands.h"
 #include "shell/ui/prompts.h"
+#include "support/office.h"
 #include "support/testhome.h"
 
 #include <QApplication>
@@ -150,6 +152,7 @@ private slots:
     void anEmptyPeriodBoxStopsTheRefresh();
     void salesPrintShowsWhatTheWindowShows();
     void everyWindowShowsWhatItsFillProduced();
+    void partyReportsWriteTheirMemoWithoutTheMasterWindow();
 
 private:
     std::unique_ptr<TestHome> m_home;
@@ -522,6 +525,50 @@ void ReportWindows::printedFormsHoldPeriodPartyAndClosingFigure() {
             QVERIFY2(text.contains(e), qPrintable(QStringLiteral("%1: %2 not in\n%3").arg(k.key, e, text)));
     }
     QVERIFY2(m_dialogs.shown.isEmpty(), qPrintable(m_dialogs.shown.join('|')));
+}
+
+// The ledgers and statements keep the memo in the party's row: an operator whose 客户资料 or 厂家资料
+// is closed refreshes and prints them all the same, the memo stored, nothing refused.
+void ReportWindows::partyReportsWriteTheirMemoWithoutTheMasterWindow() {
+    const struct {
+        const char *key, *code, *table, *closed;
+    } cases[] = {
+        {"M59", "C01", "customer", "M24"},
+        {"M5A", "C01", "customer", "M24"},
+        {"M54", kPostedMaker, "provider", "M22"},
+        {"M55", kPostedMaker, "provider", "M22"},
+    };
+    for (const auto &k : cases) {
+        conn().exec(QStringLiteral("delete from configo where bh='005'"));
+        withoutMenuItem(conn(), QStringLiteral("005"), QString::fromLatin1(k.closed));
+        session().OperatorNo = QStringLiteral("005");
+        auto *w = open<ReportWindow>(k.key);
+        QVERIFY2(w, k.key);
+        setPeriod(w, kYear);
+        w->partyCode->setText(QString::fromUtf8(k.code));
+        w->partyCodeLeft();
+        auto *party = dynamic_cast<PartyReportWindow *>(w);
+        QPlainTextEdit *memo = party ? party->Memo1 : nullptr;
+        QVERIFY2(memo, k.key);
+        memo->setPlainText(QStringLiteral("对帐备注") + QString::fromLatin1(k.key));
+        QTest::mouseClick(w->refresh, Qt::LeftButton);
+        QVERIFY2(w->model()->rowCount() > 0, k.key);
+        bool printed = false;
+        ReportWindow::previewHook = [&](QWidget *, report::Report &) { printed = true; };
+        QTest::mouseClick(w->report, Qt::LeftButton);
+        ReportWindow::previewHook = nullptr;
+        QVERIFY2(printed, k.key);
+        QCOMPARE(
+            conn()
+                .scalar(
+                    QStringLiteral("select remark1 from %1 where id = :p").arg(QString::fromLatin1(k.table)),
+                    {{"p", QString::fromUtf8(k.code)}})
+                .toString(),
+            QStringLiteral("对帐备注") + QString::fromLatin1(k.key));
+        w->close();
+        QVERIFY2(m_dialogs.shown.isEmpty(), qPrintable(m_dialogs.shown.join('|')));
+        QVERIFY2(g_shown.isEmpty(), qPrintable(g_shown.join('|')));
+    }
 }
 
 void ReportWindows::periodBoxesTakeDigitsAndMoveOnEnter() {

@@ -930,6 +930,8 @@ private slots:
         struct Seen {
             QLineEdit::EchoMode factory = QLineEdit::Normal, selling = QLineEdit::Normal;
             bool factoryShown = false;
+            bool calculates = true;
+            QString price;
         } seen;
         test::onModal([&seen](QWidget *m) {
             auto *f = qobject_cast<TFrprobj *>(m);
@@ -937,12 +939,18 @@ private slots:
             seen.factory = f->edj_j->echoMode();
             seen.selling = f->espdjw->echoMode();
             seen.factoryShown = f->edj_j->isVisible();
+            // no price is worked out from a factory price the operator may not see
+            seen.calculates = f->Button2->isEnabled();
             f->Button2->click();
+            f->Button2Click();
+            seen.price = f->espdjw->text();
             f->Button1->click();
         });
         QTest::mouseDClick(e->Edit18, Qt::LeftButton);
         QCOMPARE(seen.factory, QLineEdit::Password);
         QCOMPARE(seen.selling, QLineEdit::Password);
+        QVERIFY(!seen.calculates);
+        QCOMPARE(seen.price, S("5.50"));
         QCOMPARE(e->Edit18->text(), S("5.50"));
         QTest::mouseClick(e->Bpost, Qt::LeftButton);
         QCOMPARE(stored(dm, "product", "dj", o.a12).toDouble(), 5.5);
@@ -961,10 +969,12 @@ private slots:
             auto *f = qobject_cast<TFrprobj *>(m);
             QVERIFY(f);
             seen.factoryShown = f->edj_j->isVisible();
+            seen.calculates = f->Button2->isEnabled();
             f->close();
         });
         QTest::mouseDClick(e->Edit18, Qt::LeftButton);
         QVERIFY(!seen.factoryShown);
+        QVERIFY(!seen.calculates);
         e->close();
     }
 

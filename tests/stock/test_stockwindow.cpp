@@ -2,13 +2,15 @@
 
 #include "accounts/stock.h"
 #include "accounts/stockprint.h"
+#include "accounts/ui/register.h"
 #include "accounts/ui/stock.h"
 #include "admin/period.h"
 #include "admin/ui/maintenance.h"
-#include "accounts/ui/register.h"
+#include "admin/ui/register.h"
 #include "data/datasetmodel.h"
 #include "data/dm.h"
 #include "shell/session.h"
+#include "shell/ui/commands.h"
 #include "support/office.h"
 #include "support/recorders.h"
 #include "support/testhome.h"
@@ -21,6 +23,7 @@
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTableView>
+#include <QToolBar>
 #include <QtTest>
 
 using namespace mx;
@@ -92,6 +95,7 @@ private slots:
     void countingDialogKeepsAnotherPCsCount();
     void printResetsTheListInModesFourAndFive();
     void windowFrameOnScreenAndOwned();
+    void reportsOpenFromTheMenuWithoutTheSampleRights();
 };
 
 // The stock window fills the screen with its frame and belongs to the main window.
@@ -301,6 +305,59 @@ void StockWindow::printResetsTheListInModesFourAndFive() {
     }
     QCOMPARE(titles, (QStringList{"库存商品情况表", "库存盈亏表", "库存资产表"}));
     TFrproductp::previewHook = nullptr;
+}
+
+// 库存盈亏表 and 库存资产表 from their menu items, for an operator short of one sample or manufacturer
+// right: the window opens with its figures worked out; the purchase price and the stock value are
+// hidden and left out of the print where the catalogue hides 厂价.
+void StockWindow::reportsOpenFromTheMenuWithoutTheSampleRights() {
+    const struct {
+        const char *key;
+        char flag;
+        bool hides;
+    } rights[] = {{"product", 'w', false}, {"product", 'z', true}, {"provider", 'r', true}};
+    for (const auto &k : rights)
+        for (const char *menu : {"M72", "M73"}) {
+            const QString what =
+                QStringLiteral("%1 without %2.%3")
+                    .arg(QString::fromLatin1(menu), QString::fromLatin1(k.key), QChar(k.flag));
+            TestHome home;
+            Tfrdm &dm = home.dm();
+            fillStockOffice(dm);
+            withoutRight(dm.ADOCon, QStringLiteral("006"), QString::fromLatin1(k.key), k.flag);
+            session().OperatorNo = QStringLiteral("006");
+            registerAdminCommands();
+            registerAccountsCommands();
+            QWidget mainWindow;
+            QVERIFY2(CommandTable::instance().run(QString::fromLatin1(menu), &mainWindow), qPrintable(what));
+            QPointer<TFrproductp> w = mainWindow.findChild<TFrproductp *>();
+            QVERIFY2(w, qPrintable(what));
+            // C'3: 72 counted against 48 on the books, 48 at 1.5
+            const QVariant figure =
+                dm.ADOCon.scalar(QStringLiteral("select %1 from product where sphh='C''3'")
+                                     .arg(menu == std::string_view("M72") ? "balance" : "amount"));
+            QVERIFY2(figure.toDouble() == (menu == std::string_view("M72") ? 24.0 : 72.0), qPrintable(what));
+            for (const char *f : {"dj_j", "amount"}) {
+                const int col = w->model()->columnOf(QString::fromLatin1(f));
+                if (col >= 0)
+                    QVERIFY2(w->DBGrid1->isColumnHidden(col) == k.hides,
+                             qPrintable(what + QLatin1Char(' ') + f));
+            }
+            screenshot(w, QStringLiteral("stock-%1-%2%3")
+                              .arg(QString::fromLatin1(menu), QString::fromLatin1(k.key), QChar(k.flag)));
+            QString printed;
+            TFrproductp::previewHook = [&](QWidget *, report::Tfrrproduct &r) {
+                r.Qreport.prepare();
+                printed = r.Qreport.dumpText();
+            };
+            QTest::mouseClick(w->ToolBar1->widgetForAction(w->ToolButton7), Qt::LeftButton);
+            TFrproductp::previewHook = nullptr;
+            // B-2's purchase price
+            QVERIFY2(printed.contains(QStringLiteral("茶壶")), qPrintable(what + printed));
+            QVERIFY2(printed.contains(QStringLiteral("20.00")) != k.hides, qPrintable(what + printed));
+            w->close();
+            session().OperatorNo = QStringLiteral("473");
+        }
 }
 
 QTEST_MAIN(StockWindow)

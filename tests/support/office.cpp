@@ -167,4 +167,17 @@ void withoutRight(Connection &c, const QString &op, const QString &key, char fla
     saveTableRights(c, op, rows);
 }
 
+void withoutMenuItem(Connection &c, const QString &op, const QString &key) {
+    QList<MenuRightRow> rows = readMenuRights(c, op);
+    bool found = false;
+    for (MenuRightRow &r : rows)
+        if (r.key == key) {
+            found = true;
+            r.enabled = false;
+        }
+    if (!found)
+        throw std::logic_error("no such menu item");
+    saveMenuRights(c, op, rows);
+}
+
 } // namespace mx::test

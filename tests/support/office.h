@@ -57,5 +57,7 @@ GroupRow addGroup(Tfrdm &dm, const GroupTreeDef &def, Dataset &groups, const QSt
 // The operator without one flag ('r', 'a', 'w', 'd', 'h' or 'z') of one rights key, as the rights
 // window saves it.
 void withoutRight(Connection &c, const QString &op, const QString &key, char flag);
+// The operator with one item of the main menu unticked (M44), as the rights window saves it.
+void withoutMenuItem(Connection &c, const QString &op, const QString &key);
 
 } // namespace mx::test

@@ -4,11 +4,13 @@
 #include "accounts/stockprint.h"
 #include "admin/ui/admindialogs.h"
 #include "admin/ui/maintenance.h"
-#include "kit/ui/gridhelpers.h"
+#include "data/connection.h"
 #include "data/dataset.h"
 #include "data/datasetmodel.h"
 #include "data/dm.h"
 #include "data/errors.h"
+#include "kit/ui/amountboxes.h"
+#include "kit/ui/gridhelpers.h"
 #include "report/ui/preview.h"
 #include "shell/protocols.h"
 #include "shell/session.h"
@@ -87,6 +89,9 @@ TFrproductp::TFrproductp(Tfrdm &dm, const StockView &view, QWidget *owner)
         cols.append({QStringLiteral("balance"), QStringLiteral("差额数量"), true});
     m_model->setColumns(cols);
     DBGrid1->setModel(m_model);
+    // the purchase price and the stock value are the catalogue's 厂价, in the grid and the print
+    m_hidden = hiddenFactoryPrices(dm.ADOCon, session().OperatorNo, objectName());
+    hideFactoryPrices(dm.ADOCon, session().OperatorNo, objectName(), DBGrid1);
     DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
     DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DBGrid1->verticalHeader()->setDefaultSectionSize(22);
@@ -128,6 +133,7 @@ void TFrproductp::ToolButton6Click() { searchStockList(*m_ds, ComboBox1->current
 void TFrproductp::ToolButton7Click() {
     report::Tfrrproduct r(m_ds, m_dm.ATcompany, m_dm.AQtotallist);
     r.adjustForMode(mode());
+    r.leaveOut(m_hidden);
     previewHook(this, r);
     if (mode() == StockCounting || mode() == StockGainLoss)
         resetStockList(*m_ds);

@@ -62,6 +62,7 @@ private:
 
     Tfrdm &m_dm;
     StockView m_view;
+    QStringList m_hidden; // the columns the operator's rights hide, in the grid and the print
     Dataset *m_ds;
     DatasetModel *m_model;
     MarkColumn *m_mark;

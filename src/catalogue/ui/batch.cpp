@@ -1,5 +1,7 @@
 #include "batch.h"
 
+#include <optional>
+
 #include "admin/ui/admindialogs.h"
 #include "catalogue/batchactions.h"
 #include "catalogue/cataloguelist.h"
@@ -246,8 +248,10 @@ void openIfClosed(Dataset *d) {
 
 // The quotations and stock reports show prices: without the rights their items are disabled, and
 // reached all the same they say so.
-bool mayPrintPrices(TFrkcsp *k) {
-    if (k->rights().print)
+bool mayPrintPrices(TFrkcsp *k, std::optional<CatalogueLayout> layout = std::nullopt) {
+    // the internal quote prints 厂价 and the manufacturer's name, contact and telephone, which the
+    // manufacturer view right hides in the grid
+    if (k->rights().print && (layout != CatalogueLayout::InternalQuote || k->rights().providerView))
         return true;
     inform(k, CatalogueMsg::NoRight);
     return false;
@@ -256,7 +260,7 @@ bool mayPrintPrices(TFrkcsp *k) {
 void printLayout(TFrkcsp *k, CatalogueLayout layout) {
     const bool pictures = layout == CatalogueLayout::Pictures || layout == CatalogueLayout::PictureSet;
     // the picture layouts print 销售价 as the quotes do
-    if (!mayPrintPrices(k))
+    if (!mayPrintPrices(k, layout))
         return;
     Tfrdm &dm = k->dm();
     Dataset &list = *k->list();
@@ -290,7 +294,7 @@ void printLayout(TFrkcsp *k, CatalogueLayout layout) {
 
 void designLayout(TFrkcsp *k, CatalogueLayout layout) {
     // the designer's preview prints the list's prices
-    if (!mayPrintPrices(k))
+    if (!mayPrintPrices(k, layout))
         return;
     reportDatasets().bind(QStringLiteral("RMDBDataSet1"), k->list());
     const QString path = writableReportFilePath(catalogueLayoutFile(layout));

@@ -1,10 +1,12 @@
 #include "find.h"
 
+#include "admin/rights.h"
 #include "admin/ui/admindialogs.h"
 #include "catalogue/cataloguelist.h"
 #include "data/dataset.h"
 #include "data/dm.h"
 #include "data/errors.h"
+#include "shell/session.h"
 #include "shell/ui/pickdate.h"
 #include "shell/ui/prompts.h"
 #include "shell/ui/windowkit.h"
@@ -169,6 +171,27 @@ Tfrfind::Tfrfind(Tfrdm &dm, Dataset *openerList, QWidget *owner)
     addRow(12, QStringLiteral("登录日期"), QStringLiteral("小于等于"));
     addRow(13, QStringLiteral("厂价"), QStringLiteral("大于等于"));
     addRow(14, QStringLiteral("厂价"), QStringLiteral("小于等于"));
+    const Session &s = session();
+    if (!allowed(dm.ADOCon, s.OperatorNo, QStringLiteral("provider"), Right::View))
+        withholdRows({4, 5, 6, 7, 8, 9, 10});
+    withholdFactoryPrice();
+}
+
+void SampleSearchDialog::withholdRows(const QList<int> &rows) {
+    for (int r : rows) {
+        CheckBox[size_t(r)]->setChecked(false);
+        CheckBox[size_t(r)]->setEnabled(false);
+        if (Edit[size_t(r)])
+            Edit[size_t(r)]->setEnabled(false);
+    }
+}
+
+void SampleSearchDialog::withholdFactoryPrice() {
+    // 厂价 found by ranges is 厂价 seen: not where the catalogue hides it
+    const Session &s = session();
+    if (!allowed(m_dm.ADOCon, s.OperatorNo, QStringLiteral("product"), Right::Amounts) ||
+        !allowed(m_dm.ADOCon, s.OperatorNo, QStringLiteral("provider"), Right::View))
+        withholdRows({13, 14});
 }
 
 void Tfrfind::Button1Click() {

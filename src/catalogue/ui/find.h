@@ -36,6 +36,10 @@ public:
 
 protected:
     void addRow(int row, const QString &caption, const QString &comparison);
+    // Rows the operator's rights keep out of the search: unticked and disabled.
+    void withholdRows(const QList<int> &rows);
+    // The 厂价 range rows, where the catalogue hides 厂价.
+    void withholdFactoryPrice();
     void addCategoryRow(int row, const QString &caption);
     // Shows the refusal of a build and says whether the search may go on.
     bool accepted(const SearchBuild &b);

@@ -24,6 +24,7 @@ Tfrfindc::Tfrfindc(Tfrdm &dm, SampleOwner ownerKind, Dataset *openerList, std::f
     addRow(12, QStringLiteral("登录日期"), QStringLiteral("小于等于"));
     addRow(13, QStringLiteral("厂价"), QStringLiteral("大于等于"));
     addRow(14, QStringLiteral("厂价"), QStringLiteral("小于等于"));
+    withholdFactoryPrice();
 }
 
 void Tfrfindc::showEvent(QShowEvent *e) {

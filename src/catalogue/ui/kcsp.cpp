@@ -413,7 +413,8 @@ void TFrkcsp::applyRights() {
     // the import writes the samples' pictures
     N_importPictures->setEnabled(m_rights.modify);
     for (QAction *a : printItems + designItems)
-        a->setEnabled(m_rights.print);
+        a->setEnabled(m_rights.print &&
+                      (m_rights.providerView || !a->text().contains(QStringLiteral("内部报价单"))));
     for (QAction *a : restoreItems)
         a->setEnabled(session().isAdministrator());
     // the cartons in stock rewrite every sample
@@ -425,13 +426,26 @@ void TFrkcsp::applyRights() {
     for (const QString &f : kProviderColumns)
         if (!m_rights.providerView)
             setColumnShown(f, false);
+    // nor is the list narrowed by the manufacturer's data he may not see
+    if (!m_rights.providerView)
+        for (const char *c : {"厂号", "厂名", "电话1", "手机1", "电话2", "手机2", "联系人"})
+            if (const int i = ComboBox1->findText(QString::fromUtf8(c)); i >= 0)
+                ComboBox1->removeItem(i);
     if (!m_rights.customerView)
         setColumnShown(QStringLiteral("dj"), false);
+    // the columns the sample amounts right hides, as the sample editor masks them
+    QStringList amountsHidden;
+    if (const AmountsRule *r =
+            amountsHiddenFor(m_dm.ADOCon, session().OperatorNo, QStringLiteral("product"), objectName()))
+        amountsHidden = r->lines;
+    for (const QString &f : amountsHidden)
+        setColumnShown(f, false);
     // typed cells need the modify right of the samples
     QList<DatasetModel::Column> cols;
     for (const Col &c : kColumns) {
         const QString f = QString::fromLatin1(c.field);
-        const bool typed = m_rights.modify && kEditable.contains(f) && (f != QLatin1String("dj") || m_rights.amounts);
+        const bool typed = m_rights.modify && kEditable.contains(f) &&
+                           (f != QLatin1String("dj") || m_rights.amounts) && !amountsHidden.contains(f);
         cols.append({f, QString::fromUtf8(c.title), !typed});
     }
     QVector<bool> hidden;
@@ -469,6 +483,10 @@ void TFrkcsp::FormShow() {
 
 void TFrkcsp::findClick() {
     guarded([this] {
+        // no search by what the operator's rights hide: a choice left out of the box, typed anyway
+        if (ComboBox1->findText(ComboBox1->currentText().trimmed()) < 0 &&
+            catalogueFindChoices().contains(ComboBox1->currentText().trimmed()))
+            return;
         const CatalogueFind f =
             catalogueFind(ComboBox1->currentText(), Edit1->text(), ComboBox2->currentText());
         if (f.outcome == CatalogueFind::BadDate) {
@@ -648,7 +666,7 @@ void TFrkcsp::priceToggleClick() {
         }
         const bool hidden = toggleFactoryPriceHidden(m_dm.ADOCon);
         // the flag never shows what the manufacturer view right hides
-        setColumnShown(QStringLiteral("dj_j"), !hidden && m_rights.providerView);
+        setColumnShown(QStringLiteral("dj_j"), !hidden && m_rights.providerView && m_rights.amounts);
         N_priceToggle->setText(hidden ? KcspMsg::ShowPrice : KcspMsg::HidePrice);
     });
 }

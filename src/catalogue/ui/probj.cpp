@@ -166,6 +166,9 @@ void TFrprobj::FormShow() {
             }
             if (mine == espdjw && (hidden || masked))
                 m_writeBack = false;
+            // the price worked out from a hidden factory price would show it back
+            if (mine == edj_j && (hidden || masked))
+                Button2->setEnabled(false);
         }
     });
 }
@@ -187,6 +190,8 @@ void TFrprobj::CbhjtypeChange() {
 }
 
 void TFrprobj::Button2Click() {
+    if (!Button2->isEnabled())
+        return;
     runGuarded(this, "TFrprobj", [this] {
         // an empty volume or rate is no more a number than a zero one
         if (Esptj->text().trimmed().isEmpty() || ehbhl->text().trimmed().isEmpty()) {

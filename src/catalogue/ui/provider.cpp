@@ -343,6 +343,12 @@ void TFrprovider::applyRights() {
     ToolButton12->setEnabled(mayWriteSamples(Right::Delete));
     ToolButton13->setEnabled(mayWriteSamples(Right::Modify));
     ToolButton14->setEnabled(mayWriteSamples(Right::Modify));
+    // the samples tab hides the prices the sample editor it opens masks
+    if (const AmountsRule *r = amountsHiddenFor(c, op, QStringLiteral("product"), objectName()))
+        if (auto *m = qobject_cast<DatasetModel *>(DBGrid2->model()))
+            for (const QString &f : r->lines)
+                if (m->columnOf(f) >= 0)
+                    DBGrid2->setColumnHidden(m->columnOf(f), true);
 }
 
 bool TFrprovider::mayWriteSamples(Right flag) const {

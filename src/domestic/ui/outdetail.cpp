@@ -425,7 +425,9 @@ void DomesticEditor::applyRights() {
     // both copies make a document in the lists, which they need the rights of (the rule refuses too)
     const bool mayMake = mayMakeInList(m_dm.ADOCon, s.OperatorNo, QStringLiteral("billlist"));
     // 转抄到销售 does not need the modify right, but it adds a sales document
-    if ((isFalse('a') || !mayMake) && ToolButton10) {
+    if ((isFalse('a') || !mayMake ||
+         !mayMakeDocumentIn(m_dm.ADOCon, s.OperatorNo, docKind(DocKind::Sales).headerTable)) &&
+        ToolButton10) {
         m_mayConvert = false;
         ToolButton10->setEnabled(false);
     }

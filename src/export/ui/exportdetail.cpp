@@ -1,4 +1,5 @@
 #include "exportdetail.h"
+#include "kit/ui/amountboxes.h"
 
 #include "data/format.h"
 #include "admin/rights.h"
@@ -290,6 +291,7 @@ ExportEditor::ExportEditor(Tfrdm &dm, ExportKind kind, QWidget *opener, bool fro
         tjBox = total(QStringLiteral("Edit11"), s ? QStringLiteral("合计体积(立方英尺)") : QStringLiteral("合计体积"), 5);
     }
     amountLabel = m_labels.value(amountBox);
+    setAmountField(amountBox, QStringLiteral("amount"));
     if (s) {
         netBox = new QLineEdit(this);
         netBox->setObjectName(QStringLiteral("Edit7"));
@@ -557,9 +559,16 @@ void ExportEditor::applyRights() {
     }
     if (isFalse(key, Right::Amounts)) {
         m_mayAmounts = false;
-        if (const AmountsRule *r = amountsRule(key, objectName()))
+        if (const AmountsRule *r = amountsRule(key, objectName())) {
             for (const QString &f : r->lines)
                 DBGrid1->setColumnHidden(m_model->columnOf(f), true);
+            // the header's totals of the hidden columns go with them
+            for (QWidget *b : amountBoxes(this, r->fields)) {
+                b->hide();
+                if (QWidget *label = m_labels.value(b))
+                    label->hide();
+            }
+        }
         removePage(pricePage);
         removePage(termsPage);
         removePage(historyPage);
@@ -575,11 +584,13 @@ void ExportEditor::applyRights() {
                 a->setEnabled(false);
     }
     // a copy needs the rights of the list it lands in (the copying rules refuse too)
-    if (!mayMakeInList(c, s.OperatorNo, exportListRights(m_kind))) {
+    if (!mayMakeDocumentIn(c, s.OperatorNo, exportKind(m_kind).headerTable)) {
         m_mayCopy = false;
         copyAction->setEnabled(false);
     }
-    if (convertAction && !mayMakeInList(c, s.OperatorNo, exportListRights(q ? ExportKind::Order : ExportKind::Shipping))) {
+    if (convertAction &&
+        !mayMakeDocumentIn(c, s.OperatorNo,
+                           exportKind(q ? ExportKind::Order : ExportKind::Shipping).headerTable)) {
         m_mayConvert = false;
         convertAction->setEnabled(false);
     }

@@ -326,7 +326,7 @@ QMenu *ExportListWindow::makePopup() {
         m->addAction(QStringLiteral("取消提醒订货单"), this, [this] { guarded([this] { N2Click(); }); });
     n2->setObjectName(QStringLiteral("N2"));
     // a reminder changes the order: without the modify right neither item does anything
-    const bool mayModify = allowed(m_dm.ADOCon, exportWindow(m_kind).listRights, Right::Modify);
+    const bool mayModify = mayChangeRows(m_dm.ADOCon, session().OperatorNo, exportKind(m_kind).headerTable);
     n1->setEnabled(mayModify);
     n2->setEnabled(mayModify);
     return m;
@@ -335,7 +335,7 @@ QMenu *ExportListWindow::makePopup() {
 void ExportListWindow::N1Click() {
     if (m_kind != ExportKind::Order || !m_ds->isActive() || m_ds->isEmpty())
         return;
-    if (!allowed(m_dm.ADOCon, exportWindow(m_kind).listRights, Right::Modify))
+    if (!mayChangeRows(m_dm.ADOCon, session().OperatorNo, exportKind(m_kind).headerTable))
         return; // a reminder changes the order: the modify right
     if (m_ds->value(QStringLiteral("awake")).toBool()) {
         inform(this, QStringLiteral("该单已为提醒单,请先取消提醒."));
@@ -356,7 +356,7 @@ void ExportListWindow::N1Click() {
 void ExportListWindow::N2Click() {
     if (m_kind != ExportKind::Order || !m_ds->isActive() || m_ds->isEmpty())
         return;
-    if (!allowed(m_dm.ADOCon, exportWindow(m_kind).listRights, Right::Modify))
+    if (!mayChangeRows(m_dm.ADOCon, session().OperatorNo, exportKind(m_kind).headerTable))
         return;
     if (!m_ds->value(QStringLiteral("awake")).toBool()) {
         inform(this, QStringLiteral("该单不是提醒单,不能取消提醒!"));

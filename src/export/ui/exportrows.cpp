@@ -1,5 +1,6 @@
 #include "exportrows.h"
 
+#include "admin/rights.h"
 #include "data/connection.h"
 #include "domestic/billkinds.h"
 #include "domestic/docnumber.h"
@@ -93,32 +94,38 @@ int deleteEmptyExportLines(Connection &c, ExportKind kind, const QString &docNo)
 ExportCustomer lookupExportCustomer(Connection &c, ExportKind kind, const QString &docNo,
                                     const QString &code) {
     ExportCustomer r;
-    QSqlQuery q = c.exec(
-        QStringLiteral("select intno, id, name, persondeal, tel, fax, addr, hbzl, sprate from customer where id = :p1"),
-        {{QStringLiteral("p1"), code}});
-    while (q.next()) {
-        if (q.value(1).toString() != code)
-            continue;
-        r.found = true;
-        r.intno = q.value(0).toString();
-        r.id = q.value(1).toString();
-        r.name = q.value(2).toString();
-        r.persondeal = q.value(3).toString();
-        r.hbzl = q.value(7).toString().trimmed();
-        r.sprate = q.value(8).toDouble();
-        c.exec(QStringLiteral("update %1 set customerintno = :p2, customerid = :p3, customername = :p4, "
-                              "persondeal = :p5, tel = :p6, fax = :p7, addr = :p8 where intno = :p1")
-                   .arg(exportKind(kind).headerTable),
-               {{QStringLiteral("p1"), docNo},
-                {QStringLiteral("p2"), q.value(0)},
-                {QStringLiteral("p3"), q.value(1)},
-                {QStringLiteral("p4"), q.value(2)},
-                {QStringLiteral("p5"), q.value(3)},
-                {QStringLiteral("p6"), q.value(4)},
-                {QStringLiteral("p7"), q.value(5)},
-                {QStringLiteral("p8"), q.value(6)}});
-        break;
-    }
+    c.runTransaction([&] {
+        r = {};
+        // a customer given to other operators only is not found from his editor, as in the sales editor
+        if (!mayNameCustomerIn(c, exportKind(kind).headerTable, docNo, code))
+            return;
+        QSqlQuery q = c.exec(QStringLiteral("select intno, id, name, persondeal, tel, fax, addr, hbzl, "
+                                            "sprate from customer where id = :p1"),
+                             {{QStringLiteral("p1"), code}});
+        while (q.next()) {
+            if (q.value(1).toString() != code)
+                continue;
+            r.found = true;
+            r.intno = q.value(0).toString();
+            r.id = q.value(1).toString();
+            r.name = q.value(2).toString();
+            r.persondeal = q.value(3).toString();
+            r.hbzl = q.value(7).toString().trimmed();
+            r.sprate = q.value(8).toDouble();
+            c.exec(QStringLiteral("update %1 set customerintno = :p2, customerid = :p3, customername = :p4, "
+                                  "persondeal = :p5, tel = :p6, fax = :p7, addr = :p8 where intno = :p1")
+                       .arg(exportKind(kind).headerTable),
+                   {{QStringLiteral("p1"), docNo},
+                    {QStringLiteral("p2"), q.value(0)},
+                    {QStringLiteral("p3"), q.value(1)},
+                    {QStringLiteral("p4"), q.value(2)},
+                    {QStringLiteral("p5"), q.value(3)},
+                    {QStringLiteral("p6"), q.value(4)},
+                    {QStringLiteral("p7"), q.value(5)},
+                    {QStringLiteral("p8"), q.value(6)}});
+            break;
+        }
+    });
     return r;
 }
 

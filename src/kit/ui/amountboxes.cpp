@@ -1,7 +1,11 @@
 #include "amountboxes.h"
 
+#include "admin/rights.h"
 #include "admin/rightspolicy.h"
+#include "data/dataset.h"
+#include "data/datasetmodel.h"
 
+#include <QTableView>
 #include <QVariant>
 #include <QWidget>
 
@@ -31,6 +35,24 @@ QList<QWidget *> hiddenAmountBoxes(Connection &c, const QString &operatorNo, con
             if (w->window() == window) // not a picker or dialog open over it
                 out.append(w);
     return out;
+}
+
+QStringList hiddenFactoryPrices(Connection &c, const QString &operatorNo, const QString &form) {
+    const QString product = QStringLiteral("product");
+    const AmountsRule *r = amountsRule(product, form);
+    if (r && (!allowed(c, operatorNo, product, Right::Amounts) ||
+              !allowed(c, operatorNo, QStringLiteral("provider"), Right::View)))
+        return r->lines;
+    return {};
+}
+
+void hideFactoryPrices(Connection &c, const QString &operatorNo, const QString &form, QTableView *grid) {
+    auto *m = qobject_cast<DatasetModel *>(grid->model());
+    if (!m)
+        return;
+    for (const QString &f : hiddenFactoryPrices(c, operatorNo, form))
+        if (m->columnOf(f) >= 0)
+            grid->setColumnHidden(m->columnOf(f), true);
 }
 
 } // namespace mx

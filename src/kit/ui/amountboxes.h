@@ -4,6 +4,7 @@
 #include <QList>
 #include <QStringList>
 
+class QTableView;
 class QWidget;
 
 namespace mx {
@@ -19,5 +20,12 @@ QList<QWidget *> amountBoxes(const QWidget *window, const QStringList &fields);
 // the key in the window, found by its object name); none while he holds the right.
 QList<QWidget *> hiddenAmountBoxes(Connection &c, const QString &operatorNo, const QString &rightsKey,
                                    const QWidget *window);
+
+// The sample columns of the window's rule under the samples' key (厂价 and the figures made from
+// it) that the operator may not see: hidden by the samples' amounts right and, as the catalogue
+// hides 厂价, by the manufacturer view right as well.
+QStringList hiddenFactoryPrices(Connection &c, const QString &operatorNo, const QString &form);
+// Hides those columns of a grid that shows them.
+void hideFactoryPrices(Connection &c, const QString &operatorNo, const QString &form, QTableView *grid);
 
 } // namespace mx

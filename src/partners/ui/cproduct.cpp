@@ -1,4 +1,5 @@
 #include "cproduct.h"
+#include "kit/ui/amountboxes.h"
 
 #include "admin/rights.h"
 #include "admin/ui/admindialogs.h"
@@ -120,6 +121,7 @@ TFrcproduct::TFrcproduct(Tfrdm &dm, QWidget *opener) : QWidget(nullptr), m_dm(dm
                     {QStringLiteral("spmc1"), QStringLiteral("英文名称"), true},
                     {QStringLiteral("spbzxh1"), QStringLiteral("英文包装方式"), true}});
     DBGrid2->setModel(sm);
+    hideFactoryPrices(dm.ADOCon, session().OperatorNo, objectName(), DBGrid2);
     DBGrid2->setToolTip(QStringLiteral("双击所在价格列,选取到销售单的单价。"));
     DBGrid2->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DBGrid2->setSelectionMode(QAbstractItemView::SingleSelection);

@@ -167,7 +167,10 @@ void Tfrcproductedit::applyCustomerRights() {
     const QString product = QStringLiteral("product"), customer = QStringLiteral("customer");
     // the rows are the customer's, as the history browser's delete is: the save rule needs the
     // customer modify right besides
-    if (!allowed(c, s.OperatorNo, product, Right::Modify) || !allowed(c, s.OperatorNo, customer, Right::Modify)) {
+    // the customer window's own modify right (客户资料 open, as it is for its 修改), and what the
+    // policy asks of a change of the rows
+    if (!allowed(c, s.OperatorNo, product, Right::Modify) || !m_customers->hasRight(Right::Modify) ||
+        !mayChangeRows(c, s.OperatorNo, QStringLiteral("cproduct"))) {
         Bpost->setEnabled(false);
         CheckBox1->setEnabled(false);
     }
@@ -262,7 +265,15 @@ void Tfrcproductedit::customerCodeExit() {
             Edit25->setFocus();
             return;
         }
-        QSqlQuery q = dm().ADOCon.exec(QStringLiteral("SELECT * from customer WHERE (id=:p1)"), {{QStringLiteral("p1"), code}});
+        Connection &c = dm().ADOCon;
+        // a customer given to other operators only is not found here, as in the document editors
+        const QString held = c.scalar(QStringLiteral("SELECT id from customer WHERE (intno=:p1)"),
+                                      {{QStringLiteral("p1"), list()->value(QStringLiteral("cuintno"))}})
+                                 .toString();
+        if (!mayNameCustomer(c, session().OperatorNo, code, held))
+            return;
+        QSqlQuery q =
+            c.exec(QStringLiteral("SELECT * from customer WHERE (id=:p1)"), {{QStringLiteral("p1"), code}});
         QList<QVariantMap> rows;
         while (q.next()) {
             QVariantMap r;

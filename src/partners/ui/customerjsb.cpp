@@ -147,7 +147,8 @@ bool CustomerContactPage::eventFilter(QObject *watched, QEvent *event) {
 void CustomerContactPage::applyRights() {
     ToolButton1->setEnabled(m_customers->hasRight(Right::Add));
     const bool w = m_customers->hasRight(Right::Modify);
-    ToolButton2->setEnabled(w);
+    // 修改 opens an entry for anyone: read-only without the modify right
+    ToolButton2->setEnabled(true);
     N1->setEnabled(w);
     N2->setEnabled(w);
     ToolButton3->setEnabled(m_customers->hasRight(Right::Delete));
@@ -189,7 +190,7 @@ void CustomerContactPage::openEditor(bool adding) {
     Dataset *customers = m_customers->dataset();
     if (!customers->isActive() || customers->isEmpty())
         return;
-    if (!m_customers->hasRight(adding ? Right::Add : Right::Modify))
+    if (adding && !m_customers->hasRight(Right::Add))
         return;
     Dataset *ds = m_customers->dm().aqrelationjs;
     if (!adding && (!ds->isActive() || ds->isEmpty()))
@@ -332,7 +333,15 @@ TFrjsb::TFrjsb(TFrcustomer *customers, CustomerContactPage *page)
 void TFrjsb::applyRights() {
     // a new entry needs the add right, a change of one the modify right
     Button1->setEnabled(m_customers->hasRight(Right::Add));
-    Button2->setEnabled(m_customers->hasRight(session().NewRecordMode == T ? Right::Add : Right::Modify));
+    const bool writable = m_customers->hasRight(session().NewRecordMode == T ? Right::Add : Right::Modify);
+    Button2->setEnabled(writable);
+    // an entry the operator may not change is shown to be read, not typed into
+    for (QLineEdit *e : {MaskEdit1, MaskEdit2, Edit1})
+        e->setReadOnly(!writable);
+    for (QPlainTextEdit *m : {Memo1, Memo2, Memo3})
+        m->setReadOnly(!writable);
+    DateTimePicker1->setReadOnly(!writable);
+    CheckBox1->setEnabled(writable);
 }
 
 void TFrjsb::formShow() {

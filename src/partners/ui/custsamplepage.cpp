@@ -1,4 +1,5 @@
 #include "custsamplepage.h"
+#include "kit/ui/amountboxes.h"
 
 #include "cproductedit.h"
 #include "customer.h"
@@ -223,6 +224,7 @@ void CustomerSamplePage::applyRights() {
     const bool print = mayPrintPrices();
     ToolButton14->setEnabled(print);
     N7->setEnabled(print);
+    hideFactoryPrices(m_customers->dm().ADOCon, session().OperatorNo, m_customers->objectName(), DBGrid2);
 }
 
 bool CustomerSamplePage::mayPrintPrices() const {
