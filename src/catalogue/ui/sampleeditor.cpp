@@ -1200,10 +1200,13 @@ void SampleEditor::openPicker() {
         // the chosen number arrives in Edit25 and the manufacturer's data with it
         if (auto *picker =
                 qobject_cast<QWidget *>(WindowRegistry::instance().find(QStringLiteral("TFrprovider"))))
+            // guarded: a failed read is said, never thrown out of the picker's destructor
             m_pickerLink = connect(picker, &QObject::destroyed, this, [this, before] {
-                if (Edit25->text() != before)
-                    Edit25Exit();
-                Edit25->setFocus();
+                guardedRun([this, before] {
+                    if (Edit25->text() != before)
+                        Edit25Exit();
+                    Edit25->setFocus();
+                });
             });
     });
 }
