@@ -798,6 +798,36 @@ private slots:
         TFrmark::hooks() = saved;
     }
 
+    // an office without templates: the name and text typed are stored by 保存 as a new template,
+    // which the next 保存 changes
+    void markSavedWithoutTemplatesIsAdded() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        Connection &c = dm.ADOCon;
+        QCOMPARE(c.scalar(S("select count(*) from mark")).toInt(), 0);
+        QWidget main;
+        QPointer<TFrmark> w = new TFrmark(dm, &main);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        w->Edit1->setFocus(Qt::MouseFocusReason);
+        QTest::keyClicks(w->Edit1, S("ACME"));
+        w->Memo2->setFocus(Qt::MouseFocusReason);
+        QTest::keyClick(w->Memo2, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(w->Memo2, S("ACME NINGBO"));
+        m_prompts.messages.clear();
+        QTest::mouseClick(w->Button1, Qt::LeftButton); // 保存
+        QCOMPARE(c.scalar(S("select count(*) from mark")).toInt(), 1);
+        MarkTemplate m = findMarkByName(c, S("ACME"));
+        QCOMPARE(m.rmark, S("ACME NINGBO"));
+        QCOMPARE(w->DBGrid1->model()->rowCount(), 1);
+        QTest::keyClicks(w->Memo2, S(" CHINA"));
+        QTest::mouseClick(w->Button1, Qt::LeftButton);
+        QCOMPARE(c.scalar(S("select count(*) from mark")).toInt(), 1);
+        QCOMPARE(findMarkByName(c, S("ACME")).rmark, S("ACME NINGBO CHINA"));
+        QVERIFY(m_prompts.messages.isEmpty());
+        w->close();
+    }
+
     void markPickerWritesTheName() {
         test::TestHome home;
         Tfrdm &dm = home.dm();

@@ -262,10 +262,11 @@ void TFrmark::Button1Click() {
     m.nmark = Memo4->toPlainText();
     m.rpicpath = m_front;
     m.npicpath = m_inner;
-    if (session().NewRecordMode == T) {
+    // with no template shown (none stored yet, or the last deleted) what was typed is a new one
+    if (session().NewRecordMode == T || m_key.isEmpty()) {
         m_key = addMark(c, m);
         session().CurrentRowKey = m_key;
-    } else if (!m_key.isEmpty()) {
+    } else {
         // the template shown, whichever row the grid stands on
         m.intno = m_key;
         // deleted on another PC meanwhile: nothing is stored, and the operator is told
