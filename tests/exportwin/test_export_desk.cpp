@@ -350,6 +350,7 @@ private slots:
         activate(e);
         click(e->ToolBar1, e->ToolButton1); // 新增
         QCOMPARE(lineCount("bjdetail", quotation), quoted);
+        QCOMPARE(lineCount("outdetail", quotation), 0);
         QCOMPARE(lineCount("outdetail", sale), 3); // the carry-over line, the first line, the new one
         QCOMPARE(e->lines()->recordCount(), 3);
         QPointer<DomesticEditor> alive(e);
