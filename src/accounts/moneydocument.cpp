@@ -387,10 +387,13 @@ void leaveMoneyEditor(Connection &c, DocKind kind, const QString &docNo, const M
             return;
         }
         QString sql =
-            QStringLiteral("update %1 set billdate = :bd, djh = :djh, employeename = :em").arg(k.headerTable);
+            QStringLiteral("update %1 set billdate = :bd, djh = :djh, employeename = :em, remark = :rm")
+                .arg(k.headerTable);
+        // the note typed stays with the document kept, not only what 刷新 would save
         QVariantMap params = {{QStringLiteral("bd"), boxes.billDate},
                               {QStringLiteral("djh"), boxes.djh},
                               {QStringLiteral("em"), boxes.employee},
+                              {QStringLiteral("rm"), boxes.remark},
                               {QStringLiteral("key"), docNo}};
         if (kind != DocKind::Payment) {
             sql += QStringLiteral(", hbzl = :hb");

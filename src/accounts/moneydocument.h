@@ -87,7 +87,7 @@ MoneyRecalcResult recalculateMoneyForPosting(Connection &c, DocKind kind, const 
 QString moneySummary(DocKind kind, const QString &partyName, const QStringList &lineNames);
 
 // 退回 while editable: a document left without any line loses its header; otherwise the date, the
-// reference number, the person in charge and (receipt, transfer) the currency are saved.
+// reference number, the person in charge, the note (备注) and (receipt, transfer) the currency are saved.
 void leaveMoneyEditor(Connection &c, DocKind kind, const QString &docNo, const MoneyBoxes &boxes,
                       bool editable);
 

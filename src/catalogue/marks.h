@@ -13,6 +13,8 @@ inline const QString NotPicture = QStringLiteral("必须选择BMP或JPG图片!")
 inline const QString DeleteConfirm = QStringLiteral("确实要删除当前记录?");
 inline const QString Title = QStringLiteral("提示！");
 inline const QString PathTooLong = QStringLiteral("图片路径超过%1个字符,请选择路径较短的图片!");
+// 保存 while no template is shown (none stored yet, or the last deleted)
+inline const QString AddFirst = QStringLiteral("没有唛头可保存,请先按“添加”再保存!");
 } // namespace MarkMsg
 
 struct MarkTemplate {

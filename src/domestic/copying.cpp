@@ -86,6 +86,13 @@ CopyResult copyDocument(Connection &c, DocKind kind, const CopySource &src, Sess
     CopyResult out;
     c.runTransaction([&] {
         out = {};
+        // a copy whose party the recalculation would not find is refused before anything is
+        // written, rather than leaving a second empty document beside the source
+        if (src.editor.editable) {
+            const QString notFound = partyNotFound(c, kind, src.docNo, b.partyCode);
+            if (!notFound.isEmpty())
+                throw Refusal(notFound);
+        }
         out.number = takeDocNumber(c, numberKind(kind), today);
         QVariantMap p = {{QStringLiteral("no"), out.number},  {QStringLiteral("f"), false},
                          {QStringLiteral("bd"), today},       {QStringLiteral("cid"), b.partyCode},

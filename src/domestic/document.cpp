@@ -146,6 +146,16 @@ PartyLookup lookupIn(Connection &c, DocKind kind, const QString &docNo, const QS
 
 } // namespace
 
+QString partyNotFound(Connection &c, DocKind kind, const QString &docNo, const QString &typedCode) {
+    const DocKindInfo &k = docKind(kind);
+    const bool customer = k.party == PartySide::Customer;
+    if (customer ? mayNameCustomerIn(c, k.headerTable, docNo, typedCode) &&
+                       codeExists(c, partyTable(k.party), typedCode)
+                 : codeExists(c, partyTable(k.party), typedCode))
+        return {};
+    return customer ? QStringLiteral("查无此客户号！") : QStringLiteral("查无此供应商号！");
+}
+
 PartyLookup lookupParty(Connection &c, DocKind kind, const QString &docNo, const QString &typedCode) {
     PartyLookup p;
     c.runTransaction([&] { p = lookupIn(c, kind, docNo, typedCode); });
@@ -158,14 +168,38 @@ bool isDocumentStored(Connection &c, DocKind kind, const QString &docNo) {
                .toInt() > 0;
 }
 
+QString filledLineCondition(DocKind kind) {
+    const DocKindInfo &k = docKind(kind);
+    QStringList texts = {QStringLiteral("spmc"), QStringLiteral("sphh"), QStringLiteral("remark")};
+    QStringList figures = {QStringLiteral("deduck"), QStringLiteral("pay")};
+    if (k.goods) {
+        texts << QStringLiteral("spintno") << QStringLiteral("pvid");
+        figures << QStringLiteral("ss") << QStringLiteral("sl_s") << QStringLiteral("sl") << QStringLiteral("dj_n")
+                << QStringLiteral("dj_w");
+    } else {
+        figures << QStringLiteral("amount");
+        // a transfer's line also takes the currency it sends and the rate
+        if (kind == DocKind::Transfer) {
+            texts << QStringLiteral("spec");
+            figures << QStringLiteral("rebate");
+        }
+    }
+    QStringList filled;
+    for (const QString &col : texts)
+        filled << QStringLiteral("coalesce(trim(%1),'') <> ''").arg(col);
+    for (const QString &col : figures)
+        filled << QStringLiteral("coalesce(%1,0) <> 0").arg(col);
+    return QLatin1Char('(') + filled.join(QStringLiteral(" or ")) + QLatin1Char(')');
+}
+
 int deleteEmptyLines(Connection &c, DocKind kind, const QString &docNo) {
     const DocKindInfo &k = docKind(kind);
     int deleted = 0;
     c.runTransaction([&] {
         deleted = c.exec(QStringLiteral("delete from %1 where mainintno = :p1 and "
-                                        "(spmc = '' or intno = '' or spmc is null or intno is null) and "
+                                        "(intno = '' or intno is null or not %3) and "
                                         "exists (select 1 from %2 where intno = :p1 and pass = :p2)")
-                             .arg(k.lineTable, k.headerTable),
+                             .arg(k.lineTable, k.headerTable, filledLineCondition(kind)),
                          {{QStringLiteral("p1"), docNo}, {QStringLiteral("p2"), false}})
                       .numRowsAffected();
     });
@@ -217,28 +251,13 @@ bool deleteUnfilledUnposted(Connection &c, const QString &headerTable, const QSt
     return true;
 }
 
-bool discardUnfilledNewDocument(Connection &c, DocKind kind, const QString &docNo, const Session &s) {
-    if (s.NewDocMode != QLatin1String("T"))
+bool discardUnfilledNewDocument(Connection &c, DocKind kind, const QString &docNo, bool openedNew) {
+    if (!openedNew)
         return false;
     const DocKindInfo &k = docKind(kind);
-    // what a line filled by anyone holds: a goods line its sample, quantities or money, a money
-    // line its account and money
-    QStringList filled = {QStringLiteral("coalesce(trim(spmc),'') <> ''")};
-    const char *const goodsColumns[] = {"ss", "sl_s", "sl", "dj_n", "dj_w", "deduck", "pay"};
-    const char *const moneyColumns[] = {"amount", "deduck", "pay"};
-    if (k.goods) {
-        filled << QStringLiteral("coalesce(spintno,'') <> ''");
-        for (const char *col : goodsColumns)
-            filled << QStringLiteral("coalesce(%1,0) <> 0").arg(QLatin1String(col));
-    } else {
-        filled << QStringLiteral("coalesce(sphh,'') <> ''");
-        for (const char *col : moneyColumns)
-            filled << QStringLiteral("coalesce(%1,0) <> 0").arg(QLatin1String(col));
-    }
     bool discarded = false;
     c.runTransaction([&] {
-        discarded = deleteUnfilledUnposted(c, k.headerTable, k.lineTable, docNo, filled.join(QStringLiteral(" or ")),
-                                           true);
+        discarded = deleteUnfilledUnposted(c, k.headerTable, k.lineTable, docNo, filledLineCondition(kind), true);
         // as 作废 of a new document, where the kind gives numbers back
         if (discarded)
             giveBackDocNumber(c, numberKind(kind), docNo, QDate::currentDate());

@@ -50,11 +50,19 @@ struct PartyLookup {
 // balance to the party's current balance. Not found: nothing changes.
 PartyLookup lookupParty(Connection &c, DocKind kind, const QString &docNo, const QString &typedCode);
 
+// What the lookup of the code would say, read only: the not-found message, or empty when the code
+// names a party the operator may put into the document.
+QString partyNotFound(Connection &c, DocKind kind, const QString &docNo, const QString &typedCode);
+
 // Whether the document's header is still stored: another PC may have voided it.
 bool isDocumentStored(Connection &c, DocKind kind, const QString &docNo);
 
-// Closing an editor: the lines of its own document whose name or key is empty (an empty text, or
-// never set) go, and only while the document is unposted. Lines of other documents are never
+// What marks a line of the kind as filled, an SQL condition on its line table: a name, a sample or
+// an account, a figure, or a text the operator typed (a note, an article number).
+QString filledLineCondition(DocKind kind);
+
+// Closing an editor: the lines of its own document that nobody filled (see filledLineCondition), or
+// without a key, go, and only while the document is unposted; a line holding only a note stays. Lines of other documents are never
 // touched: on another PC a line is blank between 新增 and the code typed into it. Returns the
 // lines deleted.
 int deleteEmptyLines(Connection &c, DocKind kind, const QString &docNo);
@@ -65,11 +73,11 @@ int deleteEmptyLines(Connection &c, DocKind kind, const QString &docNo);
 bool deleteUnfilledUnposted(Connection &c, const QString &headerTable, const QString &lineTable, const QString &docNo,
                             const QString &filled, bool carryOver);
 
-// 退回 of a document opened new in this editor (the session's NewDocMode "T") that nobody filled:
-// no line but the carry-over names anything, picks a sample or account, or holds a figure. Such a
+// 退回 of a document opened new in this editor (openedNew) that nobody filled: no line but the
+// carry-over is filled (see filledLineCondition). Such a
 // document goes with its lines, unposted only, and gives its number back where 作废 would, so that
 // no empty numbered document stays in every PC's list. Returns whether it went.
-bool discardUnfilledNewDocument(Connection &c, DocKind kind, const QString &docNo, const Session &s);
+bool discardUnfilledNewDocument(Connection &c, DocKind kind, const QString &docNo, bool openedNew);
 
 // 新增: one empty line (no discount, no tax) under a new key of the whole line table; returns the key.
 QString addEmptyLine(Connection &c, DocKind kind, const QString &docNo);

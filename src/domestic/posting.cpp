@@ -240,16 +240,6 @@ EditorState postingState(Connection &c, DocKind kind, const QString &docNo, cons
     return e;
 }
 
-// An order's lines without a name (the carry-over line aside) go at its posting, as the other
-// kinds refuse them, so that none reaches a posted order or the sale made from it.
-void deleteNamelessLines(Connection &c, const DocKindInfo &k, const QString &docNo) {
-    Prepared(c,
-             QStringLiteral("delete from %1 where mainintno = :p1 and (spmc is null or trim(spmc) = '') and "
-                            "intno <> (select min(intno) from %1 where mainintno = :p1)")
-                 .arg(k.lineTable))
-        .run({{QStringLiteral("p1"), docNo}});
-}
-
 // A nameless line without sample or figures, beside the carry-over line.
 QString namelessWithoutFigures(const DocKindInfo &k) {
     QStringList empty;
@@ -337,8 +327,7 @@ DocActionResult postSteps(Connection &c, DocKind kind, const QString &docNo, con
     auto checks = [&](int *shortLines) {
         recalc = RecalcResult();
         recalc.outcome = RecalcOutcome::ReadOnly;
-        if (kind != DocKind::DomesticOrder)
-            deleteUnfilledLines(c, k, docNo);
+        deleteUnfilledLines(c, k, docNo);
         if (kind == DocKind::PurchaseReturn)
             recalcOnce();
         if (isPosted(c, kind, docNo))
@@ -354,9 +343,6 @@ DocActionResult postSteps(Connection &c, DocKind kind, const QString &docNo, con
         }
         if (bankCode.isEmpty())
             refuse(QStringLiteral("没有选取收款银行,不能过帐！"));
-        // an order posts the figures of the lines that stay
-        if (kind == DocKind::DomesticOrder)
-            deleteNamelessLines(c, k, docNo);
         recalcOnce();
         if (kind != DocKind::DomesticOrder) {
             const bool asksStock = kind == DocKind::Sales || kind == DocKind::PurchaseReturn;

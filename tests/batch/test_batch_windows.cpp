@@ -818,6 +818,45 @@ private slots:
         TFrmark::hooks() = saved;
     }
 
+    // an office without templates: 保存 of a name and text typed says to press 添加 first and
+    // stores nothing; after 添加 the same 保存 stores them, and the next 保存 changes that template
+    void markSavedWithoutTemplatesSaysToAddFirst() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        Connection &c = dm.ADOCon;
+        QCOMPARE(c.scalar(S("select count(*) from mark")).toInt(), 0);
+        session().NewRecordMode = S("F");
+        QWidget main;
+        QPointer<TFrmark> w = new TFrmark(dm, &main);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        auto type = [&] {
+            w->Edit1->setFocus(Qt::MouseFocusReason);
+            w->Edit1->selectAll();
+            QTest::keyClicks(w->Edit1, S("ACME"));
+            w->Memo2->setFocus(Qt::MouseFocusReason);
+            QTest::keyClick(w->Memo2, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(w->Memo2, S("ACME NINGBO"));
+        };
+        type();
+        m_prompts.messages.clear();
+        QTest::mouseClick(w->Button1, Qt::LeftButton); // 保存
+        QCOMPARE(m_prompts.messages, QStringList{MarkMsg::AddFirst});
+        QCOMPARE(c.scalar(S("select count(*) from mark")).toInt(), 0);
+        QTest::mouseClick(w->Button2, Qt::LeftButton); // 添加
+        type();
+        QTest::mouseClick(w->Button1, Qt::LeftButton);
+        QCOMPARE(c.scalar(S("select count(*) from mark")).toInt(), 1);
+        QCOMPARE(findMarkByName(c, S("ACME")).rmark, S("ACME NINGBO"));
+        QCOMPARE(w->DBGrid1->model()->rowCount(), 1);
+        QTest::keyClicks(w->Memo2, S(" CHINA"));
+        QTest::mouseClick(w->Button1, Qt::LeftButton);
+        QCOMPARE(c.scalar(S("select count(*) from mark")).toInt(), 1);
+        QCOMPARE(findMarkByName(c, S("ACME")).rmark, S("ACME NINGBO CHINA"));
+        QCOMPARE(m_prompts.messages, QStringList{MarkMsg::AddFirst});
+        w->close();
+    }
+
     void markPickerWritesTheName() {
         test::TestHome home;
         Tfrdm &dm = home.dm();

@@ -28,6 +28,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTableView>
+#include <QToolBar>
 #include <QToolButton>
 #include <QtTest>
 
@@ -997,6 +998,72 @@ private slots:
         }
     }
 
+    // 退回 keeps a typed new document with what was typed into its header: the person in charge,
+    // the note and, on the customer side, the freight station and its telephone, in every kind
+    void quitKeepsWhatWasTypedIntoTheHeader() {
+        for (DocKind kind : {DocKind::Sales, DocKind::DomesticOrder, DocKind::SalesReturn, DocKind::Purchase,
+                             DocKind::PurchaseReturn}) {
+            test::TestHome home;
+            Tfrdm &dm = home.dm();
+            Connection &c = dm.ADOCon;
+            seedParties(dm);
+            QWidget main;
+            DomesticListWindow *w = nullptr;
+            DomesticEditor *e = clickNew(dm, &main, kind, w);
+            QVERIFY(e);
+            const QString no = e->docNo();
+            QMap<QString, QString> typed; // column: text
+            typeAndLeave(e->Edit16, S("Wang"));
+            typed.insert(S("employeename"), S("Wang"));
+            if (e->Edit18) {
+                typeAndLeave(e->Edit18, S("North"));
+                typeAndLeave(e->Edit19, S("0574-1234"));
+                typed.insert(S("freightname"), S("North"));
+                typed.insert(S("freighttel"), S("0574-1234"));
+            }
+            e->Memo1->setFocus(Qt::MouseFocusReason);
+            QTest::keyClick(e->Memo1, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(e->Memo1, S("by Friday"));
+            typed.insert(S("remark"), S("by Friday"));
+            QPointer<DomesticEditor> alive(e);
+            QTest::mouseClick(e->ToolBar1->widgetForAction(e->ToolButton11), Qt::LeftButton); // 退回
+            QTRY_VERIFY(!alive);
+            const QString header = docKind(kind).headerTable;
+            for (auto it = typed.cbegin(); it != typed.cend(); ++it)
+                QCOMPARE(c.scalar(S("select %1 from %2 where intno=:p").arg(it.key(), header), {{"p", no}})
+                             .toString(),
+                         it.value());
+            w->close();
+            QApplication::processEvents();
+        }
+    }
+
+    // 转抄 of a new purchase nobody typed into names no supplier: refused with the lookup's word
+    // before anything is written, and 退回 then leaves no purchase behind
+    void copyOfAnUntypedNewPurchaseWritesNothing() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        Connection &c = dm.ADOCon;
+        seedParties(dm);
+        QWidget main;
+        DomesticListWindow *w = nullptr;
+        DomesticEditor *e = clickNew(dm, &main, DocKind::Purchase, w);
+        QVERIFY(e);
+        const QString no = e->docNo();
+        m_prompts.messages.clear();
+        QTest::mouseClick(e->ToolBar1->widgetForAction(e->ToolButton8), Qt::LeftButton); // 转抄
+        QCOMPARE(m_prompts.messages, QStringList{S("查无此供应商号！")});
+        QCOMPARE(e->docNo(), no);
+        QCOMPARE(c.scalar(S("select count(*) from inlist")).toInt(), 1);
+        QPointer<DomesticEditor> alive(e);
+        QTest::mouseClick(e->ToolBar1->widgetForAction(e->ToolButton11), Qt::LeftButton); // 退回
+        QTRY_VERIFY(!alive);
+        QCOMPARE(c.scalar(S("select count(*) from inlist")).toInt(), 0);
+        QCOMPARE(c.scalar(S("select count(*) from indetail")).toInt(), 0);
+        w->close();
+        QApplication::processEvents();
+    }
+
     // A line the operator typed only a note or an article number into is no blank line: 过帐 keeps
     // it and refuses it as nameless, naming the line; a line nobody typed into still goes.
     void aTypedLineWithoutNameIsRefusedNotDropped() {
@@ -1004,9 +1071,11 @@ private slots:
             DocKind kind;
             const char *field, *value;
         } cases[] = {
-            {DocKind::Sales, "remark", "样品另寄"},    {DocKind::Sales, "sphh", "H9"},
-            {DocKind::Purchase, "remark", "样品另寄"}, {DocKind::Purchase, "sphh", "H9"},
-            {DocKind::Sales, nullptr, nullptr},        {DocKind::Purchase, nullptr, nullptr},
+            {DocKind::Sales, "remark", "样品另寄"},          {DocKind::Sales, "sphh", "H9"},
+            {DocKind::Purchase, "remark", "样品另寄"},       {DocKind::Purchase, "sphh", "H9"},
+            {DocKind::SalesReturn, "remark", "样品另寄"},    {DocKind::PurchaseReturn, "remark", "样品另寄"},
+            {DocKind::DomesticOrder, "remark", "样品另寄"},  {DocKind::Sales, nullptr, nullptr},
+            {DocKind::Purchase, nullptr, nullptr},           {DocKind::DomesticOrder, nullptr, nullptr},
         };
         for (const auto &k : cases) {
             test::TestHome home;
@@ -1017,7 +1086,7 @@ private slots:
             DomesticListWindow *w = nullptr;
             DomesticEditor *e = clickNew(dm, &main, k.kind, w);
             QVERIFY(e);
-            if (k.kind == DocKind::Purchase) {
+            if (!isCustomerSide(k.kind)) {
                 typeAndLeave(e->Edit2, o.maker.code);
                 e->Edit10->setText(S("101"));
             } else {
@@ -1050,19 +1119,30 @@ private slots:
                 c.scalar(S("select pass from %1 where intno=:p").arg(docKind(k.kind).headerTable),
                          {{"p", no}})
                     .toBool();
-            if (k.field) {
+            auto typedLine = [&] {
+                return c.scalar(S("select %1 from %2 where mainintno=:p and (spmc is null or spmc='') and "
+                                  "intno<>(select min(intno) from %2 where mainintno=:p)")
+                                    .arg(S(k.field), table),
+                                {{"p", no}})
+                    .toString();
+            };
+            if (k.field && k.kind == DocKind::DomesticOrder) {
+                // an order checks no names: the line is posted with it, kept
+                QVERIFY2(posted, qPrintable(m_prompts.messages.join(' ')));
+                QCOMPARE(lines, 3);
+                QCOMPARE(typedLine(), S(k.value));
+            } else if (k.field) {
                 QCOMPARE(m_prompts.messages,
                          QStringList{S("明细表第%1行没有商品名,不能过帐！").arg(row + 1)});
                 QVERIFY(!posted);
                 QCOMPARE(lines, 3);
-                QCOMPARE(c.scalar(S("select %1 from %2 where mainintno=:p and (spmc is null or spmc='') and "
-                                    "intno<>(select min(intno) from %2 where mainintno=:p)")
-                                      .arg(S(k.field), table),
-                                  {{"p", no}})
-                             .toString(),
-                         S(k.value));
+                QCOMPARE(typedLine(), S(k.value));
                 QVERIFY(alive);
-                e->ToolButton11->trigger();
+                e->ToolButton11->trigger(); // 退回 keeps the line as typed
+                QTRY_VERIFY(!alive);
+                QCOMPARE(c.scalar(S("select count(*) from %1 where mainintno=:p").arg(table), {{"p", no}}).toInt(),
+                         3);
+                QCOMPARE(typedLine(), S(k.value));
             } else {
                 QVERIFY2(posted, qPrintable(m_prompts.messages.join(' ')));
                 QCOMPARE(lines, 2);

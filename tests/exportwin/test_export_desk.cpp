@@ -6,6 +6,9 @@
 #include "data/dataset.h"
 #include "data/datasetmodel.h"
 #include "data/dm.h"
+#include "domestic/ui/outdetail.h"
+#include "domestic/ui/outlist.h"
+#include "export/ui/register.h"
 #include "export/ui/bjdetail.h"
 #include "export/ui/bjlist.h"
 #include "export/ui/exportrows.h"
@@ -16,9 +19,12 @@
 #include "export/ui/pricepage.h"
 #include "export/ui/termspage.h"
 #include "partners/ui/cproduct.h"
+#include "partners/ui/custsamplepage.h"
 #include "partners/ui/customer.h"
+#include "partners/ui/docspage.h"
 #include "partners/ui/register.h"
 #include "shell/dateformat.h"
+#include "shell/protocols.h"
 #include "shell/session.h"
 #include "shell/ui/commands.h"
 #include "shell/ui/pickdate.h"
@@ -36,8 +42,10 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTableView>
 #include <QToolBar>
 #include <QToolButton>
@@ -240,9 +248,9 @@ private slots:
         QCOMPARE(c.scalar(S("select count(*) from cproduct where cuintno = '000002'")).toInt(), 1);
     }
 
-    // an order saved with an empty delivery date opens again, recalculates and posts, and no
-    // English text reaches the operator
-    void orderWithoutDeliveryDateReopens() {
+    // an order's delivery date emptied keeps the stored one, which its reminder reads: 刷新 and
+    // 退回 show it again, and the order reopens, recalculates and posts with no English text
+    void orderKeepsItsDeliveryDateWhenTheBoxIsEmptied() {
         test::TestHome home;
         Tfrdm &dm = home.dm();
         Connection &c = dm.ADOCon;
@@ -252,29 +260,231 @@ private slots:
         ExportEditor *e = newFromList(dm, &main, ExportKind::Order, l);
         activate(e);
         const QString no = e->docNo();
+        const QString today = QDate::currentDate().toString(S("yyyy-MM-dd"));
+        auto stored = [&] {
+            return c.scalar(S("select outdate from planlist where intno = :p1"), {{S("p1"), no}}).toDate();
+        };
         typeInto(e->Edit2, S("000001"));
         enterSample(e);
-        e->outDateEdit->setFocus(Qt::MouseFocusReason);
-        e->outDateEdit->selectAll();
-        QTest::keyClick(e->outDateEdit, Qt::Key_Delete);
-        QVERIFY(isEmptyDateText(e->outDateEdit->text()));
+        auto empty = [&] {
+            e->outDateEdit->setFocus(Qt::MouseFocusReason);
+            e->outDateEdit->selectAll();
+            QTest::keyClick(e->outDateEdit, Qt::Key_Delete);
+            QVERIFY(isEmptyDateText(e->outDateEdit->text()));
+        };
+        empty();
+        click(e->ToolBar1, e->refreshAction);
+        QCOMPARE(stored(), QDate::currentDate());
+        QCOMPARE(e->outDateEdit->text(), today);
+        empty();
         quitBoth(e, l);
-        QVERIFY(c.scalar(S("select outdate from planlist where intno = :p1"), {{S("p1"), no}}).isNull());
+        QCOMPARE(stored(), QDate::currentDate());
         m_prompts.messages.clear();
         e = openFromList(dm, &main, ExportKind::Order, no, l);
         QVERIFY(e);
         activate(e);
         QVERIFY2(m_prompts.messages.isEmpty(), qPrintable(m_prompts.messages.join(' ')));
+        QCOMPARE(e->outDateEdit->text(), today);
         QCOMPARE(e->amountBox->text(), S("50.00"));
         enterSample(e);
-        click(e->ToolBar1, e->refreshAction);
-        QVERIFY2(m_prompts.messages.isEmpty(), qPrintable(m_prompts.messages.join(' ')));
+        empty();
         click(e->ToolBar1, e->postAction);
         QVERIFY2(m_prompts.messages.isEmpty(), qPrintable(m_prompts.messages.join(' ')));
         QVERIFY(c.scalar(S("select pass from planlist where intno = :p1"), {{S("p1"), no}}).toBool());
-        QVERIFY(c.scalar(S("select outdate from planlist where intno = :p1"), {{S("p1"), no}}).isNull());
+        QCOMPARE(stored(), QDate::currentDate());
         l->close();
         closeLater();
+    }
+
+    // 新增 in a new sale after the customer picker's 历史报价单 showed a quotation: the line goes
+    // under the sale, not under the quotation the history page opened
+    void saleLineStaysUnderTheSaleAfterTheHistoryPage() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        Connection &c = dm.ADOCon;
+        seed(dm);
+        registerExportCommands();
+        QWidget main;
+        ExportListWindow *ql = nullptr;
+        ExportEditor *q = newFromList(dm, &main, ExportKind::Quotation, ql);
+        activate(q);
+        const QString quotation = q->docNo();
+        typeInto(q->Edit2, S("000001"));
+        enterSample(q);
+        quitBoth(q, ql);
+        auto lineCount = [&](const char *table, const QString &no) {
+            return c.scalar(S("select count(*) from %1 where mainintno = :p1").arg(S(table)), {{S("p1"), no}})
+                .toInt();
+        };
+        const int quoted = lineCount("bjdetail", quotation);
+
+        test::prepareList(dm, DocKind::Sales);
+        DomesticListWindow *sl = createDomesticList(dm, DocKind::Sales, &main);
+        sl->show();
+        sl->ToolButton5->trigger(); // 新开单
+        DomesticEditor *e = sl->findChild<DomesticEditor *>();
+        QVERIFY(e);
+        activate(e);
+        const QString sale = e->docNo();
+        // the customer window of the main menu, opened beside the editor
+        session().CallerCode = CallerCodes::Menu;
+        dm.Aqcustomer->close();
+        dm.Aqcustomer->setSql(S("SELECT * from customer"));
+        dm.Aqcustomer->open();
+        QPointer<TFrcustomer> w = new TFrcustomer(dm, &main);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QVERIFY(dm.Aqcustomer->locate(S("intno"), S("000001")));
+        QTabBar *tabs = w->PageControl1->tabBar();
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(w->PageControl1->indexOf(w->TabSheet2)).center());
+        QCOMPARE(w->PageControl1->currentWidget(), w->TabSheet2);
+        QVERIFY(w->TabSheet2->dataset()->locate(S("intno"), quotation));
+        w->TabSheet2->ToolButton6->trigger(); // 明细单
+        QPointer<ExportEditor> h = test::visibleChildOf<ExportEditor>(w);
+        QVERIFY(h);
+        QCOMPARE(h->docNo(), quotation);
+        click(h->ToolBar1, h->quitAction);
+        QTRY_VERIFY(!h);
+        w->close();
+        QTRY_VERIFY(!w);
+        activate(e);
+        click(e->ToolBar1, e->ToolButton1); // 新增
+        QCOMPARE(lineCount("bjdetail", quotation), quoted);
+        QCOMPARE(lineCount("outdetail", quotation), 0);
+        QCOMPARE(lineCount("outdetail", sale), 3); // the carry-over line, the first line, the new one
+        QCOMPARE(e->lines()->recordCount(), 3);
+        QPointer<DomesticEditor> alive(e);
+        click(e->ToolBar1, e->ToolButton11); // 退回
+        QTRY_VERIFY(!alive);
+        sl->close();
+        closeLater();
+    }
+
+    // What is typed into a new document that has no sample yet, on the first page or on the
+    // shipping document's 出口单证条款 (saved by 确定), keeps the document at 退回 with the values.
+    void typedPagesOfANewDocumentStayAtQuit() {
+        enum Page { First, Terms };
+        const struct {
+            ExportKind kind;
+            Page page;
+        } cases[] = {{ExportKind::Quotation, First}, {ExportKind::Order, First}, {ExportKind::Shipping, First},
+                     {ExportKind::Shipping, Terms}};
+        for (const auto &k : cases) {
+            test::TestHome home;
+            Tfrdm &dm = home.dm();
+            Connection &c = dm.ADOCon;
+            seed(dm);
+            QWidget main;
+            ExportListWindow *l = nullptr;
+            ExportEditor *e = newFromList(dm, &main, k.kind, l);
+            QVERIFY(e);
+            activate(e);
+            const QString no = e->docNo();
+            QMap<QString, QString> typed; // column: text
+            if (k.page == First) {
+                typeInto(e->Edit9, S("samples apart"));
+                typed.insert(S("remark"), S("samples apart"));
+                if (e->tradeEdit) {
+                    typeInto(e->tradeEdit, S("FOB"));
+                    typeInto(e->portEdit, S("NINGBO"));
+                    typed.insert(S("trademeans"), S("FOB"));
+                    typed.insert(S("bgport"), S("NINGBO"));
+                }
+                if (e->contractEdit) {
+                    typeInto(e->contractEdit, S("HT-7"));
+                    typed.insert(S("djh"), S("HT-7"));
+                }
+            } else {
+                QTabBar *tabs = e->PageControl1->tabBar();
+                QTest::mouseClick(tabs, Qt::LeftButton, {},
+                                  tabs->tabRect(e->PageControl1->indexOf(e->termsPage)).center());
+                QCOMPARE(e->PageControl1->currentWidget(), e->termsPage);
+                const std::pair<const char *, const char *> boxes[] = {
+                    {"Econtract", "contract"}, {"Ehph", "hph"}, {"Edestport", "destport"}};
+                for (const auto &[box, column] : boxes) {
+                    const QString text = S("T-") + S(box);
+                    typeInto(e->termsPage->box(S(box)), text);
+                    typed.insert(S(column), text);
+                }
+                QTest::mouseClick(e->termsPage->Button1, Qt::LeftButton); // 确定
+                QCOMPARE(e->PageControl1->currentWidget(), e->firstPage);
+            }
+            QPointer<ExportEditor> alive(e);
+            click(e->ToolBar1, e->quitAction);
+            QTRY_VERIFY(!alive);
+            const QString table = exportKind(k.kind).headerTable;
+            QCOMPARE(c.scalar(S("select count(*) from %1 where intno = :p1").arg(table), {{S("p1"), no}}).toInt(), 1);
+            for (auto it = typed.cbegin(); it != typed.cend(); ++it)
+                QCOMPARE(c.scalar(S("select %1 from %2 where intno = :p1").arg(it.key(), table), {{S("p1"), no}})
+                             .toString(),
+                         it.value());
+            l->close();
+            closeLater();
+        }
+    }
+
+    // A customer's kept sample imported, or picked by a double click, into a new document whose
+    // only line was deleted fills a line of its own rather than going nowhere without a word.
+    void keptSamplesFillANewDocumentWithoutLines() {
+        const struct {
+            ExportKind kind;
+            bool import;
+        } cases[] = {{ExportKind::Quotation, true}, {ExportKind::Order, true}, {ExportKind::Shipping, true},
+                     {ExportKind::Quotation, false}, {ExportKind::Shipping, false}};
+        for (const auto &k : cases) {
+            test::TestHome home;
+            Tfrdm &dm = home.dm();
+            Connection &c = dm.ADOCon;
+            seed(dm);
+            // ACME keeps the sample, as the catalogue's 将选中样品导入客户样品 leaves it
+            QVector<QVariantMap> rows;
+            {
+                QSqlQuery q = c.exec(S("select * from product"));
+                while (q.next()) {
+                    QVariantMap m;
+                    for (int i = 0; i < q.record().count(); ++i)
+                        m.insert(q.record().fieldName(i).toLower(), q.value(i));
+                    rows << m;
+                }
+            }
+            QCOMPARE(importIntoCustomerSamples(c, S("000001"), rows), 1);
+            QWidget main;
+            ExportListWindow *l = nullptr;
+            ExportEditor *e = newFromList(dm, &main, k.kind, l);
+            QVERIFY(e);
+            activate(e);
+            const QString no = e->docNo();
+            const QString lines = exportKind(k.kind).lineTable;
+            typeInto(e->Edit2, S("000001"));
+            m_prompts.messages.clear();
+            click(e->ToolBar1, e->deleteAction);
+            QCOMPARE(e->lines()->recordCount(), 0);
+            // the customer window as the code box's double click opens it
+            QTest::mouseDClick(e->Edit2, Qt::LeftButton);
+            QPointer<TFrcustomer> w = test::visibleChildOf<TFrcustomer>(e);
+            QVERIFY(w);
+            QVERIFY(w->TabSheet1->list()->isActive());
+            QCOMPARE(w->TabSheet1->list()->recordCount(), 1);
+            if (k.import) {
+                w->TabSheet1->N4->trigger(); // 选择全部样品
+                (k.kind == ExportKind::Quotation ? w->TabSheet1->N1
+                 : k.kind == ExportKind::Order   ? w->TabSheet1->N2
+                                                 : w->TabSheet1->N3)
+                    ->trigger();
+            } else {
+                QTableView *grid = w->TabSheet1->DBGrid2;
+                const QPoint at = grid->visualRect(grid->model()->index(0, 1)).center();
+                QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
+                QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
+            }
+            QTRY_VERIFY(!w);
+            QCOMPARE(c.scalar(S("select count(*) from %1 where mainintno = :p1 and spmc = :p2").arg(lines),
+                              {{S("p1"), no}, {S("p2"), S("茶杯")}})
+                         .toInt(),
+                     1);
+            QVERIFY2(m_prompts.messages.isEmpty(), qPrintable(m_prompts.messages.join(' ')));
+            quitBoth(e, l);
+        }
     }
 
     // 见客报价: a refused 计算报价 leaves no figures for 选取报价; the currency is looked up once

@@ -452,8 +452,8 @@ private slots:
                 QCOMPARE(one(c, lines + S(" and gsbh = 'G2'"), o.docNo), S("2"));
             if (action == S("过帐"))
                 QVERIFY(c.scalar(S("select pass from %1 where intno = :n").arg(k.headerTable), {{"n", o.docNo}}).toBool());
-            if (action == S("交货日期"))
-                QVERIFY(c.scalar(S("select outdate from planlist where intno = :n"), {{"n", o.docNo}}).isNull());
+            if (action == S("交货日期")) // an emptied box keeps the stored date, which the reminder reads
+                QVERIFY(!c.scalar(S("select outdate from planlist where intno = :n"), {{"n", o.docNo}}).isNull());
         } else {
             // nothing of B's written, C's values kept; said once
             QVERIFY2(changes.isEmpty(), qPrintable(changes.join(QLatin1Char('\n'))));

@@ -1267,7 +1267,8 @@ private slots:
             Box box;
         } cases[] = {
             {DocKind::Receipt, Employee}, {DocKind::Receipt, Party},   {DocKind::Payment, Employee},
-            {DocKind::Transfer, Note},    {DocKind::Receipt, Nothing}, {DocKind::Transfer, Nothing},
+            {DocKind::Transfer, Note},    {DocKind::Receipt, Note},    {DocKind::Payment, Note},
+            {DocKind::Receipt, Nothing},  {DocKind::Transfer, Nothing},
         };
         for (const auto &k : cases) {
             MoneyListWindow *w = nullptr;
@@ -1302,8 +1303,57 @@ private slots:
                 QCOMPARE(c.scalar(S("select customerid from %1 where intno=:p").arg(header), {{"p", no}})
                              .toString(),
                          S("C01"));
+            if (k.box == Note)
+                QCOMPARE(c.scalar(S("select remark from %1 where intno=:p").arg(header), {{"p", no}}).toString(),
+                         S("by Friday"));
             w->close();
             QCoreApplication::processEvents();
+        }
+    }
+
+    // A line holding only a typed 备注 is no blank line: 退回 of a new document keeps the
+    // document and the line with its note, in every kind, also after a refused posting.
+    void aLineWithOnlyANoteStays() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        Connection &c = dm.ADOCon;
+        seed(dm);
+        QWidget main;
+        for (DocKind kind : {DocKind::Receipt, DocKind::Payment, DocKind::Transfer}) {
+            for (bool post : {false, true}) {
+                MoneyListWindow *w = nullptr;
+                MoneyEditor *e = clickNew(dm, &main, kind, w);
+                QVERIFY(e);
+                const QString no = e->docNo();
+                const QString table = docKind(kind).lineTable;
+                const int row = e->lines()->recordCount() - 1;
+                QCOMPARE(row, 1);
+                QVERIFY(e->lineModel()->setData(
+                    e->lineModel()->index(row, e->lineModel()->columnOf(S("remark"))), S("下月再付")));
+                if (post) {
+                    QPointer<MoneyEditor> alive(e);
+                    e->ToolButton4->trigger(); // 过帐, refused
+                    QCoreApplication::processEvents();
+                    QVERIFY(alive);
+                }
+                QPointer<MoneyEditor> alive(e);
+                e->ToolButton7->trigger(); // 退回
+                QTRY_VERIFY(!alive);
+                QCOMPARE(c.scalar(S("select count(*) from %1 where intno=:p").arg(docKind(kind).headerTable),
+                                  {{"p", no}})
+                             .toInt(),
+                         1);
+                QCOMPARE(c.scalar(S("select count(*) from %1 where mainintno=:p").arg(table), {{"p", no}}).toInt(),
+                         2);
+                QCOMPARE(c.scalar(S("select remark from %1 where mainintno=:p and intno<>(select min(intno) "
+                                    "from %1 where mainintno=:p)")
+                                      .arg(table),
+                                  {{"p", no}})
+                             .toString(),
+                         S("下月再付"));
+                w->close();
+                QCoreApplication::processEvents();
+            }
         }
     }
 

@@ -368,6 +368,7 @@ void MoneyEditor::FormShow() {
     EditMode = T;
     applyRights();
     const bool isNew = s.NewDocMode == T;
+    m_openedNew = isNew;
     if (!isNew) {
         m_docNo = s.CurrentBillType;
         if (goneUnder())
@@ -712,7 +713,7 @@ void MoneyEditor::quitClick() {
         // a new document nobody filled leaves no empty numbered document behind, where the
         // operator may delete documents; one whose header was typed into stays as stored
         if (!headerTyped() && allowed(m_dm.ADOCon, QStringLiteral("billdetail"), Right::Delete) &&
-            discardUnfilledNewDocument(m_dm.ADOCon, m_kind, m_docNo, session())) {
+            discardUnfilledNewDocument(m_dm.ADOCon, m_kind, m_docNo, m_openedNew)) {
             m_lines->close();
             reloadHeader();
             closeEditor();

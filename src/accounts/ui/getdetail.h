@@ -91,6 +91,7 @@ private:
     void receiptGuard(const std::function<void()> &f);
 
     DocKind m_kind;
+    bool m_openedNew = false; // opened by 新开单: the session's mode may change while it is open
     // the billdetail rights, tested by the handlers as well as by their buttons
     bool m_mayPost = true;  // h (the transfer also z): 过帐, 冲数
     bool m_mayPrint = true; // z: 打印

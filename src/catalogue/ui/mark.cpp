@@ -263,10 +263,17 @@ void TFrmark::Button1Click() {
     m.nmark = Memo4->toPlainText();
     m.rpicpath = m_front;
     m.npicpath = m_inner;
+    // with no template shown (none stored yet, or the last deleted) there is nothing to change:
+    // said, rather than nothing stored without a word
+    if (session().NewRecordMode != T && m_key.isEmpty()) {
+        inform(this, MarkMsg::AddFirst);
+        Button2->setFocus();
+        return;
+    }
     if (session().NewRecordMode == T) {
         m_key = addMark(c, m);
         session().CurrentRowKey = m_key;
-    } else if (!m_key.isEmpty()) {
+    } else {
         // the template shown, whichever row the grid stands on
         m.intno = m_key;
         // deleted or saved on another PC meanwhile: nothing is stored, the template as stored now

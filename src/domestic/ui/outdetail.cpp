@@ -146,8 +146,13 @@ DomesticEditor::DomesticEditor(Tfrdm &dm, DocKind kind, QWidget *list)
         guarded([this, copySource] {
             if (!m_mayCopy)
                 return;
-            const CopyResult r =
-                copyDocument(m_dm.ADOCon, m_kind, copySource(), session(), QDate::currentDate());
+            CopyResult r;
+            try {
+                r = copyDocument(m_dm.ADOCon, m_kind, copySource(), session(), QDate::currentDate());
+            } catch (const Refusal &refusal) {
+                inform(this, refusal.message()); // nothing written
+                return;
+            }
             m_docNo = r.number;
             Edit1->setText(m_docNo);
             Edit6->setText(dateToText(QDate::currentDate()));
@@ -504,6 +509,7 @@ void DomesticEditor::FormShow() {
     EditMode = T;
     applyRights();
     const bool isNew = s.NewDocMode == T;
+    m_openedNew = isNew;
     if (!isNew) {
         m_docNo = s.CurrentDocNo;
         if (goneUnder())
@@ -736,7 +742,8 @@ void DomesticEditor::Edit6DblClick() {
 void DomesticEditor::addLineClick() {
     if (EditMode == F)
         return;
-    const QString key = addEmptyLine(m_dm.ADOCon, m_kind, session().CurrentDocNo);
+    // the editor's own document: a history page the pickers open moves the session's number
+    const QString key = addEmptyLine(m_dm.ADOCon, m_kind, m_docNo);
     m_lines->refresh();
     m_lines->locate(QStringLiteral("intno"), key);
     update();
@@ -1021,7 +1028,7 @@ void DomesticEditor::quitClick() {
             // a new document nobody filled leaves no empty numbered document behind, where the
             // operator may delete documents; one whose header was typed into stays as stored
             if (!headerTyped() && allowed(m_dm.ADOCon, QStringLiteral("billdetail"), Right::Delete) &&
-                discardUnfilledNewDocument(m_dm.ADOCon, m_kind, m_docNo, session())) {
+                discardUnfilledNewDocument(m_dm.ADOCon, m_kind, m_docNo, m_openedNew)) {
                 m_voided = true;
                 m_lines->close();
                 reloadHeader();
@@ -1042,6 +1049,12 @@ void DomesticEditor::quitClick() {
             m_header->setValue(QStringLiteral("billdate"), date);
             m_header->setValue(QStringLiteral("bankid"), Edit10->text());
             m_header->setValue(QStringLiteral("employeename"), Edit16->text());
+            // what was typed stays with the document kept, not only what 刷新 would save
+            m_header->setValue(QStringLiteral("remark"), Memo1->toPlainText());
+            if (Edit18) {
+                m_header->setValue(QStringLiteral("freightname"), Edit18->text());
+                m_header->setValue(QStringLiteral("freighttel"), Edit19->text());
+            }
             m_header->post();
         }
     }
@@ -1057,7 +1070,7 @@ void DomesticEditor::closeEvent(QCloseEvent *e) {
     }
     guarded([this] {
         // the list shows the new document's saved values
-        if (session().NewDocMode == T)
+        if (m_openedNew)
             reloadHeader();
         m_lines->close();
         m_dm.AQcom->close();

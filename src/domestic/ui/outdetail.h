@@ -106,6 +106,7 @@ private:
     DocKind m_kind;
     bool m_filling = false;
     bool m_voided = false;
+    bool m_openedNew = false; // opened by 新开单: the session's mode may change while it is open
     // the billdetail rights, tested by the handlers as well as by their buttons
     bool m_mayPost = true;    // h: 过帐, 冲数
     bool m_mayPrint = true;   // z: 打印

@@ -516,6 +516,13 @@ QString ExportEditor::pickerLineName() const {
     return pickerHasLine() ? m_lines->value(QStringLiteral("spmc")).toString() : QString();
 }
 
+bool ExportEditor::pickerAddLine() {
+    // a new document whose lines were all deleted takes the picked sample as 添加 would
+    if (!pickerHasLine() && m_lines->isActive())
+        guarded([this] { addLineClick(); });
+    return pickerHasLine();
+}
+
 void ExportEditor::setPickerLineFields(const QVector<QPair<QString, QVariant>> &fields) {
     QVariantMap named;
     for (const auto &[name, value] : fields)
@@ -818,8 +825,14 @@ void ExportEditor::FormShow() {
         addLineClick();
         // what the editor itself put into the boxes so far is no one's typing
         m_typing = new HeaderTyping(this);
+        // every page's boxes: the terms page's too, which its opening fills
+        QList<QWidget *> typedOnly = {Edit3, Edit4, currencyEdit, rateEdit};
+        if (termsPage)
+            for (QWidget *w : termsPage->findChildren<QWidget *>())
+                if (qobject_cast<QLineEdit *>(w) || qobject_cast<QComboBox *>(w))
+                    typedOnly << w;
         m_typing->watch({Edit2, dateEdit, outDateEdit, contractEdit, Edit9, Edit16, tradeEdit, portEdit},
-                        {Edit3, Edit4, currencyEdit, rateEdit});
+                        typedOnly);
         m_typing->start();
     }
     if (termsPage && PageControl1->indexOf(termsPage) >= 0)
@@ -868,11 +881,23 @@ ExportBoxes ExportEditor::boxes() const {
     b.personDeal = Edit4->text();
     b.billDate = parseShortDate(dateEdit->text());
     if (outDateEdit) {
-        b.outDate = parseShortDate(outDateEdit->text());
-        // an empty delivery date is stored as none; one that is no date stops the command before
-        // anything is written, rather than being stored as none
-        if (!b.outDate.isValid() && !isEmptyDateText(outDateEdit->text()))
-            throw ConvertError(QStringLiteral("'%1' 不是有效的日期").arg(outDateEdit->text()));
+        if (isEmptyDateText(outDateEdit->text())) {
+            // an emptied delivery date keeps the stored one, which the order's reminder reads;
+            // the box shows it again
+            const QString stored =
+                m_dm.ADOCon
+                    .scalar(QStringLiteral("select outdate from planlist where intno = :p1"),
+                            {{QStringLiteral("p1"), m_docNo}})
+                    .toString();
+            b.outDate = QDate::fromString(stored.left(10), QStringLiteral("yyyy-MM-dd"));
+            if (b.outDate.isValid())
+                outDateEdit->setText(b.outDate.toString(QStringLiteral("yyyy-MM-dd")));
+        } else {
+            b.outDate = parseShortDate(outDateEdit->text());
+            // one that is no date stops the command before anything is written
+            if (!b.outDate.isValid())
+                throw ConvertError(QStringLiteral("'%1' 不是有效的日期").arg(outDateEdit->text()));
+        }
     }
     b.remark = Edit9->text();
     b.employee = Edit16->text();
@@ -1161,6 +1186,11 @@ void ExportEditor::gridEnter() {
         addLineClick();
     else if (m_kind == ExportKind::Shipping && field == QLatin1String("sl") && !last)
         moveGridCell(row + 1, m_model->columnOf(QStringLiteral("sphh")));
+}
+
+void ExportEditor::pageSaved() {
+    if (m_typing)
+        m_typing->markTyped();
 }
 
 void ExportEditor::showFirstPage() {

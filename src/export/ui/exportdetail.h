@@ -66,6 +66,7 @@ public:
     QString pickerLineName() const override;
     bool pickerLineWritable() const override { return lineWritable(); }
     QString pickerDocNo() const override { return m_docNo; }
+    bool pickerAddLine() override;
     void setPickerLineFields(const QVector<QPair<QString, QVariant>> &fields) override;
     bool pickerWrites(const std::function<void()> &write) override;
 
@@ -123,6 +124,9 @@ public:
     bool mayModify() const { return m_mayModify; }
     bool mayAmounts() const { return m_mayAmounts; }
 
+    // A page saved what the operator typed into it (确定 of the terms page): a new document so
+    // filled stays at 退回.
+    void pageSaved();
     // Shows the first page (after 选取历史价, 取消 of the terms page).
     void showFirstPage();
     // Re-reads this document's header row and lines.

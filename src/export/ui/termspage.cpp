@@ -229,6 +229,7 @@ void ShippingTermsPage::Button1Click() {
         return;
     const ShippingTermsValues t = values();
     saveShippingTerms(m_editor->dm().ADOCon, m_editor->docNo(), t);
+    m_editor->pageSaved();
     m_editor->reloadDocument();
     m_editor->Edit9->setText(t.remark);
     if (t.billdate)

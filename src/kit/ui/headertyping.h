@@ -21,6 +21,8 @@ public:
     // The document's boxes as opened: nothing typed yet.
     void start();
     bool typed() const;
+    // The operator saved something of the document by a command of its own (a page's 确定).
+    void markTyped() { m_typed = true; }
 
 private:
     static QString textOf(const QWidget *w);

@@ -17,6 +17,8 @@ void notifyPickerWrote(QWidget *opener) {
 }
 
 PickWrite writePickedLine(PickerLineTarget &target, const QVector<QPair<QString, QVariant>> &fields) {
+    if (!target.pickerHasLine())
+        target.pickerAddLine();
     if (!target.pickerLineWritable() || !target.pickerHasLine() || target.pickerLineKey().isEmpty())
         return PickWrite::NotWritable;
     if (target.pickerLineName().trimmed() == kCarryOverLineName)

@@ -30,6 +30,9 @@ public:
     virtual bool pickerLineWritable() const = 0;
     // The number of the document the lines belong to; empty when the editor does not say.
     virtual QString pickerDocNo() const { return {}; }
+    // A document with no line yet gets one for the picker to fill, where the editor adds lines
+    // itself; returns whether there is a current line now.
+    virtual bool pickerAddLine() { return pickerHasLine(); }
     // Puts the current line into edit state, sets the columns in this order and posts the line.
     virtual void setPickerLineFields(const QVector<QPair<QString, QVariant>> &fields) = 0;
     // Runs a picker's or an import's writes into the document as the editor's own run: each of

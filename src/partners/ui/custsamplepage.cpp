@@ -573,8 +573,8 @@ void CustomerSamplePage::importMarkedClick(int code) {
         }
         if (session().CallerCode == code) {
             PickerLineTarget *target = pickerLineTargetOf(m_customers->parentWidget());
-            if (target && target->pickerCallerCode() == code && target->pickerLineWritable() &&
-                target->pickerHasLine()) {
+            if (target && target->pickerCallerCode() == code && target->pickerAddLine() &&
+                target->pickerLineWritable()) {
                 if (target->pickerLineName().trimmed() == kCarryOverLineName) {
                     inform(this, CustSampleMsg::CarryOver);
                     return;
