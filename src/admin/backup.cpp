@@ -1045,6 +1045,7 @@ void execOrThrow(QSqlQuery &q, const QString &where) {
 QString sqliteBackupFileName() { return kSqliteName; }
 
 MaintenanceResult carryOverSqliteFile(Connection &c, const QString &file, const RestoreProgress &progress) {
+    requireAdministratorWork(c);
     MaintenanceResult r;
     r.message = backuptext::RestoreFailed;
     auto report = [&](int permille) {
@@ -1212,6 +1213,8 @@ MaintenanceResult carryOverSqliteFile(Connection &c, const QString &file, const 
 }
 
 MaintenanceResult restoreDatabase(Connection &c, const QString &folder, const RestoreProgress &progress) {
+    // the whole database is replaced: the administrator's, whoever opened the window
+    requireAdministratorWork(c);
     MaintenanceResult r;
     r.message = backuptext::RestoreFailed;
     const DbSettings s = c.settings();

@@ -177,7 +177,7 @@ private slots:
         session().OperatorNo = QStringLiteral("002");
         auto *list = new Tfropcrl(dm);
         list->show();
-        QVERIFY(selectOperator(*dm.ATopcrl, QStringLiteral("002")));
+        QVERIFY(selectOperator(*list->operators(), QStringLiteral("002")));
         list->ToolAdd->trigger();
         list->ToolDelete->trigger();
         QCOMPARE(fake.messages, (QStringList{QStringLiteral("该用户无权增加操作员！"), QStringLiteral("该用户无权删除操作员！")}));
@@ -200,13 +200,13 @@ private slots:
         auto *list = new Tfropcrl(dm);
         list->show();
 
-        QVERIFY(selectOperator(*dm.ATopcrl, kAdministratorNo));
+        QVERIFY(selectOperator(*list->operators(), kAdministratorNo));
         list->deleteClick();
         QCOMPARE(fake.messages, QStringList{QStringLiteral("不能删除管理员用户！")});
 
         fake.messages.clear();
         fake.ok = false; // Cancel
-        QVERIFY(selectOperator(*dm.ATopcrl, QStringLiteral("002")));
+        QVERIFY(selectOperator(*list->operators(), QStringLiteral("002")));
         list->deleteClick();
         QCOMPARE(fake.messages, QStringList{QStringLiteral("确实要删除该操作员吗?")});
         QCOMPARE(count(c, QStringLiteral("select count(*) from opcrl")), 2);
@@ -228,12 +228,12 @@ private slots:
         session().OperatorNo = kAdministratorNo;
         auto *list = new Tfropcrl(dm);
         list->show();
-        QVERIFY(selectOperator(*dm.ATopcrl, QStringLiteral("002")));
+        QVERIFY(selectOperator(*list->operators(), QStringLiteral("002")));
         list->passwordClick();
         QCOMPARE(fake.messages, QStringList{QStringLiteral("不能修改他人密码！")});
         QVERIFY(!list->passwordDialog()->isVisible());
 
-        QVERIFY(selectOperator(*dm.ATopcrl, kAdministratorNo));
+        QVERIFY(selectOperator(*list->operators(), kAdministratorNo));
         list->passwordClick();
         QCOMPARE(fake.messages.size(), 1);
         QVERIFY(list->passwordDialog()->isVisible());
@@ -351,7 +351,7 @@ private slots:
         session().rmxm = QStringLiteral("李四");
         auto *list = new Tfropcrl(dm);
         list->show();
-        QVERIFY(selectOperator(*dm.ATopcrl, QStringLiteral("002")));
+        QVERIFY(selectOperator(*list->operators(), QStringLiteral("002")));
         list->passwordClick();
         Tfropedit *d = list->passwordDialog();
         QVERIFY(d->isVisible());
@@ -409,7 +409,7 @@ private slots:
         session().OperatorNo = kAdministratorNo;
         auto *list = new Tfropcrl(dm);
         list->show();
-        QVERIFY(selectOperator(*dm.ATopcrl, QStringLiteral("002")));
+        QVERIFY(selectOperator(*list->operators(), QStringLiteral("002")));
         list->rightsClick();
         Tfroprights *w = list->rightsWindow();
         QVERIFY(w && w->isVisible());
