@@ -70,7 +70,7 @@ QString posting(const QString &editorRightsKey); // "billdetail.h"
 inline const QString Administrator = kAdministratorWork;
 // The operator's own row of the operators (his password and name): his alone.
 QString ownOperatorRow(const QString &operatorNo);
-inline const QString Housekeeping = QStringLiteral("-");
+inline const QString Housekeeping = kProgramWork;
 } // namespace work
 
 // Installs the policy's guard in the data layer for the logged-in operator of the session.

@@ -39,6 +39,8 @@ WriteGuard *writeGuard();
 // The need of the administrator's own work (his number): the operators, the rights, a restore,
 // the office's layouts.
 inline const QString kAdministratorWork = QStringLiteral("473");
+// The program's own work that any operator's session runs (the schema, housekeeping).
+inline const QString kProgramWork = QStringLiteral("-");
 // Throws Refusal unless the logged-in operator may do the administrator's work; a write that is
 // no table's (a layout file of the office) asks here, as the tables' writes ask the guard.
 void requireAdministratorWork(Connection &c);

@@ -2,18 +2,24 @@
 // operator with exactly that one right or menu item missing writes through the connection, as any
 // window, picker, dialog or import does; nothing changes and the refusal is the operator's. With
 // the need held the same write goes through. Runs on both engines.
+#include "admin/backup.h"
 #include "admin/rights.h"
 #include "admin/rightspolicy.h"
 #include "data/dm.h"
 #include "data/errors.h"
 #include "data/schemadef.h"
 #include "data/writeguard.h"
+#include "report/layout.h"
+#include "report/reportfiles.h"
 #include "shell/session.h"
 #include "support/testhome.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QSqlRecord>
 
 using namespace mx;
@@ -291,4 +297,55 @@ TEST_F(RightsPolicyTest, AnOperatorWritesOnlyHisOwnOperatorRow) {
         c.exec(QStringLiteral("update opcrl set xm='x' where bh='002'"));
     }));
     EXPECT_EQ(c.scalar(QStringLiteral("select xm from opcrl where bh='003'")).toString(), QStringLiteral("b"));
+}
+
+// The office's layouts and the whole database are the administrator's: a layout saved into the
+// report folder, a factory layout restored over it and a restore are refused to any other
+// operator at the write, and nothing changes; a layout saved elsewhere is anyone's.
+TEST_F(RightsPolicyTest, LayoutsAndRestoreAreTheAdministratorsAtTheWrite) {
+    Connection &c = home.dm().ADOCon;
+    const QString inUse = QDir(reportFolder()).filePath(QStringLiteral("kcsp2.rmf"));
+    QDir().mkpath(reportFolder());
+    QDir().mkpath(factoryReportFolder());
+    report::Layout layout;
+    ASSERT_TRUE(layout.save(inUse));
+    ASSERT_TRUE(layout.save(QDir(factoryReportFolder()).filePath(QStringLiteral("kcsp2.rmf"))));
+    QFile in(inUse);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    const QByteArray before = in.readAll();
+    in.close();
+    const QString backups = home.folder() + QStringLiteral("/BAK");
+    QDir().mkpath(backups);
+    const QString dbBefore = rowsOf(c, QStringLiteral("opcrl"));
+    {
+        AsOperator as(kOp);
+        report::Layout changed = layout;
+        changed.page.size.rwidth() += 10;
+        QString error;
+        EXPECT_FALSE(changed.save(inUse, &error));
+        EXPECT_EQ(error, NoRightToUse);
+        EXPECT_EQ(officeLayoutRefusal(inUse), NoRightToUse);
+        try {
+            restoreFactoryLayout(QStringLiteral("kcsp2.rmf"));
+            ADD_FAILURE() << "restored";
+        } catch (const Refusal &r) {
+            EXPECT_EQ(r.message(), NoRightToUse);
+        }
+        try {
+            restoreDatabase(c, backups);
+            ADD_FAILURE() << "restore ran";
+        } catch (const Refusal &r) {
+            EXPECT_EQ(r.message(), NoRightToUse);
+        }
+        QTemporaryDir elsewhere;
+        EXPECT_TRUE(changed.save(elsewhere.filePath(QStringLiteral("mine.rmf")), &error)) << error.toStdString();
+    }
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    EXPECT_EQ(in.readAll(), before);
+    in.close();
+    EXPECT_TRUE(c.isOpen());
+    EXPECT_EQ(rowsOf(c, QStringLiteral("opcrl")), dbBefore);
+    // the administrator's save goes through
+    EXPECT_EQ(officeLayoutRefusal(inUse), QString());
+    EXPECT_EQ(restoreFactoryLayout(QStringLiteral("kcsp2.rmf")), RestoreResult::Restored);
 }

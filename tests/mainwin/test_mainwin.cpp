@@ -827,6 +827,8 @@ void TestMainwin::menusTheLoginClosedStayClosedAfterAWindowCloses() {
     options.opened->close();
     w.setEnabled(true);
     QVERIFY(closedMenus());
+    if (const QByteArray dir = qgetenv("MX_SCREENSHOT_DIR"); !dir.isEmpty())
+        w.grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/mainwin_menus_after_close.png"));
     // what the operator sees: the menu bar does not open 基本资料
     QMenuBar *bar = w.menuBar();
     QVERIFY(!bar->actionGeometry(w.menuItem(QStringLiteral("M2"))).isEmpty());

@@ -25,7 +25,6 @@ namespace mx {
 
 TFrreportlst::TFrreportlst(QWidget *owner) : QWidget(nullptr, Qt::Dialog), m_owner(owner) {
     setObjectName(QStringLiteral("Frreportlst"));
-    markAdministratorWindow(this);
     setWindowTitle(Texts::Caption);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowFlags(Qt::Dialog | Qt::WindowCloseButtonHint | Qt::WindowTitleHint);
