@@ -1094,6 +1094,7 @@ void execOrThrow(QSqlQuery &q, const QString &where) {
 QString sqliteBackupFileName() { return kSqliteName; }
 
 MaintenanceResult carryOverSqliteFile(Connection &c, const QString &file, const RestoreProgress &progress) {
+    requireAdministratorWork(c);
     MaintenanceResult r;
     r.message = backuptext::RestoreFailed;
     auto report = [&](int permille) {
@@ -1291,6 +1292,8 @@ QString otherSessionsText(const QStringList &sessions) {
 } // namespace
 
 MaintenanceResult restoreDatabase(Connection &c, const QString &folder, const RestoreProgress &progress) {
+    // the whole database is replaced: the administrator's, whoever opened the window
+    requireAdministratorWork(c);
     MaintenanceResult r;
     r.message = backuptext::RestoreFailed;
     const DbSettings s = c.settings();

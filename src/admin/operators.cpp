@@ -4,6 +4,7 @@
 #include "data/dataset.h"
 #include "data/errors.h"
 #include "data/password.h"
+#include "data/writeguard.h"
 #include "rights.h"
 #include "shell/session.h"
 
@@ -53,6 +54,7 @@ OperatorCheck checkNewOperator(Connection &c, const OperatorInput &in) {
 void appendOperator(Dataset &opcrl, const OperatorInput &in) {
     if (!opcrl.isActive())
         opcrl.open();
+    // the administrator's: the operators' line of the policy holds the insert, whoever opened the list
     opcrl.append();
     try {
         opcrl.setValue(QStringLiteral("bh"), in.number.trimmed());
@@ -77,26 +79,27 @@ OperatorCheck checkPasswordChange(const OperatorInput &in) {
     return {};
 }
 
-void writePasswordChange(Dataset &opcrl, const OperatorInput &in) {
-    opcrl.edit();
-    try {
-        opcrl.setValue(QStringLiteral("pw"), hashPassword(in.password.trimmed()));
-        opcrl.setValue(QStringLiteral("xm"), in.name.trimmed());
-        opcrl.setValue(QStringLiteral("rh"), in.label.trimmed());
-        opcrl.post();
-    } catch (...) {
-        opcrl.cancel();
-        throw;
-    }
+void writePasswordChange(Connection &c, const QString &rowNumber, const OperatorInput &in) {
+    // the logged-in operator's own row, by its key, whatever row a window shows meanwhile
+    checkMayChangePassword(session().OperatorNo, rowNumber);
+    const RightScope own(c, work::ownOperatorRow(rowNumber));
+    c.runTransaction([&] {
+        c.exec(QStringLiteral("update opcrl set pw=:p2, xm=:p3, rh=:p4 where bh=:p1"),
+               {{QStringLiteral("p1"), rowNumber},
+                {QStringLiteral("p2"), hashPassword(in.password.trimmed())},
+                {QStringLiteral("p3"), in.name.trimmed()},
+                {QStringLiteral("p4"), in.label.trimmed()}});
+    });
     // prints made later in this session carry the new name
-    if (opcrl.value(QStringLiteral("bh")).toString().trimmed() == session().OperatorNo.trimmed())
-        session().rmxm = opcrl.value(QStringLiteral("xm")).toString();
+    session().rmxm = in.name.trimmed();
 }
 
 void deleteOperator(Dataset &opcrl) {
     Connection &c = *opcrl.connection();
     const QString no = opcrl.value(QStringLiteral("bh")).toString();
     Transaction t(c);
+    // checked at the write, whoever opened the list
+    const RightScope admin(c, work::Administrator);
     c.exec(QStringLiteral("delete from configo\nwhere bh=:p1 "), {{QStringLiteral("p1"), no}});
     opcrl.deleteRecord();
     t.commit();

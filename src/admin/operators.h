@@ -59,9 +59,9 @@ void appendOperator(Dataset &opcrl, const OperatorInput &in);
 
 // The password dialog's checks: name, passwords, name width.
 OperatorCheck checkPasswordChange(const OperatorInput &in);
-// Writes password, name and label into the current opcrl row and posts; the session's name
-// follows when the row is the logged-in operator's.
-void writePasswordChange(Dataset &opcrl, const OperatorInput &in);
+// Writes password, name and label into the operator's row by its number: refused unless the row
+// is the logged-in operator's own. The session's name follows.
+void writePasswordChange(Connection &c, const QString &rowNumber, const OperatorInput &in);
 
 // Deletes the current opcrl row with its menu rights (configo) in one transaction; table rights,
 // customer rights and customer visibility stay for a later operator of the same number.

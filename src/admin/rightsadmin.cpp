@@ -2,7 +2,9 @@
 
 #include "data/connection.h"
 #include "data/errors.h"
+#include "data/writeguard.h"
 #include "rights.h"
+#include "shell/mainmenu.h"
 
 #include <QHash>
 #include <QSqlQuery>
@@ -57,6 +59,8 @@ QList<TableRightRow> readTableRights(Connection &c, const QString &operatorNo) {
 void saveTableRights(Connection &c, const QString &operatorNo, const QList<TableRightRow> &rows) {
     const QString op = operatorNo.trimmed();
     Transaction t(c);
+    // checked at the write, whoever opened the window
+    const RightScope admin(c, work::Administrator);
     for (const TableRightRow &r : rows) {
         if (!r.stored && !r.restricts())
             continue;
@@ -78,11 +82,15 @@ void saveTableRights(Connection &c, const QString &operatorNo, const QList<Table
 
 QList<MenuRightRow> readMenuRights(Connection &c, const QString &operatorNo) {
     QList<MenuRightRow> rows;
+    // an item without a row stays as the login leaves it (外销业务 and 内销业务 closed by the
+    // number's first character), so it shows and saves as that
+    const MenuPlan login = planMenus(operatorNo, {}, BusinessScope{});
     QSqlQuery m = c.exec(QStringLiteral("select intno, name from configm order by intno"));
     while (m.next()) {
         MenuRightRow r;
         r.key = m.value(0).toString().trimmed();
         r.caption = m.value(1).toString().trimmed();
+        r.enabled = r.byDefault = login.isEnabled(r.key);
         rows << r;
     }
     // the login reads the rows by the number as it stands
@@ -95,6 +103,7 @@ QList<MenuRightRow> readMenuRights(Connection &c, const QString &operatorNo) {
             MenuRightRow r;
             r.key = key;
             r.caption = q.value(1).toString().trimmed();
+            r.byDefault = login.isEnabled(key);
             it = rows.insert(rows.end(), r);
         }
         // rows are applied in order, so the last one of a key wins
@@ -106,8 +115,9 @@ QList<MenuRightRow> readMenuRights(Connection &c, const QString &operatorNo) {
 
 void saveMenuRights(Connection &c, const QString &operatorNo, const QList<MenuRightRow> &rows) {
     Transaction t(c);
+    const RightScope admin(c, work::Administrator);
     for (const MenuRightRow &r : rows) {
-        if (!r.stored && r.enabled)
+        if (!r.stored && r.enabled == r.byDefault)
             continue;
         QVariantMap p{{QStringLiteral("op"), operatorNo},
                       {QStringLiteral("key"), r.key},
@@ -150,6 +160,7 @@ QList<CustomerVisibilityRow> readCustomerVisibility(Connection &c, const QString
 
 void saveCustomerVisibility(Connection &c, const QString &operatorNo, const QList<CustomerVisibilityRow> &rows) {
     Transaction t(c);
+    const RightScope admin(c, work::Administrator);
     QHash<QString, QString> current;
     QSqlQuery q = c.exec(QStringLiteral("select intno, oprht from customer"));
     while (q.next())

@@ -24,6 +24,7 @@ struct MenuRightRow {
     QString key;     // MenuKey (configm.intno)
     QString caption; // configm.name
     bool enabled = true;
+    bool byDefault = true; // what the login gives the item when no row is stored
     bool stored = false;
     bool topLevel() const { return key.size() <= 2; }
 };

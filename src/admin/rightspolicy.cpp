@@ -13,6 +13,9 @@
 namespace mx {
 
 namespace {
+// the need of an operator's own row: held by that operator alone
+const QString kOwnRow = QStringLiteral("self:");
+
 QStringList needs(const char *text) { return QString::fromUtf8(text).split(QLatin1Char(' '), Qt::SkipEmptyParts); }
 
 TablePolicy line(const char *tables, const char *add, const char *change, const char *remove, const char *post,
@@ -65,6 +68,23 @@ const QList<TablePolicy> &rightsPolicy() {
         line("getdetail", "", "billdetail.w", "", "", "a document's lines", "getlist"),
         line("putdetail", "", "billdetail.w", "", "", "a document's lines", "putlist"),
         line("trandetail", "", "billdetail.w", "", "", "a document's lines", "tranlist"),
+
+        // the administrator's own work: operators, their rights, the layout list; no window of
+        // another operator writes these (his own password runs in the scope of his own row)
+        line("opcrl oprhto oprhtm configo configm configc reportlst billtype", "473", "473", "473", "",
+             "操作员管理, 权限设置 and 选择报表格式 are the administrator's; the document kinds are fixed"),
+        // the office's settings: 系统选项设置 (M14) opens the window that keeps them; the rows exist
+        // from the first start and no window adds or removes one
+        line("config company", "473", "M14", "473", "",
+             "the options window's pages; the marks a print leaves for its layout are free columns"),
+        line("hbzl pcyh package country units ptype subtype", "M14", "M14", "M14", "",
+             "the lookup pages of 系统选项 (M14)"),
+        // every operator's: the error log, the document counters, the report period and the work
+        // tables each report fills again
+        line("apperror", "", "473", "", "", "any operator's error is logged, and 清空错误记录 is open to all"),
+        line("nextno", "", "", "473", "", "a new document of any operator draws its number"),
+        line("dateconfig export totallist totallist1 custtotal custtotal1", "", "", "", "",
+             "the shared report period, the Excel export's column choice and the report work tables"),
     };
     return table;
 }
@@ -85,6 +105,12 @@ const QSet<QString> &freeColumns() {
         QStringLiteral("product.sptime"),  QStringLiteral("product.szbj"),  QStringLiteral("cproduct.szbj"),
         QStringLiteral("cproduct.sptime"), QStringLiteral("customer.rest0"), QStringLiteral("provider.rest0"),
         QStringLiteral("bank.rest0"),
+        // what a print leaves in the options row for its layout, the quick-start and splash
+        // switches and the main window's background: any operator's
+        QStringLiteral("config.rmark"), QStringLiteral("config.lmark"), QStringLiteral("config.nmark"),
+        QStringLiteral("config.rpicpath"), QStringLiteral("config.npicpath"), QStringLiteral("config.endigitje"),
+        QStringLiteral("config.endigitsl"), QStringLiteral("config.startbj"), QStringLiteral("config.flashbj"),
+        QStringLiteral("config.picfilename"),
     };
     return cols;
 }
@@ -94,7 +120,7 @@ QString listMenuKey(const QString &table) {
     if (!p)
         return {};
     for (const QString &n : p->change)
-        if (!n.contains(QLatin1Char('.')))
+        if (!n.contains(QLatin1Char('.')) && n != work::Administrator)
             return n;
     return {};
 }
@@ -102,6 +128,10 @@ QString listMenuKey(const QString &table) {
 bool holdsNeed(Connection &c, const QString &operatorNo, const QString &need) {
     if (isAdministrator(operatorNo))
         return true;
+    if (need == work::Administrator)
+        return false;
+    if (need.startsWith(kOwnRow))
+        return !operatorNo.trimmed().isEmpty() && need.mid(kOwnRow.size()) == operatorNo.trimmed();
     if (!need.contains(QLatin1Char('.')))
         return menuAllowed(c, operatorNo, need);
     const QString key = need.section(QLatin1Char('.'), 0, 0);
@@ -112,6 +142,7 @@ bool holdsNeed(Connection &c, const QString &operatorNo, const QString &need) {
 }
 
 QString work::posting(const QString &editorRightsKey) { return editorRightsKey + QStringLiteral(".h"); }
+QString work::ownOperatorRow(const QString &operatorNo) { return kOwnRow + operatorNo.trimmed(); }
 
 namespace {
 QStringList words(const char *s) { return QString::fromUtf8(s).split(QLatin1Char(' '), Qt::SkipEmptyParts); }
@@ -212,8 +243,12 @@ public:
             return;
         const QMutexLocker lock(&m_mutex);
         const TablePolicy *p = tablePolicy(w.table);
-        if (!p)
+        // a table the policy does not name is nobody's but the administrator's; the schema's
+        // own version row is written at start and by a restore only
+        if (!p && w.table == QLatin1String("schemainfo"))
             return;
+        if (!p)
+            throw Refusal(NoRightToUse);
         startUnit(c);
         if (w.kind == WriteKind::Change && !w.columns.isEmpty()) {
             bool free = true;

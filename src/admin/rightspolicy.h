@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "data/writeguard.h"
+
 namespace mx {
 
 class Connection;
@@ -26,7 +28,8 @@ struct TablePolicy {
 };
 
 const QList<TablePolicy> &rightsPolicy();
-// The line for a table, or null for a table the policy does not name (nothing checked).
+// The line for a table, or null for a table the policy does not name (whose writes are refused).
+// A need "473" is the administrator's alone; empty needs are every operator's.
 const TablePolicy *tablePolicy(const QString &table);
 // Columns whose change is no change of the row ("table.column"): the shared marks every operator
 // sets, and the month's opening balance the monthly reports compute for whoever looks.
@@ -64,8 +67,10 @@ bool holdsNeed(Connection &c, const QString &operatorNo, const QString &need);
 // operator's backup or compaction does.
 namespace work {
 QString posting(const QString &editorRightsKey); // "billdetail.h"
-inline const QString Administrator = QStringLiteral("473");
-inline const QString Housekeeping = QStringLiteral("-");
+inline const QString Administrator = kAdministratorWork;
+// The operator's own row of the operators (his password and name): his alone.
+QString ownOperatorRow(const QString &operatorNo);
+inline const QString Housekeeping = kProgramWork;
 } // namespace work
 
 // Installs the policy's guard in the data layer for the logged-in operator of the session.

@@ -1,4 +1,5 @@
 #include "schema.h"
+#include "writeguard.h"
 
 #include "connection.h"
 #include "errors.h"
@@ -505,6 +506,9 @@ constexpr qint64 kSchemaLockKey = 0x6d78'7363'6865LL;
 
 void ensureSchema(Connection &c) {
     Transaction tr(c);
+    // the program's own work, whoever is logged in (a new office's first rows, an older schema
+    // brought up to date)
+    const RightScope own(c, kProgramWork);
     // Two PCs starting at once on a new server database: the second waits here until the first
     // has committed, then finds the tables made and adds nothing. (SQLite's transaction holds the
     // file's write lock from its start already.)

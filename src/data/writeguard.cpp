@@ -70,4 +70,6 @@ RightScope::RightScope(Connection &c, const QString &right) : m_c(c) {
 
 RightScope::~RightScope() { m_c.leaveRightScope(); }
 
+void requireAdministratorWork(Connection &c) { const RightScope admin(c, kAdministratorWork); }
+
 } // namespace mx

@@ -36,6 +36,15 @@ public:
 void installWriteGuard(WriteGuard *guard);
 WriteGuard *writeGuard();
 
+// The need of the administrator's own work (his number): the operators, the rights, a restore,
+// the office's layouts.
+inline const QString kAdministratorWork = QStringLiteral("473");
+// The program's own work that any operator's session runs (the schema, housekeeping).
+inline const QString kProgramWork = QStringLiteral("-");
+// Throws Refusal unless the logged-in operator may do the administrator's work; a write that is
+// no table's (a layout file of the office) asks here, as the tables' writes ask the guard.
+void requireAdministratorWork(Connection &c);
+
 // A piece of work that one right allows as a whole: posting moves stock and balances under the
 // post right, not under the rights of the tables it touches. The right is checked once here; the
 // writes inside are the work's own. Scopes nest; the outermost decides.

@@ -460,6 +460,11 @@ bool Layout::save(const QString &path, QString *error) const
             *error = refusal;
         return false;
     }
+    if (const QString refusal = officeLayoutRefusal(path); !refusal.isEmpty()) {
+        if (error)
+            *error = refusal;
+        return false;
+    }
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly)) {
         if (error)

@@ -2,6 +2,8 @@
 
 #include "data/connection.h"
 #include "data/dm.h"
+#include "data/errors.h"
+#include "data/writeguard.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -161,7 +163,34 @@ QString protectedPathRefusal(const QString &path) {
     return {};
 }
 
+namespace {
+bool inFolder(const QString &folder, const QString &path) {
+    const QString dir = QFileInfo(path).absolutePath();
+    for (const QString &f : {QDir::cleanPath(QDir(folder).absolutePath()), QDir(folder).canonicalPath()})
+        if (!f.isEmpty() && (QDir::cleanPath(dir) == f || QFileInfo(dir).canonicalFilePath() == f))
+            return true;
+    return false;
+}
+} // namespace
+
+QString officeLayoutRefusal(const QString &path) {
+    if (!inFolder(reportFolder(), path) && !inFolder(factoryReportFolder(), path))
+        return {};
+    Tfrdm *dm = frdm();
+    if (!dm)
+        return {};
+    try {
+        requireAdministratorWork(dm->ADOCon);
+    } catch (const Refusal &r) {
+        return r.message();
+    }
+    return {};
+}
+
 RestoreResult restoreFactoryLayout(const QString &reportfile) {
+    // the office's layout is replaced for everyone: held at the copy, whoever asked
+    if (Tfrdm *dm = frdm())
+        requireAdministratorWork(dm->ADOCon);
     const QString src = factoryReportFilePath(reportfile);
     const QString dst = reportFilePath(reportfile);
     if (src.isEmpty() || dst.isEmpty())

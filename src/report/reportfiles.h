@@ -34,6 +34,10 @@ bool reportFileExists(const QString &reportfile);
 // a symbolic link is judged by where it leads.
 QString protectedPathRefusal(const QString &path);
 
+// Why the logged-in operator may not write path, or "" when he may: the layouts in report and
+// report0 are the office's, which the administrator alone changes.
+QString officeLayoutRefusal(const QString &path);
+
 // The layout file in use for a bare name that may be written: inside the report folder, and not
 // a symbolic link leading out of it. Empty when refused.
 QString writableReportFilePath(const QString &reportfile);
@@ -45,7 +49,8 @@ enum class RestoreResult {
     CopyFailed,    // the file in use is left as it was
 };
 
-// Copies the factory copy over the layout in use of the same name, replacing it. The file in
+// Copies the factory copy over the layout in use of the same name, replacing it; throws Refusal
+// unless the logged-in operator is the administrator. The file in
 // use is only touched once the new copy is complete.
 RestoreResult restoreFactoryLayout(const QString &reportfile);
 

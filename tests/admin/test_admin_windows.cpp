@@ -177,7 +177,7 @@ private slots:
         session().OperatorNo = QStringLiteral("002");
         auto *list = new Tfropcrl(dm);
         list->show();
-        QVERIFY(selectOperator(*dm.ATopcrl, QStringLiteral("002")));
+        QVERIFY(selectOperator(*list->operators(), QStringLiteral("002")));
         list->ToolAdd->trigger();
         list->ToolDelete->trigger();
         QCOMPARE(fake.messages, (QStringList{QStringLiteral("该用户无权增加操作员！"), QStringLiteral("该用户无权删除操作员！")}));
@@ -200,13 +200,13 @@ private slots:
         auto *list = new Tfropcrl(dm);
         list->show();
 
-        QVERIFY(selectOperator(*dm.ATopcrl, kAdministratorNo));
+        QVERIFY(selectOperator(*list->operators(), kAdministratorNo));
         list->deleteClick();
         QCOMPARE(fake.messages, QStringList{QStringLiteral("不能删除管理员用户！")});
 
         fake.messages.clear();
         fake.ok = false; // Cancel
-        QVERIFY(selectOperator(*dm.ATopcrl, QStringLiteral("002")));
+        QVERIFY(selectOperator(*list->operators(), QStringLiteral("002")));
         list->deleteClick();
         QCOMPARE(fake.messages, QStringList{QStringLiteral("确实要删除该操作员吗?")});
         QCOMPARE(count(c, QStringLiteral("select count(*) from opcrl")), 2);
@@ -228,12 +228,12 @@ private slots:
         session().OperatorNo = kAdministratorNo;
         auto *list = new Tfropcrl(dm);
         list->show();
-        QVERIFY(selectOperator(*dm.ATopcrl, QStringLiteral("002")));
+        QVERIFY(selectOperator(*list->operators(), QStringLiteral("002")));
         list->passwordClick();
         QCOMPARE(fake.messages, QStringList{QStringLiteral("不能修改他人密码！")});
         QVERIFY(!list->passwordDialog()->isVisible());
 
-        QVERIFY(selectOperator(*dm.ATopcrl, kAdministratorNo));
+        QVERIFY(selectOperator(*list->operators(), kAdministratorNo));
         list->passwordClick();
         QCOMPARE(fake.messages.size(), 1);
         QVERIFY(list->passwordDialog()->isVisible());
@@ -351,7 +351,7 @@ private slots:
         session().rmxm = QStringLiteral("李四");
         auto *list = new Tfropcrl(dm);
         list->show();
-        QVERIFY(selectOperator(*dm.ATopcrl, QStringLiteral("002")));
+        QVERIFY(selectOperator(*list->operators(), QStringLiteral("002")));
         list->passwordClick();
         Tfropedit *d = list->passwordDialog();
         QVERIFY(d->isVisible());
@@ -409,7 +409,7 @@ private slots:
         session().OperatorNo = kAdministratorNo;
         auto *list = new Tfropcrl(dm);
         list->show();
-        QVERIFY(selectOperator(*dm.ATopcrl, QStringLiteral("002")));
+        QVERIFY(selectOperator(*list->operators(), QStringLiteral("002")));
         list->rightsClick();
         Tfroprights *w = list->rightsWindow();
         QVERIFY(w && w->isVisible());
@@ -461,6 +461,144 @@ private slots:
         w = list->rightsWindow();
         QCOMPARE(w->TableGrid->item(outlist, 1)->checkState(), Qt::Unchecked);
         QCOMPARE(w->CustomerGrid->item(1, 0)->checkState(), Qt::Checked);
+        w->BitBtn2->click();
+        list->close();
+    }
+
+    // Two 操作员管理 lists: each works on its own rows, and 修改密码 writes the row its dialog
+    // showed, by key, whatever the other list did meanwhile.
+    void twoOperatorListsKeepTheirOwnRows() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        Connection &c = dm.ADOCon;
+        addOperatorRow(c, QStringLiteral("402"), QStringLiteral("王五"), QStringLiteral("1"));
+        const QString adminRow = c.scalar(QStringLiteral("select pw || xm from opcrl where bh='473'")).toString();
+        session().OperatorNo = QStringLiteral("402");
+        session().rmxm = QStringLiteral("王五");
+        auto *first = new Tfropcrl(dm);
+        first->show();
+        QVERIFY(selectOperator(*first->operators(), QStringLiteral("402")));
+        first->ToolPassword->trigger();
+        Tfropedit *d = first->passwordDialog();
+        QVERIFY(d->isVisible());
+
+        auto *second = new Tfropcrl(dm);
+        second->show();
+        QVERIFY(selectOperator(*second->operators(), kAdministratorNo));
+        QCOMPARE(first->operators()->value(QStringLiteral("bh")).toString(), QStringLiteral("402"));
+
+        d->Edit1->setText(QStringLiteral("王小五"));
+        d->Edit2->setText(QStringLiteral("222"));
+        d->Edit3->setText(QStringLiteral("222"));
+        d->BitBtn1->click();
+        QVERIFY(fake.messages.isEmpty());
+        QVERIFY(!d->isVisible());
+        QVERIFY(verifyOperatorPassword(c, QStringLiteral("402"), QStringLiteral("222")));
+        QCOMPARE(c.scalar(QStringLiteral("select xm from opcrl where bh='402'")).toString(), QStringLiteral("王小五"));
+        QCOMPARE(c.scalar(QStringLiteral("select pw || xm from opcrl where bh='473'")).toString(), adminRow);
+        QCOMPARE(second->operators()->value(QStringLiteral("bh")).toString(), kAdministratorNo);
+        // the first list shows the row as stored now
+        QCOMPARE(first->operators()->value(QStringLiteral("xm")).toString().trimmed(), QStringLiteral("王小五"));
+        second->close();
+        first->close();
+    }
+
+    // The administrator's windows left open when another operator is logged in: each save is
+    // checked at the write and refused; nothing is stored.
+    void administratorsWindowsRefuseTheNextOperatorAtTheWrite() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        Connection &c = dm.ADOCon;
+        addOperatorRow(c, QStringLiteral("402"), QStringLiteral("王五"), QStringLiteral("1"));
+        session().OperatorNo = kAdministratorNo;
+        auto *list = new Tfropcrl(dm);
+        list->show();
+        QVERIFY(selectOperator(*list->operators(), QStringLiteral("402")));
+        list->ToolRights->trigger();
+        Tfroprights *rights = list->rightsWindow();
+        QVERIFY(rights && rights->isVisible());
+        for (int i = 0; i < rights->TableGrid->rowCount(); ++i)
+            rights->TableGrid->item(i, 1)->setCheckState(Qt::Unchecked);
+        const QString before = c.scalar(QStringLiteral("select pw from opcrl where bh='473'")).toString();
+
+        session().OperatorNo = QStringLiteral("402");
+        rights->BitBtn1->click();
+        QCOMPARE(fake.messages, QStringList{QStringLiteral("该用户无权使用此功能！")});
+        QCOMPARE(count(c, QStringLiteral("select count(*) from oprhto")), 0);
+        QCOMPARE(count(c, QStringLiteral("select count(*) from configo")), 0);
+        rights->BitBtn2->click();
+
+        session().OperatorNo = kAdministratorNo;
+        list->ToolAdd->trigger();
+        TFropadd *add = list->addDialog();
+        QVERIFY(add->isVisible());
+        add->Edit1->setText(QStringLiteral("499"));
+        add->Edit2->setText(QStringLiteral("赵六"));
+        add->Edit3->setText(QStringLiteral("9"));
+        add->Edit4->setText(QStringLiteral("9"));
+        session().OperatorNo = QStringLiteral("402");
+        add->BitBtn1->click();
+        QCOMPARE(fake.messages.size(), 2);
+        QCOMPARE(fake.messages.last(), QStringLiteral("该用户无权使用此功能！"));
+        QCOMPARE(count(c, QStringLiteral("select count(*) from opcrl where bh='499'")), 0);
+        add->BitBtn2->click();
+
+        // the administrator's own row in the password dialog: his, not the next operator's
+        session().OperatorNo = kAdministratorNo;
+        QVERIFY(selectOperator(*list->operators(), kAdministratorNo));
+        list->ToolPassword->trigger();
+        Tfropedit *d = list->passwordDialog();
+        QVERIFY(d->isVisible());
+        d->Edit2->setText(QStringLiteral("5"));
+        d->Edit3->setText(QStringLiteral("5"));
+        session().OperatorNo = QStringLiteral("402");
+        d->BitBtn1->click();
+        QCOMPARE(fake.messages.last(), QStringLiteral("不能修改他人密码！"));
+        QCOMPARE(c.scalar(QStringLiteral("select pw from opcrl where bh='473'")).toString(), before);
+        d->BitBtn2->click();
+        list->close();
+    }
+
+    // 外销业务 and 内销业务 stay closed at the login for an operator whose number does not start
+    // like the administrator's: the rights window shows them so, and a tick is stored.
+    void rightsWindowShowsAndStoresTheBusinessMenusAsTheLoginGivesThem() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        Connection &c = dm.ADOCon;
+        addOperatorRow(c, QStringLiteral("002"), QStringLiteral("李四"));
+        addOperatorRow(c, QStringLiteral("402"), QStringLiteral("王五"));
+        session().OperatorNo = kAdministratorNo;
+        auto *list = new Tfropcrl(dm);
+        list->show();
+        auto menuItem = [](Tfroprights *w, const char *key) {
+            const auto found = w->MenuTree->findItems(QString::fromLatin1(key), Qt::MatchExactly | Qt::MatchRecursive, 1);
+            return found.size() == 1 ? found.first() : nullptr;
+        };
+        QVERIFY(selectOperator(*list->operators(), QStringLiteral("402")));
+        list->ToolRights->trigger();
+        Tfroprights *w = list->rightsWindow();
+        QCOMPARE(menuItem(w, "M3")->checkState(0), Qt::Checked);
+        w->BitBtn1->click();
+        QCOMPARE(count(c, QStringLiteral("select count(*) from configo")), 0);
+
+        QVERIFY(selectOperator(*list->operators(), QStringLiteral("002")));
+        list->ToolRights->trigger();
+        w = list->rightsWindow();
+        QCOMPARE(menuItem(w, "M3")->checkState(0), Qt::Unchecked);
+        QCOMPARE(menuItem(w, "M4")->checkState(0), Qt::Unchecked);
+        QCOMPARE(menuItem(w, "M2")->checkState(0), Qt::Checked);
+        menuItem(w, "M3")->setCheckState(0, Qt::Checked);
+        w->BitBtn1->click();
+        QVERIFY(fake.messages.isEmpty());
+        const QMap<QString, bool> menus = menuRights(c, QStringLiteral("002"));
+        QCOMPARE(menus, (QMap<QString, bool>{{QStringLiteral("M3"), true}}));
+        const MenuPlan plan = planMenus(QStringLiteral("002"), menus, readBusinessScope(c));
+        QVERIFY(plan.isEnabled(QStringLiteral("M3")));
+        QVERIFY(!plan.isEnabled(QStringLiteral("M4")));
+        list->ToolRights->trigger();
+        w = list->rightsWindow();
+        QCOMPARE(menuItem(w, "M3")->checkState(0), Qt::Checked);
+        QCOMPARE(menuItem(w, "M4")->checkState(0), Qt::Unchecked);
         w->BitBtn2->click();
         list->close();
     }

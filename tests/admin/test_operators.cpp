@@ -127,9 +127,8 @@ TEST(Operators, PasswordChangeChecksAndWrites) {
 
     session().OperatorNo = QStringLiteral("473");
     session().rmxm = QStringLiteral("old");
-    dm.ATopcrl->open();
-    writePasswordChange(*dm.ATopcrl, {{}, QStringLiteral(" 新名 "), QStringLiteral("654321"), QStringLiteral("654321"), QStringLiteral(" r ")});
-    dm.ATopcrl->close();
+    writePasswordChange(dm.ADOCon, QStringLiteral("473"),
+                        {{}, QStringLiteral(" 新名 "), QStringLiteral("654321"), QStringLiteral("654321"), QStringLiteral(" r ")});
     EXPECT_EQ(session().rmxm, QStringLiteral("新名")); // prints follow at once
     EXPECT_TRUE(verifyOperatorPassword(dm.ADOCon, QStringLiteral("473"), QStringLiteral("654321")));
     EXPECT_FALSE(verifyOperatorPassword(dm.ADOCon, QStringLiteral("473"), QStringLiteral("473")));

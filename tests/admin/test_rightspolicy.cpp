@@ -2,18 +2,24 @@
 // operator with exactly that one right or menu item missing writes through the connection, as any
 // window, picker, dialog or import does; nothing changes and the refusal is the operator's. With
 // the need held the same write goes through. Runs on both engines.
+#include "admin/backup.h"
 #include "admin/rights.h"
 #include "admin/rightspolicy.h"
 #include "data/dm.h"
 #include "data/errors.h"
 #include "data/schemadef.h"
 #include "data/writeguard.h"
+#include "report/layout.h"
+#include "report/reportfiles.h"
 #include "shell/session.h"
 #include "support/testhome.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QSqlRecord>
 
 using namespace mx;
@@ -82,7 +88,12 @@ public:
 // deleted.
 void write(Connection &c, const QString &table, WriteKind kind, const QString &value) {
     const TableDef &t = tableDef(table);
-    const QVariantMap p{{QStringLiteral("v"), value}};
+    // the end of the value tells the writes apart; a narrow column (a document kind) keeps it
+    int width = 0;
+    for (const ColumnDef &col : t.columns)
+        if (textColumn(t, kind == WriteKind::Add) == QLatin1String(col.name))
+            width = col.width;
+    const QVariantMap p{{QStringLiteral("v"), width > 0 ? value.right(width) : value}};
     switch (kind) {
     case WriteKind::Add:
         c.exec(QStringLiteral("insert into %1 (%2) values (:v)").arg(table, textColumn(t, true)), p);
@@ -119,7 +130,7 @@ TEST_F(RightsPolicyTest, EveryNeedOfEveryTableRefusesItsWriteAndHeldLetsItThroug
                 for (const QString &need : needs) {
                     SCOPED_TRACE((table + QLatin1Char(' ') + QLatin1String(kindName(kind)) + QStringLiteral(" without ") + need)
                                      .toStdString());
-                    const QString value = QStringLiteral("R%1").arg(++n);
+                    const QString value = QString::number(++n, 36); // fits the 3-character operator numbers
                     write(c, table, WriteKind::Add, value); // a row to change or delete
                     withoutNeed(c, need);
                     const QString before = rowsOf(c, table);
@@ -135,7 +146,8 @@ TEST_F(RightsPolicyTest, EveryNeedOfEveryTableRefusesItsWriteAndHeldLetsItThroug
                     EXPECT_EQ(rowsOf(c, table), before);
                     withoutNeed(c, {});
                     {
-                        AsOperator as(kOp);
+                        // the administrator's own work is held by him alone
+                        AsOperator as(need == work::Administrator ? kAdministratorNo : kOp);
                         EXPECT_NO_THROW(write(c, table, kind, value + QStringLiteral("y")));
                     }
                     EXPECT_NE(rowsOf(c, table), before);
@@ -216,4 +228,124 @@ TEST_F(RightsPolicyTest, EveryAmountsRuleIsUnderAKeyTheRightsAreStoredBy) {
         for (const QString &form : r.forms)
             EXPECT_EQ(amountsHiddenFor(c, kOp, r.key, form), &r);
     }
+}
+
+// Every table the program creates is named by the policy: no write passes for want of a line.
+TEST_F(RightsPolicyTest, EveryTableOfTheSchemaIsNamed) {
+    for (const TableDef &t : schemaTables())
+        EXPECT_NE(tablePolicy(QString::fromLatin1(t.name)), nullptr) << t.name;
+}
+
+// A table the policy does not name is refused to every operator but the administrator.
+TEST_F(RightsPolicyTest, ATableThePolicyDoesNotNameIsRefused) {
+    Connection &c = home.dm().ADOCon;
+    c.exec(QStringLiteral("create table unnamedwork (a varchar(10))"));
+    {
+        AsOperator as(kOp);
+        try {
+            c.exec(QStringLiteral("insert into unnamedwork (a) values ('x')"));
+            ADD_FAILURE() << "written";
+        } catch (const Refusal &r) {
+            EXPECT_EQ(r.message(), NoRightToUse);
+        }
+    }
+    EXPECT_EQ(c.scalar(QStringLiteral("select count(*) from unnamedwork")).toInt(), 0);
+    c.exec(QStringLiteral("insert into unnamedwork (a) values ('y')"));
+    EXPECT_EQ(c.scalar(QStringLiteral("select count(*) from unnamedwork")).toInt(), 1);
+}
+
+// What the policy leaves to every operator: an operator without 系统选项设置 still logs an error, draws a number, stores the report period and fills the work tables.
+TEST_F(RightsPolicyTest, EveryOperatorsTablesTakeAnyOperatorsWrites) {
+    Connection &c = home.dm().ADOCon;
+    withoutNeed(c, QStringLiteral("M14")); // nor the options
+    for (const char *t : {"apperror", "nextno", "dateconfig", "export", "totallist", "totallist1", "custtotal",
+                          "custtotal1"}) {
+        const QString table = QString::fromLatin1(t);
+        const TablePolicy *p = tablePolicy(table);
+        ASSERT_NE(p, nullptr) << t;
+        EXPECT_TRUE(p->add.isEmpty()) << t;
+    }
+    AsOperator as(kOp);
+    EXPECT_NO_THROW(c.exec(QStringLiteral("insert into apperror (capt, titl) values ('a', 'b')")));
+    EXPECT_NO_THROW(c.exec(QStringLiteral("delete from apperror")));
+    EXPECT_NO_THROW(c.exec(QStringLiteral("update nextno set intno=intno where tablename='outlist'")));
+    EXPECT_NO_THROW(c.exec(QStringLiteral("delete from totallist")));
+    EXPECT_NO_THROW(c.exec(QStringLiteral("insert into custtotal1 (intno) values ('x')")));
+    EXPECT_NO_THROW(c.exec(QStringLiteral("update config set rmark='mark', endigitje='ONE'")));
+}
+
+// The operators' rows are the administrator's; his own password and name an operator writes
+// through the scope of his own row, and no other row.
+TEST_F(RightsPolicyTest, AnOperatorWritesOnlyHisOwnOperatorRow) {
+    Connection &c = home.dm().ADOCon;
+    c.exec(QStringLiteral("insert into opcrl (bh, xm, pw) values ('002', 'a', 'p'), ('003', 'b', 'p')"));
+    auto refused = [&](const std::function<void()> &body) {
+        try {
+            body();
+        } catch (const Refusal &r) {
+            return r.message() == NoRightToUse;
+        }
+        return false;
+    };
+    AsOperator as(kOp);
+    EXPECT_TRUE(refused([&] { c.exec(QStringLiteral("update opcrl set xm='x' where bh='002'")); }));
+    EXPECT_TRUE(refused([&] { c.exec(QStringLiteral("insert into opcrl (bh, xm) values ('499', 'x')")); }));
+    EXPECT_TRUE(refused([&] { const RightScope other(c, work::ownOperatorRow(QStringLiteral("003"))); }));
+    EXPECT_TRUE(refused([&] { const RightScope admin(c, work::Administrator); }));
+    EXPECT_FALSE(refused([&] {
+        const RightScope own(c, work::ownOperatorRow(kOp));
+        c.exec(QStringLiteral("update opcrl set xm='x' where bh='002'"));
+    }));
+    EXPECT_EQ(c.scalar(QStringLiteral("select xm from opcrl where bh='003'")).toString(), QStringLiteral("b"));
+}
+
+// The office's layouts and the whole database are the administrator's: a layout saved into the
+// report folder, a factory layout restored over it and a restore are refused to any other
+// operator at the write, and nothing changes; a layout saved elsewhere is anyone's.
+TEST_F(RightsPolicyTest, LayoutsAndRestoreAreTheAdministratorsAtTheWrite) {
+    Connection &c = home.dm().ADOCon;
+    const QString inUse = QDir(reportFolder()).filePath(QStringLiteral("kcsp2.rmf"));
+    QDir().mkpath(reportFolder());
+    QDir().mkpath(factoryReportFolder());
+    report::Layout layout;
+    ASSERT_TRUE(layout.save(inUse));
+    ASSERT_TRUE(layout.save(QDir(factoryReportFolder()).filePath(QStringLiteral("kcsp2.rmf"))));
+    QFile in(inUse);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    const QByteArray before = in.readAll();
+    in.close();
+    const QString backups = home.folder() + QStringLiteral("/BAK");
+    QDir().mkpath(backups);
+    const QString dbBefore = rowsOf(c, QStringLiteral("opcrl"));
+    {
+        AsOperator as(kOp);
+        report::Layout changed = layout;
+        changed.page.size.rwidth() += 10;
+        QString error;
+        EXPECT_FALSE(changed.save(inUse, &error));
+        EXPECT_EQ(error, NoRightToUse);
+        EXPECT_EQ(officeLayoutRefusal(inUse), NoRightToUse);
+        try {
+            restoreFactoryLayout(QStringLiteral("kcsp2.rmf"));
+            ADD_FAILURE() << "restored";
+        } catch (const Refusal &r) {
+            EXPECT_EQ(r.message(), NoRightToUse);
+        }
+        try {
+            restoreDatabase(c, backups);
+            ADD_FAILURE() << "restore ran";
+        } catch (const Refusal &r) {
+            EXPECT_EQ(r.message(), NoRightToUse);
+        }
+        QTemporaryDir elsewhere;
+        EXPECT_TRUE(changed.save(elsewhere.filePath(QStringLiteral("mine.rmf")), &error)) << error.toStdString();
+    }
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    EXPECT_EQ(in.readAll(), before);
+    in.close();
+    EXPECT_TRUE(c.isOpen());
+    EXPECT_EQ(rowsOf(c, QStringLiteral("opcrl")), dbBefore);
+    // the administrator's save goes through
+    EXPECT_EQ(officeLayoutRefusal(inUse), QString());
+    EXPECT_EQ(restoreFactoryLayout(QStringLiteral("kcsp2.rmf")), RestoreResult::Restored);
 }

@@ -1,4 +1,8 @@
 #include "admin/backup.h"
+#include "admin/ui/copydir.h"
+#include "admin/ui/opadd.h"
+#include "admin/ui/opcrl.h"
+#include "admin/ui/oprights.h"
 #include "data/password.h"
 #include "shell/session.h"
 #include "shell/startup.h"
@@ -14,6 +18,9 @@
 #include "support/testhome.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -25,6 +32,11 @@
 #include <QtTest>
 
 using namespace mx;
+
+namespace mx {
+void registerOperatorCommands();
+void registerMaintenanceCommands();
+}
 
 namespace {
 
@@ -85,7 +97,18 @@ struct Fixture {
         Prompts::install(nullptr);
     }
     Connection &conn() { return home.dm().ADOCon; }
-    void exec(const QString &sql, const QVariantMap &p = {}) { conn().exec(sql, p); }
+    // what the office's administrator sets up (on another PC), whoever is logged in here
+    void exec(const QString &sql, const QVariantMap &p = {}) {
+        const QString was = session().OperatorNo;
+        session().OperatorNo = kAdministratorNo;
+        try {
+            conn().exec(sql, p);
+        } catch (...) {
+            session().OperatorNo = was;
+            throw;
+        }
+        session().OperatorNo = was;
+    }
     void addOperator(const QString &no) {
         exec(QStringLiteral("insert into opcrl (bh, xm, pw, rh) values (:p1, :p2, :p3, :p4)"),
              {{QStringLiteral("p1"), no}, {QStringLiteral("p2"), QStringLiteral("操作员") + no},
@@ -156,6 +179,9 @@ private slots:
     void closingWithYesBacksUpByWeekday();
     void closingWithNoMakesNoCopies();
     void changeOperatorRefusedWhileMasterWindowOpen();
+    void changeOperatorClosesTheAdministratorsWindows_data();
+    void changeOperatorClosesTheAdministratorsWindows();
+    void menusTheLoginClosedStayClosedAfterAWindowCloses();
     void navigatorGroupsLinesAndCheckBox();
     void backgroundPictureKeptInOptions();
     void brochureClosingReenablesMain();
@@ -717,6 +743,97 @@ void TestMainwin::exitButtonStaysWhateverTheMenuRights() {
     QVERIFY(button);
     QTest::mouseClick(button, Qt::LeftButton);
     QCOMPARE(quit.runs, 1);
+}
+
+// 更换操作员 with a window of the administrator's work open: the window closes with the
+// administrator's session, so the next operator never saves in it.
+void TestMainwin::changeOperatorClosesTheAdministratorsWindows_data() {
+    QTest::addColumn<QString>("window");
+    for (const char *w : {"操作员管理", "新增", "权限设置", "数据备份恢复"})
+        QTest::newRow(w) << QString::fromUtf8(w);
+}
+
+void TestMainwin::changeOperatorClosesTheAdministratorsWindows() {
+    QFETCH(QString, window);
+    registerOperatorCommands();
+    registerMaintenanceCommands();
+    Fixture f;
+    f.addOperator(QStringLiteral("402"));
+    QVERIFY(f.start());
+    Tfrmain &w = *f.w;
+    w.show();
+    auto visibleWindow = [](const char *objectName) -> QWidget * {
+        for (QWidget *t : QApplication::topLevelWidgets())
+            if (t->objectName() == QLatin1String(objectName) && t->isVisible())
+                return t;
+        return nullptr;
+    };
+    QPointer<QWidget> open;
+    if (window == QStringLiteral("数据备份恢复")) {
+        w.menuItem(QStringLiteral("M82"))->trigger();
+        open = visibleWindow("frcopydir");
+    } else {
+        w.menuItem(QStringLiteral("M11"))->trigger();
+        auto *list = qobject_cast<Tfropcrl *>(visibleWindow("fropcrl"));
+        QVERIFY(list);
+        open = list;
+        if (window == QStringLiteral("新增")) {
+            list->ToolAdd->trigger();
+            open = list->addDialog();
+        } else if (window == QStringLiteral("权限设置")) {
+            QVERIFY(list->operators()->locate(QStringLiteral("bh"), QStringLiteral("402")));
+            list->ToolRights->trigger();
+            open = list->rightsWindow();
+        }
+    }
+    QVERIFY(open && open->isVisible());
+    QVERIFY(w.isEnabled() || open->isVisible());
+
+    f.number = f.password = QStringLiteral("402");
+    w.menuItem(QStringLiteral("M12"))->trigger();
+    QCOMPARE(session().OperatorNo, QStringLiteral("402"));
+    QVERIFY(!open || !open->isVisible());
+    for (const char *name : {"fropcrl", "Fropadd", "froprights", "frcopydir"})
+        QVERIFY2(!visibleWindow(name), name);
+    QVERIFY(w.isEnabled());
+    QCOMPARE(f.conn().scalar(QStringLiteral("select count(*) from oprhto")).toInt(), 0);
+    QCOMPARE(f.conn().scalar(QStringLiteral("select count(*) from configo")).toInt(), 0);
+}
+
+// A menu the login's plan closed (基本资料 by the operator's menu rights, 外销业务 and 内销业务 by
+// the first character of his number) stays closed after a window of the menus gives the main
+// window back.
+void TestMainwin::menusTheLoginClosedStayClosedAfterAWindowCloses() {
+    Fixture f;
+    f.addOperator(QStringLiteral("101"));
+    f.addMenuRight(QStringLiteral("101"), QStringLiteral("M2"), false);
+    FakeCommand options(QStringLiteral("M14"));
+    QVERIFY(f.start(QStringLiteral("101")));
+    Tfrmain &w = *f.w;
+    w.show();
+    auto closedMenus = [&] {
+        for (const char *k : {"M2", "M3", "M4"}) {
+            QAction *a = w.menuItem(QString::fromLatin1(k));
+            if (a->isEnabled() || (a->menu() && a->menu()->isEnabled()))
+                return false;
+        }
+        return w.menuItem(QStringLiteral("M1"))->isEnabled() && w.menuItem(QStringLiteral("M8"))->isEnabled();
+    };
+    QVERIFY(closedMenus());
+    w.menuItem(QStringLiteral("M14"))->trigger();
+    QCOMPARE(options.runs, 1);
+    QVERIFY(!w.isEnabled());
+    // the window closes and gives the main window back, as every window of the menus does
+    options.opened->close();
+    w.setEnabled(true);
+    QVERIFY(closedMenus());
+    if (const QByteArray dir = qgetenv("MX_SCREENSHOT_DIR"); !dir.isEmpty())
+        w.grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/mainwin_menus_after_close.png"));
+    // what the operator sees: the menu bar does not open 基本资料
+    QMenuBar *bar = w.menuBar();
+    QVERIFY(!bar->actionGeometry(w.menuItem(QStringLiteral("M2"))).isEmpty());
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(w.menuItem(QStringLiteral("M2"))).center());
+    QVERIFY(!w.menuItem(QStringLiteral("M2"))->menu()->isVisible());
 }
 
 QTEST_MAIN(TestMainwin)

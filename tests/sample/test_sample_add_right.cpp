@@ -54,6 +54,7 @@ Office fill(test::TestHome &home) {
     f.dj = S("5.5");
     o.a12 = test::addSample(dm, o.maker, f);
     // operator 001 may view and add samples, not change them
+    const test::AsAdministrator admin;
     dm.ADOCon.exec(S("insert into oprhto (opno, tablename, z, r, w, d, a, h) values "
                      "('001', 'product', :t, :t, :f, :t, :t, :t)"),
                    {{S("t"), true}, {S("f"), false}});
@@ -168,7 +169,10 @@ private slots:
         Tfrdm &dm = home.dm();
         Connection &c = dm.ADOCon;
         // this operator may change samples too
-        c.exec(S("update oprhto set w=:t where opno='001'"), {{S("t"), true}});
+        {
+            const test::AsAdministrator admin;
+            c.exec(S("update oprhto set w=:t where opno='001'"), {{S("t"), true}});
+        }
         test::withoutRight(c, S("001"), S("provider"), flag.at(0).toLatin1());
         QWidget main;
         QVERIFY(CommandTable::instance().run(S("M23"), &main));

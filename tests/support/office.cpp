@@ -154,7 +154,11 @@ GroupRow addGroup(Tfrdm &dm, const GroupTreeDef &def, Dataset &groups, const QSt
     return tree.addGroup(name);
 }
 
+AsAdministrator::AsAdministrator() : m_was(session().OperatorNo) { session().OperatorNo = kAdministratorNo; }
+AsAdministrator::~AsAdministrator() { session().OperatorNo = m_was; }
+
 void withoutRight(Connection &c, const QString &op, const QString &key, char flag) {
+    const AsAdministrator admin;
     QList<TableRightRow> rows = readTableRights(c, op);
     bool found = false;
     for (TableRightRow &r : rows)

@@ -54,8 +54,21 @@ void setDataFormatOptions(Tfrdm &dm, const std::function<void(DataFormatPage &)>
 GroupRow addGroup(Tfrdm &dm, const GroupTreeDef &def, Dataset &groups, const QString &name,
                   const QString &parent = {});
 
-// The operator without one flag ('r', 'a', 'w', 'd', 'h' or 'z') of one rights key, as the rights
-// window saves it.
+// The office's administrator at work for the scope (his rights window, on this PC or another),
+// whoever the test has logged in: the operators' rights are his alone to write.
+class AsAdministrator {
+public:
+    AsAdministrator();
+    ~AsAdministrator();
+    AsAdministrator(const AsAdministrator &) = delete;
+    AsAdministrator &operator=(const AsAdministrator &) = delete;
+
+private:
+    QString m_was;
+};
+
+// The operator without one flag ('r', 'a', 'w', 'd', 'h' or 'z') of one rights key, as the
+// administrator's rights window saves it.
 void withoutRight(Connection &c, const QString &op, const QString &key, char flag);
 // The operator with one item of the main menu unticked (M44), as the rights window saves it.
 void withoutMenuItem(Connection &c, const QString &op, const QString &key);

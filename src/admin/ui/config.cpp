@@ -79,6 +79,7 @@ Tfrconfig::Tfrconfig(Tfrdm &dm, QWidget *mainWindow)
                               Qt::WindowCloseButtonHint),
       m_dm(dm), m_main(mainWindow) {
     setObjectName(QStringLiteral("frconfig"));
+    markAdministratorWindow(this);
     setWindowTitle(QStringLiteral("系统选项"));
     setAttribute(Qt::WA_DeleteOnClose);
     resize(940, 560);

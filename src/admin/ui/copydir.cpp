@@ -1,5 +1,8 @@
 #include "copydir.h"
 
+#include "data/writeguard.h"
+#include "shell/ui/windowkit.h"
+
 #include "admin/backup.h"
 #include "data/dm.h"
 #include "data/errors.h"
@@ -31,6 +34,7 @@ namespace mx {
 
 Tfrcopydir::Tfrcopydir(QWidget *owner) : QWidget(nullptr, Qt::Dialog), m_owner(owner) {
     setObjectName(QStringLiteral("frcopydir"));
+    markAdministratorWindow(this);
     setWindowTitle(Texts::Caption);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowFlags(Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowCloseButtonHint | Qt::WindowTitleHint);
@@ -322,6 +326,8 @@ void Tfrcopydir::Button2Click() {
         prompts.inform(Texts::Chosen + QDir::toNativeSeparators(restoreSource()));
     if (prompts.confirm && !prompts.confirm(server ? Texts::AskServerRestore : Texts::AskRestore))
         return;
+    // refused before anything is closed: the operator now logged in may not be the one who opened it
+    requireAdministratorWork(dm->ADOCon);
     // every dataset holds rows of the database being replaced
     for (Dataset *d : dm->datasets())
         d->close();

@@ -4,6 +4,7 @@
 #include "admin/rightsadmin.h"
 #include "admin/rights.h"
 #include "admindialogs.h"
+#include "data/dataset.h"
 #include "data/datasetmodel.h"
 #include "data/dm.h"
 #include "data/errors.h"
@@ -29,6 +30,7 @@ const char *kClass = "Tfropcrl";
 
 Tfropcrl::Tfropcrl(Tfrdm &dm, QWidget *mainWindow) : QWidget(mainWindow, Qt::Window), m_dm(dm), m_main(mainWindow) {
     setObjectName(QStringLiteral("fropcrl"));
+    markAdministratorWindow(this);
     setWindowTitle(QStringLiteral("操作员管理"));
     setAttribute(Qt::WA_DeleteOnClose);
     resize(420, 360);
@@ -44,7 +46,9 @@ Tfropcrl::Tfropcrl(Tfrdm &dm, QWidget *mainWindow) : QWidget(mainWindow, Qt::Win
     ToolBack = ToolBar1->addAction(QStringLiteral("退回"), this, [this] { backClick(); });
 
     DBGrid1 = new QTableView(this);
-    m_model = new DatasetModel(dm.ATopcrl, this);
+    // each list its own rows: a second list opened from the menu never moves this one's row
+    m_ds = new Dataset(&dm.ADOCon, QStringLiteral("ATopcrl"), QStringLiteral("select * from opcrl"), this);
+    m_model = new DatasetModel(m_ds, this);
     m_model->setColumns({{QStringLiteral("bh"), QStringLiteral("编号"), true}, {QStringLiteral("xm"), QStringLiteral("用户名"), true}});
     m_model->setReadOnly(true);
     DBGrid1->setModel(m_model);
@@ -52,7 +56,7 @@ Tfropcrl::Tfropcrl(Tfrdm &dm, QWidget *mainWindow) : QWidget(mainWindow, Qt::Win
     DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
     DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DBGrid1->horizontalHeader()->setStretchLastSection(true);
-    followCursor(DBGrid1, dm.ATopcrl);
+    followCursor(DBGrid1, m_ds);
     connect(DBGrid1, &QTableView::doubleClicked, this, [this] { passwordClick(); });
 
     PopupMenu1 = new QMenu(this);
@@ -72,10 +76,10 @@ Tfropcrl::Tfropcrl(Tfrdm &dm, QWidget *mainWindow) : QWidget(mainWindow, Qt::Win
     lay->addWidget(DBGrid1);
 
     // the dialogs belong to the list that they keep waiting, and stay above it
-    m_add = new TFropadd(*dm.ATopcrl, this);
+    m_add = new TFropadd(*m_ds, this);
     ownWindow(m_add, this);
     m_add->onClosed = [this] { dialogClosed(); };
-    m_edit = new Tfropedit(*dm.ATopcrl, this);
+    m_edit = new Tfropedit(*m_ds, this);
     ownWindow(m_edit, this);
     m_edit->onClosed = [this] { dialogClosed(); };
 }
@@ -89,8 +93,8 @@ Tfropcrl::~Tfropcrl() {
 void Tfropcrl::showEvent(QShowEvent *e) {
     QWidget::showEvent(e);
     runGuarded(this, kClass, [this] {
-        if (!m_dm.ATopcrl->isActive())
-            m_dm.ATopcrl->open();
+        if (!m_ds->isActive())
+            m_ds->open();
     });
     WindowRegistry::instance().add(this, QString::fromLatin1(kClass));
 }
@@ -98,8 +102,8 @@ void Tfropcrl::showEvent(QShowEvent *e) {
 void Tfropcrl::closeEvent(QCloseEvent *e) {
     if (m_main)
         m_main->setEnabled(true);
-    m_dm.ATopcrl->cancel();
-    m_dm.ATopcrl->close();
+    m_ds->cancel();
+    m_ds->close();
     if (m_add)
         m_add->onClosed = nullptr;
     if (m_edit)
@@ -129,7 +133,7 @@ void Tfropcrl::addClick() {
 
 void Tfropcrl::deleteClick() {
     runGuarded(this, kClass, [this] {
-        Dataset &ds = *m_dm.ATopcrl;
+        Dataset &ds = *m_ds;
         const QString no = ds.isEmpty() ? QString() : ds.value(QStringLiteral("bh")).toString();
         checkMayDeleteOperator(session().OperatorNo, no);
         if (ds.isEmpty())
@@ -142,7 +146,7 @@ void Tfropcrl::deleteClick() {
 
 void Tfropcrl::passwordClick() {
     runGuarded(this, kClass, [this] {
-        Dataset &ds = *m_dm.ATopcrl;
+        Dataset &ds = *m_ds;
         if (ds.isEmpty())
             return;
         checkMayChangePassword(session().OperatorNo, ds.value(QStringLiteral("bh")).toString());
@@ -157,7 +161,7 @@ void Tfropcrl::rightsClick() {
     runGuarded(this, kClass, [this] {
         if (!isAdministrator(session().OperatorNo))
             throw Refusal(RightsMsg::AdminOnly);
-        const QString no = m_dm.ATopcrl->isEmpty() ? QString() : m_dm.ATopcrl->value(QStringLiteral("bh")).toString();
+        const QString no = m_ds->isEmpty() ? QString() : m_ds->value(QStringLiteral("bh")).toString();
         delete m_rights;
         m_rights = new Tfroprights(m_dm.ADOCon, no, this);
         m_rights->onClosed = [this] { setEnabled(true); };

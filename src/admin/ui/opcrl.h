@@ -9,6 +9,7 @@ class QToolBar;
 
 namespace mx {
 
+class Dataset;
 class DatasetModel;
 class TFropadd;
 class Tfropedit;
@@ -33,6 +34,7 @@ public:
     TFropadd *addDialog() const;
     Tfropedit *passwordDialog() const;
     Tfroprights *rightsWindow() const;
+    Dataset *operators() const { return m_ds; }
 
     QToolBar *ToolBar1;
     QAction *ToolAdd, *ToolDelete, *ToolPassword, *ToolRights, *ToolBack;
@@ -48,6 +50,7 @@ private:
 
     Tfrdm &m_dm;
     QPointer<QWidget> m_main;
+    Dataset *m_ds;
     DatasetModel *m_model;
     QPointer<TFropadd> m_add;
     QPointer<Tfropedit> m_edit;

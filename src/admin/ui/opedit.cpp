@@ -58,6 +58,7 @@ void Tfropedit::showEvent(QShowEvent *e) {
     QDialog::showEvent(e);
     Edit2->clear();
     Edit3->clear();
+    m_rowNumber = m_opcrl.isEmpty() ? QString() : m_opcrl.value(QStringLiteral("bh")).toString();
     Edit1->setText(m_opcrl.isEmpty() ? QString() : m_opcrl.value(QStringLiteral("xm")).toString().trimmed());
     Edit4->setText(m_opcrl.isEmpty() ? QString() : m_opcrl.value(QStringLiteral("rh")).toString());
     Edit2->setFocus();
@@ -83,7 +84,8 @@ void Tfropedit::saveClick() {
             field->setFocus();
             return;
         }
-        writePasswordChange(m_opcrl, in);
+        writePasswordChange(*m_opcrl.connection(), m_rowNumber, in);
+        m_opcrl.refresh();
         close();
     });
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <QDialog>
+#include <QString>
 #include <functional>
 
 class QLineEdit;
@@ -33,6 +34,7 @@ protected:
 
 private:
     Dataset &m_opcrl;
+    QString m_rowNumber; // the row shown when the dialog opened, which 保存 writes
 };
 
 } // namespace mx

@@ -23,6 +23,7 @@ namespace {
 const char *kClass = "Tfroprights";
 const int kKeyRole = Qt::UserRole;
 const int kStoredRole = Qt::UserRole + 1;
+const int kDefaultRole = Qt::UserRole + 2;
 
 QTableWidgetItem *textItem(const QString &text) {
     auto *it = new QTableWidgetItem(text);
@@ -56,6 +57,7 @@ QTableWidget *makeGrid(QWidget *parent, const QStringList &titles) {
 Tfroprights::Tfroprights(Connection &c, const QString &operatorNo, QWidget *owner)
     : QWidget(owner, Qt::Window), m_c(c), m_op(operatorNo) {
     setObjectName(QStringLiteral("froprights"));
+    markAdministratorWindow(this);
     setWindowTitle(QStringLiteral("权限设置"));
     resize(560, 520);
     ownWindow(this, owner);
@@ -122,6 +124,7 @@ void Tfroprights::load() {
         it->setText(1, r.key);
         it->setData(0, kKeyRole, r.key);
         it->setData(0, kStoredRole, r.stored);
+        it->setData(0, kDefaultRole, r.byDefault);
         it->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
         it->setCheckState(0, r.enabled ? Qt::Checked : Qt::Unchecked);
     }
@@ -161,6 +164,7 @@ void Tfroprights::saveClick() {
             r.key = (*it)->data(0, kKeyRole).toString();
             r.caption = (*it)->text(0);
             r.stored = (*it)->data(0, kStoredRole).toBool();
+            r.byDefault = (*it)->data(0, kDefaultRole).toBool();
             r.enabled = (*it)->checkState(0) == Qt::Checked;
             menus << r;
         }

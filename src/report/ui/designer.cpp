@@ -455,6 +455,11 @@ void ReportDesigner::insertField(const QString &expression) {
 }
 
 bool ReportDesigner::save() {
+    // the office's layouts are the administrator's; 另存为 elsewhere stays open to all
+    if (const QString refusal = officeLayoutRefusal(m_doc->path()); !refusal.isEmpty()) {
+        inform(this, refusal);
+        return false;
+    }
     QString error;
     if (!m_doc->save(&error)) {
         inform(this, QStringLiteral("报表文件保存失败：") + error);
@@ -510,6 +515,7 @@ void ReportDesigner::updateActions() {
 }
 
 void ReportDesigner::updateStatus() {
+    actSave->setEnabled(officeLayoutRefusal(m_doc->path()).isEmpty());
     QString text = m_doc->path();
     if (!m_doc->existedOnOpen())
         text += QStringLiteral("  (新建，保存后生成文件)");

@@ -35,6 +35,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
+#include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
 #include <QProgressDialog>
@@ -439,6 +440,10 @@ void Tfrmain::applyOperator() {
 void Tfrmain::applyMenuPlan(const MenuPlan &plan) {
     for (auto it = m_menuItems.cbegin(); it != m_menuItems.cend(); ++it) {
         it.value()->setEnabled(plan.isEnabled(it.key()));
+        // the top menu itself too: enabling the main window again after a window closes enables
+        // every menu it did not disable itself, and the menu its action with it
+        if (QMenu *m = it.value()->menu())
+            m->setEnabled(plan.isEnabled(it.key()));
         if (!findMainMenuItem(it.key()) || findMainMenuItem(it.key())->parent.isEmpty())
             it.value()->setVisible(!plan.hiddenMenus.contains(it.key()));
     }
@@ -471,6 +476,8 @@ void Tfrmain::M12Click() {
             return;
         }
     }
+    // what the operator before left open of the administrator's work is not the next one's
+    closeAdministratorWindows();
     login();
 }
 

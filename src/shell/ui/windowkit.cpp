@@ -285,4 +285,21 @@ void commitCellsBeforeKeys(QAbstractItemView *view) {
     view->setItemDelegate(new CommitFirstDelegate(view));
 }
 
+namespace {
+const char *kAdministratorWindow = "mxAdministratorWindow";
+}
+
+void markAdministratorWindow(QWidget *window) { window->setProperty(kAdministratorWindow, true); }
+
+void closeAdministratorWindows() {
+    QList<QPointer<QWidget>> open;
+    for (QWidget *w : QApplication::allWidgets())
+        if (w->isWindow() && w->isVisible() && w->property(kAdministratorWindow).toBool())
+            open << w;
+    // a window closes the ones it opened with itself
+    for (const QPointer<QWidget> &w : open)
+        if (w && w->isVisible())
+            w->close();
+}
+
 } // namespace mx

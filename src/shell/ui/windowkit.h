@@ -16,6 +16,11 @@ void ownWindow(QWidget *window, QWidget *opener);
 // The owned window that a disabled opener hands the activation to: the last shown visible one.
 QWidget *frontOwnedWindow(QWidget *opener);
 
+// A window of the administrator's own work (operators, rights, options, restore):
+// 更换操作员 closes every one left open, so the next operator never works in one.
+void markAdministratorWindow(QWidget *window);
+void closeAdministratorWindows();
+
 // Sizes and places the window's frame (not only its client area) on the available screen.
 void fitFrameToScreen(QWidget *window);
 // Centres the window's frame on `anchor`'s frame (the screen when none), kept on the screen.
