@@ -1,6 +1,7 @@
 #pragma once
 #include "admin/lookups.h"
 
+#include <QHash>
 #include <QList>
 #include <QWidget>
 #include <functional>
@@ -62,6 +63,8 @@ private:
     Dataset &m_ds;
     DatasetModel *m_model;
     QList<Box> m_boxes;
+    // the numbers of the row shown, by column: the text the box showed and the value stored
+    QHash<QString, QPair<QString, double>> m_shownNumbers;
 };
 
 } // namespace mx
