@@ -220,8 +220,7 @@ private slots:
     void journalPickerFillsTheNameAtOnce() {
         test::TestHome home;
         Tfrdm &dm = home.dm();
-        dm.ADOCon.exec(S("insert into bank (intno, id, name, balance, rest) values "
-                         "('0000000001', '101', '现金', 0, 0)"));
+        dm.ADOCon.exec(S("update bank set name = '现金', balance = 0, rest = 0 where id = '101'"));
         dm.ADOCon.exec(S("insert into bank (intno, id, name, balance, rest) values "
                          "('0000000002', '102', '工行', 0, 0)"));
         QWidget main;
@@ -244,8 +243,7 @@ private slots:
     void journalColumnsFitOrScroll() {
         test::TestHome home;
         Tfrdm &dm = home.dm();
-        dm.ADOCon.exec(S("insert into bank (intno, id, name, balance, rest) values "
-                         "('0000000001', '101', '现金', 0, 0)"));
+        dm.ADOCon.exec(S("update bank set name = '现金', balance = 0, rest = 0 where id = '101'"));
         QWidget main;
         for (const QSize size : {QSize(1280, 800), QSize(1920, 1080)}) {
             auto *w = new Tfrbanktotal(dm, &main);

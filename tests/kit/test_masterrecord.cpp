@@ -235,6 +235,7 @@ TEST(MasterRecord, MonthStatement) {
     test::TestHome home;
     Tfrdm &dm = home.dm();
     Connection &c = dm.ADOCon;
+    c.exec(S("delete from bank")); // the three accounts below alone, the cash account deleted
     addRow(c, S("bank"), S("0000000001"), S("B"), S("只有付款"), {{S("pay"), 5.0}});
     addRow(c, S("bank"), S("0000000002"), S("A"), S("全零"), {{S("amount_y"), 100.0}, {S("pay_y"), 3.0}});
     addRow(c, S("bank"), S("0000000003"), S("C"), S("余额"),
