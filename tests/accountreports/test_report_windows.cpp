@@ -189,13 +189,22 @@ private slots:
         QApplication::processEvents();
     }
 
-    // A new office numbers its accounts from 0000000001: the journal opens on its first account,
-    // and on nothing when there is none, without a message either way.
+    // The journal opens on the office's first account (a new office's cash account 101), and on
+    // nothing when there is none, without a message either way.
     void journalOpensOnAnAccountThatExists() {
         test::TestHome home;
         Tfrdm &dm = home.dm();
         QWidget main;
         auto *w = new Tfrbanktotal(dm, &main);
+        activate(w);
+        QCOMPARE(w->Edit3->text(), S("101"));
+        QCOMPARE(w->Edit4->text(), S("现金"));
+        QVERIFY(m_prompts.messages.isEmpty());
+        w->cancel->click();
+        QApplication::processEvents();
+
+        dm.ADOCon.exec(S("delete from bank"));
+        w = new Tfrbanktotal(dm, &main);
         activate(w);
         QCOMPARE(w->Edit3->text(), QString());
         QVERIFY(m_prompts.messages.isEmpty());

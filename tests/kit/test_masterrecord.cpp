@@ -73,6 +73,7 @@ TEST(MasterRecord, SaveChecks) {
     test::TestHome home;
     Connection &c = home.dm().ADOCon;
     const MasterKind &k = bankKind();
+    c.exec(S("delete from bank")); // the accounts below alone, the cash account deleted
     addRow(c, S("bank"), S("0000000001"), S("0000000001"), S("现金"));
     addRow(c, S("bank"), S("0000000002"), S("0000000002"), S("工行"));
     struct Case {
@@ -216,6 +217,7 @@ TEST(MasterRecord, BankIntoMoneyLine) {
     test::TestHome home;
     Tfrdm &dm = home.dm();
     Connection &c = dm.ADOCon;
+    c.exec(S("delete from bank")); // the accounts below alone, the cash account deleted
     addRow(c, S("bank"), S("0000000001"), S("0000000007"), S("工行"), {{S("hbzl"), S("USD")}});
     dm.AQbank->open();
     Dataset &line = *dm.AQoutdetail;
