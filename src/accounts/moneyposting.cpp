@@ -60,11 +60,13 @@ void applyMoneyEffects(Connection &c, DocKind kind, const HeaderRow &h, const QS
         f.deduck += h.deduck;
     } else {
         const int changed =
-            Prepared(c,
-                     QStringLiteral("update %1 set balance = coalesce(balance,0) + :b, pay = coalesce(pay,0) + :p, "
-                                    "pay_y = coalesce(pay_y,0) + :p, deduck = coalesce(deduck,0) + :d, "
-                                    "deduck_y = coalesce(deduck_y,0) + :d where id = :id")
-                         .arg(partyTable(docKind(kind).party)))
+            Prepared(c, QStringLiteral("update %1 set %2 where id = :id")
+                            .arg(partyTable(docKind(kind).party),
+                                 c.addedSums({{"balance", ":b"},
+                                              {"pay", ":p"},
+                                              {"pay_y", ":p"},
+                                              {"deduck", ":d"},
+                                              {"deduck_y", ":d"}})))
                 .run({{QStringLiteral("b"), -sign * (h.amount + h.deduck)},
                       {QStringLiteral("p"), sign * h.amount},
                       {QStringLiteral("d"), sign * h.deduck},
@@ -86,12 +88,14 @@ void applyMoneyEffects(Connection &c, DocKind kind, const HeaderRow &h, const QS
     }
     if (accounts.isEmpty())
         return;
-    Prepared update(c,
-                    QStringLiteral("update bank set balance = coalesce(balance,0) + :b, "
-                                   "amount = coalesce(amount,0) + :a, amount_y = coalesce(amount_y,0) + :a, "
-                                   "pay = coalesce(pay,0) + :p, pay_y = coalesce(pay_y,0) + :p, "
-                                   "deduck = coalesce(deduck,0) + :d, deduck_y = coalesce(deduck_y,0) + :d "
-                                   "where id = :id"));
+    Prepared update(c, QStringLiteral("update bank set %1 where id = :id")
+                           .arg(c.addedSums({{"balance", ":b"},
+                                             {"amount", ":a"},
+                                             {"amount_y", ":a"},
+                                             {"pay", ":p"},
+                                             {"pay_y", ":p"},
+                                             {"deduck", ":d"},
+                                             {"deduck_y", ":d"}})));
     for (auto it = accounts.cbegin(); it != accounts.cend(); ++it) {
         const int changed = update.run({{QStringLiteral("b"), sign * it->balance},
                                         {QStringLiteral("a"), sign * it->amount},

@@ -203,6 +203,8 @@ void saveOpeningRow(Dataset &ds, const OpeningRead &read, const QList<QPair<QStr
         const QString &col = texts[i].first;
         if (!isPlainIdentifier(col) || !read.values.contains(col))
             throw DatabaseError(QStringLiteral("%1: the column %2 was not read").arg(table, col));
+        if (read.shown.contains(col) && read.shown.value(col) == texts[i].second)
+            continue;
         const QString v = QStringLiteral("v%1").arg(i), r = QStringLiteral("r%1").arg(i);
         sets << QStringLiteral("%1 = :%2").arg(col, v);
         p.insert(v, numericColumns.contains(col) ? QVariant(strictNumber(texts[i].second)) : QVariant(texts[i].second));

@@ -1,6 +1,7 @@
 #pragma once
 // Opening values: the opening stock of the samples and the opening balances of the cash/bank
 // accounts, customers and suppliers, keyed in over the shared datasets.
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
@@ -58,13 +59,15 @@ bool isOpeningValueText(const QString &text);
 // What a dialog read of its row: the key and the columns it may write, as shown.
 struct OpeningRead {
     QVariant key;
-    QVariantMap values; // column -> value as read
+    QVariantMap values;           // column -> value as read
+    QMap<QString, QString> shown; // column -> the text its box showed the value with
 };
 // The current row's key and the columns given, as the dataset holds them.
 OpeningRead readOpeningRow(const Dataset &ds, const QStringList &columns);
 
 // Writes the typed boxes (column -> text) into the row read, and nothing else: a column not read
-// is refused. Numbers are converted from the text first (a text that is no number throws with
+// is refused, and a box still showing the text it was shown with keeps the value stored (12.5 shown
+// as "13" stays 12.5). Numbers are converted from the text first (a text that is no number throws with
 // nothing written). The write reaches the row only while it still holds what was read in those
 // columns; otherwise Refusal(kRowChangedByOthers) and nothing is written. Either way the dataset's
 // row is read again from the table.

@@ -11,6 +11,7 @@
 #include "shell/displayformats.h"
 #include "shell/session.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSqlQuery>
@@ -235,7 +236,7 @@ OtherSettingsPage loadOtherSettingsPage(Dataset &config) {
     ensureOpen(config);
     OtherSettingsPage p;
     p.imeName = text(config, "imename").trimmed();
-    p.picturePath = text(config, "picpath").trimmed();
+    p.picturePath = folderInUse(text(config, "picpath"));
     p.prefix = text(config, "prechar").trimmed();
     p.frontPath = text(config, "toppath").trimmed();
     p.autoCode = config.field(QStringLiteral("autobj")).asBoolean();
@@ -256,9 +257,17 @@ QString folderForStorage(const QString &folder) {
     return f.endsWith(QLatin1Char('/')) ? f : f + QLatin1Char('/');
 }
 
+QString pictureFolderForStorage(const QString &folder) {
+    const QString f = folderForStorage(folder);
+    if (!f.isEmpty() && QDir::cleanPath(f) == QDir::cleanPath(folderInUse(ownPictureFolderOption())))
+        return ownPictureFolderOption();
+    return f;
+}
+
 QString folderMisfit(const QString &column, const QString &folder) {
     const ColumnDef *c = findColumn(QStringLiteral("config"), column);
-    const QString stored = folderForStorage(folder);
+    const QString stored =
+        column == QLatin1String("picpath") ? pictureFolderForStorage(folder) : folderForStorage(folder);
     if (!c || c->width <= 0 || stored.size() <= c->width)
         return {};
     const QString what =
@@ -298,7 +307,7 @@ OtherSettingsPage saveOtherSettingsPage(Dataset &config, OtherSettingsPage page)
                   {QStringLiteral("custlevel"), page.customerTree},
                   {QStringLiteral("saleinbj"), page.domestic},
                   {QStringLiteral("exportbj"), page.exportBusiness},
-                  {QStringLiteral("picpath"), folderForStorage(page.picturePath)},
+                  {QStringLiteral("picpath"), pictureFolderForStorage(page.picturePath)},
                   {QStringLiteral("toppath"), folderForStorage(page.frontPath)}});
     // the barcode choice waits for the next data-format save or start; the input method applies now
     session().ImeName = page.imeName;

@@ -72,6 +72,9 @@ OtherSettingsPage loadOtherSettingsPage(Dataset &config);
 OtherSettingsPage saveOtherSettingsPage(Dataset &config, OtherSettingsPage page);
 // A folder as stored: trimmed, ending in "/"; an empty folder stays empty.
 QString folderForStorage(const QString &folder);
+// The host picture folder as stored: the program folder's own picture folder relative to it (so
+// that it follows the office), any other as folderForStorage stores it.
+QString pictureFolderForStorage(const QString &folder);
 // The refusal of a code prefix that would make every code it builds an unusable picture file
 // name; empty when the prefix is fit.
 inline const QString PrefixUnsafe =

@@ -46,7 +46,7 @@ QString localPictureFolder() {
 }
 
 QString hostPictureFolder(Connection &c) {
-    return c.scalar(QStringLiteral("select picpath from config")).toString().trimmed();
+    return folderInUse(c.scalar(QStringLiteral("select picpath from config")).toString());
 }
 
 bool hostPictureFolderMissing(const QString &folder) {

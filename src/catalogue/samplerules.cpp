@@ -136,9 +136,10 @@ QStringList containerLoads(double volume, double pieces) {
     return loads;
 }
 
-double volumeAtSave(const QString &l, const QString &w, const QString &h, const QString &volumeBox) {
+double volumeAtSave(const QString &l, const QString &w, const QString &h, const QString &volumeBox,
+                    const ShownNumber *shown) {
     if (noSide(l) || noSide(w) || noSide(h))
-        return fieldNumber(volumeBox);
+        return numberToStore(volumeBox, shown);
     return fieldNumber(l) * fieldNumber(w) * fieldNumber(h) / 1000000;
 }
 

@@ -104,8 +104,10 @@ QString cubicFeetFromVolume(double cubicMetres, int decimals = 3);
 QString volumeFromCubicFeet(double cubicFeet);
 // The four container loads, or four empty texts when the volume is 0.
 QStringList containerLoads(double volume, double piecesPerCarton);
-// sptj at the save: from the dimensions when none is 0 as a number, else the volume box.
-double volumeAtSave(const QString &l, const QString &w, const QString &h, const QString &volumeBox);
+// sptj at the save: from the dimensions when none is 0 as a number, else the volume box (the
+// stored volume while the box still shows it as it was shown).
+double volumeAtSave(const QString &l, const QString &w, const QString &h, const QString &volumeBox,
+                    const ShownNumber *shown = nullptr);
 
 // 销售价 from 出厂价 and the mark-up percent, 2 decimals.
 QString sellingPrice(double factoryPrice, double markUp);

@@ -180,11 +180,14 @@ SampleSaveResult saveSample(Connection &c, const SampleForm &f, SampleSaveState 
     }
 
     // the numbers of the row, converted before anything is written
-    const double sptj = volumeAtSave(f.l, f.w, f.h, f.sptj);
-    auto shownNumber = [&f](const char *column, const QString &text) {
+    auto shown = [&f](const char *column) {
         const auto it = f.shown.constFind(QString::fromLatin1(column));
-        return numberToStore(text, it == f.shown.cend() ? nullptr : &*it);
+        return it == f.shown.cend() ? nullptr : &*it;
     };
+    auto shownNumber = [&shown](const char *column, const QString &text) {
+        return numberToStore(text, shown(column));
+    };
+    const double sptj = volumeAtSave(f.l, f.w, f.h, f.sptj, shown("sptj"));
     QVariantMap values{
         {QStringLiteral("gsbh"), code},
         {QStringLiteral("barcode"), f.barcode},

@@ -47,6 +47,15 @@ QString programFolder() {
     return QDir(dir).absolutePath();
 }
 
+QString ownPictureFolderOption() { return QStringLiteral("hostpicture/"); }
+
+QString folderInUse(const QString &stored) {
+    const QString f = stored.trimmed();
+    if (f.isEmpty() || !QDir::isRelativePath(f))
+        return f;
+    return QDir(programFolder()).filePath(f);
+}
+
 QString worksFolder() { return programFolder() + QStringLiteral("/works"); }
 
 QString defaultDatabasePath() { return worksFolder() + QStringLiteral("/mxdb.db"); }
@@ -719,6 +728,23 @@ int Connection::addTo(const QString &table, const QString &keyColumn, const QVar
     QSqlQuery q = exec(QStringLiteral("update %1 set %2 where %3 = :k").arg(table, sets.join(QStringLiteral(", ")), keyColumn),
                        params);
     return q.numRowsAffected();
+}
+
+QString Connection::addedSums(const std::vector<std::pair<QString, QString>> &columnDeltas) const {
+    QStringList sets;
+    for (const auto &[column, delta] : columnDeltas) {
+        if (!isPlainIdentifier(column))
+            throw DatabaseError(QStringLiteral("invalid identifier"));
+        // "-:p" takes the parameter off
+        const bool minus = delta.startsWith(QLatin1Char('-'));
+        const QString sum = QStringLiteral("coalesce(%1,0) %2 %3")
+                                .arg(column, minus ? QStringLiteral("-") : QStringLiteral("+"),
+                                     minus ? delta.mid(1) : delta);
+        // PostgreSQL rounds to decimals only a numeric; the result goes back as a double
+        sets << QStringLiteral("%1 = round(%2, 4)")
+                    .arg(column, isPostgres() ? QStringLiteral("cast(%1 as numeric)").arg(sum) : sum);
+    }
+    return sets.join(QStringLiteral(", "));
 }
 
 namespace {

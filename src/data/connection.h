@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <utility>
 #include <vector>
+#include <vector>
 
 namespace mx {
 
@@ -31,6 +32,12 @@ struct DbSettings {
 
 // The program folder: $MARVIX_HOME when set, else the executable's folder.
 QString programFolder();
+// The host picture folder a new office starts with, as the options store it: relative to the
+// program folder, so that it follows the office when its folder is moved or restored elsewhere.
+QString ownPictureFolderOption();
+// A folder option as the program uses it: one stored relative lies in the program folder, one
+// stored absolute is used as it stands; empty stays empty.
+QString folderInUse(const QString &stored);
 QString worksFolder();
 QString defaultDatabasePath();
 // The default database password when no setting names one.
@@ -99,6 +106,11 @@ public:
     // returns the rows changed (0 when no row has that key).
     int addTo(const QString &table, const QString &keyColumn, const QVariant &key,
               const std::vector<std::pair<QString, double>> &deltas) const;
+
+    // The SET list of an update that adds to balances, amounts and stock figures, each kept to
+    // four decimals ("balance = round(coalesce(balance,0) + :b, 4), ..."), so that a settled party
+    // is stored as exactly 0 rather than as the residue of binary fractions. A delta "-:p" subtracts.
+    QString addedSums(const std::vector<std::pair<QString, QString>> &columnDeltas) const;
 
     // Dates go to both engines as local wall-clock text "yyyy-MM-dd HH:mm:ss": sortable on SQLite,
     // and on PostgreSQL read as a TIMESTAMP without any shift by the server's time zone.

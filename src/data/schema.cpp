@@ -323,6 +323,21 @@ static void seedPresetCategory(Connection &c) {
             {QStringLiteral("e"), QStringLiteral("UNCLASSIFIED")}});
 }
 
+// The cash account a new sale or purchase names (101), so that the first document of a new office
+// posts without an account being made first.
+static void seedPresetAccount(Connection &c) {
+    if (c.scalar(QStringLiteral("select count(*) from bank where id = :id"), {{QStringLiteral("id"), QStringLiteral("101")}})
+            .toInt() > 0)
+        return;
+    // keyed below the keys the account window gives, so that its first account still gets 1
+    c.exec(QStringLiteral("insert into bank (intno, id, name, hbzl, rest, balance, amount, amount_y, pay, pay_y, "
+                          "deduck, deduck_y, rest0) values (:k, :id, :n, :h, 0, 0, 0, 0, 0, 0, 0, 0, 0)"),
+           {{QStringLiteral("k"), QStringLiteral("0000000000")},
+            {QStringLiteral("id"), QStringLiteral("101")},
+            {QStringLiteral("n"), QStringLiteral("现金")},
+            {QStringLiteral("h"), QStringLiteral("RMB")}});
+}
+
 // Adds a column the program expects, with the type and default given for it.
 static void addColumn(Connection &c, const QString &table, const QString &column, const QString &typeAndDefault) {
     c.exec(QStringLiteral("alter table %1 add column %2 %3").arg(table, column, typeAndDefault));
@@ -547,10 +562,12 @@ void ensureSchema(Connection &c) {
     if (v < kSchemaVersion)
         setVersion(c, kSchemaVersion);
     seed(c);
-    if (v == 0)
-        // the category a new sample is preset with ("00"), in a new office only: an older office
-        // keeps the categories it chose
+    if (v == 0) {
+        // the category a new sample is preset with ("00") and the cash account new documents name
+        // (101), in a new office only: an older office keeps the categories and accounts it chose
         seedPresetCategory(c);
+        seedPresetAccount(c);
+    }
     if (v < 9) {
         // what the editors and documents preset is there in a new office, and once in an older one (9)
         ensurePresetGroups(c);

@@ -165,15 +165,11 @@ void applyDocumentEffects(Connection &c, DocKind kind, const HeaderRow &h, const
         const bool customerSide = k.party == PartySide::Customer;
         // the month/year counters count goods going out on the customer side and coming in on the other
         const int counterDir = customerSide ? -dir : dir;
-        Prepared update(
-            c,
-            customerSide
-                ? QStringLiteral("update product set ss = coalesce(ss,0) + :ss, sl = coalesce(sl,0) + :sl, "
-                                 "sl_out_m = coalesce(sl_out_m,0) + :n, sl_out_y = coalesce(sl_out_y,0) + :n "
-                                 "where intno = :k")
-                : QStringLiteral("update product set ss = coalesce(ss,0) + :ss, sl = coalesce(sl,0) + :sl, "
-                                 "sl_in_m = coalesce(sl_in_m,0) + :n, sl_in_y = coalesce(sl_in_y,0) + :n "
-                                 "where intno = :k"));
+        Prepared update(c, QStringLiteral("update product set %1 where intno = :k")
+                               .arg(c.addedSums({{"ss", ":ss"},
+                                                 {"sl", ":sl"},
+                                                 {customerSide ? "sl_out_m" : "sl_in_m", ":n"},
+                                                 {customerSide ? "sl_out_y" : "sl_in_y", ":n"}})));
         for (auto it = samples.cbegin(); it != samples.cend(); ++it) {
             update.run({{QStringLiteral("ss"), sign * dir * it->ss},
                         {QStringLiteral("sl"), sign * dir * it->sl},
@@ -185,38 +181,25 @@ void applyDocumentEffects(Connection &c, DocKind kind, const HeaderRow &h, const
     // the party: the document's amount counts against the party on sales and purchases, for it on returns
     const double amountSign = (kind == DocKind::Sales || kind == DocKind::Purchase) ? 1.0 : -1.0;
     const double amount = sign * amountSign * h.amount;
-    if (kind == DocKind::PurchaseReturn) {
-        Prepared(c, QStringLiteral(
-                        "update %1 set balance = coalesce(balance,0) + :b, amount = coalesce(amount,0) + :a, "
-                        "amount_y = coalesce(amount_y,0) + :a where id = :id")
-                        .arg(party))
-            .run({{QStringLiteral("b"), sign * postedBalanceChange(kind, h)},
-                  {QStringLiteral("a"), amount},
-                  {QStringLiteral("id"), partyCode}});
-    } else {
-        Prepared(c, QStringLiteral(
-                        "update %1 set balance = coalesce(balance,0) + :b, amount = coalesce(amount,0) + :a, "
-                        "amount_y = coalesce(amount_y,0) + :a, deduck = coalesce(deduck,0) + :d, "
-                        "deduck_y = coalesce(deduck_y,0) + :d, pay = coalesce(pay,0) + :p, "
-                        "pay_y = coalesce(pay_y,0) + :p where id = :id")
-                        .arg(party))
-            .run({{QStringLiteral("b"), sign * postedBalanceChange(kind, h)},
-                  {QStringLiteral("a"), amount},
-                  {QStringLiteral("d"), sign * h.deduck},
-                  {QStringLiteral("p"), sign * h.pay},
-                  {QStringLiteral("id"), partyCode}});
+    std::vector<std::pair<QString, QString>> partySums = {
+        {"balance", ":b"}, {"amount", ":a"}, {"amount_y", ":a"}};
+    QVariantMap partyParams{{QStringLiteral("b"), sign * postedBalanceChange(kind, h)},
+                            {QStringLiteral("a"), amount},
+                            {QStringLiteral("id"), partyCode}};
+    if (kind != DocKind::PurchaseReturn) {
+        partySums.insert(partySums.end(), {{"deduck", ":d"}, {"deduck_y", ":d"}, {"pay", ":p"}, {"pay_y", ":p"}});
+        partyParams.insert(QStringLiteral("d"), sign * h.deduck);
+        partyParams.insert(QStringLiteral("p"), sign * h.pay);
     }
+    Prepared(c, QStringLiteral("update %1 set %2 where id = :id").arg(party, c.addedSums(partySums))).run(partyParams);
     // the account: money received on the customer side, paid on the purchase
     if (kind == DocKind::Sales || kind == DocKind::SalesReturn) {
-        Prepared(c,
-                 QStringLiteral(
-                     "update bank set balance = coalesce(balance,0) + :p, amount = coalesce(amount,0) + :p, "
-                     "amount_y = coalesce(amount_y,0) + :p where id = :id"))
+        Prepared(c, QStringLiteral("update bank set %1 where id = :id")
+                        .arg(c.addedSums({{"balance", ":p"}, {"amount", ":p"}, {"amount_y", ":p"}})))
             .run({{QStringLiteral("p"), sign * h.pay}, {QStringLiteral("id"), bankCode}});
     } else if (kind == DocKind::Purchase) {
-        Prepared(c, QStringLiteral(
-                        "update bank set balance = coalesce(balance,0) - :p, pay = coalesce(pay,0) + :p, "
-                        "pay_y = coalesce(pay_y,0) + :p where id = :id"))
+        Prepared(c, QStringLiteral("update bank set %1 where id = :id")
+                        .arg(c.addedSums({{"balance", "-:p"}, {"pay", ":p"}, {"pay_y", ":p"}})))
             .run({{QStringLiteral("p"), sign * h.pay}, {QStringLiteral("id"), bankCode}});
     }
 }

@@ -130,20 +130,21 @@ struct PostingStatements {
                         .arg(historySampleColumns(kind).join(QLatin1Char(',')))),
           insertHistory(c, insertHistorySql(kind)),
           postOrderLine(
-              c, QStringLiteral("update plandetail set sl_out = coalesce(sl_out,0) + :d, "
+              c, QStringLiteral("update plandetail set %1, "
                                 "djh = case when coalesce(sl_out,0) + :d >= sl then :done else djh end "
-                                "where intno = :k")),
+                                "where intno = :k")
+                     .arg(c.addedSums({{"sl_out", ":d"}}))),
           // the mark "已完成发货" goes only when what stays shipped no longer reaches the quantity
           reverseOrderLine(
-              c, QStringLiteral("update plandetail set css = coalesce(css,0) + :ss, "
-                                "csl = coalesce(csl,0) + :sl, sl_out = coalesce(sl_out,0) - :sl, "
+              c, QStringLiteral("update plandetail set %1, "
                                 "cancel = case when coalesce(csl,0) + :sl > 0 then :f else cancel end, "
                                 "djh = case when coalesce(csl,0) + :sl > 0 and "
                                 "coalesce(sl_out,0) - :sl < coalesce(sl,0) then ' ' else djh end "
-                                "where intno = :k")),
-          stock(c, QStringLiteral(
-                       "update product set sl_out_m = coalesce(sl_out_m,0) + :d, "
-                       "sl_out_y = coalesce(sl_out_y,0) + :d, sl = coalesce(sl,0) - :d where intno = :k")) {}
+                                "where intno = :k")
+                     .arg(c.addedSums({{"css", ":ss"}, {"csl", ":sl"}, {"sl_out", "-:sl"}}))),
+          // the cartons leave the stock with the quantity, so that the two keep agreeing
+          stock(c, QStringLiteral("update product set %1 where intno = :k")
+                       .arg(c.addedSums({{"sl_out_m", ":d"}, {"sl_out_y", ":d"}, {"sl", "-:d"}, {"ss", "-:c"}}))) {}
 
     static QStringList historyColumns(ExportKind kind) {
         QStringList cols = {"intno", "cuintno", "hbzl", "sprate"};
@@ -206,7 +207,7 @@ void addCustomerSamples(Connection &c, ExportKind kind, PostingStatements &st, c
 // so that two PCs posting at once lock the rows in the same order.
 struct Shipment {
     std::map<QString, std::pair<double, double>> orderLines; // planintno -> cartons, quantity
-    std::map<QString, double> samples;                       // spintno -> quantity
+    std::map<QString, std::pair<double, double>> samples;    // spintno -> cartons, quantity
 };
 
 Shipment shipment(const QVector<PostLine> &lines) {
@@ -219,16 +220,21 @@ Shipment shipment(const QVector<PostLine> &lines) {
             o.first += l.ss;
             o.second += l.sl;
         }
-        if (!l.spintno.isEmpty())
-            m.samples[l.spintno] += l.sl;
+        if (!l.spintno.isEmpty()) {
+            auto &s = m.samples[l.spintno];
+            s.first += l.ss;
+            s.second += l.sl;
+        }
     }
     return m;
 }
 
-// The shipped quantities on the samples: sign +1 posts, -1 takes back; one UPDATE per sample.
+// The shipped cartons and quantities on the samples: sign +1 posts, -1 takes back; one UPDATE per sample.
 void moveStock(PostingStatements &st, const Shipment &m, int sign) {
-    for (const auto &[key, quantity] : m.samples)
-        st.stock.run({{QStringLiteral("d"), sign * quantity}, {QStringLiteral("k"), key}});
+    for (const auto &[key, moved] : m.samples)
+        st.stock.run({{QStringLiteral("c"), sign * moved.first},
+                      {QStringLiteral("d"), sign * moved.second},
+                      {QStringLiteral("k"), key}});
 }
 
 QString postedMessage(ExportKind kind) {

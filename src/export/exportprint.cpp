@@ -53,7 +53,7 @@ QVector<ExcelColumn> excelColumns(ExportKind kind, bool mayAmounts) {
          << ExcelColumn{S("l"), q ? S("外箱长") : S("长")} << ExcelColumn{S("w"), q ? S("外箱宽") : S("宽")}
          << ExcelColumn{S("h"), q ? S("外箱高") : S("高")} << ExcelColumn{S("spnh"), S("内盒个数")}
          << ExcelColumn{S("sl_s"), S("数量/箱")} << ExcelColumn{S("spds"), S("PCS/DOZ")}
-         << ExcelColumn{S("ss"), S("箱数")} << ExcelColumn{S("sl"), S("数量")} << ExcelColumn{S("spmz"), S("毛重")}
+         << ExcelColumn{S("ss"), S("箱数")} << ExcelColumn{S("sl"), S("sl")} << ExcelColumn{S("spmz"), S("毛重")}
          << ExcelColumn{S("spzz"), S("净重")} << ExcelColumn{S("sptj"), S("尺码")};
     if (mayAmounts)
         cols << ExcelColumn{S("dj"), S("销售价")} << ExcelColumn{S("amount"), S("金额")}

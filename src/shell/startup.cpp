@@ -221,20 +221,28 @@ bool connectionSettingsExposed(const QString &programFolder) {
 }
 
 QString firstPictureFolder(const QString &programFolder) {
-    return QDir(programFolder).filePath(QStringLiteral("hostpicture")) + QLatin1Char('/');
+    return QDir(programFolder).filePath(ownPictureFolderOption());
 }
 
 // A new office keeps its master pictures beside the program until the options name another place,
-// so that no window asks for a folder on the first day.
+// so that no window asks for a folder on the first day. The option names the folder relative to
+// the program folder, so that a moved or restored office finds its own pictures, never another's.
 void setFirstPictureFolder(Connection &c, const QString &programFolder) {
-    const QString folder = firstPictureFolder(programFolder);
-    // a path longer than the option holds or a folder that cannot be made is left unset, and the
-    // windows ask for one
-    const ColumnDef *option = findColumn(QStringLiteral("config"), QStringLiteral("picpath"));
-    if ((option && folder.size() > option->width) || !QDir().mkpath(folder))
+    // a folder that cannot be made is left unset, and the windows ask for one
+    if (!QDir().mkpath(firstPictureFolder(programFolder)))
         return;
     c.exec(QStringLiteral("update config set picpath = :p1 where picpath is null or picpath = ''"),
-           {{QStringLiteral("p1"), folder}});
+           {{QStringLiteral("p1"), ownPictureFolderOption()}});
+}
+
+void keepOwnPictureFolderRelative(Connection &c, const QString &programFolder) {
+    // read first: a start writes nothing unless there is something to change
+    const QString own = firstPictureFolder(programFolder);
+    if (c.scalar(QStringLiteral("select count(*) from config where picpath = :p1"), {{QStringLiteral("p1"), own}})
+            .toInt() == 0)
+        return;
+    c.exec(QStringLiteral("update config set picpath = :p1 where picpath = :p2"),
+           {{QStringLiteral("p1"), ownPictureFolderOption()}, {QStringLiteral("p2"), firstPictureFolder(programFolder)}});
 }
 
 void openDatabaseAtStart(Tfrdm &dm, const DbSettings &settings) {
@@ -269,6 +277,8 @@ void openDatabaseAtStart(Tfrdm &dm, const DbSettings &settings) {
         ensureSchema(c);
         if (version == 0)
             setFirstPictureFolder(c, programFolder());
+        else
+            keepOwnPictureFolderRelative(c, programFolder());
     } catch (...) {
         c.close();
         throw;

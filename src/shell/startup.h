@@ -28,6 +28,9 @@ void openDatabaseAtStart(Tfrdm &dm, const DbSettings &settings);
 QString firstPictureFolder(const QString &programFolder);
 // Creates that folder and puts it into the options where no folder is set yet.
 void setFirstPictureFolder(Connection &c, const QString &programFolder);
+// An office that stored its own folder by its full path (an older start): the option is made
+// relative, so that it follows the office from now on. A folder set elsewhere is left as set.
+void keepOwnPictureFolderRelative(Connection &c, const QString &programFolder);
 
 // The refusal of a database written by a newer version of the program: the chosen copy of a
 // restore, and the working file at start or at the exit backup, named.

@@ -34,7 +34,8 @@ protected:
         insert("customer", {{"intno", "000002"}, {"id", "C02"}, {"name", "乙公司"}, {"hbzl", "美元"}, {"rest", 0.0}});
         insert("customer", {{"intno", "000003"}, {"id", "C03"}, {"name", "丙公司"}, {"rest", 7.0}});
         insert("provider", {{"intno", "000001"}, {"id", "P01"}, {"name", "丙厂"}, {"rest", 50.0}});
-        insert("bank", {{"intno", "0000000001"}, {"id", "101"}, {"name", "现金"}, {"rest", 1000.0}});
+        // the cash account a new office starts with
+        c.exec(QStringLiteral("update bank set name = :n, rest = 1000 where id = '101'"), {{"n", QStringLiteral("现金")}});
         insert("bank", {{"intno", "0000000002"}, {"id", "102"}, {"name", "工行"}, {"rest", 0.0}});
         insert("bank", {{"intno", "0000000003"}, {"id", "103"}, {"name", "农行"}, {"rest", 9.0}});
 

@@ -47,8 +47,7 @@ protected:
         exec("insert into customer (intno, id, name, hbzl, rest) values ('000002', 'C02', '乙公司', "
              "'人民币', 0)");
         exec("insert into provider (intno, id, name, rest) values ('000001', 'P01', '丙厂', 300)");
-        exec("insert into bank (intno, id, name, hbzl, rest) values ('0000000001', '101', '现金', '人民币', "
-             "1000)");
+        exec("update bank set name = '现金', hbzl = '人民币', rest = 1000 where id = '101'");
         exec("insert into bank (intno, id, name, hbzl, rest) values ('0000000002', '102', '工行', '美元', "
              "50)");
         exec("insert into bank (intno, id, name, hbzl, rest) values ('0000000003', '201', '中行', '人民币', "

@@ -189,13 +189,22 @@ private slots:
         QApplication::processEvents();
     }
 
-    // A new office numbers its accounts from 0000000001: the journal opens on its first account,
-    // and on nothing when there is none, without a message either way.
+    // The journal opens on the office's first account (a new office's cash account 101), and on
+    // nothing when there is none, without a message either way.
     void journalOpensOnAnAccountThatExists() {
         test::TestHome home;
         Tfrdm &dm = home.dm();
         QWidget main;
         auto *w = new Tfrbanktotal(dm, &main);
+        activate(w);
+        QCOMPARE(w->Edit3->text(), S("101"));
+        QCOMPARE(w->Edit4->text(), S("现金"));
+        QVERIFY(m_prompts.messages.isEmpty());
+        w->cancel->click();
+        QApplication::processEvents();
+
+        dm.ADOCon.exec(S("delete from bank"));
+        w = new Tfrbanktotal(dm, &main);
         activate(w);
         QCOMPARE(w->Edit3->text(), QString());
         QVERIFY(m_prompts.messages.isEmpty());
@@ -220,8 +229,7 @@ private slots:
     void journalPickerFillsTheNameAtOnce() {
         test::TestHome home;
         Tfrdm &dm = home.dm();
-        dm.ADOCon.exec(S("insert into bank (intno, id, name, balance, rest) values "
-                         "('0000000001', '101', '现金', 0, 0)"));
+        dm.ADOCon.exec(S("update bank set name = '现金', balance = 0, rest = 0 where id = '101'"));
         dm.ADOCon.exec(S("insert into bank (intno, id, name, balance, rest) values "
                          "('0000000002', '102', '工行', 0, 0)"));
         QWidget main;
@@ -244,8 +252,7 @@ private slots:
     void journalColumnsFitOrScroll() {
         test::TestHome home;
         Tfrdm &dm = home.dm();
-        dm.ADOCon.exec(S("insert into bank (intno, id, name, balance, rest) values "
-                         "('0000000001', '101', '现金', 0, 0)"));
+        dm.ADOCon.exec(S("update bank set name = '现金', balance = 0, rest = 0 where id = '101'"));
         QWidget main;
         for (const QSize size : {QSize(1280, 800), QSize(1920, 1080)}) {
             auto *w = new Tfrbanktotal(dm, &main);

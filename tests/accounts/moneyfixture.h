@@ -42,8 +42,7 @@ protected:
              "('000001', 'C01', '甲公司', '张三', '人民币', '123', 1000, 5, 1)");
         exec("insert into provider (intno, id, name, persondeal, tel, balance) values "
              "('000001', 'P01', '丙厂', '李四', '456', 500)");
-        exec("insert into bank (intno, id, name, hbzl, balance, amount, pay) values "
-             "('0000000001', '101', '现金', '人民币', 1000, 10, 10)");
+        exec("update bank set name = '现金', hbzl = '人民币', balance = 1000, amount = 10, pay = 10 where id = '101'");
         exec("insert into bank (intno, id, name, hbzl, balance) values ('0000000002', '102', '工行', '美元', "
              "0)");
         exec("insert into bank (intno, id, name, hbzl, tel, balance) values "

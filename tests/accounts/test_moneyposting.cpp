@@ -110,6 +110,45 @@ TEST_F(MoneyPosting, PostingWritesEachKindsEffectsAndReversalUndoesThemExactly) 
     }
 }
 
+TEST_F(MoneyPosting, ASettledPartyOrAccountIsStoredAsExactlyZero) {
+    // 0.3 owed, or held in the cash box, settled by documents of 0.1 and 0.2
+    struct Case {
+        DocKind kind;
+        const char *table, *code;
+        double settled, afterReversal;
+    };
+    exec("update customer set balance = 0.3 where id = 'C01'");
+    exec("update provider set balance = 0.3 where id = 'P01'");
+    exec("update bank set balance = 0 where id = '101'");
+    books.emplace(c);
+    const QList<Case> cases = {
+        {DocKind::Receipt, "customer", "C01", 0.0, 0.1},
+        {DocKind::Receipt, "bank", "101", 0.3, 0.2}, // the receipts' 0.1 and 0.2 came in
+        {DocKind::Payment, "provider", "P01", 0.0, 0.1},
+        {DocKind::Payment, "bank", "101", 0.0, 0.1}, // and went out again
+    };
+    for (DocKind kind : {DocKind::Receipt, DocKind::Payment}) {
+        QStringList docs;
+        for (double amount : {0.1, 0.2}) {
+            const QString no = newDoc(kind, {{"101", amount}});
+            ASSERT_TRUE(postMoneyDocument(c, kind, no, boxes(kind), true, s, yes).done());
+            docs << no;
+        }
+        for (const Case &t : cases)
+            if (t.kind == kind)
+                EXPECT_EQ(num(t.table, "balance", "id", t.code), t.settled) << t.table << " " << t.code;
+        ASSERT_TRUE(reverseMoneyDocument(c, kind, docs.first(), partyOf(kind), s, yes).done());
+        for (const Case &t : cases)
+            if (t.kind == kind)
+                EXPECT_EQ(num(t.table, "balance", "id", t.code), t.afterReversal) << t.table << " " << t.code;
+        // the receipt given back is received again, so the payments start from the same 0.3
+        if (kind == DocKind::Receipt) {
+            const QString no = newDoc(kind, {{"101", 0.1}});
+            ASSERT_TRUE(postMoneyDocument(c, kind, no, boxes(kind), true, s, yes).done());
+        }
+    }
+}
+
 namespace {
 
 // Counts the transactions a unit of work commits and rolls back on a connection.

@@ -1139,6 +1139,65 @@ private slots:
         w->close();
     }
 
+    // A rate or freight stored with more decimals than the box shows stays as stored on a 保存 that
+    // did not type it; a number typed is stored as typed, also one typed back to what was shown.
+    void lookupNumberShownRoundedIsKeptOnSave_data() {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<double>("stored");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("货币种类") << int(Tfrconfig::CurrencyPage) << "hbzl" << "hbhl" << 6.8537 << "6.85";
+        QTest::newRow("运费设置") << int(Tfrconfig::FreightPage) << "pcyh" << "pcyh" << 1234.5678 << "1234.57";
+    }
+    void lookupNumberShownRoundedIsKeptOnSave() {
+        QFETCH(int, page);
+        QFETCH(QString, table);
+        QFETCH(QString, column);
+        QFETCH(double, stored);
+        QFETCH(QString, shown);
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        Connection &c = dm.ADOCon;
+        c.exec(QStringLiteral("delete from %1").arg(table));
+        c.exec(QStringLiteral("insert into %1 (intno, %2, xgdate) values ('0000000001', :v, :d)").arg(table, column),
+               {{QStringLiteral("v"), stored}, {QStringLiteral("d"), c.toDb(QDate(2026, 3, 4).startOfDay())}});
+        auto *w = new Tfrconfig(dm);
+        w->show();
+        w->showPage(Tfrconfig::Page(page));
+        LookupPage *p = w->lookupPage(Tfrconfig::Page(page));
+        QVERIFY(p && p->isVisible());
+        QLineEdit *box = p->box(column);
+        QCOMPARE(box->text(), shown);
+        const auto storedNow = [&] {
+            return c.scalar(QStringLiteral("select %1 from %2 where intno = '0000000001'").arg(column, table)).toDouble();
+        };
+        const struct Step {
+            const char *typed; // nullptr: nothing typed
+            double saved;
+        } steps[] = {{nullptr, stored}, {nullptr, stored}, {"7.25", 7.25}, {nullptr, 7.25}};
+        for (const Step &t : steps) {
+            if (t.typed) {
+                box->setFocus();
+                box->selectAll();
+                QTest::keyClicks(box, QString::fromLatin1(t.typed));
+            }
+            QTest::mouseClick(p->BtnSave, Qt::LeftButton);
+            QCOMPARE(storedNow(), t.saved);
+        }
+        // the row shown again, and its rounded text typed back: what is typed is what is stored
+        p->rowClicked(0);
+        QCOMPARE(box->text(), QStringLiteral("7.25"));
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, shown);
+        QTest::mouseClick(p->BtnSave, Qt::LeftButton);
+        QCOMPARE(storedNow(), shown.toDouble());
+        saveShot(w, table == QLatin1String("hbzl") ? "config_rate_kept" : "config_freight_kept");
+        QVERIFY2(g_errors.isEmpty(), qPrintable(g_errors.join('|')));
+        w->close();
+    }
+
     void everyPageRefusesAChangeOnAnEmptyTable_data() {
         QTest::addColumn<int>("page");
         QTest::addColumn<QString>("table");

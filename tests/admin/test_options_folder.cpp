@@ -63,7 +63,8 @@ private slots:
             Tfrdm dm;
             openDatabaseAtStart(dm, settings);
             const QString expected = deep + S("/hostpicture/");
-            QCOMPARE(configText(dm.ADOCon, "picpath"), expected);
+            // stored relative to the program folder, shown as the full path
+            QCOMPARE(configText(dm.ADOCon, "picpath"), S("hostpicture/"));
             QVERIFY(QDir(expected).exists());
             auto *w = new Tfrconfig(dm);
             w->setAttribute(Qt::WA_DeleteOnClose);

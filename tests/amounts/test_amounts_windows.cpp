@@ -87,8 +87,7 @@ void fill(Tfrdm &dm) {
     // given to the operator of the test; balances to hide
     c.exec(S("update customer set oprht=:o, balance=321.5"), {{S("o"), kOp}});
     c.exec(S("update provider set balance=654.5"));
-    c.exec(S("insert into bank (intno, id, name, hbzl, balance) values ('0000000001', '101', '现金', 'RMB', "
-             "1234.5)"));
+    c.exec(S("update bank set name = '现金', hbzl = 'RMB', balance = 1234.5 where id = '101'"));
     c.exec(S("insert into hbzl (intno, name, hbhl) values ('1', 'RMB', 1)"));
     c.exec(S("insert into hbzl (intno, name, hbhl) values ('2', 'USD', 6.5)"));
 }

@@ -1,10 +1,14 @@
+#include "admin/options.h"
 #include "catalogue/cataloguelist.h"
 #include "data/dm.h"
+#include "shell/startup.h"
 #include "fixture.h"
 #include "support/testhome.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace mx;
@@ -147,4 +151,54 @@ TEST(CataloguePictures, MissingLocalFileComesFromTheHost) {
     c.exec(QStringLiteral("update config set picpath=:p1"),
            {{QStringLiteral("p1"), QStringLiteral("  /srv/pics  ")}});
     EXPECT_EQ(hostPictureFolder(c), QStringLiteral("/srv/pics"));
+}
+
+// A new office's own host picture folder goes with the office: moved, or its database restored
+// into an office elsewhere, it finds the pictures in its own program folder and never in the
+// first one's. A folder the operator sets stays as set.
+TEST(CatalogueList, TheOfficesOwnPictureFolderFollowsTheOffice) {
+    TestHome home;
+    Tfrdm &dm = home.dm();
+    Connection &c = dm.ADOCon;
+    auto stored = [&] { return c.scalar(QStringLiteral("select picpath from config")).toString(); };
+    EXPECT_EQ(stored(), QStringLiteral("hostpicture/"));
+    EXPECT_EQ(hostPictureFolder(c), QDir(home.folder()).filePath(QStringLiteral("hostpicture/")));
+    EXPECT_TRUE(QFileInfo(hostPictureFolder(c)).isDir());
+
+    // an office saved by an older start, with the full path of its own folder: made relative
+    c.exec(QStringLiteral("update config set picpath = :p1"),
+           {{QStringLiteral("p1"), firstPictureFolder(home.folder())}});
+    Connection &again = home.restart().ADOCon;
+    EXPECT_EQ(again.scalar(QStringLiteral("select picpath from config")).toString(), QStringLiteral("hostpicture/"));
+
+    // the options page shows the full path and an unchanged save keeps the option relative
+    OtherSettingsPage page = loadOtherSettingsPage(*home.dm().Atconfig);
+    EXPECT_EQ(page.picturePath, firstPictureFolder(home.folder()));
+    saveOtherSettingsPage(*home.dm().Atconfig, page);
+    EXPECT_EQ(again.scalar(QStringLiteral("select picpath from config")).toString(), QStringLiteral("hostpicture/"));
+
+    // the program folder moved: the pictures are found where the office now is
+    QTemporaryDir moved;
+    ASSERT_TRUE(moved.isValid());
+    ASSERT_TRUE(QDir().mkpath(moved.filePath(QStringLiteral("hostpicture/A1"))));
+    QFile pic(moved.filePath(QStringLiteral("hostpicture/A1/X9.jpg")));
+    ASSERT_TRUE(pic.open(QIODevice::WriteOnly));
+    pic.write("jpeg");
+    pic.close();
+    const QByteArray home0 = qgetenv("MARVIX_HOME");
+    qputenv("MARVIX_HOME", moved.path().toLocal8Bit());
+    const QString host = hostPictureFolder(again);
+    EXPECT_EQ(QDir::cleanPath(host), QDir::cleanPath(moved.filePath(QStringLiteral("hostpicture"))));
+    EXPECT_EQ(hostPictureFolderNote(host), QString());
+    EXPECT_EQ(fetchHostPicture(localPictureFolder(), host, QStringLiteral("A1"), QStringLiteral("X9"), true),
+              HostPicture::Copied);
+    EXPECT_TRUE(QFile::exists(moved.filePath(QStringLiteral("picture/A1/X9.jpg"))));
+    qputenv("MARVIX_HOME", home0);
+
+    // a folder the operator sets is kept as set
+    page = loadOtherSettingsPage(*home.dm().Atconfig);
+    page.picturePath = QStringLiteral("/srv/pics");
+    saveOtherSettingsPage(*home.dm().Atconfig, page);
+    EXPECT_EQ(again.scalar(QStringLiteral("select picpath from config")).toString(), QStringLiteral("/srv/pics/"));
+    EXPECT_EQ(hostPictureFolder(again), QStringLiteral("/srv/pics/"));
 }

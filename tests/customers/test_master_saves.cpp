@@ -86,8 +86,7 @@ void seed(Tfrdm &dm, const Case &k) {
         const test::Made m = test::addManufacturer(dm, S("华美厂"), {{S("tel"), S("111")}, {S("persondeal"), S("李明")}});
         c.exec(S("update provider set balance=100 where intno=:k"), {{S("k"), m.key}});
     } else if (table == QLatin1String("bank"))
-        c.exec(S("insert into bank (intno, id, name, tel, persondeal, balance) "
-                 "values ('0000000001', '101', '现金', '111', '王五', 100)"));
+        c.exec(S("update bank set name = '现金', tel = '111', persondeal = '王五', balance = 100 where id = '101'"));
     else
         c.exec(S("insert into %1 (intno, id, name, tel) values ('0000000001', '001', '赵六', '111')").arg(table));
 }

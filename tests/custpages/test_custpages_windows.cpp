@@ -701,7 +701,7 @@ private slots:
         QVERIFY(l.save(QDir(home.folder()).filePath(S("report/kcsp2.rmf"))));
         QVERIFY(l.save(QDir(home.folder()).filePath(S("report/prodpic.rmf"))));
         // the pictures: one on the host only, one local
-        const QString host = c.scalar(S("select picpath from config")).toString().trimmed();
+        const QString host = folderInUse(c.scalar(S("select picpath from config")).toString());
         QImage img(40, 30, QImage::Format_RGB32);
         img.fill(Qt::red);
         QVERIFY(img.save(QDir(host).filePath(S("T1001.jpg"))));
@@ -1199,7 +1199,7 @@ private slots:
         QVERIFY(l.save(QDir(home.folder()).filePath(S("report/kcsp2.rmf"))));
         QVERIFY(l.save(QDir(home.folder()).filePath(S("report/prodpic.rmf"))));
         // a picture on the host only: the picture print copies it first
-        const QString host = c.scalar(S("select picpath from config")).toString().trimmed();
+        const QString host = folderInUse(c.scalar(S("select picpath from config")).toString());
         writePicture(QDir(host).filePath(S("T1001.jpg")));
         const QString local = QDir(home.folder()).filePath(S("picture/T1001.jpg"));
         if (!key.isEmpty())

@@ -136,6 +136,7 @@ TEST(Dataset, EditPostWritesOneRowAndAppendInsertsIt) {
 TEST(Dataset, DisplayFormatsAndScratchProtocol) {
     test::TestHome home;
     Tfrdm &dm = home.dm();
+    dm.ADOCon.exec(QStringLiteral("delete from bank")); // the account below alone, the cash account deleted
     Dataset *q = dm.AQcom;
     q->close();
     q->clearSql();
@@ -235,7 +236,7 @@ TEST(Connection, AddToFromTwoConnections) {
             t.commit();
         }
     }
-    EXPECT_EQ(dm.ADOCon.scalar(QStringLiteral("select balance from bank")).toDouble(), 2000);
+    EXPECT_EQ(dm.ADOCon.scalar(QStringLiteral("select balance from bank where intno = '0000000001'")).toDouble(), 2000);
 }
 
 TEST(Dataset, ValuesComeBackWithTheirColumnKinds) {

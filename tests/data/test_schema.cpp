@@ -117,6 +117,34 @@ TEST(Schema, AnOlderOfficeGetsThePresetRowsOnce) {
 
 // A new office holds the category the sample editor presets for a new sample ("00"); an older
 // office brought up to date gets none it never had, and one deleted stays deleted.
+// A new office holds the cash account its new sales and purchases start on (101, 现金, RMB); an
+// older office brought up to date gets none it never had, and one deleted stays deleted.
+TEST(Schema, ANewOfficeHoldsItsCashAccount) {
+    {
+        test::TestHome home;
+        Connection &c = home.dm().ADOCon;
+        QSqlQuery q = c.exec(QStringLiteral("select id, name, hbzl, balance from bank"));
+        ASSERT_TRUE(q.next());
+        EXPECT_EQ(q.value(0).toString(), QStringLiteral("101"));
+        EXPECT_EQ(q.value(1).toString(), QStringLiteral("现金"));
+        EXPECT_EQ(q.value(2).toString(), QStringLiteral("RMB"));
+        EXPECT_EQ(q.value(3).toDouble(), 0.0);
+        EXPECT_FALSE(q.next());
+        c.exec(QStringLiteral("delete from bank"));
+        ensureSchema(c); // the next start
+        EXPECT_EQ(c.scalar(QStringLiteral("select count(*) from bank")).toInt(), 0);
+    }
+    for (int from : {1, 7, kSchemaVersion}) {
+        SCOPED_TRACE(from);
+        test::TestHome home;
+        Connection c(QStringLiteral("old"));
+        c.open(home.settings());
+        createOldSchema(c, from);
+        ensureSchema(c);
+        EXPECT_EQ(c.scalar(QStringLiteral("select count(*) from bank")).toInt(), 0);
+    }
+}
+
 TEST(Schema, ANewOfficeHoldsTheCategoryTheSampleEditorPresets) {
     {
         test::TestHome home;

@@ -46,7 +46,7 @@ void seed(Tfrdm &dm) {
         test::addCustomer(dm, S("甲公司"), {{S("persondeal"), S("张三")}, {S("hbzl"), S("人民币")}});
     c.exec(S("update customer set balance=200 where intno=:k"), {{S("k"), customer.key}});
     const test::Made maker = test::addManufacturer(dm, S("丙厂"));
-    c.exec(S("insert into bank (intno, id, name, balance) values ('0000000001', '101', '现金', 0)"));
+    c.exec(S("update bank set name = '现金', balance = 0 where id = '101'"));
     SampleForm g1;
     g1.gsbh = S("G1");
     g1.barcode = S("B1");

@@ -42,7 +42,7 @@ protected:
         exec("insert into provider (intno, id, name, persondeal, balance) values ('000001', 'P01', '丙厂', "
              "'李四', 300)");
         exec("insert into provider (intno, id, name, balance) values ('000002', 'P02', '丁厂', 0)");
-        exec("insert into bank (intno, id, name, balance) values ('0000000001', '101', '现金', 1000)");
+        exec("update bank set name = '现金', balance = 1000 where id = '101'");
         exec("insert into bank (intno, id, name, balance) values ('0000000002', '102', '工行', 0)");
         exec("insert into product (intno, gsbh, sphh, spmc, pvintno, ss, sl_s, sl, dj, dj_j, units, splbh) "
              "values "

@@ -15,7 +15,7 @@ namespace {
 
 const QString kCustomer = "customer.000001.";
 const QString kSupplier = "provider.000001.";
-const QString kCash = "bank.0000000001.";
+const QString kCash = "bank.0000000000."; // the cash account a new office starts with
 const QString kCup = "product.0000000001.";
 
 class Posting : public DomesticFixture {
@@ -345,6 +345,30 @@ TEST_F(Posting, APostingWhoseBalanceWasMovedMeanwhileKeepsTheOtherChange) {
     books.emplace(c); // the change of the other PC is no document of these books
     ASSERT_TRUE(postDocument(c, DocKind::Sales, no, e, s, prompts()).done());
     EXPECT_DOUBLE_EQ(num("customer", "balance", "id", "C01"), 1275);
+}
+
+TEST_F(Posting, ASettledPartyIsStoredAsExactlyZero) {
+    // a party owed 0.3 beforehand settles it with documents of 0.1 and 0.2
+    struct Case {
+        DocKind kind;
+        const char *table, *party;
+    };
+    for (const Case &t : {Case{DocKind::Sales, "customer", "C01"}, Case{DocKind::Purchase, "provider", "P01"}}) {
+        SCOPED_TRACE(t.party);
+        c.exec(QStringLiteral("update %1 set balance = -0.3 where id = :p").arg(t.table), {{"p", t.party}});
+        books.emplace(c);
+        QStringList docs;
+        for (double amount : {0.1, 0.2}) {
+            const QString no = newDoc(t.kind, t.party);
+            addLine(t.kind, no, {"", "运费", 0, 0, 1, amount});
+            ASSERT_TRUE(post(t.kind, no, t.party).done());
+            docs << no;
+        }
+        EXPECT_EQ(num(t.table, "balance", "id", t.party), 0.0);
+        ASSERT_TRUE(reverse(t.kind, docs.last(), t.party).done());
+        EXPECT_EQ(num(t.table, "balance", "id", t.party), -0.2);
+        expectBooksClose();
+    }
 }
 
 TEST_F(Posting, AFailureMidwayChangesNothing) {

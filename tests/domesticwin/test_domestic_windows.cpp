@@ -60,7 +60,7 @@ Seeded seedParties(Tfrdm &dm) {
     exec(c, "update customer set balance = 200 where id = '1'");
     Seeded o;
     o.maker = test::addManufacturer(dm, S("丙厂"));
-    exec(c, "insert into bank (intno, id, name, balance) values ('0000000001', '101', '现金', 0)");
+    exec(c, "update bank set name = '现金', balance = 0 where id = '101'");
     exec(c, "insert into hbzl (intno, name) values ('01', '人民币')");
     auto sample = [&](const char *code, const char *barcode, const char *item, const char *name,
                       const char *carton, const char *price, const char *cost) {
@@ -1178,17 +1178,19 @@ private slots:
     }
 
     // A new document starts on account "101" where the office has it, else on none: a new office
-    // numbers its accounts from 0000000001, and money goes to no account nobody chose.
+    // holds its cash account 101; one that deleted it has money go to no account nobody chose.
     void newDocumentsStartOn101OrNone() {
         test::TestHome home;
         Tfrdm &dm = home.dm();
         Connection &c = dm.ADOCon;
         test::addManufacturer(dm, S("丙厂"));
-        exec(c, "insert into bank (intno, id, name, balance) values ('0000000001', '0000000001', '现金', 0)");
+        QCOMPARE(c.scalar(S("select name from bank where id = '101'")).toString(), S("现金"));
+        QCOMPARE(c.scalar(S("select hbzl from bank where id = '101'")).toString(), S("RMB"));
+        exec(c, "insert into bank (intno, id, name, balance) values ('0000000001', '0000000001', '银行', 0)");
         QWidget main;
-        for (const char *usual : {"", "101"}) {
-            if (*usual)
-                exec(c, "insert into bank (intno, id, name, balance) values ('0000000002', '101', '银行', 0)");
+        for (const char *usual : {"101", ""}) {
+            if (!*usual)
+                exec(c, "delete from bank where id = '101'");
             for (DocKind kind : {DocKind::Purchase, DocKind::Sales}) {
                 DomesticListWindow *w = nullptr;
                 DomesticEditor *e = clickNew(dm, &main, kind, w);

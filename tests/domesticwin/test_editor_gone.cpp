@@ -47,7 +47,7 @@ void seed(Tfrdm &dm, bool neighboursPosted) {
         dm, S("甲公司"), {{"id", S("1")}, {"persondeal", S("张三")}, {"hbzl", S("人民币")}});
     // what the office is owed comes from postings
     c.exec(S("update customer set balance = 200 where intno = :k"), {{"k", customer.key}});
-    c.exec(S("insert into bank (intno, id, name, balance) values ('0000000001', '101', '现金', 0)"));
+    c.exec(S("update bank set name = '现金', balance = 0 where id = '101'"));
     c.exec(S("insert into hbzl (intno, name) values ('01', '人民币')"));
     SampleForm f;
     f.gsbh = S("G1");

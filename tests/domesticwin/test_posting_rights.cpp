@@ -49,8 +49,7 @@ QString seedOffice(Tfrdm &dm) {
     // what the office is owed comes from postings
     c.exec(S("update customer set balance = 200, rest = 200 where id = '1'"));
     const test::Made maker = test::addManufacturer(dm, S("丙厂"));
-    c.exec(S("insert into bank (intno, id, name, balance, rest) values ('0000000001', '101', '现金', 1000, "
-             "1000)"));
+    c.exec(S("update bank set name = '现金', balance = 1000, rest = 1000 where id = '101'"));
     c.exec(S("insert into bank (intno, id, name, balance, rest) values ('0000000002', '102', '工行', 0, 0)"));
     c.exec(S("insert into hbzl (intno, name) values ('1', '人民币')"));
     SampleForm cup;

@@ -1,6 +1,8 @@
 #include "shell/session.h"
 #include "fixture.h"
 
+#include <functional>
+
 #include "data/dochold.h"
 #include "domestic/docnumber.h"
 
@@ -119,8 +121,10 @@ TEST_P(ExportPostingRefusal, NothingChanges) {
     const RefusalCase &t = GetParam();
     const QString no = header(t.kind, "2601020001");
     line(t.kind, no, sample("0000000001", 1, 2, 9));
-    if (t.posted)
+    if (t.posted) {
         c.exec(QStringLiteral("update %1 set pass = :t").arg(exportKind(t.kind).headerTable), {{"t", true}});
+        books.emplace(c); // marked posted by hand: its cartons never left the stock
+    }
     // recalculations first, so that the one the posting runs finds its work done (twice: the lines
     // take the code the header held before a code that names nobody is written into it)
     if (!t.posted)
@@ -274,6 +278,50 @@ TEST_F(ShippingFlow, PostingFeedsOrderAndStockAndReversalTakesItBack) {
     const ExportActionResult again = reverseShippingDoc(c, b, "000001", yes);
     EXPECT_EQ(again.message, QStringLiteral("该单据已冲数,不能再冲数！"));
     EXPECT_EQ(snapshot(), before);
+}
+
+TEST_F(ShippingFlow, ShippedCartonsLeaveTheStockWithTheQuantityAndComeBackAtReversal) {
+    // 20 cartons of 10 in stock beside the 500 pieces the fixture starts with
+    c.exec("update product set ss = 20, sl = 200 where intno = '0000000001'");
+    books.emplace(c);
+    const QString a = shipping("2601000001", 6), b = shipping("2601000002", 4);
+    struct Step {
+        const char *what;
+        std::function<bool()> act;
+        double cartons, quantity;
+    };
+    const QList<Step> steps = {
+        {"first shipment", [&] { return postExportDoc(c, ExportKind::Shipping, a, boxes(), true, s, yes).done(); },
+         14, 140},
+        {"second shipment", [&] { return postExportDoc(c, ExportKind::Shipping, b, boxes(), true, s, yes).done(); },
+         10, 100},
+        {"second reversed", [&] { return reverseShippingDoc(c, b, "000001", yes).done(); }, 14, 140},
+        {"first reversed", [&] { return reverseShippingDoc(c, a, "000001", yes).done(); }, 20, 200},
+    };
+    for (const Step &t : steps) {
+        SCOPED_TRACE(t.what);
+        ASSERT_TRUE(t.act());
+        EXPECT_DOUBLE_EQ(num("product", "ss", "0000000001"), t.cartons);
+        EXPECT_DOUBLE_EQ(num("product", "sl", "0000000001"), t.quantity);
+    }
+}
+
+TEST_F(ShippingFlow, ShippedFiguresAreStoredToFourDecimals) {
+    // a third of a carton three times: what the order line and the sample keep has no binary residue
+    c.exec("update product set ss = 1, sl = 0.3 where intno = '0000000001'");
+    books.emplace(c);
+    for (const char *no : {"2601000001", "2601000002", "2601000003"}) {
+        header(ExportKind::Shipping, no);
+        ExLine l = sample("0000000001", 0, 0, 0, planLine);
+        l.sl = 0.1;
+        line(ExportKind::Shipping, no, l);
+        ASSERT_TRUE(postExportDoc(c, ExportKind::Shipping, no, boxes(), true, s, yes).done());
+    }
+    EXPECT_EQ(num("product", "sl", "0000000001"), 0.0);
+    EXPECT_EQ(num("plandetail", "sl_out", planLine), 0.3);
+    ASSERT_TRUE(reverseShippingDoc(c, "2601000003", "000001", yes).done());
+    EXPECT_EQ(num("product", "sl", "0000000001"), 0.1);
+    EXPECT_EQ(num("plandetail", "sl_out", planLine), 0.2);
 }
 
 TEST_F(ShippingFlow, FailureMidwayChangesNothing) {

@@ -68,7 +68,7 @@ TEST_F(LinesToExcel, HeaderRowCaptionsAndTypedCells) {
     const QStringList cells = sheetCells(path);
     const QStringList head{S("A1=s:编号"), S("B1=s:货号"), S("C1=s:中文品名"), S("D1=s:英文品名"),
                            S("E1=s:中文包装形式"), S("F1=s:英文包装形式"), S("G1=s:长"), S("H1=s:宽"), S("I1=s:高"),
-                           S("J1=s:内盒个数"), S("K1=s:数量/箱"), S("L1=s:PCS/DOZ"), S("M1=s:箱数"), S("N1=s:数量"),
+                           S("J1=s:内盒个数"), S("K1=s:数量/箱"), S("L1=s:PCS/DOZ"), S("M1=s:箱数"), S("N1=s:sl"),
                            S("O1=s:毛重"), S("P1=s:净重"), S("Q1=s:尺码"), S("R1=s:销售价"), S("S1=s:金额"),
                            S("T1=s:厂价"), S("U1=s:存货箱数"), S("V1=s:存货数量")};
     EXPECT_EQ(cells.mid(0, head.size()), head);
@@ -98,8 +98,12 @@ TEST_F(LinesToExcel, WithoutTheAmountsRightNoPricesAreWritten) {
         const QVector<ExcelColumn> cols = excelColumns(k.kind, false);
         EXPECT_EQ(cols.size(), k.columns);
         EXPECT_EQ(cols.last().caption, S(k.last));
-        for (const ExcelColumn &col : cols)
+        for (const ExcelColumn &col : cols) {
             EXPECT_TRUE(col.field != S("dj") && col.field != S("amount") && col.field != S("dj_j"));
+            // the quantity column keeps its field name as its header, in every kind
+            if (col.field == S("sl"))
+                EXPECT_EQ(col.caption, S("sl"));
+        }
         const QString path = home.folder() + S("/noprices.xlsx");
         ASSERT_TRUE(exportLinesToExcel(c, k.kind, S("0000000009"), path, false));
         const QString all = sheetCells(path).join(' ');

@@ -256,7 +256,7 @@ private slots:
     void quotationPrintCopiesHostPicturesAndOpensTheChooser() {
         c().exec(S("update bjdetail set splbh = '02'"));
         // the picture in the office's own folder
-        writeFile(c().scalar(S("select picpath from config")).toString() + S("02/A-1.jpg"), "jpeg");
+        writeFile(folderInUse(c().scalar(S("select picpath from config")).toString()) + S("02/A-1.jpg"), "jpeg");
         ExportEditor *e = open(ExportKind::Quotation);
         m_prompts.messages.clear();
         e->printAction->trigger();

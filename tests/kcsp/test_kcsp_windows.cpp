@@ -487,7 +487,7 @@ private slots:
         const Seeded o = seed(dm);
         test::addCustomer(dm, S("甲公司"));
         exec(dm.ADOCon,
-             S("insert into bank (intno, id, name, balance) values ('0000000001', '101', '现金', 0)"));
+             S("update bank set name = '现金', balance = 0 where id = '101'"));
         session().NewDocMode = S("F");
         session().CurrentBillType = docKind(k).billType;
         dm.AQoutlist->close();
@@ -709,7 +709,7 @@ private slots:
         Tfrdm &dm = home.dm();
         const Seeded o = seed(dm);
         // no host picture folder set
-        const QString host = dm.ADOCon.scalar(S("select picpath from config")).toString().trimmed();
+        const QString host = folderInUse(dm.ADOCon.scalar(S("select picpath from config")).toString());
         test::setOtherOptions(dm, [](OtherSettingsPage &p) { p.picturePath.clear(); });
         QWidget main;
         auto *w = new TFrkcsp(dm, &main);

@@ -74,6 +74,7 @@ TEST(MasterRecord, SaveChecks) {
     test::TestHome home;
     Connection &c = home.dm().ADOCon;
     const MasterKind &k = bankKind();
+    c.exec(S("delete from bank")); // the accounts below alone, the cash account deleted
     addRow(c, S("bank"), S("0000000001"), S("0000000001"), S("现金"));
     addRow(c, S("bank"), S("0000000002"), S("0000000002"), S("工行"));
     struct Case {
@@ -217,6 +218,7 @@ TEST(MasterRecord, BankIntoMoneyLine) {
     test::TestHome home;
     Tfrdm &dm = home.dm();
     Connection &c = dm.ADOCon;
+    c.exec(S("delete from bank")); // the accounts below alone, the cash account deleted
     addRow(c, S("bank"), S("0000000001"), S("0000000007"), S("工行"), {{S("hbzl"), S("USD")}});
     dm.AQbank->open();
     Dataset &line = *dm.AQoutdetail;
@@ -236,6 +238,7 @@ TEST(MasterRecord, MonthStatement) {
     test::TestHome home;
     Tfrdm &dm = home.dm();
     Connection &c = dm.ADOCon;
+    c.exec(S("delete from bank")); // the three accounts below alone, the cash account deleted
     addRow(c, S("bank"), S("0000000001"), S("B"), S("只有付款"), {{S("pay"), 5.0}});
     addRow(c, S("bank"), S("0000000002"), S("A"), S("全零"), {{S("amount_y"), 100.0}, {S("pay_y"), 3.0}});
     addRow(c, S("bank"), S("0000000003"), S("C"), S("余额"),

@@ -64,7 +64,10 @@ void TestNewOffice::firstStartNeedsNoPictureFolder() {
         QVERIFY(w.FormShow());
         QVERIFY(QTest::qWaitForWindowExposed(&w));
 
-        const QString folder = dm.ADOCon.scalar(QStringLiteral("select picpath from config")).toString();
+        // kept relative to the program folder, so that it follows the office
+        const QString option = dm.ADOCon.scalar(QStringLiteral("select picpath from config")).toString();
+        QCOMPARE(option, ownPictureFolderOption());
+        const QString folder = folderInUse(option);
         QCOMPARE(folder, firstPictureFolder(home.folder()));
         QVERIFY(QDir(folder).exists());
 

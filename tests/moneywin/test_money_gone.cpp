@@ -45,7 +45,7 @@ void seed(Tfrdm &dm, DocKind kind, bool neighboursPosted) {
     // what the office is owed and owes comes from postings
     c.exec(S("update customer set balance = 1000 where id = 'C01'"));
     c.exec(S("update provider set balance = 500 where intno = :k"), {{"k", maker.key}});
-    c.exec(S("insert into bank (intno, id, name, hbzl, balance) values ('0000000001', '101', '现金', '人民币', 1000)"));
+    c.exec(S("update bank set name = '现金', hbzl = '人民币', balance = 1000 where id = '101'"));
     c.exec(S("insert into bank (intno, id, name, hbzl, balance) values ('0000000002', '201', '中行', '人民币', 50)"));
     c.exec(S("insert into hbzl (intno, name) values ('01', '人民币')"));
     const DocKindInfo &k = docKind(kind);

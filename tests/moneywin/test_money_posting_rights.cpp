@@ -46,8 +46,7 @@ void seed(Tfrdm &dm) {
     // what the office is owed and owes comes from postings
     c.exec(S("update customer set balance = 1000, rest = 1000 where id = 'C01'"));
     c.exec(S("update provider set balance = 300, rest = 300 where id = :p"), {{"p", kMaker}});
-    c.exec(S("insert into bank (intno, id, name, hbzl, balance, rest) values "
-             "('0000000001', '101', '现金', '人民币', 1000, 1000)"));
+    c.exec(S("update bank set name = '现金', hbzl = '人民币', balance = 1000, rest = 1000 where id = '101'"));
     c.exec(S("insert into bank (intno, id, name, hbzl, balance, rest) values "
              "('0000000003', '201', '中行', '人民币', 5000, 5000)"));
     c.exec(S("insert into hbzl (intno, name) values ('1', '人民币')"));
@@ -111,7 +110,7 @@ private slots:
         e->gridDblClick();
         auto *bank = e->findChild<TFrbank *>();
         QVERIFY(bank);
-        QVERIFY(dm.AQbank->locate(S("intno"), S("0000000001")));
+        QVERIFY(dm.AQbank->locate(S("id"), S("101")));
         bank->pickClick();
         QCoreApplication::processEvents();
         const int row = e->lines()->recNo();
@@ -194,7 +193,7 @@ private slots:
         e->gridDblClick();
         auto *bank = e->findChild<TFrbank *>();
         QVERIFY(bank);
-        QVERIFY(dm.AQbank->locate(S("intno"), S("0000000001")));
+        QVERIFY(dm.AQbank->locate(S("id"), S("101")));
         bank->pickClick();
         QCoreApplication::processEvents();
         const int row = e->lines()->recNo();

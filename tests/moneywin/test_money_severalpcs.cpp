@@ -62,7 +62,7 @@ Office seed(Tfrdm &dm, DocKind kind) {
     const test::Made maker = test::addManufacturer(dm, S("丙厂"));
     c.exec(S("update customer set balance = 200 where intno = :k"), {{"k", customer.key}});
     c.exec(S("update provider set balance = 300 where intno = :k"), {{"k", maker.key}});
-    c.exec(S("insert into bank (intno, id, name, hbzl, balance) values ('0000000001', '101', '现金', '人民币', 1000)"));
+    c.exec(S("update bank set name = '现金', hbzl = '人民币', balance = 1000 where id = '101'"));
     c.exec(S("insert into bank (intno, id, name, hbzl, balance) values ('0000000002', '102', '中行', '人民币', 50)"));
     c.exec(S("insert into bank (intno, id, name, hbzl, balance) values ('0000000003', '201', '农行', '人民币', 70)"));
     c.exec(S("insert into hbzl (intno, name) values ('01', '人民币')"));

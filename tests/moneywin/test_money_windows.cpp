@@ -68,8 +68,7 @@ void seed(Tfrdm &dm) {
     // what the office is owed and owes comes from postings
     exec(c, "update customer set balance = 1000 where id = 'C01'");
     exec(c, "update provider set balance = 500");
-    exec(c, "insert into bank (intno, id, name, hbzl, balance) values ('0000000001', '101', '现金', "
-            "'人民币', 1000)");
+    exec(c, "update bank set name = '现金', hbzl = '人民币', balance = 1000 where id = '101'");
     exec(c,
          "insert into bank (intno, id, name, hbzl, balance) values ('0000000002', '102', '工行', '美元', 0)");
     exec(c, "insert into bank (intno, id, name, hbzl, tel, balance) values "

@@ -147,7 +147,7 @@ bool postDocument(Tfrdm &dm, QWidget *main, DocKind kind, const QString &party, 
     e->Edit2->setFocus(Qt::MouseFocusReason);
     QTest::keyClicks(e->Edit2, party);
     QTest::keyClick(e->Edit2, Qt::Key_Tab);
-    // a new office has no account "101": the operator types the account the document pays from
+    // an office without an account "101": the operator types the account the document pays from
     if (e->Edit10->text().isEmpty()) {
         e->Edit10->setFocus(Qt::MouseFocusReason);
         QTest::keyClicks(e->Edit10, dm.ADOCon.scalar(S("select min(id) from bank")).toString());

@@ -432,6 +432,62 @@ private slots:
         w->close();
     }
 
+    // 修改, then Enter through 期初箱数 and 期初库存量 to 保存 with nothing typed: the stored
+    // cartons and quantity stay as stored, however the boxes round them.
+    void stockDialogPassedThroughKeepsStoredFigures_data() {
+        QTest::addColumn<double>("perCarton");
+        QTest::addColumn<double>("cartons");
+        QTest::addColumn<double>("quantity");
+        QTest::newRow("61 beside 5 cartons of 12") << 12.0 << 5.0 << 61.0;
+        QTest::newRow("12.5 shown as 13") << 12.0 << 1.0 << 12.5;
+        QTest::newRow("no carton size") << 0.0 << 2.0 << 12.5;
+        QTest::newRow("cartons of 2.5") << 6.0 << 2.5 << 15.0;
+    }
+    void stockDialogPassedThroughKeepsStoredFigures() {
+        QFETCH(double, perCarton);
+        QFETCH(double, cartons);
+        QFETCH(double, quantity);
+        const test::Made maker = test::addManufacturer(home->dm(), S("丙厂"));
+        const QString a1 = addSample(maker, S("A1"), perCarton);
+        c().exec(S("update product set restss = :s, rest = :q where intno = :k"),
+                 {{S("s"), cartons}, {S("q"), quantity}, {S("k"), a1}});
+        auto *w = open<TFrproduct_b>(home->dm().AQproduct);
+        w->ToolButton1->trigger();
+        auto *d = qobject_cast<Tfrproductedit_b *>(w->editDialog());
+        QVERIFY(d);
+        d->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(d));
+        const QString where = S(" from product where intno='%1'").arg(a1);
+        for (int pass = 0; pass < 2; ++pass) {
+            QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(d->Edit4));
+            enter(d->Edit4);
+            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(d->Edit5));
+            enter(d->Edit5);
+            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(d->Button1));
+            enter(d->Button1); // 保存
+            QCOMPARE(m_prompts.messages, QStringList{});
+            QCOMPARE(value(S("select restss") + where).toDouble(), cartons);
+            QCOMPARE(value(S("select rest") + where).toDouble(), quantity);
+            d->Edit4->setFocus();
+        }
+        d->grab().save(QDir::temp().filePath(S("opening_stock_dialog.png")));
+        // cartons typed are converted and stored with the quantity they make
+        if (perCarton != 0) {
+            d->Edit4->setFocus();
+            d->Edit4->selectAll();
+            QTest::keyClicks(d->Edit4, S("3"));
+            enter(d->Edit4);
+            QCOMPARE(d->Edit5->text(), QString::number(3 * perCarton));
+            enter(d->Edit5);
+            enter(d->Button1);
+            QCOMPARE(value(S("select restss") + where).toDouble(), 3.0);
+            QCOMPARE(value(S("select rest") + where).toDouble(), 3 * perCarton);
+        }
+        QVERIFY2(g_errors.isEmpty(), qPrintable(g_errors.join('|')));
+        d->close();
+        w->close();
+    }
+
     void editOnEmptyListDoesNothing() {
         auto *w = open<TFrcustomer_b>(home->dm().Aqcustomer);
         w->findClick();

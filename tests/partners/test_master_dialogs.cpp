@@ -96,7 +96,9 @@ void typeOver(QLineEdit *e, const QString &text) {
     typeKeys(e, text);
 }
 
+// The list holds only the accounts a test adds: the cash account a new office starts with deleted.
 TFrbank *openBank(Tfrdm &dm, QWidget &main) {
+    dm.ADOCon.exec(QStringLiteral("delete from bank where id = '101'"));
     dm.AQbank->open();
     auto *w = new TFrbank(dm, &main);
     w->show();

@@ -343,6 +343,7 @@ private slots:
         c.exec(S("delete from hbzl"));
         c.exec(S("insert into hbzl (intno, name) values ('0000000001', 'USD  ')"));
         c.exec(S("insert into hbzl (intno, name) values ('0000000002', 'HKD')"));
+        c.exec(S("delete from bank")); // an office whose accounts were all deleted, the cash account too
         QWidget main;
         dm.AQbank->open();
         auto *w = new TFrbank(dm, &main);
@@ -392,6 +393,7 @@ private slots:
         test::TestHome home;
         Tfrdm &dm = home.dm();
         Connection &c = dm.ADOCon;
+        c.exec(S("delete from bank")); // the three accounts below alone, the cash account deleted
         addRow(c, S("bank"), S("0000000001"), S("01"), S("ABC工行"), {{S("pay"), 5.0}, {S("hbzl"), S("USD")}});
         addRow(c, S("bank"), S("0000000002"), S("02"), S("空帐户"), {{S("amount_y"), 9.0}});
         addRow(c, S("bank"), S("0000000003"), S("03"), S("XABC"), {{S("balance"), 100.0}, {S("amount"), 30.0}});

@@ -45,7 +45,7 @@ TEST(LostSession, APostingCutByTheServerIsPostedAtTheNextTry) {
         test::TestHome home;
         Connection &c = home.dm().ADOCon;
         c.exec(S("insert into customer (intno, id, name, hbzl, balance) values ('000001', 'C01', 'a', 'RMB', 0)"));
-        c.exec(S("insert into bank (intno, id, name, balance) values ('0000000001', '101', 'cash', 0)"));
+        c.exec(S("update bank set name = 'cash', balance = 0 where id = '101'"));
         for (int i = 1; i <= 3; ++i)
             c.exec(S("insert into product (intno, gsbh, sphh, spmc, ss, sl, dj) values (:k, :g, :g, :g, 0, 100, 5)"),
                    {{"k", QStringLiteral("000000000%1").arg(i)}, {"g", QStringLiteral("G%1").arg(i)}});

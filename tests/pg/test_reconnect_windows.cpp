@@ -59,7 +59,7 @@ void seedSale(Tfrdm &dm) {
     const test::Made customer =
         test::addCustomer(dm, S("甲公司"), {{"id", S("1")}, {"persondeal", S("张三")}, {"hbzl", S("人民币")}});
     const test::Made maker = test::addManufacturer(dm, S("丙厂"));
-    c.exec(S("insert into bank (intno, id, name, balance) values ('0000000001', '101', '现金', 0)"));
+    c.exec(S("update bank set name = '现金', balance = 0 where id = '101'"));
     SampleForm f;
     f.gsbh = S("G1");
     f.barcode = S("B1");

@@ -60,8 +60,7 @@ public:
         // the memo the statement window keeps
         exec("update customer set remark1 = '月底对帐' where id = 'C01'");
         exec("update provider set rest = 50, balance = 50");
-        exec("insert into bank (intno, id, name, hbzl, rest, balance) values "
-             "('0000000001', '101', '现金', '人民币', 1000, 1000)");
+        exec("update bank set name = '现金', hbzl = '人民币', rest = 1000, balance = 1000 where id = '101'");
         exec("insert into bank (intno, id, name, hbzl, rest, balance) values "
              "('0000000002', '102', '工行', '人民币', 0, 0)");
         exec("insert into hbzl (intno, name) values ('01', '人民币')");

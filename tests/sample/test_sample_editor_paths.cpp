@@ -111,7 +111,7 @@ private slots:
         test::TestHome home;
         fill(home);
         Tfrdm &dm = home.dm();
-        const QString host = dm.ADOCon.scalar(S("select picpath from config")).toString().trimmed();
+        const QString host = folderInUse(dm.ADOCon.scalar(S("select picpath from config")).toString());
         QVERIFY(QFileInfo(host).isDir());
         if (!hostThere)
             QVERIFY(QDir(host).removeRecursively());

@@ -47,7 +47,8 @@ QVariantMap sampleRow(Connection &c, const QString &code) {
     return out;
 }
 
-// A sample in category 01 whose prices and weights have more decimals than the boxes show.
+// A sample in category 01 whose prices, weights and volume (its carton sides 0) have more decimals
+// than the boxes show.
 QString fill(Tfrdm &dm) {
     dm.ADOCon.exec(S("insert into ptype (intno, id, name, name1) values ('0000000001', '01', '玩具', 'TOYS')"));
     SampleForm f;
@@ -60,6 +61,7 @@ QString fill(Tfrdm &dm) {
     f.dj = S("5.1849");
     f.spmz = S("1.2345");
     f.spzz = S("1.0049");
+    f.sptj = S("0.0455");
     f.group = S("全部样品");
     return test::addSample(dm, test::addManufacturer(dm, S("华美玩具厂")), f);
 }
@@ -111,6 +113,7 @@ private slots:
         QTest::newRow("2 位小数") << S("2");
         QTest::newRow("0 位小数") << S("0");
         QTest::newRow("4 位小数") << S("4");
+        QTest::newRow("3 位小数") << S("3");
     }
     void savedUnchangedKeepsItsNumbers() {
         QFETCH(QString, decimals);
@@ -121,8 +124,10 @@ private slots:
         test::setDataFormatOptions(dm, [decimals](DataFormatPage &p) {
             p.priceDecimals = decimals;
             p.weightDecimals = decimals;
+            p.volumeDecimals = decimals;
         });
         const QVariantMap before = sampleRow(c, S("A12"));
+        QCOMPARE(before.value(S("sptj")).toDouble(), 0.0455);
         QWidget main;
         QPointer<TFrkcsp> k;
         QPointer<Tfrkcspdetail> e = openDetail(dm, main, k, S("A12"));

@@ -154,6 +154,23 @@ TEST(SamplePacking, VolumeStoredAtSave) {
         EXPECT_DOUBLE_EQ(volumeAtSave(S(k.l), S(k.w), S(k.h), S(k.box)), k.stored) << k.l << k.w << k.h;
 }
 
+// A stored volume shown rounded is kept while its box still shows it so, and a side is 0.
+TEST(SamplePacking, VolumeShownRoundedIsKeptAtSave) {
+    struct Case {
+        const char *l, *box, *shownText;
+        double stored, saved;
+    } cases[] = {
+        {"0", "0.046", "0.046", 0.0455, 0.0455}, // three volume decimals, unchanged
+        {"0", "0.13", "0.13", 0.125, 0.125},     // two
+        {"0", "0.05", "0.046", 0.0455, 0.05},    // typed anew: stored as typed
+        {"60", "0.046", "0.046", 0.0455, 0.12},  // the dimensions decide
+    };
+    for (const Case &k : cases) {
+        const ShownNumber shown{S(k.shownText), k.stored};
+        EXPECT_DOUBLE_EQ(volumeAtSave(S(k.l), S("40"), S("50"), S(k.box), &shown), k.saved) << k.l << " " << k.box;
+    }
+}
+
 TEST(SamplePrices, SellingPriceFromFactoryPriceAndMarkUp) {
     struct Case {
         double factory, markUp;

@@ -25,18 +25,24 @@ public:
     // made them, so what each figure is off by now is its starting point.
     explicit Books(Connection &c) : m_c(c) { m_start = gaps(); }
 
-    // What no longer closes since the start, one line each; empty when the books close.
+    // What no longer closes since the start, one line each; empty when the books close. A balance
+    // written since the start is also kept to four decimals, so that a settled party is exactly 0.
     QStringList faults() {
         QStringList out;
         const QMap<QString, Gap> now = gaps();
         for (auto it = now.cbegin(); it != now.cend(); ++it) {
-            const double was = m_start.value(it.key()).off();
+            const Gap start = m_start.value(it.key());
+            const double was = start.off();
             if (std::abs(it->off() - was) > 1e-6)
                 out << QStringLiteral("%1 closes at %2, stored %3%4")
                            .arg(it.key())
                            .arg(it->books, 0, 'f', 4)
                            .arg(it->stored, 0, 'f', 4)
                            .arg(was == 0 ? QString() : QStringLiteral(" (off by %1 at the start)").arg(was));
+            if (it->balance && it->stored != start.stored && it->stored != fourDecimals(it->stored))
+                out << QStringLiteral("%1 stored %2, not kept to four decimals")
+                           .arg(it.key())
+                           .arg(it->stored, 0, 'g', 17);
         }
         return out;
     }
@@ -45,8 +51,12 @@ public:
 private:
     struct Gap {
         double books = 0, stored = 0;
+        bool balance = false; // a party's or an account's balance, which postings keep to four decimals
         double off() const { return books - stored; }
     };
+
+    // The double a four-decimal figure is stored as: 0.1 + 0.2 is 0.3, not 0.30000000000000004.
+    static double fourDecimals(double v) { return std::round(v * 10000) / 10000; }
 
     static ReportPeriod always() { return {QDate(1900, 1, 1), QDate(2999, 12, 31)}; }
 
@@ -73,26 +83,30 @@ private:
                  rowsOf(QStringLiteral("select id, balance, remark1 from %1 order by intno").arg(table))) {
                 const double stored = p[1].toDouble();
                 g[QStringLiteral("%1 %2 ledger").arg(what, p[0])] = {
-                    closing(refreshLedger(m_c, side, always(), {p[0], p[2]}).rows), stored};
+                    closing(refreshLedger(m_c, side, always(), {p[0], p[2]}).rows), stored, true};
                 g[QStringLiteral("%1 %2 statement").arg(what, p[0])] = {
                     closing(refreshStatement(m_c, side, always(), {p[0], p[2]}).rows), stored};
             }
         }
         for (const QStringList &b : rowsOf(QStringLiteral("select id, balance, '' from bank order by intno")))
             g[QStringLiteral("account %1 journal").arg(b[0])] = {
-                closing(refreshJournal(m_c, always(), b[0]).rows), b[1].toDouble()};
-        // the stock: what the posted, not reversed, goods documents and shipping documents moved
-        QMap<QString, double> moved;
+                closing(refreshJournal(m_c, always(), b[0]).rows), b[1].toDouble(), true};
+        // the stock: the quantities and the cartons the posted, not reversed, goods documents and
+        // shipping documents moved
+        QMap<QString, std::pair<double, double>> moved; // sample -> quantity, cartons
         const QVariantMap flags{{QStringLiteral("t"), true}, {QStringLiteral("f"), false}};
         auto add = [&](const QString &header, const QString &lines, double sign, const QString &extra) {
-            QSqlQuery q =
-                m_c.exec(QStringLiteral("select l.spintno, sum(coalesce(l.sl, 0)) from %1 l join %2 h on "
-                                        "h.intno = l.mainintno where h.pass = :t and (h.cancel is null or "
-                                        "h.cancel = :f) and l.spintno <> ''%3 group by l.spintno")
-                             .arg(lines, header, extra),
-                         flags);
-            while (q.next())
-                moved[q.value(0).toString()] += sign * q.value(1).toDouble();
+            QSqlQuery q = m_c.exec(
+                QStringLiteral("select l.spintno, sum(coalesce(l.sl, 0)), sum(coalesce(l.ss, 0)) from %1 l "
+                               "join %2 h on h.intno = l.mainintno where h.pass = :t and (h.cancel is null or "
+                               "h.cancel = :f) and l.spintno <> ''%3 group by l.spintno")
+                    .arg(lines, header, extra),
+                flags);
+            while (q.next()) {
+                auto &m = moved[q.value(0).toString()];
+                m.first += sign * q.value(1).toDouble();
+                m.second += sign * q.value(2).toDouble();
+            }
         };
         for (const auto &[kind, sign] :
              {std::pair{DocKind::Purchase, 1.0}, std::pair{DocKind::SalesReturn, 1.0},
@@ -102,8 +116,10 @@ private:
         add(QStringLiteral("outwlist"), QStringLiteral("outwdetail"), -1.0,
             QStringLiteral(" and not (trim(coalesce(l.spmc, '')) = '' and l.spmc is not null)"));
         for (const QStringList &p :
-             rowsOf(QStringLiteral("select intno, sl, spmc from product order by intno")))
-            g[QStringLiteral("sample %1 stock").arg(p[0])] = {moved.value(p[0]), p[1].toDouble()};
+             rowsOf(QStringLiteral("select intno, sl, ss from product order by intno"))) {
+            g[QStringLiteral("sample %1 stock").arg(p[0])] = {moved.value(p[0]).first, p[1].toDouble()};
+            g[QStringLiteral("sample %1 cartons").arg(p[0])] = {moved.value(p[0]).second, p[2].toDouble()};
+        }
         return g;
     }
 

@@ -436,7 +436,10 @@ void OpeningEditDialog::loadBoxes() {
     for (const Box &b : m_boxes) {
         const QVariant v = ds.value(b.column);
         b.edit->setText(b.whole ? wholeText(v) : v.toString());
+        if (m_read.values.contains(b.column))
+            m_read.shown.insert(b.column, b.edit->text());
     }
+    boxesShown();
 }
 
 void OpeningEditDialog::formShow() {
@@ -462,9 +465,14 @@ void OpeningEditDialog::saveClick() {
             if (b.numeric)
                 numeric << b.column;
         }
+        // a box typed into is saved as typed, also when it shows the text it was shown with
+        OpeningRead read = m_read;
+        for (const Box &b : m_boxes)
+            if (b.edit->isModified())
+                read.shown.remove(b.column);
         Dataset &ds = *m_list->dataset();
         try {
-            saveOpeningRow(ds, m_read, texts, numeric);
+            saveOpeningRow(ds, read, texts, numeric);
         } catch (const Refusal &) {
             // another PC changed or removed the row: the dialog shows it as stored, or closes
             if (!ds.isEmpty() && ds.value(ds.keyField()) == m_read.key)
@@ -567,6 +575,8 @@ Tfrproductedit_b::Tfrproductedit_b(OpeningListWindow *list) : OpeningEditDialog(
     setEnterTo(Edit5, Button1);
     setFocusBox(Edit4);
     finishLayout();
+    connect(Edit4, &QLineEdit::textChanged, this, [this] { m_cartonsChanged = true; });
+    connect(Edit5, &QLineEdit::textChanged, this, [this] { m_quantityChanged = true; });
 }
 
 void Tfrproductedit_b::boxLeft(QLineEdit *e) {
@@ -576,12 +586,21 @@ void Tfrproductedit_b::boxLeft(QLineEdit *e) {
         edit5Exit();
 }
 
+void Tfrproductedit_b::boxesShown() {
+    m_cartonsChanged = m_quantityChanged = false;
+}
+
+// Each box converts into the other only when it was changed since it was shown or last converted:
+// passing through with Enter leaves a stored quantity of 61 beside 5 cartons of 12 as it is.
 void Tfrproductedit_b::edit4Exit() {
     guarded([this] {
         if (Edit4->text().isEmpty())
             Edit4->setText(QStringLiteral("0"));
+        if (!m_cartonsChanged)
+            return;
         const double q = openingQuantity(openingNumber(Edit4->text()), openingNumber(Edit3->text()));
         Edit5->setText(QString::number(q, 'f', 0));
+        boxesShown();
     });
 }
 
@@ -589,10 +608,11 @@ void Tfrproductedit_b::edit5Exit() {
     guarded([this] {
         if (Edit5->text().isEmpty())
             Edit5->setText(QStringLiteral("0"));
-        if (Edit3->text() == QLatin1String("0"))
+        if (!m_quantityChanged || Edit3->text() == QLatin1String("0"))
             return;
         if (auto c = openingCartons(openingNumber(Edit5->text()), openingNumber(Edit3->text())))
             Edit4->setText(QString::number(*c, 'f', 0));
+        boxesShown();
     });
 }
 

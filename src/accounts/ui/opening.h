@@ -164,6 +164,8 @@ protected:
     void addPartyBoxes(QLineEdit *&code, QLineEdit *&name, QLineEdit *&tel, QLineEdit *&value);
     // The stock dialog's conversions when a box is left.
     virtual void boxLeft(QLineEdit *) {}
+    // after the boxes were filled from the row
+    virtual void boxesShown() {}
     bool eventFilter(QObject *o, QEvent *e) override;
     void closeEvent(QCloseEvent *e) override;
     void showEvent(QShowEvent *e) override;
@@ -201,6 +203,10 @@ public:
 
 protected:
     void boxLeft(QLineEdit *e) override;
+    void boxesShown() override;
+
+private:
+    bool m_cartonsChanged = false, m_quantityChanged = false; // since shown or last converted
 };
 
 class Tfrbankedit_b : public OpeningEditDialog {

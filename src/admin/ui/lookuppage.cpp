@@ -16,6 +16,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
@@ -204,6 +205,7 @@ void LookupPage::setAddMode(bool on) {
 }
 
 void LookupPage::clearBoxes(bool defaults) {
+    m_shownNumbers.clear();
     for (const Box &b : m_boxes)
         b.edit->clear();
     if (!defaults || !usesDefaults())
@@ -223,10 +225,12 @@ void LookupPage::showCurrentRow() {
         return;
     session().CurrentRowKey = m_ds.value(QStringLiteral("intno")).toString();
     m_read = readLookupRow(m_ds, lookupDef(m_kind));
+    m_shownNumbers.clear();
     for (const Box &b : m_boxes) {
         const QVariant v = m_ds.value(b.column);
         if (isNumberColumn(b.column)) {
             b.edit->setText(QString::number(v.toDouble(), 'f', 2));
+            m_shownNumbers.insert(b.column, {b.edit->text(), v.toDouble()});
         } else if (isDateColumn(b.column)) {
             // a row without a change date keeps what the box shows
             if (!v.isNull() && v.toDateTime().isValid())
@@ -299,8 +303,14 @@ void LookupPage::addClick() {
 
 LookupTexts LookupPage::texts() const {
     LookupTexts t;
-    for (const Box &b : m_boxes)
-        t.insert(b.column, b.edit->text());
+    for (const Box &b : m_boxes) {
+        // a rate shown with two decimals and not typed over is saved as stored (6.8537, not 6.85)
+        const auto shown = m_shownNumbers.constFind(b.column);
+        if (!addMode() && shown != m_shownNumbers.cend() && shown->first == b.edit->text())
+            t.insert(b.column, QString::number(shown->second, 'f', QLocale::FloatingPointShortest));
+        else
+            t.insert(b.column, b.edit->text());
+    }
     return t;
 }
 
@@ -337,6 +347,11 @@ void LookupPage::saveClick() {
                     showCurrentRow();
                 throw;
             }
+        }
+        // a number typed anew is stored as typed: its box no longer stands for the value read
+        for (auto it = m_shownNumbers.begin(); it != m_shownNumbers.end();) {
+            const QLineEdit *e = box(it.key());
+            it = e && e->text() != it->first ? m_shownNumbers.erase(it) : std::next(it);
         }
         m_ds.close();
         m_ds.setSql(table.plainSql());

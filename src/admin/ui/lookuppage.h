@@ -1,6 +1,7 @@
 #pragma once
 #include "admin/lookups.h"
 
+#include <QHash>
 #include <QList>
 #include <QWidget>
 #include <functional>
@@ -63,6 +64,8 @@ private:
     DatasetModel *m_model;
     QList<Box> m_boxes;
     LookupRead m_read; // the row the boxes show, as read, which 保存 compares
+    // the numbers of the row shown, by column: the text the box showed and the value stored
+    QHash<QString, QPair<QString, double>> m_shownNumbers;
 };
 
 } // namespace mx

@@ -536,7 +536,8 @@ QList<QPair<QString, QLineEdit *>> SampleEditor::shownNumberBoxes() const {
     return {{QStringLiteral("dj_j"), Edit17},
             {QStringLiteral("dj"), Edit18},
             {QStringLiteral("spmz"), Edit15},
-            {QStringLiteral("spzz"), Edit16}};
+            {QStringLiteral("spzz"), Edit16},
+            {QStringLiteral("sptj"), Esptj}};
 }
 
 void SampleEditor::setPriceText(QLineEdit *e, double v) {
@@ -585,7 +586,7 @@ void SampleEditor::readOptions() {
     m_qtyFormat = q.value(4).toString().trimmed();
     m_weightFormat = q.value(5).toString().trimmed();
     m_prolevel = q.value(6).toBool();
-    m_state.hostFolder = q.value(7).toString().trimmed();
+    m_state.hostFolder = folderInUse(q.value(7).toString());
 }
 
 void SampleEditor::fillLists() {

@@ -187,7 +187,7 @@ void TFrcustomer::showEvent(QShowEvent *e) {
         if (session().CallerCode != CallerCodes::Menu)
             for (int i = 1; i <= 3; ++i)
                 PageControl1->setTabVisible(i, false);
-        m_hostPictureFolder = c.scalar(QStringLiteral("select picpath from config")).toString().trimmed();
+        m_hostPictureFolder = folderInUse(c.scalar(QStringLiteral("select picpath from config")).toString());
         if (const QString note = hostPictureFolderNote(m_hostPictureFolder); !note.isEmpty())
             inform(this, note);
         m_localPictureFolder = QDir(programFolder()).filePath(QStringLiteral("picture")) + QLatin1Char('/');
