@@ -1,10 +1,10 @@
 #include "schema.h"
-#include "writeguard.h"
 
 #include "connection.h"
 #include "errors.h"
 #include "numbering.h"
 #include "password.h"
+#include "writeguard.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
