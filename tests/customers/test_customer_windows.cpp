@@ -407,7 +407,7 @@ void CustomerWindows::rightsLockTheCommandsAndMaskTheBalance() {
     Tfrdm &dm = home.dm();
     Connection &c = dm.ADOCon;
     fill(dm);
-    c.exec(S("insert into oprhto (opno, tablename, r, a, w, d, z) values ('7', 'customer', :t, :f, :t, :f, :f)"),
+    mx::test::adminExec(c, S("insert into oprhto (opno, tablename, r, a, w, d, z) values ('7', 'customer', :t, :f, :t, :f, :f)"),
            {{S("t"), true}, {S("f"), false}});
     session().OperatorNo = S("7");
     QWidget main;
@@ -480,7 +480,7 @@ void CustomerWindows::rightsLockTheCommandsAndMaskTheBalance() {
     w->close();
 
     // without the modify right: no editor by 修改, 选中, a double click; no contact change; no save
-    c.exec(S("update oprhto set a=:t, w=:f, d=:t where opno='7'"), {{S("t"), true}, {S("f"), false}});
+    mx::test::adminExec(c, S("update oprhto set a=:t, w=:f, d=:t where opno='7'"), {{S("t"), true}, {S("f"), false}});
     auto *v = new TFrcustomer(dm, &main);
     v->show();
     QVERIFY(!v->ToolButton2->isEnabled());

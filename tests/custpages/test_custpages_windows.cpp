@@ -244,7 +244,7 @@ private slots:
         test::TestHome home;
         Tfrdm &dm = home.dm();
         fill(dm);
-        dm.ADOCon.exec(S("insert into oprhto (opno, tablename, r, a, w, d, z) values ('7','customer',:t,:t,:t,:t,:t)"),
+        mx::test::adminExec(dm.ADOCon, S("insert into oprhto (opno, tablename, r, a, w, d, z) values ('7','customer',:t,:t,:t,:t,:t)"),
                        {{S("t"), true}});
         session().OperatorNo = S("7");
         QWidget main;
@@ -270,7 +270,7 @@ private slots:
         w->close();
 
         // without the amounts right both are off, and the handler itself refuses
-        dm.ADOCon.exec(S("update oprhto set z=:f"), {{S("f"), false}});
+        mx::test::adminExec(dm.ADOCon, S("update oprhto set z=:f"), {{S("f"), false}});
         w = open(dm, &main);
         QVERIFY(!w->ToolButton17->isEnabled());
         QVERIFY(!w->ToolButton18->isEnabled());
@@ -374,7 +374,7 @@ private slots:
 
         // 删除: the administrator only, then the password, then the question
         session().OperatorNo = S("7");
-        c.exec(S("insert into oprhto (opno, tablename, r, a, w, d, z) values ('7','customer',:t,:t,:t,:t,:t)"),
+        mx::test::adminExec(c, S("insert into oprhto (opno, tablename, r, a, w, d, z) values ('7','customer',:t,:t,:t,:t,:t)"),
                {{S("t"), true}});
         p->ToolButton8Click();
         QCOMPARE(m_prompts.messages.value(0), S("该用户无此权限,请用473登录系统！"));
@@ -502,7 +502,7 @@ private slots:
         Tfrdm &dm = home.dm();
         Connection &c = dm.ADOCon;
         fill(dm);
-        c.exec(S("insert into oprhto (opno, tablename, r, a, w, d, z) values ('7','cproduct',:t,:t,:t,:t,:t)"),
+        mx::test::adminExec(c, S("insert into oprhto (opno, tablename, r, a, w, d, z) values ('7','cproduct',:t,:t,:t,:t,:t)"),
                {{S("t"), true}});
         session().OperatorNo = S("7");
         registerPartnersCommands();
@@ -674,9 +674,9 @@ private slots:
         QVERIFY2(g_errors.isEmpty(), qPrintable(g_errors.join('|')));
 
         // without the customer view right: no customer block, no save
-        c.exec(S("insert into oprhto (opno, tablename, r, a, w, d, z) values ('7','customer',:f,:t,:t,:t,:t)"),
+        mx::test::adminExec(c, S("insert into oprhto (opno, tablename, r, a, w, d, z) values ('7','customer',:f,:t,:t,:t,:t)"),
                {{S("t"), true}, {S("f"), false}});
-        c.exec(S("insert into oprhto (opno, tablename, r, a, w, d, z) values ('7','product',:t,:t,:t,:t,:t)"),
+        mx::test::adminExec(c, S("insert into oprhto (opno, tablename, r, a, w, d, z) values ('7','product',:t,:t,:t,:t,:t)"),
                {{S("t"), true}});
         session().OperatorNo = S("7");
         w->TabSheet1->ToolButton7Click();
@@ -1087,16 +1087,16 @@ private slots:
         Tfrdm &dm = home.dm();
         Connection &c = dm.ADOCon;
         fill(dm);
-        c.exec(S("insert into oprhto (opno, tablename, r, a, w, d, z) values ('7','cproduct',:t,:t,:t,:t,:t)"),
+        mx::test::adminExec(c, S("insert into oprhto (opno, tablename, r, a, w, d, z) values ('7','cproduct',:t,:t,:t,:t,:t)"),
                {{S("t"), true}});
-        c.exec(S("insert into oprhto (opno, tablename, r, a, w, d, z) values ('7','customer',:t,:t,:t,:f,:t)"),
+        mx::test::adminExec(c, S("insert into oprhto (opno, tablename, r, a, w, d, z) values ('7','customer',:t,:t,:t,:f,:t)"),
                {{S("t"), true}, {S("f"), false}});
         session().OperatorNo = S("7");
         registerPartnersCommands();
         QWidget main;
         main.setEnabled(false);
         for (bool mayDelete : {false, true}) {
-            c.exec(S("update oprhto set d = :d where opno = '7' and tablename = 'customer'"), {{S("d"), mayDelete}});
+            mx::test::adminExec(c, S("update oprhto set d = :d where opno = '7' and tablename = 'customer'"), {{S("d"), mayDelete}});
             m_prompts.questions.clear();
             m_prompts.messages.clear();
             QVERIFY(CommandTable::instance().run(S("M27"), &main));

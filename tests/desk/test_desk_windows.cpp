@@ -77,7 +77,7 @@ void grant(Connection &c, const QString &op, const QString &table, const QString
     QVariantMap p = {{S("o"), op}, {S("t"), table}};
     for (const char *f : {"r", "a", "w", "d", "h", "z"})
         p.insert(QString::fromLatin1(f), !falseFlags.contains(QLatin1Char(*f)));
-    c.exec(S("insert into oprhto (opno, tablename, ctablename, r, a, w, d, h, z) "
+    mx::test::adminExec(c, S("insert into oprhto (opno, tablename, ctablename, r, a, w, d, h, z) "
              "values (:o, :t, :t, :r, :a, :w, :d, :h, :z)"),
            p);
 }
@@ -473,7 +473,7 @@ private slots:
         }
 
         // the view right only: the list opens, nothing else goes
-        c.exec(S("update oprhto set r = :t where opno = '007' and tablename in "
+        mx::test::adminExec(c, S("update oprhto set r = :t where opno = '007' and tablename in "
                  "('inlist', 'inbacklist', 'dhlist', 'outlist', 'outbacklist')"),
                {{S("t"), true}});
         for (auto it = docs.cbegin(); it != docs.cend(); ++it) {

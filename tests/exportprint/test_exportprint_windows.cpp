@@ -31,6 +31,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QTemporaryDir>
 #include <QProcess>
 #include <QSqlQuery>
 #include <QToolBar>
@@ -474,8 +475,11 @@ private slots:
     }
 
     void markTemplateFillsTheSheetAndTheLineAtOnce() {
-        const QString pic = m_home->folder() + S("/marks/r.jpg");
-        QDir().mkpath(QFileInfo(pic).absolutePath());
+        // a short folder of its own: the column holds 80 characters, and the test's home may lie
+        // under a long temporary folder
+        QTemporaryDir marks(S("/tmp/mxmark-XXXXXX"));
+        QVERIFY(marks.isValid());
+        const QString pic = marks.filePath(S("r.jpg"));
         QImage img(40, 30, QImage::Format_RGB32);
         img.fill(Qt::blue);
         QVERIFY(img.save(pic, "JPEG"));

@@ -144,7 +144,7 @@ private slots:
         if (QStandardPaths::findExecutable(S("pdftotext")).isEmpty())
             QSKIP("pdftotext is not installed");
         c().exec(S("update config set rmark='STOREDFRONT', lmark='STOREDSIDE', nmark='STOREDINNER'"));
-        c().exec(S("insert into oprhto (opno, tablename, ctablename, r, a, w, d, h, z) values "
+        mx::test::adminExec(c(), S("insert into oprhto (opno, tablename, ctablename, r, a, w, d, h, z) values "
                    "('007', :t, :t, :y, :y, :n, :y, :y, :y)"),
                  {{"t", exportWindow(ExportKind::Order).editorRights}, {"y", true}, {"n", false}});
         ExportEditor *e = openOrder(S("007"));
@@ -171,8 +171,8 @@ private slots:
         };
         int n = 0;
         for (const Row &r : rows) {
-            c().exec(S("delete from oprhto"));
-            c().exec(S("insert into oprhto (opno, tablename, ctablename, r, a, w, d, h, z) values "
+            mx::test::adminExec(c(), S("delete from oprhto"));
+            mx::test::adminExec(c(), S("insert into oprhto (opno, tablename, ctablename, r, a, w, d, h, z) values "
                        "('007', :t, :t, :f, :y, :y, :y, :y, :y)"),
                      {{"t", S(r.table)}, {"y", true}, {"f", false}});
             ExportEditor *e = openOrder(S("007"));

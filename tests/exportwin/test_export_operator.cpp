@@ -97,7 +97,7 @@ void seedDocument(Connection &c, ExportKind kind, const QString &no, bool pass =
 
 void noRight(Connection &c, const QString &table, const char *flag) {
     const test::AsAdministrator admin;
-    c.exec(S("insert into oprhto (opno, tablename, %1) values ('007', :t, :f)").arg(QString::fromLatin1(flag)),
+    mx::test::adminExec(c, S("insert into oprhto (opno, tablename, %1) values ('007', :t, :f)").arg(QString::fromLatin1(flag)),
            {{"t", table}, {"f", false}});
 }
 

@@ -422,9 +422,9 @@ private slots:
             QVERIFY(e->PageControl1->indexOf(e->historyPage) >= 0);
             quitEditorAndList(e, l);
         }
-        c.exec(S("insert into oprhto (opno, tablename, w, d) values ('007', 'bjdetail', :f, :f)"),
+        mx::test::adminExec(c, S("insert into oprhto (opno, tablename, w, d) values ('007', 'bjdetail', :f, :f)"),
                {{"f", false}});
-        c.exec(S("insert into oprhto (opno, tablename, r) values ('007', 'customer', :f)"), {{"f", false}});
+        mx::test::adminExec(c, S("insert into oprhto (opno, tablename, r) values ('007', 'customer', :f)"), {{"f", false}});
         {
             auto [l, e] = open();
             QVERIFY(e);
@@ -441,7 +441,7 @@ private slots:
             quitEditorAndList(e, l);
         }
         // the list's view right holds for the double click as well
-        c.exec(S("insert into oprhto (opno, tablename, r) values ('007', 'bjlist', :f)"), {{"f", false}});
+        mx::test::adminExec(c, S("insert into oprhto (opno, tablename, r) values ('007', 'bjlist', :f)"), {{"f", false}});
         prepareList(dm, ExportKind::Quotation);
         auto *l = new Tfrbjlist(dm, &main);
         l->show();
@@ -917,9 +917,9 @@ private slots:
         c.exec(S("update planlist set outdate = billdate"));
         c.exec(S("insert into plandetail (intno, mainintno, spmc, gsbh, ss, sl_s, dj) values ('0000000901', "
                  "'2601050001', '杯', 'G1', 1, 10, 2)"));
-        c.exec(S("insert into oprhto (opno, tablename, r) values ('007', 'customer', :f)"), {{"f", false}});
-        c.exec(S("insert into oprhto (opno, tablename, r) values ('007', 'provider', :f)"), {{"f", false}});
-        c.exec(S("insert into oprhto (opno, tablename, h) values ('007', 'plandetail', :f)"), {{"f", false}});
+        mx::test::adminExec(c, S("insert into oprhto (opno, tablename, r) values ('007', 'customer', :f)"), {{"f", false}});
+        mx::test::adminExec(c, S("insert into oprhto (opno, tablename, r) values ('007', 'provider', :f)"), {{"f", false}});
+        mx::test::adminExec(c, S("insert into oprhto (opno, tablename, h) values ('007', 'plandetail', :f)"), {{"f", false}});
         session().OperatorNo = S("007");
         QWidget main;
         prepareList(dm, ExportKind::Order);

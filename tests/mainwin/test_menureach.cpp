@@ -66,7 +66,7 @@ struct Office {
         w.reset();
         Prompts::install(nullptr);
     }
-    void exec(const QString &sql, const QVariantMap &p) { home.dm().ADOCon.exec(sql, p); }
+    void exec(const QString &sql, const QVariantMap &p) { mx::test::adminExec(home.dm().ADOCon, sql, p); }
     void addOperator(const QString &no) {
         exec(QStringLiteral("insert into opcrl (bh, xm, pw, rh) values (:p1, :p2, :p3, :p4)"),
              {{QStringLiteral("p1"), no}, {QStringLiteral("p2"), QStringLiteral("操作员") + no},

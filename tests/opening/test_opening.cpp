@@ -17,6 +17,8 @@ struct Fixture : ::testing::Test {
     test::TestHome home;
     Tfrdm &dm = home.dm();
     Connection &c = dm.ADOCon;
+    // the searches below count the accounts they add: a new office's cash account 101 goes first
+    const bool noPresetAccount = (c.exec(S("delete from bank where id = '101'")), true);
 
     void addProduct(const QString &key, const QString &sphh, const QString &spmc, const QString &pv, double rest,
                     double perCarton = 12) {

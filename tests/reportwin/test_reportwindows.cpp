@@ -539,7 +539,7 @@ void ReportWindows::partyReportsWriteTheirMemoWithoutTheMasterWindow() {
         {"M55", kPostedMaker, "provider", "M22"},
     };
     for (const auto &k : cases) {
-        conn().exec(QStringLiteral("delete from configo where bh='005'"));
+        mx::test::adminExec(conn(), QStringLiteral("delete from configo where bh='005'"));
         withoutMenuItem(conn(), QStringLiteral("005"), QString::fromLatin1(k.closed));
         session().OperatorNo = QStringLiteral("005");
         auto *w = open<ReportWindow>(k.key);

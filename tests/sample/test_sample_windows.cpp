@@ -113,12 +113,12 @@ QVariant stored(Tfrdm &dm, const char *table, const char *column, const QString 
 }
 
 void denyRight(Connection &c, const char *table, const char *flag) {
-    c.exec(S("insert into oprhto (opno, tablename, z, r, w, d, a, h) values ('001', :p1, true, true, true, "
+    mx::test::adminExec(c, S("insert into oprhto (opno, tablename, z, r, w, d, a, h) values ('001', :p1, true, true, true, "
              "true, "
              "true, true)")
                .replace(S("true"), c.isPostgres() ? S("true") : S("1")),
            {{S("p1"), S(table)}});
-    c.exec(S("update oprhto set %1=:p2 where tablename=:p1").arg(S(flag)),
+    mx::test::adminExec(c, S("update oprhto set %1=:p2 where tablename=:p1").arg(S(flag)),
            {{S("p1"), S(table)}, {S("p2"), false}});
 }
 
@@ -722,7 +722,7 @@ private slots:
         e->close();
 
         // without the manufacturer view right the block is hidden and nothing can be saved
-        dm.ADOCon.exec(S("update oprhto set r=:p1 where tablename='provider'"), {{S("p1"), false}});
+        mx::test::adminExec(dm.ADOCon, S("update oprhto set r=:p1 where tablename='provider'"), {{S("p1"), false}});
         e = openExisting(dm, catalogue, o.a12);
         QVERIFY(e);
         QVERIFY(!e->GroupBox1->isVisible());
@@ -957,7 +957,7 @@ private slots:
         e->close();
 
         // without the manufacturer view right the factory price is hidden in FOB as in the editor
-        dm.ADOCon.exec(S("update oprhto set z=:p1 where tablename='product'"), {{S("p1"), true}});
+        mx::test::adminExec(dm.ADOCon, S("update oprhto set z=:p1 where tablename='product'"), {{S("p1"), true}});
         denyRight(dm.ADOCon, "provider", "r");
         e = openExisting(dm, catalogue, o.a12);
         QVERIFY(e);

@@ -12,6 +12,7 @@
 
 #include <QMap>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QStringList>
 
 #include <cmath>
@@ -33,7 +34,7 @@ public:
         for (auto it = now.cbegin(); it != now.cend(); ++it) {
             const Gap start = m_start.value(it.key());
             const double was = start.off();
-            if (std::abs(it->off() - was) > 1e-6)
+            if (std::abs(it->off() - was) > 1e-6 && !it->counted)
                 out << QStringLiteral("%1 closes at %2, stored %3%4")
                            .arg(it.key())
                            .arg(it->books, 0, 'f', 4)
@@ -52,6 +53,7 @@ private:
     struct Gap {
         double books = 0, stored = 0;
         bool balance = false; // a party's or an account's balance, which postings keep to four decimals
+        bool counted = false; // cartons as the catalogue counts them again from the quantity (sl / sl_s)
         double off() const { return books - stored; }
     };
 
@@ -68,8 +70,12 @@ private:
     QList<QStringList> rowsOf(const QString &sql) {
         QList<QStringList> out;
         QSqlQuery q = m_c.exec(sql);
-        while (q.next())
-            out << QStringList{q.value(0).toString(), q.value(1).toString(), q.value(2).toString()};
+        while (q.next()) {
+            QStringList row;
+            for (int i = 0; i < q.record().count(); ++i)
+                row << q.value(i).toString();
+            out << row;
+        }
         return out;
     }
 
@@ -116,9 +122,14 @@ private:
         add(QStringLiteral("outwlist"), QStringLiteral("outwdetail"), -1.0,
             QStringLiteral(" and not (trim(coalesce(l.spmc, '')) = '' and l.spmc is not null)"));
         for (const QStringList &p :
-             rowsOf(QStringLiteral("select intno, sl, ss from product order by intno"))) {
+             rowsOf(QStringLiteral("select intno, sl, ss, sl_s from product order by intno"))) {
             g[QStringLiteral("sample %1 stock").arg(p[0])] = {moved.value(p[0]).first, p[1].toDouble()};
-            g[QStringLiteral("sample %1 cartons").arg(p[0])] = {moved.value(p[0]).second, p[2].toDouble()};
+            // the catalogue may count the cartons again from the quantity (ss = sl / sl_s): cartons
+            // that stand so close whatever the documents say
+            const double perCarton = p[3].toDouble();
+            Gap &cartons = g[QStringLiteral("sample %1 cartons").arg(p[0])];
+            cartons = {moved.value(p[0]).second, p[2].toDouble()};
+            cartons.counted = perCarton != 0 && std::abs(p[2].toDouble() - p[1].toDouble() / perCarton) < 1e-6;
         }
         return g;
     }

@@ -172,6 +172,7 @@ void withoutRight(Connection &c, const QString &op, const QString &key, char fla
 }
 
 void withoutMenuItem(Connection &c, const QString &op, const QString &key) {
+    const AsAdministrator admin;
     QList<MenuRightRow> rows = readMenuRights(c, op);
     bool found = false;
     for (MenuRightRow &r : rows)

@@ -1,6 +1,7 @@
 #pragma once
 #include "data/connection.h"
 #include "data/dm.h"
+#include "shell/session.h"
 
 #include <QTemporaryDir>
 #include <memory>
@@ -48,5 +49,20 @@ QString madeHostPictureFolder();
 
 // True when the tests run on PostgreSQL.
 bool testEngineIsPostgres();
+
+// A fixture's own change of operators and rights, made as the administrator does it whoever the
+// test has logged in meanwhile: those rows are the administrator's at the write.
+inline QSqlQuery adminExec(const Connection &c, const QString &sql, const QVariantMap &params = {}) {
+    const QString was = session().OperatorNo;
+    session().OperatorNo = kAdministratorNo;
+    try {
+        QSqlQuery q = c.exec(sql, params);
+        session().OperatorNo = was;
+        return q;
+    } catch (...) {
+        session().OperatorNo = was;
+        throw;
+    }
+}
 
 } // namespace mx::test
