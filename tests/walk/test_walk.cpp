@@ -332,7 +332,7 @@ void heard(const QString &text) {
     // every refusal the rights give starts so; the operator of every right meets none of them
     // behind a control the window offered him enabled (the walk reaches no other)
     if (g.who == Who::FullRights && text.startsWith(QStringLiteral("该用户无")))
-        finding(g.window, QStringLiteral("refused"), text.left(200));
+        finding(g.window, QStringLiteral("refused"), text.left(200), g.current + QLatin1Char('|') + text);
 }
 
 struct WalkPrompts : Prompts {
