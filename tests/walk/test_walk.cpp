@@ -11,8 +11,9 @@
 // and 客户历史报价 while his document rights let him edit (listsClosed), and one who may change
 // and delete but add nothing (modifyOnly), and one with every right and every menu item who is not
 // the administrator (fullRights), who meets no refusal ("该用户无…") of a control a window offers
-// him enabled. Run one operator and key with `test_walk viewOnly:M23`. After each key the books of the office are checked: every ledger,
-// statement, journal and stock figure still closes on the stored balances. On PostgreSQL the
+// him enabled. Run one operator and key with `test_walk viewOnly:M23`. After each key the books of
+// the office are checked: every ledger, statement, journal and stock figure still closes on the
+// stored balances. On PostgreSQL the
 // operators but the administrator walk the keys where their rights change what is sent
 // (kRightsKeys); the keys of one run start from one office made once (walk_each.sh).
 //
