@@ -3,15 +3,17 @@
 // clicks, the grid keys, a value typed into each editable cell, a double click on each field),
 // each question answered 否 once and 是 once, the windows those open walked in turn (a depth of
 // two; the master lists an editor opens as pickers and the dialogs they open, deeper), everything
-// closed through the close box. It runs as seven operators, one test function each: the
+// closed through the close box. It runs as eight operators, one test function each: the
 // administrator (admin), one with every right but amounts (noAmounts), one with view rights only
 // (viewOnly), one who may post but not modify the documents (postOnly), one who may add but not
 // modify the documents, the samples, the customers and the manufacturers (addOnly), one whose
 // menu rights close the master lists 唛头设置, 现金银行, 厂家资料, 样品资料, 客户资料, 员工资料, 货运站资料
 // and 客户历史报价 while his document rights let him edit (listsClosed), and one who may change
-// and delete but add nothing (modifyOnly). Run one operator and key with
-// `test_walk viewOnly:M23`. After each key the books of the office are checked: every ledger,
-// statement, journal and stock figure still closes on the stored balances. On PostgreSQL the
+// and delete but add nothing (modifyOnly), and one with every right and every menu item who is not
+// the administrator (fullRights), who meets no refusal ("该用户无…") of a control a window offers
+// him enabled. Run one operator and key with `test_walk viewOnly:M23`. After each key the books of
+// the office are checked: every ledger, statement, journal and stock figure still closes on the
+// stored balances. On PostgreSQL the
 // operators but the administrator walk the keys where their rights change what is sent
 // (kRightsKeys); the keys of one run start from one office made once (walk_each.sh).
 //
@@ -25,9 +27,10 @@
 // program's rights policy (admin/rightspolicy.h): a stored row changed without the table's modify
 // right, a row added without its add right, deleted without its delete right, a document posted or
 // reversed without its post right; a table without a right of its own takes its list's menu right.
-// Each is a finding "rights: <table>: <added|changed|deleted|posted> <row>, without <right>". What
-// every message box, question and error window says is read for English from Qt or an engine
-// (support/englishtext.h).
+// Each is a finding "rights: <table>: <added|changed|deleted|posted> <row>, without <right>". After
+// every window the walk closes, for every operator, a menu item or top menu that the login's plan
+// disabled and that is enabled again is a finding "menu". What every message box, question and
+// error window says is read for English from Qt or an engine (support/englishtext.h).
 //
 // Every finding is printed at once as one line:
 //   WALK-FINDING <engine> <operator> <key> <window> | <action> | <kind>: <what>
@@ -110,6 +113,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStackedWidget>
@@ -202,13 +206,14 @@ constexpr qint64 kInnerBudgetMs = 10000;
 // Columns typed into per grid.
 constexpr int kEditColumns = 6;
 
-enum class Who { Admin, NoAmounts, ViewOnly, PostOnly, AddOnly, ListsClosed, ModifyOnly };
+enum class Who { Admin, NoAmounts, ViewOnly, PostOnly, AddOnly, ListsClosed, ModifyOnly, FullRights };
 const QString kFullNo = QStringLiteral("801");
 const QString kViewNo = QStringLiteral("802");
 const QString kPostNo = QStringLiteral("803");
 const QString kAddNo = QStringLiteral("804");
 const QString kListsNo = QStringLiteral("805");
 const QString kModifyNo = QStringLiteral("806");
+const QString kAllNo = QStringLiteral("807");
 // The master lists whose menu items the operator of the closed lists (listsClosed) lacks: 唛头设置,
 // 现金银行, 厂家资料, 样品资料, 客户资料, 员工资料, 货运站资料 and 客户历史报价; his document rights
 // let him edit, and the lists his editors open as pickers let him pick, not write.
@@ -232,6 +237,8 @@ QString whoName(Who w) {
         return QStringLiteral("listsClosed");
     case Who::ModifyOnly:
         return QStringLiteral("modifyOnly");
+    case Who::FullRights:
+        return QStringLiteral("fullRights");
     }
     return {};
 }
@@ -251,6 +258,8 @@ QString operatorNo(Who w) {
         return kListsNo;
     case Who::ModifyOnly:
         return kModifyNo;
+    case Who::FullRights:
+        return kAllNo;
     }
     return {};
 }
@@ -321,6 +330,10 @@ void finding(const QString &window, const QString &kind, const QString &what, co
 void heard(const QString &text) {
     if (const QString words = test::engineEnglish(text); !words.isEmpty())
         finding(g.window, QStringLiteral("english"), QStringLiteral("[%1] %2").arg(words, text.left(200)));
+    // every refusal the rights give starts so; the operator of every right meets none of them
+    // behind a control the window offered him enabled (the walk reaches no other)
+    if (g.who == Who::FullRights && text.startsWith(QStringLiteral("该用户无")))
+        finding(g.window, QStringLiteral("refused"), text.left(200), g.current + QLatin1Char('|') + text);
 }
 
 struct WalkPrompts : Prompts {
@@ -1047,17 +1060,18 @@ void seedDatabase(Connection &c) {
         ses.reset();
     }
 
-    // the two operators, who look after the customers with the administrator: the customer
-    // windows list them, so that their editors and pages are walked as these operators too
+    // the operators, who look after the customers with the administrator: the customer windows
+    // list them, so that their editors and pages are walked as these operators too
     exec(c, QStringLiteral("update customer set oprht = :o"),
-         {{QStringLiteral("o"), S("473、801、802、803、804、805、806")}});
+         {{QStringLiteral("o"), S("473、801、802、803、804、805、806、807")}});
     for (const auto &[no, name] : {std::pair{kFullNo, S("全权无金额")}, std::pair{kViewNo, S("只看")},
                                    std::pair{kPostNo, S("只过帐")}, std::pair{kAddNo, S("只新增")},
-                                   std::pair{kListsNo, S("无基本资料")}, std::pair{kModifyNo, S("只修改")}}) {
+                                   std::pair{kListsNo, S("无基本资料")}, std::pair{kModifyNo, S("只修改")},
+                                   std::pair{kAllNo, S("全权")}}) {
         exec(c, QStringLiteral("insert into opcrl (bh, xm, pw, rh) values (:b, :x, :p, '')"),
              {{QStringLiteral("b"), no}, {QStringLiteral("x"), name}, {QStringLiteral("p"), hashPassword(no)}});
         const bool full = no != kViewNo;
-        const bool amounts = no == kPostNo || no == kAddNo || no == kListsNo;
+        const bool amounts = no == kPostNo || no == kAddNo || no == kListsNo || no == kAllNo;
         QSqlQuery keys = c.exec(QStringLiteral("select tablename, ctablename from oprhtm"));
         QList<QPair<QString, QString>> tables;
         while (keys.next())
@@ -1468,10 +1482,18 @@ QList<Target> targetsOf(QWidget *w) {
     return out;
 }
 
+// Looks at the menu bar after each window the walk closes (set while a key is walked).
+std::function<void(const QString &closed)> g_menuCheck;
+
 // False when the window refused to close (a question answered 否) and the walk had to hide it: its
 // opener then still waits for it, rightly disabled.
 bool closeByBox(QWidget *w) {
     QPointer<QWidget> p(w);
+    const QString name = nameOf(w);
+    const auto checkMenu = qScopeGuard([&name] {
+        if (g_menuCheck)
+            g_menuCheck(name);
+    });
     if (p)
         p->close(); // a QCloseEvent, as the close box sends it
     settle(10);
@@ -1839,6 +1861,21 @@ class Walk : public QObject {
             QVERIFY(main.login());
             QCOMPARE(session().OperatorNo, opNo);
             settle();
+            // the menu bar keeps the login's plan: an item or top menu it disabled that a window
+            // enables as it closes is a way round the operator's menu rights
+            const MenuPlan plan = planMenus(opNo, isAdministrator(opNo) ? QMap<QString, bool>() : menuRights(c, opNo),
+                                            readBusinessScope(c));
+            g_menuCheck = [&main, plan](const QString &closed) {
+                for (const MainMenuItem &item : mainMenuItems()) {
+                    QAction *a = main.menuItem(item.key);
+                    if (!a || plan.isEnabled(item.key) || !(a->isEnabled() || (a->menu() && a->menu()->isEnabled())))
+                        continue;
+                    finding(closed, QStringLiteral("menu"),
+                            QStringLiteral("%1 %2 enabled after the window closed; the login's plan disabled it")
+                                .arg(item.key, a->text()),
+                            item.key);
+                }
+            };
             const QSet<QWidget *> start = openWindows(&main);
             auto open = [&]() -> QWidget * {
                 const QSet<QWidget *> had = openWindows(&main);
@@ -1884,6 +1921,7 @@ class Walk : public QObject {
                 finding(QStringLiteral("main"), QStringLiteral("disabled"),
                         QStringLiteral("the main window stays disabled after the windows of the key closed"));
             g_walkModal = nullptr;
+            g_menuCheck = nullptr;
         }
         settle(20);
         session().reset();
@@ -1962,6 +2000,8 @@ private slots:
     void listsClosed() { walkKey(Who::ListsClosed); }
     void modifyOnly_data() { keys(Who::ModifyOnly); }
     void modifyOnly() { walkKey(Who::ModifyOnly); }
+    void fullRights_data() { keys(Who::FullRights); }
+    void fullRights() { walkKey(Who::FullRights); }
 };
 
 // The program's own application object: an exception that escapes a handler reaches the error

@@ -1,13 +1,13 @@
 #!/bin/bash
 # Runs the walk one menu key per process, several at a time, so that a crash in one window does
 # not hide the findings of the others; prints every finding and every key that crashed.
-#   tests/walk/walk_each.sh <build dir> [operator ...]      (all seven by default)
+#   tests/walk/walk_each.sh <build dir> [operator ...]      (all eight by default)
 # On PostgreSQL: bash tests/pg.sh tests/walk/walk_each.sh build
 set -uo pipefail
 build=${1:?usage: $0 <build dir> [operator ...]}
 shift
 ops=("$@")
-[ ${#ops[@]} -eq 0 ] && ops=(admin noAmounts viewOnly postOnly addOnly listsClosed modifyOnly)
+[ ${#ops[@]} -eq 0 ] && ops=(admin noAmounts viewOnly postOnly addOnly listsClosed modifyOnly fullRights)
 exe="$build/tests/walk/test_walk"
 out=$(mktemp -d)
 started=$(date +%s)
