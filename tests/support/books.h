@@ -39,7 +39,11 @@ public:
                            .arg(it.key())
                            .arg(it->books, 0, 'f', 4)
                            .arg(it->stored, 0, 'f', 4)
-                           .arg(was == 0 ? QString() : QStringLiteral(" (off by %1 at the start)").arg(was));
+                           .arg(was == 0 ? QString()
+                                         : QStringLiteral(" (off by %1 at the start: %2, stored %3)")
+                                               .arg(was)
+                                               .arg(start.books, 0, 'f', 4)
+                                               .arg(start.stored, 0, 'f', 4));
             if (it->balance && it->stored != start.stored && it->stored != fourDecimals(it->stored))
                 out << QStringLiteral("%1 stored %2, not kept to four decimals")
                            .arg(it.key())
