@@ -953,6 +953,8 @@ private:
             tv.set("orderid", QStringLiteral("000001") + pad(r + 3, 6));
             tv.push();
         }
+        // the office's own accounts from 101 on take the place of a new office's cash account
+        m_c.exec(QStringLiteral("delete from bank where id = '101'"));
         TableWriter &bk = writer("bank");
         for (const Party &b : m_banks) {
             writeParty(bk, b, true);

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QVector>
 
+class QSqlQuery;
+
 namespace mx {
 
 class Connection;
@@ -71,6 +73,9 @@ ExportRecalcResult recalcExportDoc(Connection &c, ExportKind kind, const QString
 
 // The order the editor shows a document's lines in ("order by ..."); the same on both engines.
 QString exportLineOrder(ExportKind kind);
+// Writes the customer of a `customer` row read as (intno, id, name, persondeal, tel, fax, addr)
+// into the document's header.
+void writeHeaderCustomer(Connection &c, const QString &headerTable, const QString &docNo, const QSqlQuery &row);
 
 // A number in English words, single-spaced; empty outside what the words can say (below 0.01,
 // from 100 million). withOnly: with cents and "ONLY", else the whole number.

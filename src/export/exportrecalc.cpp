@@ -199,17 +199,7 @@ ExportRecalcResult recalcExportDoc(Connection &c, ExportKind kind, const QString
                 r.customerKey = q.value(0).toString();
                 r.boxes.customerName = q.value(2).toString();
                 r.boxes.personDeal = q.value(3).toString();
-                c.exec(QStringLiteral("update %1 set customerintno = :p2, customerid = :p3, customername = :p4, "
-                                      "persondeal = :p5, tel = :p6, fax = :p7, addr = :p8 where intno = :p1")
-                           .arg(k.headerTable),
-                       {{QStringLiteral("p1"), docNo},
-                        {QStringLiteral("p2"), q.value(0)},
-                        {QStringLiteral("p3"), q.value(1)},
-                        {QStringLiteral("p4"), q.value(2)},
-                        {QStringLiteral("p5"), q.value(3)},
-                        {QStringLiteral("p6"), q.value(4)},
-                        {QStringLiteral("p7"), q.value(5)},
-                        {QStringLiteral("p8"), q.value(6)}});
+                writeHeaderCustomer(c, k.headerTable, docNo, q);
             } else {
                 r.customerMessage = QStringLiteral("查无此客户号！");
                 if (kind == ExportKind::Order) {
@@ -294,6 +284,16 @@ ExportRecalcResult recalcExportDoc(Connection &c, ExportKind kind, const QString
         r.wordsWritten = true;
     });
     return r;
+}
+
+void writeHeaderCustomer(Connection &c, const QString &headerTable, const QString &docNo, const QSqlQuery &row) {
+    QVariantMap p{{QStringLiteral("p1"), docNo}};
+    for (int i = 0; i < 7; ++i)
+        p.insert(QStringLiteral("p%1").arg(i + 2), row.value(i));
+    c.exec(QStringLiteral("update %1 set customerintno = :p2, customerid = :p3, customername = :p4, "
+                          "persondeal = :p5, tel = :p6, fax = :p7, addr = :p8 where intno = :p1")
+               .arg(headerTable),
+           p);
 }
 
 } // namespace mx

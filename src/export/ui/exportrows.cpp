@@ -112,17 +112,7 @@ ExportCustomer lookupExportCustomer(Connection &c, ExportKind kind, const QStrin
             r.persondeal = q.value(3).toString();
             r.hbzl = q.value(7).toString().trimmed();
             r.sprate = q.value(8).toDouble();
-            c.exec(QStringLiteral("update %1 set customerintno = :p2, customerid = :p3, customername = :p4, "
-                                  "persondeal = :p5, tel = :p6, fax = :p7, addr = :p8 where intno = :p1")
-                       .arg(exportKind(kind).headerTable),
-                   {{QStringLiteral("p1"), docNo},
-                    {QStringLiteral("p2"), q.value(0)},
-                    {QStringLiteral("p3"), q.value(1)},
-                    {QStringLiteral("p4"), q.value(2)},
-                    {QStringLiteral("p5"), q.value(3)},
-                    {QStringLiteral("p6"), q.value(4)},
-                    {QStringLiteral("p7"), q.value(5)},
-                    {QStringLiteral("p8"), q.value(6)}});
+            writeHeaderCustomer(c, exportKind(kind).headerTable, docNo, q);
             break;
         }
     });
