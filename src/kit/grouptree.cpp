@@ -1,4 +1,5 @@
 #include "grouptree.h"
+#include "admin/rightspolicy.h"
 
 #include "data/connection.h"
 #include "data/dataset.h"
@@ -160,8 +161,10 @@ QVariantMap GroupTree::subtreeParams() const {
             {QStringLiteral("p1"), CurrentGroupPath}};
 }
 
+bool GroupTree::mayChangeGroups() const { return holdsNeed(m_c, m_s.OperatorNo, work::Administrator); }
+
 void GroupTree::checkAdministrator() const {
-    if (!m_s.isAdministrator())
+    if (!mayChangeGroups())
         throw Refusal(GroupMsg::AdminOnly);
 }
 

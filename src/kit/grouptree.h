@@ -138,6 +138,10 @@ public:
     QString CurrentGroupPath;
     QString CurrentGroupName;
 
+    // Adding, renaming, moving and deleting groups are the administrator's work: windows offer
+    // them only when this holds.
+    bool mayChangeGroups() const;
+
 private:
     void checkAdministrator() const;
 

@@ -195,6 +195,14 @@ std::vector<MenuStep> buildSteps() {
 
 } // namespace
 
+const QStringList &administratorMenuKeys() {
+    static const QStringList keys = {QStringLiteral("M13"), QStringLiteral("M61"), QStringLiteral("M62"),
+                                     QStringLiteral("M63"), QStringLiteral("M64"), QStringLiteral("M71"),
+                                     QStringLiteral("M74"), QStringLiteral("M82"), QStringLiteral("M83"),
+                                     QStringLiteral("M84")};
+    return keys;
+}
+
 const MenuStep *findMenuStep(const QString &key) {
     static const std::vector<MenuStep> steps = buildSteps();
     for (const MenuStep &s : steps)
@@ -268,10 +276,14 @@ MenuPlan planMenus(const QString &operatorNo, const QMap<QString, bool> &menuRig
         p.enabled[QStringLiteral("M4")] = false;
     }
 
-    if (operatorNo != kAdministratorNo)
+    if (operatorNo != kAdministratorNo) {
         for (auto it = menuRights.cbegin(); it != menuRights.cend(); ++it)
             if (p.enabled.contains(it.key()))
                 p.enabled[it.key()] = it.value();
+        // what only the administrator runs is never offered to another operator, whatever his rows
+        for (const QString &key : administratorMenuKeys())
+            p.enabled[key] = false;
+    }
 
     // Visible navigator groups fill the slots from the top, in their order.
     const bool groupShown[5] = {true, scope.saleIn, scope.saleIn, scope.exportOn, true};

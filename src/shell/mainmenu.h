@@ -37,6 +37,9 @@ struct MenuStep {
     QString emptyRefusal;        // shown (dataset closed again) when the dataset comes back empty
     bool disablesMain = false;   // the window opened re-enables the main window when it closes
 };
+// The items whose commands are the administrator's alone (initialisation, the opening balances,
+// stocktaking, the stock update, restore, month and year end).
+const QStringList &administratorMenuKeys();
 // Null for keys without steps of their own.
 const MenuStep *findMenuStep(const QString &key);
 
@@ -53,8 +56,8 @@ struct BusinessScope {
 BusinessScope readBusinessScope(Connection &c);
 
 // The state of the menus, toolbar and navigator for one operator: every item starts enabled,
-// then the first-character rule, the operator's menu rights (not for the administrator) and the
-// business scope apply.
+// then the first-character rule, the operator's menu rights and the administrator's own items (not
+// for the administrator) and the business scope apply.
 struct MenuPlan {
     QMap<QString, bool> enabled; // every key of the main menu
     QSet<QString> hiddenMenus;   // top menus hidden by the business scope

@@ -36,6 +36,7 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <QTreeWidget>
+#include <QMenu>
 #include <QtTest>
 
 using namespace mx;
@@ -178,8 +179,17 @@ private slots:
         auto *list = new Tfropcrl(dm);
         list->show();
         QVERIFY(selectOperator(*list->operators(), QStringLiteral("002")));
+        // offered disabled, on the toolbar and in the pop-up; his own password stays his
+        for (QAction *a : {list->ToolAdd, list->ToolDelete, list->ToolRights})
+            QVERIFY2(!a->isEnabled(), qPrintable(a->text()));
+        QVERIFY(list->ToolPassword->isEnabled());
+        for (QAction *a : list->PopupMenu1->actions())
+            QCOMPARE(a->isEnabled(), a->text() == QStringLiteral("修改") || a->text() == QStringLiteral("退回"));
         list->ToolAdd->trigger();
-        list->ToolDelete->trigger();
+        QVERIFY(fake.messages.isEmpty());
+        // and refused behind the buttons all the same
+        list->addClick();
+        list->deleteClick();
         QCOMPARE(fake.messages, (QStringList{QStringLiteral("该用户无权增加操作员！"), QStringLiteral("该用户无权删除操作员！")}));
         QVERIFY(!list->addDialog()->isVisible());
         QVERIFY(list->isEnabled());

@@ -336,6 +336,27 @@ private slots:
         w->close();
     }
 
+    // The customer groups, the sample groups and deleting kept samples are the administrator's:
+    // another operator holding every right finds them disabled, the administrator enabled.
+    void administratorsWorkOfferedOnlyToHim() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        fill(dm);
+        QWidget main;
+        for (const QString &op : {S("402"), kAdministratorNo}) {
+            session().OperatorNo = op;
+            const bool admin = op == kAdministratorNo;
+            QPointer<TFrcustomer> w = open(dm, &main);
+            CustomerSamplePage *p = w->TabSheet1;
+            for (QAction *a : {w->ToolButton9, w->ToolButton10, w->ToolButton11, w->ToolButton12, p->ToolButton1,
+                               p->ToolButton2, p->ToolButton3, p->ToolButton4, p->ToolButton8})
+                QVERIFY2(a->isEnabled() == admin, qPrintable(op + QLatin1Char(' ') + a->text()));
+            QVERIFY(w->ToolButton1->isEnabled() && p->ToolButton5->isEnabled());
+            w->close();
+        }
+        QVERIFY(m_prompts.messages.isEmpty());
+    }
+
     void samplesPageListsMarksAndDeletes() {
         test::TestHome home;
         Tfrdm &dm = home.dm();

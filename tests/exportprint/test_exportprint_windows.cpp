@@ -185,8 +185,14 @@ private slots:
         QStringList designed;
         ExportPrintHooks::design = [&](QWidget *, const QString &path) { designed << path; };
         m_prompts.messages.clear();
+        // another operator finds the layout items disabled, and is refused behind them
+        for (const char *item : {"设计订货单", "设计客户订单", "设计厂家定单", "订货单使用默认样式", "客户订单使用默认样式",
+                                 "厂家定单使用默认样式"})
+            QVERIFY2(!menuItem(e, S(item))->isEnabled(), item);
         menuItem(e, S("设计客户订单"))->trigger();
-        menuItem(e, S("客户订单使用默认样式"))->trigger();
+        QVERIFY(m_prompts.messages.isEmpty());
+        designOrderLayout(e, kCustomerSheetLayout);
+        restoreOrderLayout(e, kCustomerSheetLayout);
         QCOMPARE(m_prompts.messages, (QStringList{ExportPrintMsg::NoRight, ExportPrintMsg::NoRight}));
         QVERIFY(designed.isEmpty());
         QVERIFY(m_prompts.questions.isEmpty());

@@ -419,6 +419,35 @@ private slots:
         w->close();
     }
 
+    // Groups and deleting samples are the administrator's: another operator holding every right
+    // finds them disabled in the catalogue and the manufacturer window, the administrator enabled.
+    void administratorsWorkOfferedOnlyToHim() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        seed(dm);
+        QWidget main;
+        for (const QString &op : {S("402"), kAdministratorNo}) {
+            session().OperatorNo = op;
+            const bool admin = op == kAdministratorNo;
+            QPointer<TFrkcsp> k = new TFrkcsp(dm, &main);
+            k->show();
+            for (QAction *a : {k->ToolButton1, k->ToolButton2, k->ToolButton3, k->ToolButton4, k->ToolButton7,
+                               k->N_deleteMarked})
+                QVERIFY2(a->isEnabled() == admin, qPrintable(op + QLatin1Char(' ') + a->text()));
+            // adding and changing samples stay every right holder's
+            QVERIFY(k->ToolButton5->isEnabled() && k->ToolButton6->isEnabled());
+            k->close();
+            dm.AQprovider->open();
+            QPointer<TFrprovider> p = new TFrprovider(dm, &main);
+            p->show();
+            for (QAction *a : {p->ToolButton11, p->ToolButton12, p->ToolButton13, p->ToolButton14, p->ToolButton18})
+                QVERIFY2(a->isEnabled() == admin, qPrintable(op + QLatin1Char(' ') + a->text()));
+            QVERIFY(p->ToolButton16->isEnabled());
+            p->close();
+        }
+        QVERIFY(m_prompts.messages.isEmpty());
+    }
+
     void deleteRefusals() {
         test::TestHome home;
         Tfrdm &dm = home.dm();

@@ -102,10 +102,27 @@ TEST(MenuPlan, FirstCharacterRightsAndScope) {
     EXPECT_FALSE(other.isEnabled(QStringLiteral("M4")));
     EXPECT_FALSE(other.reachable(QStringLiteral("M41")));
 
-    // every plan starts from all items enabled, whatever the previous operator had
+    // every plan starts from all items enabled, whatever the previous operator had, but for the
+    // administrator's own items
     MenuPlan fresh = planMenus(QStringLiteral("402"), {}, both);
     for (const MainMenuItem &i : mainMenuItems())
-        EXPECT_TRUE(fresh.isEnabled(i.key)) << i.key.toStdString();
+        EXPECT_EQ(fresh.isEnabled(i.key), !administratorMenuKeys().contains(i.key)) << i.key.toStdString();
+}
+
+TEST(MenuPlan, AdministratorsOwnItemsOnlyForHim) {
+    // rows that give every item give no other operator the administrator's work
+    QMap<QString, bool> every;
+    for (const MainMenuItem &i : mainMenuItems())
+        every.insert(i.key, true);
+    const MenuPlan other = planMenus(QStringLiteral("402"), every, BusinessScope());
+    const MenuPlan admin = planMenus(QStringLiteral("473"), {}, BusinessScope());
+    for (const char *k : {"M13", "M61", "M62", "M63", "M64", "M71", "M74", "M82", "M83", "M84"}) {
+        EXPECT_FALSE(other.reachable(QString::fromLatin1(k))) << k;
+        EXPECT_TRUE(admin.reachable(QString::fromLatin1(k))) << k;
+    }
+    // his own password, the reports and the index upkeep stay his
+    for (const char *k : {"M11", "M72", "M73", "M81", "M85"})
+        EXPECT_TRUE(other.reachable(QString::fromLatin1(k))) << k;
 }
 
 TEST(MenuPlan, BusinessScopeHidesMenusAndMovesGroups) {

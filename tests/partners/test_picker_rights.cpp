@@ -150,11 +150,13 @@ private slots:
             QPointer<TFrcustomer> w = new TFrcustomer(dm, &editor);
             w->show();
             QVERIFY(!w->dataset()->isEmpty());
-            const QList<QAction *> acts = {w->ToolButton1, w->ToolButton2, w->ToolButton3, w->ToolButton9,
-                                           w->ToolButton10, w->ToolButton11, w->ToolButton12,
+            const QList<QAction *> acts = {w->ToolButton1, w->ToolButton2, w->ToolButton3,
                                            w->TabSheet5->ToolButton1, w->TabSheet6->ToolButton1};
             for (QAction *a : acts)
                 QVERIFY2(a->isEnabled() == writes, qPrintable(a->text()));
+            // the groups are the administrator's whatever the rights
+            for (QAction *a : {w->ToolButton9, w->ToolButton10, w->ToolButton11, w->ToolButton12})
+                QVERIFY2(!a->isEnabled(), qPrintable(a->text()));
             if (!writes) {
                 for (QAction *a : {w->ToolButton1, w->ToolButton2, w->ToolButton3})
                     clickAction(w->ToolBar1, a);
@@ -179,10 +181,11 @@ private slots:
             dm.AQprovider->open();
             QPointer<TFrprovider> w = new TFrprovider(dm, &editor);
             w->show();
-            const QList<QAction *> acts = {w->ToolButton1, w->ToolButton2,  w->ToolButton3, w->ToolButton11,
-                                           w->ToolButton12, w->ToolButton13, w->ToolButton14, w->ToolButton16};
+            const QList<QAction *> acts = {w->ToolButton1, w->ToolButton2, w->ToolButton3, w->ToolButton16};
             for (QAction *a : acts)
                 QVERIFY2(a->isEnabled() == writes, qPrintable(a->text()));
+            for (QAction *a : {w->ToolButton11, w->ToolButton12, w->ToolButton13, w->ToolButton14, w->ToolButton18})
+                QVERIFY2(!a->isEnabled(), qPrintable(a->text()));
             if (!writes) {
                 w->addClick();
                 w->editClick();
@@ -201,11 +204,11 @@ private slots:
             QPointer<TFrkcsp> w = new TFrkcsp(dm, &editor);
             w->show();
             QVERIFY(!w->list()->isEmpty());
-            const QList<QAction *> acts = {w->ToolButton1, w->ToolButton3, w->ToolButton5, w->ToolButton6,
-                                           w->ToolButton7, w->N_stockCartons, w->N_importPictures,
-                                           w->N_deleteMarked};
+            const QList<QAction *> acts = {w->ToolButton5, w->ToolButton6, w->N_stockCartons, w->N_importPictures};
             for (QAction *a : acts)
                 QVERIFY2(a->isEnabled() == writes, qPrintable(a->text()));
+            for (QAction *a : {w->ToolButton1, w->ToolButton3, w->ToolButton7, w->N_deleteMarked})
+                QVERIFY2(!a->isEnabled(), qPrintable(a->text()));
             if (!writes) {
                 w->addClick();
                 w->detailClick();

@@ -60,10 +60,14 @@ Tfropcrl::Tfropcrl(Tfrdm &dm, QWidget *mainWindow) : QWidget(mainWindow, Qt::Win
     connect(DBGrid1, &QTableView::doubleClicked, this, [this] { passwordClick(); });
 
     PopupMenu1 = new QMenu(this);
-    PopupMenu1->addAction(QStringLiteral("新增"), this, [this] { addClick(); });
-    PopupMenu1->addAction(QStringLiteral("删除"), this, [this] { deleteClick(); });
+    QAction *popAdd = PopupMenu1->addAction(QStringLiteral("新增"), this, [this] { addClick(); });
+    QAction *popDelete = PopupMenu1->addAction(QStringLiteral("删除"), this, [this] { deleteClick(); });
     PopupMenu1->addAction(QStringLiteral("修改"), this, [this] { passwordClick(); });
-    PopupMenu1->addAction(QStringLiteral("权限设置"), this, [this] { rightsClick(); });
+    QAction *popRights = PopupMenu1->addAction(QStringLiteral("权限设置"), this, [this] { rightsClick(); });
+    // adding, deleting and rights are the administrator's: another operator sees them disabled
+    const bool admin = holdsNeed(dm.ADOCon, session().OperatorNo, work::Administrator);
+    for (QAction *a : {ToolAdd, ToolDelete, ToolRights, popAdd, popDelete, popRights})
+        a->setEnabled(admin);
     PopupMenu1->addAction(QStringLiteral("退回"), this, [this] { backClick(); });
     DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(DBGrid1, &QWidget::customContextMenuRequested, this,

@@ -402,14 +402,16 @@ void TFrkcsp::showEvent(QShowEvent *e) {
 void TFrkcsp::applyRights() {
     m_rights = catalogueRights(m_dm.ADOCon, session().OperatorNo);
     ToolButton13->setEnabled(m_rights.exportAllowed);
+    // the sample groups and deleting samples are the administrator's work
+    const bool admin = tv_zb->rules().mayChangeGroups();
     ToolButton5->setEnabled(m_rights.add);
-    ToolButton1->setEnabled(m_rights.add);
+    ToolButton1->setEnabled(m_rights.add && admin);
     ToolButton6->setEnabled(m_rights.modify);
-    ToolButton3->setEnabled(m_rights.modify);
-    ToolButton4->setEnabled(m_rights.modify);
-    ToolButton7->setEnabled(m_rights.remove);
-    ToolButton2->setEnabled(m_rights.remove);
-    N_deleteMarked->setEnabled(m_rights.remove);
+    ToolButton3->setEnabled(m_rights.modify && admin);
+    ToolButton4->setEnabled(m_rights.modify && admin);
+    ToolButton7->setEnabled(m_rights.remove && admin);
+    ToolButton2->setEnabled(m_rights.remove && admin);
+    N_deleteMarked->setEnabled(m_rights.remove && admin);
     // the import writes the samples' pictures
     N_importPictures->setEnabled(m_rights.modify);
     for (QAction *a : printItems + designItems)

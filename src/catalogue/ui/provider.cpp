@@ -339,10 +339,13 @@ void TFrprovider::applyRights() {
     ToolButton27->setEnabled(amounts);
     // the samples tab writes samples and their groups: the samples' rights, and this list's menu item
     ToolButton16->setEnabled(mayWriteSamples(Right::Add));
-    ToolButton11->setEnabled(mayWriteSamples(Right::Add));
-    ToolButton12->setEnabled(mayWriteSamples(Right::Delete));
-    ToolButton13->setEnabled(mayWriteSamples(Right::Modify));
-    ToolButton14->setEnabled(mayWriteSamples(Right::Modify));
+    // the sample groups and the sample delete are the administrator's work
+    const bool admin = tv_zb->rules().mayChangeGroups();
+    ToolButton11->setEnabled(admin && mayWriteSamples(Right::Add));
+    ToolButton12->setEnabled(admin && mayWriteSamples(Right::Delete));
+    ToolButton13->setEnabled(admin && mayWriteSamples(Right::Modify));
+    ToolButton14->setEnabled(admin && mayWriteSamples(Right::Modify));
+    ToolButton18->setEnabled(admin);
     // the samples tab hides the prices the sample editor it opens masks
     if (const AmountsRule *r = amountsHiddenFor(c, op, QStringLiteral("product"), objectName()))
         if (auto *m = qobject_cast<DatasetModel *>(DBGrid2->model()))

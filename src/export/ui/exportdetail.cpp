@@ -1121,15 +1121,21 @@ QMenu *ExportEditor::makePopup() {
      })->setEnabled(EditMode != F && m_mayCustomers);
     if (m_kind == ExportKind::Order) {
         m->addSeparator();
+        // the office's layouts are the administrator's to design or bring back
+        const bool layouts = holdsNeed(m_dm.ADOCon, session().OperatorNo, work::Administrator);
         const std::pair<const char *, QString> designs[] = {
             {"设计订货单", kOrderLayout}, {"设计客户订单", kCustomerSheetLayout}, {"设计厂家定单", kFactorySheetLayout}};
         for (const auto &[caption, file] : designs)
-            m->addAction(QString::fromUtf8(caption), this, [this, file] { guarded([this, file] { designOrderLayout(this, file); }); });
+            m->addAction(QString::fromUtf8(caption), this, [this, file] {
+                 guarded([this, file] { designOrderLayout(this, file); });
+             })->setEnabled(layouts);
         const std::pair<const char *, QString> restores[] = {{"订货单使用默认样式", kOrderLayout},
                                                             {"客户订单使用默认样式", kCustomerSheetLayout},
                                                             {"厂家定单使用默认样式", kFactorySheetLayout}};
         for (const auto &[caption, file] : restores)
-            m->addAction(QString::fromUtf8(caption), this, [this, file] { guarded([this, file] { restoreOrderLayout(this, file); }); });
+            m->addAction(QString::fromUtf8(caption), this, [this, file] {
+                 guarded([this, file] { restoreOrderLayout(this, file); });
+             })->setEnabled(layouts);
     }
     return m;
 }

@@ -221,6 +221,10 @@ void TFrcustomer::applyRights() {
         ToolButton3->setEnabled(false);
         ToolButton10->setEnabled(false);
     }
+    // the customer groups are the administrator's work
+    if (!tv_zb->rules().mayChangeGroups())
+        for (QAction *g : {ToolButton9, ToolButton10, ToolButton11, ToolButton12})
+            g->setEnabled(false);
     const bool z = hasRight(Right::Amounts);
     ToolButton17->setEnabled(z);
     ToolButton18->setEnabled(z);

@@ -214,12 +214,14 @@ void CustomerSamplePage::showCount(const QString &label) {
 void CustomerSamplePage::applyRights() {
     const bool a = m_customers->hasRight(Right::Add), w = m_customers->hasRight(Right::Modify),
                d = m_customers->hasRight(Right::Delete);
-    ToolButton1->setEnabled(a);
+    // the groups and the sample delete are the administrator's work
+    const bool admin = tv_zb->rules().mayChangeGroups();
+    ToolButton1->setEnabled(a && admin);
     ToolButton5->setEnabled(a);
-    ToolButton3->setEnabled(w);
-    ToolButton4->setEnabled(w);
-    ToolButton2->setEnabled(d);
-    ToolButton8->setEnabled(d);
+    ToolButton3->setEnabled(w && admin);
+    ToolButton4->setEnabled(w && admin);
+    ToolButton2->setEnabled(d && admin);
+    ToolButton8->setEnabled(d && admin);
     // both prints show 销售价 and 厂价: the catalogue's price prints' rights
     const bool print = mayPrintPrices();
     ToolButton14->setEnabled(print);
