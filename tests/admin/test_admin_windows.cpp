@@ -185,6 +185,7 @@ private slots:
         QVERIFY(list->ToolPassword->isEnabled());
         for (QAction *a : list->PopupMenu1->actions())
             QCOMPARE(a->isEnabled(), a->text() == QStringLiteral("修改") || a->text() == QStringLiteral("退回"));
+        saveShot(list, "operators_not_administrator");
         list->ToolAdd->trigger();
         QVERIFY(fake.messages.isEmpty());
         // and refused behind the buttons all the same

@@ -436,6 +436,8 @@ private slots:
                 QVERIFY2(a->isEnabled() == admin, qPrintable(op + QLatin1Char(' ') + a->text()));
             // adding and changing samples stay every right holder's
             QVERIFY(k->ToolButton5->isEnabled() && k->ToolButton6->isEnabled());
+            if (!admin)
+                saveShot(k, "kcsp_not_administrator");
             k->close();
             dm.AQprovider->open();
             QPointer<TFrprovider> p = new TFrprovider(dm, &main);
@@ -443,6 +445,8 @@ private slots:
             for (QAction *a : {p->ToolButton11, p->ToolButton12, p->ToolButton13, p->ToolButton14, p->ToolButton18})
                 QVERIFY2(a->isEnabled() == admin, qPrintable(op + QLatin1Char(' ') + a->text()));
             QVERIFY(p->ToolButton16->isEnabled());
+            if (!admin)
+                saveShot(p, "provider_not_administrator");
             p->close();
         }
         QVERIFY(m_prompts.messages.isEmpty());
