@@ -15,25 +15,42 @@
 //   enabled        whether the shipping document's editor takes input: 1 or 0
 //   closeexport    closes the chooser, the shipping document's editor and its list
 //   shot FILE      saves a picture of the whole screen
+//   exportdocs     puts a posted quotation and a posted order of one line each into the office
+//                  (key 0000000091 both) with their customer, and gives the office its picture
+//                  folder
+//   maximize       shows the main window maximised, as the program does
+//   boxes on|off   the program's own message boxes (modal, to be answered with the mouse) or none
+//   at WHAT        the screen point "X Y" of a control to click, "none" when it is not shown: WHAT is
+//                  menu:KEY (a top menu of the menu bar), item:KEY (an item of the open menu),
+//                  tool:NAME (a button of the main toolbar), list:detail, list:quit, row:NO (the
+//                  export list's row of document NO), editor:convert, editor:copy, editor:quit (the
+//                  front export editor's buttons), box:ok (the open message box's button)
+//   state          how the main window takes the mouse: "enabled 0|1", "active CLASS", "grabber
+//                  CLASS", "popup CLASS", "modal CLASS", "windows CLASS...", and "hovered NAME" or
+//                  "down NAME" for each main toolbar button drawn hovered away from the pointer or
+//                  drawn pressed
+//   others         closes every window but the main one, a message box first, then front to back;
+//                  answers "left" and the class names of what is left
 //   time WHAT      does WHAT and answers "WINDOW SHOWN KEYS": the new window, the milliseconds from
 //                  the action to its first drawing on the screen and to its taking the keys (none:
 //                  not within 15 s); WHAT is menu:KEY, new (the list's
 //                  新开单), customer (the quotation's customer picker), samples (a line, then the
 //                  sample picker), close (closes every window but the main one, front first)
 //   quit           ends the program
+#include "admin/ui/reportlst.h"
+#include "catalogue/ui/register.h"
 #include "data/dataset.h"
 #include "data/datasetmodel.h"
 #include "data/dm.h"
 #include "domestic/ui/outdetail.h"
 #include "domestic/ui/outlist.h"
 #include "domestic/ui/register.h"
-#include "admin/ui/reportlst.h"
-#include "catalogue/ui/register.h"
 #include "export/ui/exportdetail.h"
 #include "export/ui/exportlist.h"
 #include "export/ui/register.h"
 #include "partners/ui/register.h"
 #include "shell/session.h"
+#include "shell/ui/application.h"
 #include "shell/ui/main.h"
 #include "shell/ui/password.h"
 #include "shell/ui/prompts.h"
@@ -45,16 +62,20 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
 #include <QPixmap>
 #include <QPointer>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QSet>
-#include <QTableView>
 #include <QSqlQuery>
+#include <QTableView>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <QWindow>
 
 #include <functional>
@@ -126,11 +147,49 @@ template <class T> T *findWindow() {
     return nullptr;
 }
 
+// Closes every window but the main one, the front one first (an editor before its list): an
+// editor through 退回, a window once what it opened has given it back. Answers the class names of
+// the windows left open.
+QString closeOthers(QWidget *main) {
+    // a message box first: its window's handler waits for it
+    for (int i = 0; i < 5 && QApplication::activeModalWidget(); ++i) {
+        if (auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+            d->reject();
+        QCoreApplication::processEvents();
+    }
+    QList<QPointer<QWidget>> open;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w != main && w->isVisible())
+            open << w;
+    for (const QPointer<QWidget> &w : open)
+        if (auto *e = qobject_cast<ExportEditor *>(w.data()); e && e->isVisible())
+            e->quitAction->trigger();
+        else if (auto *d = qobject_cast<DomesticEditor *>(w.data()); d && d->isVisible())
+            d->quitClick();
+    for (int i = 0; i < 10 && !open.isEmpty(); ++i) {
+        for (const QPointer<QWidget> &w : open)
+            if (w && w->isVisible() && w->isEnabled() && !QApplication::activeModalWidget())
+                w->close();
+        QCoreApplication::processEvents();
+    }
+    QString left;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w != main && w->isVisible())
+            left += QLatin1Char(' ') + QString::fromLatin1(w->metaObject()->className());
+    return left;
+}
+
+QString className(const QObject *o) {
+    return o ? QString::fromLatin1(o->metaObject()->className()) : QStringLiteral("none");
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("样品贸易"));
+    // the standard buttons read as the program shows them (确定)
+    installChineseQtTexts();
     if (argc < 2) {
         std::fprintf(stderr, "usage: desk_x11_driver FOLDER\n");
         return 2;
@@ -293,11 +352,113 @@ int main(int argc, char **argv) {
         } else if (verb == QLatin1String("closeexport")) {
             if (auto *chooser = findWindow<TFrreportlst>())
                 chooser->close();
+            // the editor has no close box: it leaves through 退回, and its list after it
             if (auto *e = findWindow<ExportEditor>())
-                e->close();
+                e->quitAction->trigger();
+            QCoreApplication::processEvents();
             if (auto *list = findWindow<ExportListWindow>())
                 list->close();
             answer(QStringLiteral("ok\n"));
+        } else if (verb == QLatin1String("exportdocs")) {
+            // posted, one line each, numbered away from what the counters give
+            const QVariant yes = true;
+            const QVariant today = dm.ADOCon.toDb(QDate::currentDate());
+            for (const char *table : {"bjlist", "planlist"})
+                dm.ADOCon.exec(
+                    QStringLiteral(
+                        "insert into %1 (intno, billdate, customerid, customerintno, customername, "
+                        "hbzl, hbhl, amount, hjss, hjsl, pass, cancel) values ('0000000091', :d, "
+                        "'1', '000001', 'ACME', 'USD', 6.5, 120, 1, 12, :t, :f)")
+                        .arg(QLatin1String(table)),
+                    {{QStringLiteral("d"), today}, {QStringLiteral("t"), yes}, {QStringLiteral("f"), false}});
+            for (const char *table : {"bjdetail", "plandetail"})
+                dm.ADOCon.exec(
+                    QStringLiteral("insert into %1 (intno, mainintno, gsbh, sphh, spmc, ss, sl_s, sl, dj, "
+                                   "amount, pass) values ('0000000091', '0000000091', 'A-1', 'H1', 'cup', "
+                                   "1, 12, 12, 10, 120, :t)")
+                        .arg(QLatin1String(table)),
+                    {{QStringLiteral("t"), yes}});
+            // their customer, whom an unposted copy looks up when it shows
+            if (dm.ADOCon.scalar(QStringLiteral("select count(*) from customer where id = '1'")).toInt() == 0)
+                dm.ADOCon.exec(
+                    QStringLiteral("insert into customer (intno, id, name) values ('000001', '1', 'ACME')"));
+            // the editors' history page says so in a box when the office has no picture folder
+            folder.mkpath(QStringLiteral("hostpicture"));
+            dm.ADOCon.exec(QStringLiteral("update config set picpath = :p"),
+                           {{QStringLiteral("p"), folder.filePath(QStringLiteral("hostpicture"))}});
+            answer(QStringLiteral("ok\n"));
+        } else if (verb == QLatin1String("maximize")) {
+            // as the program itself shows its main window
+            main.setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
+            main.showMaximized();
+            answer(QStringLiteral("ok\n"));
+        } else if (verb == QLatin1String("boxes")) {
+            Prompts::install(cmd.value(1) == QLatin1String("on") ? nullptr : &quiet);
+            answer(QStringLiteral("ok\n"));
+        } else if (verb == QLatin1String("at")) {
+            const QString what = cmd.value(1);
+            const QString name = what.section(QLatin1Char(':'), 1);
+            QPoint p(-1, -1);
+            auto centre = [&p](QWidget *w) {
+                if (w && w->isVisible())
+                    p = w->mapToGlobal(w->rect().center());
+            };
+            if (what.startsWith(QLatin1String("menu:"))) {
+                if (QAction *a = main.menuItem(name))
+                    p = main.menuBar()->mapToGlobal(main.menuBar()->actionGeometry(a).center());
+            } else if (what.startsWith(QLatin1String("item:"))) {
+                if (auto *m = qobject_cast<QMenu *>(QApplication::activePopupWidget()))
+                    if (QAction *a = main.menuItem(name); a && m->actions().contains(a))
+                        p = m->mapToGlobal(m->actionGeometry(a).center());
+            } else if (what.startsWith(QLatin1String("tool:"))) {
+                auto *bar = main.findChild<QToolBar *>(QStringLiteral("ToolBar1"));
+                if (QAction *a = main.toolButton(name); a && bar)
+                    centre(bar->widgetForAction(a));
+            } else if (auto *l = findWindow<ExportListWindow>();
+                       l && what.startsWith(QLatin1String("list:"))) {
+                centre(l->ToolBar1->widgetForAction(name == QLatin1String("detail") ? l->detail : l->quit));
+            } else if (l && what.startsWith(QLatin1String("row:"))) {
+                QAbstractItemModel *m = l->DBGrid1->model();
+                for (int r = 0; r < m->rowCount(); ++r)
+                    if (m->index(r, 0).data().toString() == name) {
+                        l->DBGrid1->scrollTo(m->index(r, 0));
+                        p = centreOf(l->DBGrid1->viewport(), l->DBGrid1->visualRect(m->index(r, 0)));
+                    }
+            } else if (auto *e = findWindow<ExportEditor>(); e && what.startsWith(QLatin1String("editor:"))) {
+                QAction *a = name == QLatin1String("convert") ? e->convertAction
+                             : name == QLatin1String("copy")  ? e->copyAction
+                                                              : e->quitAction;
+                if (a)
+                    centre(e->ToolBar1->widgetForAction(a));
+            } else if (what == QLatin1String("box:ok")) {
+                if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
+                    centre(box->buttons().value(0));
+            }
+            answer(p.x() < 0 ? QStringLiteral("none\n") : QStringLiteral("%1 %2\n").arg(p.x()).arg(p.y()));
+        } else if (verb == QLatin1String("state")) {
+            QString out = QStringLiteral("enabled %1\n").arg(main.isEnabled() ? 1 : 0);
+            out += QStringLiteral("active %1\n").arg(className(QApplication::activeWindow()));
+            out += QStringLiteral("grabber %1\n").arg(className(QWidget::mouseGrabber()));
+            out += QStringLiteral("popup %1\n").arg(className(QApplication::activePopupWidget()));
+            out += QStringLiteral("modal %1\n").arg(className(QApplication::activeModalWidget()));
+            out += QStringLiteral("windows");
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (w != &main && w->isVisible())
+                    out += QLatin1Char(' ') + className(w);
+            out += QLatin1Char('\n');
+            const QPoint cursor = QCursor::pos();
+            if (auto *bar = main.findChild<QToolBar *>(QStringLiteral("ToolBar1")))
+                for (QAction *a : bar->actions())
+                    if (auto *b = qobject_cast<QToolButton *>(bar->widgetForAction(a))) {
+                        const bool over = b->rect().contains(b->mapFromGlobal(cursor));
+                        if (b->underMouse() && !over)
+                            out += QStringLiteral("hovered %1\n").arg(a->objectName());
+                        if (b->isDown())
+                            out += QStringLiteral("down %1\n").arg(a->objectName());
+                    }
+            answer(out);
+        } else if (verb == QLatin1String("others")) {
+            answer(QStringLiteral("left%1\n").arg(closeOthers(&main)));
         } else if (verb == QLatin1String("relayouts")) {
             answer(QStringLiteral("%1\n").arg(relayouts.count));
         } else if (verb == QLatin1String("shot")) {
@@ -307,30 +468,9 @@ int main(int argc, char **argv) {
         } else if (verb == QLatin1String("time")) {
             const QString what = cmd.value(1);
             if (what == QLatin1String("close")) {
-                // the front window first: an editor before its list
-                QList<QPointer<QWidget>> open;
-                for (QWidget *w : QApplication::topLevelWidgets())
-                    if (w != &main && w->isVisible())
-                        open << w;
                 QElapsedTimer t;
                 t.start();
-                // an editor is left through 退回, a window takes its close once what it opened has
-                // given it back
-                for (const QPointer<QWidget> &w : open)
-                    if (auto *e = qobject_cast<ExportEditor *>(w.data()); e && e->isVisible())
-                        e->quitAction->trigger();
-                    else if (auto *d = qobject_cast<DomesticEditor *>(w.data()); d && d->isVisible())
-                        d->quitClick();
-                for (int i = 0; i < 10 && !open.isEmpty(); ++i) {
-                    for (const QPointer<QWidget> &w : open)
-                        if (w && w->isVisible() && w->isEnabled() && !QApplication::activeModalWidget())
-                            w->close();
-                    QCoreApplication::processEvents();
-                }
-                QString left;
-                for (QWidget *w : QApplication::topLevelWidgets())
-                    if (w != &main && w->isVisible())
-                        left += QLatin1Char(' ') + QString::fromLatin1(w->metaObject()->className());
+                const QString left = closeOthers(&main);
                 answer(QStringLiteral("closed %1%2\n").arg(t.elapsed()).arg(left));
                 return;
             }

@@ -1,15 +1,17 @@
 // The desk windows as an operator meets them: typed cells that stay typed, editors that stay in
 // front of their opener, windows whose frame is on screen, rights on every path, and editors that
 // re-read their own document only.
+#include "admin/rights.h"
 #include "data/dataset.h"
 #include "data/datasetmodel.h"
 #include "data/dm.h"
 #include "data/errors.h"
 #include "domestic/billkinds.h"
 #include "domestic/posting.h"
-#include "admin/rights.h"
 #include "domestic/ui/outdetail.h"
 #include "domestic/ui/outlist.h"
+#include "export/ui/exportdetail.h"
+#include "export/ui/exportlist.h"
 #include "shell/dateformat.h"
 #include "shell/protocols.h"
 #include "shell/session.h"
@@ -28,6 +30,8 @@
 #include <QPointer>
 #include <QTableView>
 #include <QtTest>
+
+#include <functional>
 
 using namespace mx;
 
@@ -296,6 +300,86 @@ private slots:
             QTRY_VERIFY2(avail.contains(list->frameGeometry()), qPrintable(QStringLiteral("%1 %2,%3 %4x%5 min %6").arg(list->windowTitle()).arg(list->frameGeometry().x()).arg(list->frameGeometry().y()).arg(list->frameGeometry().width()).arg(list->frameGeometry().height()).arg(list->minimumSizeHint().width())));
             QTRY_COMPARE(list->frameGeometry().topLeft(), avail.topLeft());
             list->close();
+        }
+    }
+
+    // A list as it opens, its search field box holding the focus: a double click on a document
+    // opens it at once. Leaving the box takes no choice of field (which would fill the text box
+    // with a date and give it the focus, and the next press leaving that box searches the list
+    // again, under the double click).
+    void firstDoubleClickOnAListOpensTheDocument() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        seed(dm);
+        struct Case {
+            const char *name;
+            std::function<QWidget *(QWidget *)> open; // the list, shown over the main window
+            std::function<QWidget *(QWidget *)> editor;
+        };
+        auto exportList = [&dm](ExportKind k) {
+            return [&dm, k](QWidget *main) -> QWidget * {
+                dm.ADOCon.exec(
+                    S("insert into %1 (intno, billdate, customerid, customername, pass, cancel) values "
+                      "('0000000091', :d, '000001', '甲公司', :f, :f)")
+                        .arg(exportKind(k).headerTable),
+                    {{S("d"), dm.ADOCon.toDb(QDate::currentDate())}, {S("f"), false}});
+                test::prepareList(dm, k);
+                return createExportList(dm, k, main);
+            };
+        };
+        auto domesticList = [&dm](DocKind k) {
+            return [&dm, k](QWidget *main) -> QWidget * {
+                dm.ADOCon.exec(
+                    S("insert into %1 (intno, billdate, customerid, pass) values ('0000000091', :d, "
+                      "'000001', :f)")
+                        .arg(docKind(k).headerTable),
+                    {{S("d"), dm.ADOCon.toDb(QDate::currentDate())}, {S("f"), false}});
+                test::prepareList(dm, k);
+                return createDomesticList(dm, k, main);
+            };
+        };
+        auto exportEditor = [](QWidget *list) -> QWidget * {
+            return test::visibleChildOf<ExportEditor>(list);
+        };
+        auto domesticEditor = [](QWidget *list) -> QWidget * {
+            return test::visibleChildOf<DomesticEditor>(list);
+        };
+        const QList<Case> cases = {
+            {"报价单", exportList(ExportKind::Quotation), exportEditor},
+            {"出口单证", exportList(ExportKind::Shipping), exportEditor},
+            {"销售单", domesticList(DocKind::Sales), domesticEditor},
+            {"进货单", domesticList(DocKind::Purchase), domesticEditor},
+        };
+        for (const Case &c : cases) {
+            QWidget main;
+            main.show();
+            QWidget *list = c.open(&main);
+            list->show();
+            QVERIFY(QTest::qWaitForWindowExposed(list));
+            QApplication::setActiveWindow(list);
+            auto *field = list->findChild<QComboBox *>(S("ComboBox1"));
+            auto *text = list->findChild<QLineEdit *>(S("Edit12"));
+            auto *grid = list->findChild<QTableView *>(S("DBGrid1"));
+            QVERIFY2(field && text && grid, c.name);
+            field->setFocus(Qt::OtherFocusReason);
+            QTRY_VERIFY2(field->hasFocus(), c.name);
+            QCOMPARE(field->currentText(), S("日期"));
+            const QPoint row = grid->visualRect(grid->model()->index(0, 0)).center();
+            // a double click: press, release, the second press, release
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, row);
+            QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, row);
+            QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, row);
+            QTRY_VERIFY2(c.editor(list), c.name);
+            QCOMPARE(field->currentText(), S("日期"));
+            QVERIFY2(text->text().isEmpty(), c.name);
+            if (auto *e = qobject_cast<ExportEditor *>(c.editor(list)))
+                e->quitAction->trigger();
+            else if (auto *d = qobject_cast<DomesticEditor *>(c.editor(list)))
+                d->quitClick();
+            test::closeLater();
+            QVERIFY2(list->isEnabled(), c.name);
+            list->close();
+            test::closeLater();
         }
     }
 

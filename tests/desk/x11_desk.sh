@@ -6,7 +6,11 @@
 #   another is laid out once, at its size;
 #   打印 of a posted shipping document, several times: the chooser "选择报表格式" is mapped, and
 #   its 取消 gives the editor back;
-#   every window that keeps another waiting (modal, or its owner disabled) is mapped.
+#   every window that keeps another waiting (modal, or its owner disabled) is mapped;
+#   转抄出货 of a posted order, 转抄订单 of a posted quotation and 转抄 of a posted order, each from
+#   the menu's list through a double click, the program's message boxes answered with 确定, 退回
+#   and 返回: the main window alone is left, no toolbar button drawn hovered or pressed and nothing
+#   holding the mouse, and the first click on a toolbar button opens its window.
 #   how long the export lists, editors and pickers and the goods lists take to show and take the
 #   keys (printed, not checked).
 # Starts and stops its own Xvfb and openbox, and gives up after a bounded time.
@@ -73,6 +77,8 @@ window_of() { xdotool search --onlyvisible --name "^$1" 2>/dev/null | tail -1; }
 wait_window() { for i in $(seq 200); do w=$(window_of "$1"); [ -n "$w" ] && { echo "$w"; return 0; }; sleep 0.1; done; return 1; }
 # every window the program shows as keeping another waiting is mapped by the X server: one that is
 # not can never be answered, and its owner waits for good
+# (every X query is bounded in time: a server held by another client never answers, and the
+# watchdog cannot end a command that waits)
 waiting_mapped() {
   local ok=0 line id title state
   while read -r line; do
@@ -81,7 +87,7 @@ waiting_mapped() {
     title=$(echo "$line" | cut -d' ' -f3-)
     state=""
     for i in $(seq 100); do
-      state=$(xwininfo -id "$id" 2>/dev/null | awk '/Map State:/ { print $3 }')
+      state=$(timeout 5 xwininfo -id "$id" 2>/dev/null | awk '/Map State:/ { print $3 }')
       [ "$state" = IsViewable ] && break
       sleep 0.1
     done
@@ -90,10 +96,10 @@ waiting_mapped() {
   done <<<"$(ask waiting)"
   return $ok
 }
-top_window() { xprop -root _NET_CLIENT_LIST_STACKING | sed 's/.*# //; s/, /\n/g' | tail -1; }
+top_window() { timeout 5 xprop -root _NET_CLIENT_LIST_STACKING | sed 's/.*# //; s/, /\n/g' | tail -1; }
 frame_on_screen() { # window id: its frame (the window manager's decoration) lies inside the screen
   local id=$1 info x y w h l r t b
-  info=$(xwininfo -id "$id" 2>/dev/null)
+  info=$(timeout 5 xwininfo -id "$id" 2>/dev/null)
   x=$(echo "$info" | awk '/Absolute upper-left X/ { print $4 }')
   y=$(echo "$info" | awk '/Absolute upper-left Y/ { print $4 }')
   w=$(echo "$info" | awk '/Width:/ { print $2 }')
@@ -102,7 +108,7 @@ frame_on_screen() { # window id: its frame (the window manager's decoration) lie
   # take a moment to frame a new window)
   local extents=""
   for i in $(seq 50); do
-    extents=$(xprop -id "$id" _NET_FRAME_EXTENTS 2>/dev/null | grep ' = ' | sed 's/.*= //; s/,//g')
+    extents=$(timeout 5 xprop -id "$id" _NET_FRAME_EXTENTS 2>/dev/null | grep ' = ' | sed 's/.*= //; s/,//g')
     [ -n "$extents" ] && break
     sleep 0.1
   done
@@ -206,6 +212,104 @@ else
 fi
 ask closeexport >/dev/null
 sleep 0.3
+
+# 转抄 from a posted document, as a person goes: the list from the menu, the document opened with a
+# double click, the copy command, 确定 of its message, 退回 and 返回 where the windows are still
+# there; then one click on a main toolbar button opens its window, and no toolbar button is left
+# drawn hovered or pressed. The program's own message boxes and its maximised main window.
+glide() { # to X Y in steps, as a hand moves, crossing what lies between
+  local cx cy s
+  eval "$(xdotool getmouselocation --shell)"
+  cx=$X cy=$Y
+  for s in $(seq 12); do
+    xdotool mousemove $((cx + ($1 - cx) * s / 12)) $((cy + ($2 - cy) * s / 12))
+    sleep 0.02
+  done
+}
+click_at() { # a control by the driver's name for it; false when it is not shown
+  local p x y
+  p=$(ask at "$1") || return 1
+  [ "$p" != none ] || return 1
+  read -r x y <<<"$p"
+  glide "$x" "$y"
+  xdotool sleep 0.15 click 1
+}
+wait_at() { for i in $(seq 100); do [ "$(ask at "$1")" != none ] && return 0; sleep 0.1; done; return 1; }
+held() { # from the driver's state: toolbar buttons drawn hovered away from the pointer or pressed,
+  # and whatever holds the mouse
+  echo "$1" | grep -E '^(hovered|down|grabber|popup|modal) ' | grep -vE ' none$'
+}
+gone() { for i in $(seq 50); do [ -z "$(window_of "$1")" ] && return 0; sleep 0.1; done; return 1; }
+ask exportdocs >/dev/null
+ask boxes on >/dev/null
+ask maximize >/dev/null
+sleep 1
+# list menu item | its title | the editor's title | copy command | a message to answer | toolbar
+# button clicked after | the window it opens
+copies=(
+  "M32 查询订货单 订货明细单 convert yes ToolButton6 查询出口单证"
+  "M31 查询报价单 报价明细单 convert yes ToolButton5 查询订货单"
+  "M32 查询订货单 订货明细单 copy no ToolButton4 查询报价单"
+)
+for row in "${copies[@]}"; do
+  read -r item list editor command message tool opened <<<"$row"
+  name="$list $command"
+  click_at menu:M3 && wait_at "item:$item" && click_at "item:$item"
+  if ! wait_window "$list" >/dev/null; then
+    check "$name: the list shows from the menu" 1
+    ask state | sed 's/^/    /'
+    ask shot "$SHOTS/copy_${item}_${command}_nolist.png" >/dev/null
+    ask others >/dev/null
+    continue
+  fi
+  sleep 0.5
+  wait_at row:0000000091 || { check "$name: the list shows the posted document" 1; ask others >/dev/null; continue; }
+  read -r rx ry <<<"$(ask at row:0000000091)"
+  glide "$rx" "$ry"
+  xdotool sleep 0.15 click --repeat 2 --delay 80 1
+  wait_window "$editor" >/dev/null
+  check "$name: a double click opens the posted document" $?
+  sleep 0.5
+  click_at "editor:$command"
+  if [ "$message" = yes ]; then
+    wait_at box:ok
+    check "$name: the copy says where the new document is" $?
+    ask shot "$SHOTS/copy_${item}_${command}_message.png" >/dev/null
+    click_at box:ok
+  fi
+  sleep 0.8
+  # 退回 and 返回 where the copy left them (转抄出货 closes the order and its list itself)
+  if click_at editor:quit; then gone "$editor"; check "$name: 退回 closes the editor" $?; sleep 0.5; fi
+  if click_at list:quit; then gone "$list"; check "$name: 返回 closes the list" $?; sleep 0.5; fi
+  sleep 0.3
+  st=$(ask state)
+  echo "$st" | grep -q '^enabled 1$' && echo "$st" | grep -q '^windows$'
+  check "$name: the main window alone is left, taking input" $?
+  held "$st" | sed 's/^/    /'
+  [ -z "$(held "$st")" ]
+  check "$name: back at the main window, no toolbar button is left hovered or pressed, nothing holds the mouse" $?
+  ask shot "$SHOTS/copy_${item}_${command}_back.png" >/dev/null
+  # across the toolbar to the button, then one click
+  read -r fx fy <<<"$(ask at tool:ToolButton1)"
+  glide "$fx" "$fy"
+  read -r tx ty <<<"$(ask at "tool:$tool")"
+  glide "$tx" "$ty"
+  sleep 0.3
+  st=$(ask state)
+  held "$st" | sed 's/^/    /'
+  [ -z "$(held "$st")" ]
+  check "$name: over $tool, no other toolbar button is drawn hovered or pressed" $?
+  ask shot "$SHOTS/copy_${item}_${command}_toolbar.png" >/dev/null
+  xdotool click 1
+  wait_window "$opened" >/dev/null
+  check "$name: the first click on $tool opens $opened" $?
+  left=$(ask others)
+  [ "$left" = left ]
+  check "$name: every window closes again ($left)" $?
+  sleep 0.5
+done
+ask boxes off >/dev/null
+
 # How long each window takes from the action that opens it to its first drawing on the screen, the
 # first time and again: figures to read, not checks (a loaded machine is slower).
 timed() { # what the figure is, the driver's action

@@ -39,7 +39,13 @@ void addSearchBoxes(QToolBar *bar, QWidget *filter, const QStringList &items, co
     field->setObjectName(QStringLiteral("ComboBox1"));
     field->setEditable(true);
     field->addItems(items);
-    field->setCurrentText(current);
+    // the item itself, not only its text: an edit text that differs from the current item is
+    // taken as a choice when the box is left (its select handler fills and focuses the text box),
+    // so the first click elsewhere, a double click on the grid among them, would be spent on it
+    if (const int i = items.indexOf(current); i >= 0)
+        field->setCurrentIndex(i);
+    else
+        field->setCurrentText(current);
     field->setMinimumWidth(100);
     bar->addWidget(field);
     text = new QLineEdit(filter);
