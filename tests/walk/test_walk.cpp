@@ -483,22 +483,41 @@ const QList<AmountsLine> &amountsTable() {
     return table;
 }
 
-bool amountsLineHolds(const AmountsLine &a, QWidget *w) {
-    const QString name = nameOf(w);
-    for (const QString &x : a.windows)
-        if (x.section(QLatin1Char('@'), 0, 0) == name &&
-            (!x.contains(QLatin1Char('@')) || w->windowTitle().contains(x.section(QLatin1Char('@'), 1))))
+// Whether a window opened w: one of the windows it belongs to has that name.
+bool openedBy(QWidget *w, const QString &opener) {
+    for (QWidget *p = w->parentWidget(); p; p = p->parentWidget())
+        if (p->isWindow() && nameOf(p) == opener)
             return true;
     return false;
+}
+
+// Whether the line holds for w: 1 for a line of its name (and caption), 2 for one that also names
+// the window that opened it ("name<opener"), 0 for none.
+int amountsLineHolds(const AmountsLine &a, QWidget *w) {
+    const QString name = nameOf(w);
+    for (const QString &entry : a.windows) {
+        const QString x = entry.section(QLatin1Char('<'), 0, 0);
+        const QString opener = entry.section(QLatin1Char('<'), 1);
+        if (x.section(QLatin1Char('@'), 0, 0) == name &&
+            (!x.contains(QLatin1Char('@')) || w->windowTitle().contains(x.section(QLatin1Char('@'), 1))) &&
+            (opener.isEmpty() || openedBy(w, opener)))
+            return opener.isEmpty() ? 1 : 2;
+    }
+    return 0;
 }
 
 struct Amounts {
     QSet<QString> hidden, kept;
 };
+// The lines that hold for w at the place; those naming its opener take the place of the others.
 Amounts amountsOf(QWidget *w, const QString &place) {
     Amounts a;
+    int best = 0;
     for (const AmountsLine &l : amountsTable())
-        if (l.place == place && amountsLineHolds(l, w)) {
+        if (l.place == place)
+            best = std::max(best, amountsLineHolds(l, w));
+    for (const AmountsLine &l : amountsTable())
+        if (l.place == place && best > 0 && amountsLineHolds(l, w) == best) {
             a.hidden.unite(QSet<QString>(l.hidden.cbegin(), l.hidden.cend()));
             a.kept.unite(QSet<QString>(l.kept.cbegin(), l.kept.cend()));
         }
