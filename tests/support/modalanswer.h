@@ -61,6 +61,8 @@ struct ModalAnswers {
     std::function<bool(QWidget *)> walks;
     // told once of each modal window but a file dialog, before it is answered
     std::function<void(QWidget *)> look;
+    // closes a modal window but a message box its own way first (the walk's Esc); true when it went
+    std::function<bool(QWidget *)> close;
     // told of a file dialog, which is cancelled
     std::function<void()> fileDialog;
     // told once of each message box; answered by yes()
@@ -116,6 +118,8 @@ inline void answerModal(const ModalAnswers &a) {
     }
     if (attempt == 0 && a.look)
         a.look(m);
+    if (attempt == 0 && a.close && !qobject_cast<QMessageBox *>(m) && a.close(m))
+        return;
     if (auto *mb = qobject_cast<QMessageBox *>(m)) {
         if (attempt == 0 && a.message)
             a.message(mb);

@@ -3,7 +3,11 @@
 // clicks, the grid keys, a value typed into each editable cell, a double click on each field),
 // each question answered 否 once and 是 once, the windows those open walked in turn (a depth of
 // two; the master lists an editor opens as pickers and the dialogs they open, deeper), everything
-// closed through the close box. It runs as eight operators, one test function each: the
+// closed through the close box, and the first dialog of each kind, or window that keeps its opener
+// disabled, with Esc. Where a summary, ledger, statement or the journal asks for a party, a code
+// stored in the office (the customer, supplier or account the operator may see with the most
+// posted rows there) is typed in and the box left with Tab and with Enter before 刷新 and 打印,
+// which then list that party's rows. It runs as eight operators, one test function each: the
 // administrator (admin), one with every right but amounts (noAmounts), one with view rights only
 // (viewOnly), one who may post but not modify the documents (postOnly), one who may add but not
 // modify the documents, the samples, the customers and the manufacturers (addOnly), one whose
@@ -29,8 +33,11 @@
 // reversed without its post right; a table without a right of its own takes its list's menu right.
 // Each is a finding "rights: <table>: <added|changed|deleted|posted> <row>, without <right>". After
 // every window the walk closes, for every operator, a menu item or top menu that the login's plan
-// disabled and that is enabled again is a finding "menu". What every message box, question and
-// error window says is read for English from Qt or an engine (support/englishtext.h).
+// disabled and that is enabled again is a finding "menu"; once an action and the windows it
+// opened are gone (closed by a control, the close box or Esc), a window that took input before it
+// and is left disabled is a finding "disabled"; 刷新 or 打印 over the typed party that lists no
+// row while posted rows name it, "no-rows". What every message box, question and error window says
+// is read for English from Qt or an engine (support/englishtext.h).
 //
 // Every finding is printed at once as one line:
 //   WALK-FINDING <engine> <operator> <key> <window> | <action> | <kind>: <what>
@@ -42,6 +49,7 @@
 // | menu key M19 退出系统                  | ends the run (and asks for the exit backup)              |
 // | menu key M95 计算器                    | starts an external program                               |
 // | file dialogs                           | refused (cancelled): they would wait for a person        |
+// | Esc in message, input and file boxes   | they are answered as the action's turn asks (否 or 是)   |
 // | print preview / printer dialogs        | answered, not walked: 打印 reaches a real printer        |
 // | URLs (help, mail, home page)           | caught by a sink instead of another program              |
 // | dangerous controls (kDangers below)    | every question answered 否, never 是                     |
@@ -51,7 +59,12 @@
 // |                                        |   that the stock windows compute over all samples        |
 #include "generator.h"
 
+#include "accounts/reportwindowrules.h"
+#include "accounts/summaries.h"
+#include "accounts/ui/banktotal.h"
+#include "accounts/ui/partyreportwindow.h"
 #include "accounts/ui/register.h"
+#include "accounts/ui/summarywindow.h"
 #include "admin/period.h"
 #include "admin/rights.h"
 #include "admin/rightspolicy.h"
@@ -780,6 +793,9 @@ bool walksModal(QWidget *m) {
            !qobject_cast<QFileDialog *>(m) && !m->objectName().startsWith(QLatin1String("InputQuery")) && isWalked(m);
 }
 
+bool escFirstOfKind(QWidget *w, const QList<QPointer<QWidget>> &before);
+bool closeByEsc(QWidget *w, const QList<QPointer<QWidget>> &before);
+
 // 否 or 是 as the action's turn asks, never 是 to a dangerous control; every password typed as the
 // operator's own; a window that keeps refusing to go is ended without its own say.
 const test::ModalAnswers &modalAnswers() {
@@ -790,6 +806,8 @@ const test::ModalAnswers &modalAnswers() {
             if (qobject_cast<QDialog *>(w) && !qobject_cast<QMessageBox *>(w))
                 checkPrices(w);
         };
+        // the first dialog of a kind that its walk did not close goes with Esc
+        m.close = [](QWidget *w) { return escFirstOfKind(w, {}) && closeByEsc(w, {}); };
         m.fileDialog = [] { g.fileDialogs << g.current; };
         m.message = [](QMessageBox *mb) {
             heard(mb->text());
@@ -809,6 +827,20 @@ const test::ModalAnswers &modalAnswers() {
 
 int g_popupPick = -1;
 int g_popupCount = -1;
+// The pick of the pop-up target done last: the first item that leaves the window.
+constexpr int kPopupLeaving = -2;
+
+// A control that leaves its window (返回, 退回 …): a pop-up's such item is done after the window's
+// other controls, as the window's own closing controls are.
+bool leavesWindow(QString text) {
+    text = text.remove(QLatin1Char('&')).trimmed();
+    for (const char *w : {"返回", "退回", "关闭", "退出"})
+        if (text.startsWith(S(w)))
+            return true;
+    // (取消提醒 is no leaving)
+    return text == S("取消") || text == S("确定") || text == S("放弃") || text == QLatin1String("OK") ||
+           text == QLatin1String("Cancel");
+}
 
 void answerPopup() {
     auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
@@ -820,8 +852,16 @@ void answerPopup() {
         if (!a->isSeparator() && !a->menu() && a->isVisible())
             items << a;
     g_popupCount = static_cast<int>(items.size());
-    const int pick = g_popupPick;
+    int pick = g_popupPick;
     g_popupPick = -1;
+    if (pick == kPopupLeaving) {
+        pick = -1;
+        for (int i = 0; i < items.size() && pick < 0; ++i)
+            if (leavesWindow(items[i]->text()))
+                pick = i;
+    } else if (pick >= 0 && pick < items.size() && leavesWindow(items[pick]->text())) {
+        pick = -1; // done by the window's last pop-up target
+    }
     menu->hide();
     if (pick >= 0 && pick < items.size() && items[pick]->isEnabled()) {
         QPointer<QAction> a(items[pick]);
@@ -1246,6 +1286,122 @@ bool copyOffice(const test::TestHome &home) {
     return true;
 }
 
+// ---- a stored party for the windows that ask for one (summaries, ledgers, statements, journal)
+
+// The program's connection of the key being walked.
+Connection *g_db = nullptr;
+// The code each window kind takes in this key.
+QHash<QString, QString> g_parties;
+
+// Where a report window's rows of one party come from: parts "<table>|<condition on :code>", each
+// a part of what the window lists, so that a party with rows there lists rows after 刷新.
+struct PartyRows {
+    QString table; // customer, provider or bank
+    QStringList parts;
+};
+
+PartyRows partyRowsOf(ReportWindow *w) {
+    const QString lines = QStringLiteral("|customerid = :code and (spmc <> :carry or spmc is null)");
+    if (auto *s = qobject_cast<SummaryWindow *>(w))
+        return {summaryPartyTable(s->kind()), {docKind(s->kind()).lineTable + lines}};
+    if (auto *p = qobject_cast<PartyReportWindow *>(w)) {
+        const bool customer = p->side() == PartySide::Customer;
+        QStringList parts;
+        for (const DocKind k : customer ? QList{DocKind::Sales, DocKind::SalesReturn, DocKind::Receipt}
+                                        : QList{DocKind::Purchase, DocKind::PurchaseReturn, DocKind::Payment})
+            parts << docKind(k).lineTable + lines;
+        return {customer ? QStringLiteral("customer") : QStringLiteral("provider"), parts};
+    }
+    // the journal: the money documents' lines name the account
+    if (qobject_cast<Tfrbanktotal *>(w)) {
+        QStringList parts;
+        for (const DocKind k : {DocKind::Receipt, DocKind::Payment, DocKind::Transfer})
+            parts << docKind(k).lineTable + QStringLiteral("|sphh = :code and (spmc <> :carry or spmc is null)");
+        return {QStringLiteral("bank"), parts};
+    }
+    return {};
+}
+
+// The party's posted rows in the parts, within the period when one is given.
+int partyRowCount(const PartyRows &r, const QString &code, const ReportPeriod *period = nullptr) {
+    int n = 0;
+    for (const QString &part : r.parts) {
+        QVariantMap params{{QStringLiteral("code"), code}, {QStringLiteral("carry"), kCarryOverName}};
+        bindPostedFlags(params);
+        QString sql = QStringLiteral("select count(*) from %1 where %2 and %3")
+                          .arg(part.section(QLatin1Char('|'), 0, 0), part.section(QLatin1Char('|'), 1),
+                               QString::fromLatin1(kPostedNotReversed));
+        if (period) {
+            // bound as the windows bind their period
+            sql += QStringLiteral(" and billdate >= :pfrom and billdate <= :pto");
+            params.insert(QStringLiteral("pfrom"), period->from);
+            params.insert(QStringLiteral("pto"), period->to);
+        }
+        n += g_db->scalar(sql, params).toInt();
+    }
+    return n;
+}
+
+// The code a person would type into the window's party box: of the parties the operator may see,
+// the one with the most posted rows in what the window lists (the first by code on a tie). Empty
+// for a window without a party box the walk knows.
+QString storedParty(ReportWindow *w) {
+    const QString kind = nameOf(w);
+    if (g_parties.contains(kind))
+        return g_parties.value(kind);
+    QString best;
+    const PartyRows r = partyRowsOf(w);
+    if (g_db && !r.table.isEmpty()) {
+        const QString opNo = operatorNo(g.who);
+        QStringList codes;
+        // the table is one of the three names above
+        QSqlQuery q = g_db->exec(QStringLiteral("select * from %1 order by id").arg(r.table));
+        while (q.next()) {
+            const QString id = q.value(QStringLiteral("id")).toString().trimmed();
+            if (!id.isEmpty() && (r.table != QLatin1String("customer") || isAdministrator(opNo) ||
+                                  customerVisibleTo(q.value(QStringLiteral("oprht")).toString(), opNo)))
+                codes << id;
+        }
+        int most = -1;
+        for (const QString &id : codes)
+            if (const int n = partyRowCount(r, id); n > most) {
+                most = n;
+                best = id;
+            }
+    }
+    g_parties.insert(kind, best);
+    return best;
+}
+
+// After 刷新 or 打印 over the stored party: a party with posted rows in the period the boxes show
+// lists rows.
+void checkPartyRows(ReportWindow *w, const QString &action) {
+    const QString code = w->property("walkStoredParty").toString();
+    if (code.isEmpty() || !w->partyCode || w->partyCode->text().trimmed() != code || !w->isVisible())
+        return;
+    ReportPeriod p;
+    try {
+        p = periodFromTexts(w->MaskEdit1->text(), w->MaskEdit2->text());
+    } catch (const std::exception &) {
+        return; // the window said so itself
+    }
+    if (!p.from.isValid() || !p.to.isValid())
+        return;
+    const int stored = partyRowCount(partyRowsOf(w), code, &p);
+    const int shown = w->model()->rowCount();
+    if (verbose())
+        std::fprintf(stdout, "WALK-PARTY %s %s %s | %s over %s from %s to %s: %d rows shown, %d posted\n",
+                     qPrintable(whoName(g.who)), qPrintable(g.key), qPrintable(nameOf(w)), qPrintable(action),
+                     qPrintable(code), qPrintable(w->MaskEdit1->text()), qPrintable(w->MaskEdit2->text()), shown,
+                     stored);
+    if (stored > 0 && shown == 0)
+        finding(nameOf(w), QStringLiteral("no-rows"),
+                QStringLiteral("%1 over party %2 from %3 to %4 lists no row; %5 posted rows name it")
+                    .arg(action, code, w->MaskEdit1->text(), w->MaskEdit2->text())
+                    .arg(stored),
+                action);
+}
+
 // ---- the walk
 
 struct Target {
@@ -1291,26 +1447,31 @@ QList<Target> targetsOf(QWidget *w) {
         const QString vn = nameOf(v) + QString::number(viewNo++);
         QPointer<QAbstractItemView> p(v);
         auto addPopups = [&out, v, vn, p] {
-            if (v->contextMenuPolicy() == Qt::CustomContextMenu)
-                for (int pick = 0; pick < 20; ++pick)
-                    out << Target{QStringLiteral("pop-up of %1 item %2").arg(vn).arg(pick), {}, [p, pick] {
-                                      if (!p)
-                                          return;
-                                      g_popupPick = pick;
-                                      g_popupCount = -1;
-                                      QModelIndex i = p->model()->rowCount() > 0 ? firstVisibleIn(p, 0) : QModelIndex();
-                                      if (auto *t = qobject_cast<QTreeView *>(p.data()); t && i.isValid())
-                                          i = t->model()->index(0, 0);
-                                      if (i.isValid())
-                                          p->setCurrentIndex(i);
-                                      const QPoint at = i.isValid() ? p->visualRect(i).center() : QPoint(4, 4);
-                                      emit p->customContextMenuRequested(at);
-                                      QElapsedTimer t;
-                                      t.start();
-                                      while (g_popupCount < 0 && t.elapsed() < 300)
-                                          QApplication::processEvents(QEventLoop::AllEvents, 10);
-                                      g_popupPick = -1;
-                                  }};
+            if (v->contextMenuPolicy() != Qt::CustomContextMenu)
+                return;
+            auto popup = [p](int pick) {
+                if (!p)
+                    return;
+                g_popupPick = pick;
+                g_popupCount = -1;
+                QModelIndex i = p->model()->rowCount() > 0 ? firstVisibleIn(p, 0) : QModelIndex();
+                if (auto *t = qobject_cast<QTreeView *>(p.data()); t && i.isValid())
+                    i = t->model()->index(0, 0);
+                if (i.isValid())
+                    p->setCurrentIndex(i);
+                const QPoint at = i.isValid() ? p->visualRect(i).center() : QPoint(4, 4);
+                emit p->customContextMenuRequested(at);
+                QElapsedTimer t;
+                t.start();
+                while (g_popupCount < 0 && t.elapsed() < 300)
+                    QApplication::processEvents(QEventLoop::AllEvents, 10);
+                g_popupPick = -1;
+            };
+            for (int pick = 0; pick < 20; ++pick)
+                out << Target{QStringLiteral("pop-up of %1 item %2").arg(vn).arg(pick), {},
+                              [popup, pick] { popup(pick); }};
+            out << Target{QStringLiteral("pop-up of %1 leaving item").arg(vn), {},
+                          [popup] { popup(kPopupLeaving); }, true};
         };
         if (auto *tree = qobject_cast<QTreeView *>(v)) {
             expandGroups(tree);
@@ -1334,20 +1495,18 @@ QList<Target> targetsOf(QWidget *w) {
             continue;
         }
         const int rows = v->model()->rowCount();
-        for (int r : {0, rows - 1}) {
-            if (r < 0 || (r == rows - 1 && rows == 1 && r != 0))
-                continue;
+        // the last row's targets stand whatever the rows, so that an action that changes the rows
+        // (a refresh over one party) moves none of the targets after it; they act on two rows or more
+        for (const bool last : {false, true})
             for (const bool dbl : {false, true})
                 out << Target{QStringLiteral("%1 %2 row of %3").arg(dbl ? S("double click") : S("click"),
-                                                                     r == 0 ? S("first") : S("last"), vn),
-                              {}, [p, r, dbl] {
-                                  if (!p || r >= p->model()->rowCount())
+                                                                     last ? S("last") : S("first"), vn),
+                              {}, [p, last, dbl] {
+                                  const int n = p ? p->model()->rowCount() : 0;
+                                  if (n < (last ? 2 : 1))
                                       return;
-                                  mouseOn(p, firstVisibleIn(p, r), dbl);
+                                  mouseOn(p, firstVisibleIn(p, last ? n - 1 : 0), dbl);
                               }};
-            if (rows == 1)
-                break;
-        }
         const QList<QPair<Qt::Key, QString>> keys = {{Qt::Key_Return, QStringLiteral("Enter")},
                                                      {Qt::Key_Insert, QStringLiteral("Insert")},
                                                      {Qt::Key_Down, QStringLiteral("Down")},
@@ -1408,6 +1567,26 @@ QList<Target> targetsOf(QWidget *w) {
                               QTest::mouseDClick(p, Qt::LeftButton, Qt::NoModifier, p->rect().center());
                       }};
     }
+    // a report window's party box: a stored code typed in and the box left as a person leaves it,
+    // before 刷新 and 打印, so that they run over the party's rows
+    auto *rw = qobject_cast<ReportWindow *>(w);
+    if (rw && rw->partyCode && rw->partyCode->isVisible() && !rw->partyCode->isReadOnly())
+        if (const QString code = storedParty(rw); !code.isEmpty())
+            for (const bool tab : {true, false}) {
+                QPointer<QLineEdit> p(rw->partyCode);
+                out << Target{QStringLiteral("type stored party %1 into %2 and %3")
+                                  .arg(code, nameOf(p), tab ? S("Tab") : S("Enter")),
+                              {}, [p, code, tab] {
+                                  if (!p || !p->isVisible() || !p->isEnabled())
+                                      return;
+                                  p->window()->activateWindow();
+                                  QTest::mouseClick(p, Qt::LeftButton, Qt::NoModifier, p->rect().center());
+                                  QTest::keyClick(p, Qt::Key_A, Qt::ControlModifier);
+                                  QTest::keyClicks(p, code);
+                                  p->window()->setProperty("walkStoredParty", code);
+                                  QTest::keyClick(p, tab ? Qt::Key_Tab : Qt::Key_Return);
+                              }};
+            }
     static const QStringList closing = {S("返回"), S("关闭"), S("退出"), S("取消"), S("确定"), S("放弃")};
     auto closes = [](const QString &t) {
         for (const QString &c : closing)
@@ -1438,9 +1617,17 @@ QList<Target> targetsOf(QWidget *w) {
         if (qobject_cast<QDialogButtonBox *>(b->parentWidget()))
             continue;
         QPointer<QAbstractButton> p(b);
-        out << Target{QStringLiteral("button %1 \"%2\"").arg(nameOf(b), b->text()), b->text(), [p] {
-                          if (p && p->isEnabled() && p->isVisible())
-                              QTest::mouseClick(p, Qt::LeftButton, Qt::NoModifier, p->rect().center());
+        // 刷新 and 打印 of a report window: the rows of a stored party typed in are looked at
+        QPointer<ReportWindow> over(rw && (b == rw->refresh || b == rw->report) ? rw : nullptr);
+        out << Target{QStringLiteral("button %1 \"%2\"").arg(nameOf(b), b->text()), b->text(), [p, over] {
+                          if (!p || !p->isEnabled() || !p->isVisible())
+                              return;
+                          const QString text = p->text();
+                          QTest::mouseClick(p, Qt::LeftButton, Qt::NoModifier, p->rect().center());
+                          if (over) {
+                              settle();
+                              checkPartyRows(over, text);
+                          }
                       },
                       closes(b->text())};
     }
@@ -1490,7 +1677,7 @@ QList<Target> targetsOf(QWidget *w) {
         else if (l.startsWith(QLatin1String("pop-up")))
             t.rank = 2;
         else if (l.startsWith(QLatin1String("action")) || l.startsWith(QLatin1String("button")) ||
-                 l.startsWith(S("首记录")))
+                 l.startsWith(S("首记录")) || l.startsWith(QLatin1String("type stored")))
             t.rank = 3;
         else if (l.startsWith(QLatin1String("key")))
             t.rank = 5;
@@ -1531,6 +1718,109 @@ bool closeByBox(QWidget *w) {
         return false;
     }
     return true;
+}
+
+// ---- Esc, and the windows a closed window leaves disabled
+
+// The kinds of window (object or class name) closed with Esc once in this key.
+QSet<QString> g_escTried;
+// The windows opened and those Esc closed in this key, in order: an action's share is what it added.
+QStringList g_openedLog, g_escLog;
+// The windows that took input before each action being done, the innermost action last.
+QList<QList<QPointer<QWidget>>> g_enabledBefore;
+
+// The visible windows that take input now (the main window among them); menus aside.
+QList<QPointer<QWidget>> enabledWindows() {
+    QList<QPointer<QWidget>> out;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->isEnabled() && !qobject_cast<QMenu *>(w))
+            out << w;
+    return out;
+}
+
+// A window a person leaves with Esc: a dialog (the answers' boxes aside: a message box, an input
+// box and a file dialog are answered), or a window that keeps its owner disabled while it is open:
+// its parent, or one of the windows that took input before it opened (`before`).
+bool escKind(QWidget *w, const QList<QPointer<QWidget>> &before) {
+    if (!w || qobject_cast<QMessageBox *>(w) || qobject_cast<QInputDialog *>(w) || qobject_cast<QFileDialog *>(w) ||
+        w->objectName().startsWith(QLatin1String("InputQuery")))
+        return false;
+    if (qobject_cast<QDialog *>(w))
+        return true;
+    QWidget *owner = w->parentWidget() ? w->parentWidget()->window() : nullptr;
+    if (owner && owner->isVisible() && !owner->isEnabled())
+        return true;
+    for (const QPointer<QWidget> &x : before)
+        if (x && x != w && x->isVisible() && !x->isEnabled())
+            return true;
+    return false;
+}
+
+// The first window of its kind in this key that Esc has not closed yet: marked as tried.
+bool escFirstOfKind(QWidget *w, const QList<QPointer<QWidget>> &before) {
+    if (!escKind(w, before) || g_escTried.contains(nameOf(w)))
+        return false;
+    g_escTried.insert(nameOf(w));
+    return true;
+}
+
+// Esc as a person presses it: where the focus is in the window, else the window itself. True when
+// the window went. A window that is not modal is gone at once: then every window that took input
+// before it opened (`before`) takes input again; a modal one's opener goes on only after it
+// returns, and the check after the action looks then.
+bool closeByEsc(QWidget *w, const QList<QPointer<QWidget>> &before) {
+    QPointer<QWidget> p(w);
+    const QString name = nameOf(w);
+    const bool modal = w->isModal() || QApplication::activeModalWidget() == w;
+    QWidget *to = QApplication::focusWidget();
+    if (!to || to->window() != w)
+        to = w->focusWidget() ? w->focusWidget() : w;
+    QTest::keyClick(to, Qt::Key_Escape);
+    if (p && p->isVisible() && !modal)
+        settle(10);
+    if (p && p->isVisible()) {
+        if (verbose())
+            std::fprintf(stdout, "WALK-ESC %s %s %s stays open\n", qPrintable(whoName(g.who)), qPrintable(g.key),
+                         qPrintable(name));
+        return false;
+    }
+    // never closed again by the walk's close box, whose close event would make good what Esc left
+    if (p)
+        p->setProperty("walkEscClosed", true);
+    g_escLog << name;
+    if (verbose())
+        std::fprintf(stdout, "WALK-ESC %s %s %s closed by Esc\n", qPrintable(whoName(g.who)), qPrintable(g.key),
+                     qPrintable(name));
+    if (g_menuCheck)
+        g_menuCheck(name);
+    if (!modal)
+        for (const QPointer<QWidget> &x : before)
+            if (x && x != p && x->isVisible() && !enabledAgain(x))
+                finding(nameOf(x), QStringLiteral("disabled"),
+                        QStringLiteral("stays disabled after %1 closed by Esc").arg(name), QStringLiteral("disabled"));
+    return true;
+}
+
+// After an action and the windows it opened are gone: a window that took input before it and is
+// still there takes input again.
+void checkEnabledAgain(const QList<QPointer<QWidget>> &before, qsizetype openedFrom, qsizetype escFrom) {
+    if (QApplication::activeModalWidget())
+        return;
+    for (const QPointer<QWidget> &x : before) {
+        if (!x || !x->isVisible() || enabledAgain(x))
+            continue;
+        QStringList went = g_openedLog.mid(openedFrom);
+        went.removeDuplicates();
+        QStringList esc = g_escLog.mid(escFrom);
+        esc.removeDuplicates();
+        QString what = went.isEmpty()
+                           ? QStringLiteral("stays disabled after the action")
+                           : QStringLiteral("stays disabled after %1 closed").arg(went.join(QStringLiteral(", ")));
+        if (!esc.isEmpty())
+            what += QStringLiteral(" (Esc closed %1)").arg(esc.join(QStringLiteral(", ")));
+        // one line a window: the Esc that left it so has said it already
+        finding(nameOf(x), QStringLiteral("disabled"), what, QStringLiteral("disabled"));
+    }
 }
 
 // The rows of the longest list or grid of the window.
@@ -1591,6 +1881,15 @@ public:
             }
     }
 
+    // The windows that took input before w opened; the main window for a window the walk did not
+    // see open (a menu window opened again).
+    QList<QPointer<QWidget>> enabledBeforeOf(QWidget *w) const {
+        for (const Opened &o : m_opened)
+            if (o.window == w)
+                return o.enabledBefore;
+        return {&m_main};
+    }
+
     void noteWindow(QWidget *w, QWidget *opener) {
         ++g.windows;
         if (verbose())
@@ -1598,7 +1897,9 @@ public:
                          qPrintable(g.key), g.depth, qPrintable(nameOf(w)), qPrintable(w->windowTitle()),
                          qPrintable(opener ? nameOf(opener) : QStringLiteral("-")), qPrintable(g.current));
         m_opened.removeIf([](const Opened &o) { return o.window.isNull(); });
-        m_opened.append({w, opener ? nameOf(opener) : QString(), opener});
+        m_opened.append({w, opener ? nameOf(opener) : QString(), opener, false,
+                         g_enabledBefore.isEmpty() ? QList<QPointer<QWidget>>{&m_main} : g_enabledBefore.last()});
+        g_openedLog << nameOf(w);
         checkViewOnlyOpening(opener, w);
         checkPrices(w);
     }
@@ -1642,22 +1943,54 @@ public:
         QSet<QString> doneLabels;
         const int actionCap = depth == 0 ? kKeyActions : depth == 1 ? kInnerActions : depth == 2 ? kPickerActions
                                                                                               : kPickerDialogActions;
+        // the first window of its kind is also left with Esc, before the controls that close it (a
+        // walk that ends before them leaves it to the next window of the kind)
+        const QList<QPointer<QWidget>> openedOver = enabledBeforeOf(w);
+        const bool escHere = escKind(w, openedOver) && !g_escTried.contains(nameOf(w));
+        const QString kind = nameOf(w);
+        bool modal = w->isModal() || QApplication::activeModalWidget() == w;
         for (int i = 0;; ++i) {
             if (timeUp() || clock.elapsed() > budget || g.actions - actionsAtStart > actionCap ||
                 (depth == 0 && g.actions > kKeyActions))
                 break;
             if (!cur || !cur->isVisible()) {
-                if (cur)
+                const bool byEsc = cur && cur->property("walkEscClosed").toBool();
+                // a window its own control closed: what took input before it opened takes it again,
+                // looked at before the walk's close box could make good what the control left (a
+                // modal window's opener goes on after it returns: the action that opened it looks)
+                if (!byEsc && !modal && !QApplication::activeModalWidget())
+                    for (const QPointer<QWidget> &x : openedOver)
+                        if (x && x != cur && x->isVisible() && !enabledAgain(x))
+                            finding(nameOf(x), QStringLiteral("disabled"),
+                                    QStringLiteral("stays disabled after %1 closed").arg(kind),
+                                    QStringLiteral("disabled"));
+                if (cur && !byEsc)
                     closeByBox(cur);
                 if (!reopen || ++reopened > 20)
                     break;
                 cur = reopen();
                 if (!cur)
                     break;
+                modal = cur->isModal() || QApplication::activeModalWidget() == cur;
                 // looked at as it opens again, before the next control acts on it
                 checkPrices(cur);
             }
-            const QList<Target> ts = targetsOf(cur);
+            QList<Target> ts = targetsOf(cur);
+            if (escHere) {
+                QPointer<QWidget> p(cur);
+                // (a document editor's 退回 stands among its tools, a box's OK among its buttons)
+                const auto firstClosing = std::find_if(ts.begin(), ts.end(), [](const Target &x) {
+                    return x.rank >= 7 || (!x.text.isEmpty() && leavesWindow(x.text));
+                });
+                Target esc{QStringLiteral("key Esc in the window"), {}, [this, p] {
+                               if (p && p->isVisible() && !g_escTried.contains(nameOf(p))) {
+                                   g_escTried.insert(nameOf(p));
+                                   closeByEsc(p, enabledBeforeOf(p));
+                               }
+                           },
+                           true, 7};
+                ts.insert(firstClosing - ts.begin(), esc);
+            }
             // the master lists and their dialogs change their controls as they go (a pick closes the
             // list, a dialog's mode its fields): each control is found by its label, once, so that
             // 添加, 修改 and the dialog's own navigation are reached from the menu and as pickers
@@ -1686,6 +2019,10 @@ public:
             const QString savedWindow = g.window;
             g.window = nameOf(cur);
             const QSet<QWidget *> before = openWindows(&m_main);
+            // what took input before the action takes it again once the windows it opened are gone
+            g_enabledBefore.append(enabledWindows());
+            const auto dropEnabled = qScopeGuard([] { g_enabledBefore.removeLast(); });
+            const qsizetype openedFrom = g_openedLog.size(), escFrom = g_escLog.size();
             g_popupCount = -1;
             fire(cur, t);
             if (t.label.startsWith(QLatin1String("pop-up")))
@@ -1763,29 +2100,35 @@ public:
                     checkPrices(nw);
                 }
             }
-            closeNewWindows(cur, fresh);
+            if (closeNewWindows(cur, fresh))
+                checkEnabledAgain(g_enabledBefore.last(), openedFrom, escFrom);
             g.window = savedWindow;
         }
         g.depth = savedDepth;
     }
 
-    // Closes what one action opened through the close box, child first, and checks that the
-    // window that opened it takes input again.
-    void closeNewWindows(QWidget *cur, const QList<QPointer<QWidget>> &fresh) {
+    // Closes what one action opened, child first: the first window of a kind with Esc, the others
+    // and one that Esc leaves open through the close box. False when a window refused to close:
+    // the windows that opened it then wait for it, rightly disabled.
+    bool closeNewWindows(QWidget *, const QList<QPointer<QWidget>> &fresh) {
         QList<QPointer<QWidget>> all = fresh;
         if (all.isEmpty())
-            return;
+            return true;
         std::reverse(all.begin(), all.end());
         bool hidden = false;
-        for (const QPointer<QWidget> &nw : all)
-            if (nw && nw->isVisible())
+        for (const QPointer<QWidget> &nw : all) {
+            if (!nw || !nw->isVisible())
+                continue;
+            // (the check after the action looks at what it leaves disabled)
+            if (escFirstOfKind(nw, enabledBeforeOf(nw)) && closeByEsc(nw, {}))
+                continue;
+            if (nw)
                 hidden |= !closeByBox(nw);
+        }
         settle(20);
         checkWrites();
         checkOrphans();
-        // (an opener whose window refused to close waits for it, as it should)
-        if (cur && cur->isVisible() && !QApplication::activeModalWidget() && !hidden && !enabledAgain(cur))
-            finding(nameOf(cur), QStringLiteral("disabled"), QStringLiteral("stays disabled after its window closed"));
+        return !hidden;
     }
 
 private:
@@ -1800,6 +2143,7 @@ private:
         QString openerName;
         QPointer<QWidget> opener;
         bool told = false;
+        QList<QPointer<QWidget>> enabledBefore; // the windows that took input before it opened
     };
     QList<Opened> m_opened;
 };
@@ -1856,6 +2200,13 @@ class Walk : public QObject {
         g.fileDialogs.clear();
         g.password = password;
         g_pickersWalked.clear();
+        g_parties.clear();
+        g_escTried.clear();
+        g_openedLog.clear();
+        g_escLog.clear();
+        g_enabledBefore.clear();
+        g_db = &c;
+        const auto noDb = qScopeGuard([] { g_db = nullptr; });
 
         const QMap<QString, QStringList> before =
             comparesWrites(who) || checksRights(who) ? contents(c) : QMap<QString, QStringList>();
