@@ -229,7 +229,14 @@ private slots:
         auto dbSize = [&] { return QFileInfo(db).size(); };
         const qint64 before = home.isPostgres() ? 0 : dbSize();
 
-        // an operator who is not the administrator: refused before any file is asked for
+        // an operator who is not the administrator: not offered 保存, and refused before any file
+        // is asked for
+        w.show();
+        QVERIFY(!w.actSave->isEnabled());
+        if (const QByteArray shots = qgetenv("MX_SCREENSHOT_DIR"); !shots.isEmpty())
+            w.grab().save(QString::fromLocal8Bit(shots) + QStringLiteral("/preview_not_administrator.png"));
+        w.hide();
+        w.actSave->setEnabled(true);
         answer = folder + QStringLiteral("/report/plandetail.rmf");
         w.actSave->trigger();
         QCOMPARE(told.value(0), QStringLiteral("该用户无权使用此功能！"));

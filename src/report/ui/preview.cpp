@@ -25,6 +25,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QShowEvent>
 #include <QSpinBox>
 #include <QToolBar>
 #include <QToolButton>
@@ -433,6 +434,13 @@ bool ReportPreview::loadLayout(const QString &path)
 }
 
 void ReportPreview::setMaySaveLayouts(std::function<bool()> test) { maySaveTest() = std::move(test); }
+
+void ReportPreview::showEvent(QShowEvent *e)
+{
+    // the layouts are the administrator's: another operator is not offered 保存
+    actSave->setEnabled(maySaveLayouts());
+    QDialog::showEvent(e);
+}
 
 bool ReportPreview::maySaveLayouts()
 {
