@@ -1,6 +1,6 @@
 #include "grouptree.h"
-#include "admin/rightspolicy.h"
 
+#include "admin/rightspolicy.h"
 #include "data/connection.h"
 #include "data/dataset.h"
 #include "data/errors.h"
