@@ -1,6 +1,8 @@
 #include "datasetmodel.h"
 
+#include "connection.h"
 #include "dataset.h"
+#include "dberror.h"
 #include "errors.h"
 
 namespace mx {
@@ -141,11 +143,35 @@ bool DatasetModel::setData(const QModelIndex &index, const QVariant &value, int 
             m_ds->setText(col, value.toString()); // the conversion error leaves the field as it was
         m_ds->post();
     } catch (const std::exception &e) {
-        m_ds->cancel();
+        // the engine did not take the write (the server gone, the file held or full): what was
+        // typed stays in the row, unwritten, and the next write of the dataset takes it; a
+        // refusal of the row itself drops it
+        if (!mayBeWrittenLater(e))
+            m_ds->cancel();
+        else
+            emit dataChanged(this->index(index.row(), 0), this->index(index.row(), columnCount() - 1));
         reportError(e, QStringLiteral("TDBGrid"));
         return false;
     }
     return true;
+}
+
+bool DatasetModel::mayBeWrittenLater(const std::exception &e) const {
+    const auto *db = dynamic_cast<const DatabaseError *>(&e);
+    if (!db || !m_ds || !m_ds->connection())
+        return false;
+    if (saysConnectionLost(e))
+        return true;
+    switch (classifyDbError(m_ds->connection()->isPostgres(), db->code(), db->detail().isEmpty() ? db->message() : db->detail())) {
+    case DbFault::ConnectionLost:
+    case DbFault::Busy:
+    case DbFault::DiskFull:
+    case DbFault::DiskIo:
+    case DbFault::ReadOnly:
+        return true;
+    default:
+        return false;
+    }
 }
 
 QVariant DatasetModel::headerData(int section, Qt::Orientation orientation, int role) const {

@@ -3,6 +3,8 @@
 #include <QPointer>
 #include <QStringList>
 
+#include <exception>
+
 namespace mx {
 
 class Dataset;
@@ -43,6 +45,8 @@ public:
 
 private:
     int datasetColumn(int column) const;
+    // A failed write the engine may take later (its fault passes), whose typing is kept.
+    bool mayBeWrittenLater(const std::exception &e) const;
     QPointer<Dataset> m_ds;
     QList<Column> m_columns;
     bool m_readOnly = false;

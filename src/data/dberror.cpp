@@ -87,9 +87,8 @@ QString dbFaultText(DbFault fault, const DbSettings &s) {
                               "请检查该磁盘的剩余空间后再试。")
             .arg(folderOf(s));
     case DbFault::ConnectionLost:
-        return QStringLiteral("与数据库服务器 %1 的连接已断开,本次操作没有保存。"
-                              "请确认服务器已经启动、网络已经接通,然后再试一次,程序会自动重新连接。")
-            .arg(serverOf(s));
+        return QStringLiteral("与数据库服务器 %1 ").arg(serverOf(s)) + kConnectionLostWords +
+               QStringLiteral("请确认服务器已经启动、网络已经接通,然后再试一次,程序会自动重新连接。");
     case DbFault::ReadOnly:
         return QStringLiteral("数据库文件夹 %1 不能写入(只读或没有权限),本次操作没有保存。").arg(folderOf(s));
     case DbFault::Busy:
@@ -131,6 +130,11 @@ bool isOperatorText(const QString &s) {
         if (c.unicode() >= 0x3000 && c.unicode() < 0xa000)
             return true;
     return false;
+}
+
+bool saysConnectionLost(const std::exception &e) {
+    const auto *db = dynamic_cast<const DatabaseError *>(&e);
+    return db && db->message().contains(kConnectionLostWords);
 }
 
 QString operatorText(const DatabaseError &e, const DbSettings &s) {

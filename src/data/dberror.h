@@ -30,6 +30,11 @@ DbFault classifyDbError(bool postgres, const QString &code, const QString &engin
 // the server (PostgreSQL). Never the engine's words or the statement.
 QString dbFaultText(DbFault fault, const DbSettings &settings);
 
+// The words of the operator's text of DbFault::ConnectionLost that follow the server's address.
+inline const QString kConnectionLostWords = QStringLiteral("的连接已断开,本次操作没有保存。");
+// Whether an exception tells the operator that the connection to the server is lost.
+bool saysConnectionLost(const std::exception &e);
+
 // The sentence that tells the operator the details went into the error log.
 inline const QString kLoggedNote = QStringLiteral("详细原因已记入错误记录。");
 // The text as shown when the error log could not be written: it promises no record.

@@ -487,7 +487,8 @@ private slots:
         QVERIFY(!d->CheckBox1->isChecked());
         QVERIFY(d->Edit3->isReadOnly());
 
-        // another PC posts: the open dialog shows the stored balance when it is shown again
+        // another PC posts: an activation reads nothing; the row shown again (末记录) is read as
+        // stored, its balance included
         QCOMPARE(d->Edit13->text(), S("20.00"));
         c.exec(S("update customer set balance = balance + 5 where intno='000002'"));
         QWidget other;
@@ -496,7 +497,10 @@ private slots:
         QApplication::processEvents();
         d->activateWindow();
         QApplication::setActiveWindow(d);
-        QTRY_COMPARE(d->Edit13->text(), S("25.00"));
+        QApplication::processEvents();
+        QCOMPARE(d->Edit13->text(), S("20.00"));
+        click(d->BitBtn2);
+        QCOMPARE(d->Edit13->text(), S("25.00"));
         d->close();
         w->close();
     }

@@ -155,7 +155,12 @@ ExportEditor::ExportEditor(Tfrdm &dm, ExportKind kind, QWidget *opener, bool fro
       m_opener(opener), m_fromList(fromList),
       m_watch({this, exportWindow(kind).editorClass, [this] { return m_docNo; },
                [this] { return isExportDocStored(m_dm.ADOCon, m_kind, m_docNo); }, [this] { return m_allowClose; },
-               [this] { commitOpenCell(DBGrid1); }, [this] { m_lines->cancel(); }, [this] { closeEditor(); },
+               [this] {
+                   commitOpenCell(DBGrid1);
+                   // a cell whose write failed (the server gone) is written before the handler
+                   m_lines->post();
+               },
+               [this] { m_lines->cancel(); }, [this] { closeEditor(); },
                &dm.ADOCon, exportKind(kind).headerTable}) {
     setAttribute(Qt::WA_DeleteOnClose);
     const ExportWindowInfo &info = exportWindow(kind);

@@ -31,7 +31,12 @@ DocumentEditorBase::DocumentEditorBase(Tfrdm &dm, QWidget *list, const QString &
       m_header(dm.AQoutlist), m_lines(dm.AQoutdetail), m_list(list), m_editorClass(editorClass),
       m_lineTable(lineTable),
       m_watch({this, editorClass, [this] { return m_docNo; }, [this] { return documentStored(); },
-               [this] { return m_allowClose; }, [this] { commitOpenCell(DBGrid1); },
+               [this] { return m_allowClose; },
+               [this] {
+                   commitOpenCell(DBGrid1);
+                   // a cell whose write failed (the server gone) is written before the handler
+                   m_lines->post();
+               },
                [this] {
                    m_lines->cancel();
                    m_header->cancel();

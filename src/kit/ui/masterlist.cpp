@@ -645,7 +645,8 @@ void MasterEditDialog::saveClick() {
 }
 
 void MasterEditDialog::navigate(int how) {
-    runGuarded(this, "MasterEditDialog", [this, how] {
+    bool moved = false;
+    runGuarded(this, "MasterEditDialog", [this, how, &moved] {
         Dataset &ds = *m_list->dataset();
         if (!ds.isActive())
             return;
@@ -657,8 +658,11 @@ void MasterEditDialog::navigate(int how) {
         }
         session().NewRecordMode = F;
         session().CurrentRowKey = ds.isEmpty() ? QString() : ds.value(QStringLiteral("intno")).toString();
+        moved = true;
     });
-    formShow();
+    // a move that failed (the server gone) was said once; the row shown stays
+    if (moved)
+        formShow();
 }
 
 void MasterEditDialog::firstClick() { navigate(0); }

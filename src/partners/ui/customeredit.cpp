@@ -274,24 +274,6 @@ void Tfrcustomeredit::showBalance(double balance) {
     Edit13->setText(m_amountsHidden ? QString(text.size(), QLatin1Char('$')) : text);
 }
 
-void Tfrcustomeredit::changeEvent(QEvent *e) {
-    MasterEditDialog::changeEvent(e);
-    // another PC may have posted since the row was read: the balance shown is the stored one
-    if (e->type() == QEvent::ActivationChange && isActiveWindow() && isVisible())
-        refreshBalance();
-}
-
-void Tfrcustomeredit::refreshBalance() {
-    if (session().NewRecordMode == T || !rowRead().found)
-        return;
-    runGuarded(this, "Tfrcustomeredit", [this] {
-        QSqlQuery q = m_customers->dm().ADOCon.exec(QStringLiteral("select balance from customer where intno=:p1"),
-                                                    {{QStringLiteral("p1"), rowRead().key}});
-        if (q.next())
-            showBalance(q.value(0).toDouble());
-    });
-}
-
 void Tfrcustomeredit::currencyChanged() {
     runGuarded(this, "Tfrcustomeredit", [this] {
         m_currencyLooked = ComboBox1->currentText();

@@ -44,7 +44,6 @@ protected:
     void prepare() override;
     // 修改 in the customer window means the operator came to change the row
     bool unlockWhenOpenedToModify() const override { return true; }
-    void changeEvent(QEvent *e) override;
     void setDefaults() override;
     void loadShown() override;
     QStringList savedColumns() const override;
@@ -54,7 +53,6 @@ private:
     void lockExtras();
     void pickDate();
     void showBalance(double balance);
-    void refreshBalance();
     TFrcustomer *m_customers;
     bool m_amountsHidden = false;
     QString m_currencyLooked; // the text last looked up, so a choice is not looked up twice

@@ -1,6 +1,7 @@
 #include "application.h"
 
 #include "MyErrorMessage.h"
+#include "data/dberror.h"
 #include "data/errors.h"
 #include "shell/errorkinds.h"
 #include "pickdate.h"
@@ -69,7 +70,52 @@ QString senderClassName(const QObject *o) {
     return name;
 }
 
+namespace {
+
+// What the operator does: a key, a click, a shortcut, the close box. Everything one such event sets
+// off is one action.
+bool isOperatorAction(const QEvent *e) {
+    switch (e->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Shortcut:
+    case QEvent::Wheel:
+        return true;
+    case QEvent::Close:
+        return e->spontaneous();
+    default:
+        return false;
+    }
+}
+
+int g_actionDepth = 0;   // operator events being handled, one inside another (a modal box's keys)
+bool g_lostSaid = false; // the server's loss was said in the action under way
+
+// The action under way, from its event until everything it set off has run.
+class ActionScope {
+public:
+    explicit ActionScope(bool action) : m_action(action) {
+        if (m_action)
+            ++g_actionDepth;
+    }
+    ~ActionScope() {
+        if (m_action && --g_actionDepth == 0)
+            g_lostSaid = false;
+    }
+    ActionScope(const ActionScope &) = delete;
+    ActionScope &operator=(const ActionScope &) = delete;
+
+private:
+    bool m_action;
+};
+
+} // namespace
+
 bool Application::notify(QObject *receiver, QEvent *event) {
+    const ActionScope scope(isOperatorAction(event));
     try {
         return QApplication::notify(receiver, event);
     } catch (const Abort &) {
@@ -89,6 +135,12 @@ void showApplicationError(const std::exception &e, const QString &senderClass) {
         QMessageBox::warning(QApplication::activeWindow(), QStringLiteral("提示"), r->message(),
                              QMessageBox::Ok);
         return;
+    }
+    // the server gone is said once per action: every read and write after the first fails alike
+    if (saysConnectionLost(e) && g_actionDepth > 0) {
+        if (g_lostSaid)
+            return;
+        g_lostSaid = true;
     }
     if (g_errorWindow)
         g_errorWindow->MyErrorMessage(senderClass, e);
