@@ -445,54 +445,33 @@ Outcome ourOpenDatabase(Sqlite &db, const QString &path, int *version) {
     return {};
 }
 
-// The tables of an office's own data: samples, partners, documents.
-const char *const kOfficeTables[] = {"product",  "provider", "customer", "cproduct", "employee",   "freight",
-                                     "relationjs", "bjlist", "planlist", "outwlist", "inlist",     "inbacklist",
-                                     "dhlist",   "outlist",  "outbacklist", "getlist", "putlist", "tranlist"};
-
-// Whether a database file holds anything of an office: a sample, a partner or a document. A new,
-// empty office holds none of these; the seeded rows (options, operators, counters) do not count.
-// A file that cannot be read counts as holding something, so that nothing is replaced on a guess.
-bool holdsOfficeData(const QString &path) {
-    if (!QFileInfo(path).isFile())
+// A backup copy of either engine (an SQLite file, or the server's dump) that holds an office.
+bool copyHoldsOffice(const QString &copy) {
+    if (!QFileInfo(copy).isFile())
         return false;
-    Sqlite db;
-    // read-write without create, as the backup opens it: a live WAL database needs its index
-    int rc = db.open(path, SQLITE_OPEN_READWRITE);
-    if (rc != SQLITE_OK)
-        rc = db.open(path, SQLITE_OPEN_READONLY);
-    if (rc != SQLITE_OK)
-        return true;
-    for (const char *t : kOfficeTables) {
-        const QByteArray sql = QByteArray("select exists(select 1 from ") + t + ")";
-        const QString v = db.scalar(sql.constData(), &rc);
-        if (rc != SQLITE_OK) {
-            if (db.message().contains(QLatin1String("no such table")))
-                continue;
-            return true;
-        }
-        if (v == QLatin1String("1"))
-            return true;
+    return copy.endsWith(QLatin1Char('/') + kDumpName) ? dumpHoldsOffice(copy) : databaseFileHoldsOffice(copy);
+}
+
+// The copies of either engine in the backup folders given: the file of the name given and the dump.
+QStringList copiesIn(const QStringList &folders, const QString &sqliteName) {
+    QStringList out;
+    for (const QString &f : folders) {
+        out << f + QLatin1Char('/') + sqliteName << f + QLatin1Char('/') + kDumpName;
+        if (sqliteName != kSqliteName)
+            out << f + QLatin1Char('/') + kSqliteName;
     }
-    return false;
+    return out;
 }
 
 // An office holding nothing never replaces a copy that holds something: a working file that
 // started empty (lost, or of no bytes) must not take the last good copy with it. copies: every
-// copy the backup is about to replace.
+// copy the backup is about to replace, and the copies of the other engine beside them (a dump is
+// evidence of an office as a file is, and a restore from the folder would take it).
 bool wouldReplaceOfficeWithNothing(const QString &live, const QStringList &copies) {
     bool copyHolds = false;
     for (const QString &copy : copies)
-        copyHolds = copyHolds || (QFileInfo(copy).isFile() && holdsOfficeData(copy));
-    return copyHolds && !holdsOfficeData(live);
-}
-
-// The same for the server's dumps.
-bool dumpHoldsOfficeData(const QString &file) {
-    QStringList tables;
-    for (const char *t : kOfficeTables)
-        tables << QString::fromLatin1(t);
-    return pgArchiveHoldsRows(file, tables);
+        copyHolds = copyHolds || copyHoldsOffice(copy);
+    return copyHolds && !databaseFileHoldsOffice(live);
 }
 
 // The copy of a database into dest: into a new file beside it, checked there, on the disk, then
@@ -747,22 +726,23 @@ bool pgDumpTo(const DbSettings &settings, const QString &file, QString *error, c
     return r.ok;
 }
 
-// The server's dump into target. When a copy it is about to replace (target, or a copy made from
-// it after) holds an office, the new dump is made beside target first and replaces it only when it
+// The server's dump into target. When a copy in the folders it goes to holds an office (the dump it
+// replaces, the day's copy made from it after, or an SQLite copy beside them, which a restore
+// would no longer take), the new dump is made beside target first and replaces it only when it
 // holds an office too: an empty office's dump is refused (emptyOffice set), the copies stay.
 bool dumpServer(const DbSettings &settings, const QString &target, const QStringList &replaced, QString *error,
                 bool *emptyOffice, const RestoreProgress &progress = {}) {
     *emptyOffice = false;
     bool guarded = false;
     for (const QString &f : replaced)
-        guarded = guarded || (QFileInfo(f).isFile() && dumpHoldsOfficeData(f));
+        guarded = guarded || copyHoldsOffice(f);
     if (!guarded)
         return pgDumpTo(settings, target, error, progress);
     const QString fresh = target + QStringLiteral(".new");
     removeIfThere(fresh);
     if (!pgDumpTo(settings, fresh, error, progress))
         return false;
-    if (!dumpHoldsOfficeData(fresh)) {
+    if (!dumpHoldsOffice(fresh)) {
         removeIfThere(fresh);
         *emptyOffice = true;
         return false;
@@ -944,7 +924,7 @@ MaintenanceResult backupDatabase(const Connection &c, const QString &folder, con
         bool emptyOffice = false;
         if (!QDir().mkpath(folder))
             o = failed(Fault::Unwritable, folder);
-        else if (!dumpServer(s, target, {target}, &err, &emptyOffice, progress) && !emptyOffice)
+        else if (!dumpServer(s, target, copiesIn({folder}, kSqliteName), &err, &emptyOffice, progress) && !emptyOffice)
             o = pgFault(s, err, target);
         if (emptyOffice) {
             MaintenanceResult r;
@@ -966,7 +946,7 @@ MaintenanceResult backupDatabase(const Connection &c, const QString &folder, con
             return r;
         }
     }
-    if (wouldReplaceOfficeWithNothing(s.path, {target})) {
+    if (wouldReplaceOfficeWithNothing(s.path, copiesIn({folder}, backupFileName(s)))) {
         MaintenanceResult r;
         r.message = backuptext::EmptyOffice;
         return r;
@@ -1666,7 +1646,7 @@ ExitBackupResult exitBackup(const DbSettings &settings, const QString &folder, c
     if (settings.isPostgres()) {
         r.compacted = true; // the server keeps its own files
         bool emptyOffice = false;
-        ok = dumpServer(settings, latest + copyName, {latest + copyName, weekday + copyName}, &err, &emptyOffice,
+        ok = dumpServer(settings, latest + copyName, copiesIn({latest, weekday}, kSqliteName), &err, &emptyOffice,
                         progress);
         if (emptyOffice) {
             r.messages << backuptext::EmptyOffice;
@@ -1688,7 +1668,7 @@ ExitBackupResult exitBackup(const DbSettings &settings, const QString &folder, c
         r.compacted = false;
         r.messages << backuptext::CompactFailed;
         ok = false;
-    } else if (wouldReplaceOfficeWithNothing(settings.path, {latest + copyName, weekday + copyName})) {
+    } else if (wouldReplaceOfficeWithNothing(settings.path, copiesIn({latest, weekday}, dbName))) {
         r.messages << backuptext::EmptyOffice;
         r.detail = backuptext::EmptyOffice;
         return r;

@@ -1,14 +1,18 @@
 #include "ourdatabase.h"
 
 #include "connection.h"
+#include "pgtools.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUrl>
 #include <QUuid>
+
+#include <sqlite3.h>
 
 namespace mx {
 
@@ -126,6 +130,61 @@ QString foreignDatabase(const Connection &c) {
     const DbSettings &s = c.settings();
     return notOursText(s.isPostgres() ? QStringLiteral("数据库服务器 %1:%2 上的数据库 %3").arg(s.host).arg(s.port).arg(s.database)
                                       : QStringLiteral("数据库文件 ") + QDir::toNativeSeparators(s.path));
+}
+
+const QStringList &officeTables() {
+    static const QStringList t{QStringLiteral("product"),  QStringLiteral("provider"),   QStringLiteral("customer"),
+                               QStringLiteral("cproduct"), QStringLiteral("employee"),   QStringLiteral("freight"),
+                               QStringLiteral("relationjs"), QStringLiteral("bjlist"),   QStringLiteral("planlist"),
+                               QStringLiteral("outwlist"), QStringLiteral("inlist"),     QStringLiteral("inbacklist"),
+                               QStringLiteral("dhlist"),   QStringLiteral("outlist"),    QStringLiteral("outbacklist"),
+                               QStringLiteral("getlist"),  QStringLiteral("putlist"),    QStringLiteral("tranlist")};
+    return t;
+}
+
+bool databaseFileHoldsOffice(const QString &path) {
+    if (!QFileInfo(path).isFile())
+        return false;
+    sqlite3 *db = nullptr;
+    const QByteArray file = QFile::encodeName(path);
+    // read-write without create, as the program opens it: a database in WAL mode needs its index
+    int rc = sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_close_v2(db);
+        db = nullptr;
+        rc = sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    }
+    if (rc != SQLITE_OK) {
+        sqlite3_close_v2(db);
+        return true;
+    }
+    sqlite3_busy_timeout(db, 10000);
+    bool holds = false;
+    for (const QString &t : officeTables()) {
+        const QByteArray sql = "select exists(select 1 from " + t.toLatin1() + ")";
+        sqlite3_stmt *st = nullptr;
+        rc = sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr);
+        if (rc != SQLITE_OK) {
+            // an older layout without the table holds none of its rows
+            const bool missing = QString::fromUtf8(sqlite3_errmsg(db)).contains(QLatin1String("no such table"));
+            sqlite3_finalize(st);
+            if (missing)
+                continue;
+            holds = true;
+            break;
+        }
+        rc = sqlite3_step(st);
+        holds = rc != SQLITE_ROW || sqlite3_column_int(st, 0) != 0;
+        sqlite3_finalize(st);
+        if (holds)
+            break;
+    }
+    sqlite3_close_v2(db);
+    return holds;
+}
+
+bool dumpHoldsOffice(const QString &file) {
+    return pgArchiveHoldsRows(file, officeTables());
 }
 
 } // namespace mx

@@ -26,4 +26,18 @@ int databaseFileVersion(const QString &path);
 // The same for an open connection (the server's database): "" when it holds no table or ours.
 QString foreignDatabase(const Connection &c);
 
+// The tables of an office's own data: samples, partners, documents. A new office holds no row of
+// them; the rows every new database starts with (options, operators, counters, the first cash
+// account and groups) are elsewhere.
+const QStringList &officeTables();
+
+// SQLite: whether the database file at path holds an office: a row of officeTables(). A file that
+// is missing holds none; one that cannot be read counts as holding one, so that nothing is
+// replaced or started anew on a guess.
+bool databaseFileHoldsOffice(const QString &path);
+
+// The same for a dump of the server (mxdb.dump), read by the server's client tools; without them,
+// or when the dump cannot be read, it counts as holding one.
+bool dumpHoldsOffice(const QString &file);
+
 } // namespace mx

@@ -180,6 +180,54 @@ void removeInterruptedCopiesEverywhere(const QString &programFolder, const QStri
     }
 }
 
+namespace {
+
+const QString kDumpName = QStringLiteral("mxdb.dump");
+
+// The backup folders of the program folder: "bak", "BAK" and "BAK0" ... "BAK6", in any case.
+QStringList backupFolders(const QString &programFolder) {
+    static const QRegularExpression backupFolder(QStringLiteral("^bak\\d?$"), QRegularExpression::CaseInsensitiveOption);
+    const QDir home(programFolder);
+    QStringList out;
+    for (const QString &d : home.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        if (backupFolder.match(d).hasMatch())
+            out << home.filePath(d);
+    return out;
+}
+
+QString shownFiles(const QStringList &files) {
+    QStringList shown;
+    for (const QString &f : files)
+        shown << QDir::toNativeSeparators(f);
+    return shown.join(QStringLiteral(", "));
+}
+
+// The newest of the copies: the one to put back.
+QString newestCopy(const QStringList &copies) {
+    QString newest;
+    for (const QString &c : copies)
+        if (newest.isEmpty() || QFileInfo(c).lastModified() > QFileInfo(newest).lastModified())
+            newest = c;
+    return newest;
+}
+
+// What the operator does where the start refused: the server's settings put back when the folder
+// holds the server's dumps (the PC worked on the server), else a copy of the database put in
+// place of the working file, with the program closed (the files beside it are of the file lost).
+QString whatToDo(const QString &live, const QString &programFolder, const QStringList &copies, bool dumps) {
+    if (dumps)
+        return QStringLiteral("本机原来使用数据库服务器,请放回连接设置文件 %1 后再启动。")
+            .arg(QDir::toNativeSeparators(QDir(programFolder).filePath(QStringLiteral("works/connection.ini"))));
+    const QFileInfo fi(live);
+    const QString copy = newestCopy(copies);
+    return QStringLiteral("请从数据备份恢复该文件后再启动:关闭本系统,把文件夹 %1 中以 %2 开头的文件移到别处,"
+                          "再把数据备份中的 %2%3 复制到该文件夹。")
+        .arg(QDir::toNativeSeparators(fi.absolutePath()), fi.fileName(),
+             copy.isEmpty() ? QString() : QStringLiteral("(如 %1)").arg(QDir::toNativeSeparators(copy)));
+}
+
+} // namespace
+
 QString missingDatabaseEvidence(const QString &live, const QString &programFolder) {
     const QFileInfo fi(live);
     // a file of no bytes holds no office: SQLite would make a new, empty one in it; nor does a
@@ -189,28 +237,50 @@ QString missingDatabaseEvidence(const QString &live, const QString &programFolde
     if (fi.exists() && !emptyFile && !noTables)
         return {};
     const QString name = fi.fileName();
-    QStringList found;
+    QStringList found, copies, dumps;
     const QDir dir = fi.absoluteDir();
     for (const QString &f : dir.entryList(QDir::Files | QDir::Hidden | QDir::System))
         if (f.startsWith(name) && f != name)
             found << dir.filePath(f);
-    const QDir home(programFolder);
-    // the backup folders: "bak", "BAK" and "BAK0" ... "BAK6"
-    static const QRegularExpression backupFolder(QStringLiteral("^bak\\d?$"), QRegularExpression::CaseInsensitiveOption);
-    for (const QString &d : home.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
-        if (backupFolder.match(d).hasMatch() && QFileInfo::exists(home.filePath(d + QLatin1Char('/') + name)))
-            found << home.filePath(d + QLatin1Char('/') + name);
+    // a copy in a backup folder, or the server's dump there: the PC held an office
+    for (const QString &d : backupFolders(programFolder)) {
+        if (QFileInfo::exists(d + QLatin1Char('/') + name))
+            copies << d + QLatin1Char('/') + name;
+        if (QFileInfo::exists(d + QLatin1Char('/') + kDumpName))
+            dumps << d + QLatin1Char('/') + kDumpName;
+    }
+    found << copies << dumps;
     if (found.isEmpty())
         return {};
-    QStringList shown;
-    for (const QString &f : found)
-        shown << QDir::toNativeSeparators(f);
     const QString what = emptyFile  ? QStringLiteral("数据库文件 %1 是空文件(0 字节)")
                          : noTables ? QStringLiteral("数据库文件 %1 中没有本系统的任何数据表")
                                     : QStringLiteral("找不到数据库文件 %1");
-    return (what + QStringLiteral(",但留有它的其他文件或备份(%2)。为免丢失数据,程序不会新建空数据库;"
-                                  "请从数据备份恢复该文件后再启动。"))
-        .arg(QDir::toNativeSeparators(live), shown.join(QStringLiteral(", ")));
+    const QString left = dumps.isEmpty() ? QStringLiteral(",但留有它的其他文件或备份(%2)。")
+                                         : QStringLiteral(",但留有数据库服务器的数据备份或其他文件(%2)。");
+    return (what + left).arg(QDir::toNativeSeparators(live), shownFiles(found)) +
+           QStringLiteral("为免丢失数据,程序不会新建空数据库;") + whatToDo(live, programFolder, copies, !dumps.isEmpty());
+}
+
+QString emptyOfficeEvidence(const QString &live, const QString &programFolder) {
+    if (!QFileInfo(live).isFile() || databaseFileHoldsOffice(live))
+        return {};
+    const QString name = QFileInfo(live).fileName();
+    QStringList copies, dumps;
+    for (const QString &d : backupFolders(programFolder)) {
+        const QString copy = d + QLatin1Char('/') + name, dump = d + QLatin1Char('/') + kDumpName;
+        if (databaseFileHoldsOffice(copy))
+            copies << copy;
+        if (QFileInfo::exists(dump) && dumpHoldsOffice(dump))
+            dumps << dump;
+    }
+    if (copies.isEmpty() && dumps.isEmpty())
+        return {};
+    return QStringLiteral("数据库文件 %1 中没有任何业务数据(样品、厂家、客户、员工、单据等),而%2中有(%3)。"
+                          "为免丢失数据,程序没有启动;")
+               .arg(QDir::toNativeSeparators(live),
+                    dumps.isEmpty() ? QStringLiteral("原有的数据备份") : QStringLiteral("数据库服务器的数据备份"),
+                    shownFiles(copies + dumps)) +
+           whatToDo(live, programFolder, copies, !dumps.isEmpty());
 }
 
 bool connectionSettingsExposed(const QString &programFolder) {
@@ -263,6 +333,11 @@ void openDatabaseAtStart(Tfrdm &dm, const DbSettings &settings) {
             throw DatabaseError(foreign);
         if (databaseFileVersion(settings.path) > kSchemaVersion)
             throw DatabaseError(newerWorkingDatabaseText(settings.path));
+        // a file without a sample, partner or document starts as a new office only where no
+        // backup shows that the office held some
+        const QString emptied = emptyOfficeEvidence(settings.path, programFolder());
+        if (!emptied.isEmpty())
+            throw DatabaseError(emptied);
     }
     Connection &c = dm.ADOCon;
     c.open(settings);

@@ -50,8 +50,14 @@ void removeInterruptedCopies(const QString &folder, const QString &databaseFileN
 void removeInterruptedCopiesEverywhere(const QString &programFolder, const QString &databaseFileName);
 
 // Why no new database may be made at databasePath ("" when it may): the file is missing, or of no
-// bytes, but something beside it, or a backup copy, shows that it existed.
+// bytes, but something beside it, a backup copy or the server's dump in a backup folder shows that
+// the PC held an office. The text says what to do: put a backup copy in place of the file, or,
+// where the server's dumps are, put the server's settings file back.
 QString missingDatabaseEvidence(const QString &databasePath, const QString &programFolder);
+// Why the database file at databasePath, which holds no office (no sample, partner or document:
+// databaseFileHoldsOffice), may not start as a new one ("" when it may): a backup copy or dump in
+// a backup folder holds an office.
+QString emptyOfficeEvidence(const QString &databasePath, const QString &programFolder);
 
 // True when works/connection.ini under the program folder may be read by others than its owner.
 bool connectionSettingsExposed(const QString &programFolder);

@@ -5,7 +5,10 @@
 #include "accounts/ledgers.h"
 #include "admin/backup.h"
 #include "data/numbering.h"
+#include "data/dm.h"
+#include "data/errors.h"
 #include "data/schema.h"
+#include "shell/startup.h"
 #include "support/testhome.h"
 
 #include <QDir>
@@ -193,6 +196,120 @@ TEST(CarryOver, TheServersOwnDumpComesFirst) {
     const MaintenanceResult r = restoreDatabase(server, office.folder);
     ASSERT_TRUE(r.ok) << r.detail.toStdString();
     EXPECT_EQ(server.scalar(QStringLiteral("select name from customer")).toString(), QStringLiteral("本地"));
+}
+
+// A PC that worked on the server and lost its settings file: its backup folders hold the server's
+// dumps of the office. The start makes no new, empty office in a file of its own, neither where
+// there is no file nor in a file holding nothing (started once without the settings file), and
+// says to put the settings file back; the exit backup of such a file writes no empty copy beside
+// the dumps and replaces none. Its settings file back, the program works on the server again.
+TEST(CarryOver, AFolderWhoseBackupsAreTheServersStartsNoLocalOffice) {
+    if (!testEngineIsPostgres())
+        GTEST_SKIP() << "the server's dumps";
+    TestHome home;
+    Tfrdm &dm = home.dm();
+    Connection &server = dm.ADOCon;
+    const DbSettings onServer = server.settings();
+    for (int i = 1; i <= 30; ++i)
+        server.exec(QStringLiteral("insert into customer (intno, id, name) values (:p1, :p1, :p2)"),
+                    {{QStringLiteral("p1"), QStringLiteral("%1").arg(i, 6, 10, QLatin1Char('0'))},
+                     {QStringLiteral("p2"), QStringLiteral("客户%1").arg(i)}});
+    // the exit backups of a Monday: BAK and BAK1
+    const QDate monday(2026, 12, 14);
+    server.close();
+    const ExitBackupResult made = exitBackup(onServer, home.folder(), monday);
+    ASSERT_TRUE(made.ok) << made.messages.join(QLatin1Char('|')).toStdString();
+    const QString dump = home.folder() + QStringLiteral("/BAK/mxdb.dump");
+    ASSERT_TRUE(QFile::exists(dump));
+    QFile d(dump);
+    ASSERT_TRUE(d.open(QIODevice::ReadOnly));
+    const QByteArray dumped = d.readAll();
+    d.close();
+
+    // the settings file gone: the PC's own file is the database
+    DbSettings local;
+    local.path = home.folder() + QStringLiteral("/works/mxdb.db");
+    ASSERT_FALSE(QFile::exists(local.path));
+    const QString ini = QDir::toNativeSeparators(home.folder() + QStringLiteral("/works/connection.ini"));
+    auto refusal = [&](const DbSettings &s) {
+        try {
+            openDatabaseAtStart(dm, s);
+        } catch (const DatabaseError &e) {
+            return e.message();
+        }
+        return QString();
+    };
+    QString said = refusal(local);
+    EXPECT_TRUE(said.contains(ini)) << said.toStdString();
+    EXPECT_FALSE(QFile::exists(local.path));
+    EXPECT_FALSE(dm.ADOCon.isOpen());
+
+    // a file the PC made when it once started without the settings file: a new database, no office
+    {
+        Connection fresh(QStringLiteral("fresh"));
+        fresh.open(local);
+        ensureSchema(fresh);
+        fresh.exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
+    }
+    said = refusal(local);
+    EXPECT_TRUE(said.contains(ini)) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("没有任何业务数据"))) << said.toStdString();
+    EXPECT_FALSE(dm.ADOCon.isOpen());
+
+    // its exit backup: said once, no copy of the empty file beside the dumps, the dumps as they were
+    const ExitBackupResult r = exitBackup(local, home.folder(), monday);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.messages, QStringList{backuptext::EmptyOffice});
+    for (const char *folder : {"/BAK", "/BAK1"})
+        EXPECT_FALSE(QFile::exists(home.folder() + QLatin1String(folder) + QStringLiteral("/mxdb.db"))) << folder;
+    ASSERT_TRUE(d.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(d.readAll() == dumped);
+    d.close();
+    // nor does 开始备份 put one there
+    {
+        Connection fresh(QStringLiteral("fresh"));
+        fresh.open(local);
+        const MaintenanceResult b = backupDatabase(fresh, home.folder() + QStringLiteral("/BAK"));
+        EXPECT_FALSE(b.ok);
+        EXPECT_EQ(b.message, backuptext::EmptyOffice);
+        EXPECT_FALSE(QFile::exists(home.folder() + QStringLiteral("/BAK/mxdb.db")));
+    }
+
+    // the settings back: the server's office starts
+    EXPECT_EQ(refusal(onServer), QString());
+    ASSERT_TRUE(dm.ADOCon.isOpen());
+    EXPECT_EQ(dm.ADOCon.scalar(QStringLiteral("select count(*) from customer")).toInt(), 30);
+}
+
+// The other way round: an office's SQLite copy in BAK (the PC that worked alone, before the carry-
+// over) and a server that holds nothing yet. The exit backup and 开始备份 write no dump of the
+// empty server beside it, which a restore from BAK would take instead of the office.
+TEST(CarryOver, AnEmptyServerWritesNoDumpBesideAnOfficesCopy) {
+    if (!testEngineIsPostgres())
+        GTEST_SKIP() << "the server's dumps";
+    TestHome home;
+    Connection &server = home.dm().ADOCon;
+    {
+        Connection office(QStringLiteral("office"));
+        openOffice(office, home.folder() + QStringLiteral("/old/mxdb.db"));
+        office.exec(QStringLiteral("insert into customer (intno, id, name) values ('000001', 'K1', '甲')"));
+        for (const char *folder : {"/BAK", "/BAK1"})
+            ASSERT_TRUE(backupDatabase(office, home.folder() + QLatin1String(folder)).ok);
+    }
+    const QDate monday(2026, 12, 14);
+    const ExitBackupResult r = exitBackup(server.settings(), home.folder(), monday);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.messages, QStringList{backuptext::EmptyOffice});
+    const MaintenanceResult b = backupDatabase(server, home.folder() + QStringLiteral("/BAK"));
+    EXPECT_FALSE(b.ok);
+    EXPECT_EQ(b.message, backuptext::EmptyOffice);
+    for (const char *folder : {"/BAK", "/BAK1"})
+        EXPECT_FALSE(QFile::exists(home.folder() + QLatin1String(folder) + QStringLiteral("/mxdb.dump"))) << folder;
+    // the office carried over, the server's backups are made as always
+    ASSERT_TRUE(restoreDatabase(server, home.folder() + QStringLiteral("/BAK")).ok);
+    const ExitBackupResult after = exitBackup(server.settings(), home.folder(), monday);
+    EXPECT_TRUE(after.ok) << after.messages.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(QFile::exists(home.folder() + QStringLiteral("/BAK1/mxdb.dump")));
 }
 
 // Run by readme_server.sh on the server the README sets up: the program's own start on the

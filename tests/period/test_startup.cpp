@@ -132,7 +132,9 @@ TEST(Startup, NoNewDatabaseWhereTheFolderShowsOneExisted) {
         GTEST_SKIP() << "sqlite only";
     struct Case {
         const char *left; // relative to the program folder
-    } cases[] = {{"works/mxdb.db-wal"}, {"works/mxdb.db-journal"}, {"BAK/mxdb.db"}, {"BAK4/mxdb.db"}};
+    } cases[] = {{"works/mxdb.db-wal"}, {"works/mxdb.db-journal"}, {"BAK/mxdb.db"}, {"BAK4/mxdb.db"},
+                 // the server's dump: the PC worked on the server and lost its settings file
+                 {"BAK/mxdb.dump"}, {"bak5/mxdb.dump"}};
     for (const Case &k : cases) {
         SCOPED_TRACE(k.left);
         TestHome home;
@@ -144,8 +146,97 @@ TEST(Startup, NoNewDatabaseWhereTheFolderShowsOneExisted) {
         const QString refusal = startRefusal(dm, s);
         EXPECT_TRUE(refusal.contains(QStringLiteral("不会新建空数据库"))) << refusal.toStdString();
         EXPECT_TRUE(refusal.contains(QFileInfo(QLatin1String(k.left)).fileName())) << refusal.toStdString();
+        // what to do: the server's settings put back, or a backup copy put in place of the file
+        if (QByteArray(k.left).endsWith(".dump")) {
+            EXPECT_TRUE(refusal.contains(QDir::toNativeSeparators(home.folder() + QStringLiteral("/works/connection.ini"))))
+                << refusal.toStdString();
+            EXPECT_FALSE(refusal.contains(QStringLiteral("请从数据备份恢复"))) << refusal.toStdString();
+        } else {
+            EXPECT_TRUE(refusal.contains(QStringLiteral("请从数据备份恢复该文件后再启动:关闭本系统,把文件夹 %1 中以 mxdb.db "
+                                                        "开头的文件移到别处,再把数据备份中的 mxdb.db")
+                                             .arg(QDir::toNativeSeparators(home.folder() + QStringLiteral("/works")))))
+                << refusal.toStdString();
+        }
         EXPECT_FALSE(dm.ADOCon.isOpen());
         EXPECT_FALSE(QFile::exists(s.path));
+    }
+}
+
+// A working file holding only what every new database holds (options, operators, counters, its
+// layout's version), no sample, partner or document, is a new office only where no backup holds
+// one: where a copy in a backup folder (or the server's dump there) does, the start stops, saying
+// what to do, and the file and the copies stay as they were; the exit backup of a new office
+// (a copy holding none) or no copy at all lets it start.
+TEST(Startup, AFileWithoutAnOfficeStartsOnlyWhereNoBackupHoldsOne) {
+    if (testEngineIsPostgres())
+        GTEST_SKIP() << "sqlite only";
+    struct Case {
+        const char *copyIn; // the backup folder holding a copy, nullptr: none
+        bool copyHoldsOffice;
+        bool dump; // the copy is the server's dump
+        bool refused;
+    } cases[] = {{"BAK", true, false, true},   {"BAK3", true, false, true}, {"bak", true, false, true},
+                 {"BAK", false, false, false}, {nullptr, false, false, false},
+                 // a dump this PC's tools cannot read counts as holding an office
+                 {"BAK", true, true, true}};
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.copyIn ? k.copyIn : "no copy");
+        SCOPED_TRACE(k.dump ? "dump" : k.copyHoldsOffice ? "copy of an office" : "copy of a new office");
+        TestHome home;
+        Tfrdm &dm = home.dm();
+        const DbSettings s = dm.ADOCon.settings();
+        const QString copyFolder = k.copyIn ? home.folder() + QLatin1Char('/') + QLatin1String(k.copyIn) : QString();
+        if (k.dump) {
+            writeFile(copyFolder + QStringLiteral("/mxdb.dump"), "PGDMP of another PC");
+        } else if (k.copyIn) {
+            if (k.copyHoldsOffice)
+                for (int i = 1; i <= 300; ++i)
+                    dm.ADOCon.exec(QStringLiteral("insert into customer (intno, id, name) values (:p1, :p1, :p2)"),
+                                   {{QStringLiteral("p1"), QStringLiteral("%1").arg(i, 6, 10, QLatin1Char('0'))},
+                                    {QStringLiteral("p2"), QStringLiteral("客户%1").arg(i)}});
+            ASSERT_TRUE(backupDatabase(dm.ADOCon, copyFolder).ok);
+        }
+        dm.ADOCon.close();
+        // the working file lost, and a new database made in its place: only its first rows
+        for (const QString &side : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+            QFile::remove(s.path + side);
+        {
+            Connection fresh(QStringLiteral("fresh"));
+            fresh.open(s);
+            ensureSchema(fresh);
+            // an option changed and an operator's right: rows, but no office
+            fresh.exec(QStringLiteral("update config set dateformat = 'yy-mm-dd'"));
+            fresh.exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
+            fresh.close();
+        }
+        QFile f(s.path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray before = f.readAll();
+        f.close();
+        const QString refusal = startRefusal(dm, s);
+        if (!k.refused) {
+            EXPECT_EQ(refusal, QString());
+            EXPECT_TRUE(dm.ADOCon.isOpen());
+            continue;
+        }
+        EXPECT_TRUE(refusal.contains(QStringLiteral("没有任何业务数据"))) << refusal.toStdString();
+        EXPECT_TRUE(refusal.contains(QDir::toNativeSeparators(s.path))) << refusal.toStdString();
+        EXPECT_TRUE(refusal.contains(QDir::toNativeSeparators(copyFolder + (k.dump ? QStringLiteral("/mxdb.dump")
+                                                                                    : QStringLiteral("/mxdb.db")))))
+            << refusal.toStdString();
+        EXPECT_TRUE(refusal.contains(k.dump ? QStringLiteral("connection.ini") : QStringLiteral("请从数据备份恢复该文件后再启动")))
+            << refusal.toStdString();
+        EXPECT_FALSE(dm.ADOCon.isOpen());
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(f.readAll() == before) << "the working file was written";
+        f.close();
+        if (!k.dump) {
+            Connection copy(QStringLiteral("bakcopy"));
+            DbSettings b;
+            b.path = copyFolder + QStringLiteral("/mxdb.db");
+            copy.open(b);
+            EXPECT_EQ(copy.scalar(QStringLiteral("select count(*) from customer")).toInt(), 300);
+        }
     }
 }
 
