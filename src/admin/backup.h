@@ -17,9 +17,10 @@
 // failed, with its cause) and then "数据备份完毕！ " or, when a copy failed, its cause (the full
 // disk and its folder, the server that does not answer) with the backup failure message on the
 // next line. A working file that is a folder, not a database of ours or of a newer version, and
-// an office holding nothing where the copy holds an office, are said in one message, and nothing
-// is copied or compacted; so is an office holding nothing where the day's copy holds one, and on
-// the server a dump without an office where a dump it replaces holds one.
+// an office holding nothing (no sample, partner or document) where a copy in BAK or the day's
+// folder holds an office, are said in one message, and nothing is copied or compacted: a copy of
+// either engine counts (the server's dump beside an SQLite copy, and an SQLite copy beside a
+// dump, which a restore from the folder would no longer take).
 #include "data/connection.h"
 
 #include <QDate>
@@ -70,7 +71,9 @@ QString backupFileName(const DbSettings &settings);
 // 开始备份: the live database into folder + the backup file name through SQLite's online backup,
 // into a new file beside it that SQLite's integrity_check finds sound and that is on the disk
 // before it replaces an older copy: a damaged database gets backuptext::DatabaseDamaged and leaves
-// the older copy as it was. Interrupted copies left in folder are removed first.
+// the older copy as it was; an office holding nothing where a copy in folder (of either engine)
+// holds one gets backuptext::EmptyOffice and writes nothing. Interrupted copies left in folder are
+// removed first.
 MaintenanceResult backupDatabase(const Connection &c, const QString &folder, const RestoreProgress &progress = {});
 
 // The name of the SQLite engine's backup copy ("mxdb.db"), which a restore on PostgreSQL also takes.

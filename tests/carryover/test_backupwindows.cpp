@@ -7,8 +7,10 @@
 #include "admin/ui/copydir.h"
 #include "admin/ui/pack.h"
 #include "data/dm.h"
+#include "shell/dateformat.h"
 #include "shell/session.h"
 #include "shell/startup.h"
+#include "support/office.h"
 #include "support/testhome.h"
 
 #include <QFileSystemModel>
@@ -421,6 +423,7 @@ private slots:
     void eachFailureSaysItsCause();
     void theSettingsFileStaysOnThisPC();
     void eachButtonShowsItsProgressThenItsResult();
+    void aRestoreAppliesTheRestoredOfficesOptions();
 };
 
 // The folder list opens at the backup folder and shows it, also once the folders around it have
@@ -865,6 +868,39 @@ void BackupWindows::eachButtonShowsItsProgressThenItsResult() {
         QVERIFY(!standingAtResult);
         QTRY_VERIFY(guard.isNull());
     }
+}
+
+// 开始恢复 of a backup made under other options (a two-digit year, amounts with three decimals and
+// thousands, barcodes from the code) puts them into effect at once, as a start does: the dates,
+// the amounts' formats and the barcode choice of the restored office, without a restart.
+void BackupWindows::aRestoreAppliesTheRestoredOfficesOptions() {
+    TestHome home;
+    Tfrdm &dm = home.dm();
+    const QDate day(2026, 12, 14);
+    auto setOptions = [&](bool other) {
+        test::setDataFormatOptions(dm, [other](DataFormatPage &p) {
+            p.year = other ? QStringLiteral("yy") : QStringLiteral("yyyy");
+            p.amountDecimals = other ? QStringLiteral("3") : QStringLiteral("2");
+            p.amountThousands = other;
+        });
+        test::setOtherOptions(dm, [other](OtherSettingsPage &p) { p.barcodeFromCode = other; });
+    };
+    setOptions(true);
+    const QString bak = home.folder() + QStringLiteral("/other");
+    QVERIFY(backupDatabase(dm.ADOCon, bak).ok);
+    setOptions(false);
+    session().BarcodeFromCode = QStringLiteral("F"); // the choice of this run, as the start read it
+    QCOMPARE(dateToText(day), QStringLiteral("2026-12-14"));
+    QCOMPARE(dm.AQoutlist->displayFormat(QStringLiteral("amount")), QStringLiteral("0.00"));
+
+    Answers a;
+    pressInCopyWindow(bak, &Tfrcopydir::Button2, a);
+    QCOMPARE(a.log.last(), QStringLiteral("inform:数据恢复完毕！ "));
+    QCOMPARE(dateToText(day), QStringLiteral("26-12-14"));
+    for (Dataset *d : {dm.AQoutlist, dm.Aqcustomer})
+        QCOMPARE(d->displayFormat(QStringLiteral("balance")), QStringLiteral("0,.000"));
+    QCOMPARE(dm.AQoutlist->displayFormat(QStringLiteral("amount")), QStringLiteral("0,.000"));
+    QCOMPARE(session().BarcodeFromCode, QStringLiteral("T"));
 }
 
 int main(int argc, char **argv) {

@@ -7,6 +7,7 @@
 #include "data/dm.h"
 #include "data/errors.h"
 #include "maintenance.h"
+#include "shell/displayformats.h"
 #include "shell/errorkinds.h"
 
 #include <QCloseEvent>
@@ -337,9 +338,22 @@ void Tfrcopydir::Button2Click() {
         r = restoreDatabase(dm->ADOCon, m_folder, progress.callback());
     }
     const QString lost = dm->ADOCon.isOpen() ? reopenCompany() : QString();
+    // the restored office's options hold from now on, as after a start: its date format, number
+    // formats and barcode choice
+    bool applied = !r.ok;
+    if (r.ok && lost.isEmpty()) {
+        try {
+            applyConfigOptions(*dm);
+            applied = true;
+        } catch (const Exception &) {
+            // said below: the next start applies them
+        }
+    }
     showOutcome(r);
     if (!lost.isEmpty() && !r.detail.contains(QStringLiteral("数据库服务器")) && prompts.warn)
         prompts.warn(lost);
+    if (!applied && prompts.warn)
+        prompts.warn(Texts::RestartForOptions);
     close();
 }
 

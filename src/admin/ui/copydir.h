@@ -29,6 +29,9 @@ public:
         static inline const QString Status = QStringLiteral("将数据复制到备份位置或从备份位置复制到工作位置。");
         static inline const QString Restoring = QStringLiteral("正在恢复数据,请稍候……");
         static inline const QString BackingUp = QStringLiteral("正在备份数据,请稍候……");
+        // the restored data is in place but its options could not be read to apply them
+        static inline const QString RestartForOptions =
+            QStringLiteral("恢复的数据中的系统选项(日期格式、数字格式、条码等)没有生效,请重新启动本系统。");
         // a restore on the server replaces what every PC works on
         // and the other PCs' open windows would go on showing and saving the old data
         static inline const QString AskServerRestore =
