@@ -337,6 +337,38 @@ TEST(ExitBackup, WednesdayWritesBakAndBak3) {
     EXPECT_FALSE(QDir(home.folder() + QStringLiteral("/BAK0")).exists());
 }
 
+// A PC whose backup folders hold the server's dumps (it worked on the server): the backups of a
+// working file without an office write no copy beside a dump, in BAK or the day's folder, by the
+// exit backup or 开始备份; a working file holding an office is backed up beside it as always. A dump
+// this PC's tools cannot read counts as holding an office.
+TEST(ExitBackup, AnEmptyOfficeWritesNoCopyBesideTheServersDump) {
+    if (testEngineIsPostgres())
+        GTEST_SKIP() << "an SQLite working file";
+    for (const char *dumpIn : {"/BAK", "/BAK3"})
+        for (const bool office : {false, true}) {
+            SCOPED_TRACE(dumpIn);
+            SCOPED_TRACE(office ? "an office" : "no office");
+            TestHome home;
+            Tfrdm &dm = home.dm();
+            const DbSettings s = dm.ADOCon.settings();
+            if (office)
+                addCustomer(dm.ADOCon, QStringLiteral("000001"));
+            const QString dump = home.folder() + QLatin1String(dumpIn) + QStringLiteral("/mxdb.dump");
+            writeFile(dump, "PGDMP of the server");
+            const MaintenanceResult b = backupDatabase(dm.ADOCon, home.folder() + QLatin1String(dumpIn));
+            EXPECT_EQ(b.ok, office);
+            if (!office)
+                EXPECT_EQ(b.message, backuptext::EmptyOffice);
+            dm.disconnectAll();
+            const ExitBackupResult r = exitBackup(s, home.folder(), QDate(2024, 6, 5)); // a Wednesday
+            EXPECT_EQ(r.ok, office);
+            EXPECT_EQ(r.messages, QStringList{office ? backuptext::BackupDone : backuptext::EmptyOffice});
+            for (const char *bak : {"/BAK", "/BAK3"})
+                EXPECT_EQ(QFile::exists(home.folder() + QLatin1String(bak) + QStringLiteral("/mxdb.db")), office) << bak;
+            EXPECT_EQ(readFile(dump), QByteArray("PGDMP of the server"));
+        }
+}
+
 TEST(ExitBackup, FailedCompactionIsReportedAndCopiesAreStillMade) {
     if (testEngineIsPostgres())
         GTEST_SKIP() << "sqlite only";

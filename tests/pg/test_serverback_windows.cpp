@@ -31,6 +31,7 @@
 #include "support/testhome.h"
 
 #include <QAction>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -48,6 +49,15 @@ namespace {
 
 QString S(const char *s) { return QString::fromUtf8(s); }
 
+// A window's picture into $MARVIX_SCREENSHOTS, when set.
+void shot(QWidget *w, const QString &name) {
+    const QString dir = qEnvironmentVariable("MARVIX_SCREENSHOTS");
+    if (dir.isEmpty())
+        return;
+    QDir().mkpath(dir);
+    w->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
 // Every error window that opens while it lives: its text kept, answered with 返回.
 struct ErrorWindows {
     QStringList shown;
@@ -58,6 +68,7 @@ struct ErrorWindows {
             if (!win || !win->isVisible())
                 return;
             shown << win->MessText->toPlainText();
+            shot(win, QStringLiteral("serverback_error_%1").arg(shown.size()));
             QTest::mouseClick(win->Button1, Qt::LeftButton); // 返回
         });
         timer.start(5);
@@ -246,6 +257,7 @@ private slots:
         QTest::qWait(200);
         QVERIFY2(errors.shown.size() == 1, qPrintable(QString::number(errors.shown.size()) + S(": ") + errors.all()));
         QVERIFY2(errors.shown.first().contains(S("连接已断开")), qPrintable(errors.all()));
+        shot(d, S("serverback_master_%1").arg(which));
 
         admin.away(false);
         QTest::mouseClick(d->BitBtn4, Qt::LeftButton); // 下一条 again: it reads
@@ -316,6 +328,7 @@ private slots:
         QVERIFY2(errors.shown.first().contains(S("连接已断开")), qPrintable(errors.all()));
         QVERIFY(alive);
         QCOMPARE(e->lineModel()->data(e->lineModel()->index(row, boxes), Qt::EditRole).toString(), S("2"));
+        shot(e, S("serverback_sale_typing_kept"));
 
         // back: the next action writes what was typed
         admin.away(false);
