@@ -449,7 +449,8 @@ Outcome ourOpenDatabase(Sqlite &db, const QString &path, int *version) {
 bool copyHoldsOffice(const QString &copy) {
     if (!QFileInfo(copy).isFile())
         return false;
-    return copy.endsWith(QLatin1Char('/') + kDumpName) ? dumpHoldsOffice(copy) : databaseFileHoldsOffice(copy);
+    return copy.endsWith(QLatin1Char('/') + kDumpName) ? dumpHoldsOffice(copy)
+                                                       : databaseFileHoldsOffice(copy);
 }
 
 // The copies of either engine in the backup folders given: the file of the name given and the dump.
@@ -924,7 +925,8 @@ MaintenanceResult backupDatabase(const Connection &c, const QString &folder, con
         bool emptyOffice = false;
         if (!QDir().mkpath(folder))
             o = failed(Fault::Unwritable, folder);
-        else if (!dumpServer(s, target, copiesIn({folder}, kSqliteName), &err, &emptyOffice, progress) && !emptyOffice)
+        else if (!dumpServer(s, target, copiesIn({folder}, kSqliteName), &err, &emptyOffice, progress) &&
+                 !emptyOffice)
             o = pgFault(s, err, target);
         if (emptyOffice) {
             MaintenanceResult r;
@@ -1646,8 +1648,8 @@ ExitBackupResult exitBackup(const DbSettings &settings, const QString &folder, c
     if (settings.isPostgres()) {
         r.compacted = true; // the server keeps its own files
         bool emptyOffice = false;
-        ok = dumpServer(settings, latest + copyName, copiesIn({latest, weekday}, kSqliteName), &err, &emptyOffice,
-                        progress);
+        ok = dumpServer(settings, latest + copyName, copiesIn({latest, weekday}, kSqliteName), &err,
+                        &emptyOffice, progress);
         if (emptyOffice) {
             r.messages << backuptext::EmptyOffice;
             r.detail = backuptext::EmptyOffice;

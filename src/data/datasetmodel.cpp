@@ -162,7 +162,8 @@ bool DatasetModel::mayBeWrittenLater(const std::exception &e) const {
         return false;
     if (saysConnectionLost(e))
         return true;
-    switch (classifyDbError(m_ds->connection()->isPostgres(), db->code(), db->detail().isEmpty() ? db->message() : db->detail())) {
+    switch (classifyDbError(m_ds->connection()->isPostgres(), db->code(),
+                            db->detail().isEmpty() ? db->message() : db->detail())) {
     case DbFault::ConnectionLost:
     case DbFault::Busy:
     case DbFault::DiskFull:

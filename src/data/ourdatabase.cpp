@@ -133,12 +133,13 @@ QString foreignDatabase(const Connection &c) {
 }
 
 const QStringList &officeTables() {
-    static const QStringList t{QStringLiteral("product"),  QStringLiteral("provider"),   QStringLiteral("customer"),
-                               QStringLiteral("cproduct"), QStringLiteral("employee"),   QStringLiteral("freight"),
-                               QStringLiteral("relationjs"), QStringLiteral("bjlist"),   QStringLiteral("planlist"),
-                               QStringLiteral("outwlist"), QStringLiteral("inlist"),     QStringLiteral("inbacklist"),
-                               QStringLiteral("dhlist"),   QStringLiteral("outlist"),    QStringLiteral("outbacklist"),
-                               QStringLiteral("getlist"),  QStringLiteral("putlist"),    QStringLiteral("tranlist")};
+    static const QStringList t{
+        QStringLiteral("product"),    QStringLiteral("provider"), QStringLiteral("customer"),
+        QStringLiteral("cproduct"),   QStringLiteral("employee"), QStringLiteral("freight"),
+        QStringLiteral("relationjs"), QStringLiteral("bjlist"),   QStringLiteral("planlist"),
+        QStringLiteral("outwlist"),   QStringLiteral("inlist"),   QStringLiteral("inbacklist"),
+        QStringLiteral("dhlist"),     QStringLiteral("outlist"),  QStringLiteral("outbacklist"),
+        QStringLiteral("getlist"),    QStringLiteral("putlist"),  QStringLiteral("tranlist")};
     return t;
 }
 
@@ -166,7 +167,8 @@ bool databaseFileHoldsOffice(const QString &path) {
         rc = sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr);
         if (rc != SQLITE_OK) {
             // an older layout without the table holds none of its rows
-            const bool missing = QString::fromUtf8(sqlite3_errmsg(db)).contains(QLatin1String("no such table"));
+            const bool missing =
+                QString::fromUtf8(sqlite3_errmsg(db)).contains(QLatin1String("no such table"));
             sqlite3_finalize(st);
             if (missing)
                 continue;

@@ -186,7 +186,8 @@ const QString kDumpName = QStringLiteral("mxdb.dump");
 
 // The backup folders of the program folder: "bak", "BAK" and "BAK0" ... "BAK6", in any case.
 QStringList backupFolders(const QString &programFolder) {
-    static const QRegularExpression backupFolder(QStringLiteral("^bak\\d?$"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression backupFolder(QStringLiteral("^bak\\d?$"),
+                                                 QRegularExpression::CaseInsensitiveOption);
     const QDir home(programFolder);
     QStringList out;
     for (const QString &d : home.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
@@ -217,7 +218,8 @@ QString newestCopy(const QStringList &copies) {
 QString whatToDo(const QString &live, const QString &programFolder, const QStringList &copies, bool dumps) {
     if (dumps)
         return QStringLiteral("本机原来使用数据库服务器,请放回连接设置文件 %1 后再启动。")
-            .arg(QDir::toNativeSeparators(QDir(programFolder).filePath(QStringLiteral("works/connection.ini"))));
+            .arg(QDir::toNativeSeparators(
+                QDir(programFolder).filePath(QStringLiteral("works/connection.ini"))));
     const QFileInfo fi(live);
     const QString copy = newestCopy(copies);
     return QStringLiteral("请从数据备份恢复该文件后再启动:关闭本系统,把文件夹 %1 中以 %2 开头的文件移到别处,"
@@ -258,7 +260,8 @@ QString missingDatabaseEvidence(const QString &live, const QString &programFolde
     const QString left = dumps.isEmpty() ? QStringLiteral(",但留有它的其他文件或备份(%2)。")
                                          : QStringLiteral(",但留有数据库服务器的数据备份或其他文件(%2)。");
     return (what + left).arg(QDir::toNativeSeparators(live), shownFiles(found)) +
-           QStringLiteral("为免丢失数据,程序不会新建空数据库;") + whatToDo(live, programFolder, copies, !dumps.isEmpty());
+           QStringLiteral("为免丢失数据,程序不会新建空数据库;") +
+           whatToDo(live, programFolder, copies, !dumps.isEmpty());
 }
 
 QString emptyOfficeEvidence(const QString &live, const QString &programFolder) {
@@ -278,7 +281,8 @@ QString emptyOfficeEvidence(const QString &live, const QString &programFolder) {
     return QStringLiteral("数据库文件 %1 中没有任何业务数据(样品、厂家、客户、员工、单据等),而%2中有(%3)。"
                           "为免丢失数据,程序没有启动;")
                .arg(QDir::toNativeSeparators(live),
-                    dumps.isEmpty() ? QStringLiteral("原有的数据备份") : QStringLiteral("数据库服务器的数据备份"),
+                    dumps.isEmpty() ? QStringLiteral("原有的数据备份")
+                                    : QStringLiteral("数据库服务器的数据备份"),
                     shownFiles(copies + dumps)) +
            whatToDo(live, programFolder, copies, !dumps.isEmpty());
 }

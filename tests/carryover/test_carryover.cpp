@@ -4,9 +4,9 @@
 
 #include "accounts/ledgers.h"
 #include "admin/backup.h"
-#include "data/numbering.h"
 #include "data/dm.h"
 #include "data/errors.h"
+#include "data/numbering.h"
 #include "data/schema.h"
 #include "shell/startup.h"
 #include "support/testhome.h"
@@ -261,7 +261,8 @@ TEST(CarryOver, AFolderWhoseBackupsAreTheServersStartsNoLocalOffice) {
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.messages, QStringList{backuptext::EmptyOffice});
     for (const char *folder : {"/BAK", "/BAK1"})
-        EXPECT_FALSE(QFile::exists(home.folder() + QLatin1String(folder) + QStringLiteral("/mxdb.db"))) << folder;
+        EXPECT_FALSE(QFile::exists(home.folder() + QLatin1String(folder) + QStringLiteral("/mxdb.db")))
+            << folder;
     ASSERT_TRUE(d.open(QIODevice::ReadOnly));
     EXPECT_TRUE(d.readAll() == dumped);
     d.close();
@@ -304,7 +305,8 @@ TEST(CarryOver, AnEmptyServerWritesNoDumpBesideAnOfficesCopy) {
     EXPECT_FALSE(b.ok);
     EXPECT_EQ(b.message, backuptext::EmptyOffice);
     for (const char *folder : {"/BAK", "/BAK1"})
-        EXPECT_FALSE(QFile::exists(home.folder() + QLatin1String(folder) + QStringLiteral("/mxdb.dump"))) << folder;
+        EXPECT_FALSE(QFile::exists(home.folder() + QLatin1String(folder) + QStringLiteral("/mxdb.dump")))
+            << folder;
     // the office carried over, the server's backups are made as always
     ASSERT_TRUE(restoreDatabase(server, home.folder() + QStringLiteral("/BAK")).ok);
     const ExitBackupResult after = exitBackup(server.settings(), home.folder(), monday);

@@ -364,7 +364,9 @@ TEST(ExitBackup, AnEmptyOfficeWritesNoCopyBesideTheServersDump) {
             EXPECT_EQ(r.ok, office);
             EXPECT_EQ(r.messages, QStringList{office ? backuptext::BackupDone : backuptext::EmptyOffice});
             for (const char *bak : {"/BAK", "/BAK3"})
-                EXPECT_EQ(QFile::exists(home.folder() + QLatin1String(bak) + QStringLiteral("/mxdb.db")), office) << bak;
+                EXPECT_EQ(QFile::exists(home.folder() + QLatin1String(bak) + QStringLiteral("/mxdb.db")),
+                          office)
+                    << bak;
             EXPECT_EQ(readFile(dump), QByteArray("PGDMP of the server"));
         }
 }

@@ -132,9 +132,13 @@ TEST(Startup, NoNewDatabaseWhereTheFolderShowsOneExisted) {
         GTEST_SKIP() << "sqlite only";
     struct Case {
         const char *left; // relative to the program folder
-    } cases[] = {{"works/mxdb.db-wal"}, {"works/mxdb.db-journal"}, {"BAK/mxdb.db"}, {"BAK4/mxdb.db"},
+    } cases[] = {{"works/mxdb.db-wal"},
+                 {"works/mxdb.db-journal"},
+                 {"BAK/mxdb.db"},
+                 {"BAK4/mxdb.db"},
                  // the server's dump: the PC worked on the server and lost its settings file
-                 {"BAK/mxdb.dump"}, {"bak5/mxdb.dump"}};
+                 {"BAK/mxdb.dump"},
+                 {"bak5/mxdb.dump"}};
     for (const Case &k : cases) {
         SCOPED_TRACE(k.left);
         TestHome home;
@@ -148,13 +152,15 @@ TEST(Startup, NoNewDatabaseWhereTheFolderShowsOneExisted) {
         EXPECT_TRUE(refusal.contains(QFileInfo(QLatin1String(k.left)).fileName())) << refusal.toStdString();
         // what to do: the server's settings put back, or a backup copy put in place of the file
         if (QByteArray(k.left).endsWith(".dump")) {
-            EXPECT_TRUE(refusal.contains(QDir::toNativeSeparators(home.folder() + QStringLiteral("/works/connection.ini"))))
+            EXPECT_TRUE(refusal.contains(
+                QDir::toNativeSeparators(home.folder() + QStringLiteral("/works/connection.ini"))))
                 << refusal.toStdString();
             EXPECT_FALSE(refusal.contains(QStringLiteral("请从数据备份恢复"))) << refusal.toStdString();
         } else {
-            EXPECT_TRUE(refusal.contains(QStringLiteral("请从数据备份恢复该文件后再启动:关闭本系统,把文件夹 %1 中以 mxdb.db "
-                                                        "开头的文件移到别处,再把数据备份中的 mxdb.db")
-                                             .arg(QDir::toNativeSeparators(home.folder() + QStringLiteral("/works")))))
+            EXPECT_TRUE(refusal.contains(
+                QStringLiteral("请从数据备份恢复该文件后再启动:关闭本系统,把文件夹 %1 中以 mxdb.db "
+                               "开头的文件移到别处,再把数据备份中的 mxdb.db")
+                    .arg(QDir::toNativeSeparators(home.folder() + QStringLiteral("/works")))))
                 << refusal.toStdString();
         }
         EXPECT_FALSE(dm.ADOCon.isOpen());
@@ -175,8 +181,11 @@ TEST(Startup, AFileWithoutAnOfficeStartsOnlyWhereNoBackupHoldsOne) {
         bool copyHoldsOffice;
         bool dump; // the copy is the server's dump
         bool refused;
-    } cases[] = {{"BAK", true, false, true},   {"BAK3", true, false, true}, {"bak", true, false, true},
-                 {"BAK", false, false, false}, {nullptr, false, false, false},
+    } cases[] = {{"BAK", true, false, true},
+                 {"BAK3", true, false, true},
+                 {"bak", true, false, true},
+                 {"BAK", false, false, false},
+                 {nullptr, false, false, false},
                  // a dump this PC's tools cannot read counts as holding an office
                  {"BAK", true, true, true}};
     for (const Case &k : cases) {
@@ -185,15 +194,17 @@ TEST(Startup, AFileWithoutAnOfficeStartsOnlyWhereNoBackupHoldsOne) {
         TestHome home;
         Tfrdm &dm = home.dm();
         const DbSettings s = dm.ADOCon.settings();
-        const QString copyFolder = k.copyIn ? home.folder() + QLatin1Char('/') + QLatin1String(k.copyIn) : QString();
+        const QString copyFolder =
+            k.copyIn ? home.folder() + QLatin1Char('/') + QLatin1String(k.copyIn) : QString();
         if (k.dump) {
             writeFile(copyFolder + QStringLiteral("/mxdb.dump"), "PGDMP of another PC");
         } else if (k.copyIn) {
             if (k.copyHoldsOffice)
                 for (int i = 1; i <= 300; ++i)
-                    dm.ADOCon.exec(QStringLiteral("insert into customer (intno, id, name) values (:p1, :p1, :p2)"),
-                                   {{QStringLiteral("p1"), QStringLiteral("%1").arg(i, 6, 10, QLatin1Char('0'))},
-                                    {QStringLiteral("p2"), QStringLiteral("客户%1").arg(i)}});
+                    dm.ADOCon.exec(
+                        QStringLiteral("insert into customer (intno, id, name) values (:p1, :p1, :p2)"),
+                        {{QStringLiteral("p1"), QStringLiteral("%1").arg(i, 6, 10, QLatin1Char('0'))},
+                         {QStringLiteral("p2"), QStringLiteral("客户%1").arg(i)}});
             ASSERT_TRUE(backupDatabase(dm.ADOCon, copyFolder).ok);
         }
         dm.ADOCon.close();
@@ -221,10 +232,11 @@ TEST(Startup, AFileWithoutAnOfficeStartsOnlyWhereNoBackupHoldsOne) {
         }
         EXPECT_TRUE(refusal.contains(QStringLiteral("没有任何业务数据"))) << refusal.toStdString();
         EXPECT_TRUE(refusal.contains(QDir::toNativeSeparators(s.path))) << refusal.toStdString();
-        EXPECT_TRUE(refusal.contains(QDir::toNativeSeparators(copyFolder + (k.dump ? QStringLiteral("/mxdb.dump")
-                                                                                    : QStringLiteral("/mxdb.db")))))
+        EXPECT_TRUE(refusal.contains(QDir::toNativeSeparators(
+            copyFolder + (k.dump ? QStringLiteral("/mxdb.dump") : QStringLiteral("/mxdb.db")))))
             << refusal.toStdString();
-        EXPECT_TRUE(refusal.contains(k.dump ? QStringLiteral("connection.ini") : QStringLiteral("请从数据备份恢复该文件后再启动")))
+        EXPECT_TRUE(refusal.contains(k.dump ? QStringLiteral("connection.ini")
+                                            : QStringLiteral("请从数据备份恢复该文件后再启动")))
             << refusal.toStdString();
         EXPECT_FALSE(dm.ADOCon.isOpen());
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));

@@ -7,13 +7,13 @@
 #include "admin/period.h"
 #include "catalogue/samplesave.h"
 #include "catalogue/ui/provider.h"
+#include "data/connection.h"
 #include "data/dataset.h"
 #include "data/datasetmodel.h"
-#include "data/connection.h"
 #include "data/dm.h"
 #include "domestic/billkinds.h"
-#include "domestic/ui/outlist.h"
 #include "domestic/ui/outdetail.h"
+#include "domestic/ui/outlist.h"
 #include "partners/ui/bank.h"
 #include "partners/ui/customer.h"
 #include "partners/ui/customeredit.h"
@@ -223,7 +223,8 @@ private slots:
                 QVERIFY(d);
                 d->nameEdit()->setText(S(name));
                 QTest::mouseClick(d->Button1, Qt::LeftButton); // 保存
-                QVERIFY2(m_prompts.messages.contains(S("数据保存完毕！ ")), qPrintable(m_prompts.messages.join('|')));
+                QVERIFY2(m_prompts.messages.contains(S("数据保存完毕！ ")),
+                         qPrintable(m_prompts.messages.join('|')));
                 m_prompts.messages.clear();
                 QTest::mouseClick(d->Button5, Qt::LeftButton); // 返回
                 test::closeLater();
@@ -246,7 +247,8 @@ private slots:
             activate(d);
         }
         QTest::qWait(300);
-        QVERIFY2(errors.shown.isEmpty(), qPrintable(QString::number(errors.shown.size()) + S(": ") + errors.all()));
+        QVERIFY2(errors.shown.isEmpty(),
+                 qPrintable(QString::number(errors.shown.size()) + S(": ") + errors.all()));
 
         // what the operator asks for is read, and its failure said once
         QTest::mouseClick(d->BitBtn4, Qt::LeftButton); // 下一条
@@ -255,7 +257,8 @@ private slots:
         activate(&main);
         activate(d);
         QTest::qWait(200);
-        QVERIFY2(errors.shown.size() == 1, qPrintable(QString::number(errors.shown.size()) + S(": ") + errors.all()));
+        QVERIFY2(errors.shown.size() == 1,
+                 qPrintable(QString::number(errors.shown.size()) + S(": ") + errors.all()));
         QVERIFY2(errors.shown.first().contains(S("连接已断开")), qPrintable(errors.all()));
         shot(d, S("serverback_master_%1").arg(which));
 
@@ -279,7 +282,8 @@ private slots:
         test::TestHome home;
         Tfrdm &dm = home.dm();
         Connection &c = dm.ADOCon;
-        const test::Made customer = test::addCustomer(dm, S("甲公司"), {{"id", S("1")}, {"hbzl", S("人民币")}});
+        const test::Made customer =
+            test::addCustomer(dm, S("甲公司"), {{"id", S("1")}, {"hbzl", S("人民币")}});
         Q_UNUSED(customer);
         c.exec(S("update bank set name = '现金', balance = 0 where id = '101'"));
         SampleForm f;
@@ -324,7 +328,8 @@ private slots:
         test::typeIntoCell(e, S("2"));
         QTRY_VERIFY(!errors.shown.isEmpty());
         QTest::qWait(300);
-        QVERIFY2(errors.shown.size() == 1, qPrintable(QString::number(errors.shown.size()) + S(": ") + errors.all()));
+        QVERIFY2(errors.shown.size() == 1,
+                 qPrintable(QString::number(errors.shown.size()) + S(": ") + errors.all()));
         QVERIFY2(errors.shown.first().contains(S("连接已断开")), qPrintable(errors.all()));
         QVERIFY(alive);
         QCOMPARE(e->lineModel()->data(e->lineModel()->index(row, boxes), Qt::EditRole).toString(), S("2"));
@@ -348,11 +353,16 @@ private slots:
 private:
     static const std::vector<MasterCase> &masterCases() {
         static const std::vector<MasterCase> all = {
-            {"客户资料", [](Tfrdm &dm, QWidget *main) -> MasterListWindow * { return new TFrcustomer(dm, main); }},
-            {"厂家资料", [](Tfrdm &dm, QWidget *main) -> MasterListWindow * { return new TFrprovider(dm, main); }},
-            {"员工资料", [](Tfrdm &dm, QWidget *main) -> MasterListWindow * { return new TFremployee(dm, main); }, true},
-            {"货运站", [](Tfrdm &dm, QWidget *main) -> MasterListWindow * { return new TFrfreight(dm, main); }, true},
-            {"帐户", [](Tfrdm &dm, QWidget *main) -> MasterListWindow * { return new TFrbank(dm, main); }, true},
+            {"客户资料",
+             [](Tfrdm &dm, QWidget *main) -> MasterListWindow * { return new TFrcustomer(dm, main); }},
+            {"厂家资料",
+             [](Tfrdm &dm, QWidget *main) -> MasterListWindow * { return new TFrprovider(dm, main); }},
+            {"员工资料",
+             [](Tfrdm &dm, QWidget *main) -> MasterListWindow * { return new TFremployee(dm, main); }, true},
+            {"货运站",
+             [](Tfrdm &dm, QWidget *main) -> MasterListWindow * { return new TFrfreight(dm, main); }, true},
+            {"帐户", [](Tfrdm &dm, QWidget *main) -> MasterListWindow * { return new TFrbank(dm, main); },
+             true},
         };
         return all;
     }

@@ -3,8 +3,8 @@
 #include "MyErrorMessage.h"
 #include "data/dberror.h"
 #include "data/errors.h"
-#include "shell/errorkinds.h"
 #include "pickdate.h"
+#include "shell/errorkinds.h"
 
 #include <QHash>
 #include <QLibraryInfo>
