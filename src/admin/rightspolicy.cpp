@@ -277,6 +277,17 @@ QStringList hiddenLineColumns(Connection &c, const QString &operatorNo, const QS
     return out;
 }
 
+QStringList pickerHiddenColumns(Connection &c, const QString &operatorNo, const QString &openerForm) {
+    static const QHash<QString, QString> sampleColumnOf = {{QStringLiteral("dj_n"), QStringLiteral("dj")},
+                                                           {QStringLiteral("dj_w"), QStringLiteral("dj_j")}};
+    QStringList out = hiddenLineColumns(c, operatorNo, openerForm);
+    for (const QString &f : QStringList(out))
+        if (sampleColumnOf.contains(f))
+            out << sampleColumnOf.value(f);
+    out.removeDuplicates();
+    return out;
+}
+
 namespace {
 
 // The guard of the data layer. Rights are read as stored at each unit of work (another PC's

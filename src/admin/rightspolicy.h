@@ -75,6 +75,10 @@ QList<const ViewRule *> viewHiddenFor(Connection &c, const QString &operatorNo, 
 // key's `z`, its view rules' where he lacks their key's `r`. A list opened by the window as its
 // picker hides these as well, so that it shows no more than the window that opened it.
 QStringList hiddenLineColumns(Connection &c, const QString &operatorNo, const QString &form);
+// What a list of samples or kept samples opened by the window `openerForm` as its picker hides: the
+// opener's hidden line columns, and the sample columns a domestic line takes its prices from under
+// names of its own (its dj_n is the sample's dj, its dj_w the sample's dj_j).
+QStringList pickerHiddenColumns(Connection &c, const QString &operatorNo, const QString &openerForm);
 
 // Whether the operator holds one need ("customer.w", "M24").
 bool holdsNeed(Connection &c, const QString &operatorNo, const QString &need);

@@ -174,8 +174,8 @@ QMap<QString, bool> popupItems(QTableView *grid, const QString &pick = {}) {
 // customer: its code, key or name.
 QStringList traces(Connection &c, const test::Made &who) {
     QStringList out;
-    const QStringList tables = {"bjlist", "bjdetail", "planlist", "plandetail", "outwlist", "outwdetail",
-                                "outlist", "outdetail", "getlist", "getdetail"};
+    const QStringList tables = {"bjlist",  "bjdetail",  "planlist", "plandetail", "outwlist", "outwdetail",
+                                "outlist", "outdetail", "dhlist",   "dhdetail",   "getlist",  "getdetail"};
     for (const QString &t : tables) {
         const int n = c.scalar(S("select count(*) from %1 where customerid = :id or customerintno = :k or "
                                  "customername = :n")
@@ -218,17 +218,11 @@ QStringList choosablePages(TFrcustomer *w) {
 class PartyVisibility : public QObject {
     Q_OBJECT
     test::RecordingPrompts m_prompts;
+    test::RecordingBoxes m_boxes; // the refusals the guarded handlers show
 
 private slots:
-    void init() {
-        test::beginWindowTest(m_prompts);
-        test::g_errors.clear();
-        setErrorHook(&test::recordError);
-    }
-    void cleanup() {
-        setErrorHook(nullptr);
-        test::endWindowTest();
-    }
+    void init() { test::beginRecording(m_prompts, m_boxes); }
+    void cleanup() { test::endRecording(); }
 
     // The clerk types C09 (given to 003 only) over his own C01 and leaves it in the box: its Tab,
     // two 刷新, 过帐 and 转抄 each refuse it, and no row ever names C09 or takes its name, contact,
@@ -253,6 +247,7 @@ private slots:
         QWidget main;
         test::prepareList(dm, k);
         ExportListWindow *list = createExportList(dm, k, &main);
+        QPointer<ExportListWindow> listAlive(list);
         list->show();
         list->ToolButton5->trigger();
         ExportEditor *e = test::visibleChildOf<ExportEditor>(list);
@@ -298,18 +293,66 @@ private slots:
         QVERIFY(!c.scalar(S("select pass from %1 where intno = :n").arg(info.headerTable), {{"n", no}}).toBool());
         QVERIFY2(traces(c, o.others).isEmpty(), qPrintable(traces(c, o.others).join('\n')));
 
-        // 转抄 with the code still in the box: the copy names the document's customer, not the refused one
+        // 转抄, 转抄订单 and 转抄出货 with the code still in the box: the copies name the document's
+        // customer, not the refused one
         e->Edit2->setText(S("C09"));
         m_prompts.messages.clear();
         click(e->ToolBar1, e->copyAction);
         QVERIFY2(traces(c, o.others).isEmpty(), qPrintable(traces(c, o.others).join('\n')));
+        if (alive && e->convertAction) {
+            e->Edit2->setText(S("C09"));
+            click(e->ToolBar1, e->convertAction);
+            QVERIFY2(traces(c, o.others).isEmpty(), qPrintable(traces(c, o.others).join('\n')));
+        }
         QCOMPARE(test::g_errors, QStringList());
         if (alive) {
             e->quitAction->trigger();
             test::closeLater();
         }
-        for (ExportEditor *left : list->findChildren<ExportEditor *>()) {
+        while (listAlive) {
+            QPointer<ExportEditor> left = list->findChild<ExportEditor *>();
+            if (!left)
+                break;
             left->quitAction->trigger();
+            test::closeLater();
+            if (left)
+                delete left.data();
+        }
+        if (listAlive)
+            list->close();
+        test::closeLater();
+    }
+
+    // The domestic order typed C01, then C09 (given to 003 only): 转抄到销售 with C09 left in the box
+    // is refused as the lookup refuses it, and makes no sale.
+    void orderToSalesTakesNoRefusedCustomer() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        Connection &c = dm.ADOCon;
+        const Office o = seed(dm);
+        session().OperatorNo = kClerk;
+        QWidget main;
+        test::prepareList(dm, DocKind::DomesticOrder);
+        DomesticListWindow *list = createDomesticList(dm, DocKind::DomesticOrder, &main);
+        list->show();
+        list->ToolButton5->trigger();
+        DomesticEditor *e = test::visibleChildOf<DomesticEditor>(list);
+        QVERIFY(e);
+        typeAndTab(e, e->Edit2, S("C01"));
+        QCOMPARE(e->Edit3->text(), S("甲公司"));
+        m_prompts.messages.clear();
+        typeAndTab(e, e->Edit2, S("C09"));
+        QCOMPARE(m_prompts.messages, QStringList{S("查无此客户号！")});
+        const int sales = c.scalar(S("select count(*) from outlist")).toInt();
+        m_prompts.messages.clear();
+        QVERIFY(e->ToolButton10);
+        click(e->ToolBar1, e->ToolButton10);
+        QCOMPARE(m_prompts.messages.value(0), S("查无此客户号！"));
+        QCOMPARE(c.scalar(S("select count(*) from outlist")).toInt(), sales);
+        QVERIFY2(traces(c, o.others).isEmpty(), qPrintable(traces(c, o.others).join('\n')));
+        QCOMPARE(test::g_errors, QStringList());
+        if (QPointer<DomesticEditor> alive = e) {
+            e->ToolButton11->trigger();
             test::closeLater();
         }
         list->close();
@@ -569,6 +612,53 @@ private slots:
             test::closeLater();
         }
         e->quitAction->trigger();
+        test::closeLater();
+        list->close();
+        test::closeLater();
+        QCOMPARE(test::g_errors, QStringList());
+    }
+
+    // The sales editor's 客户号 picker: its kept samples, whose 销售价 a sale takes as its price,
+    // hide it from an operator whose sales editor hides prices.
+    void salesEditorsCustomerPickerHidesTheSellingPrice_data() {
+        QTest::addColumn<bool>("amounts");
+        QTest::newRow("without the amounts right") << false;
+        QTest::newRow("with it") << true;
+    }
+    void salesEditorsCustomerPickerHidesTheSellingPrice() {
+        QFETCH(bool, amounts);
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        Connection &c = dm.ADOCon;
+        seed(dm);
+        if (!amounts)
+            noRight(c, S("billdetail"), 'z');
+        session().OperatorNo = kClerk;
+        QWidget main;
+        test::prepareList(dm, DocKind::Sales);
+        DomesticListWindow *list = createDomesticList(dm, DocKind::Sales, &main);
+        list->show();
+        list->ToolButton5->trigger();
+        DomesticEditor *e = test::visibleChildOf<DomesticEditor>(list);
+        QVERIFY(e);
+        QTest::mouseDClick(e->Edit2, Qt::LeftButton);
+        TFrcustomer *picker = pickerOf(e);
+        QVERIFY(picker);
+        QVERIFY(dm.Aqcustomer->locate(S("id"), S("C01")));
+        QTest::mouseClick(picker->DBGrid1->viewport(), Qt::LeftButton, {},
+                          picker->DBGrid1->visualRect(picker->DBGrid1->model()->index(dm.Aqcustomer->recNo(), 1))
+                              .center());
+        picker->PageControl1->setCurrentIndex(0);
+        QApplication::processEvents();
+        QTableView *grid = picker->TabSheet1->DBGrid2;
+        QCOMPARE(grid->model()->rowCount(), 1);
+        QCOMPARE(shownColumns(grid).contains(S("销售价")), amounts);
+        QVERIFY(shownColumns(grid).contains(S("厂价")));
+        QCOMPARE(picker->TabSheet1->ToolButton14->isEnabled(), amounts);
+        QCOMPARE(picker->TabSheet1->ToolButton7->isEnabled(), amounts);
+        picker->close();
+        test::closeLater();
+        e->ToolButton11->trigger();
         test::closeLater();
         list->close();
         test::closeLater();

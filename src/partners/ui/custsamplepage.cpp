@@ -239,7 +239,7 @@ void CustomerSamplePage::applyRights() {
 
 QStringList CustomerSamplePage::openerHides() const {
     QWidget *opener = m_customers->parentWidget();
-    return opener ? hiddenLineColumns(m_customers->dm().ADOCon, session().OperatorNo, opener->objectName())
+    return opener ? pickerHiddenColumns(m_customers->dm().ADOCon, session().OperatorNo, opener->objectName())
                   : QStringList();
 }
 
