@@ -110,8 +110,9 @@ void applyMoneyEffects(Connection &c, DocKind kind, const HeaderRow &h, const QS
 
 // The party's code as the document stores it (a transfer's receiving account).
 QString storedParty(Connection &c, const DocKindInfo &k, const QString &docNo) {
-    return c.scalar(QStringLiteral("select customerid from %1 where intno = :p1").arg(k.headerTable),
-                    {{QStringLiteral("p1"), docNo}})
+    return c
+        .scalar(QStringLiteral("select customerid from %1 where intno = :p1").arg(k.headerTable),
+                {{QStringLiteral("p1"), docNo}})
         .toString();
 }
 

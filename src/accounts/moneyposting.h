@@ -16,8 +16,9 @@ inline const QString kReceiptNotAvailable = QStringLiteral("该功能暂时不�
 
 // 过帐 of a money document: the question, an editable editor's boxes saved by a recalculation as
 // 刷新 saves them, then in one transaction the posting's own recalculation, the checks (the code
-// in the box as its lookup takes it), the balance and totals of the party the document names, every line's account, and the header and lines marked posted by the
-// session's operator; a refusal writes nothing more, and from a read-only editor nothing at all. The balances move by
+// in the box as its lookup takes it), the balance and totals of the party the document names,
+// every line's account, and the header and lines marked posted by the session's operator; a
+// refusal writes nothing more, and from a read-only editor nothing at all. The balances move by
 // the document's own figures, so what other documents changed since the recalculation stays.
 // The recalculation run on the way is in recalc (action.recalc stays empty).
 struct MoneyActionResult {

@@ -73,9 +73,10 @@ void baseHeader(Connection &c, QStringList &cols, QVariantList &values, const QS
                 const QString &sourceNo, ExportBoxes b, const QDate &today) {
     const QString source = exportKind(from).headerTable;
     if (!mayNameCustomerIn(c, source, sourceNo, b.customerId)) {
-        QSqlQuery q = c.exec(QStringLiteral("select customerid, customername, persondeal from %1 where intno = :p1")
-                                 .arg(source),
-                             {{QStringLiteral("p1"), sourceNo}});
+        QSqlQuery q =
+            c.exec(QStringLiteral("select customerid, customername, persondeal from %1 where intno = :p1")
+                       .arg(source),
+                   {{QStringLiteral("p1"), sourceNo}});
         b.customerId = b.customerName = b.personDeal = QString();
         if (q.next()) {
             b.customerId = q.value(0).toString();

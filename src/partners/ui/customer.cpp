@@ -246,7 +246,9 @@ void TFrcustomer::applyRights() {
     }
 }
 
-bool TFrcustomer::mayView() const { return hasRight(Right::View); }
+bool TFrcustomer::mayView() const {
+    return hasRight(Right::View);
+}
 
 void TFrcustomer::setGroupsVisible(bool on) {
     tv_zb->setVisible(on);
