@@ -18,6 +18,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -216,6 +217,8 @@ private slots:
                      .toString(),
                  S("新厂"));
         QCOMPARE(e->Bpost->isEnabled(), againOffered);
+        if (!againOffered)
+            e->grab().save(QDir::temp().filePath(S("sample_saved_without_modify_right.png")));
         typeText(e->Edit8, S("新车二"));
         const QString said = save(e);
         if (againOffered) {
