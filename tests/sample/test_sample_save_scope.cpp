@@ -18,7 +18,6 @@
 
 #include <QAction>
 #include <QCheckBox>
-#include <QDir>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -217,8 +216,8 @@ private slots:
                      .toString(),
                  S("新厂"));
         QCOMPARE(e->Bpost->isEnabled(), againOffered);
-        if (!againOffered)
-            e->grab().save(QDir::temp().filePath(S("sample_saved_without_modify_right.png")));
+        if (const QByteArray dir = qgetenv("MX_SCREENSHOT_DIR"); !againOffered && !dir.isEmpty())
+            e->grab().save(QString::fromLocal8Bit(dir) + S("/sample_saved_without_modify_right.png"));
         typeText(e->Edit8, S("新车二"));
         const QString said = save(e);
         if (againOffered) {
