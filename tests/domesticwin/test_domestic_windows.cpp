@@ -352,6 +352,7 @@ private slots:
             QVERIFY(e);
             QCOMPARE(e->Edit2->text(), S("1"));
             e->Edit2Exit();
+            QVERIFY(!m_prompts.messages.isEmpty());
             QCOMPARE(m_prompts.messages.last(), S("查无此客户号！"));
             QVERIFY(e->Edit3->text().isEmpty());
             e->close();
