@@ -108,6 +108,14 @@ void applyMoneyEffects(Connection &c, DocKind kind, const HeaderRow &h, const QS
     }
 }
 
+// The party's code as the document stores it (a transfer's receiving account).
+QString storedParty(Connection &c, const DocKindInfo &k, const QString &docNo) {
+    return c
+        .scalar(QStringLiteral("select customerid from %1 where intno = :p1").arg(k.headerTable),
+                {{QStringLiteral("p1"), docNo}})
+        .toString();
+}
+
 } // namespace
 
 MoneyActionResult postMoneyDocument(Connection &c, DocKind kind, const QString &docNo,
@@ -146,8 +154,12 @@ MoneyActionResult postMoneyDocument(Connection &c, DocKind kind, const QString &
     try {
         c.runTransaction([&] {
             r.action = outcome(kind, DocOutcome::Done);
-            const QString partyCode = boxes.partyCode;
             r.recalc = recalculateMoneyForPosting(c, kind, docNo, boxes);
+            // the code as the lookup takes it (a customer the operator may not see is not found), and
+            // the party the document then names, whatever is left in the box
+            if (!r.recalc.partyMessage.isEmpty() || !codeExists(c, partyTable(k.party), boxes.partyCode))
+                throw Refusal(unknown);
+            const QString partyCode = storedParty(c, k, docNo);
             if (!codeExists(c, partyTable(k.party), partyCode))
                 throw Refusal(unknown);
             if (!claimForPosting(c, k, docNo, s.OperatorNo))
@@ -249,8 +261,9 @@ DocActionResult reverseMoneyDocument(Connection &c, DocKind kind, const QString 
         const QVector<LineRow> lines = readLinesForPosting(c, kind, docNo);
         c.exec(QStringLiteral("update %1 set cancel = :p1 where mainintno = :p2").arg(k.lineTable),
                {{QStringLiteral("p1"), true}, {QStringLiteral("p2"), docNo}});
-        // the party and the accounts last, held only until the commit
-        applyMoneyEffects(c, kind, h, partyCode, lines, -1,
+        // the party and the accounts last, held only until the commit; the party the document names,
+        // which its posting moved
+        applyMoneyEffects(c, kind, h, storedParty(c, k, docNo), lines, -1,
                           {unknownParty, [&](const QString &) { return unknownAccount; }});
     });
     } catch (const Refusal &e) {

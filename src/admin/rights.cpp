@@ -110,10 +110,10 @@ bool mayNameCustomer(Connection &c, const QString &operatorNo, const QString &co
     if (isAdministrator(operatorNo) || operatorNo.trimmed().isEmpty() || code == heldCode)
         return true;
     QSqlQuery q = c.exec(QStringLiteral("select id, oprht from customer where id=:p1"), {{QStringLiteral("p1"), code}});
-    // a customer given to nobody yet is the office's: only one given to others is refused
+    // the customer window's rule: a customer given to nobody is the administrator's alone
     while (q.next())
         if (q.value(0).toString() == code)
-            return q.value(1).toString().trimmed().isEmpty() || customerVisibleTo(q.value(1).toString(), operatorNo);
+            return customerVisibleTo(q.value(1).toString(), operatorNo);
     return true;
 }
 

@@ -41,10 +41,10 @@ QString customerVisibilityToken(const QString &operatorNo);
 // Keys (intno) of the customers the operator may see, in key order; every customer for the
 // administrator.
 QStringList visibleCustomerKeys(Connection &c, const QString &operatorNo);
-// Whether an editor takes a customer code from the operator: a customer given to other operators
-// only (its oprht names others, not him) is refused, unless the document already holds it (its
-// customer stays its customer). A customer given to nobody yet is every operator's, and a code of
-// no customer is left to the lookup's own "not found".
+// Whether an editor takes a customer code from the operator: as the customer window lists them, a
+// customer whose oprht does not name him is refused (one given to nobody is the administrator's
+// alone), unless the document already holds it (its customer stays its customer). A code of no
+// customer is left to the lookup's own "not found".
 bool mayNameCustomer(Connection &c, const QString &operatorNo, const QString &code, const QString &heldCode);
 // The same for the session's operator typing a code into the document `docNo` of `headerTable`.
 bool mayNameCustomerIn(Connection &c, const QString &headerTable, const QString &docNo, const QString &code);

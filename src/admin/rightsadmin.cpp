@@ -110,6 +110,13 @@ QList<MenuRightRow> readMenuRights(Connection &c, const QString &operatorNo) {
         it->enabled = q.value(2).toBool();
         it->stored = true;
     }
+    // the login closes the administrator's own items to everyone else, whatever the rows say
+    if (!isAdministrator(operatorNo))
+        for (MenuRightRow &r : rows)
+            if (administratorMenuKeys().contains(r.key)) {
+                r.adminOnly = true;
+                r.enabled = r.byDefault = false;
+            }
     return rows;
 }
 
@@ -117,7 +124,7 @@ void saveMenuRights(Connection &c, const QString &operatorNo, const QList<MenuRi
     Transaction t(c);
     const RightScope admin(c, work::Administrator);
     for (const MenuRightRow &r : rows) {
-        if (!r.stored && r.enabled == r.byDefault)
+        if ((!r.stored && r.enabled == r.byDefault) || r.adminOnly)
             continue;
         QVariantMap p{{QStringLiteral("op"), operatorNo},
                       {QStringLiteral("key"), r.key},

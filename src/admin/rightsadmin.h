@@ -26,6 +26,9 @@ struct MenuRightRow {
     bool enabled = true;
     bool byDefault = true; // what the login gives the item when no row is stored
     bool stored = false;
+    // the administrator's own item: off for this operator at every login, whatever a row says; shown
+    // off and never stored
+    bool adminOnly = false;
     bool topLevel() const { return key.size() <= 2; }
 };
 QList<MenuRightRow> readMenuRights(Connection &c, const QString &operatorNo);

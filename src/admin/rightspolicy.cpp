@@ -230,6 +230,64 @@ const QStringList &amountsHiddenListFields(const QString &editorRightsKey) {
     return it == table.constEnd() ? none : *it;
 }
 
+const QList<ViewRule> &viewPolicy() {
+    static const QList<ViewRule> table = [] {
+        struct Row {
+            const char *key, *forms, *lines, *fields, *why;
+        };
+        // clang-format off
+        static const Row rows[] = {
+            {"provider", "frbjdetail frplandetail froutwdetail", "dj_j", "",
+             "the export editors' 厂价: the manufacturers' price, which every window hides without 厂家资料's "
+             "view right"},
+            {"customer", "frplandetail", "dj amount", "amount",
+             "the export order's price, amount and 金额合计: what the customer is charged"},
+            {"provider", "Frprovider", "dj_j", "",
+             "the manufacturer window's samples, opened as a supplier picker without 厂家资料's view right: 厂价"},
+            {"customer", "Frprovider", "dj", "",
+             "the manufacturer window's samples: 单价, the selling price the catalogue hides as 售价 and the "
+             "sample editor as 销售价 without the customers' view right"},
+        };
+        // clang-format on
+        QList<ViewRule> out;
+        for (const Row &r : rows)
+            out.append({QString::fromUtf8(r.key), words(r.forms), words(r.lines), words(r.fields),
+                        QString::fromUtf8(r.why)});
+        return out;
+    }();
+    return table;
+}
+
+QList<const ViewRule *> viewHiddenFor(Connection &c, const QString &operatorNo, const QString &form) {
+    QList<const ViewRule *> out;
+    for (const ViewRule &r : viewPolicy())
+        if (r.forms.contains(form) && !allowed(c, operatorNo, r.key, Right::View))
+            out << &r;
+    return out;
+}
+
+QStringList hiddenLineColumns(Connection &c, const QString &operatorNo, const QString &form) {
+    QStringList out;
+    for (const AmountsRule &r : amountsPolicy())
+        if (r.forms.contains(form) && !allowed(c, operatorNo, r.key, Right::Amounts))
+            out << r.lines;
+    for (const ViewRule *r : viewHiddenFor(c, operatorNo, form))
+        out << r->lines;
+    out.removeDuplicates();
+    return out;
+}
+
+QStringList pickerHiddenColumns(Connection &c, const QString &operatorNo, const QString &openerForm) {
+    static const QHash<QString, QString> sampleColumnOf = {{QStringLiteral("dj_n"), QStringLiteral("dj")},
+                                                           {QStringLiteral("dj_w"), QStringLiteral("dj_j")}};
+    QStringList out = hiddenLineColumns(c, operatorNo, openerForm);
+    for (const QString &f : QStringList(out))
+        if (sampleColumnOf.contains(f))
+            out << sampleColumnOf.value(f);
+    out.removeDuplicates();
+    return out;
+}
+
 namespace {
 
 // The guard of the data layer. Rights are read as stored at each unit of work (another PC's

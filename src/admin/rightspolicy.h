@@ -59,6 +59,27 @@ const QStringList &amountsHiddenFields(const QString &rightsKey);
 // document lists and the customer's history pages); empty for a key without such a rule.
 const QStringList &amountsHiddenListFields(const QString &editorRightsKey);
 
+// What a key's view right `r` hides in the windows that still open without it (an editor, or a list
+// opened by an editor as its picker): the columns of their grids and the fields of their headers,
+// by column name, as the amounts rules name theirs.
+struct ViewRule {
+    QString key;
+    QStringList forms;
+    QStringList lines, fields;
+    QString why;
+};
+const QList<ViewRule> &viewPolicy();
+// The view rules in force for the operator in the window: those whose key's `r` he lacks.
+QList<const ViewRule *> viewHiddenFor(Connection &c, const QString &operatorNo, const QString &form);
+// Every line column the window hides from the operator: its amounts rules' where he lacks their
+// key's `z`, its view rules' where he lacks their key's `r`. A list opened by the window as its
+// picker hides these as well, so that it shows no more than the window that opened it.
+QStringList hiddenLineColumns(Connection &c, const QString &operatorNo, const QString &form);
+// What a list of samples or kept samples opened by the window `openerForm` as its picker hides: the
+// opener's hidden line columns, and the sample columns a domestic line takes its prices from under
+// names of its own (its dj_n is the sample's dj, its dj_w the sample's dj_j).
+QStringList pickerHiddenColumns(Connection &c, const QString &operatorNo, const QString &openerForm);
+
 // Whether the operator holds one need ("customer.w", "M24").
 bool holdsNeed(Connection &c, const QString &operatorNo, const QString &need);
 

@@ -287,10 +287,18 @@ SampleSaveResult saveSample(Connection &c, const SampleForm &f, SampleSaveState 
         }
     }
 
-    // 7, 9, 10. the rows, all or none
+    // the manufacturer's block is the save's only with the right to change manufacturers
+    const bool writeBlock =
+        st.newProvider || (st.mayWriteProvider && allowed(c, session().OperatorNo, QStringLiteral("provider"),
+                                                          Right::Modify));
+
+    // 7, 9, 10. the rows, all or none. The sample's own right allows the save; the customers' copies
+    // and the manufacturer's row are written on the sample's behalf, in that right's scope, as a
+    // posting moves stock in its own.
     QString rowKey = st.rowKey;
     QString providerKey = st.providerKey;
     try {
+        const RightScope scope(c, st.newRecord ? QStringLiteral("product.a") : QStringLiteral("product.w"));
         c.runTransaction([&] {
             providerKey = st.providerKey;
             if (st.newProvider) {
@@ -342,7 +350,7 @@ SampleSaveResult saveSample(Connection &c, const SampleForm &f, SampleSaveState 
                      {QStringLiteral("p9"), f.spmc},
                      {QStringLiteral("p10"), values.value(QStringLiteral("dj_j"))}});
             }
-            if (st.newProvider || st.mayWriteProvider) {
+            if (writeBlock) {
                 if (!st.newProvider && st.providerRead.key == providerKey && !providerKey.isEmpty())
                     checkRowUnchanged(c, st.providerRead);
                 QVariantMap pv = contact;

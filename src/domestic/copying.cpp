@@ -131,6 +131,9 @@ QString convertOrderToSales(Connection &c, const CopySource &order, Session &s, 
     const HeaderBoxes &b = order.editor.boxes;
     QString number;
     c.runTransaction([&] {
+        // a customer the order's lookup refuses the operator is not made the sale's either
+        if (!mayNameCustomerIn(c, docKind(DocKind::DomesticOrder).headerTable, order.docNo, b.partyCode))
+            throw Refusal(QStringLiteral("查无此客户号！"));
         number = takeDocNumber(c, NumberKind::SalesFromOrder, today);
         c.exec(
             QStringLiteral("insert into %1 (intno, pass, cancel, billdate, customerid, customername, "

@@ -67,8 +67,23 @@ void copyLines(Connection &c, ExportKind from, ExportKind to, const QString &sou
     }
 }
 
-// The header columns every copy fills from the editor's boxes.
-void baseHeader(QStringList &cols, QVariantList &values, const QString &no, const ExportBoxes &b, const QDate &today) {
+// The header columns every copy fills from the editor's boxes. A customer code the operator may
+// not name (the lookup refused it) is never copied: the copy takes the source's own customer.
+void baseHeader(Connection &c, QStringList &cols, QVariantList &values, const QString &no, ExportKind from,
+                const QString &sourceNo, ExportBoxes b, const QDate &today) {
+    const QString source = exportKind(from).headerTable;
+    if (!mayNameCustomerIn(c, source, sourceNo, b.customerId)) {
+        QSqlQuery q =
+            c.exec(QStringLiteral("select customerid, customername, persondeal from %1 where intno = :p1")
+                       .arg(source),
+                   {{QStringLiteral("p1"), sourceNo}});
+        b.customerId = b.customerName = b.personDeal = QString();
+        if (q.next()) {
+            b.customerId = q.value(0).toString();
+            b.customerName = q.value(1).toString();
+            b.personDeal = q.value(2).toString();
+        }
+    }
     cols << "intno" << "pass" << "billdate" << "customerid" << "customername" << "persondeal" << "employee"
          << "hbzl" << "hbhl";
     values << no << false << today << b.customerId << b.customerName << b.personDeal << b.employee << b.hbzl
@@ -118,7 +133,7 @@ QString copyExportDoc(Connection &c, ExportKind kind, const QString &sourceNo, c
         no = takeDocNumber(c, k.numberKind, today);
         QStringList cols;
         QVariantList values;
-        baseHeader(cols, values, no, boxes, today);
+        baseHeader(c, cols, values, no, kind, sourceNo, boxes, today);
         switch (kind) {
         case ExportKind::Quotation:
             cols << "remark" << "trademeans" << "bgport";
@@ -160,7 +175,7 @@ QString copyQuotationToOrder(Connection &c, const QString &quotationNo, const Ex
         no = takeDocNumber(c, NumberKind::ExportOrder, today);
         QStringList cols;
         QVariantList values;
-        baseHeader(cols, values, no, boxes, today);
+        baseHeader(c, cols, values, no, ExportKind::Quotation, quotationNo, boxes, today);
         // the new order's contract number is its own number
         cols << "outdate" << "djh";
         values << today << no;
@@ -178,7 +193,7 @@ QString copyOrderToShipping(Connection &c, const QString &orderNo, const ExportB
         no = takeDocNumber(c, NumberKind::ExportDocs, today);
         QStringList cols;
         QVariantList values;
-        baseHeader(cols, values, no, boxes, today);
+        baseHeader(c, cols, values, no, ExportKind::Order, orderNo, boxes, today);
         const OrderMarks marks = orderMarks(c, orderNo);
         cols << "rmark" << "lmark" << "nmark";
         values << marks.rmark << marks.lmark << marks.nmark;

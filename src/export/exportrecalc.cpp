@@ -206,6 +206,20 @@ ExportRecalcResult recalcExportDoc(Connection &c, ExportKind kind, const QString
                     r.refused = true;
                     return;
                 }
+                // a customer the operator may not see is not found, and its code is never stored: the
+                // header keeps its own customer, as the lookup left it
+                if (!mayName) {
+                    QSqlQuery hq =
+                        c.exec(QStringLiteral(
+                                   "select customerid, customername, persondeal from %1 where intno = :p1")
+                                   .arg(k.headerTable),
+                               {{QStringLiteral("p1"), docNo}});
+                    if (hq.next()) {
+                        r.boxes.customerId = hq.value(0).toString();
+                        r.boxes.customerName = hq.value(1).toString();
+                        r.boxes.personDeal = hq.value(2).toString();
+                    }
+                }
             }
         }
 

@@ -7,6 +7,7 @@
 #include "data/errors.h"
 #include "data/numbering.h"
 #include "shell/protocols.h"
+#include "shell/session.h"
 #include "shell/sharedfuncs.h"
 
 #include <QDate>
@@ -118,7 +119,12 @@ QString writeCustomer(Connection &c, bool adding, const QString &key, const QVar
         if (adding) {
             out = drawKey(c, QStringLiteral("customer"));
             p.insert(QStringLiteral("k"), out);
-            c.exec(QStringLiteral("insert into customer (intno,%1) values (:k,%2)").arg(cols.join(','), holders.join(',')), p);
+            // the operator who adds a customer may see it; the administrator's own are his alone
+            const QString op = session().OperatorNo.trimmed();
+            p.insert(QStringLiteral("op"), isAdministrator(op) || op.isEmpty() ? QVariant() : QVariant(op));
+            c.exec(QStringLiteral("insert into customer (intno,%1,oprht) values (:k,%2,:op)")
+                       .arg(cols.join(','), holders.join(',')),
+                   p);
         } else {
             p.insert(QStringLiteral("k"), key);
             // another PC's save since the editor read the row is not undone by this one

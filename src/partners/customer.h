@@ -47,8 +47,10 @@ void deleteCustomer(Connection &c, const QString &intno);
 // The rate of a currency by its exact (trimmed) name; false when there is none.
 bool currencyRate(Connection &c, const QString &name, double *rate);
 
-// The editor's save after its checks: the columns it writes (never oprht, the balances or the
-// unused columns), the group's key and path. Adding takes the next key (returned); editing
+// The editor's save after its checks: the columns it writes (never the balances or the unused
+// columns), the group's key and path. Adding takes the next key (returned) and gives the customer
+// to the operator who adds it (his number in oprht; none for the administrator); editing leaves
+// oprht alone. Editing
 // updates the row `key`, and throws DatabaseError when no row has that key.
 // Given `read` (the row as the editor showed it), an edit is refused (kRowChangedByOthers) when
 // another PC changed the row since.

@@ -35,6 +35,8 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTreeWidget>
 #include <QMenu>
 #include <QtTest>
@@ -611,6 +613,68 @@ private slots:
         QCOMPARE(menuItem(w, "M3")->checkState(0), Qt::Checked);
         QCOMPARE(menuItem(w, "M4")->checkState(0), Qt::Unchecked);
         w->BitBtn2->click();
+        list->close();
+    }
+
+    // The administrator's own menu items (期初建帐, 系统初始化, 数据备份恢复, month and year end …) are
+    // off for every other operator whatever his rows say: the rights window shows them off, and a
+    // click on their tick changes nothing and stores nothing, while a click on another item's does.
+    void rightsWindowShowsTheAdministratorsItemsAsTheLoginGivesThem() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        Connection &c = dm.ADOCon;
+        addOperatorRow(c, QStringLiteral("402"), QStringLiteral("王五"));
+        // a row an earlier version stored for one of them, ticked
+        c.exec(QStringLiteral("insert into configo (bh, intno, name, szbj) values ('402', 'M61', '期初商品库存', :t)"),
+               {{QStringLiteral("t"), true}});
+        session().OperatorNo = kAdministratorNo;
+        auto *list = new Tfropcrl(dm);
+        list->show();
+        QVERIFY(selectOperator(*list->operators(), QStringLiteral("402")));
+        list->ToolRights->trigger();
+        Tfroprights *w = list->rightsWindow();
+        QVERIFY(w);
+        w->PageControl1->setCurrentIndex(1);
+        QApplication::processEvents();
+        auto item = [w](const QString &key) {
+            const auto found = w->MenuTree->findItems(key, Qt::MatchExactly | Qt::MatchRecursive, 1);
+            return found.size() == 1 ? found.first() : nullptr;
+        };
+        // a click on the tick at the left of the item's caption
+        auto clickTick = [w](QTreeWidgetItem *it) {
+            w->MenuTree->scrollToItem(it);
+            const QRect r = w->MenuTree->visualItemRect(it);
+            QStyleOptionViewItem opt;
+            opt.initFrom(w->MenuTree);
+            opt.rect = QRect(r.left(), r.top(), w->MenuTree->columnWidth(0), r.height());
+            opt.features |= QStyleOptionViewItem::HasCheckIndicator;
+            const QRect tick =
+                w->MenuTree->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &opt, w->MenuTree);
+            QTest::mouseClick(w->MenuTree->viewport(), Qt::LeftButton, {}, tick.center());
+            QApplication::processEvents();
+        };
+        const MenuPlan login = planMenus(QStringLiteral("402"), menuRights(c, QStringLiteral("402")), readBusinessScope(c));
+        for (const QString &key : administratorMenuKeys()) {
+            QTreeWidgetItem *it = item(key);
+            QVERIFY2(it, qPrintable(key));
+            QVERIFY(!login.isEnabled(key));
+            QCOMPARE(it->checkState(0), Qt::Unchecked);
+            QVERIFY2(!(it->flags() & Qt::ItemIsEnabled) || !(it->flags() & Qt::ItemIsUserCheckable), qPrintable(key));
+            clickTick(it);
+            QCOMPARE(it->checkState(0), Qt::Unchecked);
+        }
+        saveShot(w, "oprights_admin_items");
+        // the same click on an item of his own takes its tick off
+        QTreeWidgetItem *m44 = item(QStringLiteral("M44"));
+        QCOMPARE(m44->checkState(0), Qt::Checked);
+        clickTick(m44);
+        QCOMPARE(m44->checkState(0), Qt::Unchecked);
+        QTest::mouseClick(w->BitBtn1, Qt::LeftButton);
+        QVERIFY(fake.messages.isEmpty());
+        QMap<QString, bool> menus = menuRights(c, QStringLiteral("402"));
+        QCOMPARE(menus.value(QStringLiteral("M44"), true), false);
+        // nothing stored for the administrator's items beyond what was there
+        QCOMPARE(count(c, QStringLiteral("select count(*) from configo where intno <> 'M44'")), 1);
         list->close();
     }
 

@@ -1,3 +1,4 @@
+#include "admin/rightsadmin.h"
 #include "catalogue/ui/provider.h"
 #include "data/dataset.h"
 #include "data/datasetmodel.h"
@@ -330,8 +331,8 @@ private slots:
         w->close();
     }
 
-    // A customer given to other operators is not found from his editor; one given to nobody yet is
-    // every operator's.
+    // A customer given to other operators is not found from his editor, nor one given to nobody,
+    // which is the administrator's alone; one given to him is.
     void customerOutsideTheOperatorsCustomers() {
         test::TestHome home;
         Tfrdm &dm = home.dm();
@@ -340,6 +341,30 @@ private slots:
         test::addCustomer(dm, S("乙公司"), {{"id", S("2")}});
         exec(c, "update customer set oprht = '003' where id = '2'");
         session().OperatorNo = S("002");
+        // the preset code names a customer nobody was given: his editor does not take it
+        {
+            prepareList(dm, DocKind::Sales);
+            QWidget main;
+            auto *w = new Tfroutlist(dm, &main);
+            w->show();
+            w->ToolButton5->trigger();
+            DomesticEditor *e = openEditor(w);
+            QVERIFY(e);
+            QCOMPARE(e->Edit2->text(), S("1"));
+            e->Edit2Exit();
+            QVERIFY(!m_prompts.messages.isEmpty());
+            QCOMPARE(m_prompts.messages.last(), S("查无此客户号！"));
+            QVERIFY(e->Edit3->text().isEmpty());
+            e->close();
+            w->close();
+            test::closeLater();
+        }
+        // the administrator's rights window gives it to him
+        {
+            const test::AsAdministrator admin;
+            const QString key = c.scalar(S("select intno from customer where id = '1'")).toString();
+            saveCustomerVisibility(c, S("002"), {{key, S("1"), S("甲公司"), true}});
+        }
         prepareList(dm, DocKind::Sales);
         QWidget main;
         main.setEnabled(false);
@@ -349,7 +374,7 @@ private slots:
         DomesticEditor *e = openEditor(w);
         QVERIFY(e);
         const QString no = e->docNo();
-        // the preset code of a customer nobody was given
+        // the preset code of his customer
         e->Edit2Exit();
         QCOMPARE(e->Edit3->text(), S("甲公司"));
         e->Edit2->setText(S("2"));

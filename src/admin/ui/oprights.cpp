@@ -24,6 +24,7 @@ const char *kClass = "Tfroprights";
 const int kKeyRole = Qt::UserRole;
 const int kStoredRole = Qt::UserRole + 1;
 const int kDefaultRole = Qt::UserRole + 2;
+const int kAdminOnlyRole = Qt::UserRole + 3;
 
 QTableWidgetItem *textItem(const QString &text) {
     auto *it = new QTableWidgetItem(text);
@@ -125,7 +126,10 @@ void Tfroprights::load() {
         it->setData(0, kKeyRole, r.key);
         it->setData(0, kStoredRole, r.stored);
         it->setData(0, kDefaultRole, r.byDefault);
-        it->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+        // the administrator's own items show as the login gives them: off, and not to be ticked
+        it->setFlags(r.adminOnly ? Qt::ItemIsSelectable
+                                 : Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+        it->setData(0, kAdminOnlyRole, r.adminOnly);
         it->setCheckState(0, r.enabled ? Qt::Checked : Qt::Unchecked);
     }
     MenuTree->expandAll();
@@ -166,6 +170,7 @@ void Tfroprights::saveClick() {
             r.stored = (*it)->data(0, kStoredRole).toBool();
             r.byDefault = (*it)->data(0, kDefaultRole).toBool();
             r.enabled = (*it)->checkState(0) == Qt::Checked;
+            r.adminOnly = (*it)->data(0, kAdminOnlyRole).toBool();
             menus << r;
         }
         QList<CustomerVisibilityRow> customers;

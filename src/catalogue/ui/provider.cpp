@@ -346,12 +346,22 @@ void TFrprovider::applyRights() {
     ToolButton13->setEnabled(admin && mayWriteSamples(Right::Modify));
     ToolButton14->setEnabled(admin && mayWriteSamples(Right::Modify));
     ToolButton18->setEnabled(admin);
-    // the samples tab hides the prices the sample editor it opens masks
+    // Without the manufacturers' view right the menu never opens this window; a document's supplier
+    // picker lists the manufacturers to pick, and opens no editor, print or statement of them.
+    if (!hasRight(Right::View))
+        for (QAction *a : {ToolButton1, ToolButton2, ToolButton3, ToolButton5, ToolButton26, ToolButton27})
+            a->setEnabled(false);
+    // the samples tab hides the prices the sample editor it opens masks, and what the customers' and
+    // the manufacturers' view rights hide (this window is open without the latter as a picker)
+    QStringList hidden;
     if (const AmountsRule *r = amountsHiddenFor(c, op, QStringLiteral("product"), objectName()))
-        if (auto *m = qobject_cast<DatasetModel *>(DBGrid2->model()))
-            for (const QString &f : r->lines)
-                if (m->columnOf(f) >= 0)
-                    DBGrid2->setColumnHidden(m->columnOf(f), true);
+        hidden << r->lines;
+    for (const ViewRule *r : viewHiddenFor(c, op, objectName()))
+        hidden << r->lines;
+    if (auto *m = qobject_cast<DatasetModel *>(DBGrid2->model()))
+        for (const QString &f : hidden)
+            if (m->columnOf(f) >= 0)
+                DBGrid2->setColumnHidden(m->columnOf(f), true);
 }
 
 bool TFrprovider::mayWriteSamples(Right flag) const {
@@ -491,6 +501,8 @@ void TFrprovider::N1Click() {
 
 void TFrprovider::ToolButton5Click() {
     guarded([this] {
+        if (!hasRight(Right::View))
+            return;
         report::pointReportDataset(1, dataset());
         const QString path = reportFilePath(QStringLiteral("provider.rmf"));
         QString error;
@@ -519,10 +531,12 @@ void TFrprovider::showStatement(bool month) {
 }
 
 void TFrprovider::ToolButton26Click() {
-    showStatement(true);
+    if (hasRight(Right::View))
+        showStatement(true);
 }
 void TFrprovider::ToolButton27Click() {
-    showStatement(false);
+    if (hasRight(Right::View))
+        showStatement(false);
 }
 
 // ---------------------------------------------------------------- samples tab

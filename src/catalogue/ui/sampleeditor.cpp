@@ -1649,6 +1649,9 @@ void SampleEditor::BpostClick() {
         Edit7->setText(Edit7->text().trimmed());
         syncSessionOut();
         refreshList();
+        // the sample is a stored one now: a second 保存 changes it, which the add right alone does not allow
+        if (!mayStore())
+            Bpost->setEnabled(false);
         inform(this, SampleSaveMsg::Saved);
         if (Bappend->isVisible() && Bappend->isEnabled())
             Bappend->setFocus();

@@ -556,9 +556,6 @@ void ExportEditor::applyRights() {
     const QString key = exportWindow(m_kind).editorRights;
     auto isFalse = [&c, &s](const QString &table, Right r) { return !allowed(c, s.OperatorNo, table, r); };
     const bool q = m_kind == ExportKind::Quotation, o = m_kind == ExportKind::Order;
-    auto hideColumn = [this](const char *f) {
-        DBGrid1->setColumnHidden(m_model->columnOf(QString::fromLatin1(f)), true);
-    };
     auto removePage = [this](QWidget *page) {
         if (page && PageControl1->indexOf(page) >= 0)
             PageControl1->removeTab(PageControl1->indexOf(page));
@@ -611,9 +608,17 @@ void ExportEditor::applyRights() {
         deleteAction->setEnabled(false);
         voidAction->setEnabled(false);
     }
-    if (o && isFalse(QStringLiteral("provider"), Right::View)) {
+    if (o && isFalse(QStringLiteral("provider"), Right::View))
         factoryOrderAction->setEnabled(false);
-        hideColumn("dj_j");
+    // what the manufacturers' and the customers' view rights hide here: the rights policy's rules
+    for (const ViewRule *r : viewHiddenFor(c, s.OperatorNo, objectName())) {
+        for (const QString &f : r->lines)
+            DBGrid1->setColumnHidden(m_model->columnOf(f), true);
+        for (QWidget *b : amountBoxes(this, r->fields)) {
+            b->hide();
+            if (QWidget *label = m_labels.value(b))
+                label->hide();
+        }
     }
     // without the customer view right the customer pages go at once, so no later click closes the
     // editor with its edits
@@ -624,10 +629,6 @@ void ExportEditor::applyRights() {
         if (o) {
             customerOrderAction->setEnabled(false);
             orderSheetAction->setEnabled(false);
-            hideColumn("dj");
-            hideColumn("amount");
-            amountBox->hide();
-            amountLabel->hide();
         }
     }
 }

@@ -233,6 +233,21 @@ void TFrcustomer::applyRights() {
         p->applyRights();
     TabSheet5->applyRights();
     TabSheet6->applyRights();
+    // Without the customer view right the menu never opens this window; an editor's picker lists the
+    // customers the editor would take and nothing more: no page of a customer's samples, contacts or
+    // files, no editor of a customer, no print or statement of them.
+    if (!mayView()) {
+        for (QAction *a : {ToolButton1, ToolButton2, ToolButton3, ToolButton9, ToolButton10, ToolButton11,
+                           ToolButton12, ToolButton16, ToolButton17, ToolButton18})
+            a->setEnabled(false);
+        for (int i = 0; i < PageControl1->count(); ++i)
+            PageControl1->setTabVisible(i, false);
+        PageControl1->hide();
+    }
+}
+
+bool TFrcustomer::mayView() const {
+    return hasRight(Right::View);
 }
 
 void TFrcustomer::setGroupsVisible(bool on) {
@@ -361,7 +376,7 @@ void TFrcustomer::pageChanged() {
 }
 
 void TFrcustomer::followCustomer(bool force) {
-    if (m_closing || !PageControl1)
+    if (m_closing || !PageControl1 || !mayView())
         return;
     const QString key = dataset()->isActive() && !dataset()->isEmpty()
                             ? dataset()->value(QStringLiteral("intno")).toString()

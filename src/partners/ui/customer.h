@@ -67,6 +67,9 @@ public:
 
     // Whether the customer group tree is on (option custlevel).
     bool groupsShown() const { return m_groupsShown; }
+    // The customer view right: without it (a picker of an editor) the window lists customers to pick,
+    // and shows and writes nothing else of them.
+    bool mayView() const;
 
 protected:
     MasterEditDialog *createEditor() override;

@@ -227,10 +227,29 @@ void CustomerSamplePage::applyRights() {
     ToolButton14->setEnabled(print);
     N7->setEnabled(print);
     hideFactoryPrices(m_customers->dm().ADOCon, session().OperatorNo, m_customers->objectName(), DBGrid2);
+    // opened by an editor as its picker (到客户留底样品选取, 客户号): no column that editor hides, and
+    // neither the prints nor the sample's editor, which show both prices
+    if (auto *m = qobject_cast<DatasetModel *>(DBGrid2->model()))
+        for (const QString &f : openerHides())
+            if (m->columnOf(f) >= 0)
+                DBGrid2->setColumnHidden(m->columnOf(f), true);
+    if (openerHidesPrices())
+        ToolButton7->setEnabled(false);
+}
+
+QStringList CustomerSamplePage::openerHides() const {
+    QWidget *opener = m_customers->parentWidget();
+    return opener ? pickerHiddenColumns(m_customers->dm().ADOCon, session().OperatorNo, opener->objectName())
+                  : QStringList();
+}
+
+bool CustomerSamplePage::openerHidesPrices() const {
+    const QStringList hidden = openerHides();
+    return hidden.contains(QStringLiteral("dj")) || hidden.contains(QStringLiteral("dj_j"));
 }
 
 bool CustomerSamplePage::mayPrintPrices() const {
-    return catalogueRights(m_customers->dm().ADOCon, session().OperatorNo).print;
+    return catalogueRights(m_customers->dm().ADOCon, session().OperatorNo).print && !openerHidesPrices();
 }
 
 void CustomerSamplePage::setGroupsVisible(bool on) {
@@ -346,7 +365,7 @@ void CustomerSamplePage::ToolButton5Click() {
 
 void CustomerSamplePage::ToolButton7Click() {
     runGuarded(m_customers, kClass, [this] {
-        if (customerListEmpty())
+        if (customerListEmpty() || openerHidesPrices())
             return;
         closePicture();
         if (sampleListEmpty())
@@ -450,7 +469,8 @@ void CustomerSamplePage::DBGrid2CellClick(const QModelIndex &index) {
 void CustomerSamplePage::DBGrid2DblClick() {
     closePicture();
     runGuarded(m_customers, kClass, [this] {
-        if (sampleListEmpty())
+        // a kept sample and its prices are the customer view right's
+        if (sampleListEmpty() || !m_customers->mayView())
             return;
         const int code = session().CallerCode;
         if (code == CallerCodes::Menu) {
@@ -556,6 +576,8 @@ void CustomerSamplePage::exportPicturesClick() {
 
 void CustomerSamplePage::importMarkedClick(int code) {
     runGuarded(m_customers, kClass, [this, code] {
+        if (!m_customers->mayView())
+            return;
         Tfrdm &d = m_customers->dm();
         Dataset *lines = code == CallerCodes::Quotation     ? d.AQbjdetail
                          : code == CallerCodes::ExportOrder ? d.Aqplandetail

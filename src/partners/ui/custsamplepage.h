@@ -36,8 +36,13 @@ public:
     // The current customer's samples (nothing while the customer list is empty).
     void requery();
     void applyRights();
-    // 报价单 and 显示被选样品图片 print prices: the catalogue's rule for its price prints.
+    // 报价单 and 显示被选样品图片 print prices: the catalogue's rule for its price prints, unless the
+    // editor that opened the window as its picker hides prices.
     bool mayPrintPrices() const;
+    // The line columns the window's opener hides from the operator (none in menu mode), and whether
+    // they are prices.
+    QStringList openerHides() const;
+    bool openerHidesPrices() const;
     void windowClosing();
 
     void tv_prozbClick();     // the group click
