@@ -235,6 +235,44 @@ QMap<QString, QStringList> passContents(Connection &c) {
     return test::tableContents(c, {QStringLiteral("apperror")}, columns);
 }
 
+// Something that moves whenever a row of this database may have changed: the walk's mark on
+// SQLite; on PostgreSQL, where every other database of the server moves the transaction counter,
+// a digest of every table's rows in one statement.
+QString passMark(Connection &c) {
+    if (!c.isPostgres())
+        return changeMark(c);
+    static const QString sql = [] {
+        QStringList parts;
+        for (const TableDef &t : schemaTables()) {
+            const QString name = QString::fromLatin1(t.name);
+            if (name != QLatin1String("apperror"))
+                parts << QStringLiteral("select md5(coalesce(string_agg(x::text, '|' order by x::text), '')) from %1 x").arg(name);
+        }
+        return QStringLiteral("select string_agg(d, ',') from (%1) s(d)").arg(parts.join(QStringLiteral(" union all ")));
+    }();
+    return c.scalar(sql).toString();
+}
+
+// The snapshot of the passes, read again only when the mark moved.
+class Contents {
+public:
+    explicit Contents(Connection &c) : m_c(c) {}
+    const QMap<QString, QStringList> &now() {
+        const QString mark = passMark(m_c);
+        if (mark != m_mark || m_rows.isEmpty()) {
+            m_rows = passContents(m_c);
+            m_mark = mark;
+        }
+        return m_rows;
+    }
+    QString mark() { return passMark(m_c); }
+
+private:
+    Connection &m_c;
+    QString m_mark;
+    QMap<QString, QStringList> m_rows;
+};
+
 // What changed between two snapshots, each table's rows in full: added, deleted and the columns
 // changed, with the values before and after.
 QStringList changesBetween(const QMap<QString, QStringList> &before, const QMap<QString, QStringList> &after) {

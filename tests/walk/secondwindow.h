@@ -93,7 +93,7 @@ QString rowsText(const QSet<QString> &keys) {
 
 class Pass {
 public:
-    Pass(Desk &d, const QString &key) : m_d(d), m_key(key) {}
+    Pass(Desk &d, const QString &key) : m_d(d), m_key(key), m_rows(d.db()) {}
 
     void run() {
         g.noEsc = true; // a confirming dialog (转移组's target) is answered by its OK
@@ -695,7 +695,7 @@ private:
             if (!fp || !fp->isVisible())
                 break;
             Effect e;
-            const QMap<QString, QStringList> at = passContents(c);
+            const QMap<QString, QStringList> at = m_rows.now();
             const QSet<QWidget *> had = openWindows(&m_d.main());
             g.window = f.name;
             g.current = s ? QStringLiteral("%1 after %2").arg(act, s->name) : act;
@@ -729,7 +729,7 @@ private:
             if (op && m_picks.contains(act))
                 e.opener = boxesShown(op, 6);
             settle(10);
-            const QMap<QString, QStringList> after = passContents(c);
+            const QMap<QString, QStringList> &after = m_rows.now();
             for (auto it = at.cbegin(); it != at.cend(); ++it) {
                 const QStringList now = after.value(it.key());
                 if (now == it.value())
@@ -821,6 +821,7 @@ private:
 
     Desk &m_d;
     QString m_key;
+    Contents m_rows;
     QPointer<QWidget> m_menu;
     QPointer<QWidget> m_firstOpener;
     QList<First> m_firsts;

@@ -51,7 +51,7 @@ struct Subject {
 
 class Pass {
 public:
-    Pass(Desk &d, const QString &key) : m_d(d), m_key(key) {}
+    Pass(Desk &d, const QString &key) : m_d(d), m_key(key), m_rows(d.db()) {}
 
     void run() {
         g.cancelDialogs = true;
@@ -246,7 +246,7 @@ private:
         auto measured = [&](const QList<Step> &path) {
             if (!path.isEmpty())
                 ensureMenuWindow();
-            const QMap<QString, QStringList> before = passContents(c);
+            const QMap<QString, QStringList> before = m_rows.now();
             g.window = path.isEmpty() ? QStringLiteral("main") : m_menuName;
             m_discovering = true;
             m_discoveryPath = path;
@@ -263,7 +263,7 @@ private:
             }
             closeAbove(path.isEmpty());
             if (!where.isEmpty())
-                tell(where, QStringLiteral("opened and left by the close box, nothing passed"), before, passContents(c));
+                tell(where, QStringLiteral("opened and left by the close box, nothing passed"), before, m_rows.now());
             m_modalName.clear();
         };
         m_depth = 0;
@@ -329,9 +329,9 @@ private:
         m_round = &s;
         m_roundDone = false;
         m_asked = false;
-        const QMap<QString, QStringList> before = passContents(c);
+        const QMap<QString, QStringList> before = m_rows.now();
         m_last = before;
-        m_mark = changeMark(c);
+        m_mark = m_rows.mark();
         g.window = s.name;
         QWidget *w = open(s.path);
         if (w && !m_roundDone && nameOf(w) == s.name) {
@@ -345,21 +345,20 @@ private:
         QString what = g.current;
         if (!m_changedBoxes.isEmpty())
             what += QStringLiteral("; boxes that changed as they were passed: ") + m_changedBoxes.join(QStringLiteral(", "));
-        tell(s.name, what, m_last, passContents(c));
+        tell(s.name, what, m_last, m_rows.now());
         m_changedBoxes.clear();
         return m_asked;
     }
 
     // After a step: what it wrote at once, told with the step.
     void checkStep(const QString &window, const QString &step) {
-        Connection &c = m_d.db();
-        const QString mark = changeMark(c);
+        const QString mark = m_rows.mark();
         if (mark == m_mark)
             return;
         m_mark = mark;
-        QMap<QString, QStringList> now = passContents(c);
+        const QMap<QString, QStringList> &now = m_rows.now();
         tell(window, step, m_last, now);
-        m_last = std::move(now);
+        m_last = now;
     }
 
     void tell(const QString &window, const QString &what, const QMap<QString, QStringList> &before,
@@ -380,6 +379,7 @@ private:
         activate(p);
         if (!p || !p->isVisible())
             return;
+        const bool perStep = !m_d.db().isPostgres();
         // every page's boxes, as each page shows them
         struct Shown {
             QPointer<QWidget> box;
@@ -398,7 +398,7 @@ private:
                     shown << Shown{b, boxName(b), boxText(b), {}};
                     mine << b;
                 }
-            for (const char *how : {"Tab", "Enter", "click"})
+            for (const char *how : {"Tab", "Enter", "click"}) {
                 for (const QPointer<QWidget> &b : mine) {
                     if (!p || !p->isVisible())
                         return;
@@ -406,17 +406,21 @@ private:
                         continue;
                     QString step = QStringLiteral("%1 in %2").arg(QString::fromLatin1(how), boxName(b));
                     // the box the focus is taken from is left by this step
-                    if (QWidget *f = QApplication::focusWidget(); f && f != b && f->window() == p && mine.contains(f))
-                        step += QStringLiteral(", leaving %1").arg(boxName(f));
-                    else if (f && f != b && f->window() == p && passed.contains(f))
+                    if (QWidget *f = QApplication::focusWidget(); f && f != b && f->window() == p && passed.contains(f))
                         step += QStringLiteral(", leaving %1").arg(boxName(f));
                     passBox(b, QString::fromLatin1(how));
-                    checkStep(name, step);
+                    // (on PostgreSQL every other database's writes move the mark: the rows are read
+                    // once a pass through the page instead, the boxes' texts naming the box)
+                    if (perStep)
+                        checkStep(name, step);
                     // the first step after which a box shows another text names it
                     for (Shown &x : shown)
                         if (x.box && x.after.isEmpty() && boxText(x.box) != x.text)
                             x.after = step;
                 }
+                if (!perStep && p)
+                    checkStep(name, QStringLiteral("%1 through every box of the page").arg(QString::fromLatin1(how)));
+            }
             if (p && p->isVisible())
                 passCells(p, name);
         };
@@ -511,9 +515,12 @@ private:
                     if (ed && ed != pv && pv->isAncestorOf(ed))
                         QTest::keyClick(ed, key);
                     settle(1);
-                    checkStep(name, g.current);
+                    if (!m_d.db().isPostgres())
+                        checkStep(name, g.current);
                 }
             }
+            if (m_d.db().isPostgres())
+                checkStep(name, QStringLiteral("Tab and Enter through the cells of %1").arg(nameOf(v)));
         }
     }
 
@@ -568,6 +575,7 @@ private:
     bool m_roundDone = false;
     Way m_way;
     bool m_yes = false, m_asked = false;
+    Contents m_rows;
     QMap<QString, QStringList> m_last;
     QString m_mark;
     QStringList m_changedBoxes;
