@@ -287,7 +287,8 @@ struct OneOff {
     QString number, name;
     QString right;   // the table right off: "customer.w" ...
     QString menu;    // the menu item off: "M22" ...
-    QStringList keys; // the keys walked: those whose windows the right or item changes
+    QStringList keys;   // the keys walked: those whose windows the right or item changes
+    QStringList pgKeys; // on PostgreSQL: those where it changes what is sent
 };
 const QList<OneOff> &oneOffOperators() {
     static const QList<OneOff> t = {
@@ -297,30 +298,37 @@ const QList<OneOff> &oneOffOperators() {
           QStringLiteral("M32"), QStringLiteral("M33"), QStringLiteral("M41"), QStringLiteral("M42"), QStringLiteral("M43"),
           QStringLiteral("M44"), QStringLiteral("M45"), QStringLiteral("M46"), QStringLiteral("M47"), QStringLiteral("M51"),
           QStringLiteral("M52"), QStringLiteral("M53"), QStringLiteral("M54"), QStringLiteral("M55"), QStringLiteral("M56"),
-          QStringLiteral("M57"), QStringLiteral("M58"), QStringLiteral("M59"), QStringLiteral("M5A")}},
+          QStringLiteral("M57"), QStringLiteral("M58"), QStringLiteral("M59"), QStringLiteral("M5A")},
+         {QStringLiteral("M31"), QStringLiteral("M41"), QStringLiteral("M44"), QStringLiteral("M46"), QStringLiteral("M55"), QStringLiteral("M5A")}},
         // the customers' modify right: the customer windows, the saves that write kept samples, the
         // postings to a customer, the memos of the customer reports
         {Who::NoCustomerW, QStringLiteral("82"), S("无客户改"), QStringLiteral("customer.w"), {},
          {QStringLiteral("M22"), QStringLiteral("M23"), QStringLiteral("M24"), QStringLiteral("M27"), QStringLiteral("M31"),
-          QStringLiteral("M33"), QStringLiteral("M44"), QStringLiteral("M46"), QStringLiteral("M5A")}},
+          QStringLiteral("M33"), QStringLiteral("M44"), QStringLiteral("M46"), QStringLiteral("M5A")},
+         {QStringLiteral("M23"), QStringLiteral("M24")}},
         // the customers' view right: the pickers and pages of customers in the editors
         {Who::NoCustomerR, QStringLiteral("83"), S("无客户查"), QStringLiteral("customer.r"), {},
          {QStringLiteral("M23"), QStringLiteral("M24"), QStringLiteral("M31"), QStringLiteral("M32"), QStringLiteral("M33"),
-          QStringLiteral("M44"), QStringLiteral("M46"), QStringLiteral("M5A")}},
+          QStringLiteral("M44"), QStringLiteral("M46"), QStringLiteral("M5A")},
+         {QStringLiteral("M31"), QStringLiteral("M44")}},
         // the manufacturers' view right: factory prices and the manufacturer windows
         {Who::NoProviderR, QStringLiteral("84"), S("无厂家查"), QStringLiteral("provider.r"), {},
          {QStringLiteral("M22"), QStringLiteral("M23"), QStringLiteral("M31"), QStringLiteral("M32"), QStringLiteral("M33"),
-          QStringLiteral("M41"), QStringLiteral("M47"), QStringLiteral("M55")}},
+          QStringLiteral("M41"), QStringLiteral("M47"), QStringLiteral("M55")},
+         {QStringLiteral("M23"), QStringLiteral("M31")}},
         // the manufacturers' add right: new manufacturers from the sample editor and the lists
         {Who::NoProviderA, QStringLiteral("85"), S("无厂家增"), QStringLiteral("provider.a"), {},
-         {QStringLiteral("M22"), QStringLiteral("M23"), QStringLiteral("M41")}},
+         {QStringLiteral("M22"), QStringLiteral("M23"), QStringLiteral("M41")},
+         {QStringLiteral("M22"), QStringLiteral("M23")}},
         // the manufacturers' menu item: the manufacturer list as a picker, samples with a manufacturer
         {Who::NoM22, QStringLiteral("86"), S("无厂家资料"), {}, QStringLiteral("M22"),
-         {QStringLiteral("M23"), QStringLiteral("M31"), QStringLiteral("M32"), QStringLiteral("M41"), QStringLiteral("M47")}},
+         {QStringLiteral("M23"), QStringLiteral("M31"), QStringLiteral("M32"), QStringLiteral("M41"), QStringLiteral("M47")},
+         {QStringLiteral("M23"), QStringLiteral("M41")}},
         // the customers' menu item: the customer list as a picker
         {Who::NoM24, QStringLiteral("87"), S("无客户资料"), {}, QStringLiteral("M24"),
          {QStringLiteral("M27"), QStringLiteral("M31"), QStringLiteral("M32"), QStringLiteral("M33"), QStringLiteral("M44"),
-          QStringLiteral("M46")}},
+          QStringLiteral("M46")},
+         {QStringLiteral("M44"), QStringLiteral("M46")}},
     };
     return t;
 }
@@ -2571,7 +2579,9 @@ class Walk : public QObject {
         // what a window sends: elsewhere they repeat the administrator's statements
         const bool rightsKeysOnly = test::testEngineIsPostgres() && who != Who::Admin;
         // an operator with one right off walks the keys where it changes what he meets, on both engines
-        const QStringList own = isOneOff(who) ? oneOffOperator(who).keys : QStringList();
+        const QStringList own = !isOneOff(who)                ? QStringList()
+                                : test::testEngineIsPostgres() ? oneOffOperator(who).pgKeys
+                                                               : oneOffOperator(who).keys;
         for (const MainMenuItem &item : mainMenuItems())
             if (!item.parent.isEmpty() && !kSkippedKeys.contains(item.key) &&
                 (own.isEmpty() ? !rightsKeysOnly || kRightsKeys.contains(item.key) : own.contains(item.key)))
@@ -2732,10 +2742,12 @@ class Walk : public QObject {
         QVERIFY2(g.findings.isEmpty(), qPrintable(QStringLiteral("%1 findings").arg(g.findings.size())));
     }
 
-    void passKeys(const QStringList &keys) {
+    // The pass's keys on SQLite, and the fewer where the engine changes what is sent on PostgreSQL.
+    void passKeys(const QStringList &keys, const QStringList &pgKeys) {
         QTest::addColumn<QString>("key");
+        const QStringList &own = test::testEngineIsPostgres() ? pgKeys : keys;
         for (const MainMenuItem &item : mainMenuItems())
-            if (!item.parent.isEmpty() && keys.contains(item.key))
+            if (!item.parent.isEmpty() && own.contains(item.key))
                 QTest::newRow(qPrintable(item.key)) << item.key;
     }
 
@@ -2838,15 +2850,23 @@ private slots:
     void noM24() { walkKey(Who::NoM24); }
 
     // the untouched pass, as the administrator and as the operator who only looks
-    void untouchedAdmin_data() { passKeys(kUntouchedKeys); }
+    void untouchedAdmin_data() {
+        passKeys(kUntouchedKeys, {QStringLiteral("M14"), QStringLiteral("M23"), QStringLiteral("M24"), QStringLiteral("M32"),
+                                  QStringLiteral("M44"), QStringLiteral("M46"), QStringLiteral("M71")});
+    }
     void untouchedAdmin() { passKey(Who::Admin, QStringLiteral("untouchedAdmin"), untouchedPass); }
-    void untouchedViewOnly_data() { passKeys(kUntouchedKeys); }
+    void untouchedViewOnly_data() {
+        passKeys(kUntouchedKeys, {QStringLiteral("M23"), QStringLiteral("M44"), QStringLiteral("M46")});
+    }
     void untouchedViewOnly() { passKey(Who::ViewOnly, QStringLiteral("untouchedViewOnly"), untouchedPass); }
 
     // the second-window pass, as the administrator and as the operator whose master lists are closed
-    void secondAdmin_data() { passKeys(kSecondKeys); }
+    void secondAdmin_data() {
+        passKeys(kSecondKeys, {QStringLiteral("M14"), QStringLiteral("M22"), QStringLiteral("M24"), QStringLiteral("M44"),
+                               QStringLiteral("M71")});
+    }
     void secondAdmin() { passKey(Who::Admin, QStringLiteral("secondAdmin"), secondPass); }
-    void secondListsClosed_data() { passKeys(kSecondKeys); }
+    void secondListsClosed_data() { passKeys(kSecondKeys, {QStringLiteral("M14"), QStringLiteral("M44")}); }
     void secondListsClosed() { passKey(Who::ListsClosed, QStringLiteral("secondListsClosed"), secondPass); }
 };
 
