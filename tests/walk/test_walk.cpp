@@ -19,7 +19,9 @@
 // the office are checked: every ledger, statement, journal and stock figure still closes on the
 // stored balances. On PostgreSQL the
 // operators but the administrator walk the keys where their rights change what is sent
-// (kRightsKeys); the keys of one run start from one office made once (walk_each.sh).
+// (kRightsKeys), and the passes and the operators with one right off the fewer keys where the
+// engine changes what their windows send (their pgKeys); the keys of one run start from one
+// office made once (walk_each.sh).
 //
 // What the two operators without the amounts right see of prices and amounts is checked window by
 // window against the program's amounts rules (admin/rightspolicy.h) and the table in amounts.txt: a
