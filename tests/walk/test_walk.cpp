@@ -19,7 +19,9 @@
 // the office are checked: every ledger, statement, journal and stock figure still closes on the
 // stored balances. On PostgreSQL the
 // operators but the administrator walk the keys where their rights change what is sent
-// (kRightsKeys); the keys of one run start from one office made once (walk_each.sh).
+// (kRightsKeys), and the passes and the operators with one right off the fewer keys where the
+// engine changes what their windows send (their pgKeys); the keys of one run start from one
+// office made once (walk_each.sh).
 //
 // What the two operators without the amounts right see of prices and amounts is checked window by
 // window against the program's amounts rules (admin/rightspolicy.h) and the table in amounts.txt: a
@@ -39,8 +41,28 @@
 // row while posted rows name it, "no-rows". What every message box, question and error window says
 // is read for English from Qt or an engine (support/englishtext.h).
 //
+// Operators with every right and menu item but one walk the keys where that one changes what they
+// meet (parties.h, oneOffOperators): without the customers' modify right (noCustomerW), their view
+// right (noCustomerR), the manufacturers' view right (noProviderR) or add right (noProviderA), the
+// menu item 厂家资料 (noM22) or 客户资料 (noM24). Like fullRights they meet no refusal of a control
+// a window offers them enabled; their writes are checked against their rights, and what a view right
+// hides (厂价 without the manufacturers', 销售价 and the customer pages without the customers') by
+// the entries "caption:key.flag" of amounts.txt. One more (partyHidden) lacks the manufacturers' view
+// right and is not given one customer: he types their codes into every box that takes a party code
+// and finds nothing of theirs shown, listed or written (parties.h).
+//
+// Three passes beside the walk, each its own test functions and file:
+//   untouched.h    nothing typed, nothing written: every editor and dialog opened on a stored row,
+//                  every box passed with Tab, Enter and a click, left by every way it offers; every
+//                  stored row as it was (untouchedAdmin, untouchedViewOnly)
+//   secondwindow.h each window's act lands in its own rows whatever else is open: the pickers, pages
+//                  and menu windows used over it (secondAdmin, secondListsClosed)
+//   parties.h      the hidden party, above
+// They work at a desk of their own (desk.h: the office, the main window, the login) and read the
+// boxes as boxes.h reads them.
+//
 // Every finding is printed at once as one line:
-//   WALK-FINDING <engine> <operator> <key> <window> | <action> | <kind>: <what>
+//   WALK-FINDING <engine> <operator or pass> <key> <window> | <action> | <kind>: <what>
 // and each key's row fails with its list.
 //
 // What it does not do, and why (the table of exemptions):
@@ -57,6 +79,18 @@
 // |   totallist1, custtotal, custtotal1    |   the summaries' last range, the summaries' work rows    |
 // | columns product.szbj, .amount, .balance| the selection mark and the stock value and difference    |
 // |                                        |   that the stock windows compute over all samples        |
+// | untouched: table apperror, the columns | the error log; the shared selection marks a click on a   |
+// |   product/cproduct .szbj and .sptime   |   row sets, which every operator sets                    |
+// | untouched: 删除, 作废, 过帐, 冲数, 新增, | the pass leaves windows by their ways out; what their    |
+// |   复制 and every other control         |   controls do is the walk's                              |
+// | untouched: keys M5x, M72-M74, M8x      | summaries, stock reports and period work store their     |
+// |                                        |   figures by design                                      |
+// | second: deletes and voids              | as the walk: answered 否                                  |
+// | second: a control that shows the first | no second window opens: nothing to compare               |
+// |   window itself again                  |                                                          |
+// | the office: unposted documents stored  | the generator's figures are not the program's rounding   |
+// |   as the program's 刷新 stores them    |   nor its running balances: a 刷新 with nothing typed     |
+// |   (their NULL texts kept)              |   would store them; it must find nothing to store        |
 #include "generator.h"
 
 #include "accounts/reportwindowrules.h"
@@ -78,10 +112,14 @@
 #include "data/errors.h"
 #include "data/password.h"
 #include "data/schemadef.h"
+#include "accounts/moneydocument.h"
+#include "domestic/recalc.h"
 #include "domestic/reversal.h"
+#include "export/exportdocs.h"
 #include "domestic/ui/register.h"
 #include "export/ui/register.h"
 #include "kit/ui/amountboxes.h"
+#include "kit/ui/masterlist.h"
 #include "partners/ui/register.h"
 #include "report/report.h"
 #include "report/reportfiles.h"
@@ -103,6 +141,7 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractProxyModel>
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -114,6 +153,7 @@
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QHeaderView>
 #include <QImage>
 #include <QInputDialog>
@@ -128,12 +168,15 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSqlQuery>
+#include <QSqlField>
 #include <QSqlRecord>
 #include <QStackedWidget>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTextEdit>
 #include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
 #include <QTreeWidget>
@@ -219,7 +262,11 @@ constexpr qint64 kInnerBudgetMs = 10000;
 // Columns typed into per grid.
 constexpr int kEditColumns = 6;
 
-enum class Who { Admin, NoAmounts, ViewOnly, PostOnly, AddOnly, ListsClosed, ModifyOnly, FullRights };
+enum class Who {
+    Admin, NoAmounts, ViewOnly, PostOnly, AddOnly, ListsClosed, ModifyOnly, FullRights,
+    // with every right but one, each (parties.h)
+    PartyHidden, NoCustomerW, NoCustomerR, NoProviderR, NoProviderA, NoM22, NoM24
+};
 const QString kFullNo = QStringLiteral("801");
 const QString kViewNo = QStringLiteral("802");
 const QString kPostNo = QStringLiteral("803");
@@ -233,6 +280,73 @@ const QString kAllNo = QStringLiteral("807");
 const QStringList kClosedLists = {QStringLiteral("M17"), QStringLiteral("M21"), QStringLiteral("M22"),
                                   QStringLiteral("M23"), QStringLiteral("M24"), QStringLiteral("M25"),
                                   QStringLiteral("M26"), QStringLiteral("M27")};
+
+// The operators with every right and menu item but one (the party one also lacks a customer and
+// sees no manufacturer): their numbers are short, so that every customer's list of operators who
+// may see it (50 characters) still names them all.
+struct OneOff {
+    Who who;
+    QString number, name;
+    QString right;   // the table right off: "customer.w" ...
+    QString menu;    // the menu item off: "M22" ...
+    QStringList keys;   // the keys walked: those whose windows the right or item changes
+    QStringList pgKeys; // on PostgreSQL: those where it changes what is sent
+};
+const QList<OneOff> &oneOffOperators() {
+    static const QList<OneOff> t = {
+        // a customer not given and no manufacturer seen: every key with a party box
+        {Who::PartyHidden, QStringLiteral("81"), S("隐客户"), QStringLiteral("provider.r"), {},
+         {QStringLiteral("M22"), QStringLiteral("M23"), QStringLiteral("M24"), QStringLiteral("M27"), QStringLiteral("M31"),
+          QStringLiteral("M32"), QStringLiteral("M33"), QStringLiteral("M41"), QStringLiteral("M42"), QStringLiteral("M43"),
+          QStringLiteral("M44"), QStringLiteral("M45"), QStringLiteral("M46"), QStringLiteral("M47"), QStringLiteral("M51"),
+          QStringLiteral("M52"), QStringLiteral("M53"), QStringLiteral("M54"), QStringLiteral("M55"), QStringLiteral("M56"),
+          QStringLiteral("M57"), QStringLiteral("M58"), QStringLiteral("M59"), QStringLiteral("M5A")},
+         {QStringLiteral("M31"), QStringLiteral("M41"), QStringLiteral("M44"), QStringLiteral("M46"), QStringLiteral("M55"), QStringLiteral("M5A")}},
+        // the customers' modify right: the customer windows, the saves that write kept samples, the
+        // postings to a customer, the memos of the customer reports
+        {Who::NoCustomerW, QStringLiteral("82"), S("无客户改"), QStringLiteral("customer.w"), {},
+         {QStringLiteral("M22"), QStringLiteral("M23"), QStringLiteral("M24"), QStringLiteral("M27"), QStringLiteral("M31"),
+          QStringLiteral("M33"), QStringLiteral("M44"), QStringLiteral("M46"), QStringLiteral("M5A")},
+         {QStringLiteral("M23"), QStringLiteral("M24")}},
+        // the customers' view right: the pickers and pages of customers in the editors
+        {Who::NoCustomerR, QStringLiteral("83"), S("无客户查"), QStringLiteral("customer.r"), {},
+         {QStringLiteral("M23"), QStringLiteral("M24"), QStringLiteral("M31"), QStringLiteral("M32"), QStringLiteral("M33"),
+          QStringLiteral("M44"), QStringLiteral("M46"), QStringLiteral("M5A")},
+         {QStringLiteral("M31"), QStringLiteral("M44")}},
+        // the manufacturers' view right: factory prices and the manufacturer windows
+        {Who::NoProviderR, QStringLiteral("84"), S("无厂家查"), QStringLiteral("provider.r"), {},
+         {QStringLiteral("M22"), QStringLiteral("M23"), QStringLiteral("M31"), QStringLiteral("M32"), QStringLiteral("M33"),
+          QStringLiteral("M41"), QStringLiteral("M47"), QStringLiteral("M55")},
+         {QStringLiteral("M23"), QStringLiteral("M31")}},
+        // the manufacturers' add right: new manufacturers from the sample editor and the lists
+        {Who::NoProviderA, QStringLiteral("85"), S("无厂家增"), QStringLiteral("provider.a"), {},
+         {QStringLiteral("M22"), QStringLiteral("M23"), QStringLiteral("M41")},
+         {QStringLiteral("M22"), QStringLiteral("M23")}},
+        // the manufacturers' menu item: the manufacturer list as a picker, samples with a manufacturer
+        {Who::NoM22, QStringLiteral("86"), S("无厂家资料"), {}, QStringLiteral("M22"),
+         {QStringLiteral("M23"), QStringLiteral("M31"), QStringLiteral("M32"), QStringLiteral("M41"), QStringLiteral("M47")},
+         {QStringLiteral("M23"), QStringLiteral("M41")}},
+        // the customers' menu item: the customer list as a picker
+        {Who::NoM24, QStringLiteral("87"), S("无客户资料"), {}, QStringLiteral("M24"),
+         {QStringLiteral("M27"), QStringLiteral("M31"), QStringLiteral("M32"), QStringLiteral("M33"), QStringLiteral("M44"),
+          QStringLiteral("M46")},
+         {QStringLiteral("M44"), QStringLiteral("M46")}},
+    };
+    return t;
+}
+bool isOneOff(Who w) {
+    for (const OneOff &o : oneOffOperators())
+        if (o.who == w)
+            return true;
+    return false;
+}
+const OneOff &oneOffOperator(Who w) {
+    for (const OneOff &o : oneOffOperators())
+        if (o.who == w)
+            return o;
+    static const OneOff none{};
+    return none;
+}
 
 QString whoName(Who w) {
     switch (w) {
@@ -252,6 +366,20 @@ QString whoName(Who w) {
         return QStringLiteral("modifyOnly");
     case Who::FullRights:
         return QStringLiteral("fullRights");
+    case Who::PartyHidden:
+        return QStringLiteral("partyHidden");
+    case Who::NoCustomerW:
+        return QStringLiteral("noCustomerW");
+    case Who::NoCustomerR:
+        return QStringLiteral("noCustomerR");
+    case Who::NoProviderR:
+        return QStringLiteral("noProviderR");
+    case Who::NoProviderA:
+        return QStringLiteral("noProviderA");
+    case Who::NoM22:
+        return QStringLiteral("noM22");
+    case Who::NoM24:
+        return QStringLiteral("noM24");
     }
     return {};
 }
@@ -273,6 +401,8 @@ QString operatorNo(Who w) {
         return kModifyNo;
     case Who::FullRights:
         return kAllNo;
+    default:
+        return oneOffOperator(w).number;
     }
     return {};
 }
@@ -286,7 +416,13 @@ bool comparesWrites(Who w) {
 // check reads.
 bool checksRights(Who w) {
     return w == Who::ViewOnly || w == Who::PostOnly || w == Who::AddOnly || w == Who::ListsClosed ||
-           w == Who::ModifyOnly;
+           w == Who::ModifyOnly || isOneOff(w);
+}
+// The operators who meet no refusal ("该用户无…") of a control a window offers them enabled.
+bool meetsNoRefusal(Who w) { return w == Who::FullRights || isOneOff(w); }
+// The operators without a view right, whose windows hide what the right hides.
+bool lacksViewRight(Who w) {
+    return w == Who::PartyHidden || w == Who::NoCustomerR || w == Who::NoProviderR;
 }
 
 // The document tables of the rights, and the rights the two operators of the postings lack there:
@@ -319,6 +455,9 @@ struct State {
     QStringList priceTexts; // the samples' prices as they would show
     QStringList urls, fileDialogs;
     QString password;
+    QString run;               // the test function: the operator, or the pass and its operator
+    bool noEsc = false;        // a dialog is answered by its OK button, not left with Esc first
+    bool cancelDialogs = false; // a dialog is left through its close box, never answered OK
 };
 State g;
 
@@ -332,7 +471,8 @@ void finding(const QString &window, const QString &kind, const QString &what, co
         return;
     g.seen.insert(id);
     const QString line = QStringLiteral("WALK-FINDING %1 %2 %3 %4 | %5 | %6: %7")
-                             .arg(engineName(), whoName(g.who), g.key, window, g.current, kind, w);
+                             .arg(engineName(), g.run.isEmpty() ? whoName(g.who) : g.run, g.key, window, g.current,
+                                  kind, w);
     g.findings << line;
     std::fprintf(stdout, "%s\n", qPrintable(line));
     std::fflush(stdout);
@@ -345,7 +485,7 @@ void heard(const QString &text) {
         finding(g.window, QStringLiteral("english"), QStringLiteral("[%1] %2").arg(words, text.left(200)));
     // every refusal the rights give starts so; the operator of every right meets none of them
     // behind a control the window offered him enabled (the walk reaches no other)
-    if (g.who == Who::FullRights && text.startsWith(QStringLiteral("该用户无")))
+    if (meetsNoRefusal(g.who) && text.startsWith(QStringLiteral("该用户无")))
         finding(g.window, QStringLiteral("refused"), text.left(200), g.current + QLatin1Char('|') + text);
 }
 
@@ -465,10 +605,15 @@ bool isDanger(QWidget *window, const QString &text) {
 
 // ---- the table of amounts (amounts.txt): what an operator without the amounts right sees
 
+// A caption of the table with the need whose lack hides or keeps it: none for the amounts right
+// (the operators without it lack it on every key), else "customer.r", "provider.r" ...
+struct AmountsEntry {
+    QString caption, need;
+};
 struct AmountsLine {
     QStringList windows; // objectName, or objectName@part of the caption
     QString place;       // a grid's name, "fields" or "tabs"
-    QStringList hidden, kept;
+    QList<AmountsEntry> hidden, kept;
 };
 
 const QList<AmountsLine> &amountsTable() {
@@ -477,8 +622,13 @@ const QList<AmountsLine> &amountsTable() {
         QFile f(QStringLiteral(MARVIX_WALK_AMOUNTS));
         if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
             qFatal("the table of amounts %s cannot be read", MARVIX_WALK_AMOUNTS);
-        auto list = [](const QString &part) {
-            return part.trimmed() == QLatin1String("-") ? QStringList() : part.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        auto list = [](const QString &part) -> QList<AmountsEntry> {
+            QList<AmountsEntry> out;
+            if (part.trimmed() == QLatin1String("-"))
+                return out;
+            for (const QString &e : part.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+                out << AmountsEntry{e.section(QLatin1Char(':'), 0, 0), e.section(QLatin1Char(':'), 1)};
+            return out;
         };
         int n = 0;
         for (const QString &raw : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'))) {
@@ -489,7 +639,7 @@ const QList<AmountsLine> &amountsTable() {
             const QStringList p = l.split(QStringLiteral(" | "));
             if (p.size() != 5 || p[4].trimmed().isEmpty())
                 qFatal("%s line %d: windows | place | hidden | kept | why", MARVIX_WALK_AMOUNTS, n);
-            out << AmountsLine{list(p[0]), p[1].trimmed(), list(p[2]), list(p[3])};
+            out << AmountsLine{p[0].split(QLatin1Char(' '), Qt::SkipEmptyParts), p[1].trimmed(), list(p[2]), list(p[3])};
         }
         return out;
     }();
@@ -522,6 +672,24 @@ int amountsLineHolds(const AmountsLine &a, QWidget *w) {
 struct Amounts {
     QSet<QString> hidden, kept;
 };
+// The operators who lack the amounts right on every key.
+bool lacksAmounts(Who w) { return w == Who::NoAmounts || w == Who::ViewOnly; }
+Connection *g_rightsDb();
+// Whether the entry holds for the operator walked: he lacks the amounts right, or its need.
+bool entryHolds(const AmountsEntry &e) {
+    if (e.need.isEmpty())
+        return lacksAmounts(g.who);
+    static QHash<QString, bool> held;
+    static QString heldFor;
+    const QString op = operatorNo(g.who);
+    if (heldFor != op) {
+        held.clear();
+        heldFor = op;
+    }
+    if (!held.contains(e.need))
+        held.insert(e.need, g_rightsDb() && holdsNeed(*g_rightsDb(), op, e.need));
+    return !held.value(e.need);
+}
 // The lines that hold for w at the place; those naming its opener take the place of the others.
 Amounts amountsOf(QWidget *w, const QString &place) {
     Amounts a;
@@ -531,8 +699,12 @@ Amounts amountsOf(QWidget *w, const QString &place) {
             best = std::max(best, amountsLineHolds(l, w));
     for (const AmountsLine &l : amountsTable())
         if (l.place == place && best > 0 && amountsLineHolds(l, w) == best) {
-            a.hidden.unite(QSet<QString>(l.hidden.cbegin(), l.hidden.cend()));
-            a.kept.unite(QSet<QString>(l.kept.cbegin(), l.kept.cend()));
+            for (const AmountsEntry &e : l.hidden)
+                if (entryHolds(e))
+                    a.hidden.insert(e.caption);
+            for (const AmountsEntry &e : l.kept)
+                if (entryHolds(e))
+                    a.kept.insert(e.caption);
         }
     return a;
 }
@@ -669,10 +841,13 @@ void checkPrint(report::ReportPreview *p) {
 // What an operator without the amounts right sees in window w (the window alone, not the windows
 // it owns, which are looked at as windows of their own), against the table of amounts.
 void checkPrices(QWidget *w) {
-    if (!comparesWrites(g.who) || !w)
+    // the operators without the amounts right, and those without a view right that hides prices
+    const bool z = lacksAmounts(g.who);
+    if (!w || !(z || lacksViewRight(g.who)))
         return;
     if (auto *p = qobject_cast<report::ReportPreview *>(w)) {
-        checkPrint(p);
+        if (z)
+            checkPrint(p);
         return;
     }
     const QString win = nameOf(w);
@@ -681,8 +856,8 @@ void checkPrices(QWidget *w) {
             continue;
         Amounts a = amountsOf(w, nameOf(v));
         const bool first = firstLook(v);
-        // the program's rules name their columns by field
-        for (const AmountsRule *r : programRulesIn(w))
+        // the program's rules name their columns by field (rules of the amounts right)
+        for (const AmountsRule *r : z ? programRulesIn(w) : QList<const AmountsRule *>())
             for (int col = 0; col < v->model()->columnCount(); ++col)
                 if (r->lines.contains(fieldOfColumn(v, col)))
                     a.hidden.insert(v->model()->headerData(col, Qt::Horizontal).toString().trimmed());
@@ -696,13 +871,13 @@ void checkPrices(QWidget *w) {
                 finding(win, QStringLiteral("price-kept"),
                         QStringLiteral("%1 hides column \"%2\", which the window keeps without the amounts right")
                             .arg(nameOf(v), caption));
-            else if (shown && !a.kept.contains(caption) && !a.hidden.contains(caption) && isMoneyCaption(caption))
+            else if (z && shown && !a.kept.contains(caption) && !a.hidden.contains(caption) && isMoneyCaption(caption))
                 finding(win, QStringLiteral("price-unlisted"),
                         QStringLiteral("%1 shows column \"%2\", which the table of amounts does not name").arg(nameOf(v), caption));
         }
     }
     Amounts fields = amountsOf(w, QStringLiteral("fields"));
-    for (const AmountsRule *r : programRulesIn(w))
+    for (const AmountsRule *r : z ? programRulesIn(w) : QList<const AmountsRule *>())
         for (QWidget *b : amountBoxes(w, r->fields))
             if (b->window() == w)
                 fields.hidden.insert(b->objectName());
@@ -725,7 +900,7 @@ void checkPrices(QWidget *w) {
                 if (tabs.hidden.contains(t->tabText(i)) && t->isTabVisible(i))
                     finding(win, QStringLiteral("price-tab"),
                             QStringLiteral("page \"%1\" is there, which the amounts right removes").arg(t->tabText(i)));
-    for (auto [where, t] : shownTexts(w)) {
+    for (auto [where, t] : z ? shownTexts(w) : QList<QPair<QString, QString>>()) {
         t.remove(QLatin1Char(','));
         for (const QString &p : g.priceTexts)
             if (t.contains(p)) {
@@ -806,8 +981,22 @@ const test::ModalAnswers &modalAnswers() {
             if (qobject_cast<QDialog *>(w) && !qobject_cast<QMessageBox *>(w))
                 checkPrices(w);
         };
-        // the first dialog of a kind that its walk did not close goes with Esc
-        m.close = [](QWidget *w) { return escFirstOfKind(w, {}) && closeByEsc(w, {}); };
+        // the first dialog of a kind that its walk did not close goes with Esc; a pass that must
+        // confirm a dialog answers it, one that must leave it untouched closes it
+        m.close = [](QWidget *w) {
+            // (a password is typed and confirmed whatever the pass)
+            bool password = false;
+            for (QLineEdit *e : w->findChildren<QLineEdit *>())
+                password = password || (e->isVisible() && e->echoMode() != QLineEdit::Normal);
+            if (g.cancelDialogs && !password) {
+                if (auto *d = qobject_cast<QDialog *>(w))
+                    QTimer::singleShot(0, d, &QDialog::reject);
+                else
+                    QTimer::singleShot(0, w, &QWidget::close);
+                return true;
+            }
+            return !g.noEsc && escFirstOfKind(w, {}) && closeByEsc(w, {});
+        };
         m.fileDialog = [] { g.fileDialogs << g.current; };
         m.message = [](QMessageBox *mb) {
             heard(mb->text());
@@ -1031,6 +1220,120 @@ QString changeMark(Connection &c) {
 
 void exec(Connection &c, const QString &sql, const QVariantMap &p = {}) { c.exec(sql, p); }
 
+// The memo another operator kept for each hidden party, as the statements keep it.
+const QString kHiddenCustomerMemo = S("只给别的操作员看的客户备忘");
+const QString kHiddenProviderMemo = S("只给别的操作员看的厂家备忘");
+
+// The party the operator of the hidden party may not see: the customer, and the manufacturer,
+// with the most posted lines (the first by code on a tie), so that what they would show is there.
+QString hiddenPartyOf(Connection &c, const QString &table, const QStringList &lineTables) {
+    QStringList parts;
+    for (const QString &t : lineTables)
+        parts << QStringLiteral("select customerid from %1 where pass = :t").arg(t);
+    QSqlQuery q = c.exec(QStringLiteral("select p.id, (select count(*) from (%1) l where l.customerid = p.id) n "
+                                        "from %2 p order by n desc, p.id")
+                             .arg(parts.join(QStringLiteral(" union all ")), table),
+                         {{QStringLiteral("t"), true}});
+    return q.next() ? q.value(0).toString().trimmed() : QString();
+}
+QString hiddenCustomerOf(Connection &c) {
+    return hiddenPartyOf(c, QStringLiteral("customer"),
+                         {QStringLiteral("outdetail"), QStringLiteral("outbackdetail"), QStringLiteral("getdetail")});
+}
+QString hiddenProviderOf(Connection &c) {
+    return hiddenPartyOf(c, QStringLiteral("provider"),
+                         {QStringLiteral("indetail"), QStringLiteral("inbackdetail"), QStringLiteral("putdetail")});
+}
+
+// Every unposted document stored as the program's own 刷新 stores it, the administrator's, over the
+// boxes the header stores: its figures and running balances as of the office's postings and its
+// date without a time of day, so that a 刷新 with nothing typed finds nothing to store. A text
+// nobody typed stays NULL, as a new document has it (a 刷新 that stores '' there is told).
+void storeAsRecalculated(Connection &c) {
+    Session &ses = session();
+    ses.reset();
+    ses.OperatorNo = kAdministratorNo;
+    const auto reset = qScopeGuard([&ses] { ses.reset(); });
+    auto unposted = [&c](const QString &table) {
+        QStringList out;
+        QSqlQuery q = c.exec(QStringLiteral("select intno from %1 where pass = :f or pass is null order by intno").arg(table),
+                             {{QStringLiteral("f"), false}});
+        while (q.next())
+            out << q.value(0).toString();
+        return out;
+    };
+    // the header's NULL texts, put back after the run
+    auto nulls = [&c](const QString &table, const QString &no) {
+        QStringList out;
+        QSqlQuery q = c.exec(QStringLiteral("select * from %1 where intno = :i").arg(table), {{QStringLiteral("i"), no}});
+        if (q.next())
+            for (int i = 0; i < q.record().count(); ++i)
+                if (q.value(i).isNull() && q.record().field(i).metaType().id() == QMetaType::QString)
+                    out << q.record().fieldName(i);
+        return out;
+    };
+    auto restore = [&c](const QString &table, const QString &no, const QStringList &cols) {
+        for (const QString &col : cols)
+            c.exec(QStringLiteral("update %1 set %2 = NULL where intno = :i and %2 = ''").arg(table, col),
+                   {{QStringLiteral("i"), no}});
+    };
+    for (const DocKind k : {DocKind::Purchase, DocKind::PurchaseReturn, DocKind::DomesticOrder, DocKind::Sales,
+                            DocKind::SalesReturn}) {
+        const DocKindInfo &info = docKind(k);
+        for (const QString &no : unposted(info.headerTable)) {
+            const QStringList was = nulls(info.headerTable, no);
+            EditorState e;
+            e.boxes = storedBoxes(c, k, no);
+            e.currentLineKey = c.scalar(QStringLiteral("select min(intno) from %1 where mainintno = :m").arg(info.lineTable),
+                                        {{QStringLiteral("m"), no}})
+                                   .toString();
+            recalculate(c, k, no, e);
+            restore(info.headerTable, no, was);
+        }
+    }
+    for (const DocKind k : {DocKind::Receipt, DocKind::Payment, DocKind::Transfer}) {
+        const DocKindInfo &info = docKind(k);
+        for (const QString &no : unposted(info.headerTable)) {
+            const QStringList was = nulls(info.headerTable, no);
+            recalculateMoney(c, k, no, storedMoneyBoxes(c, k, no), true);
+            restore(info.headerTable, no, was);
+        }
+    }
+    for (const ExportKind k : {ExportKind::Quotation, ExportKind::Order, ExportKind::Shipping}) {
+        const QString table = exportKind(k).headerTable;
+        for (const QString &no : unposted(table)) {
+            const QStringList was = nulls(table, no);
+            QSqlQuery h = c.exec(QStringLiteral("select * from %1 where intno = :i").arg(table), {{QStringLiteral("i"), no}});
+            if (!h.next())
+                continue;
+            auto text = [&h](const char *col) {
+                const int i = h.record().indexOf(QString::fromLatin1(col));
+                return i < 0 ? QString() : h.value(i).toString();
+            };
+            auto date = [&h](const char *col) {
+                const int i = h.record().indexOf(QString::fromLatin1(col));
+                return i < 0 ? QDate() : h.value(i).toDate().isValid() ? h.value(i).toDate()
+                                                                       : QDate::fromString(h.value(i).toString().left(10), Qt::ISODate);
+            };
+            ExportBoxes b;
+            b.customerId = text("customerid");
+            b.customerName = text("customername");
+            b.personDeal = text("persondeal");
+            b.billDate = date("billdate");
+            b.outDate = date("outdate");
+            b.remark = text("remark");
+            b.employee = text("employee");
+            b.hbzl = text("hbzl");
+            b.hbhl = text("hbhl").toDouble();
+            b.djh = text("djh");
+            b.trademeans = text("trademeans");
+            b.bgport = text("bgport");
+            recalcExportDoc(c, k, no, b, true);
+            restore(table, no, was);
+        }
+    }
+}
+
 // The office's rows: made once per run and copied for each key (see sharedOffice below).
 void seedDatabase(Connection &c) {
     bench::Scale s = bench::Scale::small();
@@ -1104,6 +1407,15 @@ void seedDatabase(Connection &c) {
     const QVariant line = c.scalar(QStringLiteral("select min(intno) from outdetail where spintno <> ''"));
     exec(c, QStringLiteral("update outdetail set spmc = '' where intno = :i"), {{QStringLiteral("i"), line}});
 
+    // a stocktake count as a person types it into 盘点录入: 4 cartons, then 50 pieces at 12 a
+    // carton, the stock taken over as counted; so that passing through the count's boxes shows
+    // whether they convert what nobody typed
+    const QVariant counted = c.scalar(QStringLiteral("select min(sphh) from product where pvintno <> ''"));
+    exec(c,
+         QStringLiteral("update product set sl_s = 12, factss = 4, factsl = 50, ss = 4, sl = 50 where intno = "
+                        "(select min(intno) from product where sphh = :h and pvintno <> '')"),
+         {{QStringLiteral("h"), counted}});
+
     // one sales document voided through the program's own rule
     const QVariant open = c.scalar(QStringLiteral("select max(intno) from outlist where pass = :f"), {{QStringLiteral("f"), false}});
     if (open.isValid() && !open.toString().isEmpty()) {
@@ -1119,10 +1431,25 @@ void seedDatabase(Connection &c) {
         ses.reset();
     }
 
+    storeAsRecalculated(c);
+
     // the operators, who look after the customers with the administrator: the customer windows
     // list them, so that their editors and pages are walked as these operators too
-    exec(c, QStringLiteral("update customer set oprht = :o"),
-         {{QStringLiteral("o"), S("473、801、802、803、804、805、806、807")}});
+    // (the administrator sees every customer without his number there)
+    QStringList everyone = {kFullNo, kViewNo, kPostNo, kAddNo, kListsNo, kModifyNo, kAllNo};
+    for (const OneOff &o : oneOffOperators())
+        everyone << o.number;
+    exec(c, QStringLiteral("update customer set oprht = :o"), {{QStringLiteral("o"), everyone.join(QChar(0x3001))}});
+    // the memos other operators keep for the hidden parties in their statements
+    exec(c, QStringLiteral("update customer set remark1 = :m where id = :i"),
+         {{QStringLiteral("m"), kHiddenCustomerMemo}, {QStringLiteral("i"), hiddenCustomerOf(c)}});
+    exec(c, QStringLiteral("update provider set remark1 = :m where id = :i"),
+         {{QStringLiteral("m"), kHiddenProviderMemo}, {QStringLiteral("i"), hiddenProviderOf(c)}});
+    // the customer not given to the operator of the hidden party: all but him see it
+    QStringList butHidden = everyone;
+    butHidden.removeAll(oneOffOperator(Who::PartyHidden).number);
+    exec(c, QStringLiteral("update customer set oprht = :o where id = :i"),
+         {{QStringLiteral("o"), butHidden.join(QChar(0x3001))}, {QStringLiteral("i"), hiddenCustomerOf(c)}});
     for (const auto &[no, name] : {std::pair{kFullNo, S("全权无金额")}, std::pair{kViewNo, S("只看")},
                                    std::pair{kPostNo, S("只过帐")}, std::pair{kAddNo, S("只新增")},
                                    std::pair{kListsNo, S("无基本资料")}, std::pair{kModifyNo, S("只修改")},
@@ -1161,6 +1488,32 @@ void seedDatabase(Connection &c) {
             exec(c, QStringLiteral("insert into configo (bh, intno, name, szbj) values (:o, :k, :n, :f)"),
                  {{QStringLiteral("o"), no}, {QStringLiteral("k"), key}, {QStringLiteral("n"), caption},
                   {QStringLiteral("f"), !(no == kListsNo && kClosedLists.contains(key))}});
+    }
+    // the operators with one right or menu item off
+    for (const OneOff &o : oneOffOperators()) {
+        exec(c, QStringLiteral("insert into opcrl (bh, xm, pw, rh) values (:b, :x, :p, '')"),
+             {{QStringLiteral("b"), o.number}, {QStringLiteral("x"), o.name}, {QStringLiteral("p"), hashPassword(o.number)}});
+        QSqlQuery keys = c.exec(QStringLiteral("select tablename, ctablename from oprhtm"));
+        QList<QPair<QString, QString>> tables;
+        while (keys.next())
+            tables << qMakePair(keys.value(0).toString().trimmed(), keys.value(1).toString());
+        for (const auto &[key, caption] : tables) {
+            QVariantMap v{{QStringLiteral("o"), o.number}, {QStringLiteral("t"), key}, {QStringLiteral("c"), caption}};
+            for (const char *flag : {"r", "a", "w", "d", "h", "z"})
+                v.insert(QString::fromLatin1(flag), o.right != key + QLatin1Char('.') + QString::fromLatin1(flag));
+            exec(c,
+                 QStringLiteral("insert into oprhto (opno, tablename, ctablename, r, a, w, d, h, z) "
+                                "values (:o, :t, :c, :r, :a, :w, :d, :h, :z)"),
+                 v);
+        }
+        QSqlQuery menus = c.exec(QStringLiteral("select intno, name from configm"));
+        QList<QPair<QString, QString>> items;
+        while (menus.next())
+            items << qMakePair(menus.value(0).toString().trimmed(), menus.value(1).toString());
+        for (const auto &[key, caption] : items)
+            exec(c, QStringLiteral("insert into configo (bh, intno, name, szbj) values (:o, :k, :n, :f)"),
+                 {{QStringLiteral("o"), o.number}, {QStringLiteral("k"), key}, {QStringLiteral("n"), caption},
+                  {QStringLiteral("f"), key != o.menu}});
     }
 }
 
@@ -1290,6 +1643,7 @@ bool copyOffice(const test::TestHome &home) {
 
 // The program's connection of the key being walked.
 Connection *g_db = nullptr;
+Connection *g_rightsDb() { return g_db; }
 // The code each window kind takes in this key.
 QHash<QString, QString> g_parties;
 
@@ -1411,6 +1765,10 @@ struct Target {
     bool closes = false; // likely closes its window: done last
     int rank = 0;        // order of the walk: rows, fields, pop-ups, controls, tree nodes, keys, cells, closing
 };
+
+// The boxes of a window, and the hidden party typed into them.
+#include "boxes.h"
+#include "parties.h"
 
 void mouseOn(QAbstractItemView *v, const QModelIndex &i, bool dbl) {
     v->scrollTo(i);
@@ -1570,7 +1928,8 @@ QList<Target> targetsOf(QWidget *w) {
     // a report window's party box: a stored code typed in and the box left as a person leaves it,
     // before 刷新 and 打印, so that they run over the party's rows
     auto *rw = qobject_cast<ReportWindow *>(w);
-    if (rw && rw->partyCode && rw->partyCode->isVisible() && !rw->partyCode->isReadOnly())
+    // (the operator of the hidden party types the party he may not see: parties.h)
+    if (rw && rw->partyCode && rw->partyCode->isVisible() && !rw->partyCode->isReadOnly() && g.who != Who::PartyHidden)
         if (const QString code = storedParty(rw); !code.isEmpty())
             for (const bool tab : {true, false}) {
                 QPointer<QLineEdit> p(rw->partyCode);
@@ -1587,6 +1946,7 @@ QList<Target> targetsOf(QWidget *w) {
                                   QTest::keyClick(p, tab ? Qt::Key_Tab : Qt::Key_Return);
                               }};
             }
+    out << hiddenPartyTargets(w);
     static const QStringList closing = {S("返回"), S("关闭"), S("退出"), S("取消"), S("确定"), S("放弃")};
     auto closes = [](const QString &t) {
         for (const QString &c : closing)
@@ -1648,6 +2008,14 @@ QList<Target> targetsOf(QWidget *w) {
         for (QLabel *l : w->findChildren<QLabel *>())
             if (l->window() == w && l->text() == S("名称"))
                 name = qobject_cast<QLineEdit *>(l->buddy());
+        // the operators with one right off also change a sample's 产品名称 (a save on behalf of
+        // other tables: the kept samples)
+        if (!name && isOneOff(g.who) && save)
+            for (QWidget *b : boxesOf(w))
+                if (auto *e = qobject_cast<QLineEdit *>(b); e && captionOf(e) == S("产品名称"))
+                    name = e;
+        if (!first && isOneOff(g.who) && name)
+            first = save; // (no navigation: the row shown)
         if (first && save && name)
             out << Target{S("首记录, 名称 typed into, 保存"), S("保存"), [first, save, modify, name] {
                               auto click = [](QAbstractButton *b) {
@@ -1655,7 +2023,8 @@ QList<Target> targetsOf(QWidget *w) {
                                       QTest::mouseClick(b, Qt::LeftButton, Qt::NoModifier, b->rect().center());
                                   settle();
                               };
-                              click(first);
+                              if (first != save)
+                                  click(first);
                               if (modify && !modify->isChecked())
                                   click(modify);
                               if (!name || !name->isVisible())
@@ -1672,10 +2041,12 @@ QList<Target> targetsOf(QWidget *w) {
             t.rank = 7;
         else if (l.contains(QLatin1String(" node of ")))
             t.rank = 4; // a group click filters the list: the rows and controls come first
-        else if (l.startsWith(QLatin1String("double click field")))
+        else if (l.startsWith(QLatin1String("double click field")) || l.startsWith(QLatin1String("type hidden")))
             t.rank = 1;
         else if (l.startsWith(QLatin1String("pop-up")))
             t.rank = 2;
+        else if (l.startsWith(S("首记录")) && isOneOff(g.who))
+            t.rank = 0; // the save an operator with one right off is offered comes first, before a window's cap
         else if (l.startsWith(QLatin1String("action")) || l.startsWith(QLatin1String("button")) ||
                  l.startsWith(S("首记录")) || l.startsWith(QLatin1String("type stored")))
             t.rank = 3;
@@ -1838,7 +2209,7 @@ class Walker {
 public:
     Walker(Tfrmain &main, Connection &c) : m_main(main), m_c(c) {
         m_clock.start();
-        if (comparesWrites(g.who) || checksRights(g.who)) {
+        if (comparesWrites(g.who) || checksRights(g.who) || g.who == Who::PartyHidden) {
             m_mark = changeMark(c);
             m_last = contents(c);
         }
@@ -1848,7 +2219,7 @@ public:
 
     // After every action: what was written, against what the operator may write.
     void checkWrites() {
-        if (!comparesWrites(g.who) && !checksRights(g.who))
+        if (!comparesWrites(g.who) && !checksRights(g.who) && g.who != Who::PartyHidden)
             return;
         const QString mark = changeMark(m_c);
         if (mark == m_mark)
@@ -1857,6 +2228,13 @@ public:
         if (comparesWrites(g.who))
             for (const QString &t : forbiddenChanges(m_last, now))
                 finding(g.window, QStringLiteral("db-change"), t);
+        // what a window typed into with a hidden party's code (or one it opened) wrote of them
+        QWidget *typed = m_cur;
+        while (typed && !typed->property("walkHiddenTyped").toBool())
+            typed = typed->parentWidget() ? typed->parentWidget()->window() : nullptr;
+        if (typed)
+            for (const QString &t : hiddenWrites(m_last, now, true))
+                finding(g.window, QStringLiteral("party-written"), t);
         if (checksRights(g.who)) {
             const QString opNo = operatorNo(g.who);
             for (const QString &t : rightsBreaches(m_last, now, [this, &opNo](const QString &n) {
@@ -1902,6 +2280,10 @@ public:
         g_openedLog << nameOf(w);
         checkViewOnlyOpening(opener, w);
         checkPrices(w);
+        if (g.who == Who::PartyHidden) {
+            w->setProperty("walkHiddenAtOpen", !hiddenShownIn(w).isEmpty());
+            checkHiddenShown(w);
+        }
     }
 
     // One target, 否 first and, when it asked, 是 after.
@@ -2024,12 +2406,15 @@ public:
             const auto dropEnabled = qScopeGuard([] { g_enabledBefore.removeLast(); });
             const qsizetype openedFrom = g_openedLog.size(), escFrom = g_escLog.size();
             g_popupCount = -1;
+            m_cur = cur;
             fire(cur, t);
             if (t.label.startsWith(QLatin1String("pop-up")))
                 m_popupSizes.insert(t.label.section(QLatin1String(" item "), 0, 0), std::max(0, g_popupCount));
             checkWrites();
-            if (cur && cur->isVisible())
+            if (cur && cur->isVisible()) {
                 checkPrices(cur);
+                checkHiddenShown(cur);
+            }
             // a search or filter that left the list empty: the window opens again, so that the
             // controls after it act on rows
             if (cur && cur->isVisible() && reopen && rowsAtOpen > 0 && rowsShown(cur) == 0) {
@@ -2138,6 +2523,7 @@ private:
     QHash<QString, int> m_popupSizes;
     QMap<QString, QStringList> m_last;
     QString m_mark;
+    QPointer<QWidget> m_cur; // the window the action being done is done in
     struct Opened {
         QPointer<QWidget> window;
         QString openerName;
@@ -2155,6 +2541,31 @@ struct Totals {
 };
 QMap<QString, Totals> g_totals;
 
+// The passes beside the walk, each in a file of its own.
+#include "desk.h"
+#include "untouched.h"
+#include "secondwindow.h"
+
+// The keys of each pass, and why those.
+// The untouched pass: the keys whose windows are editors and dialogs on stored rows, and the lists
+// that open them (the summaries, stock reports and period work compute and store by design).
+const QStringList kUntouchedKeys = {
+    QStringLiteral("M11"), QStringLiteral("M14"), QStringLiteral("M17"), QStringLiteral("M21"), QStringLiteral("M22"),
+    QStringLiteral("M23"), QStringLiteral("M24"), QStringLiteral("M25"), QStringLiteral("M26"), QStringLiteral("M27"),
+    QStringLiteral("M31"), QStringLiteral("M32"), QStringLiteral("M33"), QStringLiteral("M34"), QStringLiteral("M41"),
+    QStringLiteral("M42"), QStringLiteral("M43"), QStringLiteral("M44"), QStringLiteral("M45"), QStringLiteral("M46"),
+    QStringLiteral("M47"), QStringLiteral("M48"), QStringLiteral("M61"), QStringLiteral("M62"), QStringLiteral("M63"),
+    QStringLiteral("M64"), QStringLiteral("M71")};
+
+// The second-window pass: the keys whose windows select rows for a later write, the lists and
+// editors with pickers, the options' pages, and the windows that leave the main window usable.
+const QStringList kSecondKeys = {
+    QStringLiteral("M11"), QStringLiteral("M14"), QStringLiteral("M17"), QStringLiteral("M21"), QStringLiteral("M22"),
+    QStringLiteral("M23"), QStringLiteral("M24"), QStringLiteral("M25"), QStringLiteral("M26"), QStringLiteral("M27"),
+    QStringLiteral("M31"), QStringLiteral("M32"), QStringLiteral("M33"), QStringLiteral("M41"), QStringLiteral("M42"),
+    QStringLiteral("M43"), QStringLiteral("M44"), QStringLiteral("M45"), QStringLiteral("M46"), QStringLiteral("M47"),
+    QStringLiteral("M48"), QStringLiteral("M71"), QStringLiteral("M81")};
+
 } // namespace
 
 class Walk : public QObject {
@@ -2169,9 +2580,13 @@ class Walk : public QObject {
         // on PostgreSQL the operators but the administrator walk only where their rights change
         // what a window sends: elsewhere they repeat the administrator's statements
         const bool rightsKeysOnly = test::testEngineIsPostgres() && who != Who::Admin;
+        // an operator with one right off walks the keys where it changes what he meets, on both engines
+        const QStringList own = !isOneOff(who)                ? QStringList()
+                                : test::testEngineIsPostgres() ? oneOffOperator(who).pgKeys
+                                                               : oneOffOperator(who).keys;
         for (const MainMenuItem &item : mainMenuItems())
             if (!item.parent.isEmpty() && !kSkippedKeys.contains(item.key) &&
-                (!rightsKeysOnly || kRightsKeys.contains(item.key)))
+                (own.isEmpty() ? !rightsKeysOnly || kRightsKeys.contains(item.key) : own.contains(item.key)))
                 QTest::newRow(qPrintable(item.key)) << item.key;
     }
 
@@ -2199,6 +2614,8 @@ class Walk : public QObject {
         g.urls.clear();
         g.fileDialogs.clear();
         g.password = password;
+        g.run = whoName(who);
+        g.noEsc = g.cancelDialogs = false;
         g_pickersWalked.clear();
         g_parties.clear();
         g_escTried.clear();
@@ -2207,6 +2624,8 @@ class Walk : public QObject {
         g_enabledBefore.clear();
         g_db = &c;
         const auto noDb = qScopeGuard([] { g_db = nullptr; });
+        if (who == Who::PartyHidden)
+            loadHiddenParties(c);
 
         const QMap<QString, QStringList> before =
             comparesWrites(who) || checksRights(who) ? contents(c) : QMap<QString, QStringList>();
@@ -2325,6 +2744,44 @@ class Walk : public QObject {
         QVERIFY2(g.findings.isEmpty(), qPrintable(QStringLiteral("%1 findings").arg(g.findings.size())));
     }
 
+    // The pass's keys on SQLite, and the fewer where the engine changes what is sent on PostgreSQL.
+    void passKeys(const QStringList &keys, const QStringList &pgKeys) {
+        QTest::addColumn<QString>("key");
+        const QStringList &own = test::testEngineIsPostgres() ? pgKeys : keys;
+        for (const MainMenuItem &item : mainMenuItems())
+            if (!item.parent.isEmpty() && own.contains(item.key))
+                QTest::newRow(qPrintable(item.key)) << item.key;
+    }
+
+    // A pass over one key at a desk of its own; the findings fail the key as the walk's do.
+    void passKey(Who who, const QString &run, const std::function<void(Desk &, const QString &)> &pass) {
+        QFETCH(QString, key);
+        beginKey(who, run, key);
+        QElapsedTimer clock;
+        clock.start();
+        {
+            Desk d(who);
+            QVERIFY(d.loggedIn());
+            pass(d, key);
+        }
+        settle(20);
+        const qint64 ms = clock.elapsed();
+        Totals &tot = g_totals[engineName() + QLatin1Char(' ') + run];
+        ++tot.keys;
+        tot.windows += g.windows;
+        tot.actions += g.actions;
+        tot.ms += ms;
+        tot.findings += static_cast<int>(g.findings.size());
+        std::fprintf(stdout, "WALK %s %s %s: windows %d, actions %d, %lld ms, findings %d\n", qPrintable(engineName()),
+                     qPrintable(run), qPrintable(key), g.windows, g.actions, static_cast<long long>(ms),
+                     static_cast<int>(g.findings.size()));
+        std::fflush(stdout);
+        g.key.clear();
+        QVERIFY2(g.findings.isEmpty(), qPrintable(QStringLiteral("%1 findings").arg(g.findings.size())));
+    }
+    static void untouchedPass(Desk &d, const QString &key) { untouched::Pass(d, key).run(); }
+    static void secondPass(Desk &d, const QString &key) { second::Pass(d, key).run(); }
+
 private slots:
     void initTestCase() {
         g_previousHandler = qInstallMessageHandler(messageHandler);
@@ -2339,7 +2796,12 @@ private slots:
         setErrorHook(&recordError);
         for (const char *scheme : {"file", "mailto", "http", "https"})
             QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &m_urls, "open");
-        connect(&m_modalTimer, &QTimer::timeout, [] { test::answerModal(modalAnswers()); });
+        connect(&m_modalTimer, &QTimer::timeout, [] {
+            // a modal window a pass works in itself is left to the pass
+            if (QWidget *m = QApplication::activeModalWidget(); m && m->property("walkPassOwned").toBool())
+                return;
+            test::answerModal(modalAnswers());
+        });
         connect(&m_popupTimer, &QTimer::timeout, [] { answerPopup(); });
         m_modalTimer.start(20);
         m_popupTimer.start(15);
@@ -2372,6 +2834,42 @@ private slots:
     void modifyOnly() { walkKey(Who::ModifyOnly); }
     void fullRights_data() { keys(Who::FullRights); }
     void fullRights() { walkKey(Who::FullRights); }
+
+    // the operators with one right or menu item off, and the one of the hidden party
+    void partyHidden_data() { keys(Who::PartyHidden); }
+    void partyHidden() { walkKey(Who::PartyHidden); }
+    void noCustomerW_data() { keys(Who::NoCustomerW); }
+    void noCustomerW() { walkKey(Who::NoCustomerW); }
+    void noCustomerR_data() { keys(Who::NoCustomerR); }
+    void noCustomerR() { walkKey(Who::NoCustomerR); }
+    void noProviderR_data() { keys(Who::NoProviderR); }
+    void noProviderR() { walkKey(Who::NoProviderR); }
+    void noProviderA_data() { keys(Who::NoProviderA); }
+    void noProviderA() { walkKey(Who::NoProviderA); }
+    void noM22_data() { keys(Who::NoM22); }
+    void noM22() { walkKey(Who::NoM22); }
+    void noM24_data() { keys(Who::NoM24); }
+    void noM24() { walkKey(Who::NoM24); }
+
+    // the untouched pass, as the administrator and as the operator who only looks
+    void untouchedAdmin_data() {
+        passKeys(kUntouchedKeys, {QStringLiteral("M14"), QStringLiteral("M23"), QStringLiteral("M24"), QStringLiteral("M32"),
+                                  QStringLiteral("M44"), QStringLiteral("M46"), QStringLiteral("M71")});
+    }
+    void untouchedAdmin() { passKey(Who::Admin, QStringLiteral("untouchedAdmin"), untouchedPass); }
+    void untouchedViewOnly_data() {
+        passKeys(kUntouchedKeys, {QStringLiteral("M23"), QStringLiteral("M44"), QStringLiteral("M46")});
+    }
+    void untouchedViewOnly() { passKey(Who::ViewOnly, QStringLiteral("untouchedViewOnly"), untouchedPass); }
+
+    // the second-window pass, as the administrator and as the operator whose master lists are closed
+    void secondAdmin_data() {
+        passKeys(kSecondKeys, {QStringLiteral("M14"), QStringLiteral("M22"), QStringLiteral("M24"), QStringLiteral("M44"),
+                               QStringLiteral("M71")});
+    }
+    void secondAdmin() { passKey(Who::Admin, QStringLiteral("secondAdmin"), secondPass); }
+    void secondListsClosed_data() { passKeys(kSecondKeys, {QStringLiteral("M14"), QStringLiteral("M44")}); }
+    void secondListsClosed() { passKey(Who::ListsClosed, QStringLiteral("secondListsClosed"), secondPass); }
 };
 
 // The program's own application object: an exception that escapes a handler reaches the error

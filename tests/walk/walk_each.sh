@@ -31,9 +31,9 @@ for op in "${ops[@]}"; do
   "$exe" -datatags 2>/dev/null | awk -v op="$op" '$2 == op {print $3}' | sed "s/^/$op:/"
 done | xargs -P "${WALK_JOBS:-2}" -I{} sh -c '"$0" "$1" >"$2/$(echo "$1" | tr : _).log" 2>&1 || echo "$1 rc=$?" >>"$2/failed"' "$exe" {} "$out"
 cat "$out"/*.log | grep -E '^WALK-FINDING' | sort -u
-cat "$out"/*.log | grep -E '^WALK [a-z]+ [a-zA-Z]+ M' | sort
+cat "$out"/*.log | grep -E '^WALK [a-z]+ [a-zA-Z0-9]+ M' | sort
 # per engine and operator: keys, windows opened, actions done, the keys' own time added up
-cat "$out"/*.log | grep -E '^WALK [a-z]+ [a-zA-Z]+ M' | awk '{k=$2" "$3; n[k]++; w[k]+=$6; a[k]+=$8; ms[k]+=$9}
+cat "$out"/*.log | grep -E '^WALK [a-z]+ [a-zA-Z0-9]+ M' | awk '{k=$2" "$3; n[k]++; w[k]+=$6; a[k]+=$8; ms[k]+=$9}
   END {for (k in n) printf "WALK TOTAL %s: keys %d, windows %d, actions %d, %.1f s\n", k, n[k], w[k], a[k], ms[k]/1000}'
 echo "WALK wall time $(($(date +%s) - started)) s with ${WALK_JOBS:-2} at a time"
 for f in "$out"/*.log; do
