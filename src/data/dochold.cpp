@@ -61,10 +61,88 @@ DocumentFate holdDocument(Connection &c, const QString &headerTable, const QStri
     return readFate(c, headerTable, docNo, version, true);
 }
 
-void moveDocumentOn(Connection &c, const QString &headerTable, const QString &docNo) {
+namespace {
+
+// The server's source of versions, and SQLite's counter row in nextno.
+const QString kVersionSequence = QStringLiteral("rowver_seq");
+const QString kVersionCounter = QStringLiteral("rowver");
+
+// The highest version any header stores (0 when none).
+QString highestVersionSql() {
+    QStringList each;
+    for (const QString &t : documentHeaderTables())
+        each << QStringLiteral("select max(%1) as v from %2").arg(kVersionColumn, t);
+    return QStringLiteral("select coalesce(max(v), 0) from (%1) versions").arg(each.join(QStringLiteral(" union all ")));
+}
+
+// SQLite: the counter moved on by one, made past every stored version where it is missing.
+QStringList counterMovesSql() {
+    return {QStringLiteral("insert into nextno (tablename, intno) select '%1', cast((%2) as text) "
+                           "where not exists (select 1 from nextno where tablename = '%1')")
+                .arg(kVersionCounter, highestVersionSql()),
+            QStringLiteral("update nextno set intno = cast(cast(intno as integer) + 1 as text) where tablename = '%1'")
+                .arg(kVersionCounter)};
+}
+
+} // namespace
+
+QStringList documentHeaderTables() {
+    static const QStringList tables = [] {
+        QStringList out;
+        for (const TableDef &t : schemaTables())
+            for (const ColumnDef &col : t.columns)
+                if (kVersionColumn.compare(QLatin1String(col.name), Qt::CaseInsensitive) == 0)
+                    out << QString::fromLatin1(t.name);
+        return out;
+    }();
+    return tables;
+}
+
+qint64 drawDocumentVersion(Connection &c) {
+    if (c.isPostgres())
+        return c.scalar(QStringLiteral("select nextval('%1')").arg(kVersionSequence)).toLongLong();
+    // the transaction holds the file's write lock from its start: no other PC draws in between
+    for (const QString &sql : counterMovesSql())
+        c.exec(sql);
+    return c.scalar(QStringLiteral("select cast(intno as integer) from nextno where tablename = '%1'").arg(kVersionCounter))
+        .toLongLong();
+}
+
+void createDocumentVersions(Connection &c) {
+    const QStringList headers = documentHeaderTables();
+    if (c.isPostgres()) {
+        // one made by an earlier start runs on as it stands: set back, it could hand out a version
+        // an editor holds
+        if (c.scalar(QStringLiteral("select to_regclass(:s)"), {{QStringLiteral("s"), kVersionSequence}}).isNull()) {
+            c.exec(QStringLiteral("create sequence %1").arg(kVersionSequence));
+            const qint64 highest = c.scalar(highestVersionSql()).toLongLong();
+            c.exec(QStringLiteral("select setval('%1', %2, false)").arg(kVersionSequence).arg(highest + 1));
+        }
+        c.exec(QStringLiteral("create or replace function rowver_draw() returns trigger language plpgsql as "
+                              "'begin new.%1 := nextval(''%2''); return new; end'")
+                   .arg(kVersionColumn, kVersionSequence));
+        for (const QString &t : headers) {
+            c.exec(QStringLiteral("drop trigger if exists %1_rowver on %1").arg(t));
+            c.exec(QStringLiteral("create trigger %1_rowver before insert on %1 for each row execute procedure rowver_draw()")
+                       .arg(t));
+        }
+        return;
+    }
+    // the counter past every version stored; one there already runs on
+    c.exec(counterMovesSql().first());
+    for (const QString &t : headers)
+        c.exec(QStringLiteral("create trigger if not exists %1_rowver after insert on %1 for each row begin %2; %3; "
+                              "update %1 set %4 = (select cast(intno as integer) from nextno where tablename = '%5') "
+                              "where rowid = new.rowid; end")
+                   .arg(t, counterMovesSql().at(0), counterMovesSql().at(1), kVersionColumn, kVersionCounter));
+}
+
+qint64 moveDocumentOn(Connection &c, const QString &headerTable, const QString &docNo) {
     checkTable(headerTable);
-    c.exec(QStringLiteral("update %2 set %1 = coalesce(%1, 0) + 1 where intno = :k").arg(kVersionColumn, headerTable),
-           {{QStringLiteral("k"), docNo}});
+    const qint64 version = drawDocumentVersion(c);
+    c.exec(QStringLiteral("update %2 set %1 = :v where intno = :k").arg(kVersionColumn, headerTable),
+           {{QStringLiteral("v"), version}, {QStringLiteral("k"), docNo}});
+    return version;
 }
 
 qint64 documentVersion(Connection &c, const QString &headerTable, const QString &docNo) {

@@ -4,6 +4,7 @@
 // stored, unposted and as the editor read it (otherwise nothing of the transaction is written),
 // and one that changed a row of the document moves the document's version on as it commits.
 #include <QString>
+#include <QStringList>
 
 #include <QtGlobal>
 
@@ -45,13 +46,25 @@ enum class DocumentFate { AsRead, Gone, Posted, Reversed, Changed };
 // The column every document header keeps its version in: moved on by each editor's write.
 inline const QString kVersionColumn = QStringLiteral("rowver");
 
+// A version is never used twice, whatever the header: each is drawn from one source that only
+// moves forward (a sequence on the server, a counter row of `nextno` under the write lock on SQLite),
+// when a header is stored and at each move. A document made again under a number given back thus
+// never carries the version an editor read of the one before.
+// Inside the caller's transaction: the next version.
+qint64 drawDocumentVersion(Connection &c);
+// The tables of the document headers, each with its version column.
+QStringList documentHeaderTables();
+// Makes the source of versions, started past every version stored, and has every header stored
+// from now on drawn a version by the engine (numbered schema step; existing headers keep theirs).
+void createDocumentVersions(Connection &c);
+
 // Inside the caller's transaction: holds the header row for the writes that follow (the row lock
 // on the server, the file's lock on SQLite) when the document is still stored, unposted and at
 // `version`; otherwise says why. Changes nothing.
 DocumentFate holdDocument(Connection &c, const QString &headerTable, const QString &docNo, qint64 version);
-// Inside the caller's transaction, after holdDocument: the document's version moves on by one,
-// for every other PC's editor to see that it changed.
-void moveDocumentOn(Connection &c, const QString &headerTable, const QString &docNo);
+// Inside the caller's transaction, after holdDocument: the document takes a new version, for every
+// other PC's editor to see that it changed. Returns it.
+qint64 moveDocumentOn(Connection &c, const QString &headerTable, const QString &docNo);
 // The same question without the hold: what became of the document since it was read at `version`.
 DocumentFate documentFate(Connection &c, const QString &headerTable, const QString &docNo, qint64 version);
 // The version of a stored header (-1 when the document is gone).

@@ -150,8 +150,7 @@ void DocumentWatch::committing(Connection &c, bool wrote) {
         return;
     if (documentDigest(c, m_editor.headerTable, m_editor.docNo()) == m_digest)
         return;
-    moveDocumentOn(c, m_editor.headerTable, m_editor.docNo());
-    m_pending = m_version + 1;
+    m_pending = moveDocumentOn(c, m_editor.headerTable, m_editor.docNo());
 }
 
 void DocumentWatch::committed() {
