@@ -5,7 +5,10 @@
 #include "schema.h"
 
 #include <QCryptographicHash>
+#include <QMultiHash>
+#include <QMutex>
 #include <QDateTime>
+#include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -135,6 +138,91 @@ void createDocumentVersions(Connection &c) {
                               "update %1 set %4 = (select cast(intno as integer) from nextno where tablename = '%5') "
                               "where rowid = new.rowid; end")
                    .arg(t, counterMovesSql().at(0), counterMovesSql().at(1), kVersionColumn, kVersionCounter));
+}
+
+namespace {
+
+// The documents this program's editors hold open, by table and number: the connection of each hold.
+struct OpenNotes {
+    QMutex mutex;
+    QMultiHash<QString, QString> connections;
+};
+OpenNotes &openNotes() {
+    static OpenNotes notes;
+    return notes;
+}
+QString openNoteKey(const QString &headerTable, const QString &docNo) {
+    return headerTable.toLower() + QChar(0x1f) + docNo;
+}
+// The server's lock of an open document: its pair of keys, apart from those of the typed codes'.
+const QString kOpenLockKeys = QStringLiteral("hashtext('open ' || :t), hashtext(:d)");
+
+} // namespace
+
+OpenDocument::~OpenDocument() {
+    release();
+}
+
+void OpenDocument::hold(Connection &c, const QString &headerTable, const QString &docNo) {
+    if (!m_docNo.isEmpty() && m_connection == c.name() && m_table == headerTable && m_docNo == docNo)
+        return;
+    release();
+    if (docNo.isEmpty())
+        return;
+    m_connection = c.name();
+    m_server = c.isPostgres();
+    m_table = headerTable;
+    m_docNo = docNo;
+    {
+        QMutexLocker lock(&openNotes().mutex);
+        openNotes().connections.insert(openNoteKey(headerTable, docNo), m_connection);
+    }
+    if (!m_server)
+        return;
+    try {
+        c.exec(QStringLiteral("select pg_advisory_lock_shared(%1)").arg(kOpenLockKeys),
+               {{QStringLiteral("t"), headerTable.toLower()}, {QStringLiteral("d"), docNo}});
+    } catch (...) {
+        // a server gone away: this program's note stands, and the editor's next read holds it again
+    }
+}
+
+void OpenDocument::release() {
+    if (m_docNo.isEmpty())
+        return;
+    {
+        QMutexLocker lock(&openNotes().mutex);
+        openNotes().connections.remove(openNoteKey(m_table, m_docNo), m_connection);
+    }
+    if (m_server && QSqlDatabase::contains(m_connection)) {
+        // a session the server ended holds nothing any more; a failure here is of no account
+        QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+        if (db.isOpen()) {
+            QSqlQuery q(db);
+            if (q.prepare(QStringLiteral("select pg_advisory_unlock_shared(hashtext('open ' || ?), hashtext(?))"))) {
+                q.addBindValue(m_table.toLower());
+                q.addBindValue(m_docNo);
+                q.exec();
+            }
+        }
+    }
+    m_table.clear();
+    m_docNo.clear();
+}
+
+bool documentHeldOpen(Connection &c, const QString &headerTable, const QString &docNo) {
+    {
+        QMutexLocker lock(&openNotes().mutex);
+        const QStringList holders = openNotes().connections.values(openNoteKey(headerTable, docNo));
+        // on the server another connection is another PC, which its lock tells
+        if (c.isPostgres() ? holders.contains(c.name()) : !holders.isEmpty())
+            return true;
+    }
+    if (!c.isPostgres())
+        return false;
+    return !c.scalar(QStringLiteral("select pg_try_advisory_xact_lock(%1)").arg(kOpenLockKeys),
+                     {{QStringLiteral("t"), headerTable.toLower()}, {QStringLiteral("d"), docNo}})
+                .toBool();
 }
 
 qint64 moveDocumentOn(Connection &c, const QString &headerTable, const QString &docNo) {

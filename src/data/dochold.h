@@ -74,6 +74,31 @@ qint64 documentVersion(Connection &c, const QString &headerTable, const QString 
 // that sets the values already stored, or writes only outside the document, moves nothing.
 QByteArray documentDigest(Connection &c, const QString &headerTable, const QString &docNo);
 
+// An editor's document held open while the editor may change it, known to this program and, on the
+// server, to every other PC (a shared lock of the editor's session, which ends with the session when a
+// PC goes away): the compaction's purge leaves the lines of a document someone has open.
+class OpenDocument {
+public:
+    OpenDocument() = default;
+    ~OpenDocument();
+    OpenDocument(const OpenDocument &) = delete;
+    OpenDocument &operator=(const OpenDocument &) = delete;
+    // Holds this document open (the one held before is let go); nothing for an empty number.
+    void hold(Connection &c, const QString &headerTable, const QString &docNo);
+    void release();
+
+private:
+    // by its name: the editor may outlive the connection, which then holds nothing any more
+    QString m_connection;
+    bool m_server = false;
+    QString m_table, m_docNo;
+};
+
+// Inside the caller's transaction: whether an editor has the document open (on SQLite any editor of
+// this program; on the server one of this connection, or any of another PC's). When none has, the
+// server keeps other PCs' editors from taking it up until the transaction ends.
+bool documentHeldOpen(Connection &c, const QString &headerTable, const QString &docNo);
+
 // Takes the hold off a connection for a write that is no part of any document (the error log),
 // and puts it back at the end.
 class HoldLifted {
