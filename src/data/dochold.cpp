@@ -66,9 +66,14 @@ DocumentFate holdDocument(Connection &c, const QString &headerTable, const QStri
 
 namespace {
 
-// The server's source of versions, and SQLite's counter row in nextno.
-const QString kVersionSequence = QStringLiteral("rowver_seq");
+// SQLite's source of versions: one counter row of nextno for every header table.
 const QString kVersionCounter = QStringLiteral("rowver");
+
+// The server's source of a header table's versions: a sequence owned by its version column, as a
+// counter column's is, so that the server's backup of the table carries it along.
+QString versionSequence(const QString &headerTable) {
+    return headerTable.toLower() + QStringLiteral("_rowver_seq");
+}
 
 // The highest version any header stores (0 when none).
 QString highestVersionSql() {
@@ -101,9 +106,10 @@ QStringList documentHeaderTables() {
     return tables;
 }
 
-qint64 drawDocumentVersion(Connection &c) {
+qint64 drawDocumentVersion(Connection &c, const QString &headerTable) {
+    checkTable(headerTable);
     if (c.isPostgres())
-        return c.scalar(QStringLiteral("select nextval('%1')").arg(kVersionSequence)).toLongLong();
+        return c.scalar(QStringLiteral("select nextval('%1')").arg(versionSequence(headerTable))).toLongLong();
     // the transaction holds the file's write lock from its start: no other PC draws in between
     for (const QString &sql : counterMovesSql())
         c.exec(sql);
@@ -114,30 +120,51 @@ qint64 drawDocumentVersion(Connection &c) {
 void createDocumentVersions(Connection &c) {
     const QStringList headers = documentHeaderTables();
     if (c.isPostgres()) {
-        // one made by an earlier start runs on as it stands: set back, it could hand out a version
-        // an editor holds
-        if (c.scalar(QStringLiteral("select to_regclass(:s)"), {{QStringLiteral("s"), kVersionSequence}}).isNull()) {
-            c.exec(QStringLiteral("create sequence %1").arg(kVersionSequence));
-            const qint64 highest = c.scalar(highestVersionSql()).toLongLong();
-            c.exec(QStringLiteral("select setval('%1', %2, false)").arg(kVersionSequence).arg(highest + 1));
-        }
-        c.exec(QStringLiteral("create or replace function rowver_draw() returns trigger language plpgsql as "
-                              "'begin new.%1 := nextval(''%2''); return new; end'")
-                   .arg(kVersionColumn, kVersionSequence));
         for (const QString &t : headers) {
-            c.exec(QStringLiteral("drop trigger if exists %1_rowver on %1").arg(t));
-            c.exec(QStringLiteral("create trigger %1_rowver before insert on %1 for each row execute procedure rowver_draw()")
-                       .arg(t));
+            // one made by an earlier start runs on as it stands: set back, it could hand out a
+            // version an editor holds
+            const QString seq = versionSequence(t);
+            if (c.scalar(QStringLiteral("select to_regclass(:s)"), {{QStringLiteral("s"), seq}}).isNull())
+                c.exec(QStringLiteral("create sequence %1 owned by %2.%3").arg(seq, t, kVersionColumn));
+            // a header stored by any statement that does not name its version draws one
+            c.exec(QStringLiteral("alter table %1 alter column %2 set default nextval('%3')")
+                       .arg(t, kVersionColumn, seq));
         }
+        passStoredVersions(c);
         return;
     }
-    // the counter past every version stored; one there already runs on
-    c.exec(counterMovesSql().first());
+    passStoredVersions(c);
+    // SQLite has no default that draws: every header stored draws its version as it is stored
     for (const QString &t : headers)
         c.exec(QStringLiteral("create trigger if not exists %1_rowver after insert on %1 for each row begin %2; %3; "
                               "update %1 set %4 = (select cast(intno as integer) from nextno where tablename = '%5') "
                               "where rowid = new.rowid; end")
                    .arg(t, counterMovesSql().at(0), counterMovesSql().at(1), kVersionColumn, kVersionCounter));
+}
+
+void passStoredVersions(Connection &c) {
+    if (c.isPostgres()) {
+        for (const QString &t : documentHeaderTables()) {
+            const QString seq = versionSequence(t);
+            QSqlQuery q = c.exec(QStringLiteral("select s.last_value, s.is_called, (select coalesce(max(%1), 0) from %2) "
+                                                "from %3 s")
+                                     .arg(kVersionColumn, t, seq));
+            if (!q.next())
+                continue;
+            const qint64 next = q.value(0).toLongLong() + (q.value(1).toBool() ? 1 : 0);
+            const qint64 highest = q.value(2).toLongLong();
+            q.finish();
+            if (next <= highest)
+                c.exec(QStringLiteral("select setval('%1', %2, false)").arg(seq).arg(highest + 1));
+        }
+        return;
+    }
+    const qint64 highest = c.scalar(highestVersionSql()).toLongLong();
+    c.exec(counterMovesSql().first());
+    c.exec(QStringLiteral("update nextno set intno = cast(:v as text) where tablename = '%1' and "
+                          "cast(intno as integer) < :v")
+               .arg(kVersionCounter),
+           {{QStringLiteral("v"), highest}});
 }
 
 namespace {
@@ -227,7 +254,7 @@ bool documentHeldOpen(Connection &c, const QString &headerTable, const QString &
 
 qint64 moveDocumentOn(Connection &c, const QString &headerTable, const QString &docNo) {
     checkTable(headerTable);
-    const qint64 version = drawDocumentVersion(c);
+    const qint64 version = drawDocumentVersion(c, headerTable);
     c.exec(QStringLiteral("update %2 set %1 = :v where intno = :k").arg(kVersionColumn, headerTable),
            {{QStringLiteral("v"), version}, {QStringLiteral("k"), docNo}});
     return version;

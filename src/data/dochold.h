@@ -46,17 +46,20 @@ enum class DocumentFate { AsRead, Gone, Posted, Reversed, Changed };
 // The column every document header keeps its version in: moved on by each editor's write.
 inline const QString kVersionColumn = QStringLiteral("rowver");
 
-// A version is never used twice, whatever the header: each is drawn from one source that only
-// moves forward (a sequence on the server, a counter row of `nextno` under the write lock on SQLite),
-// when a header is stored and at each move. A document made again under a number given back thus
-// never carries the version an editor read of the one before.
-// Inside the caller's transaction: the next version.
-qint64 drawDocumentVersion(Connection &c);
+// A version is never used twice within a header table: each is drawn from a source that only moves
+// forward (a sequence of the table on the server, a counter row of `nextno` under the write lock on
+// SQLite), when a header is stored and at each move. A document made again under a number given back
+// thus never carries the version an editor read of the one before.
+// Inside the caller's transaction: the next version of the table's headers.
+qint64 drawDocumentVersion(Connection &c, const QString &headerTable);
 // The tables of the document headers, each with its version column.
 QStringList documentHeaderTables();
 // Makes the source of versions, started past every version stored, and has every header stored
 // from now on drawn a version by the engine (numbered schema step; existing headers keep theirs).
 void createDocumentVersions(Connection &c);
+// Moves the source of versions past every version stored, where rows came in with versions of
+// their own (an office carried over to the server); never back.
+void passStoredVersions(Connection &c);
 
 // Inside the caller's transaction: holds the header row for the writes that follow (the row lock
 // on the server, the file's lock on SQLite) when the document is still stored, unposted and at
