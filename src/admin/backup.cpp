@@ -4,6 +4,7 @@
 
 #include "data/appname.h"
 #include "data/dberror.h"
+#include "data/dochold.h"
 #include "data/errors.h"
 #include "data/ourdatabase.h"
 #include "data/pgtools.h"
@@ -1455,26 +1456,79 @@ MaintenanceResult restoreDatabase(Connection &c, const QString &folder, const Re
     return r;
 }
 
+namespace {
+
+// What an operator types or picks into a line besides its name: a line holding any of it is no
+// blank line, whatever its name. The figures the program works out (amounts, running balances, the
+// order's stock columns) and what it copies from the header are left out.
+const char *const kTypedTexts[] = {"spintno", "gsbh",   "sphh",  "spmc1", "spec",  "units",   "spbzxh",
+                                   "spbzxh1", "remark", "spds",  "pvid",  "splbh", "pvintno", "mark",
+                                   "rmark",   "lmark",  "nmark", "rpicpath", "npicpath"};
+const char *const kTypedFigures[] = {"ss", "sl_s", "sl",   "js",   "sl_j", "l",    "w",    "h",    "l1",     "w1",
+                                     "h1", "spnh", "spmz", "spzz", "dj",   "dj_j", "dj_n", "dj_w", "deduck", "pay"};
+
+// A blank line of the line table (its columns named after `as`): no name ('' as stored: a NULL
+// name is no blank) and nothing else typed; or no key, which no editor can write into.
+QString blankLineCondition(const QString &lineTable, const QString &as) {
+    QStringList c{QStringLiteral("%1spmc = ''").arg(as)};
+    for (const char *col : kTypedTexts)
+        if (findColumn(lineTable, QString::fromLatin1(col)))
+            c << QStringLiteral("coalesce(trim(%1%2), '') = ''").arg(as, QLatin1String(col));
+    for (const char *col : kTypedFigures)
+        if (findColumn(lineTable, QString::fromLatin1(col)))
+            c << QStringLiteral("coalesce(%1%2, 0) = 0").arg(as, QLatin1String(col));
+    return QStringLiteral("(%1intno = '' or (%2))").arg(as, c.join(QStringLiteral(" and ")));
+}
+
+} // namespace
+
 void purgeBlankRows(Connection &c) {
-    // lines without a name or key, then headers and master rows without a key
-    static const char *const kStatements[][2] = {
-        {"delete from bjdetail", "WHERE spmc='' or intno=''"},
-        {"delete from plandetail", "WHERE spmc='' or intno=''"},
-        {"delete from outdetail", "WHERE spmc='' or intno=''"},
-        {"delete from bjlist", "WHERE intno=''"},
-        {"delete from planlist", "WHERE intno=''"},
-        {"delete from outlist", "WHERE intno=''"},
-        {"delete from product", "WHERE intno=''"},
-        {"delete from cproduct", "WHERE intno=''"},
-        {"delete from provider", "WHERE intno=''"},
-        {"delete from customer", "WHERE intno=''"},
-        {"delete from employee", "WHERE intno=''"},
-    };
+    // the document kinds whose editors leave blank lines behind
+    static const char *const kLines[][2] = {{"bjdetail", "bjlist"}, {"plandetail", "planlist"}, {"outdetail", "outlist"}};
+    // headers and master rows without a key: nobody can open them
+    static const char *const kKeyless[] = {"bjlist",   "planlist", "outlist",  "product",
+                                           "cproduct", "provider", "customer", "employee"};
     // blank rows nobody can open go whoever compacts
     const RightScope scope(c, work::Housekeeping);
     Transaction t(c);
-    for (const auto &st : kStatements)
-        c.exec(QString::fromLatin1(st[0]) + QLatin1Char('\n') + QString::fromLatin1(st[1]));
+    const QVariantMap unposted{{QStringLiteral("f"), false}};
+    for (const auto &[lineTable, headerTable] : kLines) {
+        const QString lines = QString::fromLatin1(lineTable), header = QString::fromLatin1(headerTable);
+        const QString blank = blankLineCondition(lines, QString());
+        // a line whose document is gone goes while it is not posted itself: nobody can open it
+        c.exec(QStringLiteral("delete from %1 where %2 and (pass is null or pass = :f) and "
+                              "not exists (select 1 from %3 h where h.intno = %1.mainintno)")
+                   .arg(lines, blank, header),
+               unposted);
+        // otherwise only unposted documents' lines: a posted line stays, however it looks, for the
+        // ledgers read it
+        QStringList docs;
+        {
+            QSqlQuery q = c.exec(QStringLiteral("select distinct l.mainintno from %1 l join %2 h on h.intno = l.mainintno "
+                                                "where %3 and (h.pass is null or h.pass = :f)")
+                                     .arg(lines, header, blankLineCondition(lines, QStringLiteral("l."))),
+                                 unposted);
+            while (q.next())
+                docs << q.value(0).toString();
+        }
+        for (const QString &doc : std::as_const(docs)) {
+            // a document another PC's editor (or one of this PC's) has open keeps what is being typed
+            if (documentHeldOpen(c, header, doc))
+                continue;
+            const int deleted =
+                c.exec(QStringLiteral("delete from %1 where mainintno = :d and %2 and exists (select 1 from %3 where "
+                                      "intno = :d and (pass is null or pass = :f))")
+                           .arg(lines, blank, header),
+                       {{QStringLiteral("d"), doc}, {QStringLiteral("f"), false}})
+                    .numRowsAffected();
+            // an editor whose hold the server no longer knows (its session opened again) is told
+            // at its next write that the document changed
+            if (deleted > 0)
+                moveDocumentOn(c, header, doc);
+        }
+    }
+    for (const char *table : kKeyless)
+        c.exec(QStringLiteral("delete from %1\nWHERE intno=''").arg(QLatin1String(table)));
     t.commit();
 }
 

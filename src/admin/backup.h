@@ -133,8 +133,10 @@ bool copyFileReplacing(const QString &sourcePath, const QString &destPath, bool 
 // absolute paths: the process's current folder is never changed.
 bool CopyDir(const QString &source, const QString &dest);
 
-// The purge before compaction: lines without a name or key, headers and master rows without a
-// key ('' only: NULL is not blank). One transaction; throws DatabaseError after rolling back.
+// The purge before compaction: blank lines (no name, '' as stored, and nothing else typed) and lines
+// without a key, of unposted documents that no editor has open on this PC or another (or of none);
+// headers and master rows without a key ('' only: NULL is not blank). One transaction; throws
+// DatabaseError after rolling back.
 void purgeBlankRows(Connection &c);
 
 // Rebuilds a closed SQLite database file in place (VACUUM): SQLite writes the new content

@@ -1,5 +1,6 @@
 #include "operators.h"
 
+#include "data/codelock.h"
 #include "data/connection.h"
 #include "data/dataset.h"
 #include "data/errors.h"
@@ -54,18 +55,28 @@ OperatorCheck checkNewOperator(Connection &c, const OperatorInput &in) {
 void appendOperator(Dataset &opcrl, const OperatorInput &in) {
     if (!opcrl.isActive())
         opcrl.open();
-    // the administrator's: the operators' line of the policy holds the insert, whoever opened the list
-    opcrl.append();
-    try {
-        opcrl.setValue(QStringLiteral("bh"), in.number.trimmed());
-        opcrl.setValue(QStringLiteral("xm"), in.name.trimmed());
-        opcrl.setValue(QStringLiteral("rh"), in.label.trimmed());
-        opcrl.setValue(QStringLiteral("pw"), hashPassword(in.password.trimmed()));
-        opcrl.post();
-    } catch (...) {
-        opcrl.cancel();
-        throw;
-    }
+    Connection &c = *opcrl.connection();
+    const QString no = in.number.trimmed();
+    const QString hash = hashPassword(in.password.trimmed());
+    c.runTransaction([&] {
+        // a number another PC stored since the dialog's check, under the lock of the operators' numbers
+        holdCodes(c, QStringLiteral("opcrl"));
+        if (c.scalar(QStringLiteral("select count(*) from opcrl where rtrim(bh)=:p1"), {{QStringLiteral("p1"), no}})
+                .toInt() > 0)
+            throw Refusal(OperatorMsg::NumberExists);
+        // the administrator's: the operators' line of the policy holds the insert, whoever opened the list
+        opcrl.append();
+        try {
+            opcrl.setValue(QStringLiteral("bh"), no);
+            opcrl.setValue(QStringLiteral("xm"), in.name.trimmed());
+            opcrl.setValue(QStringLiteral("rh"), in.label.trimmed());
+            opcrl.setValue(QStringLiteral("pw"), hash);
+            opcrl.post();
+        } catch (...) {
+            opcrl.cancel();
+            throw;
+        }
+    });
 }
 
 OperatorCheck checkPasswordChange(const OperatorInput &in) {

@@ -54,7 +54,9 @@ struct OperatorCheck {
 // The add dialog's checks in their order: passwords, number and name, widths, duplicate
 // (on the trimmed number, as it will be stored).
 OperatorCheck checkNewOperator(Connection &c, const OperatorInput &in);
-// Appends the operator to the open opcrl dataset and posts it; the password is kept as a hash.
+// Appends the operator to the open opcrl dataset and posts it; the password is kept as a hash. A
+// number another PC stored since checkNewOperator is refused (NumberExists) in the insert's own
+// transaction.
 void appendOperator(Dataset &opcrl, const OperatorInput &in);
 
 // The password dialog's checks: name, passwords, name width.

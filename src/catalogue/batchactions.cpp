@@ -2,6 +2,7 @@
 
 #include "admin/rights.h"
 #include "catalogue/cataloguelist.h"
+#include "data/codelock.h"
 #include "data/connection.h"
 #include "data/dataset.h"
 #include "data/errors.h"
@@ -146,6 +147,8 @@ int importIntoCustomerSamples(Connection &c, const QString &customerKey,
     int added = 0;
     c.runTransaction([&] {
         added = 0;
+        // a posting that adds the customer's samples at the same moment adds them first, or after
+        holdCodes(c, QStringLiteral("cproduct"), customerKey);
         for (const QVariantMap &s : samples) {
             const QVariant has =
                 c.scalar(QStringLiteral("SELECT intno from cproduct where cuintno=:p1 and spintno=:p2"),

@@ -16,6 +16,9 @@ const MasterKind &providerKind() {
         m.balanceRule = BalanceRule::Ask;
         m.balanceMessage = ProviderMsg::BalanceAsk;
         m.deleteConfirm = ProviderMsg::DeleteConfirm;
+        m.codeUsedAdding = ProviderMsg::CodeUsedAdding;
+        m.codeUsedEditing = ProviderMsg::CodeUsedEditing;
+        m.nameRefusedAdding = false; // a name may be shared after the question
         return m;
     }();
     return k;

@@ -3,6 +3,7 @@
 #include "admin/rights.h"
 #include "catalogue/cataloguelist.h"
 #include "catalogue/samplerules.h"
+#include "data/codelock.h"
 #include "data/connection.h"
 #include "data/dataset.h"
 #include "data/errors.h"
@@ -301,6 +302,15 @@ SampleSaveResult saveSample(Connection &c, const SampleForm &f, SampleSaveState 
         const RightScope scope(c, st.newRecord ? QStringLiteral("product.a") : QStringLiteral("product.w"));
         c.runTransaction([&] {
             providerKey = st.providerKey;
+            // the codes another PC stored since the checks above, under the locks of their tables
+            if (st.newProvider) {
+                holdCodes(c, QStringLiteral("provider"));
+                if (codeTaken(c, QStringLiteral("provider"), QStringLiteral("id"), f.id))
+                    throw Refusal(SampleSaveMsg::ProviderUsed);
+            }
+            holdCodes(c, QStringLiteral("product"), code);
+            if (codeTaken(c, QStringLiteral("product"), QStringLiteral("gsbh"), code, st.newRecord ? QString() : st.rowKey))
+                throw Refusal(SampleSaveMsg::CodeUsed);
             if (st.newProvider) {
                 // the manufacturer first, so that the sample takes the key it is stored under
                 providerKey = drawKey(c, QStringLiteral("provider"));
@@ -369,9 +379,10 @@ SampleSaveResult saveSample(Connection &c, const SampleForm &f, SampleSaveState 
         dropTemps(steps);
         return refuse(QString::fromUtf8(kRowChangedByOthers), QString());
     } catch (const Refusal &r) {
-        // changed by another PC since it was read: rolled back, no picture moves
+        // changed by another PC since it was read, or its code stored by another PC since the
+        // checks: rolled back, no picture moves
         dropTemps(steps);
-        return refuse(r.message(), QString());
+        return refuse(r.message(), r.message() == SampleSaveMsg::CodeUsed ? QStringLiteral("Edit2") : QString());
     } catch (...) {
         dropTemps(steps);
         throw;

@@ -1,6 +1,7 @@
 #include "schema.h"
 
 #include "connection.h"
+#include "dochold.h"
 #include "errors.h"
 #include "numbering.h"
 #include "password.h"
@@ -559,6 +560,8 @@ void ensureSchema(Connection &c) {
         createIndexes(c); // a maker's and a customer's samples in code order (11)
     if (v >= 8 && v < 12)
         createKeySequences(c); // the six-digit keys of customers, manufacturers and group trees (12)
+    if (v < 13)
+        createDocumentVersions(c); // header versions never used twice (13)
     if (v < kSchemaVersion)
         setVersion(c, kSchemaVersion);
     seed(c);

@@ -6,6 +6,7 @@
 #include "docrows.h"
 
 #include "admin/period.h"
+#include "data/codelock.h"
 #include "data/connection.h"
 #include "data/errors.h"
 #include "shell/session.h"
@@ -54,6 +55,8 @@ const QStringList &sampleColumnsCopied() {
 // copies the rest from the sample itself.
 void addCustomerSamples(Connection &c, const DocKindInfo &k, const QString &docNo, const QString &customerKey,
                         const QString &hbzl, const QVector<LineRow> &lines) {
+    // a quotation or order posted for the customer at the same moment adds its samples first, or after
+    holdCodes(c, QStringLiteral("cproduct"), customerKey);
     QSet<QString> have;
     {
         QSqlQuery q = c.exec(QStringLiteral("select spintno from cproduct where cuintno = :p1 and spintno in "

@@ -4,6 +4,7 @@
 #include "preparedsql.h"
 
 #include "admin/period.h"
+#include "data/codelock.h"
 #include "data/connection.h"
 #include "data/errors.h"
 #include "data/numbering.h"
@@ -175,6 +176,8 @@ qint64 firstHistoryKey(Connection &c, int count) {
 // row keeps its prices.
 void addCustomerSamples(Connection &c, ExportKind kind, PostingStatements &st, const QString &customerKey,
                         const QVariant &hbzl, const QVariant &hbhl, const QVector<PostLine> &lines) {
+    // two PCs posting for one customer at once: the second looks once the first has stored its rows
+    holdCodes(c, QStringLiteral("cproduct"), customerKey);
     QVector<const PostLine *> adding;
     QSet<QString> seen;
     for (const PostLine &l : lines) {

@@ -1,6 +1,7 @@
 #include "grouptree.h"
 
 #include "admin/rightspolicy.h"
+#include "data/codelock.h"
 #include "data/connection.h"
 #include "data/dataset.h"
 #include "data/errors.h"
@@ -182,11 +183,13 @@ GroupRow GroupTree::addGroup(const QString &typedName) {
         throw Refusal(GroupMsg::EmptyName);
     if (findGroupByName(m_c, m_def.groupTable, name))
         throw Refusal(GroupMsg::AddExists);
-    m_s.GroupJustAdded = QStringLiteral("T");
-    CurrentGroupName = name;
     GroupRow row;
     // the key is drawn in the insert's own transaction: two PCs adding at once take two keys
     m_c.runTransaction([&] {
+        // a name another PC gave a group since the check above, under the lock of the tree's names
+        holdCodes(m_c, m_def.groupTable);
+        if (findGroupByName(m_c, m_def.groupTable, name))
+            throw Refusal(GroupMsg::AddExists);
         const QString key = drawKey(m_c, m_def.groupTable);
         row = {key, CurrentGroupKey, name, CurrentGroupPath + key};
         m_c.exec(
@@ -197,6 +200,8 @@ GroupRow GroupTree::addGroup(const QString &typedName) {
              {QStringLiteral("p3"), row.pintno},
              {QStringLiteral("p4"), row.orderid}});
     });
+    m_s.GroupJustAdded = QStringLiteral("T");
+    CurrentGroupName = name;
     return row;
 }
 
@@ -216,8 +221,14 @@ void GroupTree::rename(const QString &answer) {
         throw Refusal(GroupMsg::RenameExists);
     if (!m_def.presetGroup.isEmpty() && CurrentGroupName.trimmed() == m_def.presetGroup)
         throw Refusal(GroupMsg::PresetNoRename);
-    m_c.exec(QStringLiteral("update %1 set indexname=:Pname where indexname=:Parms").arg(m_def.groupTable),
-             {{QStringLiteral("Pname"), name}, {QStringLiteral("Parms"), CurrentGroupName}});
+    m_c.runTransaction([&] {
+        // a name another PC gave a group since the check above, under the lock of the tree's names
+        holdCodes(m_c, m_def.groupTable);
+        if (findGroupByName(m_c, m_def.groupTable, name))
+            throw Refusal(GroupMsg::RenameExists);
+        m_c.exec(QStringLiteral("update %1 set indexname=:Pname where indexname=:Parms").arg(m_def.groupTable),
+                 {{QStringLiteral("Pname"), name}, {QStringLiteral("Parms"), CurrentGroupName}});
+    });
     CurrentGroupName = name;
 }
 

@@ -1,5 +1,6 @@
 #include "masterrecord.h"
 
+#include "data/codelock.h"
 #include "data/connection.h"
 #include "data/dataset.h"
 #include "data/errors.h"
@@ -116,6 +117,20 @@ SaveCheck checkSave(Connection &c, const MasterKind &kind, bool adding, const QS
     return SaveCheck::Ok;
 }
 
+void checkCodesAtWrite(Connection &c, const MasterKind &kind, bool adding, const QVariantMap &values,
+                       const QString &key) {
+    const QString id = QStringLiteral("id"), name = QStringLiteral("name");
+    if (!values.contains(id) && !(adding && kind.nameRefusedAdding && values.contains(name)))
+        return;
+    holdCodes(c, kind.table);
+    if (values.contains(id) && codeTaken(c, kind.table, id, values.value(id), adding ? QString() : key)) {
+        const QString &said = adding ? kind.codeUsedAdding : kind.codeUsedEditing;
+        throw Refusal(said.isEmpty() ? MasterMsg::CodeUsed : said);
+    }
+    if (adding && kind.nameRefusedAdding && values.contains(name) && codeTaken(c, kind.table, name, values.value(name)))
+        throw Refusal(MasterMsg::NameUsed);
+}
+
 RowRead readRow(Connection &c, const QString &table, const QString &key, const QStringList &columns,
                 const QString &keyColumn) {
     if (!isPlainIdentifier(table) || !isPlainIdentifier(keyColumn))
@@ -174,6 +189,8 @@ QString writeMasterRow(Connection &c, Dataset &ds, const MasterKind &kind, bool 
     }
     try {
         c.runTransaction([&] {
+            // the code another PC stored since the dialog's checks, under the lock of the table's codes
+            checkCodesAtWrite(c, kind, adding, values, key);
             if (adding) {
                 // the key comes from the engine in the insert's own transaction: two PCs adding at
                 // once never take the same one

@@ -36,6 +36,10 @@ struct MasterKind {
     QString balanceMessage; // the refusal or the question
     QString deleteConfirm;  // empty: none
     bool focusCodeWhenEmpty = true;
+    // what a code another row holds is refused with, adding and changing (empty: MasterMsg::CodeUsed)
+    QString codeUsedAdding, codeUsedEditing;
+    // adding refuses a name another row holds (the manufacturers only ask)
+    bool nameRefusedAdding = true;
 };
 
 const MasterKind &employeeKind();
@@ -71,6 +75,12 @@ enum class SaveCheck {
 };
 SaveCheck checkSave(Connection &c, const MasterKind &kind, bool adding, const QString &code, const QString &name,
                     const QString &currentKey);
+// The refusals of those checks again, inside the write's own transaction and under the lock of the
+// table's codes (data/codelock.h), so that of two PCs saving one code at once the second is told:
+// throws Refusal with the kind's message. `values` as written (its "id" and "name"); `key` the
+// changed row's (empty when adding).
+void checkCodesAtWrite(Connection &c, const MasterKind &kind, bool adding, const QVariantMap &values,
+                       const QString &key);
 
 // What an editor read of its row: the columns it saves, as stored when it showed them. Its save
 // compares them again (checkRowUnchanged), so that another PC's save since is refused rather than
@@ -91,7 +101,8 @@ void checkRowUnchanged(Connection &c, const RowRead &read);
 // Writes a row from the dialog: adding re-queries the whole table, appends the row under a new key
 // (returned, and the new row stays current); editing posts the current row (returns its key) and
 // is refused (kRowChangedByOthers) when the row is no longer there or, given `read`, when another
-// PC changed it since it was read.
+// PC changed it since it was read. A code (adding: or a name) another PC stored since the dialog's
+// checks is refused as they refuse it (checkCodesAtWrite).
 // The balance columns are never in `values`.
 QString writeMasterRow(Connection &c, Dataset &ds, const MasterKind &kind, bool adding, const QVariantMap &values,
                        const RowRead *read = nullptr);

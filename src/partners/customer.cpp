@@ -116,6 +116,8 @@ QString writeCustomer(Connection &c, bool adding, const QString &key, const QVar
     sets << QStringLiteral("pintno=:gk") << QStringLiteral("orderid=:gp");
     QString out = key;
     c.runTransaction([&] {
+        // the code another PC stored since the editor's checks, under the lock of the customers' codes
+        checkCodesAtWrite(c, customerKind(), adding, fields, key);
         if (adding) {
             out = drawKey(c, QStringLiteral("customer"));
             p.insert(QStringLiteral("k"), out);

@@ -2,8 +2,9 @@
 // it, reverses it, voids it, or saves one of its lines or its header (C's own connection, writing as
 // C's editor writes). Whatever B does next writes nothing into the document: the editor says once
 // what became of it and closes, C's values stay, and every ledger, statement, journal and stock
-// figure still closes. With nobody else at work, or C having only opened or copied the document,
-// the same actions write as they always did.
+// figure still closes; so also when C voided it and a new document took its number again, typed
+// until its version reached the one B read. With nobody else at work, or C having only opened or
+// copied the document, the same actions write as they always did.
 #include "admin/period.h"
 #include "data/connection.h"
 #include "data/dataset.h"
@@ -128,6 +129,23 @@ QString actOnOtherPC(Connection &other, DocKind kind, const Office &o, const QSt
         const DocActionResult r = voidDocument(other, kind, o.docNo, s, test::yesToAll());
         return r.done() ? QString() : S("C's void: ") + r.message;
     }
+    // C voids the document it opened new, which gives its number back, and opens a new one, which
+    // takes it; then types into it
+    if (what == test::kNumberTakenAgain) {
+        const QString table = docKind(kind).headerTable;
+        const qint64 readAt = documentVersion(other, table, o.docNo);
+        s.NewDocMode = S("T");
+        const DocActionResult r = voidDocument(other, kind, o.docNo, s, test::yesToAll());
+        if (!r.done())
+            return S("C's void: ") + r.message;
+        const QString again = createNewDocument(other, kind, s, QDate::currentDate()).number;
+        if (again != o.docNo)
+            return S("the number was not handed out again: ") + again;
+        return test::typeUpToVersion(other, table, again, readAt, [&] {
+            other.exec(S("update %1 set bankid = '102', employeename = 'C' where intno = :k").arg(table),
+                       {{"k", again}});
+        });
+    }
     // C's editor opened the document: the opening's 刷新 writes the values already stored
     if (what == S("打开"))
         return test::workOnOtherPC(other, docKind(kind).headerTable, o.docNo, [&] {
@@ -176,11 +194,13 @@ private slots:
         QTest::addColumn<QString>("otherPC");
         QTest::addColumn<QString>("action");
         for (DocKind kind : goodsDocKinds())
-            for (const char *other : {"", "过帐", "冲数", "作废", "存行", "存表头", "打开", "转抄"})
+            for (const char *other : {"", "过帐", "冲数", "作废", "存行", "存表头", "打开", "转抄", "作废再开"})
                 for (const char *a : {"箱数", "删除", "新增", "编号", "客户号", "折率", "刷新", "过帐", "作废", "退回"}) {
                     if (QString::fromUtf8(a) == S("折率") && kind == DocKind::PurchaseReturn)
                         continue;
                     if (QString::fromUtf8(other) == S("转抄") && !canCopy(kind))
+                        continue;
+                    if (QString::fromUtf8(other) == test::kNumberTakenAgain && !givesNumberBack(numberKind(kind)))
                         continue;
                     QTest::addRow("%s, %s, %s", qPrintable(docKind(kind).headerTable),
                                   *other ? other : "nobody else", a)

@@ -5,7 +5,8 @@
 // through the editor's own buttons, cells, boxes and pop-up items, writes nothing: the editor says
 // once what became of the document and closes, C's values stay, and the books still close. C may
 // also act while B's question of 过帐 or 作废 is still open, after the editor's checks ran. With
-// nobody else at work the same actions write as they always did.
+// nobody else at work the same actions write as they always did. An order C voided, whose number a
+// new order took again, typed until its version reached the one B read, is refused the same way.
 #include "admin/period.h"
 #include "data/connection.h"
 #include "data/dataset.h"
@@ -159,6 +160,23 @@ QString actOnOtherPC(Connection &other, ExportKind kind, const Office &o, const 
         return {};
     }
     const ExportKindInfo &k = exportKind(kind);
+    // C voids the order it opened new, which gives its number back, and opens a new one, which takes
+    // it; then types into it
+    if (what == test::kNumberTakenAgain) {
+        const qint64 readAt = documentVersion(other, k.headerTable, o.docNo);
+        Session opened = s;
+        opened.NewDocMode = S("T");
+        const ExportActionResult r = voidExportDoc(other, kind, o.docNo, opened, test::yesToAll());
+        if (!r.done())
+            return S("C's void: ") + r.message;
+        const QString again = createExportDocument(other, kind, QDate::currentDate());
+        if (again != o.docNo)
+            return S("the number was not handed out again: ") + again;
+        return test::typeUpToVersion(other, k.headerTable, again, readAt, [&] {
+            other.exec(S("update %1 set remark = 'C', employee = 'C' where intno = :k").arg(k.headerTable),
+                       {{"k", again}});
+        });
+    }
     // C's editor opened the document (the opening's 刷新), saved its header as it stands (打印), or
     // copied it: each writes, and none changes a row of it
     if (what == S("打开"))
@@ -273,6 +291,8 @@ private slots:
             QList<const char *> others = {"", "过帐", "存行", "存表头", "打开", "打印", "转抄"};
             if (kind == ExportKind::Shipping)
                 others.insert(2, "冲数");
+            if (kind == ExportKind::Order) // the one export kind that gives numbers back
+                others << "作废再开";
             QList<const char *> actions = {"删除", "箱数", "单价", "添加", "编号", "客户号", "刷新",
                                            "过帐", "作废", "退回", "交货日期", "导入", "样品双击", "历史价"};
             if (kind == ExportKind::Quotation)

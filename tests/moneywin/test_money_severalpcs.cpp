@@ -2,7 +2,8 @@
 // while PC C posts it, reverses it, voids it, or saves one of its lines or its header (C's own
 // connection, writing as C's editor writes). Whatever B does next writes nothing into the document:
 // the editor says once what became of it and closes, C's values stay, and every ledger, statement
-// and cash/bank journal still closes. With nobody else at work, or C having only opened the
+// and cash/bank journal still closes; so also when C voided it and a new document took its number
+// again, typed until its version reached the one B read. With nobody else at work, or C having only opened the
 // document, the same actions write as they always did.
 #include "accounts/moneydocument.h"
 #include "accounts/moneyposting.h"
@@ -104,6 +105,24 @@ QString actOnOtherPC(Connection &other, DocKind kind, const Office &o, const QSt
         const DocActionResult r = voidMoneyDocument(other, kind, o.docNo, s, test::yesToAll());
         return r.done() ? QString() : S("C's void: ") + r.message;
     }
+    // C voids the document it opened new (a payment's or transfer's number goes back to the
+    // counter, a receipt's is the highest no longer) and opens a new one, which takes the number;
+    // then types into it
+    if (what == test::kNumberTakenAgain) {
+        const QString table = docKind(kind).headerTable;
+        const qint64 readAt = documentVersion(other, table, o.docNo);
+        s.NewDocMode = S("T");
+        const DocActionResult r = voidMoneyDocument(other, kind, o.docNo, s, test::yesToAll());
+        if (!r.done())
+            return S("C's void: ") + r.message;
+        const QString again = createMoneyDocument(other, kind, s, QDate::currentDate());
+        if (again != o.docNo)
+            return S("the number was not handed out again: ") + again;
+        return test::typeUpToVersion(other, table, again, readAt, [&] {
+            other.exec(S("update %1 set remark = 'C', employeename = 'C' where intno = :k").arg(table),
+                       {{"k", again}});
+        });
+    }
     // C's editor opened the document: the opening's 刷新 writes the values already stored
     if (what == S("打开"))
         return test::workOnOtherPC(other, docKind(kind).headerTable, o.docNo, [&] {
@@ -145,7 +164,7 @@ private slots:
         QTest::addColumn<QString>("otherPC");
         QTest::addColumn<QString>("action");
         for (DocKind kind : {DocKind::Receipt, DocKind::Payment, DocKind::Transfer})
-            for (const char *other : {"", "过帐", "冲数", "作废", "存行", "存表头", "打开"})
+            for (const char *other : {"", "过帐", "冲数", "作废", "存行", "存表头", "打开", "作废再开"})
                 for (const char *a : {"金额", "删除", "新增", "选中", "客户号", "刷新", "过帐", "作废", "退回"}) {
                     QTest::addRow("%s, %s, %s", qPrintable(docKind(kind).headerTable),
                                   *other ? other : "nobody else", a)

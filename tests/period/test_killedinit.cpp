@@ -66,7 +66,10 @@ Outcome reopen(const DbSettings &s) {
     o.documentLines = c.scalar(QStringLiteral("select (select count(*) from outdetail) + (select count(*) from "
                                               "indetail) + (select count(*) from getdetail)"))
                           .toLongLong();
-    o.counters = c.scalar(QStringLiteral("select count(*) from nextno where intno <> '2503000001'")).toLongLong();
+    // the documents' version counter runs on
+    o.counters =
+        c.scalar(QStringLiteral("select count(*) from nextno where intno <> '2503000001' and tablename <> 'rowver'"))
+            .toLongLong();
     o.stockNotRest = c.scalar(QStringLiteral("select count(*) from product where sl <> rest")).toLongLong();
     o.totalsLeft = c.scalar(QStringLiteral("select count(*) from product where sl_in_m <> 0 or sl_in_y <> 0"))
                        .toLongLong();

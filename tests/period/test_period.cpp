@@ -147,10 +147,16 @@ TEST(PeriodWork, InitialisationInJanuaryWritesYear01) {
     TestHome home;
     Connection &c = home.dm().ADOCon;
     fillPeriodFixture(c);
+    // the documents' versions run on through an initialisation: a document made again under a number
+    // never takes a version an editor read of one deleted
+    const double versionBefore = num(c, "select max(rowver) from outlist");
+    ASSERT_GT(versionBefore, 0);
     Script s;
     ASSERT_TRUE(runSystemInitialisation(c, kAdministratorNo, s.prompts(), QDate(2013, 1, 31)).ok());
-    EXPECT_EQ(num(c, "select count(*) from nextno"), 10);
+    EXPECT_EQ(num(c, "select count(*) from nextno where tablename<>'rowver'"), 10);
     EXPECT_EQ(num(c, "select count(*) from nextno where intno='1301000001'"), 10);
+    c.exec(QStringLiteral("insert into outlist (intno) values ('1301000001')"));
+    EXPECT_GT(num(c, "select rowver from outlist where intno='1301000001'"), versionBefore);
 }
 
 TEST(PeriodWork, MonthEndKeepsExportOrderCounter) {

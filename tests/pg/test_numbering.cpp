@@ -1,11 +1,14 @@
 #include "data/dm.h"
 #include "data/errors.h"
+#include "data/dochold.h"
 #include "data/numbering.h"
 #include "data/schema.h"
 #include "support/testhome.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <QMap>
 #include <atomic>
 #include <memory>
 #include <set>
@@ -287,4 +290,71 @@ TEST(Numbering, KeysDrawnByEightPCsAtOnceAreUnique) {
         drawn += k.size();
     }
     EXPECT_EQ(all.size(), drawn);
+}
+
+namespace {
+
+qint64 versionOf(Connection &c, const QString &table, const QString &no) {
+    return c.scalar(QStringLiteral("select rowver from %1 where intno = :n").arg(table), {{QStringLiteral("n"), no}})
+        .toLongLong();
+}
+
+} // namespace
+
+// A document header's version is drawn from a source that only moves forward, when the header is
+// stored (whatever statement stores it) and at each move; a document made again under a number given
+// back never carries a version the one before had. An office of the version before keeps its
+// headers' versions and draws past them.
+TEST(Numbering, AHeadersVersionIsNeverUsedTwice) {
+    test::TestHome home;
+    Connection c(QStringLiteral("old"));
+    c.open(home.settings());
+    createOldSchema(c, 12);
+    // headers whose editors' saves moved them on under the version before
+    c.exec(QStringLiteral("insert into outlist (intno, rowver) values ('2601C00001', 9)"));
+    c.exec(QStringLiteral("insert into getlist (intno, rowver) values ('0000000001', 3)"));
+    ensureSchema(c);
+    EXPECT_EQ(versionOf(c, QStringLiteral("outlist"), QStringLiteral("2601C00001")), 9);
+    EXPECT_EQ(versionOf(c, QStringLiteral("getlist"), QStringLiteral("0000000001")), 3);
+
+    // each version of a table's headers past every one it had
+    QMap<QString, qint64> highest{{QStringLiteral("outlist"), 9}, {QStringLiteral("getlist"), 3}};
+    auto stored = [&](const QString &table, const QString &no) {
+        const qint64 v = versionOf(c, table, no);
+        EXPECT_GT(v, highest.value(table)) << table.toStdString() << " " << no.toStdString();
+        highest[table] = v;
+    };
+    c.exec(QStringLiteral("insert into outlist (intno) values ('2601C00002')"));
+    stored(QStringLiteral("outlist"), QStringLiteral("2601C00002"));
+    c.exec(QStringLiteral("insert into getlist (intno, pass) values ('0000000002', :f)"), {{QStringLiteral("f"), false}});
+    stored(QStringLiteral("getlist"), QStringLiteral("0000000002"));
+    // an editor's save moves it on
+    {
+        Transaction t(c);
+        const qint64 moved = moveDocumentOn(c, QStringLiteral("outlist"), QStringLiteral("2601C00002"));
+        t.commit();
+        EXPECT_EQ(versionOf(c, QStringLiteral("outlist"), QStringLiteral("2601C00002")), moved);
+    }
+    stored(QStringLiteral("outlist"), QStringLiteral("2601C00002"));
+    // voided, its number given back and taken again
+    c.exec(QStringLiteral("delete from outlist where intno = '2601C00002'"));
+    c.exec(QStringLiteral("insert into outlist (intno) values ('2601C00002')"));
+    stored(QStringLiteral("outlist"), QStringLiteral("2601C00002"));
+    // the next start, and the step run again (a restored older backup): the sources stay
+    ensureSchema(c);
+    createDocumentVersions(c);
+    c.exec(QStringLiteral("insert into outlist (intno) values ('2601C00003')"));
+    stored(QStringLiteral("outlist"), QStringLiteral("2601C00003"));
+    // rows come in with versions of their own (an office carried over to the server)
+    c.exec(QStringLiteral("update getlist set rowver = 1000 where intno = '0000000001'"));
+    highest[QStringLiteral("getlist")] = 1000;
+    passStoredVersions(c);
+    c.exec(QStringLiteral("insert into getlist (intno) values ('0000000003')"));
+    stored(QStringLiteral("getlist"), QStringLiteral("0000000003"));
+    if (!c.isPostgres()) {
+        // a counter row lost: the next version is still past every one stored
+        c.exec(QStringLiteral("delete from nextno where tablename = 'rowver'"));
+        c.exec(QStringLiteral("insert into getlist (intno) values ('0000000004')"));
+        stored(QStringLiteral("getlist"), QStringLiteral("0000000004"));
+    }
 }

@@ -1,4 +1,5 @@
 #include "data/dm.h"
+#include "data/dochold.h"
 #include "data/errors.h"
 #include "data/pgtools.h"
 
@@ -109,6 +110,26 @@ TEST_F(PgBackup, BackupThenRestoreBringsTheOldContentBack) {
     // the restored layout is whole: counters, the administrator, every later upgrade step
     EXPECT_EQ(text(c, QStringLiteral("select count(*) from nextno")), QStringLiteral("10"));
     EXPECT_EQ(text(c, QStringLiteral("select xm from opcrl where bh = '473'")), QStringLiteral("系统管理员"));
+}
+
+// The source of the documents' versions comes back with the tables: a header stored after the
+// restore draws a version past every one restored.
+TEST_F(PgBackup, ARestoredOfficeDrawsDocumentVersionsPastItsOwn) {
+    Connection &c = conn();
+    c.exec(QStringLiteral("insert into outlist (intno) values ('2601C00001')"));
+    {
+        Transaction t(c);
+        moveDocumentOn(c, QStringLiteral("outlist"), QStringLiteral("2601C00001"));
+        t.commit();
+    }
+    const qint64 before = c.scalar(QStringLiteral("select rowver from outlist")).toLongLong();
+    ASSERT_TRUE(pgBackup(home->settings(), file).ok);
+    c.close();
+    ASSERT_TRUE(pgRestore(home->settings(), file).ok);
+    c.open(home->settings());
+    EXPECT_EQ(c.scalar(QStringLiteral("select rowver from outlist")).toLongLong(), before);
+    c.exec(QStringLiteral("insert into outlist (intno) values ('2601C00002')"));
+    EXPECT_GT(c.scalar(QStringLiteral("select rowver from outlist where intno = '2601C00002'")).toLongLong(), before);
 }
 
 TEST_F(PgBackup, ANewBackupReplacesTheOldOneOnlyWhenComplete) {

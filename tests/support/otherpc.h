@@ -58,6 +58,20 @@ inline QString workOnOtherPC(Connection &other, const QString &headerTable, cons
     return watch.gone ? QStringLiteral("the other PC's hold was refused") : QString();
 }
 
+// What the other PC does after voiding the document a test's editor holds: a new document of the
+// kind takes the number given back, and its editor saves (`type`, each save moving its version on)
+// until its version is no lower than the one the test's editor read. Empty when done, else why not.
+inline const QString kNumberTakenAgain = QStringLiteral("作废再开");
+inline QString typeUpToVersion(Connection &other, const QString &headerTable, const QString &docNo, qint64 readAt,
+                               const std::function<void()> &type) {
+    for (int i = 0; documentVersion(other, headerTable, docNo) < readAt; ++i) {
+        if (i > 1000)
+            return QStringLiteral("the other PC's saves did not move the version on");
+        saveOnOtherPC(other, headerTable, docNo, type);
+    }
+    return {};
+}
+
 // What the other PC did without changing a row of the document: its editor opened it (the
 // opening's recalculation), 刷新, the header saved as it stands (打印, 退回), 转抄 from it.
 inline const QStringList kOnlyLooked = {QStringLiteral("打开"), QStringLiteral("刷新"),
@@ -91,6 +105,9 @@ inline QString fateSaidAfter(const QString &otherPC) {
         return kDocumentPosted;
     if (otherPC == QStringLiteral("冲数"))
         return kDocumentReversed;
+    // the document under the number is another one: it is no longer the one the editor read
+    if (otherPC == kNumberTakenAgain)
+        return kDocumentChanged;
     return kDocumentChanged;
 }
 

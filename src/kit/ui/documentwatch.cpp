@@ -72,6 +72,11 @@ bool DocumentWatch::goneUnder() {
 void DocumentWatch::readAt(qint64 version) {
     m_version = version;
     m_heldDoc = m_editor.docNo();
+    // held open while the editor may change it
+    if (version >= 0)
+        m_open.hold(*m_editor.connection, m_editor.headerTable, m_heldDoc);
+    else
+        m_open.release();
 }
 
 void DocumentWatch::readNow() {
@@ -98,6 +103,7 @@ void DocumentWatch::lost(DocumentFate fate, bool later) {
     const bool saidAlready = gone;
     gone = true;
     m_version = -1;
+    m_open.release();
     if (saidAlready)
         return;
     // kept until said: an editor that closes by another path before the queued call says it then
@@ -138,6 +144,7 @@ void DocumentWatch::begun(Connection &c) {
     if (m_editor.closing()) {
         gone = true;
         m_version = -1;
+        m_open.release();
     } else {
         lost(f, true);
     }
@@ -150,8 +157,7 @@ void DocumentWatch::committing(Connection &c, bool wrote) {
         return;
     if (documentDigest(c, m_editor.headerTable, m_editor.docNo()) == m_digest)
         return;
-    moveDocumentOn(c, m_editor.headerTable, m_editor.docNo());
-    m_pending = m_version + 1;
+    m_pending = moveDocumentOn(c, m_editor.headerTable, m_editor.docNo());
 }
 
 void DocumentWatch::committed() {

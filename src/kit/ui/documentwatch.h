@@ -87,6 +87,7 @@ private:
     QByteArray m_digest; // what the document stored as the open transaction began
     QString m_unsaid;    // what became of the document, not said yet
     QString m_heldDoc; // the number the version was read for
+    OpenDocument m_open; // the document as held open, for the compaction to leave alone
 };
 
 // What the operator is told when the document is no longer as the editor read it.
