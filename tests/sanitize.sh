@@ -1,8 +1,9 @@
 #!/bin/bash
 # The sanitizer run: the window tests of the editors with several PCs (goods, money and export
-# documents whose document another PC posted, reversed, voided or saved meanwhile) and the walk of
-# one operator, built with AddressSanitizer and UndefinedBehaviorSanitizer into ./build-asan (only
-# the targets it runs) and run on SQLite, and with `postgres` on a private server (tests/pg.sh).
+# documents whose document another PC posted, reversed, voided or saved meanwhile), the order
+# sheet's marks and the walk of one operator, built with AddressSanitizer and
+# UndefinedBehaviorSanitizer into ./build-asan (only the targets it runs) and run on SQLite, and
+# with `postgres` on a private server (tests/pg.sh).
 # Any report (a read or write of freed or foreign memory, a leak of the program's, undefined
 # behaviour) ends its process and fails the run, and is printed at the end. Run it before each stop:
 #   tests/sanitize.sh                  SQLite
@@ -19,9 +20,10 @@ jobs=${JOBS:-4}
 walker=${WALK_OPERATOR:-listsClosed}
 limit=${SANITIZE_TIMEOUT:-3600}
 
-# Every window test of an editor that another PC changes under it, by its folder.
+# Every window test of an editor that another PC changes under it, by its folder, and the order
+# sheet's marks (a sheet destroyed with the operator in its mark box).
 tests=(domesticwin/test_editor_severalpcs moneywin/test_money_severalpcs exportwin/test_export_severalpcs
-  domesticwin/test_editor_gone moneywin/test_money_gone exportwin/test_export_gone)
+  domesticwin/test_editor_gone moneywin/test_money_gone exportwin/test_export_gone exportprint/test_sheet_marks)
 
 # One engine's run (the script calls itself so, under tests/pg.sh for PostgreSQL): the walk and
 # the tests side by side, each with its output in $out.
