@@ -237,14 +237,18 @@ OrderSheet::OrderSheet(ExportEditor *editor, bool factory, const QString &pvid)
     v->addLayout(marks);
     v->addWidget(help);
 
-    auto *filter = new MarkBoxFilter(this);
-    Edit5->installEventFilter(filter);
-    Edit4->installEventFilter(filter);
+    m_markFilter = new MarkBoxFilter(this);
+    Edit5->installEventFilter(m_markFilter);
+    Edit4->installEventFilter(m_markFilter);
     connect(dots, &QPushButton::clicked, this, [this] { guarded([this] { Edit5DblClick(); }); });
     connect(PrintButton, &QPushButton::clicked, this, [this] { guarded([this] { printClick(); }); });
     connect(Button3, &QPushButton::clicked, this, [this] { guarded([this] { returnClick(); }); });
     resize(860, 640);
 }
+
+// The boxes' last events (focus going, their destruction) come while the sheet is half gone: the
+// filter that would act on them as the operator's goes first.
+OrderSheet::~OrderSheet() { delete m_markFilter; }
 
 void OrderSheet::guarded(const std::function<void()> &f) {
     // what the sheet writes is the order's: held as its editor holds it

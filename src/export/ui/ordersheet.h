@@ -23,6 +23,7 @@ class OrderSheet : public QDialog {
     Q_OBJECT
 public:
     OrderSheet(ExportEditor *editor, bool factory, const QString &pvid);
+    ~OrderSheet() override;
 
     bool isFactory() const { return m_factory; }
     QString lineKey() const { return m_data.lastLine; }
@@ -64,6 +65,7 @@ private:
     QString m_pvid;
     OrderSheetData m_data;
     QString m_rpic, m_npic;
+    QObject *m_markFilter = nullptr;
 };
 
 class TFrplandetail2 : public OrderSheet {

@@ -191,11 +191,12 @@ namespace {
 class LineColumnFitter : public QObject {
 public:
     LineColumnFitter(QTableView *grid, const QStringList &fitted, const QStringList &stretched)
-        : QObject(grid), m_grid(grid), m_fitted(fitted), m_stretched(stretched) {
+        : QObject(grid), m_grid(grid), m_viewport(grid->viewport()),
+          m_headerViewport(grid->horizontalHeader()->viewport()), m_fitted(fitted), m_stretched(stretched) {
         setObjectName(QStringLiteral("LineColumnFitter"));
         QHeaderView *h = grid->horizontalHeader();
-        grid->viewport()->installEventFilter(this);
-        h->viewport()->installEventFilter(this);
+        m_viewport->installEventFilter(this);
+        m_headerViewport->installEventFilter(this);
         connect(h, &QHeaderView::sectionResized, this, [this](int col, int, int) {
             if (m_dragging && !m_fitting)
                 m_bySize.insert(col);
@@ -214,10 +215,11 @@ public:
     }
 
 protected:
+    // Compares addresses only: the viewports' last events come while the grid is being destroyed.
     bool eventFilter(QObject *o, QEvent *e) override {
-        if (o == m_grid->viewport() && e->type() == QEvent::Resize)
+        if (o == m_viewport && e->type() == QEvent::Resize)
             later();
-        else if (o == m_grid->horizontalHeader()->viewport()) {
+        else if (o == m_headerViewport) {
             if (e->type() == QEvent::MouseButtonPress)
                 m_dragging = true;
             else if (e->type() == QEvent::MouseButtonRelease)
@@ -291,6 +293,7 @@ private:
     }
 
     QTableView *m_grid;
+    QObject *m_viewport, *m_headerViewport;
     QStringList m_fitted, m_stretched;
     QSet<int> m_bySize;
     bool m_pending = false, m_fitting = false, m_dragging = false;
