@@ -502,15 +502,23 @@ private slots:
         QTest::keyClick(e->DBGrid1, Qt::Key_Insert);
         QCOMPARE(e->lines()->recordCount(), 3);
 
-        // discount 95 on every line but the carry-over line
-        e->ComboBox1->setCurrentText(S("95"));
-        QCOMPARE(c.scalar(S("select count(*) from outdetail where mainintno=:p and rebate=95"), {{"p", no}})
-                     .toInt(),
-                 2);
-        e->ComboBox1->setCurrentText(QString());
+        // discount 95 typed: on every line but the carry-over line
+        auto discounted = [&] {
+            return c.scalar(S("select count(*) from outdetail where mainintno=:p and rebate=95"), {{"p", no}})
+                .toInt();
+        };
+        e->ComboBox1->setFocus();
+        e->ComboBox1->lineEdit()->selectAll();
+        QTest::keyClicks(e->ComboBox1->lineEdit(), S("95"));
+        QCOMPARE(discounted(), 2);
+        // emptied and left, the box shows "0", which is no one's choice: the lines keep 95
+        QTest::keyClick(e->ComboBox1->lineEdit(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(e->ComboBox1->lineEdit(), Qt::Key_Backspace);
+        QCOMPARE(e->ComboBox1->currentText(), QString());
         QCOMPARE(m_prompts.messages.size(), 2); // an emptied box raises nothing
         e->rateLeft(e->ComboBox1);
         QCOMPARE(e->ComboBox1->currentText(), S("0"));
+        QCOMPARE(discounted(), 2);
 
         // 删除 refuses the carry-over line and deletes another without asking
         e->lines()->first();

@@ -793,6 +793,8 @@ private slots:
         w->close();
     }
 
+    // A reopened receipt shows its figures worked out against the customer's balance now, a payment
+    // its stored ones; either is stored by the operator's 刷新 alone, never by opening and 退回.
     void reopenedReceiptRecalculatesAPaymentShowsItsStoredFigures() {
         test::TestHome home;
         Tfrdm &dm = home.dm();
@@ -835,7 +837,7 @@ private slots:
             e->quitClick();
             QCoreApplication::processEvents();
             QCOMPARE(listedNumbers(dm.AQoutlist), QStringList{S("0000000005")});
-            QCOMPARE(dm.AQoutlist->value(S("rest")).toDouble(), kind == DocKind::Receipt ? 900.0 : 400.0);
+            QCOMPARE(dm.AQoutlist->value(S("rest")).toDouble(), kind == DocKind::Receipt ? 3.0 : 400.0);
             w->close();
             QCoreApplication::processEvents();
         }
