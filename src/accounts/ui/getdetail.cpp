@@ -278,7 +278,8 @@ void MoneyEditor::buildGrid() {
         }, DBGrid1));
     recalcOnColumnLeave(
         DBGrid1, this, m_recalcBusy,
-        [this](int col) { return EditMode != F && recalcColumns().contains(col); },
+        // a column left with nothing typed since the last 刷新 recalculates nothing
+        [this](int col) { return EditMode != F && m_stale && recalcColumns().contains(col); },
         [this] { guarded([this] { refreshClick(); }); });
 }
 
@@ -425,12 +426,13 @@ void MoneyEditor::FormShow() {
         // the preset party code is looked up when left, as one typed
         m_partyPending = true;
     }
-    // the boxes 退回 writes: a stored document's as shown now, a new one's all (its presets are
-    // stored with it) until its first 刷新
+    // the boxes 退回 writes: those changed since shown, and a new document's currency its header
+    // does not hold yet; an empty box writes nothing over a NULL (the hidden 单据号 of a new receipt)
     m_edits = new HeaderTyping(this);
     m_edits->watch({Edit6, Edit10, Edit16, Memo1, ComboBox2}, {});
-    if (!isNew)
-        m_edits->start();
+    m_edits->start();
+    if (isNew && ComboBox2)
+        m_edits->touch(ComboBox2);
     m_stale = false;
     Edit2->setFocus();
 }

@@ -400,7 +400,8 @@ void DomesticEditor::buildGrid() {
     connect(DBGrid1, &QTableView::doubleClicked, this, [this] { guarded([this] { gridDblClick(); }); });
     recalcOnColumnLeave(
         DBGrid1, this, m_recalcBusy,
-        [this](int col) { return EditMode != F && recalcColumns().contains(col); },
+        // a column left with nothing typed since the last 刷新 recalculates nothing
+        [this](int col) { return EditMode != F && m_stale && recalcColumns().contains(col); },
         [this] { guarded([this] { refreshClick(); }); });
 }
 
@@ -570,12 +571,20 @@ void DomesticEditor::FormShow() {
         // the preset party code is looked up when left, as one typed
         m_partyPending = true;
     }
-    // the boxes 退回 writes: a stored document's as shown now, a new one's all (its presets are
-    // stored with it) until its first 刷新
+    // the boxes 退回 writes: those changed since shown, and a new document's presets its header
+    // does not hold yet (the account, the note, the rates); an empty box writes nothing over a NULL
     m_edits = new HeaderTyping(this);
     m_edits->watch({Edit6, Edit10, Edit16, Edit18, Edit19, Memo1, ComboBox1, ComboBox2, ComboBox3}, {});
-    if (!isNew)
-        m_edits->start();
+    m_edits->start();
+    if (isNew) {
+        if (!Edit10->text().isEmpty() && m_kind != DocKind::Purchase)
+            m_edits->touch(Edit10);
+        if (!Memo1->toPlainText().isEmpty())
+            m_edits->touch(Memo1);
+        for (QComboBox *rate : {ComboBox1, ComboBox2})
+            if (rate)
+                m_edits->touch(rate);
+    }
     m_stale = false;
     Edit2->setFocus();
 }
@@ -954,7 +963,7 @@ void DomesticEditor::gridEnter() {
                                      : QMap<int, int>{{4, 5}, {5, 6}, {6, 7}, {7, 10}};
     if (col == 3) {
         // Enter leaves the column as Tab does: a recalculating column recalculates first
-        if (recalcColumns().contains(col))
+        if (m_stale && recalcColumns().contains(col))
             refreshClick();
         addLineClick();
     } else if (moves.contains(col))

@@ -28,6 +28,9 @@ public:
     bool changed(const QWidget *box) const;
     // The operator saved something of the document by a command of its own (a page's 确定).
     void markTyped() { m_typed = true; }
+    // A box that counts as changed until the next start(): a new document's preset its header
+    // does not hold yet.
+    void touch(const QWidget *box) { m_typedBoxes.insert(box); }
 
 private:
     static QString textOf(const QWidget *w);
