@@ -103,12 +103,19 @@ QString makeDocument(Connection &c, ExportKind kind, const QString &customer, co
         c.exec(S("update %1 set %2 where intno = :k").arg(exportKind(kind).lineTable, sets.join(S(", "))), p);
     }
     ExportBoxes b = storedBoxes(c, kind, no);
+    // the boxes hold texts, empty ones too
+    for (QString *text : {&b.remark, &b.trademeans, &b.bgport, &b.djh, &b.employee})
+        if (text->isNull())
+            *text = S("");
     b.hbzl = S("美元");
     b.hbhl = 6.5;
     b.employee = S("张三");
     if (kind == ExportKind::Order)
         b.outDate = QDate::currentDate().addDays(30);
-    saveExportHeader(c, kind, no, b);
+    // the boxes typed, as 退回 stores them
+    saveExportHeader(c, kind, no, b,
+                     {S("customerid"), S("customername"), S("persondeal"), S("billdate"), S("remark"), S("employee"),
+                      S("hbzl"), S("hbhl"), S("trademeans"), S("bgport"), S("outdate"), S("djh")});
     recalcExportDoc(c, kind, no, b, true);
     return no;
 }
@@ -159,16 +166,11 @@ QString actOnOtherPC(Connection &other, ExportKind kind, const Office &o, const 
         return {};
     }
     const ExportKindInfo &k = exportKind(kind);
-    // C's editor opened the document (the opening's 刷新), saved its header as it stands (打印), or
-    // copied it: each writes, and none changes a row of it
-    if (what == S("打开"))
-        return test::workOnOtherPC(other, k.headerTable, o.docNo, [&] {
-            recalcExportDoc(other, kind, o.docNo, storedBoxes(other, kind, o.docNo), true);
-        });
-    if (what == S("打印"))
-        return test::workOnOtherPC(other, k.headerTable, o.docNo, [&] {
-            saveExportHeader(other, kind, o.docNo, storedBoxes(other, kind, o.docNo));
-        });
+    // C's editor opened the document (the opening's 刷新 shown), printed it with nothing typed, or
+    // copied it: none changes a row of it
+    if (what == S("打开") || what == S("打印"))
+        return test::workOnOtherPC(other, k.headerTable, o.docNo,
+                                   [&] { previewExportRecalc(other, kind, o.docNo); });
     if (what == S("转抄"))
         return test::workOnOtherPC(other, k.headerTable, o.docNo, [&] {
             copyExportDoc(other, kind, o.docNo, storedBoxes(other, kind, o.docNo), QDate::currentDate(),
@@ -378,7 +380,7 @@ private slots:
                                  e->activateWindow();
                                  QApplication::setActiveWindow(e);
                                  e->Edit12->setFocus();
-                                 e->Edit12->setText(S("G1"));
+                                 QTest::keyClicks(e->Edit12, S("G1"));
                                  QTest::keyClick(e->Edit12, Qt::Key_Return);
                              }},
                             {S("客户号"), [&] {

@@ -55,6 +55,9 @@ public:
 
 private:
     SheetStore collect(bool toOptions) const;
+    // Stores what the sheet changed since it showed it; another PC's store since is said and the
+    // sheet closes, nothing written. Whether it was stored.
+    bool storeChanged(SheetStore s);
     void showPicture(QLabel *box, const QString &path);
     bool mayStore() const;
     void storeLineMarks();
@@ -64,6 +67,7 @@ private:
     QString m_pvid;
     OrderSheetData m_data;
     QString m_rpic, m_npic;
+    SheetStore m_shown; // the marks, note and delivery date as shown or last stored
 };
 
 class TFrplandetail2 : public OrderSheet {
