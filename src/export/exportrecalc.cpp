@@ -290,6 +290,13 @@ ExportRecalcResult previewExportRecalc(Connection &c, ExportKind kind, const QSt
     ExportRecalcResult r;
     r.ran = true;
     computeFigures(c, kind, docNo, r);
+    if (kind == ExportKind::Shipping) {
+        // the net amount as the words would say it, of the amount worked out
+        QSqlQuery q = c.exec(QStringLiteral("select yjl, preamount from outwlist where intno = :p1"),
+                             {{QStringLiteral("p1"), docNo}});
+        if (q.next())
+            r.netAmount = r.amount - r.amount * q.value(0).toDouble() / 100 - q.value(1).toDouble();
+    }
     return r;
 }
 
