@@ -28,6 +28,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QSqlQuery>
@@ -556,7 +557,11 @@ int openOrderSheet(ExportEditor *e, bool factory) {
     OrderSheet *sheet = factory ? static_cast<OrderSheet *>(new TFrplandetail3(e, pvid)) : new TFrplandetail2(e);
     sheet->FormShow();
     if (onOrderSheetOpen) {
+        const QPointer<OrderSheet> open(sheet);
         onOrderSheetOpen(sheet);
+        // a sheet left with 返回 at once ends as exec() does: the editor shows what it stored
+        if (open && open->result() == QDialog::Accepted)
+            e->reloadDocument();
         return QDialog::Accepted;
     }
     const int r = sheet->exec();
