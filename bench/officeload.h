@@ -359,9 +359,13 @@ private:
             guarded(QStringLiteral("closing"), [&] {
                 lines->close();
                 if (!docNo.isEmpty()) // no document: the editor never opened
-                    timed("close", [&] { return deleteEmptyLines(c, DocKind::Sales, docNo); });
+                    timed("close", [&] { return deleteEmptyLines(c, DocKind::Sales, docNo, added); });
+                added.clear();
             });
         }
+
+        // the lines this PC's editor added to its document
+        QStringList added;
 
         void openLines(const QString &no) {
             lines->close();
@@ -377,6 +381,7 @@ private:
         // 新增
         QString addLine() {
             const QString key = timed("新增", [&] { return addEmptyLine(c, DocKind::Sales, s.CurrentDocNo); });
+            added << key;
             timed("line reread", [&] { lines->refresh(); });
             lines->locate(QStringLiteral("intno"), key);
             return key;

@@ -10,6 +10,8 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <optional>
+
 namespace mx {
 
 namespace {
@@ -46,7 +48,8 @@ QString insertLine(Connection &c, const DocKindInfo &k, const QString &docNo, co
     return key;
 }
 
-MoneyParty lookupIn(Connection &c, DocKind kind, const QString &docNo, const QString &typedCode) {
+// The lookup inside the caller's transaction; with `store` false the party is only read.
+MoneyParty lookupIn(Connection &c, DocKind kind, const QString &docNo, const QString &typedCode, bool store = true) {
     const DocKindInfo &k = docKind(kind);
     MoneyParty p;
     // a customer the operator's customer window does not show is not found from his editor either
@@ -81,6 +84,8 @@ MoneyParty lookupIn(Connection &c, DocKind kind, const QString &docNo, const QSt
                                                : QStringLiteral("查无此银行号！");
         return p;
     }
+    if (!store)
+        return p;
     if (kind == DocKind::Transfer) {
         // the transfer keeps the account's code as the party key, as its recalculation writes it
         c.exec(QStringLiteral("update %1 set customerintno = :p1, customerid = :p1, customername = :p2, "
@@ -232,15 +237,16 @@ QString moneySummary(DocKind kind, const QString &partyName, const QStringList &
 
 namespace {
 
-// The recalculation's work on the header and lines as they stand, inside the caller's transaction.
+// The recalculation's work on the header and lines as they stand, inside the caller's transaction;
+// with `store` false it only works the figures out, from the party as it stands now.
 void recalcMoneyIn(Connection &c, DocKind kind, const QString &docNo, const MoneyBoxes &boxes,
-                   MoneyRecalcResult &r) {
+                   MoneyRecalcResult &r, bool store = true) {
     const DocKindInfo &k = docKind(kind);
     r = {};
     r.partyName = boxes.partyName;
     r.currency = boxes.currency;
     {
-        const MoneyParty p = lookupIn(c, kind, docNo, boxes.partyCode);
+        const MoneyParty p = lookupIn(c, kind, docNo, boxes.partyCode, store);
         if (p.found) {
             r.partyName = p.name;
             if (kind != DocKind::Payment)
@@ -250,7 +256,8 @@ void recalcMoneyIn(Connection &c, DocKind kind, const QString &docNo, const Mone
         }
         const HeaderRow h = readHeader(c, kind, docNo);
         const QVector<LineRow> lines = readLines(c, kind, docNo);
-        double run = lines.isEmpty() ? 0.0 : lines.first().rest;
+        // the carry-over line holds the party's balance: as the lookup just stored it, or would
+        double run = lines.isEmpty() ? 0.0 : (p.found && !store ? p.balance : lines.first().rest);
         QStringList names;
         const bool transfer = kind == DocKind::Transfer;
         // the lines take the party as the header gets it: looked up, not as typed in the name box
@@ -266,7 +273,9 @@ void recalcMoneyIn(Connection &c, DocKind kind, const QString &docNo, const Mone
         if (transfer)
             lineSql += QStringLiteral(", pay = :pay");
         // one statement for every line
-        Prepared lineUpdate(c, lineSql + QStringLiteral(" where intno = :key"));
+        std::optional<Prepared> lineUpdate;
+        if (store)
+            lineUpdate.emplace(c, lineSql + QStringLiteral(" where intno = :key"));
         for (int i = 1; i < lines.size(); ++i) {
             const LineRow &l = lines[i];
             double pay = l.pay;
@@ -289,7 +298,8 @@ void recalcMoneyIn(Connection &c, DocKind kind, const QString &docNo, const Mone
                 params.insert(QStringLiteral("hb"), r.currency);
             if (transfer)
                 params.insert(QStringLiteral("pay"), pay);
-            lineUpdate.run(params);
+            if (lineUpdate)
+                lineUpdate->run(params);
         }
         r.rest = run;
         r.balance = p.found ? p.balance : h.balance;
@@ -319,7 +329,8 @@ void recalcMoneyIn(Connection &c, DocKind kind, const QString &docNo, const Mone
             params.insert(QStringLiteral("cn"), r.partyName);
             params.insert(QStringLiteral("djh"), boxes.djh);
         }
-        c.exec(sql + QStringLiteral(" where intno = :key"), params);
+        if (store)
+            c.exec(sql + QStringLiteral(" where intno = :key"), params);
         r.done = true;
     }
 }
@@ -343,6 +354,17 @@ MoneyRecalcResult recalculateMoney(Connection &c, DocKind kind, const QString &d
         }
         recalcMoneyIn(c, kind, docNo, boxes, r);
     });
+    return r;
+}
+
+MoneyRecalcResult previewMoneyRecalc(Connection &c, DocKind kind, const QString &docNo, const MoneyBoxes &boxes) {
+    MoneyRecalcResult r;
+    r.partyName = boxes.partyName;
+    r.currency = boxes.currency;
+    const HeaderRow before = readHeader(c, kind, docNo);
+    if (!before.found || before.pass)
+        return r;
+    recalcMoneyIn(c, kind, docNo, boxes, r, false);
     return r;
 }
 
@@ -372,8 +394,8 @@ MoneyRecalcResult recalculateMoneyForPosting(Connection &c, DocKind kind, const 
     return r;
 }
 
-void leaveMoneyEditor(Connection &c, DocKind kind, const QString &docNo, const MoneyBoxes &boxes,
-                      bool editable) {
+void leaveMoneyEditor(Connection &c, DocKind kind, const QString &docNo, const MoneyBoxes &boxes, bool editable,
+                      const QStringList &changed, bool openedNew) {
     if (!editable)
         return;
     const DocKindInfo &k = docKind(kind);
@@ -381,25 +403,30 @@ void leaveMoneyEditor(Connection &c, DocKind kind, const QString &docNo, const M
         const QVariant any =
             c.scalar(QStringLiteral("select intno from %1 where mainintno = :p1").arg(k.lineTable),
                      {{QStringLiteral("p1"), docNo}});
-        if (!any.isValid()) {
+        // a stored document goes by 作废 alone
+        if (!any.isValid() && openedNew) {
             c.exec(QStringLiteral("delete from %1 where intno = :p1 and pass = :p2").arg(k.headerTable),
                    {{QStringLiteral("p1"), docNo}, {QStringLiteral("p2"), false}});
             return;
         }
-        QString sql =
-            QStringLiteral("update %1 set billdate = :bd, djh = :djh, employeename = :em, remark = :rm")
-                .arg(k.headerTable);
-        // the note typed stays with the document kept, not only what 刷新 would save
-        QVariantMap params = {{QStringLiteral("bd"), boxes.billDate},
-                              {QStringLiteral("djh"), boxes.djh},
-                              {QStringLiteral("em"), boxes.employee},
-                              {QStringLiteral("rm"), boxes.remark},
-                              {QStringLiteral("key"), docNo}};
-        if (kind != DocKind::Payment) {
-            sql += QStringLiteral(", hbzl = :hb");
-            params.insert(QStringLiteral("hb"), boxes.currency);
+        // what the operator changed stays with the document kept, not only what 刷新 would save;
+        // a box left as shown writes nothing (a NULL stays NULL)
+        const QList<std::pair<QString, QVariant>> columns = {{QStringLiteral("billdate"), boxes.billDate},
+                                                              {QStringLiteral("djh"), boxes.djh},
+                                                              {QStringLiteral("employeename"), boxes.employee},
+                                                              {QStringLiteral("remark"), boxes.remark},
+                                                              {QStringLiteral("hbzl"), boxes.currency}};
+        QStringList sets;
+        QVariantMap params = {{QStringLiteral("key"), docNo}};
+        for (const auto &[column, value] : columns) {
+            if (!changed.contains(column) || (column == QLatin1String("hbzl") && kind == DocKind::Payment))
+                continue;
+            sets << QStringLiteral("%1 = :v%2").arg(column).arg(sets.size());
+            params.insert(QStringLiteral("v%1").arg(sets.size() - 1), value);
         }
-        c.exec(sql + QStringLiteral(" where intno = :key"), params);
+        if (!sets.isEmpty())
+            c.exec(QStringLiteral("update %1 set %2 where intno = :key").arg(k.headerTable, sets.join(QStringLiteral(", "))),
+                   params);
     });
 }
 

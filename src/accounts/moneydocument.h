@@ -3,6 +3,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 
 namespace mx {
 
@@ -73,6 +74,10 @@ struct MoneyRecalcResult {
 MoneyRecalcResult recalculateMoney(Connection &c, DocKind kind, const QString &docNo, const MoneyBoxes &boxes,
                                    bool editable);
 
+// What 刷新 would give, worked out from the rows as stored and the party as it stands, writing
+// nothing: what the editor shows as it opens, stored only by the operator's own 刷新 or 过帐.
+MoneyRecalcResult previewMoneyRecalc(Connection &c, DocKind kind, const QString &docNo, const MoneyBoxes &boxes);
+
 // The boxes as the header stores them (what a read-only editor shows).
 MoneyBoxes storedMoneyBoxes(Connection &c, DocKind kind, const QString &docNo);
 
@@ -86,9 +91,11 @@ MoneyRecalcResult recalculateMoneyForPosting(Connection &c, DocKind kind, const 
 // line's after a "、".
 QString moneySummary(DocKind kind, const QString &partyName, const QStringList &lineNames);
 
-// 退回 while editable: a document left without any line loses its header; otherwise the date, the
-// reference number, the person in charge, the note (备注) and (receipt, transfer) the currency are saved.
-void leaveMoneyEditor(Connection &c, DocKind kind, const QString &docNo, const MoneyBoxes &boxes,
-                      bool editable);
+// 退回 while editable: a document the editor opened new (`openedNew`) left without any line loses
+// its header; otherwise of the date, the reference number, the person in charge, the note (备注)
+// and (receipt, transfer) the currency, the header columns the operator changed (`changed`:
+// billdate, djh, employeename, remark, hbzl) are saved, and nothing else.
+void leaveMoneyEditor(Connection &c, DocKind kind, const QString &docNo, const MoneyBoxes &boxes, bool editable,
+                      const QStringList &changed, bool openedNew);
 
 } // namespace mx

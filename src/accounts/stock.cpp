@@ -79,6 +79,14 @@ QString stockWholeNumber(double v) {
     return QString::number(static_cast<qint64>(std::llround(v)));
 }
 
+QString stockStoredNumber(double v) {
+    return QString::number(v, 'g', 15);
+}
+
+QString stockExactNumber(double v) {
+    return QString::number(v, 'g', 17);
+}
+
 QString stockPiecesFromCartons(const QString &cartons, const QString &perCarton) {
     return stockWholeNumber(stockBoxNumber(cartons) * stockBoxNumber(perCarton));
 }

@@ -27,8 +27,12 @@ bool toggleStockMark(Dataset &list);
 // The counting dialog's numbers. A box's text: empty counts as 0, anything else must be a number
 // (ConvertError otherwise).
 double stockBoxNumber(const QString &text);
-// A number as the dialog shows it: a whole number, rounded.
+// A number the dialog works out: a whole number, rounded.
 QString stockWholeNumber(double v);
+// A stored number as the dialog shows it: as stored, not rounded (12.5 stays 12.5, 4 shows 4).
+QString stockStoredNumber(double v);
+// The text that saves a stored number exactly as it is stored.
+QString stockExactNumber(double v);
 // Counted pieces from counted cartons: cartons x pieces per carton.
 QString stockPiecesFromCartons(const QString &cartons, const QString &perCarton);
 // Counted cartons from counted pieces, rounded; nothing when pieces per carton shows "0".

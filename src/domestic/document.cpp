@@ -85,10 +85,8 @@ NewDocument createNewDocument(Connection &c, DocKind kind, Session &s, const QDa
     return doc;
 }
 
-namespace {
-
-// The lookup's work inside the caller's transaction.
-PartyLookup lookupIn(Connection &c, DocKind kind, const QString &docNo, const QString &typedCode) {
+// The lookup's work inside the caller's transaction; with `store` false it only reads.
+PartyLookup lookupPartyIn(Connection &c, DocKind kind, const QString &docNo, const QString &typedCode, bool store) {
     const DocKindInfo &k = docKind(kind);
     const bool customer = k.party == PartySide::Customer;
     PartyLookup p;
@@ -122,6 +120,8 @@ PartyLookup lookupIn(Connection &c, DocKind kind, const QString &docNo, const QS
         p.message = customer ? QStringLiteral("查无此客户号！") : QStringLiteral("查无此供应商号！");
         return p;
     }
+    if (!store)
+        return p;
     Prepared(c, QStringLiteral(
                     "update %1 set customerintno = :p1, customerid = :p2, customername = :p3, "
                     "persondeal = :p4, tel = :p5, fax = :p6, addr = :p7, balance = :p8 where intno = :p9")
@@ -144,8 +144,6 @@ PartyLookup lookupIn(Connection &c, DocKind kind, const QString &docNo, const QS
     return p;
 }
 
-} // namespace
-
 QString partyNotFound(Connection &c, DocKind kind, const QString &docNo, const QString &typedCode) {
     const DocKindInfo &k = docKind(kind);
     const bool customer = k.party == PartySide::Customer;
@@ -158,7 +156,7 @@ QString partyNotFound(Connection &c, DocKind kind, const QString &docNo, const Q
 
 PartyLookup lookupParty(Connection &c, DocKind kind, const QString &docNo, const QString &typedCode) {
     PartyLookup p;
-    c.runTransaction([&] { p = lookupIn(c, kind, docNo, typedCode); });
+    c.runTransaction([&] { p = lookupPartyIn(c, kind, docNo, typedCode, true); });
     return p;
 }
 
@@ -192,15 +190,22 @@ QString filledLineCondition(DocKind kind) {
     return QLatin1Char('(') + filled.join(QStringLiteral(" or ")) + QLatin1Char(')');
 }
 
-int deleteEmptyLines(Connection &c, DocKind kind, const QString &docNo) {
+int deleteEmptyLines(Connection &c, DocKind kind, const QString &docNo, const QStringList &addedKeys) {
     const DocKindInfo &k = docKind(kind);
+    if (addedKeys.isEmpty())
+        return 0;
+    QStringList keys;
+    QVariantMap params{{QStringLiteral("p1"), docNo}, {QStringLiteral("p2"), false}};
+    for (int i = 0; i < addedKeys.size(); ++i) {
+        keys << QStringLiteral(":k%1").arg(i);
+        params.insert(QStringLiteral("k%1").arg(i), addedKeys[i]);
+    }
     int deleted = 0;
     c.runTransaction([&] {
-        deleted = c.exec(QStringLiteral("delete from %1 where mainintno = :p1 and "
-                                        "(intno = '' or intno is null or not %3) and "
+        deleted = c.exec(QStringLiteral("delete from %1 where mainintno = :p1 and intno in (%4) and not %3 and "
                                         "exists (select 1 from %2 where intno = :p1 and pass = :p2)")
-                             .arg(k.lineTable, k.headerTable, filledLineCondition(kind)),
-                         {{QStringLiteral("p1"), docNo}, {QStringLiteral("p2"), false}})
+                             .arg(k.lineTable, k.headerTable, filledLineCondition(kind), keys.join(QLatin1Char(','))),
+                         params)
                       .numRowsAffected();
     });
     return deleted;

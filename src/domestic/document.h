@@ -49,6 +49,8 @@ struct PartyLookup {
 // copies the party into the header, sets the header's balance and the carry-over line's running
 // balance to the party's current balance. Not found: nothing changes.
 PartyLookup lookupParty(Connection &c, DocKind kind, const QString &docNo, const QString &typedCode);
+// The same inside the caller's transaction; with `store` false the party is only read.
+PartyLookup lookupPartyIn(Connection &c, DocKind kind, const QString &docNo, const QString &typedCode, bool store);
 
 // What the lookup of the code would say, read only: the not-found message, or empty when the code
 // names a party the operator may put into the document.
@@ -61,11 +63,12 @@ bool isDocumentStored(Connection &c, DocKind kind, const QString &docNo);
 // an account, a figure, or a text the operator typed (a note, an article number).
 QString filledLineCondition(DocKind kind);
 
-// Closing an editor: the lines of its own document that nobody filled (see filledLineCondition), or
-// without a key, go, and only while the document is unposted; a line holding only a note stays. Lines of other documents are never
+// Closing an editor: the lines it added to its document (`addedKeys`) that nobody filled (see
+// filledLineCondition) go, and only while the document is unposted; a line holding only a note
+// stays. Lines of other documents, and lines other PCs' editors added to this one, are never
 // touched: on another PC a line is blank between 新增 and the code typed into it. Returns the
 // lines deleted.
-int deleteEmptyLines(Connection &c, DocKind kind, const QString &docNo);
+int deleteEmptyLines(Connection &c, DocKind kind, const QString &docNo, const QStringList &addedKeys);
 
 // Inside the caller's transaction: deletes an unposted document and its lines when no line (the
 // carry-over line left aside where carryOver) meets `filled`, an SQL condition on the line table.

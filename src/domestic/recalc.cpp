@@ -8,6 +8,8 @@
 
 #include <QSqlQuery>
 
+#include <optional>
+
 namespace mx {
 
 namespace {
@@ -26,8 +28,10 @@ QString summaryText(const QString &prefix, const QStringList &lineNames) {
 
 namespace {
 
-// The recalculation's work on the header and lines as they stand, inside the caller's transaction.
-void recalcIn(Connection &c, DocKind kind, const QString &docNo, const HeaderBoxes &boxes, RecalcResult &r) {
+// The recalculation's work on the header and lines as they stand, inside the caller's transaction;
+// with `store` false it only works the figures out, from the party as it stands now.
+void recalcIn(Connection &c, DocKind kind, const QString &docNo, const HeaderBoxes &boxes, RecalcResult &r,
+              bool store = true) {
     const DocKindInfo &k = docKind(kind);
     const bool customerSide = k.party == PartySide::Customer;
     r = {};
@@ -46,7 +50,7 @@ void recalcIn(Connection &c, DocKind kind, const QString &docNo, const HeaderBox
             header.balance = q.value(3).toDouble();
         }
     }
-    const PartyLookup party = lookupParty(c, kind, docNo, boxes.partyCode);
+    const PartyLookup party = lookupPartyIn(c, kind, docNo, boxes.partyCode, store);
     if (party.found) {
         r.boxes.partyName = party.name;
         r.boxes.contact = party.persondeal;
@@ -90,7 +94,8 @@ void recalcIn(Connection &c, DocKind kind, const QString &docNo, const HeaderBox
         }
     }
 
-    double running = lines.isEmpty() ? 0.0 : lines.first().rest;
+    // the carry-over line holds the party's balance: as the lookup just stored it, or would
+    double running = lines.isEmpty() ? 0.0 : (party.found && !store ? party.balance : lines.first().rest);
     double amount = 0, deduck = 0, pay = 0, cartons = 0, quantity = 0;
     QString discount = QStringLiteral("100");
     QStringList names;
@@ -102,7 +107,9 @@ void recalcIn(Connection &c, DocKind kind, const QString &docNo, const HeaderBox
     if (customerSide)
         lineSql += QStringLiteral(", dj_t = :djt, hbzl = :hb");
     // one statement for every line
-    Prepared updateLine(c, lineSql + QStringLiteral(" where intno = :key"));
+    std::optional<Prepared> updateLine;
+    if (store)
+        updateLine.emplace(c, lineSql + QStringLiteral(" where intno = :key"));
     for (int i = 1; i < lines.size(); ++i) {
         const LineRow &l = lines[i];
         double ss = l.ss;
@@ -157,7 +164,8 @@ void recalcIn(Connection &c, DocKind kind, const QString &docNo, const HeaderBox
             p.insert(QStringLiteral("djt"), djT);
             p.insert(QStringLiteral("hb"), r.boxes.currency);
         }
-        updateLine.run(p);
+        if (updateLine)
+            updateLine->run(p);
         names << l.spmc;
     }
     r.summary = summaryText(k.summaryPrefix, names).left(kSummaryWidth);
@@ -192,9 +200,10 @@ void recalcIn(Connection &c, DocKind kind, const QString &docNo, const HeaderBox
         p.insert(QStringLiteral("fn"), r.boxes.freightName);
         p.insert(QStringLiteral("ft"), r.boxes.freightTel);
     }
-    Prepared(c, sql + QStringLiteral(" where intno = :key")).run(p);
+    if (store)
+        Prepared(c, sql + QStringLiteral(" where intno = :key")).run(p);
 
-    // the totals as just stored
+    // the totals as just stored (or as they would be)
     r.amount = amount;
     r.balance = header.balance;
     r.rest = running;
@@ -230,6 +239,17 @@ RecalcResult recalculate(Connection &c, DocKind kind, const QString &docNo, cons
         }
         recalcIn(c, kind, docNo, editor.boxes, r);
     });
+    return r;
+}
+
+RecalcResult previewRecalculation(Connection &c, DocKind kind, const QString &docNo, const EditorState &editor) {
+    RecalcResult r;
+    r.boxes = editor.boxes;
+    if (!editor.editable || isPosted(c, kind, docNo)) {
+        r.outcome = RecalcOutcome::ReadOnly;
+        return r;
+    }
+    recalcIn(c, kind, docNo, editor.boxes, r, false);
     return r;
 }
 

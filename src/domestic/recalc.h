@@ -54,6 +54,10 @@ struct RecalcResult {
 // the totals and the boxes into the header, in one transaction.
 RecalcResult recalculate(Connection &c, DocKind kind, const QString &docNo, const EditorState &editor);
 
+// What 刷新 would give, worked out from the rows as stored and the party as it stands, writing
+// nothing: what an editor shows as it opens, stored only by the operator's own 刷新 or 过帐.
+RecalcResult previewRecalculation(Connection &c, DocKind kind, const QString &docNo, const EditorState &editor);
+
 // The boxes as the header stores them (what a read-only editor shows).
 HeaderBoxes storedBoxes(Connection &c, DocKind kind, const QString &docNo);
 

@@ -71,6 +71,10 @@ struct ExportRecalcResult {
 ExportRecalcResult recalcExportDoc(Connection &c, ExportKind kind, const QString &docNo, const ExportBoxes &boxes,
                                    bool editable);
 
+// What 刷新 would give (the lines' figures and the totals), worked out from the lines as stored,
+// writing nothing: what an editor shows as it opens, stored only by the operator's own 刷新 or 过帐.
+ExportRecalcResult previewExportRecalc(Connection &c, ExportKind kind, const QString &docNo);
+
 // The order the editor shows a document's lines in ("order by ..."); the same on both engines.
 QString exportLineOrder(ExportKind kind);
 // Writes the customer of a `customer` row read as (intno, id, name, persondeal, tel, fax, addr)

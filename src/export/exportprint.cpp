@@ -12,6 +12,8 @@
 #include <QSqlRecord>
 #include <xlsxwriter.h>
 
+#include <tuple>
+
 namespace mx {
 
 namespace {
@@ -298,35 +300,97 @@ SheetMarks markTemplate(Connection &c, const QString &name) {
     return m;
 }
 
-void storeSheet(Connection &c, const SheetStore &s) {
-    c.runTransaction([&] {
-        QVariantMap p{{S("p1"), s.lineKey},          {S("p2"), s.marks.mark},     {S("p3"), s.marks.rmark},
-                      {S("p4"), s.marks.lmark},      {S("p5"), s.marks.nmark},    {S("p6"), s.marks.rpicpath},
-                      {S("p7"), s.marks.npicpath}};
-        QString sql = S("update plandetail set mark = :p2, rmark = :p3, lmark = :p4, nmark = :p5, rpicpath = :p6, "
-                        "npicpath = :p7");
-        if (s.factory) {
-            sql += S(", remark = :p8");
-            p.insert(S("p8"), s.note);
+bool storeSheet(Connection &c, const SheetStore &s) {
+    // column, value to store, value shown
+    using Column = std::tuple<QString, QVariant, QVariant>;
+    QList<Column> line = {{S("mark"), s.marks.mark, s.shownMarks.mark},
+                          {S("rmark"), s.marks.rmark, s.shownMarks.rmark},
+                          {S("lmark"), s.marks.lmark, s.shownMarks.lmark},
+                          {S("nmark"), s.marks.nmark, s.shownMarks.nmark},
+                          {S("rpicpath"), s.marks.rpicpath, s.shownMarks.rpicpath},
+                          {S("npicpath"), s.marks.npicpath, s.shownMarks.npicpath}};
+    if (s.factory)
+        line.append({S("remark"), s.note, s.shownNote});
+    auto day = [](const QDate &d) { return d.isValid() ? QVariant(d.startOfDay()) : QVariant(); };
+    QList<Column> header;
+    if (s.toHeader) {
+        header.append({S("outdate"), day(s.outDate), day(s.shownOutDate)});
+        if (!s.factory)
+            header.append({S("remark1"), s.note, s.shownNote});
+    }
+    // a value as the sheet shows it: a null as an empty text, a date by its day
+    auto same = [](const QString &column, const QVariant &a, const QVariant &b) {
+        if (column != QLatin1String("outdate"))
+            return a.toString() == b.toString();
+        auto day = [](const QVariant &v) {
+            if (v.isNull())
+                return QDate();
+            if (v.typeId() == QMetaType::QDateTime || v.typeId() == QMetaType::QDate)
+                return v.toDate();
+            return QDate::fromString(v.toString().left(10), QStringLiteral("yyyy-MM-dd"));
+        };
+        return day(a) == day(b);
+    };
+    auto changed = [&s, &same](const Column &col) {
+        return !s.asShown || !same(std::get<0>(col), std::get<1>(col), std::get<2>(col));
+    };
+    auto asShown = [&same](const QString &column, const QVariant &stored, const QVariant &shown) {
+        return same(column, stored, shown);
+    };
+    // writes the changed columns of one row, after checking, under the row's lock, that each still
+    // holds what the sheet showed; false when one does not
+    auto write = [&](const QString &table, const QString &key, const QList<Column> &cols) {
+        QList<Column> out;
+        for (const Column &col : cols)
+            if (changed(col))
+                out << col;
+        if (out.isEmpty() || key.isEmpty())
+            return true;
+        QStringList names;
+        for (const Column &col : out)
+            names << std::get<0>(col);
+        if (s.asShown) {
+            const QString forUpdate = c.isPostgres() ? S(" for update") : QString();
+            QSqlQuery q = c.exec(S("select %1 from %2 where intno = :p1%3").arg(names.join(S(", ")), table, forUpdate),
+                                 {{S("p1"), key}});
+            if (!q.next())
+                return false;
+            for (int i = 0; i < out.size(); ++i)
+                if (!asShown(std::get<0>(out[i]), q.value(i), std::get<2>(out[i])))
+                    return false;
+            q.finish();
         }
-        if (!s.lineKey.isEmpty())
-            c.exec(sql + S(" where intno = :p1"), p);
-        QVariantMap hp{{S("p1"), s.docNo}, {S("p2"), s.outDate.isValid() ? QVariant(s.outDate.startOfDay()) : QVariant()}};
-        QString hsql = S("update planlist set outdate = :p2");
-        if (!s.factory) {
-            hsql += S(", remark1 = :p3");
-            hp.insert(S("p3"), s.note);
+        QStringList sets;
+        QVariantMap p{{S("p1"), key}};
+        for (int i = 0; i < out.size(); ++i) {
+            sets << S("%1 = :v%2").arg(std::get<0>(out[i])).arg(i);
+            p.insert(S("v%1").arg(i), std::get<1>(out[i]));
         }
-        if (s.toHeader)
-            c.exec(hsql + S(" where intno = :p1"), hp);
-        if (s.toOptions)
-            c.exec(S("update config set rmark = :p1, lmark = :p2, nmark = :p3, rpicpath = :p4, npicpath = :p5"),
-                   {{S("p1"), s.marks.rmark},
-                    {S("p2"), s.marks.lmark},
-                    {S("p3"), s.marks.nmark},
-                    {S("p4"), s.marks.rpicpath},
-                    {S("p5"), s.marks.npicpath}});
-    });
+        c.exec(S("update %1 set %2 where intno = :p1").arg(table, sets.join(S(", "))), p);
+        return true;
+    };
+    // nothing of the sheet goes over another PC's store: the transaction is undone
+    struct NotAsShown {};
+    try {
+        c.runTransaction([&] {
+            if (!write(S("plandetail"), s.lineKey, line) || !write(S("planlist"), s.docNo, header))
+                throw NotAsShown{};
+            const bool marksChanged = !s.asShown || s.marks.rmark != s.shownMarks.rmark ||
+                                      s.marks.lmark != s.shownMarks.lmark || s.marks.nmark != s.shownMarks.nmark ||
+                                      s.marks.rpicpath != s.shownMarks.rpicpath ||
+                                      s.marks.npicpath != s.shownMarks.npicpath;
+            if (s.toOptions && marksChanged)
+                c.exec(S("update config set rmark = :p1, lmark = :p2, nmark = :p3, rpicpath = :p4, npicpath = :p5"),
+                       {{S("p1"), s.marks.rmark},
+                        {S("p2"), s.marks.lmark},
+                        {S("p3"), s.marks.nmark},
+                        {S("p4"), s.marks.rpicpath},
+                        {S("p5"), s.marks.npicpath}});
+        });
+    } catch (const NotAsShown &) {
+        return false;
+    }
+    return true;
 }
 
 bool acceptableMarkPicture(const QString &path) {

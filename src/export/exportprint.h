@@ -116,8 +116,17 @@ struct SheetStore {
     QDate outDate;
     bool toOptions = false;
     bool toHeader = true; // false: the line alone (leaving the mark box)
+    // What the sheet showed (as it opened, or as it last stored): with `asShown` only what differs
+    // from it is written, and only over a stored value still as shown; the options' marks only
+    // when the marks changed.
+    bool asShown = false;
+    SheetMarks shownMarks;
+    QString shownNote;
+    QDate shownOutDate;
 };
-void storeSheet(Connection &c, const SheetStore &s);
+// Whether it was written; false (nothing written) when another PC stored something the sheet
+// changed since the sheet showed it.
+bool storeSheet(Connection &c, const SheetStore &s);
 // A picture chosen for a mark: only ".bmp" and ".jpg" files.
 bool acceptableMarkPicture(const QString &path);
 

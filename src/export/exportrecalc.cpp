@@ -271,13 +271,13 @@ ExportRecalcResult recalcExportDoc(Connection &c, ExportKind kind, const QString
                            "hjzz = :zz, customerid = :cd, customername = :cn, persondeal = :pd, "
                            "billdate = :bd, summary = :su, employee = :em, hbzl = :hz, hbhl = :hl")
                 .arg(k.headerTable);
+        // the order's 备注 is stored as the other kinds' is, and prints as its REMARKS
+        sql += QStringLiteral(", remark = :rm");
+        hp.insert(QStringLiteral("rm"), boxes.remark);
         if (kind == ExportKind::Order) {
             sql += QStringLiteral(", outdate = :od, djh = :dj");
             hp.insert(QStringLiteral("od"), optionalDate(c, boxes.outDate));
             hp.insert(QStringLiteral("dj"), boxes.djh);
-        } else {
-            sql += QStringLiteral(", remark = :rm");
-            hp.insert(QStringLiteral("rm"), boxes.remark);
         }
         if (kind == ExportKind::Quotation) {
             sql += QStringLiteral(", trademeans = :tm, bgport = :bg");
@@ -297,6 +297,20 @@ ExportRecalcResult recalcExportDoc(Connection &c, ExportKind kind, const QString
                {{QStringLiteral("p1"), w.amount}, {QStringLiteral("p2"), w.quantity}});
         r.wordsWritten = true;
     });
+    return r;
+}
+
+ExportRecalcResult previewExportRecalc(Connection &c, ExportKind kind, const QString &docNo) {
+    ExportRecalcResult r;
+    r.ran = true;
+    computeFigures(c, kind, docNo, r);
+    if (kind == ExportKind::Shipping) {
+        // the net amount as the words would say it, of the amount worked out
+        QSqlQuery q = c.exec(QStringLiteral("select yjl, preamount from outwlist where intno = :p1"),
+                             {{QStringLiteral("p1"), docNo}});
+        if (q.next())
+            r.netAmount = r.amount - r.amount * q.value(0).toDouble() / 100 - q.value(1).toDouble();
+    }
     return r;
 }
 

@@ -205,20 +205,30 @@ TEST_F(MoneyDocument, UnknownPartyKeepsTheHeadersPartyAndRunsFromTheStoredBalanc
     EXPECT_DOUBLE_EQ(num("getlist", "balance", "intno", no), 1000);
 }
 
-TEST_F(MoneyDocument, LeavingSavesTheBoxesOrDropsAnEmptyHeader) {
+// 退回 saves the boxes the operator changed and nothing else (a NULL left as shown stays NULL); a
+// document the editor opened new goes when it has no line at all, a stored one only by 作废.
+TEST_F(MoneyDocument, LeavingSavesTheChangedBoxesOrDropsANewEmptyHeader) {
     const QString no = createMoneyDocument(c, DocKind::Receipt, s, QDate(2026, 5, 6));
     MoneyBoxes b = boxes(DocKind::Receipt);
     b.djh = QStringLiteral("D1");
     b.currency = QStringLiteral("美元");
-    leaveMoneyEditor(c, DocKind::Receipt, no, b, true);
+    b.remark = QStringLiteral("not typed");
+    leaveMoneyEditor(c, DocKind::Receipt, no, b, true, {"djh", "hbzl", "employeename"}, true);
     EXPECT_EQ(value("getlist", "djh", "intno", no).toString(), "D1");
     EXPECT_EQ(value("getlist", "hbzl", "intno", no).toString(), "美元");
     EXPECT_EQ(value("getlist", "employeename", "intno", no).toString(), "王五");
+    EXPECT_TRUE(value("getlist", "remark", "intno", no).isNull());
+    // nothing changed: nothing written
+    b.djh = QStringLiteral("D2");
+    leaveMoneyEditor(c, DocKind::Receipt, no, b, true, {}, false);
+    EXPECT_EQ(value("getlist", "djh", "intno", no).toString(), "D1");
 
     c.exec("delete from getdetail");
-    leaveMoneyEditor(c, DocKind::Receipt, no, b, false);
+    leaveMoneyEditor(c, DocKind::Receipt, no, b, false, {}, true);
     EXPECT_TRUE(value("getlist", "intno", "intno", no).isValid());
-    leaveMoneyEditor(c, DocKind::Receipt, no, b, true);
+    leaveMoneyEditor(c, DocKind::Receipt, no, b, true, {}, false);
+    EXPECT_TRUE(value("getlist", "intno", "intno", no).isValid());
+    leaveMoneyEditor(c, DocKind::Receipt, no, b, true, {}, true);
     EXPECT_FALSE(value("getlist", "intno", "intno", no).isValid());
 }
 
@@ -239,7 +249,8 @@ TEST_F(MoneyDocument, ALongSummaryIsStoredCutToItsColumn) {
 // amount and no account stays in the ledger, and another document's blank line stays for its PC.
 TEST_F(MoneyDocument, ClosingRemovesOnlyItsOwnUnpostedBlankLines) {
     const QString no = newDoc(DocKind::Receipt, {{"101", 1, 0}});
-    addMoneyLine(c, DocKind::Receipt, no); // never given an account
+    const QString mine = addMoneyLine(c, DocKind::Receipt, no); // never given an account
+    const QString theirs = addMoneyLine(c, DocKind::Receipt, no); // another PC's editor's, blank too
     const QString other = newDoc(DocKind::Receipt, {{"101", 1, 0}});
     const QString otherBlank = addMoneyLine(c, DocKind::Receipt, other);
     const QString posted = newDoc(DocKind::Receipt, {{"101", 1, 0}});
@@ -249,10 +260,11 @@ TEST_F(MoneyDocument, ClosingRemovesOnlyItsOwnUnpostedBlankLines) {
     c.exec("update getdetail set amount = 50 where intno = :p", {{"p", paid}});
     books.emplace(c); // written around the documents: the books start here
 
-    EXPECT_EQ(deleteEmptyLines(c, DocKind::Receipt, no), 1);
-    EXPECT_EQ(scalar("select count(*) from getdetail where mainintno = :p", {{"p", no}}).toInt(), 2);
+    EXPECT_EQ(deleteEmptyLines(c, DocKind::Receipt, no, {mine, otherBlank}), 1);
+    EXPECT_EQ(scalar("select count(*) from getdetail where mainintno = :p", {{"p", no}}).toInt(), 3);
+    EXPECT_EQ(value("getdetail", "mainintno", "intno", theirs).toString(), no);
     EXPECT_EQ(value("getdetail", "mainintno", "intno", otherBlank).toString(), other);
-    EXPECT_EQ(deleteEmptyLines(c, DocKind::Receipt, posted), 0);
+    EXPECT_EQ(deleteEmptyLines(c, DocKind::Receipt, posted, {paid}), 0);
     EXPECT_DOUBLE_EQ(num("getdetail", "amount", "intno", paid), 50);
 }
 

@@ -646,7 +646,7 @@ TEST_F(MoneyPosting, ReadOnlyEditorPostsTheFiguresThePostingWorksOut) {
     for (const EffectCase &t : effectCases()) {
         SCOPED_TRACE(t.name);
         const QString no = newDoc(t.kind, t.lines);
-        leaveMoneyEditor(c, t.kind, no, boxes(t.kind), true);
+        leaveMoneyEditor(c, t.kind, no, boxes(t.kind), true, {"billdate", "employeename", "remark", "hbzl"}, true);
         EXPECT_DOUBLE_EQ(num(docKind(t.kind).headerTable, "amount", "intno", no), 0);
         const QMap<QString, double> before = figures();
         const MoneyActionResult r = postMoneyDocument(c, t.kind, no, MoneyBoxes(), false, s, yes);

@@ -200,9 +200,9 @@ TEST_F(Numbering, ASalesAndASalesReturnMayShareANumber) {
     EXPECT_EQ(count("select count(*) from outbacklist where intno = :p", {{"p", back}}), 0);
 }
 
-// Closing an editor removes the blank lines of its own document only, and only while unposted:
-// another document's blank line may be one that another PC is about to type a code into, and a
-// posted document's lines belong to the ledger.
+// Closing an editor removes the blank lines it added to its own document only, and only while
+// unposted: another document's blank line, or one another PC's editor added to this document, may
+// be one that PC is about to type a code into, and a posted document's lines belong to the ledger.
 TEST_F(Numbering, ClosingDeletesOnlyItsOwnUnpostedDocumentsBlankLines) {
     const QString mine = createNewDocument(c, DocKind::Sales, s, today).number;
     const QString other = createNewDocument(c, DocKind::Sales, s, today).number;
@@ -213,12 +213,15 @@ TEST_F(Numbering, ClosingDeletesOnlyItsOwnUnpostedDocumentsBlankLines) {
     const QString otherBlank = addEmptyLine(c, DocKind::Sales, other);
     const QString postedLine = addEmptyLine(c, DocKind::DomesticOrder, posted);
     c.exec("update dhlist set pass = :t where intno = :p", {{"t", true}, {"p", posted}});
+    const QString theirBlank = addEmptyLine(c, DocKind::Sales, mine); // another PC's 新增
 
-    EXPECT_EQ(deleteEmptyLines(c, DocKind::Sales, mine), 2);
-    EXPECT_EQ(count("select count(*) from outdetail where mainintno = :p", {{"p", mine}}), 1); // carry-over
+    EXPECT_EQ(deleteEmptyLines(c, DocKind::Sales, mine, {myBlank, "0000000901", otherBlank, "0000000900"}), 2);
+    // the carry-over line and the other PC's blank line
+    EXPECT_EQ(count("select count(*) from outdetail where mainintno = :p", {{"p", mine}}), 2);
+    EXPECT_EQ(text("outdetail", "mainintno", "intno", theirBlank), mine);
     EXPECT_EQ(text("outdetail", "mainintno", "intno", otherBlank), other);
     EXPECT_EQ(count("select count(*) from outdetail where intno = '0000000900'"), 1);
-    EXPECT_EQ(deleteEmptyLines(c, DocKind::DomesticOrder, posted), 0);
+    EXPECT_EQ(deleteEmptyLines(c, DocKind::DomesticOrder, posted, {postedLine}), 0);
     EXPECT_EQ(text("dhdetail", "mainintno", "intno", postedLine), posted);
     EXPECT_EQ(count("select count(*) from outdetail where intno = :p", {{"p", myBlank}}), 0);
 }

@@ -61,8 +61,8 @@ TEST_F(SeveralPCs, ClosingAnEditorLeavesAnotherPCsBlankLine) {
     const QString myLine = addEmptyLine(c, DocKind::Sales, mine); // 新增: blank until a code is typed
 
     const QString theirs = createNewDocument(*other, DocKind::Sales, otherSession, today).number;
-    addEmptyLine(*other, DocKind::Sales, theirs);
-    deleteEmptyLines(*other, DocKind::Sales, theirs); // the second PC closes its editor
+    const QString theirLine = addEmptyLine(*other, DocKind::Sales, theirs);
+    deleteEmptyLines(*other, DocKind::Sales, theirs, {theirLine}); // the second PC closes its editor
 
     ASSERT_EQ(text("outdetail", "mainintno", "intno", myLine), mine);
     // the second PC opens a new document: none of its keys is one the first PC holds

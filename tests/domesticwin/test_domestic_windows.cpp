@@ -19,6 +19,9 @@
 #include "support/testhome.h"
 
 #include "support/docwindows.h"
+#include "support/editorgone.h"
+#include "support/recorders.h"
+#include "support/snapshot.h"
 #include "support/modal.h"
 #include "support/office.h"
 #include <QAction>
@@ -34,6 +37,8 @@
 #include <QtTest>
 
 using namespace mx;
+
+Q_DECLARE_METATYPE(mx::DocKind)
 
 namespace {
 
@@ -527,15 +532,23 @@ private slots:
         QTest::keyClick(e->DBGrid1, Qt::Key_Insert);
         QCOMPARE(e->lines()->recordCount(), 3);
 
-        // discount 95 on every line but the carry-over line
-        e->ComboBox1->setCurrentText(S("95"));
-        QCOMPARE(c.scalar(S("select count(*) from outdetail where mainintno=:p and rebate=95"), {{"p", no}})
-                     .toInt(),
-                 2);
-        e->ComboBox1->setCurrentText(QString());
+        // discount 95 typed: on every line but the carry-over line
+        auto discounted = [&] {
+            return c.scalar(S("select count(*) from outdetail where mainintno=:p and rebate=95"), {{"p", no}})
+                .toInt();
+        };
+        e->ComboBox1->setFocus();
+        e->ComboBox1->lineEdit()->selectAll();
+        QTest::keyClicks(e->ComboBox1->lineEdit(), S("95"));
+        QCOMPARE(discounted(), 2);
+        // emptied and left, the box shows "0", which is no one's choice: the lines keep 95
+        QTest::keyClick(e->ComboBox1->lineEdit(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(e->ComboBox1->lineEdit(), Qt::Key_Backspace);
+        QCOMPARE(e->ComboBox1->currentText(), QString());
         QCOMPARE(m_prompts.messages.size(), 2); // an emptied box raises nothing
         e->rateLeft(e->ComboBox1);
         QCOMPARE(e->ComboBox1->currentText(), S("0"));
+        QCOMPARE(discounted(), 2);
 
         // 删除 refuses the carry-over line and deletes another without asking
         e->lines()->first();
@@ -1023,44 +1036,81 @@ private slots:
         }
     }
 
-    // 退回 keeps a typed new document with what was typed into its header: the person in charge,
-    // the note and, on the customer side, the freight station and its telephone, in every kind
-    void quitKeepsWhatWasTypedIntoTheHeader() {
-        for (DocKind kind : {DocKind::Sales, DocKind::DomesticOrder, DocKind::SalesReturn, DocKind::Purchase,
-                             DocKind::PurchaseReturn}) {
-            test::TestHome home;
-            Tfrdm &dm = home.dm();
-            Connection &c = dm.ADOCon;
-            seedParties(dm);
-            QWidget main;
-            DomesticListWindow *w = nullptr;
-            DomesticEditor *e = clickNew(dm, &main, kind, w);
-            QVERIFY(e);
-            const QString no = e->docNo();
-            QMap<QString, QString> typed; // column: text
-            typeAndLeave(e->Edit16, S("Wang"));
-            typed.insert(S("employeename"), S("Wang"));
-            if (e->Edit18) {
-                typeAndLeave(e->Edit18, S("North"));
-                typeAndLeave(e->Edit19, S("0574-1234"));
-                typed.insert(S("freightname"), S("North"));
-                typed.insert(S("freighttel"), S("0574-1234"));
-            }
-            e->Memo1->setFocus(Qt::MouseFocusReason);
-            QTest::keyClick(e->Memo1, Qt::Key_A, Qt::ControlModifier);
-            QTest::keyClicks(e->Memo1, S("by Friday"));
-            typed.insert(S("remark"), S("by Friday"));
-            QPointer<DomesticEditor> alive(e);
-            QTest::mouseClick(e->ToolBar1->widgetForAction(e->ToolButton11), Qt::LeftButton); // 退回
-            QTRY_VERIFY(!alive);
-            const QString header = docKind(kind).headerTable;
-            for (auto it = typed.cbegin(); it != typed.cend(); ++it)
-                QCOMPARE(c.scalar(S("select %1 from %2 where intno=:p").arg(it.key(), header), {{"p", no}})
-                             .toString(),
-                         it.value());
-            w->close();
-            QApplication::processEvents();
+    // What was typed into a new document's header (the person in charge, the note and, on the
+    // customer side, the freight station and its telephone) is stored by 退回, by 刷新 and by 过帐,
+    // in every kind; a box nobody typed into writes nothing over its NULL (自定单号 at 退回). The
+    // document reopened from the list and left with 退回 writes nothing at all.
+    void typedHeaderIsKeptBy_data() {
+        QTest::addColumn<DocKind>("kind");
+        QTest::addColumn<QString>("how");
+        for (DocKind kind : goodsDocKinds())
+            for (const char *how : {"退回", "刷新", "过帐"})
+                QTest::addRow("%s, %s", qPrintable(docKind(kind).headerTable), how) << kind << S(how);
+    }
+    void typedHeaderIsKeptBy() {
+        QFETCH(DocKind, kind);
+        QFETCH(QString, how);
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        Connection &c = dm.ADOCon;
+        const Seeded o = seedParties(dm);
+        QWidget main;
+        DomesticListWindow *w = nullptr;
+        DomesticEditor *e = clickNew(dm, &main, kind, w);
+        QVERIFY(e);
+        const QString no = e->docNo();
+        const QString header = docKind(kind).headerTable;
+        QMap<QString, QString> typed; // column: text
+        if (!isCustomerSide(kind)) // no supplier is preset
+            typeAndLeave(e->Edit2, o.maker.code);
+        if (e->Edit10->text().isEmpty()) { // nor the purchase return's account
+            typeAndLeave(e->Edit10, S("101"));
+            typed.insert(S("bankid"), S("101"));
         }
+        typeAndLeave(e->Edit16, S("Wang"));
+        typed.insert(S("employeename"), S("Wang"));
+        if (e->Edit18) {
+            typeAndLeave(e->Edit18, S("North"));
+            typeAndLeave(e->Edit19, S("0574-1234"));
+            typed.insert(S("freightname"), S("North"));
+            typed.insert(S("freighttel"), S("0574-1234"));
+        }
+        e->Memo1->setFocus(Qt::MouseFocusReason);
+        QTest::keyClick(e->Memo1, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(e->Memo1, S("by Friday"));
+        typed.insert(S("remark"), S("by Friday"));
+        QPointer<DomesticEditor> alive(e);
+        auto click = [&](QAction *a) { QTest::mouseClick(e->ToolBar1->widgetForAction(a), Qt::LeftButton); };
+        if (how == S("刷新"))
+            click(e->ToolButton3);
+        else if (how == S("过帐"))
+            click(e->ToolButton4);
+        if (alive)
+            click(e->ToolButton11); // 退回
+        QTRY_VERIFY(!alive);
+        QCOMPARE(test::g_errors, QStringList());
+        QCOMPARE(c.scalar(S("select pass from %1 where intno=:p").arg(header), {{"p", no}}).toBool(), how == S("过帐"));
+        for (auto it = typed.cbegin(); it != typed.cend(); ++it)
+            QCOMPARE(c.scalar(S("select %1 from %2 where intno=:p").arg(it.key(), header), {{"p", no}}).toString(),
+                     it.value());
+        if (how == S("退回"))
+            QVERIFY(c.scalar(S("select djh from %1 where intno=:p").arg(header), {{"p", no}}).isNull());
+
+        // reopened and left: nothing written
+        const auto before = test::tableContents(c, {}, {});
+        w->dataset()->refresh();
+        e = test::openFromList<DomesticEditor>(w, dm.AQoutlist, no);
+        QVERIFY(e);
+        alive = e;
+        QCOMPARE(e->Memo1->toPlainText(), S("by Friday"));
+        QCOMPARE(e->Edit16->text(), S("Wang"));
+        click(e->ToolButton11);
+        QTRY_VERIFY(!alive);
+        const QStringList changes = test::describeChanges(before, test::tableContents(c, {}, {}));
+        QVERIFY2(changes.isEmpty(), qPrintable(changes.join(QLatin1Char('\n'))));
+        QCOMPARE(test::g_errors, QStringList());
+        w->close();
+        QApplication::processEvents();
     }
 
     // 转抄 of a new purchase nobody typed into names no supplier: refused with the lookup's word

@@ -36,6 +36,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QPlainTextEdit>
 #include <QDir>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -146,10 +147,10 @@ QString actOnOtherPC(Connection &other, DocKind kind, const Office &o, const QSt
                        {{"k", again}});
         });
     }
-    // C's editor opened the document: the opening's 刷新 writes the values already stored
+    // C's editor opened the document: the opening's 刷新 is shown, nothing written
     if (what == S("打开"))
         return test::workOnOtherPC(other, docKind(kind).headerTable, o.docNo, [&] {
-            recalculate(other, kind, o.docNo, storedState(other, kind, o.docNo, o.line));
+            previewRecalculation(other, kind, o.docNo, storedState(other, kind, o.docNo, o.line));
         });
     if (what == S("转抄"))
         return test::workOnOtherPC(other, docKind(kind).headerTable, o.docNo, [&] {
@@ -257,17 +258,111 @@ private slots:
                                  e->activateWindow();
                                  QApplication::setActiveWindow(e);
                                  e->Edit2->setFocus(Qt::MouseFocusReason);
-                                 e->Edit2->setText(o.party);
+                                 e->Edit2->selectAll();
+                                 QTest::keyClicks(e->Edit2, o.party);
                                  e->Edit6->setFocus(Qt::TabFocusReason);
                                  QApplication::processEvents();
                              }},
-                            {S("折率"), [&] { e->ComboBox1->setCurrentText(S("90")); }},
+                            {S("折率"), [&] {
+                                 e->ComboBox1->setFocus(Qt::MouseFocusReason);
+                                 e->ComboBox1->lineEdit()->selectAll();
+                                 QTest::keyClicks(e->ComboBox1->lineEdit(), S("90"));
+                             }},
                             {S("刷新"), [&] { e->ToolButton3->trigger(); }},
                             {S("过帐"), [&] { e->ToolButton4->trigger(); }},
                             {S("作废"), [&] { e->ToolButton6->trigger(); }},
                             {S("退回"), [&] { e->ToolButton11->trigger(); }}});
 
         test::checkAfterOtherPC(c, m_prompts.messages, otherPC, before, books, alive, list);
+    }
+
+    // PC C has the document open and types: a line added with 新增 and not typed into yet, 箱数
+    // typed into the cup's line without 刷新; a third PC posted to the party meanwhile and saved
+    // its telephone. PC B opens the document from its list and only looks (打开), prints it (打印)
+    // or passes through its boxes (经过), then leaves with 退回: B writes and deletes nothing, says
+    // nothing of another user, and C's typing after B left goes through into its blank line.
+    void onlyLookingWhileAnotherPCTypes_data() {
+        QTest::addColumn<DocKind>("kind");
+        QTest::addColumn<QString>("look");
+        for (DocKind kind : goodsDocKinds())
+            for (const char *look : {"打开", "打印", "经过"})
+                QTest::addRow("%s, %s", qPrintable(docKind(kind).headerTable), look) << kind << S(look);
+    }
+    void onlyLookingWhileAnotherPCTypes() {
+        QFETCH(DocKind, kind);
+        QFETCH(QString, look);
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        Connection &c = dm.ADOCon;
+        const Office o = seed(dm, kind);
+        const DocKindInfo &k = docKind(kind);
+        auto other = home.openSecondConnection();
+        test::OtherPCEditor pcC(*other, k.headerTable, o.docNo);
+        QString blank;
+        QCOMPARE(pcC.write([&] { blank = addEmptyLine(*other, kind, o.docNo); }), QString());
+        QCOMPARE(pcC.write([&] {
+            other->exec(S("update %1 set ss = 3 where intno = :k").arg(k.lineTable), {{"k", o.line}});
+        }),
+                 QString());
+        other->exec(S("update %1 set balance = balance + 60, tel = 'T-9' where id = :p")
+                        .arg(isCustomerSide(kind) ? S("customer") : S("provider")),
+                    {{"p", o.party}});
+        const auto before = test::tableContents(c, {}, {});
+        m_prompts.messages.clear();
+
+        // PC B
+        test::prepareList(dm, kind);
+        QWidget main;
+        DomesticListWindow *list = createDomesticList(dm, kind, &main);
+        list->show();
+        QApplication::processEvents();
+        DomesticEditor *e = test::openFromList<DomesticEditor>(list, dm.AQoutlist, o.docNo);
+        QVERIFY(e);
+        QPointer<DomesticEditor> alive(e);
+        e->activateWindow();
+        QApplication::setActiveWindow(e);
+        QApplication::processEvents();
+        if (look == S("打印")) {
+            test::onModal([](QWidget *preview) { preview->close(); });
+            e->ToolButton7->trigger();
+            test::closeLater();
+        } else if (look == S("经过")) {
+            for (QWidget *w : QList<QWidget *>{e->Edit1, e->Edit2, e->Edit3, e->Edit4, e->Edit6, e->Edit9, e->Edit10,
+                                               e->Edit16, e->ComboBox1, e->ComboBox2, e->ComboBox3, e->Edit18, e->Edit19,
+                                               static_cast<QWidget *>(e->Memo1), e->Edit5, e->Edit13})
+                if (w && w->isVisible()) {
+                    w->setFocus(Qt::MouseFocusReason);
+                    QApplication::processEvents();
+                    if (w != static_cast<QWidget *>(e->Memo1))
+                        test::press(Qt::Key_Tab);
+                }
+            // through the cup's line, cell by cell
+            test::clickCell(e, e->DBGrid1, 1, 0);
+            for (int col = 1; col < e->lineModel()->columnCount(); ++col)
+                test::press(Qt::Key_Tab);
+            e->Edit2->setFocus(Qt::MouseFocusReason);
+            test::press(Qt::Key_Return);
+        }
+        QVERIFY(alive);
+        e->ToolButton11->trigger(); // 退回
+        test::closeLater();
+        QVERIFY(!alive);
+        QVERIFY(list->isEnabled());
+        list->quit->trigger();
+        test::closeLater();
+
+        QCOMPARE(test::g_errors, QStringList());
+        test::checkFateSaid(m_prompts.messages, QString());
+        const QStringList changes = test::describeChanges(before, test::tableContents(c, {}, {}));
+        QVERIFY2(changes.isEmpty(), qPrintable(changes.join(QLatin1Char('\n'))));
+        // C types into its line: it is there, and C is not refused
+        QCOMPARE(pcC.write([&] {
+            if (other->exec(S("update %1 set gsbh = 'G1', spmc = '杯子', ss = 1 where intno = :k").arg(k.lineTable),
+                            {{"k", blank}})
+                    .numRowsAffected() != 1)
+                throw std::runtime_error("C's new line is gone");
+        }),
+                 QString());
     }
 
     // What the operator sees: the real message box over the editor after another PC posted.

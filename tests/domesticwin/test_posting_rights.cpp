@@ -251,8 +251,11 @@ private slots:
         DomesticEditor *e = openFromList(dm, &main, DocKind::Sales, S("2601C00001"), list);
         QVERIFY(e);
         QCOMPARE(e->EditMode, readOnly ? S("F") : S("T"));
-        // an editable editor has saved its recalculation as it opened: what 过帐 finds stored;
-        // the save before the posting moves the document's version on, and writes nothing else
+        // an editable editor's 刷新 stores its recalculation (the opening only shows it): what 过帐
+        // finds stored; the save before the posting moves the document's version on, and writes
+        // nothing else
+        if (!readOnly)
+            e->ToolButton3->trigger();
         const QStringList version{S("outlist.rowver")};
         const auto before = test::tableContents(c, {}, version);
         m_prompts.messages.clear();

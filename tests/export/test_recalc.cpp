@@ -213,7 +213,11 @@ TEST_P(ExportWords, NetAmountInWords) {
     const QString no = header(ExportKind::Shipping, "2601000001");
     c.exec("update outwlist set yjl = :y, preamount = :p", {{"y", t.yjl}, {"p", t.preamount}});
     line(ExportKind::Shipping, no, mk(10, 12, 0, 10.2875, "PCS", 0, 0, 0, 0, 0)); // 120 pieces, 1234.5
+    // opening shows the net amount 刷新 stores, and writes no words
+    const ExportRecalcResult shown = previewExportRecalc(c, ExportKind::Shipping, no);
+    EXPECT_EQ(c.scalar("select endigitje from config").toString(), QStringLiteral("OLD"));
     const ExportRecalcResult r = recalcExportDoc(c, ExportKind::Shipping, no, boxes(), true);
+    EXPECT_DOUBLE_EQ(shown.netAmount, r.netAmount);
     EXPECT_EQ(r.wordsWritten, t.written);
     const QString je = c.scalar("select endigitje from config").toString();
     const QString sl = c.scalar("select endigitsl from config").toString();

@@ -558,8 +558,9 @@ private slots:
         c().exec(S("insert into outwdetail (intno, mainintno, spmc, gsbh, ss, sl_s, sl, dj, amount, pass) values "
                    "('0000000021', '0000000002', '茶杯', 'A-1', 1, 12, 12, 10, 120, :t)"),
                  {{S("t"), true}});
-        // the other document, recalculated when its editor opens
+        // the other document, recalculated by its editor's 刷新
         ExportEditor *other = open(ExportKind::Shipping);
+        other->refreshAction->trigger();
         QVERIFY(c().scalar(S("select endigitje from config")).toString().startsWith(S("FOUR THOUSAND")));
         other->quitAction->trigger();
         QApplication::processEvents();

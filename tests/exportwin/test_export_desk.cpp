@@ -29,6 +29,8 @@
 #include "shell/ui/commands.h"
 #include "shell/ui/pickdate.h"
 #include "support/docwindows.h"
+#include "support/recorders.h"
+#include "support/snapshot.h"
 #include "support/modal.h"
 #include "support/office.h"
 #include "support/testhome.h"
@@ -52,6 +54,8 @@
 #include <QtTest>
 
 using namespace mx;
+
+Q_DECLARE_METATYPE(mx::ExportKind)
 
 namespace {
 
@@ -421,6 +425,127 @@ private slots:
             l->close();
             closeLater();
         }
+    }
+
+    // What was typed on a page of a new document is stored by the command that saves that page:
+    // the first page's boxes by 退回, by 刷新 and by 过帐 (the order's 备注 too), the terms page's by
+    // its 确定; the terms page opened after typing on the first page shows that typing (备注,
+    // 货票日期) and its 确定 keeps it. The document reopened from the list and left with 退回
+    // writes nothing; one left without lines stays (a stored document goes by 作废 alone).
+    void typedPagesAreKeptBy_data() {
+        QTest::addColumn<ExportKind>("kind");
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("how");
+        for (const char *how : {"退回", "刷新", "过帐"}) {
+            for (ExportKind kind : {ExportKind::Quotation, ExportKind::Order, ExportKind::Shipping})
+                QTest::addRow("%s, first page, %s", qPrintable(exportKind(kind).headerTable), how)
+                    << kind << S("first") << S(how);
+            QTest::addRow("outwlist, terms page, %s", how) << ExportKind::Shipping << S("terms") << S(how);
+            QTest::addRow("outwlist, terms after the first, %s", how) << ExportKind::Shipping << S("both") << S(how);
+        }
+    }
+    void typedPagesAreKeptBy() {
+        QFETCH(ExportKind, kind);
+        QFETCH(QString, page);
+        QFETCH(QString, how);
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        Connection &c = dm.ADOCon;
+        seed(dm);
+        QWidget main;
+        ExportListWindow *l = nullptr;
+        ExportEditor *e = newFromList(dm, &main, kind, l);
+        QVERIFY(e);
+        activate(e);
+        const QString no = e->docNo();
+        const QString table = exportKind(kind).headerTable;
+        typeInto(e->Edit2, S("000001"));
+        enterSample(e);
+        QMap<QString, QString> typed; // column: text
+        if (page != S("terms")) {
+            typeInto(e->Edit9, S("by sea"));
+            typed.insert(S("remark"), S("by sea"));
+            typeInto(e->Edit16, S("Wang"));
+            typed.insert(S("employee"), S("Wang"));
+            if (e->tradeEdit) {
+                typeInto(e->tradeEdit, S("FOB"));
+                typed.insert(S("trademeans"), S("FOB"));
+            }
+            if (e->contractEdit) {
+                typeInto(e->contractEdit, S("HT-7"));
+                typed.insert(S("djh"), S("HT-7"));
+            }
+            if (page == S("both")) {
+                typeInto(e->dateEdit, dateToText(QDate(2026, 3, 9)));
+                typed.insert(S("billdate"), S("2026-03-09"));
+            }
+        }
+        if (page != S("first")) {
+            QTabBar *tabs = e->PageControl1->tabBar();
+            QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(e->PageControl1->indexOf(e->termsPage)).center());
+            QCOMPARE(e->PageControl1->currentWidget(), e->termsPage);
+            if (page == S("both")) {
+                QCOMPARE(e->termsPage->box(S("Eremark"))->text(), S("by sea"));
+                QCOMPARE(e->termsPage->box(S("Ebilldate"))->text(), dateToText(QDate(2026, 3, 9)));
+                QCOMPARE(e->termsPage->box(S("Eemployee"))->text(), S("Wang"));
+            }
+            typeInto(e->termsPage->box(S("Ehph")), S("INV-1"));
+            typed.insert(S("hph"), S("INV-1"));
+            typeInto(e->termsPage->box(S("Edestport")), S("HAMBURG"));
+            typed.insert(S("destport"), S("HAMBURG"));
+            QTest::mouseClick(e->termsPage->Button1, Qt::LeftButton); // 确定
+            QCOMPARE(e->PageControl1->currentWidget(), e->firstPage);
+            if (page == S("both")) {
+                QCOMPARE(e->Edit9->text(), S("by sea"));
+                QCOMPARE(e->dateEdit->text(), dateToText(QDate(2026, 3, 9)));
+            }
+        }
+        QPointer<ExportEditor> alive(e);
+        if (how == S("刷新"))
+            click(e->ToolBar1, e->refreshAction);
+        else if (how == S("过帐"))
+            click(e->ToolBar1, e->postAction);
+        closeLater();
+        if (alive)
+            click(e->ToolBar1, e->quitAction);
+        QTRY_VERIFY(!alive);
+        QCOMPARE(test::g_errors, QStringList());
+        auto stored = [&](const QString &column) {
+            return c.scalar(S("select %1 from %2 where intno = :p1").arg(column, table), {{S("p1"), no}});
+        };
+        QCOMPARE(stored(S("pass")).toBool(), how == S("过帐"));
+        for (auto it = typed.cbegin(); it != typed.cend(); ++it)
+            QCOMPARE(it.key() == S("billdate") ? stored(it.key()).toDate().toString(S("yyyy-MM-dd"))
+                                               : stored(it.key()).toString(),
+                     it.value());
+
+        // reopened and left: nothing written
+        const auto before = test::tableContents(c, {}, {});
+        l->dataset()->refresh();
+        e = openFromList(dm, &main, kind, no, l);
+        QVERIFY(e);
+        alive = e;
+        QCOMPARE(e->Edit9->text(), typed.value(S("remark")));
+        click(e->ToolBar1, e->quitAction);
+        QTRY_VERIFY(!alive);
+        QStringList changes = test::describeChanges(before, test::tableContents(c, {}, {}));
+        QVERIFY2(changes.isEmpty(), qPrintable(changes.join(QLatin1Char('\n'))));
+        // without its lines (another PC deleted them), reopened and left: still there
+        if (how != S("过帐")) {
+            c.exec(S("delete from %1 where mainintno = :p1").arg(exportKind(kind).lineTable), {{S("p1"), no}});
+            const auto empty = test::tableContents(c, {}, {});
+            l->dataset()->refresh();
+            e = openFromList(dm, &main, kind, no, l);
+            QVERIFY(e);
+            alive = e;
+            click(e->ToolBar1, e->quitAction);
+            QTRY_VERIFY(!alive);
+            changes = test::describeChanges(empty, test::tableContents(c, {}, {}));
+            QVERIFY2(changes.isEmpty(), qPrintable(changes.join(QLatin1Char('\n'))));
+        }
+        QCOMPARE(test::g_errors, QStringList());
+        l->close();
+        closeLater();
     }
 
     // A customer's kept sample imported, or picked by a double click, into a new document whose

@@ -18,6 +18,11 @@
 #include "export/ui/historypage.h"
 #include "export/ui/exportlist.h"
 #include "export/ui/exportrows.h"
+#include "export/ui/exportprintui.h"
+#include "export/ui/ordersheet.h"
+#include "export/ui/termspage.h"
+#include "admin/ui/reportlst.h"
+#include "export/exportprint.h"
 #include "kit/ui/documentwatch.h"
 #include "partners/ui/custsamplepage.h"
 #include "partners/ui/customer.h"
@@ -36,6 +41,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
@@ -104,12 +110,19 @@ QString makeDocument(Connection &c, ExportKind kind, const QString &customer, co
         c.exec(S("update %1 set %2 where intno = :k").arg(exportKind(kind).lineTable, sets.join(S(", "))), p);
     }
     ExportBoxes b = storedBoxes(c, kind, no);
+    // the boxes hold texts, empty ones too
+    for (QString *text : {&b.remark, &b.trademeans, &b.bgport, &b.djh, &b.employee})
+        if (text->isNull())
+            *text = S("");
     b.hbzl = S("美元");
     b.hbhl = 6.5;
     b.employee = S("张三");
     if (kind == ExportKind::Order)
         b.outDate = QDate::currentDate().addDays(30);
-    saveExportHeader(c, kind, no, b);
+    // the boxes typed, as 退回 stores them
+    saveExportHeader(c, kind, no, b,
+                     {S("customerid"), S("customername"), S("persondeal"), S("billdate"), S("remark"), S("employee"),
+                      S("hbzl"), S("hbhl"), S("trademeans"), S("bgport"), S("outdate"), S("djh")});
     recalcExportDoc(c, kind, no, b, true);
     return no;
 }
@@ -177,16 +190,11 @@ QString actOnOtherPC(Connection &other, ExportKind kind, const Office &o, const 
                        {{"k", again}});
         });
     }
-    // C's editor opened the document (the opening's 刷新), saved its header as it stands (打印), or
-    // copied it: each writes, and none changes a row of it
-    if (what == S("打开"))
-        return test::workOnOtherPC(other, k.headerTable, o.docNo, [&] {
-            recalcExportDoc(other, kind, o.docNo, storedBoxes(other, kind, o.docNo), true);
-        });
-    if (what == S("打印"))
-        return test::workOnOtherPC(other, k.headerTable, o.docNo, [&] {
-            saveExportHeader(other, kind, o.docNo, storedBoxes(other, kind, o.docNo));
-        });
+    // C's editor opened the document (the opening's 刷新 shown), printed it with nothing typed, or
+    // copied it: none changes a row of it
+    if (what == S("打开") || what == S("打印"))
+        return test::workOnOtherPC(other, k.headerTable, o.docNo,
+                                   [&] { previewExportRecalc(other, kind, o.docNo); });
     if (what == S("转抄"))
         return test::workOnOtherPC(other, k.headerTable, o.docNo, [&] {
             copyExportDoc(other, kind, o.docNo, storedBoxes(other, kind, o.docNo), QDate::currentDate(),
@@ -398,7 +406,7 @@ private slots:
                                  e->activateWindow();
                                  QApplication::setActiveWindow(e);
                                  e->Edit12->setFocus();
-                                 e->Edit12->setText(S("G1"));
+                                 QTest::keyClicks(e->Edit12, S("G1"));
                                  QTest::keyClick(e->Edit12, Qt::Key_Return);
                              }},
                             {S("客户号"), [&] {
@@ -482,6 +490,188 @@ private slots:
         // the statements' fills write their work tables: after the rows are compared
         QVERIFY2(books.faults().isEmpty(), qPrintable(books.report()));
         QVERIFY(list->isEnabled());
+        list->quit->trigger();
+        test::closeLater();
+    }
+
+    // PC C has the document open and types: a line added with 添加 and not typed into yet, 箱数 and
+    // 单价 typed into a line without 刷新; a third PC saved the customer's telephone meanwhile. PC
+    // B opens the document from its list and only looks (打开), prints it (打印; the order its 订货单
+    // and both sheets, left with 返回), opens its other pages and goes back (页面), or passes
+    // through its boxes (经过), then leaves with 退回: B writes and deletes nothing, says nothing of
+    // another user, and C's typing after B left goes into its blank line.
+    void onlyLookingWhileAnotherPCTypes_data() {
+        QTest::addColumn<ExportKind>("kind");
+        QTest::addColumn<QString>("look");
+        for (ExportKind kind : {ExportKind::Quotation, ExportKind::Order, ExportKind::Shipping})
+            for (const char *look : {"打开", "打印", "页面", "经过"})
+                QTest::addRow("%s, %s", qPrintable(exportKind(kind).headerTable), look) << kind << S(look);
+    }
+    void onlyLookingWhileAnotherPCTypes() {
+        QFETCH(ExportKind, kind);
+        QFETCH(QString, look);
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        Connection &c = dm.ADOCon;
+        const Office o = seed(dm, kind, false);
+        const ExportKindInfo &k = exportKind(kind);
+        auto other = home.openSecondConnection();
+        test::OtherPCEditor pcC(*other, k.headerTable, o.docNo);
+        QString blank;
+        QCOMPARE(pcC.write([&] { blank = addExportLine(*other, kind, o.docNo); }), QString());
+        QCOMPARE(pcC.write([&] {
+            other->exec(S("update %1 set ss = 3, dj = 9 where mainintno = :n and gsbh = 'G1'").arg(k.lineTable),
+                        {{"n", o.docNo}});
+        }),
+                 QString());
+        other->exec(S("update customer set tel = 'T-9' where id = :p"), {{"p", o.customer}});
+        const auto before = test::tableContents(c, {}, {});
+        m_prompts.messages.clear();
+        ExportPrintHooks::preview = [](QWidget *, report::Report &) {};
+
+        // PC B
+        test::prepareList(dm, kind);
+        QWidget main;
+        ExportListWindow *list = createExportList(dm, kind, &main);
+        list->show();
+        QApplication::processEvents();
+        ExportEditor *e = test::openFromList<ExportEditor>(list, list->model()->dataset(), o.docNo);
+        QVERIFY(e);
+        QPointer<ExportEditor> alive(e);
+        e->activateWindow();
+        QApplication::setActiveWindow(e);
+        QApplication::processEvents();
+        if (look == S("打印")) {
+            if (kind == ExportKind::Order) {
+                e->orderSheetAction->trigger();
+                test::clickCell(e, e->DBGrid1, 0, 0);
+                onOrderSheetOpen = [](OrderSheet *sheet) { QTest::mouseClick(sheet->Button3, Qt::LeftButton); };
+                e->customerOrderAction->trigger();
+                e->factoryOrderAction->trigger();
+                onOrderSheetOpen = nullptr;
+            } else {
+                e->printAction->trigger();
+                // the layouts' list the print opened, closed again
+                if (auto *chooser = e->findChild<TFrreportlst *>())
+                    chooser->close();
+            }
+            test::closeLater();
+        } else if (look == S("页面")) {
+            QTabBar *tabs = e->PageControl1->tabBar();
+            for (int i = 1; i < e->PageControl1->count(); ++i) {
+                QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(i).center());
+                if (e->PageControl1->currentWidget() == e->termsPage)
+                    QTest::mouseClick(e->termsPage->Button2, Qt::LeftButton); // 取消
+            }
+            QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
+        } else if (look == S("经过")) {
+            for (QLineEdit *w : {e->Edit1, e->Edit2, e->Edit3, e->Edit4, e->dateEdit, e->outDateEdit, e->contractEdit,
+                                 e->Edit16, e->currencyEdit, e->rateEdit, e->tradeEdit, e->portEdit, e->Edit9})
+                if (w && w->isVisible()) {
+                    w->setFocus(Qt::MouseFocusReason);
+                    QApplication::processEvents();
+                    test::press(Qt::Key_Tab);
+                }
+            test::clickCell(e, e->DBGrid1, 0, 0);
+            for (int col = 1; col < e->lineModel()->columnCount(); ++col)
+                test::press(Qt::Key_Tab);
+        }
+        QVERIFY(alive);
+        QVERIFY(e->isEnabled());
+        e->quitAction->trigger(); // 退回
+        test::closeLater();
+        QVERIFY(!alive);
+        QVERIFY(list->isEnabled());
+        list->quit->trigger();
+        test::closeLater();
+        ExportPrintHooks::preview = nullptr;
+
+        QCOMPARE(test::g_errors, QStringList());
+        test::checkFateSaid(m_prompts.messages, QString());
+        const QStringList changes = test::describeChanges(before, test::tableContents(c, {}, {}));
+        QVERIFY2(changes.isEmpty(), qPrintable(changes.join(QLatin1Char('\n'))));
+        QCOMPARE(pcC.write([&] {
+            if (other->exec(S("update %1 set gsbh = 'G2', spmc = '茶杯G2', ss = 1 where intno = :k").arg(k.lineTable),
+                            {{"k", blank}})
+                    .numRowsAffected() != 1)
+                throw std::runtime_error("C's new line is gone");
+        }),
+                 QString());
+    }
+
+    // The 客户订单 sheet of an order opened on PC B while PC C stores its own sheet (唛头, note,
+    // 交货日期): B's 返回 or print with nothing changed writes nothing over C's and says nothing of a
+    // posted order (an unposted one's editor says once that C changed it, as for any command);
+    // B's note changed as well is refused with the same words and nothing of B's is written.
+    void orderSheetOverAnotherPCsSave_data() {
+        QTest::addColumn<bool>("posted");
+        QTest::addColumn<QString>("b");
+        for (bool posted : {true, false})
+            for (const char *b : {"返回", "打印", "改备注"})
+                QTest::addRow("%s, %s", posted ? "posted" : "unposted", b) << posted << S(b);
+    }
+    void orderSheetOverAnotherPCsSave() {
+        QFETCH(bool, posted);
+        QFETCH(QString, b);
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        Connection &c = dm.ADOCon;
+        const Office o = seed(dm, ExportKind::Order, false);
+        if (posted &&
+            !postExportDoc(c, ExportKind::Order, o.docNo, storedBoxes(c, ExportKind::Order, o.docNo), true,
+                           test::otherPCSession(), test::yesToAll())
+                 .done())
+            QFAIL("the order was not posted");
+        c.exec(S("insert into mark (intno, mark, rmark) values ('0000000001', 'M-C', 'FRONT C')"));
+        auto other = home.openSecondConnection();
+        ExportPrintHooks::preview = [](QWidget *, report::Report &) {};
+        m_prompts.messages.clear();
+
+        test::prepareList(dm, ExportKind::Order);
+        QWidget main;
+        ExportListWindow *list = createExportList(dm, ExportKind::Order, &main);
+        list->show();
+        QApplication::processEvents();
+        ExportEditor *e = test::openFromList<ExportEditor>(list, list->model()->dataset(), o.docNo);
+        QVERIFY(e);
+        QPointer<ExportEditor> alive(e);
+        test::clickCell(e, e->DBGrid1, 0, 0);
+        QMap<QString, QStringList> afterC;
+        onOrderSheetOpen = [&](OrderSheet *sheet) {
+            // C stores its sheet of the same line, as its 返回 does
+            SheetStore cs;
+            cs.docNo = o.docNo;
+            cs.lineKey = sheet->lineKey();
+            cs.marks.mark = S("M-C");
+            cs.marks.rmark = S("FRONT C");
+            cs.note = S("C's note");
+            cs.outDate = QDate::currentDate().addDays(60);
+            if (posted)
+                QVERIFY(storeSheet(*other, cs));
+            else
+                test::saveOnOtherPC(*other, S("planlist"), o.docNo, [&] { QVERIFY(storeSheet(*other, cs)); });
+            afterC = test::tableContents(c, {}, {});
+            if (b == S("改备注")) {
+                sheet->Memo1->setFocus();
+                QTest::keyClicks(sheet->Memo1, S("B's"));
+            }
+            QTest::mouseClick(b == S("打印") ? sheet->PrintButton : sheet->Button3, Qt::LeftButton);
+        };
+        e->customerOrderAction->trigger();
+        onOrderSheetOpen = nullptr;
+        test::closeLater();
+        ExportPrintHooks::preview = nullptr;
+        QCOMPARE(test::g_errors, QStringList());
+        const QStringList changes = test::describeChanges(afterC, test::tableContents(c, {}, {}));
+        QVERIFY2(changes.isEmpty(), qPrintable(changes.join(QLatin1Char('\n'))));
+        QCOMPARE(c.scalar(S("select remark1 from planlist where intno = :n"), {{"n", o.docNo}}).toString(),
+                 S("C's note"));
+        const bool refused = !posted || b == S("改备注");
+        QCOMPARE(m_prompts.messages.count(kDocumentChanged), refused ? 1 : 0);
+        if (alive)
+            e->quitAction->trigger();
+        test::closeLater();
+        QVERIFY(!alive);
         list->quit->trigger();
         test::closeLater();
     }

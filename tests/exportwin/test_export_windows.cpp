@@ -517,7 +517,8 @@ private slots:
         }
     }
 
-    // closing deletes only this document's empty lines, and only while it is unposted
+    // closing deletes only the empty lines the editor added itself, and only while unposted: no line
+    // another PC (or another document) holds
     void closingKeepsOtherDocumentsLines() {
         test::TestHome home;
         Tfrdm &dm = home.dm();
@@ -542,7 +543,8 @@ private slots:
             e->quitAction->trigger();
             closeLater();
         }
-        QCOMPARE(one(c, S("select count(*) from bjdetail where intno = '0000000901'")).toInt(), 0);
+        // a blank line the editor did not add (another PC's 添加) stays with its document too
+        QCOMPARE(one(c, S("select count(*) from bjdetail where intno = '0000000901'")).toInt(), 1);
         QCOMPARE(one(c, S("select count(*) from bjdetail where intno = '0000000902'")).toInt(), 1);
         QCOMPARE(one(c, S("select count(*) from bjdetail where intno = '0000000903'")).toInt(), 1);
         QCOMPARE(one(c, S("select count(*) from bjdetail where intno = '0000000904'")).toInt(), 1);

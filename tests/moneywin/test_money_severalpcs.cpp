@@ -9,6 +9,7 @@
 #include "accounts/moneyposting.h"
 #include "accounts/ui/getdetail.h"
 #include "accounts/ui/getlist.h"
+#include "accounts/ui/printmoney.h"
 #include "admin/period.h"
 #include "data/connection.h"
 #include "data/dataset.h"
@@ -33,6 +34,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QPlainTextEdit>
+#include <QPrinter>
 #include <QLineEdit>
 #include <QPointer>
 #include <QTableView>
@@ -123,10 +126,10 @@ QString actOnOtherPC(Connection &other, DocKind kind, const Office &o, const QSt
                        {{"k", again}});
         });
     }
-    // C's editor opened the document: the opening's 刷新 writes the values already stored
+    // C's editor opened the document: the opening's 刷新 is shown, nothing written
     if (what == S("打开"))
         return test::workOnOtherPC(other, docKind(kind).headerTable, o.docNo, [&] {
-            recalculateMoney(other, kind, o.docNo, storedMoneyBoxes(other, kind, o.docNo), true);
+            previewMoneyRecalc(other, kind, o.docNo, storedMoneyBoxes(other, kind, o.docNo));
         });
     if (what == S("存行")) {
         test::saveOnOtherPC(other, docKind(kind).headerTable, o.docNo, [&] {
@@ -229,7 +232,8 @@ private slots:
                                  e->activateWindow();
                                  QApplication::setActiveWindow(e);
                                  e->Edit2->setFocus(Qt::MouseFocusReason);
-                                 e->Edit2->setText(o.party);
+                                 e->Edit2->selectAll();
+                                 QTest::keyClicks(e->Edit2, o.party);
                                  e->Edit6->setFocus(Qt::TabFocusReason);
                                  QApplication::processEvents();
                              }},
@@ -239,6 +243,90 @@ private slots:
                             {S("退回"), [&] { e->ToolButton7->trigger(); }}});
 
         test::checkAfterOtherPC(c, m_prompts.messages, otherPC, before, books, alive, list);
+    }
+
+    // PC C has the document open and types: an account line added with 新增 and not filled yet,
+    // an amount typed into the first line without 刷新; a third PC posted to the party
+    // meanwhile. PC B opens the document from its list and only looks (打开), prints its voucher
+    // (打印) or passes through its boxes (经过), then leaves with 退回: B writes and deletes
+    // nothing, says nothing of another user, and C's typing after B left goes into its blank line.
+    void onlyLookingWhileAnotherPCTypes_data() {
+        QTest::addColumn<DocKind>("kind");
+        QTest::addColumn<QString>("look");
+        for (DocKind kind : {DocKind::Receipt, DocKind::Payment, DocKind::Transfer})
+            for (const char *look : {"打开", "打印", "经过"})
+                QTest::addRow("%s, %s", qPrintable(docKind(kind).headerTable), look) << kind << S(look);
+    }
+    void onlyLookingWhileAnotherPCTypes() {
+        QFETCH(DocKind, kind);
+        QFETCH(QString, look);
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        Connection &c = dm.ADOCon;
+        const Office o = seed(dm, kind);
+        const DocKindInfo &k = docKind(kind);
+        auto other = home.openSecondConnection();
+        test::OtherPCEditor pcC(*other, k.headerTable, o.docNo);
+        QString blank;
+        QCOMPARE(pcC.write([&] { blank = addMoneyLine(*other, kind, o.docNo); }), QString());
+        QCOMPARE(pcC.write([&] {
+            other->exec(S("update %1 set amount = 30 where intno = :k").arg(k.lineTable), {{"k", o.line}});
+        }),
+                 QString());
+        const QString partyTable =
+            kind == DocKind::Receipt ? S("customer") : (kind == DocKind::Payment ? S("provider") : S("bank"));
+        other->exec(S("update %1 set balance = balance + 60 where id = :p").arg(partyTable), {{"p", o.party}});
+        const auto before = test::tableContents(c, {}, {});
+        m_prompts.messages.clear();
+        MoneyPrintHooks::preview = [](report::Report &, QWidget *) {};
+        MoneyPrintHooks::askPrinter = [](QWidget *, QPrinter &, int) { return false; };
+
+        // PC B
+        test::prepareList(dm, kind);
+        QWidget main;
+        MoneyListWindow *list = createMoneyList(dm, kind, &main);
+        list->show();
+        QApplication::processEvents();
+        MoneyEditor *e = test::openFromList<MoneyEditor>(list, dm.AQoutlist, o.docNo);
+        QVERIFY(e);
+        QPointer<MoneyEditor> alive(e);
+        e->activateWindow();
+        QApplication::setActiveWindow(e);
+        QApplication::processEvents();
+        if (look == S("打印")) {
+            e->ToolButton5->trigger();
+        } else if (look == S("经过")) {
+            for (QWidget *w : QList<QWidget *>{e->Edit1, e->Edit2, e->Edit3, e->Edit4, e->Edit6, e->Edit9, e->Edit16,
+                                               e->ComboBox2, static_cast<QWidget *>(e->Memo1), e->Edit7, e->Edit5})
+                if (w && w->isVisible()) {
+                    w->setFocus(Qt::MouseFocusReason);
+                    QApplication::processEvents();
+                    if (w != static_cast<QWidget *>(e->Memo1))
+                        test::press(Qt::Key_Tab);
+                }
+            test::clickCell(e, e->DBGrid1, 1, 0);
+            for (int col = 1; col < e->lineModel()->columnCount(); ++col)
+                test::press(Qt::Key_Tab);
+        }
+        QVERIFY(alive);
+        e->ToolButton7->trigger(); // 退回
+        test::closeLater();
+        QVERIFY(!alive);
+        QVERIFY(list->isEnabled());
+        list->quit->trigger();
+        test::closeLater();
+        MoneyPrintHooks::preview = nullptr;
+        MoneyPrintHooks::askPrinter = nullptr;
+
+        QCOMPARE(test::g_errors, QStringList());
+        test::checkFateSaid(m_prompts.messages, QString());
+        const QStringList changes = test::describeChanges(before, test::tableContents(c, {}, {}));
+        QVERIFY2(changes.isEmpty(), qPrintable(changes.join(QLatin1Char('\n'))));
+        QCOMPARE(pcC.write([&] {
+            if (!setLineAccount(*other, kind, o.docNo, blank, S("102")).isEmpty())
+                throw std::runtime_error("C's new line is gone");
+        }),
+                 QString());
     }
 };
 

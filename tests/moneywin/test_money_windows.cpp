@@ -19,6 +19,9 @@
 #include "shell/ui/commands.h"
 #include "shell/ui/prompts.h"
 #include "support/docwindows.h"
+#include "support/recorders.h"
+#include "support/snapshot.h"
+#include "support/editorgone.h"
 #include "support/modal.h"
 #include "support/office.h"
 #include "support/testhome.h"
@@ -39,11 +42,14 @@
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTableView>
+#include <QToolBar>
 #include <QWindow>
 #include <QtTest>
 #include <stdexcept>
 
 using namespace mx;
+
+Q_DECLARE_METATYPE(mx::DocKind)
 
 namespace {
 
@@ -793,6 +799,8 @@ private slots:
         w->close();
     }
 
+    // A reopened receipt shows its figures worked out against the customer's balance now, a payment
+    // its stored ones; either is stored by the operator's 刷新 alone, never by opening and 退回.
     void reopenedReceiptRecalculatesAPaymentShowsItsStoredFigures() {
         test::TestHome home;
         Tfrdm &dm = home.dm();
@@ -835,7 +843,7 @@ private slots:
             e->quitClick();
             QCoreApplication::processEvents();
             QCOMPARE(listedNumbers(dm.AQoutlist), QStringList{S("0000000005")});
-            QCOMPARE(dm.AQoutlist->value(S("rest")).toDouble(), kind == DocKind::Receipt ? 900.0 : 400.0);
+            QCOMPARE(dm.AQoutlist->value(S("rest")).toDouble(), kind == DocKind::Receipt ? 3.0 : 400.0);
             w->close();
             QCoreApplication::processEvents();
         }
@@ -1308,6 +1316,76 @@ private slots:
             w->close();
             QCoreApplication::processEvents();
         }
+    }
+
+    // What was typed into a new document's header (the person in charge, the note) is stored by
+    // 退回, by 刷新 and by 过帐, in every kind; the hidden 单据号 nobody typed into stays NULL, and
+    // 附加说明, which 刷新 and 过帐 make of the lines, takes no typing. The document reopened from
+    // the list and left with 退回 writes nothing at all.
+    void typedHeaderIsKeptBy_data() {
+        QTest::addColumn<DocKind>("kind");
+        QTest::addColumn<QString>("how");
+        for (DocKind kind : {DocKind::Receipt, DocKind::Payment, DocKind::Transfer})
+            for (const char *how : {"退回", "刷新", "过帐"})
+                QTest::addRow("%s, %s", qPrintable(docKind(kind).headerTable), how) << kind << S(how);
+    }
+    void typedHeaderIsKeptBy() {
+        QFETCH(DocKind, kind);
+        QFETCH(QString, how);
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        Connection &c = dm.ADOCon;
+        seed(dm);
+        QWidget main;
+        MoneyListWindow *w = nullptr;
+        MoneyEditor *e = clickNew(dm, &main, kind, w);
+        QVERIFY(e);
+        const QString no = e->docNo();
+        const QString header = docKind(kind).headerTable;
+        typeAndTab(e->Edit2, kind == DocKind::Receipt ? S("C01") : (kind == DocKind::Payment ? S(kMaker) : S("201")));
+        e->lines()->last();
+        pickAccount(dm, e, "101");
+        typeIntoCell(e, e->lines()->recordCount() - 1, "amount", S("10"));
+        typeAndTab(e->Edit16, S("Wang"));
+        e->Memo1->setFocus(Qt::MouseFocusReason);
+        QTest::keyClicks(e->Memo1, S("by Friday"));
+        QVERIFY(e->Edit9->isReadOnly());
+        e->Edit9->setFocus(Qt::MouseFocusReason);
+        QTest::keyClicks(e->Edit9, S("mine"));
+        QVERIFY(!e->Edit9->text().contains(S("mine")));
+        QPointer<MoneyEditor> alive(e);
+        auto click = [&](QAction *a) { QTest::mouseClick(e->ToolBar1->widgetForAction(a), Qt::LeftButton); };
+        if (how == S("刷新"))
+            click(e->ToolButton3);
+        else if (how == S("过帐"))
+            click(e->ToolButton4);
+        if (alive)
+            click(e->ToolButton7); // 退回
+        QTRY_VERIFY(!alive);
+        QCOMPARE(test::g_errors, QStringList());
+        auto stored = [&](const char *column) {
+            return c.scalar(S("select %1 from %2 where intno=:p").arg(S(column), header), {{"p", no}});
+        };
+        QCOMPARE(stored("pass").toBool(), how == S("过帐"));
+        QCOMPARE(stored("employeename").toString(), S("Wang"));
+        QCOMPARE(stored("remark").toString(), S("by Friday"));
+        if (kind != DocKind::Transfer) // the transfer's 刷新 stores its hidden box too
+            QVERIFY(stored("djh").isNull());
+
+        // reopened and left: nothing written
+        const auto before = test::tableContents(c, {}, {});
+        w->dataset()->refresh();
+        e = test::openFromList<MoneyEditor>(w, dm.AQoutlist, no);
+        QVERIFY(e);
+        alive = e;
+        QCOMPARE(e->Memo1->toPlainText(), S("by Friday"));
+        click(e->ToolButton7);
+        QTRY_VERIFY(!alive);
+        const QStringList changes = test::describeChanges(before, test::tableContents(c, {}, {}));
+        QVERIFY2(changes.isEmpty(), qPrintable(changes.join(QLatin1Char('\n'))));
+        QCOMPARE(test::g_errors, QStringList());
+        w->close();
+        QCoreApplication::processEvents();
     }
 
     // A line holding only a typed 备注 is no blank line: 退回 of a new document keeps the

@@ -15,6 +15,7 @@
 #include "support/testhome.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QImage>
@@ -62,6 +63,29 @@ QString fill(Tfrdm &dm) {
     f.spmz = S("1.2345");
     f.spzz = S("1.0049");
     f.sptj = S("0.0455");
+    f.group = S("全部样品");
+    return test::addSample(dm, test::addManufacturer(dm, S("华美玩具厂")), f);
+}
+
+// A sample packed 24 to the carton with no inner boxes typed, in category 01 without its English
+// name, and a volume of 0.0455 typed without carton sides.
+QString fillPacked(Tfrdm &dm) {
+    dm.ADOCon.exec(S("insert into ptype (intno, id, name, name1) values ('0000000001', '01', '玩具', 'TOYS')"));
+    SampleForm f;
+    f.gsbh = S("P24");
+    f.sphh = S("H24");
+    f.splbh = S("01");
+    f.splb = S("玩具");
+    f.spmc = S("小球");
+    f.sl_s = S("24");
+    f.spzs = S("0");
+    f.spnh = S("0");
+    f.l = S("0");
+    f.w = S("40");
+    f.h = S("30");
+    f.sptj = S("0.0455");
+    f.dj_j = S("3.456");
+    f.dj = S("5.1849");
     f.group = S("全部样品");
     return test::addSample(dm, test::addManufacturer(dm, S("华美玩具厂")), f);
 }
@@ -181,6 +205,109 @@ private slots:
         retype(e->Edit15, S("1.23"));
         QTest::mouseClick(e->Bpost, Qt::LeftButton);
         QCOMPARE(sampleRow(c, S("A12")).value(S("spmz")).toDouble(), 1.23);
+        e->close();
+        k->close();
+        QVERIFY2(test::g_errors.isEmpty(), qPrintable(test::g_errors.join('|')));
+    }
+
+    // Passing through the boxes converts nothing: Enter in 内盒装量 or 内盒个数 (修改 ticked or not),
+    // a click into the read-only 材积 and out, Enter through every packing, category and carton
+    // box and clicks into 体积 and 材积 with 修改 ticked; 保存 then stores every column as it was.
+    void passingThroughConvertsNothing_data() {
+        QTest::addColumn<QString>("decimals");
+        QTest::addColumn<QString>("path");
+        QTest::newRow("内盒装量 Enter") << S("2") << S("Edit11");
+        QTest::newRow("内盒个数 Enter") << S("2") << S("Edit12");
+        QTest::newRow("材积 clicked, 2 位小数") << S("2") << S("材积");
+        QTest::newRow("材积 clicked, 4 位小数") << S("4") << S("材积");
+        QTest::newRow("修改, Enter through, 2 位小数") << S("2") << S("修改");
+        QTest::newRow("修改, Enter through, 4 位小数") << S("4") << S("修改");
+    }
+    void passingThroughConvertsNothing() {
+        QFETCH(QString, decimals);
+        QFETCH(QString, path);
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        Connection &c = dm.ADOCon;
+        fillPacked(dm);
+        test::setDataFormatOptions(dm, [decimals](DataFormatPage &p) {
+            p.priceDecimals = decimals;
+            p.volumeDecimals = decimals;
+        });
+        const QVariantMap before = sampleRow(c, S("P24"));
+        QCOMPARE(before.value(S("sl_s")).toDouble(), 24.0);
+        QWidget main;
+        QPointer<TFrkcsp> k;
+        QPointer<Tfrkcspdetail> e = openDetail(dm, main, k, S("P24"));
+        QVERIFY(e);
+        e->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(e));
+        QCOMPARE(e->Edit13->text(), S("24"));
+        auto clickInto = [](QLineEdit *box) {
+            QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(4, box->height() / 2));
+            QApplication::processEvents();
+        };
+        if (path == S("Edit11") || path == S("Edit12")) {
+            QLineEdit *box = path == S("Edit11") ? e->Edit11 : e->Edit12;
+            clickInto(box);
+            QTest::keyClick(box, Qt::Key_Return);
+            QCOMPARE(e->Edit13->text(), S("24"));
+        } else if (path == S("材积")) {
+            QVERIFY(e->Esptj1->isReadOnly());
+            clickInto(e->Esptj1);
+            QVERIFY(e->Esptj1->hasFocus());
+            clickInto(e->Edit8);
+        } else {
+            tickModify(e);
+            clickInto(e->Edit11);
+            // 内盒装量 on to 产品尺寸: packing, unit, category and the three carton sides
+            for (int i = 0; i < 10; ++i)
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(e->Edit28));
+            clickInto(e->Esptj);
+            clickInto(e->Esptj1);
+            clickInto(e->Edit8);
+        }
+        m_prompts.messages.clear();
+        QTest::mouseClick(e->Bpost, Qt::LeftButton);
+        QCOMPARE(m_prompts.messages.value(m_prompts.messages.size() - 1), SampleSaveMsg::Saved);
+        const QVariantMap after = sampleRow(c, S("P24"));
+        for (auto it = before.cbegin(); it != before.cend(); ++it)
+            QVERIFY2(after.value(it.key()) == it.value(),
+                     qPrintable(it.key() + S(": ") + it.value().toString() + S(" -> ") +
+                                after.value(it.key()).toString()));
+        e->close();
+        k->close();
+        QVERIFY2(test::g_errors.isEmpty(), qPrintable(test::g_errors.join('|')));
+    }
+
+    // A box the operator changed converts as it always did: 内盒装量 and 内盒个数 typed give
+    // 外箱装量, 材积 typed gives the volume stored.
+    void aChangedBoxConverts() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        Connection &c = dm.ADOCon;
+        fillPacked(dm);
+        QWidget main;
+        QPointer<TFrkcsp> k;
+        QPointer<Tfrkcspdetail> e = openDetail(dm, main, k, S("P24"));
+        QVERIFY(e);
+        e->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(e));
+        tickModify(e);
+        retype(e->Edit11, S("12"));
+        retype(e->Edit12, S("10"));
+        QCOMPARE(e->Edit13->text(), S("120"));
+        retype(e->Esptj1, S("3.532"));
+        QCOMPARE(e->Esptj->text(), S("0.100"));
+        m_prompts.messages.clear();
+        QTest::mouseClick(e->Bpost, Qt::LeftButton);
+        QCOMPARE(m_prompts.messages.value(m_prompts.messages.size() - 1), SampleSaveMsg::Saved);
+        const QVariantMap row = sampleRow(c, S("P24"));
+        QCOMPARE(row.value(S("spzs")).toDouble(), 12.0);
+        QCOMPARE(row.value(S("spnh")).toDouble(), 10.0);
+        QCOMPARE(row.value(S("sl_s")).toDouble(), 120.0);
+        QCOMPARE(row.value(S("sptj")).toDouble(), 0.1);
         e->close();
         k->close();
         QVERIFY2(test::g_errors.isEmpty(), qPrintable(test::g_errors.join('|')));

@@ -444,16 +444,20 @@ private slots:
         QCOMPARE(inside(e->Edit2), QColor(0, 255, 255));
         QVERIFY(inside(e->Edit19) != QColor(0, 255, 255));
 
-        // leaving 内盒个数 computes the pieces, leaving a carton side the volume and the loads
-        e->Edit11->setText(S("12"));
-        e->Edit12->setText(S("2"));
-        e->Edit12->setFocus();
+        // leaving 内盒个数 typed computes the pieces, leaving a carton side typed the volume and the
+        // loads
+        auto type = [](QLineEdit *box, const QString &text) {
+            box->setFocus();
+            box->selectAll();
+            QTest::keyClicks(box, text);
+        };
+        type(e->Edit11, S("12"));
+        type(e->Edit12, S("2"));
         e->Edit10->setFocus();
         QCOMPARE(e->Edit13->text(), S("24"));
-        e->Edit10->setText(S("60"));
-        e->Edit23->setText(S("40"));
-        e->Edit24->setText(S("50"));
-        e->Edit24->setFocus();
+        type(e->Edit10, S("60"));
+        type(e->Edit23, S("40"));
+        type(e->Edit24, S("50"));
         e->Edit28->setFocus();
         QCOMPARE(e->Esptj->text(), S("0.120"));
         QCOMPARE(e->Edit38->text(), S("15000"));
@@ -469,8 +473,7 @@ private slots:
 
         // lookups warn when a field is left, and fill their partners
         m_prompts.messages.clear();
-        e->Edit14->setText(S("99"));
-        e->Edit14->setFocus();
+        type(e->Edit14, S("99"));
         e->Edit10->setFocus();
         QCOMPARE(m_prompts.messages, QStringList{SampleMsg::NoCategoryNo});
         QCOMPARE(e->Edit14->text(), S("99")); // the value stays

@@ -16,6 +16,7 @@
 #include "support/testhome.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
@@ -93,6 +94,7 @@ private slots:
     void profitAndLossShowsTheDifferenceWithoutCounting();
     void countingDialogConvertsAndSaves();
     void countingDialogKeepsAnotherPCsCount();
+    void countingEnterThroughKeepsTheStoredCounts();
     void printResetsTheListInModesFourAndFive();
     void windowFrameOnScreenAndOwned();
     void reportsOpenFromTheMenuWithoutTheSampleRights();
@@ -272,6 +274,73 @@ void StockWindow::countingDialogKeepsAnotherPCsCount() {
     d->Button2Click();
     QTRY_VERIFY(!guard);
     w->close();
+    endRecording();
+}
+
+// 盘点录入 from the tool bar, then Enter, Enter, Enter (保存) on each of the first two samples: A-1
+// (12 a carton, 4 cartons and 50 pieces counted) and B-2 (2 cartons and 12.5 pieces counted) keep
+// their counts, which the boxes show as stored; a box typed into still converts and is saved.
+void StockWindow::countingEnterThroughKeepsTheStoredCounts() {
+    TestHome home;
+    Tfrdm &dm = home.dm();
+    fillStockOffice(dm);
+    // a count with a fraction of a piece, as older data may hold
+    dm.ADOCon.exec(QStringLiteral("update product set factss = 2, factsl = 12.5 where sphh = 'B-2'"));
+    RecordingPrompts prompts;
+    RecordingBoxes boxes;
+    beginRecording(prompts, boxes);
+    QWidget mainWindow;
+    registerAccountsCommands();
+    const StockView view = prepareStocktaking(dm, QStringLiteral("473"));
+    QVERIFY(openStockWindow(&mainWindow, view));
+    QPointer<TFrproductp> w = mainWindow.findChild<TFrproductp *>();
+    QVERIFY(w);
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    auto count = [&](const char *sphh) {
+        QSqlQuery q = dm.ADOCon.exec(QStringLiteral("select factss, factsl from product where sphh = :p1"),
+                                     {{QStringLiteral("p1"), QString::fromLatin1(sphh)}});
+        return q.next() ? QStringList{q.value(0).toString(), q.value(1).toString()} : QStringList();
+    };
+    QCOMPARE(articles(*dm.AQproduct).mid(0, 2), (QStringList{"A-1", "B-2"}));
+    QTest::mouseClick(w->ToolBar1->widgetForAction(w->ToolButton2), Qt::LeftButton);
+    auto *d = w->findChild<Tfrproductpedit *>();
+    QVERIFY(d);
+    QVERIFY(QTest::qWaitForWindowExposed(d));
+    d->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(d));
+    QCOMPARE(d->Edit1->text(), QStringLiteral("A-1"));
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(d->Edit4));
+    QCOMPARE(d->Edit4->text(), QStringLiteral("4"));
+    QCOMPARE(d->Edit5->text(), QStringLiteral("50"));
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(count("A-1"), (QStringList{QStringLiteral("4"), QStringLiteral("50")}));
+    // 保存 went on to 下一条: B-2
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(d->Button4));
+    QTest::keyClick(d->Button4, Qt::Key_Space);
+    QCOMPARE(d->Edit1->text(), QStringLiteral("B-2"));
+    QCOMPARE(d->Edit4->text(), QStringLiteral("2"));
+    QCOMPARE(d->Edit5->text(), QStringLiteral("12.5"));
+    d->Edit4->setFocus();
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(count("B-2"), (QStringList{QStringLiteral("2"), QStringLiteral("12.5")}));
+    // typed: 3 cartons of 6 give 18 pieces
+    d->Edit4->setFocus();
+    d->Edit4->selectAll();
+    QTest::keyClicks(d->Edit4, QStringLiteral("3"));
+    QTest::keyClick(d->Edit4, Qt::Key_Return);
+    QCOMPARE(d->Edit5->text(), QStringLiteral("18"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(count("B-2"), (QStringList{QStringLiteral("3"), QStringLiteral("18")}));
+    QCOMPARE(prompts.messages, QStringList());
+    QCOMPARE(g_errors, QStringList());
+    QPointer<Tfrproductpedit> guard(d);
+    QTest::mouseClick(d->Button2, Qt::LeftButton);
+    QTRY_VERIFY(!guard);
+    w->ToolButton15Click();
+    QTRY_VERIFY(!w);
     endRecording();
 }
 

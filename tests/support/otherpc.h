@@ -72,6 +72,50 @@ inline QString typeUpToVersion(Connection &other, const QString &headerTable, co
     return {};
 }
 
+// Another PC's editor open on the document a test's editor opens too: it read the document's
+// version as it opened, and each of its writes holds the document as read, as every editor's do
+// (kit/ui/documentwatch.h). write() runs one unit of its typing; empty when it went through, else
+// why not.
+class OtherPCEditor {
+public:
+    OtherPCEditor(Connection &other, const QString &headerTable, const QString &docNo)
+        : m_other(other), m_docNo(docNo), m_watch(editorOf(other, headerTable)) {
+        m_watch.readNow();
+    }
+    QString write(const std::function<void()> &work) {
+        if (m_watch.gone)
+            return QStringLiteral("the other PC's editor was closed before");
+        try {
+            const HoldScope held(m_other, &m_watch);
+            m_other.runTransaction(work);
+        } catch (const std::exception &x) {
+            if (!m_watch.gone)
+                return QStringLiteral("the other PC's typing failed: ") + QString::fromUtf8(x.what());
+        }
+        return m_watch.gone ? QStringLiteral("the other PC's typing was refused") : QString();
+    }
+
+private:
+    DocumentWatch::Editor editorOf(Connection &other, const QString &headerTable) {
+        DocumentWatch::Editor e;
+        e.window = &m_window;
+        e.editorClass = QStringLiteral("OtherPC");
+        e.docNo = [this] { return m_docNo; };
+        e.stored = [] { return true; };
+        e.closing = [] { return false; };
+        e.commitCell = [] {};
+        e.cancelEdits = [] {};
+        e.close = [] {};
+        e.connection = &other;
+        e.headerTable = headerTable;
+        return e;
+    }
+    Connection &m_other;
+    QString m_docNo;
+    QWidget m_window;
+    DocumentWatch m_watch;
+};
+
 // What the other PC did without changing a row of the document: its editor opened it (the
 // opening's recalculation), 刷新, the header saved as it stands (打印, 退回), 转抄 from it.
 inline const QStringList kOnlyLooked = {QStringLiteral("打开"), QStringLiteral("刷新"),

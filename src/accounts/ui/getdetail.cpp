@@ -228,6 +228,9 @@ MoneyEditor::MoneyEditor(Tfrdm &dm, DocKind kind, QWidget *list)
         std::unique_ptr<QMenu> m(makePopup());
         m->exec(DBGrid1->viewport()->mapToGlobal(p));
     });
+    // a line written since the last 刷新 leaves the stored figures behind it
+    connect(m_lines, &Dataset::rowChanged, this, [this] { m_stale = true; });
+    connect(m_lines, &Dataset::rowRemoved, this, [this] { m_stale = true; });
 
     finishFrame();
 }
@@ -275,7 +278,8 @@ void MoneyEditor::buildGrid() {
         }, DBGrid1));
     recalcOnColumnLeave(
         DBGrid1, this, m_recalcBusy,
-        [this](int col) { return EditMode != F && recalcColumns().contains(col); },
+        // a column left with nothing typed since the last 刷新 recalculates nothing
+        [this](int col) { return EditMode != F && m_stale && recalcColumns().contains(col); },
         [this] { guarded([this] { refreshClick(); }); });
 }
 
@@ -319,8 +323,10 @@ void MoneyEditor::applyRights() {
 
 void MoneyEditor::setEditable(bool on) {
     setLinesEditable(DBGrid1, m_model, on);
-    for (QLineEdit *e : {Edit2, Edit3, Edit4, Edit6, Edit9, Edit16})
+    for (QLineEdit *e : {Edit2, Edit3, Edit4, Edit6, Edit16})
         e->setReadOnly(!on);
+    // 附加说明 is what 刷新 and 过帐 make of the lines: it takes no typing that they would replace
+    Edit9->setReadOnly(true);
     if (!on) {
         Memo1->setReadOnly(true);
         if (ComboBox2)
@@ -388,8 +394,10 @@ void MoneyEditor::FormShow() {
     if (!isNew) {
         fillFromHeader();
         openLines();
-        if (m_kind != DocKind::Payment)
-            refreshClick();
+        // the receipt and the transfer show what 刷新 would make of them now; stored only by the
+        // operator's own 刷新 or 过帐
+        if (m_kind != DocKind::Payment && EditMode != F)
+            showRecalc(previewMoneyRecalc(m_dm.ADOCon, m_kind, m_docNo, boxes()));
     } else {
         // header, carry-over line and one empty line; the number goes into CurrentBillType
         m_docNo = createMoneyDocument(m_dm.ADOCon, m_kind, s, QDate::currentDate());
@@ -407,13 +415,36 @@ void MoneyEditor::FormShow() {
             e->setText(QStringLiteral("0"));
         Edit6->setText(dateToText(QDate::currentDate()));
         openLines();
+        // its blank line is this editor's: the closing removes it when it stays blank
+        for (int row = 1; row < m_lines->recordCount(); ++row)
+            m_addedLines << m_lines->value(row, m_lines->fieldIndex(QStringLiteral("intno"))).toString();
         m_lines->last();
         // what the editor itself put into the boxes so far is no one's typing
         m_typing = new HeaderTyping(this);
         m_typing->watch({Edit6, Edit10, Edit2, Edit16, Memo1}, {Edit3, Edit4, Edit9, ComboBox2});
         m_typing->start();
+        // the preset party code is looked up when left, as one typed
+        m_partyPending = true;
     }
+    // the boxes 退回 writes: those changed since shown, and a new document's currency its header
+    // does not hold yet; an empty box writes nothing over a NULL (the hidden 单据号 of a new receipt)
+    m_edits = new HeaderTyping(this);
+    m_edits->watch({Edit6, Edit10, Edit16, Memo1, ComboBox2}, {});
+    m_edits->start();
+    if (isNew && ComboBox2)
+        m_edits->touch(ComboBox2);
+    m_stale = false;
     Edit2->setFocus();
+}
+
+QStringList MoneyEditor::changedColumns() const {
+    QStringList out;
+    const std::pair<QWidget *, const char *> columns[] = {
+        {Edit6, "billdate"}, {Edit10, "djh"}, {Edit16, "employeename"}, {Memo1, "remark"}, {ComboBox2, "hbzl"}};
+    for (const auto &[box, column] : columns)
+        if (box && m_edits->changed(box))
+            out << QString::fromLatin1(column);
+    return out;
 }
 
 bool MoneyEditor::headerTyped() const {
@@ -440,18 +471,20 @@ void MoneyEditor::Edit2Exit() {
     if (ComboBox2)
         ComboBox2->setCurrentText(p.hbzl);
     Edit7->setText(fixed(p.balance));
+    Edit2->setModified(false);
+    m_partyPending = false;
     reloadHeader();
     reloadLines(m_lines->recNo());
 }
 
-MoneyBoxes MoneyEditor::boxes() const {
+MoneyBoxes MoneyEditor::boxes(bool checkDate) const {
     MoneyBoxes b;
     b.partyCode = Edit2->text();
     b.partyName = Edit3->text();
     if (ComboBox2)
         b.currency = ComboBox2->currentText();
     b.billDate = parseShortDate(Edit6->text());
-    if (!b.billDate.isValid())
+    if (checkDate && !b.billDate.isValid())
         throw ConvertError(QStringLiteral("'%1' 不是有效的日期").arg(Edit6->text()));
     b.employee = Edit16->text();
     b.remark = Memo1->toPlainText();
@@ -465,12 +498,23 @@ void MoneyEditor::refreshClick() {
     const WaitCursor wait;
     const int row = m_lines->recNo();
     const MoneyRecalcResult r = recalculateMoney(m_dm.ADOCon, m_kind, m_docNo, boxes(), true);
+    if (r.done) {
+        reloadHeader();
+        reloadLines(row);
+    }
+    showRecalc(r);
+    if (r.done) {
+        // every box and figure is stored as shown now
+        m_stale = false;
+        m_edits->start();
+    }
+}
+
+void MoneyEditor::showRecalc(const MoneyRecalcResult &r) {
     if (!r.partyMessage.isEmpty())
         inform(this, r.partyMessage);
     if (!r.done)
         return;
-    reloadHeader();
-    reloadLines(row);
     Edit3->setText(r.partyName);
     if (ComboBox2)
         ComboBox2->setCurrentText(r.currency);
@@ -518,6 +562,7 @@ void MoneyEditor::partyPicked() {
 }
 
 void MoneyEditor::linePicked() {
+    m_stale = true;
     if (!isTransfer() || EditMode == F || m_lines->isEmpty())
         return;
     const int row = m_lines->recNo();
@@ -540,6 +585,7 @@ void MoneyEditor::addLineClick() {
     // the receipt reports any failure of adding with its notice
     receiptGuard([this] {
         const QString key = addMoneyLine(m_dm.ADOCon, m_kind, m_docNo);
+        m_addedLines << key;
         reloadLines(-1);
         m_lines->locate(QStringLiteral("intno"), key);
     });
@@ -560,6 +606,7 @@ void MoneyEditor::deleteLineClick() {
         inform(this, message);
         return;
     }
+    m_stale = true;
     reloadLines(qMin(row, m_lines->recordCount() - 2));
 }
 
@@ -590,6 +637,7 @@ void MoneyEditor::typedAccount(int row, const QString &typed) {
         inform(this, refusal);
         return;
     }
+    m_stale = true;
     reloadLines(row);
     linePicked();
 }
@@ -699,7 +747,10 @@ void MoneyEditor::voidClick() {
 void MoneyEditor::printClick() {
     if (!m_mayPrint)
         return;
-    refreshClick();
+    // what was typed since the last 刷新 is stored and printed; with nothing typed the voucher is
+    // of the document as stored, and nothing is written
+    if (m_stale || !changedColumns().isEmpty())
+        refreshClick();
     locateHeader();
     previewMoneyVoucher(this, m_dm, m_kind);
 }
@@ -719,7 +770,10 @@ void MoneyEditor::quitClick() {
             closeEditor();
             return;
         }
-        leaveMoneyEditor(m_dm.ADOCon, m_kind, m_docNo, boxes(), true);
+        // only what the operator changed is written; a date left as shown is not read
+        const QStringList changed = changedColumns();
+        leaveMoneyEditor(m_dm.ADOCon, m_kind, m_docNo, boxes(changed.contains(QStringLiteral("billdate"))), true,
+                         changed, m_openedNew);
     }
     closeEditor();
 }
@@ -738,7 +792,7 @@ void MoneyEditor::closeEvent(QCloseEvent *e) {
         m_dm.AQcom->close();
         // an operator who may not change the document leaves its lines as they are
         if (allowed(m_dm.ADOCon, QStringLiteral("billdetail"), Right::Modify))
-            deleteEmptyLines(m_dm.ADOCon, m_kind, m_docNo);
+            deleteEmptyLines(m_dm.ADOCon, m_kind, m_docNo, m_addedLines);
     });
     e->accept();
 }
@@ -747,7 +801,9 @@ bool MoneyEditor::eventFilter(QObject *o, QEvent *e) {
     const QEvent::Type t = e->type();
     if (t == QEvent::FocusOut) {
         const bool leaving = leavesForControl(e);
-        if (o == Edit2 && leaving && !m_allowClose && isVisible())
+        // the party is looked up when its code was changed (typed, or preset in a new document):
+        // passing through writes nothing
+        if (o == Edit2 && leaving && !m_allowClose && isVisible() && (Edit2->isModified() || m_partyPending))
             guarded([this] { Edit2Exit(); });
     } else if (t == QEvent::MouseButtonDblClick) {
         if (o == Edit2) {

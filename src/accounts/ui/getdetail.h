@@ -77,13 +77,21 @@ protected:
 
 private:
     HeaderTyping *m_typing = nullptr;
+    // the boxes 退回 writes, changed since the editor showed or stored them
+    HeaderTyping *m_edits = nullptr;
+    // the header columns of the boxes changed since shown or stored
+    QStringList changedColumns() const;
+    void showRecalc(const MoneyRecalcResult &r);
+    QStringList m_addedLines;    // the lines this editor added: the blank ones go at closing
+    bool m_stale = false;        // a line written since the figures were last stored
+    bool m_partyPending = false; // a new document's preset party code, not looked up yet
     void buildGrid();
     void applyRights();
     void setEditable(bool on);
     void fillFromHeader();
     void showTotals();
     void reloadLines(int row);
-    MoneyBoxes boxes() const;
+    MoneyBoxes boxes(bool checkDate = true) const;
     void gridEnter() override;
     void partyPicked() override;
     void linePicked() override;

@@ -232,6 +232,8 @@ Tfrproductpedit::Tfrproductpedit(Dataset *list, QWidget *parent)
     lay->addLayout(form);
     lay->addLayout(buttons);
     KeyChain::install(this, {{Edit1}, {Edit2}, {Edit3}, {Edit4}, {Edit5}, {Button1}});
+    for (QLineEdit *e : {Edit4, Edit5})
+        connect(e, &QLineEdit::textEdited, this, [this, e] { m_typed.insert(e); });
 }
 
 void Tfrproductpedit::guarded(const std::function<void()> &f) { runGuarded(this, "Tfrproductpedit", f); }
@@ -246,9 +248,12 @@ void Tfrproductpedit::FormShow() {
         return;
     Edit1->setText(m_ds->value(QStringLiteral("sphh")).toString());
     Edit2->setText(m_ds->value(QStringLiteral("spmc")).toString());
-    Edit3->setText(stockWholeNumber(m_ds->value(QStringLiteral("sl_s")).toDouble()));
-    Edit4->setText(stockWholeNumber(m_ds->value(QStringLiteral("factss")).toDouble()));
-    Edit5->setText(stockWholeNumber(m_ds->value(QStringLiteral("factsl")).toDouble()));
+    // the numbers as stored: a count shown rounded would be saved rounded
+    Edit3->setText(stockStoredNumber(m_ds->value(QStringLiteral("sl_s")).toDouble()));
+    Edit4->setText(stockStoredNumber(m_ds->value(QStringLiteral("factss")).toDouble()));
+    Edit5->setText(stockStoredNumber(m_ds->value(QStringLiteral("factsl")).toDouble()));
+    m_shownText = {{Edit4, Edit4->text()}, {Edit5, Edit5->text()}};
+    m_typed.clear();
     Edit4->setFocus();
 }
 
@@ -265,9 +270,15 @@ void Tfrproductpedit::Edit5Exit() {
         Edit4->setText(*cartons);
 }
 
+QString Tfrproductpedit::countToSave(QLineEdit *box, const char *column) const {
+    if (!m_typed.contains(box) && box->text() == m_shownText.value(box))
+        return stockExactNumber(m_ds->value(QString::fromLatin1(column)).toDouble());
+    return box->text();
+}
+
 void Tfrproductpedit::Button1Click() {
     try {
-        saveStockCount(*m_ds, Edit4->text(), Edit5->text());
+        saveStockCount(*m_ds, countToSave(Edit4, "factss"), countToSave(Edit5, "factsl"));
     } catch (const Refusal &) {
         // another PC's count stands: shown as stored now, then why
         m_ds->refresh();
@@ -296,10 +307,13 @@ Tfrproductpedit::~Tfrproductpedit() {
 }
 
 bool Tfrproductpedit::eventFilter(QObject *o, QEvent *e) {
-    if (e->type() == QEvent::FocusOut) {
+    // a box converts into the other only when the operator changed it since it was shown or
+    // last converted: passing through keeps the stored counts
+    if (e->type() == QEvent::FocusOut && (o == Edit4 || o == Edit5) && static_cast<QLineEdit *>(o)->isModified()) {
+        static_cast<QLineEdit *>(o)->setModified(false);
         if (o == Edit4)
             guarded([this] { Edit4Exit(); });
-        else if (o == Edit5)
+        else
             guarded([this] { Edit5Exit(); });
     }
     return QDialog::eventFilter(o, e);

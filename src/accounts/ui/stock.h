@@ -3,6 +3,8 @@
 #include "admin/period.h"
 
 #include <QDialog>
+#include <QHash>
+#include <QSet>
 #include <QWidget>
 #include <functional>
 
@@ -92,7 +94,11 @@ protected:
 
 private:
     void guarded(const std::function<void()> &f);
+    // a count box's text to save: the stored count itself while the box shows it untouched
+    QString countToSave(QLineEdit *box, const char *column) const;
     Dataset *m_ds;
+    QHash<QLineEdit *, QString> m_shownText; // the count boxes as shown
+    QSet<QLineEdit *> m_typed;               // the count boxes typed into since shown
 };
 
 } // namespace mx

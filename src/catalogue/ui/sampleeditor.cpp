@@ -460,6 +460,13 @@ void SampleEditor::build() {
     connect(Edit2, &QLineEdit::textChanged, this, [this] { Edit2Change(); });
     connect(ComboBox3, &QComboBox::textActivated, this, [this] { ComboBox3Change(); });
     connect(ComboBox3->lineEdit(), &QLineEdit::textEdited, this, [this] { ComboBox3Change(); });
+    // what the operator changes (typed, pasted, chosen from a list) is what a box's exit converts
+    for (QLineEdit *e : findChildren<QLineEdit *>()) {
+        QObject *box = qobject_cast<QComboBox *>(e->parentWidget()) ? e->parentWidget() : e;
+        connect(e, &QLineEdit::textEdited, this, [this, box] { m_changed.insert(box); });
+    }
+    for (QComboBox *c : findChildren<QComboBox *>())
+        connect(c, &QComboBox::activated, this, [this, c] { m_changed.insert(c); });
     ComboBox3->addItems(markUpItems());
     ComboBox3->setEditText(QStringLiteral("10"));
 
@@ -622,6 +629,7 @@ void SampleEditor::fillLists() {
 
 void SampleEditor::showSample() {
     guardedRun([this] {
+        m_changed.clear();
         syncSessionIn();
         m_state.chosenPicture.clear();
         readOptions();
@@ -999,6 +1007,7 @@ void SampleEditor::Button1Click() {
     guardedRun([this] {
         if (!mayWriteSamples(Right::Add))
             return;
+        m_changed.clear();
         startManufacturer();
         startNewSample();
         Edit7->clear();
@@ -1014,6 +1023,8 @@ void SampleEditor::Button1Click() {
                              Edit15, Edit16, Edit18})
             e->setText(QStringLiteral("0"));
         Edit14->setText(QStringLiteral("00"));
+        // the preset category names nothing yet: leaving its code fills its names
+        m_changed.insert(Edit14);
         m_shown.clear(); // nothing shown is stored yet
         MaskEdit1->setText(dateToText(QDate::currentDate()));
         MaskEdit2->setText(dateToText(QDate::currentDate()));
@@ -1037,6 +1048,7 @@ void SampleEditor::BappendClick() {
     guardedRun([this] {
         if (!mayWriteSamples(Right::Add))
             return;
+        m_changed.clear();
         restoreClick();
         m_state.chosenPicture.clear();
         hidePicture();
@@ -1521,7 +1533,12 @@ bool SampleEditor::eventFilter(QObject *watched, QEvent *event) {
                 return false;
             }
         }
-        exitOf(watched);
+        // a box the operator did not change converts, fills and propagates nothing; a date is
+        // checked whatever
+        if (m_changed.remove(watched))
+            exitOf(watched);
+        else if (watched == MaskEdit1 || watched == MaskEdit2)
+            dateExit(static_cast<QLineEdit *>(watched));
         m_inExit = false;
         return false;
     }

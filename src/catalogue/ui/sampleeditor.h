@@ -4,6 +4,7 @@
 
 #include <QPixmap>
 #include <QPointer>
+#include <QSet>
 #include <QWidget>
 #include <functional>
 
@@ -194,6 +195,8 @@ private:
     QList<QLineEdit *> m_manufacturerEdits;
     QHash<QObject *, int> m_keyKinds; // key filters
     bool m_inExit = false;
+    // the boxes the operator changed since they were last left (a combo box for its text)
+    QSet<QObject *> m_changed;
     bool m_placed = false;
     // the manufacturer picker's return; cut when the editor goes first and takes the picker with it
     QMetaObject::Connection m_pickerLink;

@@ -252,10 +252,11 @@ DomesticEditor::DomesticEditor(Tfrdm &dm, DocKind kind, QWidget *list)
         c->installEventFilter(this);
         c->lineEdit()->installEventFilter(this);
         const bool discount = c == ComboBox1;
-        connect(c, &QComboBox::currentTextChanged, this, [this, discount] {
-            if (!m_filling)
-                guarded([this, discount] { rateChanged(discount); });
-        });
+        // only the operator's own rate goes to the lines (typed, or chosen from the list): a rate
+        // the program shows ("0" in a box left empty, the rate 刷新 finds) rewrites none
+        auto chosen = [this, discount] { guarded([this, discount] { rateChanged(discount); }); };
+        connect(c, &QComboBox::activated, this, chosen);
+        connect(c->lineEdit(), &QLineEdit::textEdited, this, chosen);
     }
 
     DBGrid1 = new QTableView(this);
@@ -336,6 +337,10 @@ DomesticEditor::DomesticEditor(Tfrdm &dm, DocKind kind, QWidget *list)
         });
     }
 
+    // a line written since the last 刷新 leaves the stored figures behind it
+    connect(m_lines, &Dataset::rowChanged, this, [this] { m_stale = true; });
+    connect(m_lines, &Dataset::rowRemoved, this, [this] { m_stale = true; });
+
     finishFrame();
 }
 
@@ -395,7 +400,8 @@ void DomesticEditor::buildGrid() {
     connect(DBGrid1, &QTableView::doubleClicked, this, [this] { guarded([this] { gridDblClick(); }); });
     recalcOnColumnLeave(
         DBGrid1, this, m_recalcBusy,
-        [this](int col) { return EditMode != F && recalcColumns().contains(col); },
+        // a column left with nothing typed since the last 刷新 recalculates nothing
+        [this](int col) { return EditMode != F && m_stale && recalcColumns().contains(col); },
         [this] { guarded([this] { refreshClick(); }); });
 }
 
@@ -529,8 +535,10 @@ void DomesticEditor::FormShow() {
     if (!isNew) {
         fillFromHeader();
         openLines();
-        if (customerSide())
-            refreshClick();
+        // the customer side shows what 刷新 would make of it now; stored only by the operator's
+        // own 刷新 or 过帐
+        if (customerSide() && EditMode != F)
+            showRecalc(previewRecalculation(m_dm.ADOCon, m_kind, m_docNo, editorState()));
     } else {
         const NewDocument doc = createNewDocument(m_dm.ADOCon, m_kind, s, QDate::currentDate());
         m_docNo = doc.number;
@@ -560,8 +568,32 @@ void DomesticEditor::FormShow() {
         m_typing->watch({Edit6, Edit17, Edit2, Edit16, Edit10, Edit18, Edit19, Memo1},
                         {Edit3, Edit4, Edit9, ComboBox1, ComboBox2, ComboBox3});
         m_typing->start();
+        // the preset party code is looked up when left, as one typed
+        m_partyPending = true;
     }
+    // the boxes 退回 writes: those changed since shown, and a new document's presets its header
+    // does not hold yet (the account, the note, the rates); an empty box writes nothing over a NULL
+    m_edits = new HeaderTyping(this);
+    m_edits->watch({Edit6, Edit10, Edit16, Edit18, Edit19, Memo1, ComboBox1, ComboBox2, ComboBox3}, {});
+    m_edits->start();
+    if (isNew) {
+        if (!Edit10->text().isEmpty() && m_kind != DocKind::Purchase)
+            m_edits->touch(Edit10);
+        if (!Memo1->toPlainText().isEmpty())
+            m_edits->touch(Memo1);
+        for (QComboBox *rate : {ComboBox1, ComboBox2})
+            if (rate)
+                m_edits->touch(rate);
+    }
+    m_stale = false;
     Edit2->setFocus();
+}
+
+bool DomesticEditor::boxesChanged() const {
+    for (QWidget *w : QList<QWidget *>{Edit6, Edit10, Edit16, Edit18, Edit19, Memo1, ComboBox1, ComboBox2, ComboBox3})
+        if (w && m_edits->changed(w))
+            return true;
+    return false;
 }
 
 bool DomesticEditor::headerTyped() const {
@@ -591,6 +623,8 @@ void DomesticEditor::Edit2Exit() {
     if (ComboBox3)
         ComboBox3->setCurrentText(p.hbzl);
     Edit7->setText(fixed(p.balance, 2));
+    Edit2->setModified(false);
+    m_partyPending = false;
     reloadHeader();
     m_lines->refresh();
     if (!m_lines->isEmpty())
@@ -664,6 +698,11 @@ void DomesticEditor::refreshClick() {
         m_recalcBusy = false;
     }
     showRecalc(r);
+    if (r.outcome == RecalcOutcome::Done) {
+        // every box and figure is stored as shown now
+        m_stale = false;
+        m_edits->start();
+    }
 }
 
 void DomesticEditor::rateChanged(bool discount) {
@@ -683,6 +722,7 @@ void DomesticEditor::rateChanged(bool discount) {
                      m_lines->isEmpty()
                          ? QString()
                          : m_lines->value(0, m_lines->fieldIndex(QStringLiteral("intno"))).toString());
+    m_stale = true;
     const int row = m_lines->recNo();
     m_lines->refresh();
     if (row >= 0 && row < m_lines->recordCount())
@@ -744,6 +784,7 @@ void DomesticEditor::addLineClick() {
         return;
     // the editor's own document: a history page the pickers open moves the session's number
     const QString key = addEmptyLine(m_dm.ADOCon, m_kind, m_docNo);
+    m_addedLines << key;
     m_lines->refresh();
     m_lines->locate(QStringLiteral("intno"), key);
     update();
@@ -922,7 +963,7 @@ void DomesticEditor::gridEnter() {
                                      : QMap<int, int>{{4, 5}, {5, 6}, {6, 7}, {7, 10}};
     if (col == 3) {
         // Enter leaves the column as Tab does: a recalculating column recalculates first
-        if (recalcColumns().contains(col))
+        if (m_stale && recalcColumns().contains(col))
             refreshClick();
         addLineClick();
     } else if (moves.contains(col))
@@ -1006,7 +1047,10 @@ void DomesticEditor::voidClick() {
 void DomesticEditor::printClick() {
     if (!m_mayPrint)
         return;
-    refreshClick();
+    // what was typed since the last 刷新 is stored and printed; with nothing typed the print is
+    // of the document as stored, and nothing is written
+    if (m_stale || boxesChanged())
+        refreshClick();
     previewDomesticDocument(this, printKindOf(m_kind), m_docNo);
 }
 
@@ -1020,7 +1064,9 @@ void DomesticEditor::quitClick() {
             documentGone();
             return;
         }
-        if (m_lines->isActive() && m_lines->isEmpty()) {
+        // a document of this editor's own making that lost every line goes; a stored one goes by
+        // 作废 alone
+        if (m_openedNew && m_lines->isActive() && m_lines->isEmpty()) {
             m_header->deleteRecord();
         } else {
             if (m_lines->isActive())
@@ -1035,27 +1081,33 @@ void DomesticEditor::quitClick() {
                 closeEditor();
                 return;
             }
-            const QDate date = parseShortDate(Edit6->text());
-            if (!date.isValid())
-                throw ConvertError(QStringLiteral("'%1' 不是有效的日期").arg(Edit6->text()));
-            const double rebate = numberOf(ComboBox1->currentText());
-            const double tax = ComboBox2 ? numberOf(ComboBox2->currentText()) : 0;
-            m_header->edit();
-            if (ComboBox3)
-                m_header->setValue(QStringLiteral("hbzl"), ComboBox3->currentText());
-            m_header->setValue(QStringLiteral("rebate"), rebate);
-            if (ComboBox2)
-                m_header->setValue(QStringLiteral("taxrate"), tax);
-            m_header->setValue(QStringLiteral("billdate"), date);
-            m_header->setValue(QStringLiteral("bankid"), Edit10->text());
-            m_header->setValue(QStringLiteral("employeename"), Edit16->text());
-            // what was typed stays with the document kept, not only what 刷新 would save
-            m_header->setValue(QStringLiteral("remark"), Memo1->toPlainText());
-            if (Edit18) {
-                m_header->setValue(QStringLiteral("freightname"), Edit18->text());
-                m_header->setValue(QStringLiteral("freighttel"), Edit19->text());
+            // what the operator changed stays with the document kept, not only what 刷新 would
+            // save; what he left as shown is not written (a NULL stays NULL)
+            QList<QPair<QString, QVariant>> values;
+            auto put = [this, &values](QWidget *box, const char *column, const std::function<QVariant()> &value) {
+                if (box && m_edits->changed(box))
+                    values.append({QString::fromLatin1(column), value()});
+            };
+            put(Edit6, "billdate", [this] {
+                const QDate date = parseShortDate(Edit6->text());
+                if (!date.isValid())
+                    throw ConvertError(QStringLiteral("'%1' 不是有效的日期").arg(Edit6->text()));
+                return QVariant(date);
+            });
+            put(ComboBox1, "rebate", [this] { return QVariant(numberOf(ComboBox1->currentText())); });
+            put(ComboBox2, "taxrate", [this] { return QVariant(numberOf(ComboBox2->currentText())); });
+            put(ComboBox3, "hbzl", [this] { return QVariant(ComboBox3->currentText()); });
+            put(Edit10, "bankid", [this] { return QVariant(Edit10->text()); });
+            put(Edit16, "employeename", [this] { return QVariant(Edit16->text()); });
+            put(Memo1, "remark", [this] { return QVariant(Memo1->toPlainText()); });
+            put(Edit18, "freightname", [this] { return QVariant(Edit18->text()); });
+            put(Edit19, "freighttel", [this] { return QVariant(Edit19->text()); });
+            if (!values.isEmpty()) {
+                m_header->edit();
+                for (const auto &[column, value] : values)
+                    m_header->setValue(column, value);
+                m_header->post();
             }
-            m_header->post();
         }
     }
     closeEditor();
@@ -1078,7 +1130,7 @@ void DomesticEditor::closeEvent(QCloseEvent *e) {
         // new document, whose blank line is not ours to delete; an operator who may not change
         // the document leaves its lines as they are
         if (!m_voided && allowed(m_dm.ADOCon, QStringLiteral("billdetail"), Right::Modify))
-            deleteEmptyLines(m_dm.ADOCon, m_kind, m_docNo);
+            deleteEmptyLines(m_dm.ADOCon, m_kind, m_docNo, m_addedLines);
     });
     e->accept();
 }
@@ -1087,7 +1139,9 @@ bool DomesticEditor::eventFilter(QObject *o, QEvent *e) {
     const QEvent::Type t = e->type();
     if (t == QEvent::FocusOut) {
         const bool leaving = leavesForControl(e);
-        if (o == Edit2 && leaving && !m_allowClose && isVisible())
+        // the party is looked up when its code was changed (typed, or preset in a new document):
+        // passing through writes nothing
+        if (o == Edit2 && leaving && !m_allowClose && isVisible() && (Edit2->isModified() || m_partyPending))
             guarded([this] { Edit2Exit(); });
         if (leaving && (o == ComboBox1 || o == ComboBox1->lineEdit()))
             rateLeft(ComboBox1);

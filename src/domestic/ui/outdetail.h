@@ -91,6 +91,12 @@ protected:
 
 private:
     HeaderTyping *m_typing = nullptr;
+    // the boxes 退回 writes, changed since the editor showed or stored them
+    HeaderTyping *m_edits = nullptr;
+    bool boxesChanged() const;
+    QStringList m_addedLines;     // the lines this editor added: the blank ones go at closing
+    bool m_stale = false;         // a line written since the figures were last stored
+    bool m_partyPending = false;  // a new document's preset party code, not looked up yet
     void buildGrid();
     void applyRights();
     void setEditable(bool on);

@@ -364,6 +364,9 @@ ExportEditor::ExportEditor(Tfrdm &dm, ExportKind kind, QWidget *opener, bool fro
     for (QLineEdit *e : m_edits)
         e->installEventFilter(this);
     connect(Edit2, &QLineEdit::textChanged, this, [this] { Edit2Changed(); });
+    // a line written since the last 刷新 leaves the stored figures behind it
+    connect(m_lines, &Dataset::rowChanged, this, [this] { m_stale = true; });
+    connect(m_lines, &Dataset::rowRemoved, this, [this] { m_stale = true; });
     DBGrid1->installEventFilter(this);
     DBGrid1->viewport()->installEventFilter(this);
     QList<QWidget *> arrows = {Edit1, Edit2, Edit3, Edit4, dateEdit, Edit9, Edit16, currencyEdit, rateEdit};
@@ -467,7 +470,8 @@ void ExportEditor::buildGrid() {
             [this](const QModelIndex &cur, const QModelIndex &prev) {
                 if (m_recalcBusy || !prev.isValid() || !cur.isValid() || cur.column() == prev.column())
                     return;
-                if (EditMode != F && recalcColumns().contains(prev.column())) {
+                // a column left with nothing typed since the last 刷新 recalculates nothing
+                if (EditMode != F && m_stale && recalcColumns().contains(prev.column())) {
                     const int row = cur.row(), col = cur.column();
                     guarded([this] { refreshClick(); });
                     m_recalcBusy = true;
@@ -796,10 +800,11 @@ void ExportEditor::FormShow() {
         while (q.next())
             termsPage->Cbhjtype->addItem(q.value(0).toString().trimmed());
     }
+    m_openedNew = isNew;
     if (!isNew) {
         fillFromHeader();
         openLines(true);
-        refreshClick();
+        showOpeningRecalc();
     } else {
         m_docNo = createExportDocument(c, m_kind, QDate::currentDate());
         s.CurrentDocNo = m_docNo;
@@ -840,7 +845,22 @@ void ExportEditor::FormShow() {
         m_typing->watch({Edit2, dateEdit, outDateEdit, contractEdit, Edit9, Edit16, tradeEdit, portEdit},
                         typedOnly);
         m_typing->start();
+        // the preset customer code is looked up when left, as one typed
+        m_partyPending = true;
     }
+    // the boxes 退回 writes: those changed since shown, and a new document's presets its header
+    // does not hold yet; an empty box writes nothing over a NULL
+    delete m_changes;
+    m_changes = new HeaderTyping(this);
+    m_changes->watch({Edit2, Edit3, Edit4, dateEdit, Edit9, Edit16, currencyEdit, rateEdit, tradeEdit, portEdit,
+                    outDateEdit, contractEdit},
+                   {});
+    m_changes->start();
+    if (isNew)
+        for (QLineEdit *e : {Edit2, currencyEdit, rateEdit, outDateEdit, contractEdit})
+            if (e && !e->text().trimmed().isEmpty())
+                m_changes->touch(e);
+    m_stale = false;
     if (termsPage && PageControl1->indexOf(termsPage) >= 0)
         termsPage->TabSheet2Show();
     else
@@ -854,6 +874,10 @@ void ExportEditor::Edit2Exit() {
     // the box as it was keeps the currency and rate the operator may have set since
     const bool entered = std::exchange(m_customerPicked, false) || Edit2->isModified();
     if (EditMode == F)
+        return;
+    // passing through the box looks nothing up and writes nothing; a new document's preset code is
+    // looked up once
+    if (!entered && !std::exchange(m_partyPending, false))
         return;
     const ExportCustomer cu = lookupExportCustomer(m_dm.ADOCon, m_kind, m_docNo, Edit2->text());
     if (!cu.found) {
@@ -956,6 +980,38 @@ void ExportEditor::refreshClick() {
     if (r.written)
         reloadDocument();
     showRecalc(r);
+    if (r.written) {
+        // every box and figure is stored as shown now
+        m_stale = false;
+        if (m_changes)
+            m_changes->start();
+    }
+}
+
+void ExportEditor::showOpeningRecalc() {
+    // a read-only order is computed for display by 刷新 itself, other read-only documents show
+    // their stored figures
+    if (EditMode == F) {
+        refreshClick();
+        return;
+    }
+    showRecalc(previewExportRecalc(m_dm.ADOCon, m_kind, m_docNo));
+}
+
+QStringList ExportEditor::changedColumns() const {
+    QStringList out;
+    const std::pair<QLineEdit *, const char *> columns[] = {
+        {Edit2, "customerid"},  {Edit3, "customername"},  {Edit4, "persondeal"},   {dateEdit, "billdate"},
+        {Edit9, "remark"},      {Edit16, "employee"},     {currencyEdit, "hbzl"},   {rateEdit, "hbhl"},
+        {tradeEdit, "trademeans"}, {portEdit, "bgport"}, {outDateEdit, "outdate"}, {contractEdit, "djh"}};
+    for (const auto &[box, column] : columns)
+        if (box && m_changes && m_changes->changed(box))
+            out << QString::fromLatin1(column);
+    return out;
+}
+
+bool ExportEditor::typedSinceStored() const {
+    return m_stale || !changedColumns().isEmpty();
 }
 
 // ---------------------------------------------------------------- lines
@@ -964,6 +1020,7 @@ void ExportEditor::addLineClick() {
     if (EditMode == F || !m_mayModify)
         return;
     const QString key = addExportLine(m_dm.ADOCon, m_kind, m_docNo);
+    m_addedLines << key;
     m_lines->refresh();
     m_lines->locate(QStringLiteral("intno"), key);
     Edit12->clear();
@@ -1292,9 +1349,13 @@ void ExportEditor::copyClick() {
     if (outDateEdit)
         outDateEdit->setText(today.toString(QStringLiteral("yyyy-MM-dd")));
     s.NewDocMode = F;
+    // the copy's lines are its own, none of them this editor's blank line
+    m_addedLines.clear();
     openLines(true);
-    // the opening routine shows the copy as an existing, unposted document
+    // the opening routine shows the copy as an existing, unposted document; the operator's 转抄
+    // stores it worked out
     FormShow();
+    refreshClick();
 }
 
 void ExportEditor::convertClick() {
@@ -1332,23 +1393,28 @@ void ExportEditor::quitClick() {
             closeEditor();
             return;
         }
-        if (exportLineCount(m_dm.ADOCon, m_kind, m_docNo) == 0) {
-            if (m_kind == ExportKind::Order) {
-                inform(this, QStringLiteral("该单据为空白单据！"));
-            } else {
-                deleteExportHeader(m_dm.ADOCon, m_kind, m_docNo);
+        const bool noLines = exportLineCount(m_dm.ADOCon, m_kind, m_docNo) == 0;
+        if (noLines && m_kind == ExportKind::Order)
+            inform(this, QStringLiteral("该单据为空白单据！"));
+        if (noLines && m_kind != ExportKind::Order && m_openedNew) {
+            // a document of this editor's own making that lost every line goes; a stored one, with
+            // its number, port, freight and note, goes by 作废 alone
+            deleteExportHeader(m_dm.ADOCon, m_kind, m_docNo);
+            if (m_header->isActive())
+                m_header->refreshRow(m_docNo);
+        } else if (!noLines || m_kind != ExportKind::Order) {
+            if (m_lines->isActive() && !m_lines->isEmpty())
+                m_lines->first();
+            // what the operator changed is written, and nothing else (a NULL left as shown stays)
+            const QStringList columns = changedColumns();
+            if (!columns.isEmpty()) {
+                ExportBoxes b = boxes();
+                if (columns.contains(QStringLiteral("billdate")) && !b.billDate.isValid())
+                    throw ConvertError(QStringLiteral("'%1' 不是有效的日期").arg(dateEdit->text()));
+                saveExportHeader(m_dm.ADOCon, m_kind, m_docNo, b, columns);
                 if (m_header->isActive())
                     m_header->refreshRow(m_docNo);
             }
-        } else {
-            if (m_lines->isActive() && !m_lines->isEmpty())
-                m_lines->first();
-            ExportBoxes b = boxes();
-            if (!b.billDate.isValid())
-                throw ConvertError(QStringLiteral("'%1' 不是有效的日期").arg(dateEdit->text()));
-            saveExportHeader(m_dm.ADOCon, m_kind, m_docNo, b);
-            if (m_header->isActive())
-                m_header->refreshRow(m_docNo);
         }
     }
     closeEditor();
@@ -1387,7 +1453,7 @@ void ExportEditor::closeEvent(QCloseEvent *e) {
         // a voided document's number may already be another PC's new document; an operator who
         // may not change the document leaves its lines as they are
         if (!gone && allowed(m_dm.ADOCon, exportEditorRights(m_kind), Right::Modify))
-            deleteEmptyExportLines(m_dm.ADOCon, m_kind, m_docNo);
+            deleteEmptyExportLines(m_dm.ADOCon, m_kind, m_docNo, m_addedLines);
     });
     m_watch.gone = gone;
     releasePrintOptions();

@@ -67,6 +67,7 @@ public:
     bool pickerLineWritable() const override { return lineWritable(); }
     QString pickerDocNo() const override { return m_docNo; }
     bool pickerAddLine() override;
+    void pickerLineAdded(const QString &key) override { m_addedLines << key; }
     void setPickerLineFields(const QVector<QPair<QString, QVariant>> &fields) override;
     bool pickerWrites(const std::function<void()> &write) override;
 
@@ -132,6 +133,9 @@ public:
     // Re-reads this document's header row and lines.
     void reloadDocument();
     void closeEditor();
+    // Whether the operator typed anything since the editor showed or last stored the document (a
+    // line written, a header box changed): what a print or an order sheet stores by 刷新 first.
+    bool typedSinceStored() const;
 
 protected:
     void showEvent(QShowEvent *e) override;
@@ -155,6 +159,10 @@ private:
     // document as read (documentwatch.h).
     void holdAsRead();
     void showTotals(double amount, double hjss, double hjsl, double hjtj, double hjmz, double hjzz);
+    // What 刷新 would make of the document, shown as it opens and stored by nothing.
+    void showOpeningRecalc();
+    // The header columns of the boxes the operator changed since shown or stored.
+    QStringList changedColumns() const;
     void showRecalc(const ExportRecalcResult &r);
     void selectCustomerCode();
     void Edit2Changed();
@@ -185,6 +193,11 @@ private:
     bool m_mayCustomers = true;
     QHash<QString, QLineEdit *> m_edits;
     HeaderTyping *m_typing = nullptr; // the new document's header, typed into or not
+    HeaderTyping *m_changes = nullptr; // the boxes 退回 writes, changed since shown or stored
+    QStringList m_addedLines;         // the lines this editor added: the blank ones go at closing
+    bool m_stale = false;             // a line written since the figures were last stored
+    bool m_partyPending = false;      // a new document's preset customer code, not looked up yet
+    bool m_openedNew = false;         // the document was made by this editor's 新开单
     QGridLayout *m_headGrid = nullptr, *m_footGrid = nullptr;
     QHash<QWidget *, QLabel *> m_labels;
     DocumentWatch m_watch;

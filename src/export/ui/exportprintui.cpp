@@ -42,9 +42,10 @@ std::weak_ptr<report::DataSource> &boundOptions() {
     return bound;
 }
 
-// 刷新 before a print while the document may be changed
+// 刷新 before a print of what was typed since the document was shown or stored; with nothing
+// typed the print is of the document as stored, and nothing is written
 void recalcBeforePrint(ExportEditor *e) {
-    if (e->EditMode != QStringLiteral("F"))
+    if (e->EditMode != QStringLiteral("F") && e->typedSinceStored())
         e->refreshClick();
 }
 

@@ -76,16 +76,24 @@ QString addExportLine(Connection &c, ExportKind kind, const QString &docNo) {
     return key;
 }
 
-int deleteEmptyExportLines(Connection &c, ExportKind kind, const QString &docNo) {
+int deleteEmptyExportLines(Connection &c, ExportKind kind, const QString &docNo, const QStringList &addedKeys) {
     const ExportKindInfo &k = exportKind(kind);
+    if (addedKeys.isEmpty())
+        return 0;
+    QStringList keys;
+    QVariantMap params{{QStringLiteral("p1"), docNo}, {QStringLiteral("p2"), false}};
+    for (int i = 0; i < addedKeys.size(); ++i) {
+        keys << QStringLiteral(":k%1").arg(i);
+        params.insert(QStringLiteral("k%1").arg(i), addedKeys[i]);
+    }
     int deleted = 0;
     c.runTransaction([&] {
-        deleted = c.exec(QStringLiteral("delete from %1 where mainintno = :p1 and "
-                                        "(spmc = '' or intno = '' or spmc is null or intno is null) and "
+        deleted = c.exec(QStringLiteral("delete from %1 where mainintno = :p1 and intno in (%3) and "
+                                        "(spmc = '' or spmc is null) and "
                                         "exists (select 1 from %2 where intno = :p1 and "
                                         "(pass is null or pass = :p2))")
-                             .arg(k.lineTable, k.headerTable),
-                         {{QStringLiteral("p1"), docNo}, {QStringLiteral("p2"), false}})
+                             .arg(k.lineTable, k.headerTable, keys.join(QLatin1Char(','))),
+                         params)
                       .numRowsAffected();
     });
     return deleted;
@@ -171,29 +179,37 @@ const QStringList &pickableLineColumns(ExportKind kind) {
     return kind == ExportKind::Quotation ? quotation : common;
 }
 
-void saveExportHeader(Connection &c, ExportKind kind, const QString &docNo, const ExportBoxes &b) {
-    QString sql = QStringLiteral("update %1 set customerid = :cd, customername = :cn, persondeal = :pd, "
-                                 "billdate = :bd, remark = :rm, employee = :em, hbzl = :hz, hbhl = :hl")
-                      .arg(exportKind(kind).headerTable);
-    QVariantMap p{{QStringLiteral("p1"), docNo},
-                  {QStringLiteral("cd"), b.customerId},
-                  {QStringLiteral("cn"), b.customerName},
-                  {QStringLiteral("pd"), b.personDeal},
-                  {QStringLiteral("bd"), c.toDb(b.billDate)},
-                  {QStringLiteral("rm"), b.remark},
-                  {QStringLiteral("em"), b.employee},
-                  {QStringLiteral("hz"), b.hbzl},
-                  {QStringLiteral("hl"), b.hbhl}};
+void saveExportHeader(Connection &c, ExportKind kind, const QString &docNo, const ExportBoxes &b,
+                      const QStringList &columns) {
+    QList<std::pair<QString, QVariant>> values = {{QStringLiteral("customerid"), b.customerId},
+                                                  {QStringLiteral("customername"), b.customerName},
+                                                  {QStringLiteral("persondeal"), b.personDeal},
+                                                  {QStringLiteral("billdate"), c.toDb(b.billDate)},
+                                                  {QStringLiteral("remark"), b.remark},
+                                                  {QStringLiteral("employee"), b.employee},
+                                                  {QStringLiteral("hbzl"), b.hbzl},
+                                                  {QStringLiteral("hbhl"), b.hbhl}};
     if (kind == ExportKind::Quotation) {
-        sql += QStringLiteral(", trademeans = :tm, bgport = :bg");
-        p.insert(QStringLiteral("tm"), b.trademeans);
-        p.insert(QStringLiteral("bg"), b.bgport);
+        values.append({QStringLiteral("trademeans"), b.trademeans});
+        values.append({QStringLiteral("bgport"), b.bgport});
     } else if (kind == ExportKind::Order) {
-        sql += QStringLiteral(", outdate = :od, djh = :dj");
-        p.insert(QStringLiteral("od"), b.outDate.isValid() ? c.toDb(b.outDate) : QVariant());
-        p.insert(QStringLiteral("dj"), b.djh);
+        values.append({QStringLiteral("outdate"), b.outDate.isValid() ? c.toDb(b.outDate) : QVariant()});
+        values.append({QStringLiteral("djh"), b.djh});
     }
-    c.exec(sql + QStringLiteral(" where intno = :p1"), p);
+    QStringList sets;
+    QVariantMap p{{QStringLiteral("p1"), docNo}};
+    for (const auto &[column, value] : values) {
+        if (!columns.contains(column))
+            continue;
+        const QString name = QStringLiteral("v%1").arg(sets.size());
+        sets << QStringLiteral("%1 = :%2").arg(column, name);
+        p.insert(name, value);
+    }
+    if (sets.isEmpty())
+        return;
+    c.exec(QStringLiteral("update %1 set %2 where intno = :p1")
+               .arg(exportKind(kind).headerTable, sets.join(QStringLiteral(", "))),
+           p);
 }
 
 void deleteExportHeader(Connection &c, ExportKind kind, const QString &docNo) {

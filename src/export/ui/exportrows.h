@@ -32,8 +32,9 @@ QString createExportDocument(Connection &c, ExportKind kind, const QDate &today)
 // 添加: one empty line under a new key of the whole line table; returns the key.
 QString addExportLine(Connection &c, ExportKind kind, const QString &docNo);
 
-// Closing: this document's lines without name or key, only while the document is unposted.
-int deleteEmptyExportLines(Connection &c, ExportKind kind, const QString &docNo);
+// Closing: the lines the editor added to this document (`addedKeys`) that are still without a
+// name, only while the document is unposted; another PC's editor's blank lines stay.
+int deleteEmptyExportLines(Connection &c, ExportKind kind, const QString &docNo, const QStringList &addedKeys);
 
 // Leaving the customer code: the customer whose code equals the text exactly; when found its key,
 // code, name, contact, telephone, fax and address go into the header. Its currency and rate are
@@ -59,9 +60,13 @@ const QStringList &pickableLineColumns(ExportKind kind);
 // Returns whether it went.
 bool discardUnfilledNewExportDoc(Connection &c, ExportKind kind, const QString &docNo);
 
-// 退回: the header from the boxes.
-void saveExportHeader(Connection &c, ExportKind kind, const QString &docNo, const ExportBoxes &b);
-// 退回 of a quotation or shipping document without lines: the header goes (its number stays used).
+// 退回: the header columns the operator changed (`columns`: customerid, customername, persondeal,
+// billdate, remark, employee, hbzl, hbhl; the quotation's trademeans and bgport; the order's
+// outdate and djh) from the boxes; the others are not written.
+void saveExportHeader(Connection &c, ExportKind kind, const QString &docNo, const ExportBoxes &b,
+                      const QStringList &columns);
+// 退回 of a new quotation or shipping document left without lines: the header goes (its number
+// stays used).
 void deleteExportHeader(Connection &c, ExportKind kind, const QString &docNo);
 
 // The order list's reminder entries.

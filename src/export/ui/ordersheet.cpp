@@ -28,6 +28,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QSqlQuery>
@@ -75,9 +76,13 @@ public:
             }
         }
         // the box left for another control; not the focus lost when the sheet disables itself
-        // under the mark picker, or when another window comes to the front
-        if (o == m_s->Edit5 && e->type() == QEvent::FocusOut && m_s->Edit5->isEnabled() && leavesForControl(e))
+        // under the mark picker, or when another window comes to the front; a name nobody typed
+        // takes no template
+        if (o == m_s->Edit5 && e->type() == QEvent::FocusOut && m_s->Edit5->isEnabled() && leavesForControl(e) &&
+            m_s->Edit5->isModified()) {
+            m_s->Edit5->setModified(false);
             m_s->guarded([this] { m_s->Edit5Exit(); });
+        }
         return false;
     }
     OrderSheet *m_s;
@@ -323,6 +328,7 @@ void OrderSheet::FormShow() {
     m_npic = cell(lines, last, "npicpath").toString().trimmed();
     showPicture(Image1, m_rpic);
     showPicture(Image2, m_npic);
+    m_shown = collect(false);
     Memo1->setFocus();
 }
 
@@ -399,7 +405,29 @@ void OrderSheet::storeLineMarks() {
         return;
     SheetStore s = collect(false);
     s.toHeader = false;
-    storeSheet(m_editor->dm().ADOCon, s);
+    storeChanged(s);
+}
+
+bool OrderSheet::storeChanged(SheetStore s) {
+    s.asShown = true;
+    s.shownMarks = m_shown.marks;
+    s.shownNote = m_shown.note;
+    s.shownOutDate = m_shown.outDate;
+    if (!storeSheet(m_editor->dm().ADOCon, s)) {
+        // another PC stored the sheet meanwhile: its values stay, and this sheet goes
+        inform(this, kDocumentChanged);
+        reject();
+        return false;
+    }
+    // what is stored now is what the sheet shows
+    m_shown.marks = s.marks;
+    if (s.toHeader) {
+        m_shown.note = s.note;
+        m_shown.outDate = s.outDate;
+    } else if (s.factory) {
+        m_shown.note = s.note;
+    }
+    return true;
 }
 
 SheetStore OrderSheet::collect(bool toOptions) const {
@@ -425,10 +453,14 @@ void OrderSheet::Edit4DblClick() {
         return;
     if (!pickDateInto(Edit4))
         return;
+    // the date alone, over the one the sheet showed
+    SheetStore s = collect(false);
+    s.marks = m_shown.marks;
+    s.note = m_shown.note;
+    if (!storeChanged(s))
+        return;
     if (m_editor && m_editor->outDateEdit)
         m_editor->outDateEdit->setText(Edit4->text());
-    m_editor->dm().ADOCon.exec(S("update planlist set outdate = :p2 where intno = :p1"),
-                               {{S("p1"), m_editor->docNo()}, {S("p2"), dateFieldStart(Edit4->text()).startOfDay()}});
 }
 
 void OrderSheet::addPicture(bool front) {
@@ -473,8 +505,8 @@ void OrderSheet::editPicture(bool front) {
 void OrderSheet::printClick() {
     Connection &c = m_editor->dm().ADOCon;
     const SheetStore shown = collect(true);
-    if (mayStore())
-        storeSheet(c, shown);
+    if (mayStore() && !storeChanged(shown))
+        return;
     if (m_editor->outDateEdit)
         m_editor->outDateEdit->setText(Edit4->text());
     // the sheet prints what is stored now, the factory sheet at factory figures
@@ -502,8 +534,9 @@ void OrderSheet::printClick() {
 }
 
 void OrderSheet::returnClick() {
-    if (mayStore())
-        storeSheet(m_editor->dm().ADOCon, collect(false));
+    // what was changed is stored, nothing else: a sheet left as shown writes nothing
+    if (mayStore() && !storeChanged(collect(false)))
+        return;
     if (m_editor->outDateEdit)
         m_editor->outDateEdit->setText(Edit4->text());
     accept();
@@ -522,11 +555,17 @@ int openOrderSheet(ExportEditor *e, bool factory) {
         inform(e, factory ? ExportPrintMsg::EmptyLineFactory : ExportPrintMsg::EmptyLineOrder);
         return QDialog::Rejected;
     }
-    e->refreshClick();
+    // what was typed into the order is stored first; a read-only order is worked out for display
+    if (e->EditMode == QStringLiteral("F") || e->typedSinceStored())
+        e->refreshClick();
     OrderSheet *sheet = factory ? static_cast<OrderSheet *>(new TFrplandetail3(e, pvid)) : new TFrplandetail2(e);
     sheet->FormShow();
     if (onOrderSheetOpen) {
+        const QPointer<OrderSheet> open(sheet);
         onOrderSheetOpen(sheet);
+        // a sheet left with 返回 at once ends as exec() does: the editor shows what it stored
+        if (open && open->result() == QDialog::Accepted)
+            e->reloadDocument();
         return QDialog::Accepted;
     }
     const int r = sheet->exec();

@@ -56,6 +56,9 @@ public:
 
 private:
     SheetStore collect(bool toOptions) const;
+    // Stores what the sheet changed since it showed it; another PC's store since is said and the
+    // sheet closes, nothing written. Whether it was stored.
+    bool storeChanged(SheetStore s);
     void showPicture(QLabel *box, const QString &path);
     bool mayStore() const;
     void storeLineMarks();
@@ -66,6 +69,7 @@ private:
     OrderSheetData m_data;
     QString m_rpic, m_npic;
     QObject *m_markFilter = nullptr;
+    SheetStore m_shown; // the marks, note and delivery date as shown or last stored
 };
 
 class TFrplandetail2 : public OrderSheet {

@@ -81,6 +81,12 @@ ShippingTermsPage::ShippingTermsPage(ExportEditor *editor) : QWidget(editor), m_
         w->setObjectName(name);
         w->installEventFilter(this);
         m_order << w;
+        if (auto *c = qobject_cast<QComboBox *>(w)) {
+            connect(c->lineEdit(), &QLineEdit::textEdited, this, [this, c] { m_pageTyped.insert(c); });
+            connect(c, &QComboBox::activated, this, [this, c] { m_pageTyped.insert(c); });
+        } else {
+            connect(static_cast<QLineEdit *>(w), &QLineEdit::textEdited, this, [this, w] { m_pageTyped.insert(w); });
+        }
         grid->addWidget(new QLabel(QString::fromUtf8(b.caption), this), i % perColumn, (i / perColumn) * 2);
         QWidget *cell = w;
         if (b.kind == 'd' || b.kind == 'D') {
@@ -142,19 +148,30 @@ void ShippingTermsPage::TabSheet2Show() {
     Connection &c = m_editor->dm().ADOCon;
     const ShippingTermsValues t = readShippingTerms(c, m_editor->docNo());
     m_filling = true;
-    auto set = [this](const char *n, const QString &v) { m_boxes.value(QString::fromLatin1(n))->setText(v); };
+    // a box typed into on this page and not yet saved keeps what was typed
+    auto set = [this](const char *n, const QString &v) {
+        QLineEdit *box = m_boxes.value(QString::fromLatin1(n));
+        if (!m_pageTyped.contains(box))
+            box->setText(v);
+    };
+    auto setCombo = [this](QComboBox *box, const QString &v) {
+        if (!m_pageTyped.contains(box))
+            box->setCurrentText(v);
+    };
     set("Eintno", m_editor->docNo());
-    set("Ebilldate", t.billdate ? dateToText(*t.billdate) : QString());
+    // what the first page shows, typed there or stored: its date, customer, currency, rate, note and
+    // person in charge
+    set("Ebilldate", m_editor->dateEdit->text());
     set("Ehph", t.hph);
-    Cbtrademeans->setCurrentText(t.trademeans);
-    Cbpaymeans->setCurrentText(t.paymeans);
+    setCombo(Cbtrademeans, t.trademeans);
+    setCombo(Cbpaymeans, t.paymeans);
     set("Econtract", t.contract);
     // an empty date stays empty rather than showing the zero date
     set("Einviddate", t.inviddate ? t.inviddate->date().toString(QStringLiteral("yyyy-MM-dd")) : QString());
     set("Eoutdate", t.outdate ? t.outdate->toString(QStringLiteral("yyyy-MM-dd")) : QString());
     set("Eyjl", fixed(t.yjl));
     set("Epreamount", fixed(t.preamount));
-    Cbhjtype->setCurrentText(t.hjtype);
+    setCombo(Cbhjtype, t.hjtype);
     set("Ehjh", t.hjh);
     set("Ecph", t.cph);
     set("Ecusttake", t.custtake);
@@ -165,10 +182,9 @@ void ShippingTermsPage::TabSheet2Show() {
     set("Ebgport", t.bgport);
     set("Etcport", t.tcport);
     set("Ezsh", t.zsh);
-    Dataset *h = m_editor->header();
-    set("Ecustomerid", h->isActive() ? h->value(QStringLiteral("customerid")).toString() : QString());
-    set("Ecustomername", h->isActive() ? h->value(QStringLiteral("customername")).toString() : QString());
-    set("Epersondeal", h->isActive() ? h->value(QStringLiteral("persondeal")).toString() : QString());
+    set("Ecustomerid", m_editor->Edit2->text());
+    set("Ecustomername", m_editor->Edit3->text());
+    set("Epersondeal", m_editor->Edit4->text());
     set("Ebgh", fixed(t.bgh));
     set("Etch", fixed(t.tch));
     set("Ehyh", fixed(t.hyh));
@@ -177,11 +193,10 @@ void ShippingTermsPage::TabSheet2Show() {
     set("Efetchh", fixed(t.fetchh));
     set("Ecofoh", fixed(t.cofoh));
     set("Ebsh", fixed(t.bsh));
-    // the currency and rate as the first page shows them
-    Cbhbzl->setCurrentText(m_editor->currencyEdit->text());
+    setCombo(Cbhbzl, m_editor->currencyEdit->text());
     m_currencyShown = Cbhbzl->currentText();
     set("Ehbhl", m_editor->rateEdit->text());
-    set("Eremark", t.remark);
+    set("Eremark", m_editor->Edit9->text());
     set("Eemployee", m_editor->Edit16->text());
     m_filling = false;
 }
@@ -229,6 +244,7 @@ void ShippingTermsPage::Button1Click() {
         return;
     const ShippingTermsValues t = values();
     saveShippingTerms(m_editor->dm().ADOCon, m_editor->docNo(), t);
+    m_pageTyped.clear();
     m_editor->pageSaved();
     m_editor->reloadDocument();
     m_editor->Edit9->setText(t.remark);
@@ -240,6 +256,8 @@ void ShippingTermsPage::Button1Click() {
 }
 
 void ShippingTermsPage::Button2Click() {
+    // what was typed here goes: the page shows the terms afresh next time
+    m_pageTyped.clear();
     m_editor->showFirstPage();
 }
 
@@ -288,7 +306,12 @@ bool ShippingTermsPage::eventFilter(QObject *o, QEvent *e) {
 void ShippingTermsPage::pickDate(QLineEdit *box) {
     if (m_readOnly)
         return;
-    runGuarded(m_editor, "Tfroutwdetail", [box] { pickDateIntoBox(box); });
+    runGuarded(m_editor, "Tfroutwdetail", [this, box] {
+        const QString before = box->text();
+        pickDateIntoBox(box);
+        if (box->text() != before)
+            m_pageTyped.insert(box);
+    });
 }
 
 void ShippingTermsPage::setReadOnlyPage(bool readOnly) {

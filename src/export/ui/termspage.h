@@ -2,6 +2,7 @@
 // The shipping document's page 出口单证条款: the trade, freight and payment terms of the header;
 // 确定 saves them, 取消 goes back to the lines.
 #include <QHash>
+#include <QSet>
 #include <QWidget>
 
 class QComboBox;
@@ -47,6 +48,9 @@ private:
     QList<QLineEdit *> m_typed; // the boxes typed into
     QList<QToolButton *> m_dateButtons; // SpeedButton4/5/6
     bool m_filling = false;
+    // the boxes typed into (or chosen from) since the page was last filled, saved or cancelled:
+    // shown again, the page keeps them
+    QSet<const QWidget *> m_pageTyped;
     // the currency whose rate the page shows: a name left or chosen is looked up when it differs
     QString m_currencyShown;
     bool m_readOnly = false;

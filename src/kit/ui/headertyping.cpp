@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTextDocument>
 
 namespace mx {
 
@@ -18,24 +19,44 @@ QString HeaderTyping::textOf(const QWidget *w) {
 
 void HeaderTyping::watch(const QList<QWidget *> &boxes, const QList<QWidget *> &typedOnly) {
     for (QWidget *w : boxes)
-        if (w)
+        if (w) {
             m_boxes << w;
-    auto mark = [this] { m_typed = true; };
-    for (QWidget *w : typedOnly) {
+            m_all << w;
+        }
+    for (QWidget *w : typedOnly)
+        if (w)
+            m_all << w;
+    for (QWidget *w : std::as_const(m_all)) {
+        const bool counts = !m_boxes.contains(w);
+        auto mark = [this, w, counts] {
+            m_typedBoxes.insert(w);
+            if (counts)
+                m_typed = true;
+        };
         if (auto *e = qobject_cast<QLineEdit *>(w)) {
             connect(e, &QLineEdit::textEdited, this, mark);
         } else if (auto *c = qobject_cast<QComboBox *>(w)) {
             connect(c, &QComboBox::activated, this, mark);
             if (c->lineEdit())
                 connect(c->lineEdit(), &QLineEdit::textEdited, this, mark);
+        } else if (auto *m = qobject_cast<QPlainTextEdit *>(w)) {
+            // set by the program, the memo's document is unmodified; typed into, modified
+            connect(m->document(), &QTextDocument::modificationChanged, this, [mark](bool on) {
+                if (on)
+                    mark();
+            });
         }
     }
 }
 
 void HeaderTyping::start() {
     m_opened.clear();
-    for (const QWidget *w : m_boxes)
+    for (const QWidget *w : std::as_const(m_all))
         m_opened << textOf(w);
+    m_typedBoxes.clear();
+    for (QWidget *w : std::as_const(m_all))
+        if (auto *m = qobject_cast<QPlainTextEdit *>(w))
+            m->document()->setModified(false);
     m_typed = false;
     m_started = true;
 }
@@ -49,6 +70,13 @@ bool HeaderTyping::typed() const {
         if (textOf(m_boxes[i]) != m_opened.value(i))
             return true;
     return false;
+}
+
+bool HeaderTyping::changed(const QWidget *box) const {
+    const int i = m_all.indexOf(const_cast<QWidget *>(box));
+    if (i < 0 || !m_started)
+        return true; // not watched: nothing is known to be untouched
+    return m_typedBoxes.contains(box) || textOf(box) != m_opened.value(i);
 }
 
 } // namespace mx

@@ -35,6 +35,9 @@ public:
     virtual bool pickerAddLine() { return pickerHasLine(); }
     // Puts the current line into edit state, sets the columns in this order and posts the line.
     virtual void setPickerLineFields(const QVector<QPair<QString, QVariant>> &fields) = 0;
+    // A line the picker's import added to the document for the editor (left empty for the next
+    // sample): the editor's own, as one its 新增 added.
+    virtual void pickerLineAdded(const QString &key) { Q_UNUSED(key); }
     // Runs a picker's or an import's writes into the document as the editor's own run: each of
     // their transactions holds the document as the editor read it. False when the document was no
     // longer so: nothing was written, and the editor says why and closes.

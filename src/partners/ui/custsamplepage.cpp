@@ -609,6 +609,8 @@ void CustomerSamplePage::importMarkedClick(int code) {
                 if (!target->pickerWrites(
                         [&] { importMarkedSamples(d.ADOCon, code, docNo, lineKey, rows, &emptyLine); }))
                     return; // the editor said why and closes
+                if (!emptyLine.isEmpty())
+                    target->pickerLineAdded(emptyLine);
                 // the editor's lines, on the empty line the import leaves for the next sample
                 lines->refresh();
                 if (!lines->locate(QStringLiteral("intno"), emptyLine))
