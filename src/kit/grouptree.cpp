@@ -116,7 +116,7 @@ GroupTree::GroupTree(const GroupTreeDef &def, Dataset &groups, Connection &c, Se
 }
 
 QVector<GroupRow> GroupTree::load() {
-    m_s.GroupJustAdded = QStringLiteral("F");
+    m_justAdded = false;
     m_groups.close();
     m_groups.clearParams();
     m_groups.setSql(QStringLiteral("SELECT * from %1 order by orderid").arg(m_def.groupTable));
@@ -182,7 +182,7 @@ GroupRow GroupTree::addGroup(const QString &typedName) {
         throw Refusal(GroupMsg::EmptyName);
     if (findGroupByName(m_c, m_def.groupTable, name))
         throw Refusal(GroupMsg::AddExists);
-    m_s.GroupJustAdded = QStringLiteral("T");
+    m_justAdded = true;
     CurrentGroupName = name;
     GroupRow row;
     // the key is drawn in the insert's own transaction: two PCs adding at once take two keys
@@ -234,7 +234,7 @@ void GroupTree::checkMayDelete(const QString &selectedNodeText, bool selectedIsR
     checkAdministrator();
     if (groupRowMissing())
         throw Refusal(GroupMsg::GoneNoDelete);
-    if (m_s.GroupJustAdded == QLatin1String("T"))
+    if (m_justAdded)
         throw Refusal(GroupMsg::JustAdded);
     CurrentGroupName = selectedNodeText;
     if (CurrentGroupKey == kRootGroupKey || selectedIsRoot || subtreeKeys.contains(1))

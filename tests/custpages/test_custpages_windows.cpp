@@ -1055,13 +1055,12 @@ private slots:
         // another PC adds a group; showing the page again reads the tree
         c.exec(S("insert into producttv (intno, pintno, indexname, orderid) values "
                  "('000013','000001','新组','000001000013')"));
-        session().GroupJustAdded = S("T");
         QTabBar *tabs = w->PageControl1->tabBar();
         QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
         QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
         QCOMPARE(w->PageControl1->currentWidget(), static_cast<QWidget *>(p));
         QVERIFY(p->tv_zb->findNode(S("新组")));
-        QCOMPARE(session().GroupJustAdded, S("F"));
+        QVERIFY(!p->tv_zb->rules().justAdded());
         QCOMPARE(p->tv_zb->CurrentGroupKey(), S("000001"));
         QVERIFY2(g_errors.isEmpty(), qPrintable(g_errors.join('|')));
         w->close();

@@ -157,7 +157,7 @@ TFrkcsp::TFrkcsp(Tfrdm &dm, QWidget *owner) : QWidget(owner, Qt::Window), m_dm(d
     buildMenu();
     buildToolBar();
 
-    tv_zb = new GroupTreeView(sampleGroupTree(), *dm.AQkcsptv, dm.ADOCon, this);
+    tv_zb = new GroupTreeView(sampleGroupTree(), dm.ADOCon, this);
     tv_zb->ownerClassName = QStringLiteral("TFrkcsp");
     tv_zb->setMinimumWidth(120);
     connect(tv_zb, &GroupTreeView::groupClicked, this, [this](bool found) {
@@ -576,7 +576,7 @@ void TFrkcsp::moveGroupClick() {
     if (!m_rights.modify || !tv_zb->moveGroupClick())
         return;
     setEnabled(false);
-    auto *d = new Tfrtvkcsp(m_dm, Tfrtvkcsp::Opener::Catalogue, this);
+    auto *d = new Tfrtvkcsp(m_dm, Tfrtvkcsp::Opener::Catalogue, tv_zb->currentGroupRowPath(), QString(), this);
     ownWindow(d, this);
     centreFrameOn(d, this);
     d->show();

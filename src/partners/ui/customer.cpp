@@ -116,7 +116,7 @@ TFrcustomer::TFrcustomer(Tfrdm &dm, QWidget *owner)
     connect(dataset(), &Dataset::scrolled, this, [this] { followCustomer(); });
     connect(dataset(), &Dataset::reset, this, [this] { followCustomer(); });
 
-    tv_zb = new GroupTreeView(customerGroupTree(), *dm.Aqcustomertv, dm.ADOCon, this);
+    tv_zb = new GroupTreeView(customerGroupTree(), dm.ADOCon, this);
     tv_zb->setObjectName(QStringLiteral("tv_zb"));
     tv_zb->ownerClassName = className();
     tv_zb->setMinimumWidth(120);
@@ -170,7 +170,6 @@ TFrcustomer::TFrcustomer(Tfrdm &dm, QWidget *owner)
     connect(dataset(), &Dataset::closed, this, [this] { showCount(); });
 
     guarded([this] {
-        session().GroupJustAdded = QStringLiteral("F");
         tv_zb->LoadGroupTree();
     });
 }
@@ -263,10 +262,10 @@ void TFrcustomer::customerFind() {
     if (m_closing)
         return;
     guarded([this] {
-        // the group dataset's current row is the current group; one at its end lists nothing
-        Dataset &g = *dm().Aqcustomertv;
-        const QString path =
-            g.isActive() && !g.isEmpty() && !g.eof() ? g.value(QStringLiteral("orderid")).toString() : QStringLiteral("01");
+        // the tree's group row is the current group; one at its end lists nothing
+        QString path = tv_zb->currentGroupRowPath();
+        if (path.isEmpty())
+            path = QStringLiteral("01");
         applyFind(*dataset(), customerListQuery(dm().ADOCon, path, session().OperatorNo, ComboBox1->currentText(),
                                                 Edit1->text()));
         showCount();
@@ -418,7 +417,7 @@ void TFrcustomer::moveGroupClick() {
     if (!hasRight(Right::Modify) || !tv_zb->moveGroupClick())
         return;
     setEnabled(false);
-    auto *d = new Tfrtvcom(dm(), this);
+    auto *d = new Tfrtvcom(dm(), tv_zb->currentGroupRowPath(), this);
     placeDialog(d);
     d->show();
 }

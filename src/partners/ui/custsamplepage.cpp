@@ -114,7 +114,7 @@ CustomerSamplePage::CustomerSamplePage(TFrcustomer *customers) : QWidget(custome
     ToolBar1->addWidget(CheckBox2);
     connect(CheckBox2, &QCheckBox::toggled, this, [this] { CheckBox2Click(); });
 
-    tv_zb = new GroupTreeView(customerSampleGroupTree(), *d.AQkcsptv, d.ADOCon, this);
+    tv_zb = new GroupTreeView(customerSampleGroupTree(), d.ADOCon, this);
     tv_zb->setObjectName(QStringLiteral("tv_prozb"));
     tv_zb->ownerClassName = QString::fromLatin1(kClass);
     tv_zb->setMinimumWidth(120);
@@ -186,7 +186,6 @@ CustomerSamplePage::CustomerSamplePage(TFrcustomer *customers) : QWidget(custome
     lay->addWidget(split, 1);
 
     runGuarded(customers, kClass, [this, &d] {
-        session().GroupJustAdded = QStringLiteral("F");
         tv_zb->LoadGroupTree();
         m_groupsOption = d.ADOCon.scalar(QStringLiteral("select prolevel from config")).toBool();
         setGroupsVisible(m_groupsOption);
@@ -271,7 +270,6 @@ void CustomerSamplePage::showEvent(QShowEvent *e) {
         return;
     // the tree as it stands now (another PC may have changed the groups), at its root
     runGuarded(m_customers, kClass, [this] {
-        session().GroupJustAdded = QStringLiteral("F");
         tv_zb->LoadGroupTree();
     });
 }
@@ -318,7 +316,8 @@ void CustomerSamplePage::ToolButton4Click() {
         return;
     runGuarded(m_customers, kClass, [this] {
         m_customers->setEnabled(false);
-        auto *dlg = new Tfrtvkcsp(m_customers->dm(), Tfrtvkcsp::Opener::Customer, m_customers);
+        auto *dlg = new Tfrtvkcsp(m_customers->dm(), Tfrtvkcsp::Opener::Customer, tv_zb->currentGroupRowPath(),
+                                  customerKey(), m_customers);
         m_customers->placeDialog(dlg);
         dlg->show();
     });
