@@ -16,6 +16,7 @@
 #include "shell/ui/commands.h"
 #include "shell/ui/pickdate.h"
 #include "shell/ui/prompts.h"
+#include "shell/ui/windowkit.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
@@ -525,8 +526,11 @@ int openOrderSheet(ExportEditor *e, bool factory) {
         onOrderSheetOpen(sheet);
         return QDialog::Accepted;
     }
-    const int r = sheet->exec();
-    e->reloadDocument();
+    // a refusal inside the sheet may close the editor: it is freed only after the sheet's loop
+    bool editorClosed = false;
+    const int r = execOverWindow(sheet, e, &editorClosed);
+    if (!editorClosed)
+        e->reloadDocument();
     return r;
 }
 

@@ -2,6 +2,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QDialog>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -241,6 +242,45 @@ QWidget *frontOwnedWindow(QWidget *opener) {
         }
     }
     return front;
+}
+
+namespace {
+// Ends a dialog's loop when the window it runs for goes.
+class EndWithWindow : public QObject {
+public:
+    EndWithWindow(QWidget *window, QDialog *dialog) : QObject(window), m_dialog(dialog) {
+        window->installEventFilter(this);
+    }
+    bool eventFilter(QObject *, QEvent *e) override {
+        if (e->type() == QEvent::Hide && !e->spontaneous() && m_dialog && m_dialog->isVisible())
+            m_dialog->reject();
+        return false;
+    }
+
+private:
+    QPointer<QDialog> m_dialog;
+};
+} // namespace
+
+int execOverWindow(QDialog *dialog, QWidget *window, bool *windowClosed) {
+    QPointer<QWidget> w(window);
+    // held for the loop: a close from inside it hides the window and ends the dialog, but leaves
+    // the window in memory until the dialog and the command that runs it are done with it
+    const bool deletes = window && window->testAttribute(Qt::WA_DeleteOnClose);
+    if (deletes)
+        window->setAttribute(Qt::WA_DeleteOnClose, false);
+    QPointer<EndWithWindow> ender = window ? new EndWithWindow(window, dialog) : nullptr;
+    const int result = dialog->exec();
+    delete ender.data();
+    const bool closed = !w || !w->isVisible();
+    if (w && deletes) {
+        w->setAttribute(Qt::WA_DeleteOnClose, true);
+        if (closed)
+            w->deleteLater();
+    }
+    if (windowClosed)
+        *windowClosed = closed;
+    return result;
 }
 
 void fitFrameToScreen(QWidget *window) {
