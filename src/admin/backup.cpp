@@ -1488,8 +1488,9 @@ void purgeBlankRows(Connection &c) {
         {"delete from customer", "WHERE intno=''"},
         {"delete from employee", "WHERE intno=''"},
     };
-    // blank rows nobody can open go whoever compacts
-    const RightScope scope(c, work::Housekeeping);
+    // blank rows nobody can open go, for whoever may run 数据整理 (its item and its menu open): the
+    // right is asked here at the write, whichever window started the purge
+    const RightScope scope(c, QStringLiteral("M81"));
     Transaction t(c);
     for (const auto &st : kStatements)
         c.exec(QString::fromLatin1(st[0]) + QLatin1Char('\n') + QString::fromLatin1(st[1]));

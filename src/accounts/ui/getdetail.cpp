@@ -701,7 +701,7 @@ void MoneyEditor::printClick() {
         return;
     refreshClick();
     locateHeader();
-    previewMoneyVoucher(this, m_dm, m_kind);
+    previewMoneyVoucher(this, m_dm, m_kind, m_header, m_lines);
 }
 
 // ---------------------------------------------------------------- closing

@@ -294,7 +294,7 @@ bool ReportWindow::eventFilter(QObject *o, QEvent *e) {
 void ReportWindow::closeEvent(QCloseEvent *e) {
     menuWindowClosing(session());
     if (m_owner)
-        m_owner->setEnabled(true);
+        releaseOpener(m_owner, this);
     m_rows->close();
     m_dm.AQtotallist->close();
     m_dm.ATdateconfig->close();

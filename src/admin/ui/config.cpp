@@ -142,7 +142,7 @@ void Tfrconfig::showEvent(QShowEvent *e) {
 
 void Tfrconfig::closeEvent(QCloseEvent *e) {
     if (m_main)
-        m_main->setEnabled(true);
+        releaseOpener(m_main, this);
     // an unsaved company change is dropped with the window
     if (m_dm.ATcompany->state() == Dataset::Edit || m_dm.ATcompany->state() == Dataset::Insert)
         m_dm.ATcompany->cancel();

@@ -774,7 +774,7 @@ void TFrkcsp::closeEvent(QCloseEvent *e) {
     // opened from the menu, the main window waits for it, whatever code a later caller has set
     const bool menu = session().CallerCode == CallerCodes::Menu || m_fromMenu;
     if (menu && m_opener)
-        m_opener->setEnabled(true);
+        releaseOpener(m_opener, this);
     session().CallerCode = 0;
     list()->cancel();
     list()->close();

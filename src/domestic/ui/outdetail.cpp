@@ -1007,7 +1007,7 @@ void DomesticEditor::printClick() {
     if (!m_mayPrint)
         return;
     refreshClick();
-    previewDomesticDocument(this, printKindOf(m_kind), m_docNo);
+    previewDomesticDocument(this, printKindOf(m_kind), m_docNo, m_header, m_lines);
 }
 
 // ---------------------------------------------------------------- closing

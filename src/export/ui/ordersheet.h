@@ -17,6 +17,7 @@ class QPushButton;
 
 namespace mx {
 
+class Dataset;
 class ExportEditor;
 
 class OrderSheet : public QDialog {
@@ -64,6 +65,7 @@ private:
     QString m_pvid;
     OrderSheetData m_data;
     QString m_rpic, m_npic;
+    Dataset *m_party = nullptr; // the customer or manufacturer printed with the sheet
 };
 
 class TFrplandetail2 : public OrderSheet {

@@ -11,6 +11,7 @@
 #include "shell/session.h"
 #include "shell/ui/inputbox.h"
 #include "shell/ui/prompts.h"
+#include "shell/ui/windowkit.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -161,7 +162,7 @@ void MasterListWindow::closeEvent(QCloseEvent *e) {
     m_closing = true; // the find edit losing focus must not reopen the dataset
     const bool menu = pickerClosing(session()) == CloseStep::EnableMainWindow || m_fromMenu;
     if (menu && m_owner)
-        m_owner->setEnabled(true);
+        releaseOpener(m_owner, this);
     m_ds->cancel();
     m_ds->close();
     delete m_dialog;

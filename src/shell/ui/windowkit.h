@@ -23,6 +23,20 @@ QWidget *frontOwnedWindow(QWidget *opener);
 // Returns the dialog's result; `windowClosed`, when given, says whether the window closed meanwhile.
 int execOverWindow(QDialog *dialog, QWidget *window, bool *windowClosed = nullptr);
 
+// A window opened over `opener` that keeps it disabled while open (a list over the main window):
+// the opener is disabled now and given back only when the last window holding it closes or goes.
+void holdOpener(QWidget *opener, QWidget *window);
+// A window over `opener` closes: the opener is enabled again unless another window still holds it.
+// A window that does not hold it (opened from the menu without disabling it) gives back only an
+// opener no window holds.
+void releaseOpener(QWidget *opener, QWidget *window);
+// The windows that hold the opener now.
+QList<QWidget *> openerHolders(QWidget *opener);
+
+// The main-menu item a window was opened by ("M44"), kept on the window; empty for none.
+void setMenuKeyOf(QWidget *window, const QString &key);
+QString menuKeyOf(const QWidget *window);
+
 // A window of the administrator's own work (operators, rights, options, restore):
 // 更换操作员 closes every one left open, so the next operator never works in one.
 void markAdministratorWindow(QWidget *window);
