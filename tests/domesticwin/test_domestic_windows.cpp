@@ -1226,7 +1226,7 @@ private slots:
         cust->dataset()->close();
         cust->dataset()->setSql(S("SELECT * from customer"));
         cust->dataset()->open();
-        QVERIFY(dm.Aqcustomer->locate(S("id"), S("1")));
+        QVERIFY(cust->dataset()->locate(S("id"), S("1")));
         cust->ToolButton7->trigger(); // 选中
         QApplication::processEvents();
         QCOMPARE(e->Edit2->text(), S("1"));

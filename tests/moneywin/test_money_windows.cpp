@@ -1514,7 +1514,7 @@ private slots:
         cust->dataset()->close();
         cust->dataset()->setSql(S("SELECT * from customer"));
         cust->dataset()->open();
-        QVERIFY(dm.Aqcustomer->locate(S("id"), S("C01")));
+        QVERIFY(cust->dataset()->locate(S("id"), S("C01")));
         cust->ToolButton7->trigger(); // 选中
         QApplication::processEvents();
         QCOMPARE(e->Edit2->text(), S("C01"));

@@ -147,7 +147,8 @@ void setListFormats(Dataset *ds) {
 
 TFrkcsp::TFrkcsp(Tfrdm &dm, QWidget *owner) : QWidget(owner, Qt::Window), m_dm(dm), m_opener(owner) {
     setObjectName(QStringLiteral("Frkcsp"));
-    m_fromMenu = session().CallerCode == CallerCodes::Menu;
+    m_callerCode = session().CallerCode;
+    m_fromMenu = m_callerCode == CallerCodes::Menu;
     setAttribute(Qt::WA_DeleteOnClose);
     if (owner)
         ownWindow(this, owner);
@@ -716,7 +717,7 @@ void TFrkcsp::DBGrid1DblClick() {
         closePicture();
         if (listEmpty())
             return;
-        const int code = session().CallerCode;
+        const int code = callerCode();
         if (code == CallerCodes::Menu || code == CallerCodes::Receipt) {
             detailClick();
             return;
@@ -772,7 +773,7 @@ void TFrkcsp::closeEvent(QCloseEvent *e) {
     if (m_find)
         m_find->deleteLater();
     // opened from the menu, the main window waits for it, whatever code a later caller has set
-    const bool menu = session().CallerCode == CallerCodes::Menu || m_fromMenu;
+    const bool menu = m_callerCode == CallerCodes::Menu || m_fromMenu;
     if (menu && m_opener)
         releaseOpener(m_opener, this);
     session().CallerCode = 0;

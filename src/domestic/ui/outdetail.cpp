@@ -701,7 +701,10 @@ void DomesticEditor::openPartyPicker() {
     picking(Picking::Party);
     pickerOpening(session(), callerCodeOf(m_kind));
     if (customerSide()) {
-        showPickerOver<TFrcustomer>(m_dm, this, m_dm.Aqcustomer, QStringLiteral("SELECT * from customer"));
+        // rows of its own: no other customer window moves or closes what it picks from
+        auto *w = new TFrcustomer(m_dm, this, ownRows(m_dm.Aqcustomer, QStringLiteral("SELECT * from customer"), nullptr));
+        w->dataset()->open();
+        w->show();
     } else {
         showPickerOver<TFrprovider>(m_dm, this, m_dm.AQprovider, QStringLiteral("SELECT * from provider"));
     }
@@ -838,7 +841,7 @@ void DomesticEditor::gridDblClick() {
     pickerOpening(session(), callerCodeOf(m_kind));
     // one catalogue at a time: a second would share its list and empty it on closing
     if (auto *open = qobject_cast<TFrkcsp *>(WindowRegistry::instance().find(QStringLiteral("TFrkcsp")))) {
-        open->pickFor(this);
+        open->pickFor(this, callerCodeOf(m_kind));
         open->show();
         open->raise();
         open->activateWindow();

@@ -41,8 +41,12 @@
 
 namespace mx {
 
-TFrcustomer::TFrcustomer(Tfrdm &dm, QWidget *owner)
-    : MasterListWindow(dm, dm.Aqcustomer, customerKind(), QStringLiteral("TFrcustomer"), owner) {
+TFrcustomer::TFrcustomer(Tfrdm &dm, QWidget *owner) : TFrcustomer(dm, owner, dm.Aqcustomer) {}
+
+TFrcustomer::TFrcustomer(Tfrdm &dm, QWidget *owner, Dataset *rows)
+    : MasterListWindow(dm, rows, customerKind(), QStringLiteral("TFrcustomer"), owner) {
+    if (rows != dm.Aqcustomer)
+        rows->setParent(this);
     setObjectName(QStringLiteral("Frcustomer"));
     setWindowTitle(QStringLiteral("客户资料"));
     setRightsKey(QStringLiteral("customer"));
@@ -183,7 +187,7 @@ void TFrcustomer::showEvent(QShowEvent *e) {
     m_shown = true;
     guarded([this] {
         Connection &c = dm().ADOCon;
-        if (session().CallerCode != CallerCodes::Menu)
+        if (callerCode() != CallerCodes::Menu)
             for (int i = 1; i <= 3; ++i)
                 PageControl1->setTabVisible(i, false);
         m_hostPictureFolder = folderInUse(c.scalar(QStringLiteral("select picpath from config")).toString());
@@ -332,7 +336,7 @@ void TFrcustomer::pickIntoLine() {
     QWidget *caller = parentWidget();
     if (!caller)
         return;
-    for (const auto &[editName, text] : customerPickWrites(session().CallerCode, *dataset()))
+    for (const auto &[editName, text] : customerPickWrites(callerCode(), *dataset()))
         if (auto *e = caller->findChild<QLineEdit *>(editName))
             e->setText(text);
 }

@@ -333,7 +333,7 @@ void CustomerSamplePage::ToolButton5Click() {
         session().CallerCode = CallerCodes::CustomerImport;
         // one catalogue at a time: a second would share its list and empty it on closing
         if (auto *open = qobject_cast<TFrkcsp *>(WindowRegistry::instance().find(QStringLiteral("TFrkcsp")))) {
-            open->pickFor(m_customers);
+            open->pickFor(m_customers, CallerCodes::CustomerImport);
             open->show();
             open->raise();
             open->activateWindow();
@@ -451,7 +451,7 @@ void CustomerSamplePage::DBGrid2DblClick() {
     runGuarded(m_customers, kClass, [this] {
         if (sampleListEmpty())
             return;
-        const int code = session().CallerCode;
+        const int code = m_customers->callerCode();
         if (code == CallerCodes::Menu) {
             ToolButton7Click();
             return;
@@ -572,16 +572,17 @@ void CustomerSamplePage::importMarkedClick(int code) {
             inform(this, CustSampleMsg::TooMany);
             return;
         }
-        if (session().CallerCode == code) {
+        if (m_customers->callerCode() == code) {
             PickerLineTarget *target = pickerLineTargetOf(m_customers->parentWidget());
-            if (target && target->pickerCallerCode() == code && target->pickerAddLine() &&
-                target->pickerLineWritable()) {
+            if (target && target->pickerCallerCode() == code && !target->pickerDocNo().isEmpty() &&
+                target->pickerAddLine() && target->pickerLineWritable()) {
                 if (target->pickerLineName().trimmed() == kCarryOverLineName) {
                     inform(this, CustSampleMsg::CarryOver);
                     return;
                 }
                 QString emptyLine;
-                const QString docNo = session().CurrentDocNo, lineKey = target->pickerLineKey();
+                // the number of the editor whose picker this is, whatever document was opened since
+                const QString docNo = target->pickerDocNo(), lineKey = target->pickerLineKey();
                 const auto rows = rowsOf(*list());
                 if (!target->pickerWrites(
                         [&] { importMarkedSamples(d.ADOCon, code, docNo, lineKey, rows, &emptyLine); }))
