@@ -177,8 +177,10 @@ public:
     int code = CallerCodes::Quotation;
     QString key = S("0000000005"), name;
     bool writable = true;
+    QString docNo;
     QVector<QPair<QString, QVariant>> written;
     int pickerCallerCode() const override { return code; }
+    QString pickerDocNo() const override { return docNo; }
     bool pickerHasLine() const override { return !key.isEmpty(); }
     QString pickerLineKey() const override { return key; }
     QString pickerLineName() const override { return name; }
@@ -499,8 +501,8 @@ private slots:
         fill(dm);
         c.exec(S("insert into bjdetail (intno, mainintno, gsbh) values ('0000000005','0000000100','OLD')"));
         FakeEditor editor;
+        editor.docNo = S("0000000100");
         session().CallerCode = CallerCodes::Quotation;
-        session().CurrentDocNo = S("0000000100");
         QPointer<TFrcustomer> w = open(dm, &editor);
         QVERIFY(dm.Aqcustomer->locate(S("intno"), S("000001")));
         // no quotation open
@@ -955,8 +957,8 @@ private slots:
         c.exec(S("delete from nextno where tablename='bjdetail'"));
         c.exec(S("insert into nextno (tablename, intno) values ('bjdetail','60')"));
         FakeEditor editor;
+        editor.docNo = S("0000000100");
         session().CallerCode = CallerCodes::Quotation;
-        session().CurrentDocNo = S("0000000100");
         dm.AQbjdetail->setSql(S("select * from bjdetail where mainintno='0000000100' order by intno"));
         dm.AQbjdetail->open();
         QPointer<TFrcustomer> w = open(dm, &editor);

@@ -125,7 +125,11 @@ double bankBalance(Connection &c, const char *id) {
 // Picks an account into the editor's current line through the account window.
 void pickAccount(Tfrdm &dm, MoneyEditor *e, const char *id) {
     e->gridDblClick();
-    auto *bank = e->findChild<TFrbank *>();
+    // the picker just opened (one closed before may wait for its deletion)
+    TFrbank *bank = nullptr;
+    for (TFrbank *b : e->findChildren<TFrbank *>())
+        if (b->isVisible())
+            bank = b;
     QVERIFY(bank);
     QVERIFY(dm.AQbank->locate(S("intno"),
                               dm.ADOCon.scalar(S("select intno from bank where id=:p"), {{"p", S(id)}})));
