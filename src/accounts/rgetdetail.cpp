@@ -181,12 +181,12 @@ int prepareMoneyVoucher(Tfrrgetdetail &form, DocKind kind, std::shared_ptr<DataS
     return pages;
 }
 
-void printMoneyVoucher(Tfrdm &dm, DocKind kind, const std::function<void(Tfrrgetdetail &)> &show) {
+void printMoneyVoucher(Tfrdm &dm, DocKind kind, Dataset *header, Dataset *lines,
+                       const std::function<void(Tfrrgetdetail &)> &show) {
     if (!dm.ATcompany->isActive())
         dm.ATcompany->open();
     Tfrrgetdetail form;
-    prepareMoneyVoucher(form, kind, std::make_shared<DatasetSource>(dm.AQoutlist),
-                        std::make_shared<DatasetSource>(dm.AQoutdetail),
+    prepareMoneyVoucher(form, kind, std::make_shared<DatasetSource>(header), std::make_shared<DatasetSource>(lines),
                         std::make_shared<DatasetSource>(dm.ATcompany), session().rmxm);
     if (show)
         show(form);

@@ -11,6 +11,7 @@
 
 namespace mx {
 
+class Dataset;
 class Tfrdm;
 
 class Tfrrgetdetail {
@@ -34,8 +35,9 @@ int prepareMoneyVoucher(Tfrrgetdetail &form, DocKind kind, std::shared_ptr<repor
                         std::shared_ptr<report::DataSource> lines,
                         std::shared_ptr<report::DataSource> company, const QString &operatorName);
 
-// 打印 of a money editor after its recalculation: the voucher over the shared header dataset (on
-// the document's row) and the editor's line dataset, handed to `show` (the preview).
-void printMoneyVoucher(Tfrdm &dm, DocKind kind, const std::function<void(Tfrrgetdetail &form)> &show);
+// 打印 of a money editor after its recalculation: the voucher over the editor's header row and
+// line dataset, handed to `show` (the preview).
+void printMoneyVoucher(Tfrdm &dm, DocKind kind, Dataset *header, Dataset *lines,
+                       const std::function<void(Tfrrgetdetail &form)> &show);
 
 } // namespace mx

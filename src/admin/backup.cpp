@@ -1488,8 +1488,9 @@ void purgeBlankRows(Connection &c) {
     // headers and master rows without a key: nobody can open them
     static const char *const kKeyless[] = {"bjlist",   "planlist", "outlist",  "product",
                                            "cproduct", "provider", "customer", "employee"};
-    // blank rows nobody can open go whoever compacts
-    const RightScope scope(c, work::Housekeeping);
+    // blank rows nobody can open go, for whoever may run 数据整理 (its item and its menu open): the
+    // right is asked here at the write, whichever window started the purge
+    const RightScope scope(c, QStringLiteral("M81"));
     Transaction t(c);
     const QVariantMap unposted{{QStringLiteral("f"), false}};
     for (const auto &[lineTable, headerTable] : kLines) {

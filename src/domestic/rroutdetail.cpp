@@ -309,10 +309,10 @@ int prepareDomesticForm(Tfrroutdetail &form, DomesticKind kind, std::shared_ptr<
     return pages;
 }
 
-void printDomesticDocument(DomesticKind kind, const QString &docNo, const std::function<void(Tfrroutdetail &)> &preview)
+void printDomesticDocument(DomesticKind kind, const QString &docNo, Dataset *header, Dataset *lines,
+                           const std::function<void(Tfrroutdetail &)> &preview)
 {
     Tfrdm *dm = frdm();
-    Dataset *lines = dm->AQoutdetail;
     const QString table = domesticLineTable(kind); // one of five fixed names
     auto pointLines = [&](bool withCarryOver) {
         lines->close();
@@ -346,9 +346,9 @@ void printDomesticDocument(DomesticKind kind, const QString &docNo, const std::f
     pointLines(false);
     if (!dm->ATcompany->isActive())
         dm->ATcompany->open();
-    const double taxrate = toNumber(dm->AQoutlist->isActive() ? dm->AQoutlist->value(QStringLiteral("taxrate")) : QVariant());
+    const double taxrate = toNumber(header->isActive() ? header->value(QStringLiteral("taxrate")) : QVariant());
     std::unique_ptr<Tfrroutdetail> form = createDomesticForm(kind, taxrate);
-    prepareDomesticForm(*form, kind, std::make_shared<DatasetSource>(dm->AQoutlist), std::make_shared<DatasetSource>(lines),
+    prepareDomesticForm(*form, kind, std::make_shared<DatasetSource>(header), std::make_shared<DatasetSource>(lines),
                         std::make_shared<DatasetSource>(dm->ATcompany), session().rmxm);
     if (preview)
         preview(*form);

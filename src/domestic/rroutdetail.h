@@ -62,11 +62,11 @@ int prepareDomesticForm(Tfrroutdetail &form, DomesticKind kind, std::shared_ptr<
                         std::shared_ptr<report::DataSource> lines, std::shared_ptr<report::DataSource> company,
                         const QString &operatorName);
 
-// The print command of a domestic editor after its recalculation: points the shared line
+// The print command of a domestic editor after its recalculation: points the editor's line
 // dataset at the document's lines without the carry-over line, prepares the form over the
-// shared header dataset and the company, shows it through `preview` (modal), and points the
-// line dataset back at all lines of the document.
-void printDomesticDocument(DomesticKind kind, const QString &docNo,
+// editor's header row and the company, shows it through `preview` (modal), and points the line
+// dataset back at all lines of the document.
+void printDomesticDocument(DomesticKind kind, const QString &docNo, Dataset *header, Dataset *lines,
                            const std::function<void(Tfrroutdetail &form)> &preview);
 
 // Pieces of the document forms built in code, shared with the money voucher.

@@ -117,7 +117,7 @@ GroupTree::GroupTree(const GroupTreeDef &def, Dataset &groups, Connection &c, Se
 }
 
 QVector<GroupRow> GroupTree::load() {
-    m_s.GroupJustAdded = QStringLiteral("F");
+    m_justAdded = false;
     m_groups.close();
     m_groups.clearParams();
     m_groups.setSql(QStringLiteral("SELECT * from %1 order by orderid").arg(m_def.groupTable));
@@ -200,7 +200,7 @@ GroupRow GroupTree::addGroup(const QString &typedName) {
              {QStringLiteral("p3"), row.pintno},
              {QStringLiteral("p4"), row.orderid}});
     });
-    m_s.GroupJustAdded = QStringLiteral("T");
+    m_justAdded = true;
     CurrentGroupName = name;
     return row;
 }
@@ -245,7 +245,7 @@ void GroupTree::checkMayDelete(const QString &selectedNodeText, bool selectedIsR
     checkAdministrator();
     if (groupRowMissing())
         throw Refusal(GroupMsg::GoneNoDelete);
-    if (m_s.GroupJustAdded == QLatin1String("T"))
+    if (m_justAdded)
         throw Refusal(GroupMsg::JustAdded);
     CurrentGroupName = selectedNodeText;
     if (CurrentGroupKey == kRootGroupKey || selectedIsRoot || subtreeKeys.contains(1))

@@ -94,7 +94,7 @@ public:
     const GroupTreeDef &def() const { return m_def; }
     Dataset &groups() const { return m_groups; }
 
-    // LoadGroupTree, the data half: GroupJustAdded "F", the rows in path order; the group dataset ends
+    // LoadGroupTree, the data half: justAdded() false, the rows in path order; the group dataset ends
     // on the first row, whose name becomes the current name; key and path are the root's.
     QVector<GroupRow> load();
     // The group click: finds the group by the node's text. False when no row has that name (the
@@ -109,7 +109,7 @@ public:
     // 新增组: refusals before the name is asked.
     void checkMayAdd() const;
     // 新增组 with the typed name (empty after 取消): the rest of the refusals, then the row is written
-    // and GroupJustAdded set "T". The current group stays the parent. Returns the new row.
+    // and justAdded() holds. The current group stays the parent. Returns the new row.
     GroupRow addGroup(const QString &typedName);
 
     // 改组名: refusals before the name is asked; the box's default is CurrentGroupName.
@@ -137,6 +137,9 @@ public:
     QString CurrentGroupKey;
     QString CurrentGroupPath;
     QString CurrentGroupName;
+    // A group was added to this tree since it was last loaded: no group of it is deleted until the
+    // tree is loaded again (the tree's own flag; another tree's adds and loads leave it alone).
+    bool justAdded() const { return m_justAdded; }
 
     // Adding, renaming, moving and deleting groups are the administrator's work: windows offer
     // them only when this holds.
@@ -149,6 +152,7 @@ private:
     Dataset &m_groups;
     Connection &m_c;
     Session &m_s;
+    bool m_justAdded = false;
 };
 
 } // namespace mx

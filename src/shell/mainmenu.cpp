@@ -120,8 +120,11 @@ std::vector<MenuStep> buildSteps() {
         s.setsDocMode = true;
         s.billType = QString::fromLatin1(billType);
         s.viewRight = QString::fromLatin1(table);
-        s.dataset = QString::fromLatin1(dataset);
-        s.sql = {QStringLiteral("SELECT * from ") + QString::fromLatin1(table)};
+        // a list of its own rows opens them itself
+        if (dataset) {
+            s.dataset = QString::fromLatin1(dataset);
+            s.sql = {QStringLiteral("SELECT * from ") + QString::fromLatin1(table)};
+        }
         s.disablesMain = true;
         v.push_back(s);
     };
@@ -155,15 +158,15 @@ std::vector<MenuStep> buildSteps() {
         s.disablesMain = true;
         v.push_back(s);
     }
-    // 内销业务: one shared header dataset for all eight kinds
-    docList("M41", "02", "inlist", "AQoutlist");
-    docList("M42", "06", "inbacklist", "AQoutlist");
-    docList("M43", "03", "dhlist", "AQoutlist");
-    docList("M44", "01", "outlist", "AQoutlist");
-    docList("M45", "05", "outbacklist", "AQoutlist");
-    docList("M46", "13", "getlist", "AQoutlist");
-    docList("M47", "14", "putlist", "AQoutlist");
-    docList("M48", "28", "tranlist", "AQoutlist");
+    // 内销业务: each list reads its own kind's rows
+    docList("M41", "02", "inlist", nullptr);
+    docList("M42", "06", "inbacklist", nullptr);
+    docList("M43", "03", "dhlist", nullptr);
+    docList("M44", "01", "outlist", nullptr);
+    docList("M45", "05", "outbacklist", nullptr);
+    docList("M46", "13", "getlist", nullptr);
+    docList("M47", "14", "putlist", nullptr);
+    docList("M48", "28", "tranlist", nullptr);
     // 内销业务汇总: no rights test
     for (const char *k : {"M51", "M52", "M53", "M54", "M55", "M56", "M57", "M58", "M59", "M5A", "M5B", "M5C"})
         modeless(k);

@@ -1120,18 +1120,18 @@ private slots:
 
         for (const char *name : {"美元", "欧元"}) {
             p->BtnAdd->click();
-            QCOMPARE(session().LookupAddMode, QStringLiteral("T"));
+            QVERIFY(p->addMode());
             p->box(QStringLiteral("allname"))->setText(QString::fromUtf8(name));
             p->box(QStringLiteral("hbhl"))->setText(QStringLiteral("7.1"));
             p->BtnSave->click();
-            QCOMPARE(session().LookupAddMode, QStringLiteral("F"));
+            QVERIFY(!p->addMode());
         }
         QCOMPARE(c.scalar(QStringLiteral("select allname from hbzl where intno='0000000001'")).toString(), QStringLiteral("美元"));
         QCOMPARE(c.scalar(QStringLiteral("select allname from hbzl where intno='0000000002'")).toString(), QStringLiteral("欧元"));
-        QCOMPARE(dm.AQhbzl->recNo(), 1); // the last row after 保存
+        QCOMPARE(p->dataset().recNo(), 1); // the row added, the last
 
         // change mode writes the row shown
-        p->rowClicked(rowOf(*dm.AQhbzl, "0000000001"));
+        p->rowClicked(rowOf(p->dataset(), "0000000001"));
         QCOMPARE(p->box(QStringLiteral("allname"))->text(), QStringLiteral("美元"));
         QCOMPARE(p->box(QStringLiteral("hbhl"))->text(), QStringLiteral("7.10"));
         p->box(QStringLiteral("name"))->setText(QStringLiteral("USD"));
@@ -1140,7 +1140,7 @@ private slots:
         QCOMPARE(count(c, QStringLiteral("select count(*) from hbzl")), 2);
 
         // a rate that is no number stops before the row is written
-        p->rowClicked(rowOf(*dm.AQhbzl, "0000000001"));
+        p->rowClicked(rowOf(p->dataset(), "0000000001"));
         p->box(QStringLiteral("hbhl"))->setText(QStringLiteral("."));
         p->box(QStringLiteral("name"))->setText(QStringLiteral("XXX"));
         p->BtnSave->click();
@@ -1151,12 +1151,12 @@ private slots:
         p->rowClicked(1);
         const QString lastName = p->box(QStringLiteral("allname"))->text();
         p->BtnNext->click();
-        QCOMPARE(dm.AQhbzl->recNo(), 1);
+        QCOMPARE(p->dataset().recNo(), 1);
         QCOMPARE(p->box(QStringLiteral("allname"))->text(), lastName);
         saveShot(w, "config_currency");
 
         // 删除 deletes at once and a following 保存 changes the row then shown
-        p->rowClicked(rowOf(*dm.AQhbzl, "0000000002"));
+        p->rowClicked(rowOf(p->dataset(), "0000000002"));
         p->BtnDelete->click();
         QCOMPARE(count(c, QStringLiteral("select count(*) from hbzl")), 1);
         QCOMPARE(p->box(QStringLiteral("allname"))->text(), QStringLiteral("美元"));
@@ -1172,7 +1172,6 @@ private slots:
         QPointer<Tfrconfig> alive(w);
         p->BtnBack->click();
         QTRY_VERIFY(alive.isNull());
-        QVERIFY(!dm.AQhbzl->isActive());
     }
 
     // Another PC saved the rate shown (7.10) meanwhile: 保存 of this page's boxes does not put 7.00
@@ -1189,9 +1188,9 @@ private slots:
         p->box(QStringLiteral("allname"))->setText(QStringLiteral("美元"));
         p->box(QStringLiteral("hbhl"))->setText(QStringLiteral("7.00"));
         p->BtnSave->click();
-        const QString key = session().CurrentRowKey;
+        const QString key = p->rowKey();
         QTest::mouseClick(p->DBGrid1->viewport(), Qt::LeftButton, {},
-                          p->DBGrid1->visualRect(p->DBGrid1->model()->index(rowOf(*dm.AQhbzl, qPrintable(key)), 0)).center());
+                          p->DBGrid1->visualRect(p->DBGrid1->model()->index(rowOf(p->dataset(), qPrintable(key)), 0)).center());
         QCOMPARE(p->box(QStringLiteral("hbhl"))->text(), QStringLiteral("7.00"));
         home.openSecondConnection()->exec(QStringLiteral("update hbzl set hbhl = 7.10 where intno = :k"),
                                           {{QStringLiteral("k"), key}});
@@ -1336,25 +1335,23 @@ private slots:
         QVERIFY(fake.messages.isEmpty());
         QCOMPARE(count(c, QStringLiteral("select count(*) from units")), 0);
         p->BtnAdd->click();
-        QCOMPARE(session().NewRecordMode, QStringLiteral("T"));
+        QVERIFY(p->addMode());
         p->box(QStringLiteral("name"))->setText(QStringLiteral("个"));
         p->BtnSave->click();
         p->BtnSave->click();
         QCOMPARE(count(c, QStringLiteral("select count(*) from units where name='个'")), 2);
         QCOMPARE(c.scalar(QStringLiteral("select max(intno) from units")).toString(), QStringLiteral("0000000002"));
         p->rowClicked(0);
-        QCOMPARE(session().NewRecordMode, QStringLiteral("F"));
+        QVERIFY(!p->addMode());
         p->box(QStringLiteral("name"))->setText(QStringLiteral("只"));
         p->BtnSave->click();
         QCOMPARE(count(c, QStringLiteral("select count(*) from units")), 2);
         QCOMPARE(c.scalar(QStringLiteral("select name from units where intno='0000000001'")).toString(), QStringLiteral("只"));
-        // 删除 leaves the box as it is
+        // 删除 shows the unit then current, which a following 保存 writes
         p->BtnDelete->click();
         QCOMPARE(count(c, QStringLiteral("select count(*) from units")), 1);
-        QCOMPARE(p->box(QStringLiteral("name"))->text(), QStringLiteral("只"));
-        // the window's close leaves the units open; 退回 closes them
+        QCOMPARE(p->box(QStringLiteral("name"))->text(), QStringLiteral("个"));
         w->close();
-        QVERIFY(dm.AQunits->isActive());
     }
 
     void otherLookupPagesKeepTheirKeysAndFields() {
@@ -1406,7 +1403,7 @@ private slots:
         fr->BtnSave->click();
         QCOMPARE(c.scalar(QStringLiteral("select loadport from pcyh where intno='0000000002'")).toString(), QStringLiteral("宁波"));
         // a change stores the loading port shown, like the other boxes
-        fr->rowClicked(rowOf(*dm.AQpcyh, "0000000001"));
+        fr->rowClicked(rowOf(fr->dataset(), "0000000001"));
         fr->box(QStringLiteral("loadport"))->setText(QStringLiteral("上海"));
         fr->BtnSave->click();
         QCOMPARE(c.scalar(QStringLiteral("select loadport from pcyh where intno='0000000001'")).toString(), QStringLiteral("上海"));

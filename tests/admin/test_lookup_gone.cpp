@@ -90,7 +90,7 @@ private slots:
             QTest::mouseClick(p->BtnSave, Qt::LeftButton);
         }
         QCOMPARE(c.scalar(QStringLiteral("select count(*) from hbzl")).toInt(), 2);
-        clickRowOf(p, *dm.AQhbzl, QStringLiteral("0000000001"));
+        clickRowOf(p, p->dataset(), QStringLiteral("0000000001"));
         QCOMPARE(p->box(QStringLiteral("allname"))->text(), QStringLiteral("USD"));
         // another PC deletes the row shown
         c.exec(QStringLiteral("delete from hbzl where intno='0000000001'"));
@@ -104,9 +104,9 @@ private slots:
         QCOMPARE(said, QStringList{QStringLiteral("该记录已被其他用户删除或修改,请刷新后重试!")});
         QCOMPARE(c.scalar(QStringLiteral("select count(*) from hbzl")).toInt(), 1);
         // the page lists what is left
-        QCOMPARE(dm.AQhbzl->recordCount(), 1);
+        QCOMPARE(p->dataset().recordCount(), 1);
         saveShot(w, "lookup_row_gone");
-        QCOMPARE(dm.AQhbzl->value(QStringLiteral("allname")).toString().trimmed(), QStringLiteral("EUR"));
+        QCOMPARE(p->dataset().value(QStringLiteral("allname")).toString().trimmed(), QStringLiteral("EUR"));
         w->close();
         delete w;
     }

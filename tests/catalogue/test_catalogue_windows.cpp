@@ -144,13 +144,12 @@ private slots:
         TestHome home;
         Tfrdm &dm = home.dm();
         addTree(dm);
-        GroupTreeView tree(sampleGroupTree(), *dm.AQkcsptv, dm.ADOCon);
-        session().GroupJustAdded = QStringLiteral("T");
+        GroupTreeView tree(sampleGroupTree(), dm.ADOCon);
         tree.LoadGroupTree();
         tree.resize(200, 300);
         tree.expandAll();
         tree.show();
-        QCOMPARE(session().GroupJustAdded, QStringLiteral("F"));
+        QVERIFY(!tree.rules().justAdded());
         QCOMPARE(tree.topLevelItemCount(), 1);
         QTreeWidgetItem *root = tree.topLevelItem(0);
         QCOMPARE(tree.currentItem(), root);
@@ -188,7 +187,7 @@ private slots:
         TestHome home;
         Tfrdm &dm = home.dm();
         addTree(dm);
-        GroupTreeView tree(sampleGroupTree(), *dm.AQkcsptv, dm.ADOCon);
+        GroupTreeView tree(sampleGroupTree(), dm.ADOCon);
         tree.LoadGroupTree();
         tree.expandAll();
         tree.show();
@@ -202,7 +201,7 @@ private slots:
         QVERIFY(b->isExpanded());
         QCOMPARE(groupNodeData(b->child(0)).Key, groupRow(dm.ADOCon, "新组").intno.toInt());
         QCOMPARE(groupNodeData(b->child(0)).ParentKey, groupRow(dm.ADOCon, "B").intno.toInt());
-        QCOMPARE(session().GroupJustAdded, QStringLiteral("T"));
+        QVERIFY(tree.rules().justAdded());
         QCOMPARE(tree.CurrentGroupKey(), groupRow(dm.ADOCon, "B").intno); // still the parent
         QCOMPARE(tree.currentItem(), b);
 
@@ -240,7 +239,7 @@ private slots:
         const Made maker = addManufacturer(dm, QStringLiteral("一厂"));
         makeSample(dm, maker, "S1", "A2x");
         makeSample(dm, maker, "S2", "B");
-        GroupTreeView tree(sampleGroupTree(), *dm.AQkcsptv, c);
+        GroupTreeView tree(sampleGroupTree(), c);
         tree.LoadGroupTree();
         tree.expandAll();
         tree.show();
@@ -284,7 +283,7 @@ private slots:
         TestHome home;
         Tfrdm &dm = home.dm();
         addTree(dm);
-        GroupTreeView tree(sampleGroupTree(), *dm.AQkcsptv, dm.ADOCon);
+        GroupTreeView tree(sampleGroupTree(), dm.ADOCon);
         tree.LoadGroupTree();
         QTreeWidgetItem *a = tree.findNode(QStringLiteral("A"));
         QCOMPARE(tree.DeleteGroupNode(tree.findNode(QStringLiteral("A2"))),
@@ -298,7 +297,7 @@ private slots:
         TestHome home;
         Tfrdm &dm = home.dm();
         session().OperatorNo = QStringLiteral("002");
-        GroupTreeView tree(customerGroupTree(), *dm.Aqcustomertv, dm.ADOCon);
+        GroupTreeView tree(customerGroupTree(), dm.ADOCon);
         tree.LoadGroupTree();
         tree.addGroupClick();
         tree.renameGroupClick();
@@ -391,7 +390,7 @@ private slots:
         source.load();
         QVERIFY(source.click(QStringLiteral("A")));
 
-        auto *dlg = new Tfrtvkcsp(dm, Tfrtvkcsp::Opener::Catalogue, &catalogue);
+        auto *dlg = new Tfrtvkcsp(dm, Tfrtvkcsp::Opener::Catalogue, source.CurrentGroupPath, QString(), &catalogue);
         QPointer<Tfrtvkcsp> alive(dlg);
         dlg->tv_zb->expandAll();
         dlg->show();
@@ -447,7 +446,7 @@ private slots:
         GroupTree source(sampleGroupTree(), *dm.AQkcsptv, c, session());
         source.load();
         QVERIFY(source.click(QStringLiteral("A")));
-        auto *dlg = new Tfrtvkcsp(dm, Tfrtvkcsp::Opener::Catalogue);
+        auto *dlg = new Tfrtvkcsp(dm, Tfrtvkcsp::Opener::Catalogue, source.CurrentGroupPath, QString());
         QPointer<Tfrtvkcsp> alive(dlg);
         dlg->show();
         dlg->Button2->click();
@@ -467,7 +466,7 @@ private slots:
         openCatalogueList(*dm.Aqkcsp);
         QWidget w;
         auto *lay = new QHBoxLayout(&w);
-        auto *tree = new GroupTreeView(sampleGroupTree(), *dm.AQkcsptv, c);
+        auto *tree = new GroupTreeView(sampleGroupTree(), c);
         tree->LoadGroupTree();
         tree->expandAll();
         auto *grid = new QTableView;

@@ -177,8 +177,10 @@ public:
     int code = CallerCodes::Quotation;
     QString key = S("0000000005"), name;
     bool writable = true;
+    QString docNo;
     QVector<QPair<QString, QVariant>> written;
     int pickerCallerCode() const override { return code; }
+    QString pickerDocNo() const override { return docNo; }
     bool pickerHasLine() const override { return !key.isEmpty(); }
     QString pickerLineKey() const override { return key; }
     QString pickerLineName() const override { return name; }
@@ -499,8 +501,8 @@ private slots:
         fill(dm);
         c.exec(S("insert into bjdetail (intno, mainintno, gsbh) values ('0000000005','0000000100','OLD')"));
         FakeEditor editor;
+        editor.docNo = S("0000000100");
         session().CallerCode = CallerCodes::Quotation;
-        session().CurrentDocNo = S("0000000100");
         QPointer<TFrcustomer> w = open(dm, &editor);
         QVERIFY(dm.Aqcustomer->locate(S("intno"), S("000001")));
         // no quotation open
@@ -955,8 +957,8 @@ private slots:
         c.exec(S("delete from nextno where tablename='bjdetail'"));
         c.exec(S("insert into nextno (tablename, intno) values ('bjdetail','60')"));
         FakeEditor editor;
+        editor.docNo = S("0000000100");
         session().CallerCode = CallerCodes::Quotation;
-        session().CurrentDocNo = S("0000000100");
         dm.AQbjdetail->setSql(S("select * from bjdetail where mainintno='0000000100' order by intno"));
         dm.AQbjdetail->open();
         QPointer<TFrcustomer> w = open(dm, &editor);
@@ -1055,13 +1057,12 @@ private slots:
         // another PC adds a group; showing the page again reads the tree
         c.exec(S("insert into producttv (intno, pintno, indexname, orderid) values "
                  "('000013','000001','新组','000001000013')"));
-        session().GroupJustAdded = S("T");
         QTabBar *tabs = w->PageControl1->tabBar();
         QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
         QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
         QCOMPARE(w->PageControl1->currentWidget(), static_cast<QWidget *>(p));
         QVERIFY(p->tv_zb->findNode(S("新组")));
-        QCOMPARE(session().GroupJustAdded, S("F"));
+        QVERIFY(!p->tv_zb->rules().justAdded());
         QCOMPARE(p->tv_zb->CurrentGroupKey(), S("000001"));
         QVERIFY2(g_errors.isEmpty(), qPrintable(g_errors.join('|')));
         w->close();

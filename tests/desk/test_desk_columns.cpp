@@ -130,7 +130,7 @@ private slots:
             DomesticListWindow *list = createDomesticList(dm, k, &main);
             list->show();
             QApplication::processEvents();
-            auto *e = test::openFromList<DomesticEditor>(list, dm.AQoutlist, kDoc);
+            auto *e = test::openFromList<DomesticEditor>(list, list->dataset(), kDoc);
             QVERIFY(e);
             checkColumnsWide(e->DBGrid1, {S("sphh"), S("spmc")});
             e->close();
@@ -151,7 +151,7 @@ private slots:
             MoneyListWindow *list = createMoneyList(dm, k, &main);
             list->show();
             QApplication::processEvents();
-            auto *e = test::openFromList<MoneyEditor>(list, dm.AQoutlist, kDoc);
+            auto *e = test::openFromList<MoneyEditor>(list, list->dataset(), kDoc);
             QVERIFY(e);
             checkColumnsWide(e->DBGrid1, {S("sphh"), S("spmc")});
             e->close();

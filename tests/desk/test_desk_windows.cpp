@@ -145,7 +145,7 @@ class DeskWindows : public QObject {
         prepareList(dm, kind);
         list = createDomesticList(dm, kind, main);
         list->show();
-        dm.AQoutlist->locate(S("intno"), no);
+        list->dataset()->locate(S("intno"), no);
         list->detailClick();
         return list->findChild<DomesticEditor *>();
     }
@@ -495,7 +495,7 @@ private slots:
         QWidget main;
         DomesticListWindow *list = nullptr;
         DomesticEditor *e = openStored(dm, DocKind::Sales, mine, &main, list);
-        Dataset *ds = dm.AQoutlist;
+        Dataset *ds = list->dataset();
         const int rows = ds->recordCount();
         auto summaryOf = [ds](const QString &no) {
             for (int r = 0; r < ds->recordCount(); ++r)
@@ -564,11 +564,11 @@ private slots:
             prepareList(dm, it.key());
             DomesticListWindow *list = createDomesticList(dm, it.key(), &main);
             list->show();
-            dm.AQoutlist->locate(S("intno"), it.value());
+            list->dataset()->locate(S("intno"), it.value());
             for (QAction *a : list->ToolBar1->actions())
                 if (a != list->quit && a != list->findbill)
                     a->trigger();
-            const QModelIndex cell = list->model()->index(dm.AQoutlist->recNo(), 0);
+            const QModelIndex cell = list->model()->index(list->dataset()->recNo(), 0);
             emit list->DBGrid1->doubleClicked(cell);
             QTest::keyClick(list->DBGrid1, Qt::Key_Return);
             QVERIFY2(!list->findChild<DomesticEditor *>(), qPrintable(list->windowTitle()));

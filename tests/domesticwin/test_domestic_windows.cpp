@@ -215,16 +215,16 @@ private slots:
         };
         for (const auto &k : cases) {
             search(w, S(k.criterion), S(k.text));
-            QCOMPARE(listedNumbers(dm.AQoutlist), k.expected);
+            QCOMPARE(listedNumbers(w->dataset()), k.expected);
         }
         // an invalid date keeps the rows and says so
         search(w, S("客户号"), S("20"));
         search(w, S("日期"), S("2026-13-45"));
         QCOMPARE(m_prompts.messages.value(0), S("2026-13-45是无效日期!"));
-        QCOMPARE(listedNumbers(dm.AQoutlist), QStringList{S("2601C00002")});
+        QCOMPARE(listedNumbers(w->dataset()), QStringList{S("2601C00002")});
         // an unknown criterion changes nothing
         search(w, S("金额"), S("x"));
-        QCOMPARE(listedNumbers(dm.AQoutlist), QStringList{S("2601C00002")});
+        QCOMPARE(listedNumbers(w->dataset()), QStringList{S("2601C00002")});
         w->close();
     }
 
@@ -241,13 +241,13 @@ private slots:
         QCOMPARE(w->model()->headerData(3, Qt::Horizontal).toString(), S("供应商名"));
         search(w, S("单据号"), S("123"));
         QCOMPARE(w->Edit12->text(), S("0000000123"));
-        QCOMPARE(listedNumbers(dm.AQoutlist), QStringList{S("0000000123")});
+        QCOMPARE(listedNumbers(w->dataset()), QStringList{S("0000000123")});
         search(w, S("单据号"), S("92601J00001"));
         QCOMPARE(w->Edit12->text(), S("2601J00001"));
-        QCOMPARE(listedNumbers(dm.AQoutlist), QStringList{S("2601J00001")});
+        QCOMPARE(listedNumbers(w->dataset()), QStringList{S("2601J00001")});
         search(w, S("单据号"), S(""));
         QCOMPARE(w->Edit12->text(), S("0000000000"));
-        QCOMPARE(dm.AQoutlist->recordCount(), 2);
+        QCOMPARE(w->dataset()->recordCount(), 2);
 
         // a bad date pasted under 日期 is said and leaves the list as it stands, open
         search(w, S("单据号"), S("123"));
@@ -260,8 +260,8 @@ private slots:
         search(w, S("日期"), S("2026-13-45"));
         setErrorHook(nullptr);
         QCOMPARE(errors, QStringList{S("'2026-13-45' 不是有效的日期")});
-        QVERIFY(dm.AQoutlist->isActive());
-        QCOMPARE(listedNumbers(dm.AQoutlist), QStringList{S("0000000123")});
+        QVERIFY(w->dataset()->isActive());
+        QCOMPARE(listedNumbers(w->dataset()), QStringList{S("0000000123")});
         QCOMPARE(w->model()->rowCount(), 1);
 
         // a key press under 日期 makes the box read-only, under another criterion writable
@@ -449,7 +449,7 @@ private slots:
         auto *w = new Tfroutlist(dm, &main);
         w->show();
         search(w, S("摘要"), S("旧"));
-        QCOMPARE(dm.AQoutlist->recordCount(), 1);
+        QCOMPARE(w->dataset()->recordCount(), 1);
         w->ToolButton5->trigger();
         DomesticEditor *e = openEditor(w);
         QVERIFY(e);
@@ -461,7 +461,7 @@ private slots:
         QCOMPARE(e->Edit2->text(), S("1"));
         QCOMPARE(e->Edit6->text(), dateToText(QDate::currentDate()));
         // the search filter is gone behind the editor
-        QCOMPARE(dm.AQoutlist->recordCount(), 3);
+        QCOMPARE(w->dataset()->recordCount(), 3);
         // the carry-over line and one empty line
         QCOMPARE(e->lines()->recordCount(), 2);
         QCOMPARE(e->lines()->value(0, e->lines()->fieldIndex(S("spmc"))).toString(), kCarryOverName);
@@ -566,9 +566,9 @@ private slots:
         e->ToolButton11->trigger();
         QTRY_VERIFY(!alive);
         QVERIFY(w->isEnabled());
-        QVERIFY(dm.AQoutlist->locate(S("intno"), no));
+        QVERIFY(w->dataset()->locate(S("intno"), no));
         QCOMPARE(c.scalar(S("select count(*) from outdetail where mainintno=:p"), {{"p", no}}).toInt(), 2);
-        QCOMPARE(dm.AQoutlist->value(S("customerid")).toString(), S("1"));
+        QCOMPARE(w->dataset()->value(S("customerid")).toString(), S("1"));
         w->close();
         QVERIFY(main.isEnabled());
     }
@@ -645,7 +645,7 @@ private slots:
         QTRY_VERIFY(!alive);
         QCOMPARE(c.scalar(S("select count(*) from outlist where intno=:p"), {{"p", no}}).toInt(), 0);
         QCOMPARE(c.scalar(S("select count(*) from outdetail where mainintno=:p"), {{"p", no}}).toInt(), 0);
-        QVERIFY(!dm.AQoutlist->locate(S("intno"), no));
+        QVERIFY(!w->dataset()->locate(S("intno"), no));
         QVERIFY(w->isEnabled());
         w->close();
     }
@@ -727,9 +727,9 @@ private slots:
         QTRY_VERIFY(!alive);
         QVERIFY(m_prompts.questions.contains(S("确实要过帐吗?")));
         QVERIFY(c.scalar(S("select pass from outlist where intno=:p"), {{"p", no}}).toBool());
-        QVERIFY(dm.AQoutlist->locate(S("intno"), no));
+        QVERIFY(w->dataset()->locate(S("intno"), no));
         QCOMPARE(
-            w->model()->data(w->model()->index(dm.AQoutlist->recNo(), 0), Qt::ForegroundRole).value<QColor>(),
+            w->model()->data(w->model()->index(w->dataset()->recNo(), 0), Qt::ForegroundRole).value<QColor>(),
             QColor(Qt::blue));
         w->close();
     }
@@ -777,7 +777,7 @@ private slots:
         QCOMPARE(e->Edit7->text(), S("200.00"));
         QCOMPARE(e->Edit5->text(), S("20.00"));
         e->grab().save(QDir::temp().filePath(S("domestic_editor_copy.png")));
-        QVERIFY(dm.AQoutlist->locate(S("intno"), no));
+        QVERIFY(w->dataset()->locate(S("intno"), no));
         QVERIFY(c.scalar(S("select pass from outlist where intno='2601C00001'")).toBool());
         QCOMPARE(c.scalar(S("select djh from outlist where intno='2601C00001'")).toString(), S("ZD-1"));
         e->quitClick();
@@ -1301,7 +1301,7 @@ private slots:
         cust->dataset()->close();
         cust->dataset()->setSql(S("SELECT * from customer"));
         cust->dataset()->open();
-        QVERIFY(dm.Aqcustomer->locate(S("id"), S("1")));
+        QVERIFY(cust->dataset()->locate(S("id"), S("1")));
         cust->ToolButton7->trigger(); // 选中
         QApplication::processEvents();
         QCOMPARE(e->Edit2->text(), S("1"));

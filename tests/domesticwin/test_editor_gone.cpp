@@ -128,7 +128,7 @@ private slots:
         DomesticListWindow *list = createDomesticList(dm, DocKind::Sales, &main);
         list->show();
         QApplication::processEvents();
-        DomesticEditor *e = test::openFromList<DomesticEditor>(list, dm.AQoutlist, D);
+        DomesticEditor *e = test::openFromList<DomesticEditor>(list, list->dataset(), D);
         QVERIFY(e);
         QCOMPARE(e->docNo(), D);
         QPointer<DomesticEditor> alive(e);
@@ -172,7 +172,7 @@ private slots:
         QWidget main;
         DomesticListWindow *list = createDomesticList(dm, DocKind::Sales, &main);
         list->show();
-        QVERIFY(dm.AQoutlist->locate(S("intno"), S("2601C00002")));
+        QVERIFY(list->dataset()->locate(S("intno"), S("2601C00002")));
         list->detail->trigger();
         DomesticEditor *e = list->findChild<DomesticEditor *>();
         QVERIFY(e);

@@ -226,7 +226,7 @@ private slots:
         DomesticListWindow *list = createDomesticList(dm, kind, &main);
         list->show();
         QApplication::processEvents();
-        DomesticEditor *e = test::openFromList<DomesticEditor>(list, dm.AQoutlist, o.docNo);
+        DomesticEditor *e = test::openFromList<DomesticEditor>(list, list->dataset(), o.docNo);
         QVERIFY(e);
         QPointer<DomesticEditor> alive(e);
         QApplication::processEvents();
@@ -375,7 +375,7 @@ private slots:
         QWidget main;
         DomesticListWindow *list = createDomesticList(dm, DocKind::Sales, &main);
         list->show();
-        DomesticEditor *e = test::openFromList<DomesticEditor>(list, dm.AQoutlist, o.docNo);
+        DomesticEditor *e = test::openFromList<DomesticEditor>(list, list->dataset(), o.docNo);
         QVERIFY(e);
         QApplication::processEvents();
         QVERIFY(actOnOtherPC(*other, DocKind::Sales, o, S("过帐")).isEmpty());

@@ -110,7 +110,7 @@ class PostingRights : public QObject {
         test::prepareList(dm, kind);
         list = createDomesticList(dm, kind, main);
         list->show();
-        if (!dm.AQoutlist->locate(S("intno"), no))
+        if (!list->dataset()->locate(S("intno"), no))
             return nullptr;
         list->detail->trigger();
         auto *e = list->findChild<DomesticEditor *>();
@@ -370,7 +370,7 @@ private slots:
             QCOMPARE(c.scalar(S("select count(*) from %1 where intno = :n").arg(info.headerTable), {{"n", no}})
                          .toInt(),
                      filled ? 1 : 0);
-            QCOMPARE(test::listedNumbers(dm.AQoutlist).contains(no), filled);
+            QCOMPARE(test::listedNumbers(list->dataset()).contains(no), filled);
             if (!filled) {
                 QCOMPARE(c.scalar(S("select count(*) from %1 where mainintno = :n").arg(info.lineTable),
                                   {{"n", no}})

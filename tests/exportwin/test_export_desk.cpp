@@ -1103,10 +1103,10 @@ private slots:
                 auto *picker = e->findChild<TFrcustomer *>();
                 QVERIFY(picker);
                 // the customers of no group: listed plainly
-                dm.Aqcustomer->close();
-                dm.Aqcustomer->setSql(S("SELECT * from customer"));
-                dm.Aqcustomer->open();
-                QVERIFY(dm.Aqcustomer->locate(S("intno"), S("000002")));
+                picker->dataset()->close();
+                picker->dataset()->setSql(S("SELECT * from customer"));
+                picker->dataset()->open();
+                QVERIFY(picker->dataset()->locate(S("intno"), S("000002")));
                 picker->ToolButton7->trigger();
                 closeLater();
                 QCOMPARE(e->Edit2->text(), S("1001"));
@@ -1156,10 +1156,10 @@ private slots:
             QTest::mouseClick(e->findChild<QToolButton *>(S("Edit2Button")), Qt::LeftButton);
             auto *picker = e->findChild<TFrcustomer *>();
             QVERIFY(picker);
-            dm.Aqcustomer->close();
-            dm.Aqcustomer->setSql(S("SELECT * from customer"));
-            dm.Aqcustomer->open();
-            QVERIFY(dm.Aqcustomer->locate(S("intno"), S("000002")));
+            picker->dataset()->close();
+            picker->dataset()->setSql(S("SELECT * from customer"));
+            picker->dataset()->open();
+            QVERIFY(picker->dataset()->locate(S("intno"), S("000002")));
             picker->ToolButton7->trigger();
             closeLater();
             const QStringList picked = shown(e);

@@ -578,10 +578,10 @@ private slots:
             QVERIFY(picker);
             QCOMPARE(session().CallerCode, exportWindow(k.kind).callerCode);
             // the customers of no group: listed plainly
-            dm.Aqcustomer->close();
-            dm.Aqcustomer->setSql(S("SELECT * from customer"));
-            dm.Aqcustomer->open();
-            dm.Aqcustomer->locate(S("intno"), S("000002"));
+            picker->dataset()->close();
+            picker->dataset()->setSql(S("SELECT * from customer"));
+            picker->dataset()->open();
+            picker->dataset()->locate(S("intno"), S("000002"));
             picker->ToolButton7->trigger();
             closeLater();
             QCOMPARE(e->Edit2->text(), S("000002"));

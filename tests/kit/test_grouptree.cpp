@@ -58,11 +58,10 @@ TEST(GroupArrange, KeysAreSixDigits) {
 
 TEST_F(Trees, LoadStartsAtTheRoot) {
     addGroupRow(c, "producttv", "000002", "000001", "玩具", "000001000002");
-    s.GroupJustAdded = QStringLiteral("T");
     const QVector<GroupRow> rows = tree.load();
     ASSERT_EQ(rows.size(), 2);
     EXPECT_EQ(rows[1].indexname, QStringLiteral("玩具"));
-    EXPECT_EQ(s.GroupJustAdded, QStringLiteral("F"));
+    EXPECT_FALSE(tree.justAdded());
     EXPECT_EQ(tree.CurrentGroupKey, kRootGroupKey);
     EXPECT_EQ(tree.CurrentGroupPath, kRootGroupKey);
     EXPECT_EQ(tree.CurrentGroupName, rows[0].indexname.trimmed());
@@ -125,7 +124,7 @@ TEST_F(Trees, AddWritesTheNextKeyUnderTheCurrentGroup) {
     EXPECT_EQ(r.pintno, kRootGroupKey);
     EXPECT_EQ(r.orderid, QStringLiteral("000001000003"));
     EXPECT_EQ(r.indexname, QStringLiteral("玩具"));
-    EXPECT_EQ(s.GroupJustAdded, QStringLiteral("T"));
+    EXPECT_TRUE(tree.justAdded());
     // the current group stays the parent
     EXPECT_EQ(tree.CurrentGroupKey, kRootGroupKey);
     EXPECT_EQ(tree.CurrentGroupName, QStringLiteral("玩具"));
@@ -144,7 +143,25 @@ TEST_F(Trees, AddRefusesEmptyAndExistingNames) {
     // a name anywhere in the tree, not only among the siblings
     EXPECT_EQ(refusalOf([&] { tree.addGroup(QStringLiteral(" 深处")); }), GroupMsg::AddExists);
     EXPECT_EQ(groups(), 3);
-    EXPECT_NE(s.GroupJustAdded, QStringLiteral("T"));
+    EXPECT_FALSE(tree.justAdded());
+}
+
+// A group just added keeps its own tree from deleting until that tree loads again; another tree
+// over the same table, loaded or adding meanwhile, neither clears nor sets it.
+TEST_F(Trees, JustAddedIsTheTreesOwn) {
+    Dataset otherRows(&c, QStringLiteral("other"), QStringLiteral("SELECT * from producttv"));
+    GroupTree other{sampleGroupTree(), otherRows, c, s};
+    tree.load();
+    other.load();
+    tree.addGroup(QStringLiteral("玩具"));
+    other.load();
+    EXPECT_TRUE(tree.justAdded());
+    EXPECT_FALSE(other.justAdded());
+    EXPECT_EQ(refusalOf([&] { tree.checkMayDelete(QStringLiteral("玩具"), false, {3}); }), GroupMsg::JustAdded);
+    other.addGroup(QStringLiteral("文具"));
+    tree.load();
+    EXPECT_FALSE(tree.justAdded());
+    EXPECT_TRUE(other.justAdded());
 }
 
 TEST_F(Trees, NineLevelsTakeAChildTenDoNot) {

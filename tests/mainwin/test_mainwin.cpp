@@ -389,8 +389,8 @@ void TestMainwin::allowedCommandRunsWithMainDisabled() {
     QCOMPARE(sales.runs, 1);
     QCOMPARE(session().CurrentBillType, QStringLiteral("01"));
     QCOMPARE(session().NewDocMode, QStringLiteral("F"));
-    QVERIFY(f.home.dm().AQoutlist->isActive());
-    QCOMPARE(f.home.dm().AQoutlist->sql(), QStringLiteral("SELECT * from outlist"));
+    // the list reads its own rows: no shared dataset is prepared for it
+    QVERIFY(!f.home.dm().AQoutlist->isActive());
     // the main window waits, the opened window takes input
     QVERIFY(!w.isEnabled());
     QVERIFY(sales.opened && sales.opened->isEnabled());
@@ -605,9 +605,10 @@ void TestMainwin::changeOperatorRefusedWhileMasterWindowOpen() {
     Fixture f;
     QVERIFY(f.start());
     f.addOperator(QStringLiteral("401"));
-    Tfrdm &dm = f.home.dm();
-    for (Dataset *d : {dm.Aqcustomer, dm.AQprovider, dm.Aqkcsp, dm.AQoutwlist, dm.AQplanlist}) {
-        d->open();
+    // the windows open are asked: the customers, the manufacturers, the catalogue, the export lists
+    for (const char *className : {"TFrcustomer", "TFrprovider", "TFrkcsp", "Tfroutwlist", "Tfrplanlist"}) {
+        QWidget window;
+        WindowRegistry::instance().add(&window, QString::fromLatin1(className));
         f.shown.clear();
         f.prompts.messages.clear();
         f.number = f.password = QStringLiteral("401");
@@ -615,7 +616,7 @@ void TestMainwin::changeOperatorRefusedWhileMasterWindowOpen() {
         QCOMPARE(f.prompts.messages, QStringList{QStringLiteral("还有程序未退出,请先退出所有程序后再交换操作员!")});
         QVERIFY(f.shown.isEmpty());
         QCOMPARE(session().OperatorNo, QStringLiteral("473"));
-        d->close();
+        WindowRegistry::instance().remove(&window);
     }
     f.w->runMenu(QStringLiteral("M12"));
     QCOMPARE(session().OperatorNo, QStringLiteral("401"));

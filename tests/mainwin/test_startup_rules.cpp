@@ -153,8 +153,9 @@ TEST(MenuSteps, DocumentListsAndReminderList) {
     ASSERT_TRUE(sales);
     EXPECT_EQ(sales->billType, QStringLiteral("01"));
     EXPECT_EQ(sales->viewRight, QStringLiteral("outlist"));
-    EXPECT_EQ(sales->dataset, QStringLiteral("AQoutlist"));
-    EXPECT_EQ(sales->sql, QStringList{QStringLiteral("SELECT * from outlist")});
+    // the list reads its own rows: the main window prepares no shared dataset for it
+    EXPECT_TRUE(sales->dataset.isEmpty());
+    EXPECT_TRUE(sales->sql.isEmpty());
     const MenuStep *remind = findMenuStep(QStringLiteral("M34"));
     ASSERT_TRUE(remind);
     EXPECT_EQ(remind->viewRight, QStringLiteral("planlist"));

@@ -124,7 +124,7 @@ private slots:
         MoneyListWindow *list = createMoneyList(dm, kind, &main);
         list->show();
         QApplication::processEvents();
-        MoneyEditor *e = test::openFromList<MoneyEditor>(list, dm.AQoutlist, D);
+        MoneyEditor *e = test::openFromList<MoneyEditor>(list, list->dataset(), D);
         QVERIFY(e);
         QCOMPARE(e->docNo(), D);
         QPointer<MoneyEditor> alive(e);

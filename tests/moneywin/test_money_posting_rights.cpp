@@ -132,7 +132,7 @@ private slots:
         test::prepareList(dm, k);
         list = createMoneyList(dm, k, &main);
         list->show();
-        QVERIFY(dm.AQoutlist->locate(S("intno"), no));
+        QVERIFY(list->dataset()->locate(S("intno"), no));
         list->detail->trigger();
         e = list->findChild<MoneyEditor *>();
         QVERIFY(e);
@@ -216,7 +216,7 @@ private slots:
         test::prepareList(dm, k);
         list = createMoneyList(dm, k, &main);
         list->show();
-        QVERIFY(dm.AQoutlist->locate(S("intno"), no));
+        QVERIFY(list->dataset()->locate(S("intno"), no));
         list->detail->trigger();
         e = list->findChild<MoneyEditor *>();
         QVERIFY(e);
@@ -268,7 +268,7 @@ private slots:
                  0);
         QCOMPARE(c.scalar(S("select count(*) from %1 where mainintno = :n").arg(info.lineTable), {{"n", no}}).toInt(),
                  0);
-        QVERIFY(!test::listedNumbers(dm.AQoutlist).contains(no));
+        QVERIFY(!test::listedNumbers(list->dataset()).contains(no));
 
         // new again, and another PC posts it while the editor is open: 作废 says so
         list->ToolButton5->trigger();
@@ -295,7 +295,7 @@ private slots:
         test::prepareList(dm, k);
         list = createMoneyList(dm, k, &main);
         list->show();
-        QVERIFY(dm.AQoutlist->locate(S("intno"), no));
+        QVERIFY(list->dataset()->locate(S("intno"), no));
         list->detail->trigger();
         e = test::visibleChildOf<MoneyEditor>(list);
         QVERIFY(e);

@@ -192,7 +192,7 @@ private slots:
         MoneyListWindow *list = createMoneyList(dm, kind, &main);
         list->show();
         QApplication::processEvents();
-        MoneyEditor *e = test::openFromList<MoneyEditor>(list, dm.AQoutlist, o.docNo);
+        MoneyEditor *e = test::openFromList<MoneyEditor>(list, list->dataset(), o.docNo);
         QVERIFY(e);
         QPointer<MoneyEditor> alive(e);
         QApplication::processEvents();

@@ -131,7 +131,11 @@ double bankBalance(Connection &c, const char *id) {
 // Picks an account into the editor's current line through the account window.
 void pickAccount(Tfrdm &dm, MoneyEditor *e, const char *id) {
     e->gridDblClick();
-    auto *bank = e->findChild<TFrbank *>();
+    // the picker just opened (one closed before may wait for its deletion)
+    TFrbank *bank = nullptr;
+    for (TFrbank *b : e->findChildren<TFrbank *>())
+        if (b->isVisible())
+            bank = b;
     QVERIFY(bank);
     QVERIFY(dm.AQbank->locate(S("intno"),
                               dm.ADOCon.scalar(S("select intno from bank where id=:p"), {{"p", S(id)}})));
@@ -308,9 +312,9 @@ private slots:
         QCOMPARE(bankBalance(c, "101"), 1300.0);
         QCOMPARE(bankBalance(c, "102"), 200.0);
         QVERIFY(w->isEnabled());
-        QVERIFY(dm.AQoutlist->locate(S("intno"), no));
+        QVERIFY(w->dataset()->locate(S("intno"), no));
         QCOMPARE(
-            w->model()->data(w->model()->index(dm.AQoutlist->recNo(), 0), Qt::ForegroundRole).value<QColor>(),
+            w->model()->data(w->model()->index(w->dataset()->recNo(), 0), Qt::ForegroundRole).value<QColor>(),
             QColor(Qt::blue));
 
         // reopened: read-only, 冲数 in place of 过帐
@@ -336,9 +340,9 @@ private slots:
         QCOMPARE(bankBalance(c, "101"), 1000.0);
         QCOMPARE(bankBalance(c, "102"), 0.0);
         QCOMPARE(num(c, S("select amount from bank where id='101'")), 0.0);
-        QVERIFY(dm.AQoutlist->locate(S("intno"), no));
+        QVERIFY(w->dataset()->locate(S("intno"), no));
         QCOMPARE(
-            w->model()->data(w->model()->index(dm.AQoutlist->recNo(), 0), Qt::ForegroundRole).value<QColor>(),
+            w->model()->data(w->model()->index(w->dataset()->recNo(), 0), Qt::ForegroundRole).value<QColor>(),
             QColor(Qt::red));
         w->close();
     }
@@ -445,7 +449,7 @@ private slots:
                          .toInt(),
                      0);
             QCOMPARE(counter(), before);
-            QVERIFY(!dm.AQoutlist->locate(S("intno"), first));
+            QVERIFY(!w->dataset()->locate(S("intno"), first));
             QVERIFY(w->isEnabled());
             // the next new document takes the same number again
             w->ToolButton5Click();
@@ -459,7 +463,7 @@ private slots:
             const QString afterNew = counter();
 
             // reopened from the list and voided: the counter stays
-            QVERIFY(dm.AQoutlist->locate(S("intno"), first));
+            QVERIFY(w->dataset()->locate(S("intno"), first));
             w->detailClick();
             e = editorOf(w);
             QVERIFY(e);
@@ -518,21 +522,21 @@ private slots:
             const QString nameItem = w->ComboBox1->itemText(3);
             search(w, S("单据号"), S("12"));
             QCOMPARE(w->Edit12->text(), S("0000000012"));
-            QCOMPARE(listedNumbers(dm.AQoutlist), QStringList{S("0000000012")});
+            QCOMPARE(listedNumbers(w->dataset()), QStringList{S("0000000012")});
             search(w, S("单据号"), S(""));
-            QCOMPARE(listedNumbers(dm.AQoutlist).size(), 2);
+            QCOMPARE(listedNumbers(w->dataset()).size(), 2);
             search(w, nameItem, S("华"));
-            QCOMPARE(listedNumbers(dm.AQoutlist), kind == DocKind::Receipt
+            QCOMPARE(listedNumbers(w->dataset()), kind == DocKind::Receipt
                                                ? (QStringList{S("0000000012"), S("0000000013")})
                                                : QStringList{S("0000000012")});
             search(w, w->ComboBox1->itemText(2), S("2"));
-            QCOMPARE(listedNumbers(dm.AQoutlist), QStringList{S("0000000013")});
+            QCOMPARE(listedNumbers(w->dataset()), QStringList{S("0000000013")});
             search(w, S("日期"), S("2026-01-06"));
-            QCOMPARE(listedNumbers(dm.AQoutlist), QStringList{S("0000000013")});
+            QCOMPARE(listedNumbers(w->dataset()), QStringList{S("0000000013")});
             if (kind != DocKind::Receipt) {
                 search(w, S("日期"), S("2026-13-45"));
                 QCOMPARE(m_prompts.messages.last(), S("2026-13-45是无效日期!"));
-                QCOMPARE(listedNumbers(dm.AQoutlist), QStringList{S("0000000013")});
+                QCOMPARE(listedNumbers(w->dataset()), QStringList{S("0000000013")});
             }
             w->close();
             QCoreApplication::processEvents();
@@ -826,7 +830,7 @@ private slots:
             w->show();
             // a search keeps its rows: the editor reads back its own row only
             search(w, S("单据号"), S("5"));
-            QCOMPARE(listedNumbers(dm.AQoutlist), QStringList{S("0000000005")});
+            QCOMPARE(listedNumbers(w->dataset()), QStringList{S("0000000005")});
             w->detailClick();
             MoneyEditor *e = editorOf(w);
             QVERIFY(e);
@@ -842,8 +846,8 @@ private slots:
             }
             e->quitClick();
             QCoreApplication::processEvents();
-            QCOMPARE(listedNumbers(dm.AQoutlist), QStringList{S("0000000005")});
-            QCOMPARE(dm.AQoutlist->value(S("rest")).toDouble(), kind == DocKind::Receipt ? 3.0 : 400.0);
+            QCOMPARE(listedNumbers(w->dataset()), QStringList{S("0000000005")});
+            QCOMPARE(w->dataset()->value(S("rest")).toDouble(), kind == DocKind::Receipt ? 3.0 : 400.0);
             w->close();
             QCoreApplication::processEvents();
         }
@@ -1010,7 +1014,7 @@ private slots:
         QWidget main;
         auto *w = new Tfrgetlist(dm, &main);
         w->show();
-        Dataset *ds = dm.AQoutlist;
+        Dataset *ds = w->dataset();
         const int rows = ds->recordCount();
         auto summaryOf = [ds](const QString &no) {
             for (int r = 0; r < ds->recordCount(); ++r)
@@ -1592,7 +1596,7 @@ private slots:
         cust->dataset()->close();
         cust->dataset()->setSql(S("SELECT * from customer"));
         cust->dataset()->open();
-        QVERIFY(dm.Aqcustomer->locate(S("id"), S("C01")));
+        QVERIFY(cust->dataset()->locate(S("id"), S("C01")));
         cust->ToolButton7->trigger(); // 选中
         QApplication::processEvents();
         QCOMPARE(e->Edit2->text(), S("C01"));

@@ -272,6 +272,8 @@ private slots:
         auto *tel = new QLineEdit(&caller);
         tel->setObjectName(S("Edit19"));
         dm.Aqfreight->open();
+        // the caller passes its code as it opens the picker
+        pickerOpening(session(), CallerCodes::SalesReturn);
         QPointer<TFrfreight> w = new TFrfreight(dm, &caller);
         w->show();
         QString printed;
@@ -283,7 +285,6 @@ private slots:
         QVERIFY(printed.contains(S("货运站资料")));
         QVERIFY(printed.contains(S("货运站名称")));
         QVERIFY(printed.contains(S("8888-1")));
-        pickerOpening(session(), CallerCodes::SalesReturn);
         w->pickClick();
         QCOMPARE(name->text(), S("顺达货运 ")); // as stored
         QCOMPARE(tel->text(), S("8888-1"));
@@ -458,7 +459,8 @@ private slots:
         QVERIFY(text.contains(S("9.00")));
         QVERIFY(text.contains(S("2009年3月现金银行年结表")));
 
-        // picker into the current line of a receipt
+        // the list opened from the menu picks for nobody, whatever code a receipt's picker set since
+        // (the receipt's own picker writes its line: the money editors' tests)
         Dataset &line = *dm.AQoutdetail;
         line.setSql(S("SELECT * from getdetail"));
         line.open();
@@ -469,9 +471,10 @@ private slots:
         pickerOpening(session(), CallerCodes::Receipt);
         QPointer<TFrbank> p = w;
         w->pickClick();
-        QCOMPARE(line.value(S("sphh")).toString(), S("01"));
-        QCOMPARE(line.value(S("spec")).toString(), S("USD"));
-        QTRY_VERIFY(!p);
+        QCOMPARE(line.value(S("sphh")).toString(), QString());
+        QVERIFY(p && p->isVisible());
+        session().CallerCode = 0;
+        w->close();
     }
 };
 

@@ -175,7 +175,7 @@ TEST(DomesticForms, PrintFromTheSharedDatasetsLeavesOutTheCarryOverLine)
 
     QString dump;
     int linesWhilePrinting = -1;
-    printDomesticDocument(DomesticKind::Sales, doc, [&](Tfrroutdetail &form) {
+    printDomesticDocument(DomesticKind::Sales, doc, dm.AQoutlist, dm.AQoutdetail, [&](Tfrroutdetail &form) {
         EXPECT_EQ(form.Qreport.title(), QStringLiteral("Marvix打印预览"));
         form.Qreport.prepare();
         dump = form.Qreport.dumpText();
@@ -196,7 +196,8 @@ TEST(DomesticForms, PrintFromTheSharedDatasetsLeavesOutTheCarryOverLine)
     EXPECT_EQ(dm.AQoutdetail->field(QStringLiteral("spmc")).asString(), QStringLiteral("上期结转"));
 
     // an error inside the preview still gives the grid its lines back
-    EXPECT_THROW(printDomesticDocument(DomesticKind::Sales, doc, [](Tfrroutdetail &) { throw Refusal(QStringLiteral("x")); }),
+    EXPECT_THROW(printDomesticDocument(DomesticKind::Sales, doc, dm.AQoutlist, dm.AQoutdetail,
+                                       [](Tfrroutdetail &) { throw Refusal(QStringLiteral("x")); }),
                  Refusal);
     EXPECT_EQ(dm.AQoutdetail->recordCount(), 3);
 }

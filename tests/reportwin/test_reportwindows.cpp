@@ -334,10 +334,10 @@ void ReportWindows::partyPickersWriteIntoTheirBoxesByCallerCode() {
         QVERIFY(picker->isVisible());
         QVERIFY(w->isEnabled()); // the summary stays usable
         // whatever group the window shows at first: every customer
-        dm().Aqcustomer->close();
-        dm().Aqcustomer->setSql(QStringLiteral("SELECT * from customer"));
-        dm().Aqcustomer->open();
-        QVERIFY(dm().Aqcustomer->locate("id", "C02"));
+        picker->dataset()->close();
+        picker->dataset()->setSql(QStringLiteral("SELECT * from customer"));
+        picker->dataset()->open();
+        QVERIFY(picker->dataset()->locate("id", "C02"));
         picker->pickClick();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCOMPARE(w->Edit2->text(), QStringLiteral("C02"));

@@ -97,10 +97,13 @@ void menuKeyOpensList(Tfrdm &dm, QWidget &main, const QString &key, const QStrin
     QVERIFY(w);
     QCOMPARE(w->windowTitle(), caption);
     QPointer<List> alive(w);
+    QPointer<Dataset> rows(w->dataset());
     w->quit->trigger();
     QCoreApplication::processEvents();
     QVERIFY(main.isEnabled());
-    QVERIFY(!dm.AQoutlist->isActive());
+    // the list's own rows close with it
+    QVERIFY(!rows || !rows->isActive());
+    Q_UNUSED(dm);
     delete alive.data();
 }
 

@@ -533,7 +533,10 @@ void MoneyEditor::openPartyPicker() {
     switch (m_kind) {
     case DocKind::Receipt: {
         pickerOpening(session(), CallerCodes::Receipt);
-        showPickerOver<TFrcustomer>(m_dm, this, m_dm.Aqcustomer, QStringLiteral("SELECT * from customer"));
+        // rows of its own: no other customer window moves or closes what it picks from
+        auto *w = new TFrcustomer(m_dm, this, ownRows(m_dm.Aqcustomer, QStringLiteral("SELECT * from customer"), nullptr));
+        w->dataset()->open();
+        w->show();
         break;
     }
     case DocKind::Payment: {
@@ -752,7 +755,7 @@ void MoneyEditor::printClick() {
     if (m_stale || !changedColumns().isEmpty())
         refreshClick();
     locateHeader();
-    previewMoneyVoucher(this, m_dm, m_kind);
+    previewMoneyVoucher(this, m_dm, m_kind, m_header, m_lines);
 }
 
 // ---------------------------------------------------------------- closing

@@ -12,6 +12,7 @@
 #include "report/ui/preview.h"
 #include "shell/session.h"
 #include "shell/ui/prompts.h"
+#include "shell/ui/windowkit.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -224,7 +225,7 @@ bool OpeningListWindow::eventFilter(QObject *o, QEvent *e) {
 void OpeningListWindow::closeEvent(QCloseEvent *e) {
     m_closing = true;
     if (m_owner)
-        m_owner->setEnabled(true);
+        releaseOpener(m_owner, this);
     delete m_dialog;
     if (postsOnClose() && m_ds->state() == Dataset::Edit) {
         try {

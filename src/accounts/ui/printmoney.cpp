@@ -39,8 +39,8 @@ void printPages(report::Report &report, QPrinter &printer, int from, int to) {
     p.end();
 }
 
-void previewMoneyVoucher(QWidget *editor, Tfrdm &dm, DocKind kind) {
-    printMoneyVoucher(dm, kind, [editor, kind](Tfrrgetdetail &form) {
+void previewMoneyVoucher(QWidget *editor, Tfrdm &dm, DocKind kind, Dataset *header, Dataset *lines) {
+    printMoneyVoucher(dm, kind, header, lines, [editor, kind](Tfrrgetdetail &form) {
         MoneyPrintHooks::preview(form.Qreport, editor);
         if (kind != DocKind::Receipt)
             return; // the payment and the transfer print from the preview

@@ -1,4 +1,5 @@
 #include "reportwindow.h"
+#include "kit/ui/documentwindow.h"
 
 #include "accounts/reportwindowrules.h"
 #include "admin/ui/admindialogs.h"
@@ -201,10 +202,9 @@ void ReportWindow::openPartyPicker() {
     QWidget *w = nullptr;
     switch (m_picker) {
     case PartyPicker::Customer:
-        w = new TFrcustomer(m_dm, this);
-        m_dm.Aqcustomer->close();
-        m_dm.Aqcustomer->setSql(QStringLiteral("SELECT * from customer"));
-        m_dm.Aqcustomer->open();
+        // rows of its own: no other customer window moves or closes what it picks from
+        w = new TFrcustomer(m_dm, this, ownRows(m_dm.Aqcustomer, QStringLiteral("SELECT * from customer"), nullptr));
+        static_cast<TFrcustomer *>(w)->dataset()->open();
         break;
     case PartyPicker::Provider:
         w = new TFrprovider(m_dm, this);
@@ -294,7 +294,7 @@ bool ReportWindow::eventFilter(QObject *o, QEvent *e) {
 void ReportWindow::closeEvent(QCloseEvent *e) {
     menuWindowClosing(session());
     if (m_owner)
-        m_owner->setEnabled(true);
+        releaseOpener(m_owner, this);
     m_rows->close();
     m_dm.AQtotallist->close();
     m_dm.ATdateconfig->close();

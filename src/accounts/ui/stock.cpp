@@ -178,7 +178,7 @@ bool TFrproductp::eventFilter(QObject *o, QEvent *e) {
 void TFrproductp::closeEvent(QCloseEvent *e) {
     menuWindowClosing(session());
     if (m_owner)
-        m_owner->setEnabled(true);
+        releaseOpener(m_owner, this);
     m_ds->cancel();
     m_ds->close();
     m_dm.AQtotallist->close();

@@ -87,8 +87,10 @@ Tfrconfig::Tfrconfig(Tfrdm &dm, QWidget *mainWindow)
     centreFrameOn(this, mainWindow);
 
     PageControl1 = new QTabWidget(this);
-    auto addLookup = [this, &dm](Page p, LookupKind kind, Dataset *ds, const QString &title) {
-        auto *page = new LookupPage(kind, *ds, this);
+    // each page reads its table into a dataset of its own: another window's use of the shared
+    // ones never moves, closes or re-points a page's rows
+    auto addLookup = [this, &dm](Page p, LookupKind kind, Dataset *shared, const QString &title) {
+        auto *page = new LookupPage(kind, dm.ADOCon, shared->name(), this);
         page->onBack = [this] { close(); };
         m_lookups.append({p, page});
         PageControl1->addTab(page, title);
@@ -140,12 +142,13 @@ void Tfrconfig::showEvent(QShowEvent *e) {
 
 void Tfrconfig::closeEvent(QCloseEvent *e) {
     if (m_main)
-        m_main->setEnabled(true);
+        releaseOpener(m_main, this);
     // an unsaved company change is dropped with the window
     if (m_dm.ATcompany->state() == Dataset::Edit || m_dm.ATcompany->state() == Dataset::Insert)
         m_dm.ATcompany->cancel();
-    for (Dataset *ds : {m_dm.Atconfig, m_dm.AQpackage, m_dm.AQptype, m_dm.AQhbzl, m_dm.AQcountry, m_dm.AQpcyh})
-        ds->close();
+    m_dm.Atconfig->close();
+    for (const auto &[page, w] : m_lookups)
+        w->dataset().close();
     e->accept();
 }
 

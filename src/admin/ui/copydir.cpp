@@ -361,7 +361,7 @@ void Tfrcopydir::Button4Click() { close(); }
 
 void Tfrcopydir::closeEvent(QCloseEvent *e) {
     if (m_owner)
-        m_owner->setEnabled(true);
+        releaseOpener(m_owner, this);
     e->accept();
 }
 

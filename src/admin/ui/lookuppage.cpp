@@ -93,8 +93,11 @@ private:
 
 } // namespace
 
-LookupPage::LookupPage(LookupKind kind, Dataset &ds, QWidget *parent) : QWidget(parent), m_kind(kind), m_ds(ds) {
+LookupPage::LookupPage(LookupKind kind, Connection &c, const QString &name, QWidget *parent)
+    : QWidget(parent), m_kind(kind),
+      m_ds(*new Dataset(&c, name, QStringLiteral("SELECT * from ") + lookupDef(kind).table, this)) {
     const PageDef def = pageDef(kind);
+    Dataset &ds = m_ds;
     auto *numbers = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.]*")), this);
 
     auto *form = new QGridLayout;
@@ -155,6 +158,8 @@ LookupPage::LookupPage(LookupKind kind, Dataset &ds, QWidget *parent) : QWidget(
                                                    : QStringLiteral("双击某行则可显示到上面文本框,以便修改."));
     followCursor(DBGrid1, &ds);
     connect(DBGrid1, &QTableView::clicked, this, [this](const QModelIndex &ix) { rowClicked(ix.row()); });
+    connect(DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex &ix) { gridRowChanged(ix.row()); });
     if (kind == LookupKind::Currency)
         ds.setDisplayFormat(QStringLiteral("hbhl"), QStringLiteral("0.00#"));
 
@@ -194,16 +199,6 @@ QLineEdit *LookupPage::firstBox() const {
     }
 }
 
-bool LookupPage::addMode() const {
-    const QString &flag = m_kind == LookupKind::Units ? session().NewRecordMode : session().LookupAddMode;
-    return flag == QLatin1String("T");
-}
-
-void LookupPage::setAddMode(bool on) {
-    QString &flag = m_kind == LookupKind::Units ? session().NewRecordMode : session().LookupAddMode;
-    flag = on ? QStringLiteral("T") : QStringLiteral("F");
-}
-
 void LookupPage::clearBoxes(bool defaults) {
     m_shownNumbers.clear();
     for (const Box &b : m_boxes)
@@ -223,7 +218,7 @@ void LookupPage::clearBoxes(bool defaults) {
 void LookupPage::showCurrentRow() {
     if (m_ds.isEmpty() || m_ds.recNo() < 0)
         return;
-    session().CurrentRowKey = m_ds.value(QStringLiteral("intno")).toString();
+    m_rowKey = m_ds.value(QStringLiteral("intno")).toString();
     m_read = readLookupRow(m_ds, lookupDef(m_kind));
     m_shownNumbers.clear();
     for (const Box &b : m_boxes) {
@@ -242,11 +237,12 @@ void LookupPage::showCurrentRow() {
 }
 
 void LookupPage::showPage() {
-    runGuarded(this, kClass, [this] {
+    acting([this] {
         m_ds.close();
         m_ds.restoreDesignSql();
         m_ds.open();
         setAddMode(false);
+        m_rowKey.clear();
         if (!m_ds.isEmpty()) {
             showCurrentRow();
         } else if (m_kind != LookupKind::Country && m_kind != LookupKind::Units) {
@@ -258,7 +254,7 @@ void LookupPage::showPage() {
 }
 
 void LookupPage::rowClicked(int row) {
-    runGuarded(this, kClass, [this, row] {
+    acting([this, row] {
         if (row < 0 || row >= m_ds.recordCount())
             return;
         if (m_ds.recNo() != row)
@@ -268,8 +264,25 @@ void LookupPage::rowClicked(int row) {
     });
 }
 
+void LookupPage::acting(const std::function<void()> &f) {
+    ++m_acting;
+    runGuarded(this, kClass, f);
+    --m_acting;
+}
+
+void LookupPage::gridRowChanged(int row) {
+    // the grid follows the rows while a handler of the page moves them (a reopen, a delete, a
+    // save), and a row the page shows already needs nothing: only the operator's move to another
+    // row (the grid's arrow keys) shows it as a click does
+    if (m_acting || row < 0 || !m_ds.isActive() || m_ds.isEmpty() || m_ds.state() != Dataset::Browse)
+        return;
+    if (row == m_ds.recNo() && m_ds.value(QStringLiteral("intno")).toString() == m_rowKey)
+        return;
+    rowClicked(row);
+}
+
 void LookupPage::priorClick() {
-    runGuarded(this, kClass, [this] {
+    acting([this] {
         if (m_ds.isEmpty())
             return;
         m_ds.prior();
@@ -279,7 +292,7 @@ void LookupPage::priorClick() {
 }
 
 void LookupPage::nextClick() {
-    runGuarded(this, kClass, [this] {
+    acting([this] {
         if (m_ds.isEmpty())
             return;
         m_ds.next();
@@ -315,14 +328,19 @@ LookupTexts LookupPage::texts() const {
 }
 
 void LookupPage::saveClick() {
-    runGuarded(this, kClass, [this] {
+    acting([this] {
         const LookupDef &table = lookupDef(m_kind);
         if (m_kind == LookupKind::Units) {
             // each 保存 in add mode adds one more unit until another row is shown
             if (addMode()) {
-                session().CurrentRowKey = saveLookupAdd(m_ds, table, texts());
+                m_rowKey = saveLookupAdd(m_ds, table, texts());
             } else {
+                if (!m_ds.isActive() || m_ds.isEmpty())
+                    return;
                 try {
+                    // the row the box shows, wherever the rows' cursor stands
+                    if (!m_ds.locate(QStringLiteral("intno"), m_rowKey))
+                        throw Refusal(LookupMsg::RowGone);
                     saveLookupCurrentRow(m_ds, table, texts(), &m_read);
                 } catch (const Refusal &) {
                     m_ds.refresh();
@@ -331,19 +349,19 @@ void LookupPage::saveClick() {
                 }
             }
             m_ds.refresh();
+            m_ds.locate(QStringLiteral("intno"), m_rowKey);
             m_read = readLookupRow(m_ds, table);
             BtnAdd->setFocus();
             return;
         }
         if (addMode()) {
-            session().CurrentRowKey = saveLookupAdd(m_ds, table, texts());
+            m_rowKey = saveLookupAdd(m_ds, table, texts());
         } else {
             try {
-                saveLookupChange(m_ds, table, session().CurrentRowKey, texts(), &m_read);
+                saveLookupChange(m_ds, table, m_rowKey, texts(), &m_read);
             } catch (const Refusal &) {
                 // the row as stored now, when there still is one, then why
-                if (m_ds.isActive() && !m_ds.isEmpty() &&
-                    m_ds.value(QStringLiteral("intno")).toString() == session().CurrentRowKey)
+                if (m_ds.isActive() && !m_ds.isEmpty() && m_ds.value(QStringLiteral("intno")).toString() == m_rowKey)
                     showCurrentRow();
                 throw;
             }
@@ -356,24 +374,37 @@ void LookupPage::saveClick() {
         m_ds.close();
         m_ds.setSql(table.plainSql());
         m_ds.open();
-        // the row saved, as stored now, is what a following 保存 compares
-        if (m_ds.locate(QStringLiteral("intno"), session().CurrentRowKey))
+        // the row saved, as stored now, is the current row and what a following 保存 compares: the
+        // boxes go on showing it (not the last row, which a 保存 would not write)
+        if (m_ds.locate(QStringLiteral("intno"), m_rowKey))
             m_read = readLookupRow(m_ds, table);
-        if (m_kind == LookupKind::Currency || m_kind == LookupKind::Country)
-            m_ds.last();
         setAddMode(false);
         BtnAdd->setFocus();
     });
 }
 
 void LookupPage::deleteClick() {
-    runGuarded(this, kClass, [this] {
+    acting([this] {
+        if (addMode()) {
+            // the row being added is not stored yet: 删除 drops it and what was typed, and the boxes
+            // show the current row again, to change
+            setAddMode(false);
+            if (m_ds.isActive() && !m_ds.isEmpty())
+                showCurrentRow();
+            else if (m_kind != LookupKind::Country && m_kind != LookupKind::Units)
+                clearBoxes(true);
+            return;
+        }
         if (!m_ds.isActive() || m_ds.isEmpty())
             return;
-        m_ds.deleteRecord();
-        if (m_kind == LookupKind::Units)
+        // the row the boxes show, wherever the rows' cursor stands
+        if (!m_rowKey.isEmpty() && m_ds.value(QStringLiteral("intno")).toString() != m_rowKey &&
+            !m_ds.locate(QStringLiteral("intno"), m_rowKey))
             return;
+        m_ds.deleteRecord();
         if (m_ds.isEmpty()) {
+            m_rowKey.clear();
+            m_read = LookupRead();
             if (m_kind == LookupKind::Country)
                 clearBoxes(false);
             return;
@@ -391,7 +422,7 @@ void LookupPage::backClick() {
 }
 
 void LookupPage::pickDate(QLineEdit *edit) {
-    runGuarded(this, kClass, [this, edit] {
+    acting([this, edit] {
         QDate start = parseDateBox(edit->text());
         if (!start.isValid())
             start = QDate::currentDate();

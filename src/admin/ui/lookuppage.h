@@ -13,15 +13,19 @@ class QTableView;
 
 namespace mx {
 
+class Connection;
 class Dataset;
 class DatasetModel;
 
 // One lookup page of the options window: a row editor of text boxes above a read-only grid.
-// The six pages share this design; LookupKind carries their differences.
+// The six pages share this design; LookupKind carries their differences. Each page reads its
+// table into a dataset of its own and keeps its own row and mode: what another page or window
+// does never moves them. The boxes show the row a 保存 writes.
 class LookupPage : public QWidget {
     Q_OBJECT
 public:
-    LookupPage(LookupKind kind, Dataset &ds, QWidget *parent = nullptr);
+    // name: the page's dataset ("AQhbzl" ...), over the table's design SQL
+    LookupPage(LookupKind kind, Connection &c, const QString &name, QWidget *parent = nullptr);
 
     LookupKind kind() const { return m_kind; }
     Dataset &dataset() const { return m_ds; }
@@ -37,7 +41,10 @@ public:
 
     // The box of a column ("allname", "hbhl" ...), or null.
     QLineEdit *box(const QString &column) const;
-    bool addMode() const;
+    // Adding a row ("T" of the page's add flag) rather than changing the row shown.
+    bool addMode() const { return m_addMode; }
+    // The key of the row the boxes show, which a 保存 in change mode writes.
+    QString rowKey() const { return m_rowKey; }
 
     // Asks the options window to close ("退回").
     std::function<void()> onBack;
@@ -53,7 +60,11 @@ private:
     };
     void showCurrentRow();
     void clearBoxes(bool defaults);
-    void setAddMode(bool on);
+    void setAddMode(bool on) { m_addMode = on; }
+    // A row moved to by the grid's keys: shown as a click shows it.
+    void gridRowChanged(int row);
+    // Runs a handler of the page, guarded; the grid's moves meanwhile are the handler's own.
+    void acting(const std::function<void()> &f);
     void pickDate(QLineEdit *edit);
     LookupTexts texts() const;
     bool usesDefaults() const { return m_kind == LookupKind::Currency || m_kind == LookupKind::Freight; }
@@ -61,6 +72,9 @@ private:
 
     LookupKind m_kind;
     Dataset &m_ds;
+    QString m_rowKey;     // the row shown in the boxes
+    bool m_addMode = false;
+    int m_acting = 0;
     DatasetModel *m_model;
     QList<Box> m_boxes;
     LookupRead m_read; // the row the boxes show, as read, which 保存 compares

@@ -105,7 +105,7 @@ void Tfropcrl::showEvent(QShowEvent *e) {
 
 void Tfropcrl::closeEvent(QCloseEvent *e) {
     if (m_main)
-        m_main->setEnabled(true);
+        releaseOpener(m_main, this);
     m_ds->cancel();
     m_ds->close();
     if (m_add)

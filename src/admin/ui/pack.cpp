@@ -5,6 +5,7 @@
 #include "data/errors.h"
 #include "shell/errorkinds.h"
 #include "shell/ui/prompts.h"
+#include "shell/ui/windowkit.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -125,7 +126,7 @@ void Tfrpack::showEvent(QShowEvent *e) {
 
 void Tfrpack::closeEvent(QCloseEvent *e) {
     if (m_owner)
-        m_owner->setEnabled(true);
+        releaseOpener(m_owner, this);
     e->accept();
 }
 

@@ -15,6 +15,7 @@
 #include "export.h"
 #include "input.h"
 #include "kcsp.h"
+#include "kit/ui/masterlist.h"
 #include "kit/ui/pickerline.h"
 #include "report/reportfiles.h"
 #include "report/ui/designer.h"
@@ -102,7 +103,7 @@ void importIntoDocumentAction(TFrkcsp *k, ImportKind kind) {
     }
     // the editor the catalogue picks for writes only while the catalogue picks for its kind; an
     // editor found beside it is written into as its own
-    const bool picking = !opener || session().CallerCode == info.callerCode;
+    const bool picking = !opener || k->callerCode() == info.callerCode;
     // a document that may not be changed now (posted, read-only): said as the double click says it
     if (picking && !target->pickerLineWritable()) {
         inform(k, kNoLineGoods);
@@ -153,7 +154,11 @@ void importIntoDocumentAction(TFrkcsp *k, ImportKind kind) {
 
 void importIntoCustomerAction(TFrkcsp *k) {
     Tfrdm &dm = k->dm();
-    if (!dm.Aqcproduct->isActive() || !dm.Aqcustomer->isActive() || dm.Aqcustomer->isEmpty()) {
+    // the customer current in the window the catalogue imports for (a picker has rows of its own)
+    auto *window = qobject_cast<MasterListWindow *>(k->pickerOpener());
+    Dataset *customers =
+        window && window->className() == QLatin1String("TFrcustomer") ? window->dataset() : dm.Aqcustomer;
+    if (!dm.Aqcproduct->isActive() || !customers->isActive() || customers->isEmpty()) {
         inform(k, BatchMsg::NoCustomerSamples);
         return;
     }
@@ -165,7 +170,7 @@ void importIntoCustomerAction(TFrkcsp *k) {
         inform(k, BatchMsg::TooMany);
         return;
     }
-    importIntoCustomerSamples(dm.ADOCon, dm.Aqcustomer->value(QStringLiteral("intno")).toString(), samples);
+    importIntoCustomerSamples(dm.ADOCon, customers->value(QStringLiteral("intno")).toString(), samples);
     reopen(*dm.Aqcproduct);
     k->backClick();
 }

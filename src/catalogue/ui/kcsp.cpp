@@ -147,7 +147,8 @@ void setListFormats(Dataset *ds) {
 
 TFrkcsp::TFrkcsp(Tfrdm &dm, QWidget *owner) : QWidget(owner, Qt::Window), m_dm(dm), m_opener(owner) {
     setObjectName(QStringLiteral("Frkcsp"));
-    m_fromMenu = session().CallerCode == CallerCodes::Menu;
+    m_callerCode = session().CallerCode;
+    m_fromMenu = m_callerCode == CallerCodes::Menu;
     setAttribute(Qt::WA_DeleteOnClose);
     if (owner)
         ownWindow(this, owner);
@@ -157,7 +158,7 @@ TFrkcsp::TFrkcsp(Tfrdm &dm, QWidget *owner) : QWidget(owner, Qt::Window), m_dm(d
     buildMenu();
     buildToolBar();
 
-    tv_zb = new GroupTreeView(sampleGroupTree(), *dm.AQkcsptv, dm.ADOCon, this);
+    tv_zb = new GroupTreeView(sampleGroupTree(), dm.ADOCon, this);
     tv_zb->ownerClassName = QStringLiteral("TFrkcsp");
     tv_zb->setMinimumWidth(120);
     connect(tv_zb, &GroupTreeView::groupClicked, this, [this](bool found) {
@@ -576,7 +577,7 @@ void TFrkcsp::moveGroupClick() {
     if (!m_rights.modify || !tv_zb->moveGroupClick())
         return;
     setEnabled(false);
-    auto *d = new Tfrtvkcsp(m_dm, Tfrtvkcsp::Opener::Catalogue, this);
+    auto *d = new Tfrtvkcsp(m_dm, Tfrtvkcsp::Opener::Catalogue, tv_zb->currentGroupRowPath(), QString(), this);
     ownWindow(d, this);
     centreFrameOn(d, this);
     d->show();
@@ -716,7 +717,7 @@ void TFrkcsp::DBGrid1DblClick() {
         closePicture();
         if (listEmpty())
             return;
-        const int code = session().CallerCode;
+        const int code = callerCode();
         if (code == CallerCodes::Menu || code == CallerCodes::Receipt) {
             detailClick();
             return;
@@ -772,9 +773,9 @@ void TFrkcsp::closeEvent(QCloseEvent *e) {
     if (m_find)
         m_find->deleteLater();
     // opened from the menu, the main window waits for it, whatever code a later caller has set
-    const bool menu = session().CallerCode == CallerCodes::Menu || m_fromMenu;
+    const bool menu = m_callerCode == CallerCodes::Menu || m_fromMenu;
     if (menu && m_opener)
-        m_opener->setEnabled(true);
+        releaseOpener(m_opener, this);
     session().CallerCode = 0;
     list()->cancel();
     list()->close();

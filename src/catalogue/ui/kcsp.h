@@ -62,8 +62,15 @@ public:
     void DBGrid1DblClick(); // the picker's return
     void backClick();       // 返回
     // Shown again for another export editor: its double click and imports write into that one.
-    void pickFor(QWidget *editor) { m_picker = editor; }
+    void pickFor(QWidget *editor, int callerCode) {
+        m_picker = editor;
+        m_pickerCode = callerCode;
+    }
     QWidget *pickerOpener() const { return m_picker ? m_picker.data() : m_opener.data(); }
+    // The caller code of the window it picks for, passed by that window when it opened or showed
+    // the catalogue; another picker's opening or closing leaves it as it is. When the window it was
+    // shown again for has gone, it picks for its opener again.
+    int callerCode() const { return m_picker ? m_pickerCode : m_callerCode; }
 
     void closePicture();
     Tfrimg *picture() const { return m_picture; }
@@ -118,6 +125,8 @@ private:
     bool m_shown = false;
     bool m_closing = false;
     bool m_fromMenu = false;
+    int m_callerCode = 0; // its opener's
+    int m_pickerCode = 0; // m_picker's
 };
 
 } // namespace mx

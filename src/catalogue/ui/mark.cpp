@@ -360,7 +360,7 @@ void TFrmark::closeEvent(QCloseEvent *e) {
     if (code == CallerCodes::CustomerSummary || code == CallerCodes::SampleEditor)
         session().CallerCode = 0;
     if (m_opener)
-        m_opener->setEnabled(true);
+        releaseOpener(m_opener, this);
     m_dm.AQmark->close();
     m_dm.AQcom->close();
     e->accept();

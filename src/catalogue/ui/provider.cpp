@@ -230,7 +230,7 @@ void TFrprovider::buildSamplesTab() {
     ToolBar2->addWidget(CheckBox1);
     connect(CheckBox1, &QCheckBox::toggled, this, [this] { CheckBox1Click(); });
 
-    tv_zb = new GroupTreeView(sampleGroupTree(), *d.AQkcsptv, d.ADOCon, page);
+    tv_zb = new GroupTreeView(sampleGroupTree(), d.ADOCon, page);
     tv_zb->ownerClassName = QStringLiteral("TFrprovider");
     tv_zb->setMinimumWidth(160);
     connect(tv_zb, &GroupTreeView::groupClicked, this, [this](bool found) {
@@ -563,7 +563,7 @@ void TFrprovider::ToolButton14Click() {
     if (!mayWriteSamples(Right::Modify) || !tv_zb->moveGroupClick())
         return;
     setEnabled(false);
-    auto *d = new Tfrtvkcsp(dm(), Tfrtvkcsp::Opener::Provider, this);
+    auto *d = new Tfrtvkcsp(dm(), Tfrtvkcsp::Opener::Provider, tv_zb->currentGroupRowPath(), currentProviderKey(), this);
     placeDialog(d);
     d->show();
 }

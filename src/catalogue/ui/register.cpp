@@ -132,7 +132,7 @@ void registerCatalogueCommands() {
             if (shared && frdm()->Aqkcsp->isActive())
                 if (auto *k =
                         qobject_cast<TFrkcsp *>(WindowRegistry::instance().find(QStringLiteral("TFrkcsp")))) {
-                    k->pickFor(opener);
+                    k->pickFor(opener, code);
                     k->show();
                     k->raise();
                     k->activateWindow();

@@ -18,14 +18,12 @@ namespace {
 
 const char *kClass = "Tfrtvkcsp";
 
-QString currentKey(Dataset *ds) {
-    return ds && ds->isActive() && !ds->isEmpty() ? ds->value(QStringLiteral("intno")).toString() : QString();
-}
-
 } // namespace
 
-Tfrtvkcsp::Tfrtvkcsp(Tfrdm &dm, Opener opener, QWidget *owner)
-    : GroupTargetDialog(dm, QStringLiteral("producttv"), kClass, owner), m_opener(opener) {
+Tfrtvkcsp::Tfrtvkcsp(Tfrdm &dm, Opener opener, const QString &sourcePath, const QString &memberKey,
+                     QWidget *owner)
+    : GroupTargetDialog(dm, QStringLiteral("producttv"), kClass, owner), m_opener(opener), m_sourcePath(sourcePath),
+      m_memberKey(memberKey) {
     setObjectName(QStringLiteral("frtvkcsp"));
 }
 
@@ -41,11 +39,7 @@ void Tfrtvkcsp::Button1Click() {
             tv_zb->setFocus();
             return;
         }
-        Dataset *source = m_dm.AQkcsptv;
-        const QString sourcePath = source->isActive() && !source->isEmpty()
-                                       ? source->value(QStringLiteral("orderid")).toString()
-                                       : QString();
-        // the opener's list alone moves, whichever other windows happen to be open
+        // the opener's group and list alone move, whichever other windows happen to be open
         GroupMoveScope scope;
         switch (m_opener) {
         case Opener::Catalogue:
@@ -53,14 +47,14 @@ void Tfrtvkcsp::Button1Click() {
             break;
         case Opener::Provider:
             scope.provider = true;
-            scope.providerKey = currentKey(m_dm.AQprovider);
+            scope.providerKey = m_memberKey;
             break;
         case Opener::Customer:
             scope.customer = true;
-            scope.customerKey = currentKey(m_dm.Aqcustomer);
+            scope.customerKey = m_memberKey;
             break;
         }
-        moveGroupSamples(m_dm.ADOCon, sourcePath, target, scope);
+        moveGroupSamples(m_dm.ADOCon, m_sourcePath, target, scope);
     } catch (const Abort &) {
         return;
     } catch (const Refusal &r) {

@@ -741,7 +741,10 @@ void DomesticEditor::openPartyPicker() {
     picking(Picking::Party);
     pickerOpening(session(), callerCodeOf(m_kind));
     if (customerSide()) {
-        showPickerOver<TFrcustomer>(m_dm, this, m_dm.Aqcustomer, QStringLiteral("SELECT * from customer"));
+        // rows of its own: no other customer window moves or closes what it picks from
+        auto *w = new TFrcustomer(m_dm, this, ownRows(m_dm.Aqcustomer, QStringLiteral("SELECT * from customer"), nullptr));
+        w->dataset()->open();
+        w->show();
     } else {
         showPickerOver<TFrprovider>(m_dm, this, m_dm.AQprovider, QStringLiteral("SELECT * from provider"));
     }
@@ -879,7 +882,7 @@ void DomesticEditor::gridDblClick() {
     pickerOpening(session(), callerCodeOf(m_kind));
     // one catalogue at a time: a second would share its list and empty it on closing
     if (auto *open = qobject_cast<TFrkcsp *>(WindowRegistry::instance().find(QStringLiteral("TFrkcsp")))) {
-        open->pickFor(this);
+        open->pickFor(this, callerCodeOf(m_kind));
         open->show();
         open->raise();
         open->activateWindow();
@@ -1051,7 +1054,7 @@ void DomesticEditor::printClick() {
     // of the document as stored, and nothing is written
     if (m_stale || boxesChanged())
         refreshClick();
-    previewDomesticDocument(this, printKindOf(m_kind), m_docNo);
+    previewDomesticDocument(this, printKindOf(m_kind), m_docNo, m_header, m_lines);
 }
 
 // ---------------------------------------------------------------- closing

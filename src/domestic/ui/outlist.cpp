@@ -47,7 +47,10 @@ DocumentListWindow::DocumentListWindow(Tfrdm &dm, DocKind kind, QWidget *owner,
                                        const QList<DatasetModel::Column> &columns)
     : QWidget(owner, Qt::Window | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
                          Qt::WindowCloseButtonHint),
-      m_dm(dm), m_kind(kind), m_ds(dm.AQoutlist), m_owner(owner) {
+      m_dm(dm), m_kind(kind),
+      // rows of the list's own: another list, editor or report window never re-points them
+      m_ds(ownRows(dm.AQoutlist, QStringLiteral("SELECT * from ") + docKind(kind).headerTable, this)),
+      m_owner(owner) {
     setAttribute(Qt::WA_DeleteOnClose);
     const DocKindInfo &info = docKind(kind);
     setObjectName(info.listClass.mid(1));
@@ -84,6 +87,8 @@ DocumentListWindow::DocumentListWindow(Tfrdm &dm, DocKind kind, QWidget *owner,
     ownWindow(this, owner);
     fitFrameToScreen(this);
     WindowRegistry::instance().track(this, info.listClass);
+    // the whole table of the kind, as the menu opens a list
+    m_ds->open();
 }
 
 DocumentListWindow::~DocumentListWindow() = default;
@@ -188,7 +193,7 @@ void DocumentListWindow::closeEvent(QCloseEvent *e) {
     }
     m_closing = true;
     if (m_owner)
-        m_owner->setEnabled(true);
+        releaseOpener(m_owner, this);
     m_ds->cancel();
     resetToSelect(m_ds, selectStatement(), false);
     guarded([this] { releaseOnClose(); });

@@ -1,10 +1,12 @@
 #pragma once
 // The list windows of the five goods documents: one design, customer side (sales, sales return,
-// domestic order) and supplier side (purchase, purchase return). The grid shows the shared header
-// dataset AQoutlist; 明细单 and 新开单 open the kind's editor with the list as owner.
+// domestic order) and supplier side (purchase, purchase return). The grid shows the list's own
+// header rows of its kind; 明细单 and 新开单 open the kind's editor with the list as owner, on
+// those rows.
 #include "data/dataset.h"
 #include "data/datasetmodel.h"
 #include "domestic/billkinds.h"
+#include "kit/ui/documentwindow.h"
 
 #include <QWidget>
 
@@ -22,13 +24,15 @@ class Tfrdm;
 // What the goods and money lists share: the search boxes, the grid of headers, the rights, and
 // opening the kind's editor with the list disabled behind it. Each design searches and closes in
 // its own way.
-class DocumentListWindow : public QWidget {
+class DocumentListWindow : public QWidget, public DocumentRowsOwner {
     Q_OBJECT
 public:
     ~DocumentListWindow() override;
 
     DocKind kind() const { return m_kind; }
+    // The list's own rows: its kind's headers, read by this window alone.
     Dataset *dataset() const { return m_ds; }
+    Dataset *documentRows() const override { return m_ds; }
     DatasetModel *model() const { return m_model; }
 
     void FormShow();

@@ -4,9 +4,11 @@
 
 namespace mx {
 
-void previewDomesticDocument(QWidget *editor, DomesticKind kind, const QString &docNo)
+void previewDomesticDocument(QWidget *editor, DomesticKind kind, const QString &docNo, Dataset *header,
+                             Dataset *lines)
 {
-    printDomesticDocument(kind, docNo, [editor](Tfrroutdetail &form) { report::previewReport(form.Qreport, editor); });
+    printDomesticDocument(kind, docNo, header, lines,
+                          [editor](Tfrroutdetail &form) { report::previewReport(form.Qreport, editor); });
 }
 
 } // namespace mx

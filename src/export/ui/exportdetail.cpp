@@ -8,6 +8,7 @@
 #include "admin/ui/maintenance.h"
 #include "bjdetail.h"
 #include "catalogue/cataloguelist.h"
+#include "catalogue/ui/kcsp.h"
 #include "data/connection.h"
 #include "data/dataset.h"
 #include "data/datasetmodel.h"
@@ -1076,7 +1077,8 @@ void ExportEditor::gridDblClick() {
     // the catalogue is found by its class name and fills the current line through the line interface
     pickerOpening(session(), exportWindow(m_kind).callerCode);
     // one catalogue at a time: a second would share its list and empty it on closing
-    if (auto *open = qobject_cast<QWidget *>(WindowRegistry::instance().find(QStringLiteral("TFrkcsp")))) {
+    if (auto *open = qobject_cast<TFrkcsp *>(WindowRegistry::instance().find(QStringLiteral("TFrkcsp")))) {
+        open->pickFor(this, exportWindow(m_kind).callerCode);
         open->show();
         open->raise();
         open->activateWindow();
@@ -1092,11 +1094,9 @@ void ExportEditor::openCustomerPicker() {
     pickerOpening(session(), exportWindow(m_kind).callerCode);
     if (m_kind == ExportKind::Order)
         Edit2->setFocus();
-    auto *w = new TFrcustomer(m_dm, this);
+    auto *w = new TFrcustomer(m_dm, this, ownRows(m_dm.Aqcustomer, QStringLiteral("SELECT * from customer"), nullptr));
     m_customerPicker = w;
-    m_dm.Aqcustomer->close();
-    m_dm.Aqcustomer->setSql(QStringLiteral("SELECT * from customer"));
-    m_dm.Aqcustomer->open();
+    w->dataset()->open();
     w->show();
 }
 
@@ -1130,10 +1130,8 @@ void ExportEditor::openKeptSamplePicker() {
         return;
     }
     pickerOpening(session(), exportWindow(m_kind).callerCode);
-    auto *w = new TFrcustomer(m_dm, this);
-    m_dm.Aqcustomer->close();
-    m_dm.Aqcustomer->setSql(QStringLiteral("SELECT * from customer"));
-    m_dm.Aqcustomer->open();
+    auto *w = new TFrcustomer(m_dm, this, ownRows(m_dm.Aqcustomer, QStringLiteral("SELECT * from customer"), nullptr));
+    w->dataset()->open();
     w->show();
 }
 

@@ -384,7 +384,7 @@ void ExportListWindow::closeEvent(QCloseEvent *e) {
     }
     m_closing = true;
     if (m_owner)
-        m_owner->setEnabled(true);
+        releaseOpener(m_owner, this);
     m_ds->cancel();
     if (m_kind != ExportKind::Order)
         resetToSelect(m_ds, selectStatement(), false);

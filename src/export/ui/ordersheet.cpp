@@ -16,6 +16,7 @@
 #include "shell/ui/commands.h"
 #include "shell/ui/pickdate.h"
 #include "shell/ui/prompts.h"
+#include "shell/ui/windowkit.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
@@ -297,18 +298,20 @@ void OrderSheet::FormShow() {
         Edit16->setText(S("净:") + num(q.value(9), 2));
         pvintno = q.value(10).toString();
     }
-    // the party, kept in its shared dataset for the print
-    Tfrdm &dm = m_editor->dm();
+    // the party, in rows of the sheet's own for the print: the customer and manufacturer windows'
+    // rows are theirs
+    if (!m_party)
+        m_party = new Dataset(&c, m_factory ? S("AQprovider") : S("Aqcustomer"), QString(), this);
     if (m_factory) {
-        repoint(dm.AQprovider, S("provider"), pvintno);
-        Edit2->setText(dm.AQprovider->value(S("name")).toString());
-        Edpvtel->setText(dm.AQprovider->value(S("tel")).toString());
-        Edpvfax->setText(dm.AQprovider->value(S("movetel")).toString());
+        repoint(m_party, S("provider"), pvintno);
+        Edit2->setText(m_party->value(S("name")).toString());
+        Edpvtel->setText(m_party->value(S("tel")).toString());
+        Edpvfax->setText(m_party->value(S("movetel")).toString());
     } else {
-        repoint(dm.Aqcustomer, S("customer"), cell(head, 0, "customerintno").toString());
-        Edit2->setText(dm.Aqcustomer->value(S("name")).toString());
-        Edpvtel->setText(dm.Aqcustomer->value(S("tel")).toString());
-        Edpvfax->setText(dm.Aqcustomer->value(S("fax")).toString());
+        repoint(m_party, S("customer"), cell(head, 0, "customerintno").toString());
+        Edit2->setText(m_party->value(S("name")).toString());
+        Edpvtel->setText(m_party->value(S("tel")).toString());
+        Edpvfax->setText(m_party->value(S("fax")).toString());
     }
     Edit18->setText(cell(head, 0, "intno").toString());
     Edit3->setText(dateToText(cell(head, 0, "billdate").toDate()));
@@ -513,7 +516,7 @@ void OrderSheet::printClick() {
     m_data = m_factory ? factorySheetData(c, m_editor->docNo(), m_pvid) : customerSheetData(c, m_editor->docNo());
     reportDatasets().bind(report::reportDatasetName(1), m_data.lines);
     reportDatasets().bind(report::reportDatasetName(2), m_data.header);
-    report::pointReportDataset(5, m_factory ? m_editor->dm().AQprovider : m_editor->dm().Aqcustomer);
+    report::pointReportDataset(5, m_party);
     // the marks are read from the options row: the sheet's own, for this print only
     const PrintBinding options(report::reportDatasetName(4), sheetOptions(c, m_editor->docNo(), shown.marks));
     setAmountWords(report::RMReport1(), m_data.totals.amount);
@@ -568,8 +571,11 @@ int openOrderSheet(ExportEditor *e, bool factory) {
             e->reloadDocument();
         return QDialog::Accepted;
     }
-    const int r = sheet->exec();
-    e->reloadDocument();
+    // a refusal inside the sheet may close the editor: it is freed only after the sheet's loop
+    bool editorClosed = false;
+    const int r = execOverWindow(sheet, e, &editorClosed);
+    if (!editorClosed)
+        e->reloadDocument();
     return r;
 }
 

@@ -17,6 +17,7 @@ class QPushButton;
 
 namespace mx {
 
+class Dataset;
 class ExportEditor;
 
 class OrderSheet : public QDialog {
@@ -70,6 +71,7 @@ private:
     QString m_rpic, m_npic;
     QObject *m_markFilter = nullptr;
     SheetStore m_shown; // the marks, note and delivery date as shown or last stored
+    Dataset *m_party = nullptr; // the customer or manufacturer printed with the sheet
 };
 
 class TFrplandetail2 : public OrderSheet {

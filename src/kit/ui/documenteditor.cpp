@@ -24,12 +24,25 @@
 
 namespace mx {
 
+namespace {
+// The rows of the list the editor was opened from, or none.
+Dataset *listRows(QWidget *list) {
+    auto *owner = dynamic_cast<DocumentRowsOwner *>(list);
+    return owner ? owner->documentRows() : nullptr;
+}
+} // namespace
+
 DocumentEditorBase::DocumentEditorBase(Tfrdm &dm, QWidget *list, const QString &editorClass,
                                        const QString &caption, const QString &headerTable,
                                        const QString &lineTable)
     : QWidget(list, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_dm(dm),
-      m_header(dm.AQoutlist), m_lines(dm.AQoutdetail), m_list(list), m_editorClass(editorClass),
-      m_lineTable(lineTable),
+      // the header row is the list's own current row (a new document lands in the list's rows);
+      // an editor opened otherwise reads its header into rows of its own
+      m_header(listRows(list) ? listRows(list) : ownRows(dm.AQoutlist, QStringLiteral("SELECT * from ") + headerTable, this)),
+      // the lines are the editor's own: another editor's or window's reads never move them
+      m_lines(ownRows(dm.AQoutdetail, QStringLiteral("select * from ") + lineTable, this, 200)), m_list(list),
+      m_editorClass(editorClass), m_headerTable(headerTable), m_lineTable(lineTable),
+      m_ownHeader(!listRows(list)),
       m_watch({this, editorClass, [this] { return m_docNo; }, [this] { return documentStored(); },
                [this] { return m_allowClose; },
                [this] {
@@ -110,11 +123,22 @@ void DocumentEditorBase::hideAmounts(const QString &rightsKey) {
         hideLabelled(w, m_labels);
 }
 
+void DocumentEditorBase::openOwnHeader() {
+    // rows of its own hold this document's header alone
+    if (!m_ownHeader || m_header->isActive() || m_docNo.isEmpty())
+        return;
+    resetToSelect(m_header, QStringLiteral("SELECT * from %1 where intno=:p1").arg(m_headerTable), false);
+    m_header->setParam(QStringLiteral("p1"), m_docNo);
+    m_header->open();
+}
+
 void DocumentEditorBase::reloadHeader() {
+    openOwnHeader();
     reloadHeaderRow(m_header, m_docNo);
 }
 
 void DocumentEditorBase::locateHeader() {
+    openOwnHeader();
     locateHeaderRow(m_header, m_docNo);
 }
 

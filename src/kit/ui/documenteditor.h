@@ -1,6 +1,6 @@
 #pragma once
 // What the document editors of several subsystems (goods, money) share: a window owned by its
-// list over the shared header dataset and the line dataset, entered by 新开单 or 明细单 and left
+// list over the list's header rows and lines of its own, entered by 新开单 or 明细单 and left
 // only through its own commands, its handlers guarded and acting on the lines as stored.
 #include "documentwatch.h"
 #include "pickerline.h"
@@ -33,6 +33,8 @@ public:
     // "T" while the document may be changed, "F" while it is read-only.
     QString EditMode = QStringLiteral("T");
     QString docNo() const { return m_docNo; }
+    // The document's header row (the list's current row, or the editor's own) and its lines.
+    Dataset *header() const { return m_header; }
     Dataset *lines() const { return m_lines; }
     DatasetModel *lineModel() const { return m_model; }
     QLabel *labelOf(QWidget *w) const { return m_labels.value(w); }
@@ -115,8 +117,11 @@ protected:
     QHash<QWidget *, QLabel *> m_labels;
 
 private:
+    void openOwnHeader();
     QString m_editorClass;
+    QString m_headerTable;
     QString m_lineTable;
+    bool m_ownHeader = false;
     bool m_shown = false;
     Picking m_picking = Picking::Other;
 

@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QSet>
 #include <QSqlQuery>
 #include <QStatusBar>
@@ -126,6 +127,22 @@ void resetToSelect(Dataset *ds, const QString &select, bool open) {
     ds->addSql(select);
     if (open)
         ds->open();
+}
+
+Dataset *ownRows(Dataset *like, const QString &select, QObject *parent, int firstPage) {
+    auto *ds = new Dataset(like->connection(), like->name(), select, parent);
+    ds->setFetchOnDemand(like->fetchOnDemand(), firstPage);
+    ds->setCheckFields(like->checkFields());
+    // the formats of the kind, for the fields this window has given none of its own
+    QPointer<Dataset> from(like);
+    QObject::connect(ds, &Dataset::opened, ds, [ds, from] {
+        if (!from)
+            return;
+        for (const QString &f : ds->fieldNames())
+            if (ds->displayFormat(f).isEmpty() && !from->displayFormat(f).isEmpty())
+                ds->setDisplayFormat(f, from->displayFormat(f));
+    });
+    return ds;
 }
 
 void searchFieldChosen(QComboBox *field, QLineEdit *text, const QString &employeeItem) {

@@ -47,6 +47,18 @@ struct ListRights {
 ListRights documentListRights(Connection &c);
 // The dataset back on its bare select statement; opened again when `open`.
 void resetToSelect(Dataset *ds, const QString &select, bool open);
+// Rows of a window's own over `select`, read as the data module's dataset of their kind (`like`:
+// page by page or whole, the same fields checked at a write) and shown in its formats (the
+// options' decimals), so that no other window can move, close or re-point them.
+Dataset *ownRows(Dataset *like, const QString &select, QObject *parent, int firstPage = 100);
+
+// A window listing documents whose editors work on its rows: an editor opened from it takes its
+// header row from the list's current row, and a document it makes lands in the list's rows.
+class DocumentRowsOwner {
+public:
+    virtual ~DocumentRowsOwner() = default;
+    virtual Dataset *documentRows() const = 0;
+};
 // The search text takes the operator's input method for the fields typed in Chinese; a new field
 // starts the text afresh.
 void searchFieldChosen(QComboBox *field, QLineEdit *text, const QString &employeeItem);

@@ -1,5 +1,6 @@
 #include "grouptreeview.h"
 
+#include "data/dataset.h"
 #include "data/errors.h"
 #include "shell/session.h"
 #include "shell/ui/prompts.h"
@@ -82,8 +83,11 @@ void fillGroupTree(QTreeWidget *tree, const QVector<GroupRow> &rows) {
         tree->setCurrentItem(tree->topLevelItem(0));
 }
 
-GroupTreeView::GroupTreeView(const GroupTreeDef &def, Dataset &groups, Connection &c, QWidget *parent)
-    : QTreeWidget(parent), m_rules(std::make_unique<GroupTree>(def, groups, c, session())) {
+GroupTreeView::GroupTreeView(const GroupTreeDef &def, Connection &c, QWidget *parent)
+    : QTreeWidget(parent),
+      // the tree's own group rows: another window's tree never moves or closes them
+      m_groups(new Dataset(&c, QStringLiteral("tv_zb"), QStringLiteral("SELECT * from ") + def.groupTable, this)),
+      m_rules(std::make_unique<GroupTree>(def, *m_groups, c, session())) {
     setObjectName(QStringLiteral("tv_zb"));
     setHeaderHidden(true);
     setColumnCount(1);
@@ -97,6 +101,11 @@ GroupTreeView::GroupTreeView(const GroupTreeDef &def, Dataset &groups, Connectio
 }
 
 GroupTreeView::~GroupTreeView() = default;
+
+QString GroupTreeView::currentGroupRowPath() const {
+    const Dataset &g = *m_groups;
+    return g.isActive() && !g.isEmpty() && !g.eof() ? g.value(QStringLiteral("orderid")).toString() : QString();
+}
 
 void GroupTreeView::guarded(const std::function<void()> &handler) {
     try {

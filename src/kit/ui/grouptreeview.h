@@ -28,19 +28,24 @@ void fillGroupTree(QTreeWidget *tree, const QVector<GroupRow> &rows);
 
 // A group tree of a window (tv_zb): the sample groups of the catalogue and the manufacturer window,
 // the customer groups and the customer window's sample groups. It runs the group commands with
-// their refusals and messages; the window requeries its member list on groupClicked.
+// their refusals and messages; the window requeries its member list on groupClicked. Each tree
+// reads its group rows into a dataset of its own, so its current group is its own.
 class GroupTreeView : public QTreeWidget {
     Q_OBJECT
 public:
-    GroupTreeView(const GroupTreeDef &def, Dataset &groups, Connection &c, QWidget *parent = nullptr);
+    GroupTreeView(const GroupTreeDef &def, Connection &c, QWidget *parent = nullptr);
     ~GroupTreeView() override;
 
     GroupTree &rules() const { return *m_rules; }
+    // The tree's group rows, standing on the current group after a group click.
+    Dataset &groups() const { return *m_groups; }
+    // The path (orderid) of the group row the tree stands on; empty when it stands on none.
+    QString currentGroupRowPath() const;
     QString CurrentGroupKey() const { return m_rules->CurrentGroupKey; }
     QString CurrentGroupPath() const { return m_rules->CurrentGroupPath; }
     QString CurrentGroupName() const { return m_rules->CurrentGroupName; }
 
-    // Builds the tree; the root becomes the current and the selected node. GroupJustAdded "F".
+    // Builds the tree; the root becomes the current and the selected node; no group just added.
     void LoadGroupTree();
     // The group click for the selected node (a mouse click on a node runs it).
     void tv_zbClick();
@@ -66,6 +71,7 @@ signals:
 private:
     void guarded(const std::function<void()> &handler);
 
+    Dataset *m_groups;
     std::unique_ptr<GroupTree> m_rules;
 };
 

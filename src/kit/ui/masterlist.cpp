@@ -11,6 +11,7 @@
 #include "shell/session.h"
 #include "shell/ui/inputbox.h"
 #include "shell/ui/prompts.h"
+#include "shell/ui/windowkit.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -45,7 +46,8 @@ MasterListWindow::MasterListWindow(Tfrdm &dm, Dataset *ds, const MasterKind &kin
                                    QWidget *owner)
     : QWidget(owner, Qt::Window), m_dm(dm), m_ds(ds), m_kind(kind), m_className(className), m_owner(owner) {
     setAttribute(Qt::WA_DeleteOnClose);
-    m_fromMenu = session().CallerCode == CallerCodes::Menu;
+    m_callerCode = session().CallerCode;
+    m_fromMenu = m_callerCode == CallerCodes::Menu;
     resize(760, 460);
 
     ToolBar1 = new QToolBar(this);
@@ -159,9 +161,10 @@ void MasterListWindow::placeDialog(QWidget *dialog, bool onScreen) {
 
 void MasterListWindow::closeEvent(QCloseEvent *e) {
     m_closing = true; // the find edit losing focus must not reopen the dataset
-    const bool menu = pickerClosing(session()) == CloseStep::EnableMainWindow || m_fromMenu;
+    pickerClosing(session());
+    const bool menu = m_fromMenu;
     if (menu && m_owner)
-        m_owner->setEnabled(true);
+        releaseOpener(m_owner, this);
     m_ds->cancel();
     m_ds->close();
     delete m_dialog;
@@ -262,7 +265,7 @@ void MasterListWindow::findClick() {
 
 void MasterListWindow::pickClick() {
     guarded([this] {
-        const int code = session().CallerCode;
+        const int code = m_callerCode;
         if (code == CallerCodes::Menu) {
             pickInMenuMode(); // opened from the menu: nothing to write into
             return;

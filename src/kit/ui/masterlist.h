@@ -35,8 +35,8 @@ public:
         QString field;
         QString title;
     };
-    // owner: the main window (menu mode) or the calling editor (picker mode); the mode is read from
-    // CallerCode when the window closes.
+    // owner: the main window (menu mode) or the calling editor (picker mode), which has set the
+    // caller code it opens its pickers with; the window keeps that code for its whole life.
     MasterListWindow(Tfrdm &dm, Dataset *ds, const MasterKind &kind, const QString &className, QWidget *owner);
     ~MasterListWindow() override;
 
@@ -45,6 +45,9 @@ public:
     const MasterKind &kind() const { return m_kind; }
     QString className() const { return m_className; }
     MasterEditDialog *editDialog() const { return m_dialog; }
+    // Whose field or line a pick goes to (0: opened from the menu); another picker's opening or
+    // closing leaves it as it is.
+    int callerCode() const { return m_callerCode; }
 
     void addClick();    // ToolButton1 新增 / 添加
     void editClick();   // ToolButton2 修改
@@ -115,6 +118,7 @@ private:
     // opened from the menu (no caller code): the main window waits for this window whatever code a
     // picker it opened has set since
     bool m_fromMenu = false;
+    int m_callerCode = 0;
     bool m_placed = false;
     bool m_modifyCommand = false; // the dialog is being opened by the 修改 button
     friend class MasterEditDialog;

@@ -6,6 +6,7 @@
 #include "data/dm.h"
 #include "data/errors.h"
 #include "kit/ui/amountboxes.h"
+#include "kit/ui/documenteditor.h"
 #include "kit/ui/pickerline.h"
 #include "partners/masterprint.h"
 #include "report/ui/preview.h"
@@ -99,8 +100,12 @@ void TFrbank::showEvent(QShowEvent *e) {
 MasterEditDialog *TFrbank::createEditor() { return new Tfrbankedit(this); }
 
 void TFrbank::pickIntoLine() {
+    // the line of the editor that opened the picker, never another window's
+    auto *editor = qobject_cast<DocumentEditorBase *>(parentWidget());
+    if (!editor || !editor->lines())
+        return;
     // the list stays open over the editor, whose current line may since be the carry-over line
-    Dataset &line = *dm().AQoutdetail;
+    Dataset &line = *editor->lines();
     if (line.isActive() && !line.isEmpty() &&
         line.value(QStringLiteral("spmc")).toString().trimmed() == kCarryOverLineName) {
         inform(this, kNoLineMoney);

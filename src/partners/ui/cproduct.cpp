@@ -289,7 +289,7 @@ bool TFrcproduct::eventFilter(QObject *watched, QEvent *event) {
 
 void TFrcproduct::closeEvent(QCloseEvent *e) {
     if (m_opener) {
-        m_opener->setEnabled(true);
+        releaseOpener(m_opener, this);
         m_opener->activateWindow();
     }
     session().CallerCode = 0;

@@ -19,8 +19,8 @@ namespace {
 const char *kClass = "Tfrtvcom";
 }
 
-Tfrtvcom::Tfrtvcom(Tfrdm &dm, QWidget *owner)
-    : GroupTargetDialog(dm, customerGroupTree().groupTable, kClass, owner) {
+Tfrtvcom::Tfrtvcom(Tfrdm &dm, const QString &sourcePath, QWidget *owner)
+    : GroupTargetDialog(dm, customerGroupTree().groupTable, kClass, owner), m_sourcePath(sourcePath) {
     setObjectName(QStringLiteral("frtvcom"));
 }
 
@@ -36,11 +36,7 @@ void Tfrtvcom::Button1Click() {
             tv_zb->setFocus();
             return;
         }
-        Dataset *source = m_dm.Aqcustomertv;
-        const QString sourcePath = source->isActive() && !source->isEmpty() && !source->eof()
-                                       ? source->value(QStringLiteral("orderid")).toString()
-                                       : QString();
-        moveGroupCustomers(m_dm.ADOCon, sourcePath, target);
+        moveGroupCustomers(m_dm.ADOCon, m_sourcePath, target);
         if (QWidget *owner = parentWidget())
             QMetaObject::invokeMethod(owner, "tv_zbClick");
     } catch (const Abort &) {

@@ -41,8 +41,12 @@
 
 namespace mx {
 
-TFrcustomer::TFrcustomer(Tfrdm &dm, QWidget *owner)
-    : MasterListWindow(dm, dm.Aqcustomer, customerKind(), QStringLiteral("TFrcustomer"), owner) {
+TFrcustomer::TFrcustomer(Tfrdm &dm, QWidget *owner) : TFrcustomer(dm, owner, dm.Aqcustomer) {}
+
+TFrcustomer::TFrcustomer(Tfrdm &dm, QWidget *owner, Dataset *rows)
+    : MasterListWindow(dm, rows, customerKind(), QStringLiteral("TFrcustomer"), owner) {
+    if (rows != dm.Aqcustomer)
+        rows->setParent(this);
     setObjectName(QStringLiteral("Frcustomer"));
     setWindowTitle(QStringLiteral("客户资料"));
     setRightsKey(QStringLiteral("customer"));
@@ -116,7 +120,7 @@ TFrcustomer::TFrcustomer(Tfrdm &dm, QWidget *owner)
     connect(dataset(), &Dataset::scrolled, this, [this] { followCustomer(); });
     connect(dataset(), &Dataset::reset, this, [this] { followCustomer(); });
 
-    tv_zb = new GroupTreeView(customerGroupTree(), *dm.Aqcustomertv, dm.ADOCon, this);
+    tv_zb = new GroupTreeView(customerGroupTree(), dm.ADOCon, this);
     tv_zb->setObjectName(QStringLiteral("tv_zb"));
     tv_zb->ownerClassName = className();
     tv_zb->setMinimumWidth(120);
@@ -170,7 +174,6 @@ TFrcustomer::TFrcustomer(Tfrdm &dm, QWidget *owner)
     connect(dataset(), &Dataset::closed, this, [this] { showCount(); });
 
     guarded([this] {
-        session().GroupJustAdded = QStringLiteral("F");
         tv_zb->LoadGroupTree();
     });
 }
@@ -184,7 +187,7 @@ void TFrcustomer::showEvent(QShowEvent *e) {
     m_shown = true;
     guarded([this] {
         Connection &c = dm().ADOCon;
-        if (session().CallerCode != CallerCodes::Menu)
+        if (callerCode() != CallerCodes::Menu)
             for (int i = 1; i <= 3; ++i)
                 PageControl1->setTabVisible(i, false);
         m_hostPictureFolder = folderInUse(c.scalar(QStringLiteral("select picpath from config")).toString());
@@ -278,10 +281,10 @@ void TFrcustomer::customerFind() {
     if (m_closing)
         return;
     guarded([this] {
-        // the group dataset's current row is the current group; one at its end lists nothing
-        Dataset &g = *dm().Aqcustomertv;
-        const QString path =
-            g.isActive() && !g.isEmpty() && !g.eof() ? g.value(QStringLiteral("orderid")).toString() : QStringLiteral("01");
+        // the tree's group row is the current group; one at its end lists nothing
+        QString path = tv_zb->currentGroupRowPath();
+        if (path.isEmpty())
+            path = QStringLiteral("01");
         applyFind(*dataset(), customerListQuery(dm().ADOCon, path, session().OperatorNo, ComboBox1->currentText(),
                                                 Edit1->text()));
         showCount();
@@ -348,7 +351,7 @@ void TFrcustomer::pickIntoLine() {
     QWidget *caller = parentWidget();
     if (!caller)
         return;
-    for (const auto &[editName, text] : customerPickWrites(session().CallerCode, *dataset()))
+    for (const auto &[editName, text] : customerPickWrites(callerCode(), *dataset()))
         if (auto *e = caller->findChild<QLineEdit *>(editName))
             e->setText(text);
 }
@@ -433,7 +436,7 @@ void TFrcustomer::moveGroupClick() {
     if (!hasRight(Right::Modify) || !tv_zb->moveGroupClick())
         return;
     setEnabled(false);
-    auto *d = new Tfrtvcom(dm(), this);
+    auto *d = new Tfrtvcom(dm(), tv_zb->currentGroupRowPath(), this);
     placeDialog(d);
     d->show();
 }

@@ -26,6 +26,9 @@ class TFrcustomer : public MasterListWindow {
     Q_OBJECT
 public:
     TFrcustomer(Tfrdm &dm, QWidget *owner);
+    // A picker with rows of its own (`rows`, which it takes), so that no other customer window
+    // can move or close the rows it picks from.
+    TFrcustomer(Tfrdm &dm, QWidget *owner, Dataset *rows);
 
     GroupTreeView *tv_zb;
     QAction *ToolButton9, *ToolButton10, *ToolButton11, *ToolButton12; // 新增组 删除组 改组名 转移组

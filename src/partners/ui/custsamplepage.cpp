@@ -114,7 +114,7 @@ CustomerSamplePage::CustomerSamplePage(TFrcustomer *customers) : QWidget(custome
     ToolBar1->addWidget(CheckBox2);
     connect(CheckBox2, &QCheckBox::toggled, this, [this] { CheckBox2Click(); });
 
-    tv_zb = new GroupTreeView(customerSampleGroupTree(), *d.AQkcsptv, d.ADOCon, this);
+    tv_zb = new GroupTreeView(customerSampleGroupTree(), d.ADOCon, this);
     tv_zb->setObjectName(QStringLiteral("tv_prozb"));
     tv_zb->ownerClassName = QString::fromLatin1(kClass);
     tv_zb->setMinimumWidth(120);
@@ -186,7 +186,6 @@ CustomerSamplePage::CustomerSamplePage(TFrcustomer *customers) : QWidget(custome
     lay->addWidget(split, 1);
 
     runGuarded(customers, kClass, [this, &d] {
-        session().GroupJustAdded = QStringLiteral("F");
         tv_zb->LoadGroupTree();
         m_groupsOption = d.ADOCon.scalar(QStringLiteral("select prolevel from config")).toBool();
         setGroupsVisible(m_groupsOption);
@@ -290,7 +289,6 @@ void CustomerSamplePage::showEvent(QShowEvent *e) {
         return;
     // the tree as it stands now (another PC may have changed the groups), at its root
     runGuarded(m_customers, kClass, [this] {
-        session().GroupJustAdded = QStringLiteral("F");
         tv_zb->LoadGroupTree();
     });
 }
@@ -337,7 +335,8 @@ void CustomerSamplePage::ToolButton4Click() {
         return;
     runGuarded(m_customers, kClass, [this] {
         m_customers->setEnabled(false);
-        auto *dlg = new Tfrtvkcsp(m_customers->dm(), Tfrtvkcsp::Opener::Customer, m_customers);
+        auto *dlg = new Tfrtvkcsp(m_customers->dm(), Tfrtvkcsp::Opener::Customer, tv_zb->currentGroupRowPath(),
+                                  customerKey(), m_customers);
         m_customers->placeDialog(dlg);
         dlg->show();
     });
@@ -353,7 +352,7 @@ void CustomerSamplePage::ToolButton5Click() {
         session().CallerCode = CallerCodes::CustomerImport;
         // one catalogue at a time: a second would share its list and empty it on closing
         if (auto *open = qobject_cast<TFrkcsp *>(WindowRegistry::instance().find(QStringLiteral("TFrkcsp")))) {
-            open->pickFor(m_customers);
+            open->pickFor(m_customers, CallerCodes::CustomerImport);
             open->show();
             open->raise();
             open->activateWindow();
@@ -472,7 +471,7 @@ void CustomerSamplePage::DBGrid2DblClick() {
         // a kept sample and its prices are the customer view right's
         if (sampleListEmpty() || !m_customers->mayView())
             return;
-        const int code = session().CallerCode;
+        const int code = m_customers->callerCode();
         if (code == CallerCodes::Menu) {
             ToolButton7Click();
             return;
@@ -595,16 +594,17 @@ void CustomerSamplePage::importMarkedClick(int code) {
             inform(this, CustSampleMsg::TooMany);
             return;
         }
-        if (session().CallerCode == code) {
+        if (m_customers->callerCode() == code) {
             PickerLineTarget *target = pickerLineTargetOf(m_customers->parentWidget());
-            if (target && target->pickerCallerCode() == code && target->pickerAddLine() &&
-                target->pickerLineWritable()) {
+            if (target && target->pickerCallerCode() == code && !target->pickerDocNo().isEmpty() &&
+                target->pickerAddLine() && target->pickerLineWritable()) {
                 if (target->pickerLineName().trimmed() == kCarryOverLineName) {
                     inform(this, CustSampleMsg::CarryOver);
                     return;
                 }
                 QString emptyLine;
-                const QString docNo = session().CurrentDocNo, lineKey = target->pickerLineKey();
+                // the number of the editor whose picker this is, whatever document was opened since
+                const QString docNo = target->pickerDocNo(), lineKey = target->pickerLineKey();
                 const auto rows = rowsOf(*list());
                 if (!target->pickerWrites(
                         [&] { importMarkedSamples(d.ADOCon, code, docNo, lineKey, rows, &emptyLine); }))

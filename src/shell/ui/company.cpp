@@ -2,6 +2,7 @@
 
 #include "data/dm.h"
 #include "data/errors.h"
+#include "windowkit.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -49,7 +50,7 @@ void TFrcompany::showEvent(QShowEvent *e) {
 
 void TFrcompany::closeEvent(QCloseEvent *e) {
     if (m_owner)
-        m_owner->setEnabled(true);
+        releaseOpener(m_owner, this);
     // the row goes back as it was read: the memo is not editable here
     Dataset *c = m_dm.ATcompany;
     try {

@@ -39,6 +39,7 @@
 #include <QMenuBar>
 #include <QProcess>
 #include <QProgressDialog>
+#include <QSet>
 #include <QSplitter>
 #include <QStandardPaths>
 #include <QStatusBar>
@@ -469,16 +470,50 @@ void Tfrmain::applyMenuPlan(const MenuPlan &plan) {
         selectGroup(0);
 }
 
+namespace {
+// The windows whose work the operator must leave first: the customers, the manufacturers, the
+// catalogue and the export lists.
+const QStringList kBusyWindows = {QStringLiteral("TFrcustomer"), QStringLiteral("TFrprovider"),
+                                  QStringLiteral("TFrkcsp"), QStringLiteral("Tfrplanlist"),
+                                  QStringLiteral("Tfroutwlist")};
+} // namespace
+
 void Tfrmain::M12Click() {
-    for (Dataset *d : {m_dm.Aqcustomer, m_dm.AQprovider, m_dm.Aqkcsp, m_dm.AQoutwlist, m_dm.AQplanlist}) {
-        if (d->isActive()) {
-            inform(this, kOperatorBusy);
-            return;
-        }
+    // the windows open are asked, not the rows some of them read: one that holds the main window
+    // or keeps the operator's work waits to be left
+    if (!openerHolders(this).isEmpty() || WindowRegistry::instance().findFirst(kBusyWindows)) {
+        inform(this, kOperatorBusy);
+        return;
     }
     // what the operator before left open of the administrator's work is not the next one's
     closeAdministratorWindows();
-    login();
+    if (!login())
+        return;
+    closeWindowsNotForOperator();
+}
+
+bool Tfrmain::operatorMayUse(const QString &key) const {
+    const QString op = session().OperatorNo;
+    const QMap<QString, bool> rights = isAdministrator(op) ? QMap<QString, bool>() : menuRights(m_dm.ADOCon, op);
+    if (!planMenus(op, rights, readBusinessScope(m_dm.ADOCon)).reachable(key))
+        return false;
+    const MenuStep *step = findMenuStep(key);
+    if (!step)
+        return true;
+    if (step->adminOnly && !isAdministrator(op))
+        return false;
+    return step->viewRight.isEmpty() || allowed(m_dm.ADOCon, op, step->viewRight, Right::View);
+}
+
+void Tfrmain::closeWindowsNotForOperator() {
+    // a window of a menu item the operator may not open is none of his: it goes
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (w == this || !w->isVisible())
+            continue;
+        const QString key = menuKeyOf(w);
+        if (!key.isEmpty() && !operatorMayUse(key))
+            w->close();
+    }
 }
 
 void Tfrmain::endProgram() {
@@ -525,24 +560,36 @@ void Tfrmain::runMenu(const QString &key) {
         return;
 
     const bool disable = step && step->disablesMain;
+    // the windows open before: what the command opens beside them is its own
+    QSet<QWidget *> before;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->isVisible())
+            before.insert(w);
     if (disable)
         setEnabled(false);
     try {
         table.run(key, this);
     } catch (...) {
-        if (disable)
+        if (disable && openerHolders(this).isEmpty())
             setEnabled(true);
         throw;
     }
-    if (disable && !isEnabled()) {
-        // a command that opened no window leaves the main window usable
-        bool opened = false;
-        for (QObject *o : children())
-            if (auto *w = qobject_cast<QWidget *>(o); w && w->isWindow() && w->isVisible())
-                opened = true;
-        if (!opened)
-            setEnabled(true);
+    QList<QWidget *> opened;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w != this && w->isVisible() && !before.contains(w) && w->windowType() != Qt::Popup &&
+            w->windowType() != Qt::ToolTip)
+            opened << w;
+    // each window the command opened knows its menu item, and holds the main window when the
+    // command disabled it: the main window comes back with the last of them
+    const bool held = !isEnabled();
+    for (QWidget *w : opened) {
+        setMenuKeyOf(w, key);
+        if (held)
+            holdOpener(this, w);
     }
+    // a command that opened no window leaves the main window usable, unless others hold it
+    if (held && opened.isEmpty() && openerHolders(this).isEmpty())
+        setEnabled(true);
 }
 
 void Tfrmain::showQuickStart() {

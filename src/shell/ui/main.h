@@ -60,7 +60,8 @@ public:
     void runMenu(const QString &key);
     // The login dialog, at start-up and for 更换操作员; false when the run ends.
     bool login();
-    // 更换操作员: refused while a master window or an export list is in use.
+    // 更换操作员: refused while a window holds the main window or a master window, the catalogue
+    // or an export list is open; the next operator keeps no window he may not open.
     void M12Click();
     void showQuickStart();
     void showAbout();
@@ -110,6 +111,11 @@ private:
     void endProgram();
     void chooseBackgroundPicture();
     void keepChildWindowsEnabled();
+    // Whether the logged-in operator may open the menu item now (its item reachable, the view
+    // right of its list, the administrator's own items).
+    bool operatorMayUse(const QString &key) const;
+    // After 更换操作员: every window of a menu item the next operator may not open is closed.
+    void closeWindowsNotForOperator();
     QDate today() const;
 
     Tfrdm &m_dm;

@@ -2,6 +2,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QDialog>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -241,6 +242,122 @@ QWidget *frontOwnedWindow(QWidget *opener) {
         }
     }
     return front;
+}
+
+namespace {
+// Ends a dialog's loop when the window it runs for goes.
+class EndWithWindow : public QObject {
+public:
+    EndWithWindow(QWidget *window, QDialog *dialog) : QObject(window), m_dialog(dialog) {
+        window->installEventFilter(this);
+    }
+    bool eventFilter(QObject *, QEvent *e) override {
+        if (e->type() == QEvent::Hide && !e->spontaneous() && m_dialog && m_dialog->isVisible())
+            m_dialog->reject();
+        return false;
+    }
+
+private:
+    QPointer<QDialog> m_dialog;
+};
+} // namespace
+
+namespace {
+// The windows that hold one opener, kept on the opener.
+class OpenerHolds : public QObject {
+public:
+    explicit OpenerHolds(QWidget *opener) : QObject(opener) { setObjectName(QStringLiteral("OpenerHolds")); }
+    struct Hold {
+        const QWidget *window; // for the window's destruction, when its pointer is null already
+        QPointer<QWidget> alive;
+    };
+    QList<Hold> holds;
+    // Drops the window's hold (and the holds of windows gone or closed); whether none is left.
+    bool drop(const QWidget *window) {
+        holds.removeIf([window](const Hold &h) { return h.window == window || !h.alive || !h.alive->isVisible(); });
+        return holds.isEmpty();
+    }
+    bool holding(const QWidget *window) const {
+        for (const Hold &h : holds)
+            if (h.window == window)
+                return true;
+        return false;
+    }
+};
+
+OpenerHolds *holdsOf(QWidget *opener, bool make) {
+    auto *h = opener->findChild<OpenerHolds *>(QStringLiteral("OpenerHolds"), Qt::FindDirectChildrenOnly);
+    if (!h && make)
+        h = new OpenerHolds(opener);
+    return h;
+}
+} // namespace
+
+void holdOpener(QWidget *opener, QWidget *window) {
+    if (!opener || !window)
+        return;
+    OpenerHolds *h = holdsOf(opener, true);
+    opener->setEnabled(false);
+    if (h->holding(window))
+        return;
+    h->holds.append(OpenerHolds::Hold{window, QPointer<QWidget>(window)});
+    // a holder that goes without its close (deleted with its own opener) lets go as it goes
+    QPointer<QWidget> o(opener);
+    QObject::connect(window, &QObject::destroyed, opener, [o, window] {
+        if (!o)
+            return;
+        OpenerHolds *hs = holdsOf(o, false);
+        if (hs && hs->holding(window) && hs->drop(window))
+            o->setEnabled(true);
+    });
+}
+
+void releaseOpener(QWidget *opener, QWidget *window) {
+    if (!opener)
+        return;
+    OpenerHolds *h = holdsOf(opener, false);
+    if (h && !h->drop(window))
+        return; // another window still holds it
+    opener->setEnabled(true);
+}
+
+QList<QWidget *> openerHolders(QWidget *opener) {
+    QList<QWidget *> out;
+    if (OpenerHolds *h = opener ? holdsOf(opener, false) : nullptr)
+        for (const OpenerHolds::Hold &x : h->holds)
+            if (x.alive && x.alive->isVisible())
+                out << x.alive;
+    return out;
+}
+
+void setMenuKeyOf(QWidget *window, const QString &key) {
+    if (window)
+        window->setProperty("mxMenuKey", key);
+}
+
+QString menuKeyOf(const QWidget *window) {
+    return window ? window->property("mxMenuKey").toString() : QString();
+}
+
+int execOverWindow(QDialog *dialog, QWidget *window, bool *windowClosed) {
+    QPointer<QWidget> w(window);
+    // held for the loop: a close from inside it hides the window and ends the dialog, but leaves
+    // the window in memory until the dialog and the command that runs it are done with it
+    const bool deletes = window && window->testAttribute(Qt::WA_DeleteOnClose);
+    if (deletes)
+        window->setAttribute(Qt::WA_DeleteOnClose, false);
+    QPointer<EndWithWindow> ender = window ? new EndWithWindow(window, dialog) : nullptr;
+    const int result = dialog->exec();
+    delete ender.data();
+    const bool closed = !w || !w->isVisible();
+    if (w && deletes) {
+        w->setAttribute(Qt::WA_DeleteOnClose, true);
+        if (closed)
+            w->deleteLater();
+    }
+    if (windowClosed)
+        *windowClosed = closed;
+    return result;
 }
 
 void fitFrameToScreen(QWidget *window) {

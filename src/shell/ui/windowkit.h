@@ -4,6 +4,7 @@
 #include <QWidget>
 
 class QAbstractItemView;
+class QDialog;
 
 namespace mx {
 
@@ -15,6 +16,26 @@ void ownWindow(QWidget *window, QWidget *opener);
 
 // The owned window that a disabled opener hands the activation to: the last shown visible one.
 QWidget *frontOwnedWindow(QWidget *opener);
+
+// Runs `dialog` modally for `window`, the window that opened it: should the window close from
+// inside the dialog's loop (a refusal one of the dialog's handlers meets), it goes at once but is
+// deleted only after the loop has returned, never under the dialog or the command that opened it.
+// Returns the dialog's result; `windowClosed`, when given, says whether the window closed meanwhile.
+int execOverWindow(QDialog *dialog, QWidget *window, bool *windowClosed = nullptr);
+
+// A window opened over `opener` that keeps it disabled while open (a list over the main window):
+// the opener is disabled now and given back only when the last window holding it closes or goes.
+void holdOpener(QWidget *opener, QWidget *window);
+// A window over `opener` closes: the opener is enabled again unless another window still holds it.
+// A window that does not hold it (opened from the menu without disabling it) gives back only an
+// opener no window holds.
+void releaseOpener(QWidget *opener, QWidget *window);
+// The windows that hold the opener now.
+QList<QWidget *> openerHolders(QWidget *opener);
+
+// The main-menu item a window was opened by ("M44"), kept on the window; empty for none.
+void setMenuKeyOf(QWidget *window, const QString &key);
+QString menuKeyOf(const QWidget *window);
 
 // A window of the administrator's own work (operators, rights, options, restore):
 // 更换操作员 closes every one left open, so the next operator never works in one.
