@@ -46,8 +46,16 @@ TEST_F(Fractions, EveryAmountOfTheDocumentAndItsPostingIsKeptToFourDecimals) {
     // 3.33 x 95% x 117% x 7 = 25.909065; a deduction and a payment typed with more decimals
     const Case cases[] = {
         {DocKind::Sales, "C01", "customer", {"", "茶杯", 0, 0, 7, 3.33, 95, 17, 0.123456, 2.33335}, 25.9091},
-        {DocKind::SalesReturn, "C01", "customer", {"", "茶杯", 0, 0, 7, 3.33, 95, 17, 0.123456, 2.33335}, 25.9091},
-        {DocKind::Purchase, "P01", "provider", {"", "茶杯", 0, 0, 7, 3.33, 95, 0, 0.123456, 2.33335}, 22.1445},
+        {DocKind::SalesReturn,
+         "C01",
+         "customer",
+         {"", "茶杯", 0, 0, 7, 3.33, 95, 17, 0.123456, 2.33335},
+         25.9091},
+        {DocKind::Purchase,
+         "P01",
+         "provider",
+         {"", "茶杯", 0, 0, 7, 3.33, 95, 0, 0.123456, 2.33335},
+         22.1445},
         {DocKind::PurchaseReturn, "P01", "provider", {"", "茶杯", 0, 0, 7, 3.33, 95, 0, 0, 0}, 22.1445},
     };
     for (const Case &k : cases) {
@@ -63,7 +71,8 @@ TEST_F(Fractions, EveryAmountOfTheDocumentAndItsPostingIsKeptToFourDecimals) {
         EXPECT_EQ(unkept(info.headerTable, no, {"amount", "deduck", "pay", "rest"}), "");
         // the balance moves by exactly what the document stores
         HeaderRow h = readHeader(c, k.kind, no);
-        EXPECT_EQ(num(k.table, "balance", "id", k.party), roundAmount(before + postedBalanceChange(k.kind, h)));
+        EXPECT_EQ(num(k.table, "balance", "id", k.party),
+                  roundAmount(before + postedBalanceChange(k.kind, h)));
         EXPECT_EQ(h.amount, roundAmount(k.amount + 1.0));
         expectBooksClose();
         ASSERT_TRUE(reverse(k.kind, no, k.party).done());
