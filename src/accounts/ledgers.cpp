@@ -2,8 +2,8 @@
 
 #include "data/connection.h"
 #include "data/errors.h"
-#include "data/schema.h"
 #include "data/writeguard.h"
+#include "data/schema.h"
 
 namespace mx {
 
@@ -27,7 +27,8 @@ LedgerResult refreshLedger(Connection &c, PartySide side, const ReportPeriod &pe
     LedgerResult r;
     r.party = findReportParty(c, supplier ? QStringLiteral("provider") : QStringLiteral("customer"),
                               criteria.partyCode);
-    if (!r.party.found && !supplier)
+    // a party the operator may not see is not found, and nothing of it is shown
+    if (!r.party.found && (!supplier || r.party.hidden))
         throw Refusal(partyNotFoundMessage(side));
 
     const QList<DocKind> kinds =
@@ -109,9 +110,10 @@ LedgerResult refreshLedger(Connection &c, PartySide side, const ReportPeriod &pe
         opening += num(c.scalar(
             QStringLiteral("select sum(e) from (%1) x").arg(before.join(QStringLiteral(" union all "))),
             params));
-        if (r.party.found) {
-            const QString table = supplier ? QStringLiteral("provider") : QStringLiteral("customer");
-            // the memo is the report's own: written for whoever the report's menu item lets open it
+        const QString table = supplier ? QStringLiteral("provider") : QStringLiteral("customer");
+        // the memo is the party's: written when changed, by whoever may change the party
+        if (r.party.found && criteria.memo != r.party.remark1 && mayWriteReportMemo(c, table)) {
+            // the report's own write, whatever the party list's menu item
             const RightScope scope(c, supplier ? QStringLiteral("M54") : QStringLiteral("M59"));
             c.exec(QStringLiteral("update %1 set remark1 = :p1 where intno = :p2").arg(table),
                    {{QStringLiteral("p1"), criteria.memo}, {QStringLiteral("p2"), r.party.intno}});

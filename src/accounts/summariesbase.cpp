@@ -1,9 +1,11 @@
 #include "summariesbase.h"
 
+#include "admin/rights.h"
 #include "data/connection.h"
 #include "data/errors.h"
 #include "data/schema.h"
 #include "domestic/billkinds.h"
+#include "shell/session.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -87,10 +89,26 @@ double num(const QVariant &v) { return v.isNull() ? 0.0 : v.toDouble(); }
 
 namespace mx {
 
+bool reportPartyVisible(Connection &c, const QString &table, const QString &code) {
+    if (table == QLatin1String("customer"))
+        return mayNameCustomer(c, session().OperatorNo, code, QString());
+    if (table == QLatin1String("provider"))
+        return allowed(c, QStringLiteral("provider"), Right::View);
+    return true;
+}
+
+bool mayWriteReportMemo(Connection &c, const QString &table) {
+    return allowed(c, table, Right::Modify);
+}
+
 ReportParty findReportParty(Connection &c, const QString &table, const QString &code) {
     ReportParty p;
     if (!isPlainIdentifier(table))
         return p;
+    if (!reportPartyVisible(c, table, code)) {
+        p.hidden = true;
+        return p;
+    }
     QSqlQuery q = c.exec(QStringLiteral("select * from %1 where id = :p1").arg(table), {{QStringLiteral("p1"), code}});
     if (!q.next() || q.value(QStringLiteral("id")).toString() != code)
         return p;
