@@ -2,8 +2,9 @@
 
 #include "data/connection.h"
 #include "data/errors.h"
-#include "data/writeguard.h"
+#include "data/format.h"
 #include "data/schema.h"
+#include "data/writeguard.h"
 
 namespace mx {
 
@@ -106,10 +107,12 @@ LedgerResult refreshLedger(Connection &c, PartySide side, const ReportPeriod &pe
 
     useOwnWorkTables(c);
     c.runTransaction([&] {
-        double opening = r.party.found ? r.party.rest : 0.0;
-        opening += num(c.scalar(
-            QStringLiteral("select sum(e) from (%1) x").arg(before.join(QStringLiteral(" union all "))),
-            params));
+        // kept as the postings keep the balance it stands for
+        const double opening = roundAmount(
+            (r.party.found ? r.party.rest : 0.0) +
+            num(c.scalar(
+                QStringLiteral("select sum(e) from (%1) x").arg(before.join(QStringLiteral(" union all "))),
+                params)));
         const QString table = supplier ? QStringLiteral("provider") : QStringLiteral("customer");
         // the memo is the party's: written when changed, by whoever may change the party
         if (r.party.found && criteria.memo != r.party.remark1 && mayWriteReportMemo(c, table)) {

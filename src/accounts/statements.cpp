@@ -2,6 +2,7 @@
 
 #include "data/connection.h"
 #include "data/errors.h"
+#include "data/format.h"
 #include "data/writeguard.h"
 
 namespace mx {
@@ -70,11 +71,12 @@ StatementResult refreshStatement(Connection &c, PartySide side, const ReportPeri
 
     useOwnWorkTables(c);
     c.runTransaction([&] {
-        const double opening =
+        // kept as the postings keep the balance it stands for
+        const double opening = roundAmount(
             r.party.rest +
             num(c.scalar(
                 QStringLiteral("select sum(e) from (%1) x").arg(before.join(QStringLiteral(" union all "))),
-                params));
+                params)));
         // the memo is the party's: written when changed, by whoever may change the party; the
         // print shows the remark as now stored
         if (criteria.memo != r.party.remark1 && mayWriteReportMemo(c, table)) {

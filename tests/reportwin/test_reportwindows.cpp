@@ -23,6 +23,7 @@
 #include "data/datasetmodel.h"
 #include "data/dm.h"
 #include "data/errors.h"
+#include "kit/masterrecord.h"
 #include "partners/ui/bank.h"
 #include "partners/ui/customer.h"
 #include "report/export.h"
@@ -42,6 +43,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -158,6 +160,7 @@ private slots:
     void summariesFollowTheCodeTyped();
     void aPartyTheOperatorMayNotSeeShowsNothing();
     void theMemoNeedsTheRightToChangeTheParty();
+    void aSettledPartyNeverShowsMinusZero();
 
 private:
     std::unique_ptr<TestHome> m_home;
@@ -947,6 +950,65 @@ void ReportWindows::theMemoNeedsTheRightToChangeTheParty() {
     }
     QVERIFY2(g_shown.isEmpty(), qPrintable(g_shown.join('|')));
     session().OperatorNo = kAdministratorNo;
+}
+
+// A party settled by figures whose binary sum leaves a hair below 0 (a sale of 0.3, then receipts
+// of 0.1 and 0.2; an account paid the same way): its ledger, statement and journal close on 0, and
+// no grid or print shows "-0.00".
+void ReportWindows::aSettledPartyNeverShowsMinusZero() {
+    const QString customer =
+        addCustomer(dm(), QStringLiteral("丁公司"), {{"id", QStringLiteral("C03")}}).code;
+    if (!dm().AQbank->isActive())
+        dm().AQbank->open();
+    writeMasterRow(conn(), *dm().AQbank, bankKind(), true,
+                   {{"id", QStringLiteral("103")},
+                    {"name", QStringLiteral("农行")},
+                    {"hbzl", QStringLiteral("人民币")}});
+    PostedBook book(dm());
+    book.goods(DocKind::Sales, customer, {2026, 3, 15}, {{"", "运费", 0, 0, 1, 0.3}});
+    book.money(DocKind::Receipt, customer, {2026, 3, 16}, QStringLiteral("101"), 0.1);
+    book.money(DocKind::Receipt, customer, {2026, 3, 16}, QStringLiteral("101"), 0.2);
+    book.money(DocKind::Transfer, QStringLiteral("103"), {2026, 3, 15}, QStringLiteral("101"), 0.3);
+    book.money(DocKind::Payment, QString::fromLatin1(kPostedMaker), {2026, 3, 16}, QStringLiteral("103"),
+               0.1);
+    book.money(DocKind::Payment, QString::fromLatin1(kPostedMaker), {2026, 3, 16}, QStringLiteral("103"),
+               0.2);
+    QCOMPARE(storedBalance(conn(), "customer", customer), 0.0);
+    QCOMPARE(storedBalance(conn(), "bank", "103"), 0.0);
+    for (const auto &[key, code] :
+         {std::pair{"M59", customer}, std::pair{"M5A", customer}, std::pair{"M5C", QStringLiteral("103")}}) {
+        auto *w = open<ReportWindow>(key);
+        QVERIFY2(w, key);
+        setPeriod(w, kYear);
+        w->partyCode->setText(code);
+        w->partyCodeLeft();
+        QTest::mouseClick(w->refresh, Qt::LeftButton);
+        const int rows = w->model()->rowCount();
+        QVERIFY2(rows > 1, key);
+        // the closing figure as stored: exactly 0
+        const double closing = w->rows()->value(rows - 1, w->rows()->fieldIndex("rest")).toDouble();
+        QVERIFY2(closing == 0.0 && !std::signbit(closing), qPrintable(QString::number(closing, 'g', 17)));
+        for (int r = 0; r < rows; ++r)
+            for (int col = 0; col < w->model()->columnCount(); ++col) {
+                const QString cell = w->model()->index(r, col).data().toString();
+                QVERIFY2(
+                    !cell.startsWith(QStringLiteral("-0")) || cell.contains(QRegularExpression("[1-9]")),
+                    qPrintable(QStringLiteral("%1 row %2: %3").arg(QLatin1String(key)).arg(r).arg(cell)));
+            }
+        QString drawn;
+        ReportWindow::previewHook = [&](QWidget *, report::Report &r) {
+            r.prepare();
+            drawn = r.dumpText();
+        };
+        QTest::mouseClick(w->report, Qt::LeftButton);
+        ReportWindow::previewHook = nullptr;
+        QVERIFY2(!drawn.isEmpty(), key);
+        QVERIFY2(!QRegularExpression(QStringLiteral("\\t-0\\.00(\\n|$)")).match(drawn).hasMatch(),
+                 qPrintable(drawn));
+        w->close();
+        QApplication::processEvents();
+    }
+    QVERIFY2(g_shown.isEmpty(), qPrintable(g_shown.join('|')));
 }
 
 QTEST_MAIN(ReportWindows)
