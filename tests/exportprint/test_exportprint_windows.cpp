@@ -521,7 +521,7 @@ private slots:
     }
 
     void markTemplateFillsTheSheetAndTheLineAtOnce() {
-        // a short folder of its own: the column holds 80 characters, and the test's home may lie
+        // a short folder of its own: the column holds 255 characters, and the test's home may lie
         // under a long temporary folder
         QTemporaryDir marks(S("/tmp/mxmark-XXXXXX"));
         QVERIFY(marks.isValid());
