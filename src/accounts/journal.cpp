@@ -2,6 +2,7 @@
 
 #include "data/connection.h"
 #include "data/errors.h"
+#include "data/format.h"
 #include "domestic/billkinds.h"
 
 namespace mx {
@@ -115,11 +116,12 @@ JournalResult refreshJournal(Connection &c, const ReportPeriod &period, const QS
 
     useOwnWorkTables(c);
     c.runTransaction([&] {
-        const double opening =
+        // kept as the postings keep the balance it stands for
+        const double opening = roundAmount(
             r.account.rest +
             num(c.scalar(
                 QStringLiteral("select sum(e) from (%1) x").arg(before.join(QStringLiteral(" union all "))),
-                params));
+                params)));
         // only the table this report fills: the grouped summary's rows in custtotal are its own
         c.exec(QStringLiteral("delete from custtotal1"));
         // the opening row, at the balance before the period

@@ -2,6 +2,7 @@
 
 #include "data/connection.h"
 #include "data/errors.h"
+#include "data/format.h"
 #include "data/schema.h"
 #include "data/writeguard.h"
 
@@ -27,7 +28,8 @@ LedgerResult refreshLedger(Connection &c, PartySide side, const ReportPeriod &pe
     LedgerResult r;
     r.party = findReportParty(c, supplier ? QStringLiteral("provider") : QStringLiteral("customer"),
                               criteria.partyCode);
-    if (!r.party.found && !supplier)
+    // a party the operator may not see is not found, and nothing of it is shown
+    if (!r.party.found && (!supplier || r.party.hidden))
         throw Refusal(partyNotFoundMessage(side));
 
     const QList<DocKind> kinds =
@@ -105,13 +107,16 @@ LedgerResult refreshLedger(Connection &c, PartySide side, const ReportPeriod &pe
 
     useOwnWorkTables(c);
     c.runTransaction([&] {
-        double opening = r.party.found ? r.party.rest : 0.0;
-        opening += num(c.scalar(
-            QStringLiteral("select sum(e) from (%1) x").arg(before.join(QStringLiteral(" union all "))),
-            params));
-        if (r.party.found) {
-            const QString table = supplier ? QStringLiteral("provider") : QStringLiteral("customer");
-            // the memo is the report's own: written for whoever the report's menu item lets open it
+        // kept as the postings keep the balance it stands for
+        const double opening = roundAmount(
+            (r.party.found ? r.party.rest : 0.0) +
+            num(c.scalar(
+                QStringLiteral("select sum(e) from (%1) x").arg(before.join(QStringLiteral(" union all "))),
+                params)));
+        const QString table = supplier ? QStringLiteral("provider") : QStringLiteral("customer");
+        // the memo is the party's: written when changed, by whoever may change the party
+        if (r.party.found && criteria.memo != r.party.remark1 && mayWriteReportMemo(c, table)) {
+            // the report's own write, whatever the party list's menu item
             const RightScope scope(c, supplier ? QStringLiteral("M54") : QStringLiteral("M59"));
             c.exec(QStringLiteral("update %1 set remark1 = :p1 where intno = :p2").arg(table),
                    {{QStringLiteral("p1"), criteria.memo}, {QStringLiteral("p2"), r.party.intno}});

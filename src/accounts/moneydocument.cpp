@@ -5,6 +5,7 @@
 #include "domestic/document.h"
 
 #include "data/connection.h"
+#include "data/format.h"
 #include "shell/session.h"
 
 #include <QSqlQuery>
@@ -265,8 +266,9 @@ void recalcMoneyIn(Connection &c, DocKind kind, const QString &docNo, const Mone
         const QString partyId = transfer ? boxes.partyCode : h.customerid;
         const QString partyName = transfer ? r.partyName : h.customername;
         QString lineSql =
-            QStringLiteral("update %1 set rest = :rest, customerintno = :ci, customerid = :cid, "
-                           "customername = :cn, billdate = :bd, billname = :bn, billtype = :bt")
+            QStringLiteral("update %1 set amount = :am, deduck = :dd, rest = :rest, customerintno = :ci, "
+                           "customerid = :cid, customername = :cn, billdate = :bd, billname = :bn, "
+                           "billtype = :bt")
                 .arg(k.lineTable);
         if (kind != DocKind::Payment)
             lineSql += QStringLiteral(", hbzl = :hb");
@@ -278,18 +280,22 @@ void recalcMoneyIn(Connection &c, DocKind kind, const QString &docNo, const Mone
             lineUpdate.emplace(c, lineSql + QStringLiteral(" where intno = :key"));
         for (int i = 1; i < lines.size(); ++i) {
             const LineRow &l = lines[i];
+            // every amount the line stores kept by the rule of stored amounts, the transfer's
+            // money in worked out from the amount as kept
+            const double amount = roundAmount(l.amount), deduck = roundAmount(l.deduck);
             double pay = l.pay;
             if (transfer) {
-                pay = l.amount * l.rebate;
-                run += pay - l.deduck;
+                pay = roundAmount(amount * l.rebate);
+                run = roundAmount(run + pay - deduck);
             } else {
-                run -= l.amount + l.deduck;
+                run = roundAmount(run - amount - deduck);
             }
-            r.amount += l.amount;
-            r.deduck += l.deduck;
-            r.pay += pay;
+            r.amount = roundAmount(r.amount + amount);
+            r.deduck = roundAmount(r.deduck + deduck);
+            r.pay = roundAmount(r.pay + pay);
             names << l.spmc;
             QVariantMap params = {
+                {QStringLiteral("am"), amount},         {QStringLiteral("dd"), deduck},
                 {QStringLiteral("rest"), run},          {QStringLiteral("ci"), partyKey},
                 {QStringLiteral("cid"), partyId},       {QStringLiteral("cn"), partyName},
                 {QStringLiteral("bd"), boxes.billDate}, {QStringLiteral("bn"), k.lineBillName},

@@ -11,6 +11,7 @@
 #include "admin/period.h"
 #include "data/connection.h"
 #include "data/errors.h"
+#include "data/format.h"
 #include "shell/session.h"
 
 #include <QMap>
@@ -53,11 +54,12 @@ void applyMoneyEffects(Connection &c, DocKind kind, const HeaderRow &h, const QS
         double balance = 0, amount = 0, pay = 0, deduck = 0;
     };
     QMap<QString, Figures> accounts;
+    // every figure moved kept by the rule of stored amounts, as the document stores them
     if (kind == DocKind::Transfer) {
         Figures &f = accounts[partyCode];
-        f.balance += h.pay - h.deduck;
-        f.amount += h.pay;
-        f.deduck += h.deduck;
+        f.balance = roundAmount(h.pay - h.deduck);
+        f.amount = roundAmount(h.pay);
+        f.deduck = roundAmount(h.deduck);
     } else {
         const int changed =
             Prepared(c, QStringLiteral("update %1 set %2 where id = :id")
@@ -67,9 +69,9 @@ void applyMoneyEffects(Connection &c, DocKind kind, const HeaderRow &h, const QS
                                               {"pay_y", ":p"},
                                               {"deduck", ":d"},
                                               {"deduck_y", ":d"}})))
-                .run({{QStringLiteral("b"), -sign * (h.amount + h.deduck)},
-                      {QStringLiteral("p"), sign * h.amount},
-                      {QStringLiteral("d"), sign * h.deduck},
+                .run({{QStringLiteral("b"), -sign * roundAmount(h.amount + h.deduck)},
+                      {QStringLiteral("p"), sign * roundAmount(h.amount)},
+                      {QStringLiteral("d"), sign * roundAmount(h.deduck)},
                       {QStringLiteral("id"), partyCode}});
         if (changed == 0)
             throw Refusal(missing.party);
@@ -78,12 +80,13 @@ void applyMoneyEffects(Connection &c, DocKind kind, const HeaderRow &h, const QS
         if (l.sphh.isEmpty())
             continue;
         Figures &f = accounts[l.sphh];
+        const double amount = roundAmount(l.amount);
         if (kind == DocKind::Receipt) {
-            f.balance += l.amount;
-            f.amount += l.amount;
+            f.balance = roundAmount(f.balance + amount);
+            f.amount = roundAmount(f.amount + amount);
         } else {
-            f.balance -= l.amount;
-            f.pay += l.amount;
+            f.balance = roundAmount(f.balance - amount);
+            f.pay = roundAmount(f.pay + amount);
         }
     }
     if (accounts.isEmpty())

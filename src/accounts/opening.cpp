@@ -196,6 +196,10 @@ void saveOpeningRow(Dataset &ds, const OpeningRead &read, const QList<QPair<QStr
     const QString keyColumn = ds.keyField();
     if (!isPlainIdentifier(table) || !isPlainIdentifier(keyColumn))
         throw DatabaseError(QStringLiteral("%1: no table to write the row to").arg(ds.name()));
+    // the opening balance of an account or a party is an amount the books start from, kept by the
+    // rule of stored amounts; a sample's opening stock is a quantity, kept as typed
+    const bool amounts = table == QLatin1String("bank") || table == QLatin1String("customer") ||
+                         table == QLatin1String("provider");
     // every conversion before anything is written
     QStringList sets, where{QStringLiteral("%1 = :key").arg(keyColumn)};
     QVariantMap p{{QStringLiteral("key"), read.key}};
@@ -207,7 +211,12 @@ void saveOpeningRow(Dataset &ds, const OpeningRead &read, const QList<QPair<QStr
             continue;
         const QString v = QStringLiteral("v%1").arg(i), r = QStringLiteral("r%1").arg(i);
         sets << QStringLiteral("%1 = :%2").arg(col, v);
-        p.insert(v, numericColumns.contains(col) ? QVariant(strictNumber(texts[i].second)) : QVariant(texts[i].second));
+        if (numericColumns.contains(col)) {
+            const double n = strictNumber(texts[i].second);
+            p.insert(v, amounts ? roundAmount(n) : n);
+        } else {
+            p.insert(v, texts[i].second);
+        }
         // the row as read: another PC's save since is refused, never undone
         const QVariant was = read.values.value(col);
         if (was.isNull()) {

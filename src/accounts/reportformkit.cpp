@@ -1,6 +1,7 @@
 #include "reportformkit.h"
 
 #include "data/dataset.h"
+#include "data/format.h"
 #include "report/datasource.h"
 #include "report/layout.h"
 #include "report/statementlist.h"
@@ -30,7 +31,8 @@ QString ReportForm::closingText(Dataset *list, const QString &field) {
     const int col = list->fieldIndex(field);
     if (col < 0)
         return QStringLiteral("0.00");
-    return QString::number(list->value(list->recordCount() - 1, col).toDouble(), 'f', 2);
+    // as every other figure of the forms: a settled balance reads 0.00, never -0.00
+    return formatFloat(QStringLiteral("0.00"), list->value(list->recordCount() - 1, col).toDouble());
 }
 
 QString ReportForm::money(const QString &field) const {

@@ -2,6 +2,7 @@
 
 #include "data/connection.h"
 #include "data/errors.h"
+#include "data/format.h"
 #include "data/writeguard.h"
 
 namespace mx {
@@ -70,19 +71,21 @@ StatementResult refreshStatement(Connection &c, PartySide side, const ReportPeri
 
     useOwnWorkTables(c);
     c.runTransaction([&] {
-        const double opening =
+        // kept as the postings keep the balance it stands for
+        const double opening = roundAmount(
             r.party.rest +
             num(c.scalar(
                 QStringLiteral("select sum(e) from (%1) x").arg(before.join(QStringLiteral(" union all "))),
-                params));
-        {
-            // the memo is the report's own: written for whoever the report's menu item lets open it
+                params)));
+        // the memo is the party's: written when changed, by whoever may change the party; the
+        // print shows the remark as now stored
+        if (criteria.memo != r.party.remark1 && mayWriteReportMemo(c, table)) {
+            // the report's own write, whatever the party list's menu item
             const RightScope scope(c, supplier ? QStringLiteral("M55") : QStringLiteral("M5A"));
             c.exec(QStringLiteral("update %1 set remark1 = :p1 where intno = :p2").arg(table),
                    {{QStringLiteral("p1"), criteria.memo}, {QStringLiteral("p2"), r.party.intno}});
+            r.party.remark1 = criteria.memo;
         }
-        // the print shows the remark as now stored
-        r.party.remark1 = criteria.memo;
         c.exec(QStringLiteral("delete from totallist"));
         c.exec(QStringLiteral("delete from totallist1"));
         // the opening row, at the balance before the period

@@ -14,16 +14,13 @@ namespace {
 
 const QString kNotCarryOver = QStringLiteral("spmc <> '上期结转'");
 
-enum class Filter { None, PartyCode, PartyName };
+enum class Filter { None, PartyCode };
 
 struct SummaryDesign {
     QString insertColumns; // into totallist
     QString sums;          // the matching select list
-    Filter sumsParty;
-    QString sumsPartyColumn;
-    Filter listParty;
-    QString listPartyColumn;
-    bool salesFilters; // customer code, product code and currency
+    Filter party;          // sums and lines alike: the lines listed are the lines summed
+    bool salesFilters;     // customer code, product code and currency
 };
 
 SummaryDesign design(DocKind kind) {
@@ -31,30 +28,25 @@ SummaryDesign design(DocKind kind) {
     const QString goodsSums = QStringLiteral("sum(ss), sum(sl), sum(amount), sum(deduck), sum(pay), sum(rest)");
     const QString moneyCols = QStringLiteral("hjss, hjjs, amount, deduck, pay, rest");
     const QString moneySums = QStringLiteral("sum(ss), sum(js), sum(amount), sum(deduck), sum(pay), sum(rest)");
-    const QString name = QStringLiteral("trim(customername)");
-    // codes are stored trimmed and the typed code is trimmed before it is bound
-    const QString code = QStringLiteral("customerid");
+    // every summary filters by the party's code, never by the name beside it: two parties of one
+    // name stay apart, and a code no party has gives no lines
     switch (kind) {
     case DocKind::Purchase:
-        return {goodsCols, goodsSums, Filter::PartyName, name, Filter::PartyName, name, false};
-    // the lines listed are the lines summed: each list takes its totals' filter
     case DocKind::PurchaseReturn:
-        return {goodsCols, goodsSums, Filter::PartyName, name, Filter::PartyName, name, false};
+        return {goodsCols, goodsSums, Filter::PartyCode, false};
     case DocKind::Payment:
     case DocKind::Transfer:
-        return {moneyCols, moneySums, Filter::PartyCode, code, Filter::PartyCode, code, false};
     case DocKind::Receipt:
-        return {moneyCols, moneySums, Filter::PartyName, name, Filter::PartyName, name, false};
+        return {moneyCols, moneySums, Filter::PartyCode, false};
     case DocKind::Sales:
         // gross profit: quantity times price less purchase price
         return {QStringLiteral("hjsl, hjss, amount, deduck, pay, rest"),
                 QStringLiteral("sum(sl), sum(ss), sum(amount), sum(deduck), sum(pay), "
                                "sum(sl * (dj_n - coalesce(dj_w, 0)))"),
-                Filter::None, {}, Filter::None, {}, true};
+                Filter::None, true};
     case DocKind::SalesReturn:
         return {QStringLiteral("hjsl, hjss, amount, deduck, pay, rest"),
-                QStringLiteral("sum(sl), sum(ss), sum(amount), sum(deduck), sum(pay), sum(sl)"),
-                Filter::None, {}, Filter::None, {}, true};
+                QStringLiteral("sum(sl), sum(ss), sum(amount), sum(deduck), sum(pay), sum(sl)"), Filter::None, true};
     case DocKind::DomesticOrder:
         break;
     }
@@ -77,19 +69,20 @@ Where baseWhere(const ReportPeriod &p, const QString &dateColumn = QStringLitera
     return w;
 }
 
-void addPartyFilter(Where &w, Filter f, const QString &column, const SummaryCriteria &cr) {
-    const QString value = (f == Filter::PartyCode ? cr.partyCode : cr.partyName).trimmed();
-    if (f == Filter::None || value.isEmpty())
+// codes are stored trimmed and the typed code is trimmed before it is bound; a party the operator
+// may not see is filtered as a code no party has
+void addCodeFilter(Connection &c, Where &w, DocKind kind, const QString &typed) {
+    const QString code = typed.trimmed();
+    if (code.isEmpty())
         return;
-    w.sql += QStringLiteral(" and %1 = :p3").arg(column);
-    w.params.insert(QStringLiteral("p3"), value);
+    w.sql += QStringLiteral(" and customerid = :p3");
+    w.params.insert(QStringLiteral("p3"), code);
+    if (!reportPartyVisible(c, summaryPartyTable(kind), code))
+        w.sql += QStringLiteral(" and 1 = 0");
 }
 
-void addSalesFilters(Where &w, const SummaryCriteria &cr) {
-    if (!cr.partyCode.trimmed().isEmpty()) {
-        w.sql += QStringLiteral(" and customerid = :p3");
-        w.params.insert(QStringLiteral("p3"), cr.partyCode.trimmed());
-    }
+void addSalesFilters(Connection &c, Where &w, DocKind kind, const SummaryCriteria &cr) {
+    addCodeFilter(c, w, kind, cr.partyCode);
     if (!cr.productCode.trimmed().isEmpty()) {
         w.sql += QStringLiteral(" and sphh = :p4");
         w.params.insert(QStringLiteral("p4"), cr.productCode.trimmed());
@@ -100,22 +93,13 @@ void addSalesFilters(Where &w, const SummaryCriteria &cr) {
     }
 }
 
-Where sumsWhere(const SummaryDesign &d, const ReportPeriod &p, const SummaryCriteria &cr,
-                const QString &dateColumn = QStringLiteral("billdate")) {
+Where sumsWhere(Connection &c, DocKind kind, const SummaryDesign &d, const ReportPeriod &p,
+                const SummaryCriteria &cr, const QString &dateColumn = QStringLiteral("billdate")) {
     Where w = baseWhere(p, dateColumn);
     if (d.salesFilters)
-        addSalesFilters(w, cr);
-    else
-        addPartyFilter(w, d.sumsParty, d.sumsPartyColumn, cr);
-    return w;
-}
-
-Where listWhere(const SummaryDesign &d, const ReportPeriod &p, const SummaryCriteria &cr) {
-    Where w = baseWhere(p);
-    if (d.salesFilters)
-        addSalesFilters(w, cr);
-    else
-        addPartyFilter(w, d.listParty, d.listPartyColumn, cr);
+        addSalesFilters(c, w, kind, cr);
+    else if (d.party == Filter::PartyCode)
+        addCodeFilter(c, w, kind, cr.partyCode);
     return w;
 }
 
@@ -207,10 +191,10 @@ SummaryResult refreshSummary(Connection &c, DocKind kind, const ReportPeriod &pe
     SummaryResult r;
     c.runTransaction([&] {
         storeReportPeriod(c, period);
-        fillSums(c, lineTable, d.insertColumns, d.sums, sumsWhere(d, period, criteria));
+        fillSums(c, lineTable, d.insertColumns, d.sums, sumsWhere(c, kind, d, period, criteria));
         r.totals = readSummaryTotals(c);
     });
-    const Where w = listWhere(d, period, criteria);
+    const Where w = sumsWhere(c, kind, d, period, criteria);
     r.lines.sql = QStringLiteral("select * from %1 where %2 order by billdate, intno").arg(lineTable, w.sql);
     r.lines.params = w.params;
     return r;
@@ -239,7 +223,7 @@ SummaryResult groupSummary(Connection &c, DocKind kind, const ReportPeriod &peri
     c.runTransaction([&] {
         storeReportPeriod(c, period);
         const bool inGroupOrder = readsInGroupOrder(c, kind, lineTable, period, criteria);
-        const Where w = sumsWhere(d, period, criteria,
+        const Where w = sumsWhere(c, kind, d, period, criteria,
                                   inGroupOrder ? QStringLiteral("+billdate") : QStringLiteral("billdate"));
         if (!sales)
             fillSums(c, lineTable, cols, sums, w);

@@ -1,9 +1,12 @@
 #include "summariesbase.h"
 
+#include "admin/rights.h"
 #include "data/connection.h"
 #include "data/errors.h"
+#include "data/format.h"
 #include "data/schema.h"
 #include "domestic/billkinds.h"
+#include "shell/session.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -87,10 +90,26 @@ double num(const QVariant &v) { return v.isNull() ? 0.0 : v.toDouble(); }
 
 namespace mx {
 
+bool reportPartyVisible(Connection &c, const QString &table, const QString &code) {
+    if (table == QLatin1String("customer"))
+        return mayNameCustomer(c, session().OperatorNo, code, QString());
+    if (table == QLatin1String("provider"))
+        return allowed(c, QStringLiteral("provider"), Right::View);
+    return true;
+}
+
+bool mayWriteReportMemo(Connection &c, const QString &table) {
+    return allowed(c, table, Right::Modify);
+}
+
 ReportParty findReportParty(Connection &c, const QString &table, const QString &code) {
     ReportParty p;
     if (!isPlainIdentifier(table))
         return p;
+    if (!reportPartyVisible(c, table, code)) {
+        p.hidden = true;
+        return p;
+    }
     QSqlQuery q = c.exec(QStringLiteral("select * from %1 where id = :p1").arg(table), {{QStringLiteral("p1"), code}});
     if (!q.next() || q.value(QStringLiteral("id")).toString() != code)
         return p;
@@ -188,20 +207,21 @@ void fillRunningRows(Connection &c, const RunningRows &r, double opening, const 
             select << (def && qstrcmp(def->kind, "f") == 0 ? zeroIfNull(col) : col);
         }
     }
+    // the balances kept as the postings keep the party's: a settled party closes on exactly 0
     const QString start = QStringLiteral("cast(:mxopen as double precision)");
     cols << QStringLiteral("rest");
-    select << QStringLiteral(
-                  "%1 + sum(%2) over (order by %3 rows between unbounded preceding and current row)")
-                  .arg(start, r.effect, r.order);
+    select << c.keptAmount(
+        QStringLiteral("%1 + sum(%2) over (order by %3 rows between unbounded preceding and current row)")
+            .arg(start, r.effect, r.order));
     if (!r.balanceColumn.isEmpty()) {
         cols << r.balanceColumn;
-        select << QStringLiteral(
-                      "%1 + coalesce(sum(%2) over (order by %3 rows between unbounded preceding and 1 "
-                      "preceding), 0)")
-                      .arg(start, r.effect, r.order);
+        select << c.keptAmount(
+            QStringLiteral("%1 + coalesce(sum(%2) over (order by %3 rows between unbounded "
+                           "preceding and 1 preceding), 0)")
+                .arg(start, r.effect, r.order));
     }
     QVariantMap p = params;
-    p.insert(QStringLiteral("mxopen"), opening);
+    p.insert(QStringLiteral("mxopen"), roundAmount(opening));
     c.exec(QStringLiteral("insert into %1 (%2) select %3 from %4 order by %5")
                .arg(r.target, cols.join(QStringLiteral(", ")), select.join(QStringLiteral(", ")), r.from,
                     r.order),

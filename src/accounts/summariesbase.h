@@ -51,14 +51,22 @@ double num(const QVariant &v);
 namespace mx {
 
 // A party (customer, supplier or account) found by the code typed into a report window: the row
-// found by "=" must carry exactly the typed text.
+// found by "=" must carry exactly the typed text, and the operator must be one who may see it.
 struct ReportParty {
     bool found = false;
+    bool hidden = false; // a party the operator may not see: nothing of it is shown
     QString intno, id, name, tel, hbzl, remark1;
     double rest = 0; // opening balance
 };
 // table: customer, provider or bank.
 ReportParty findReportParty(Connection &c, const QString &table, const QString &code);
+// Whether the logged-in operator may see the party of the code in a report, as in the editors: a
+// customer given to other operators only is not; no supplier is without the manufacturers' view
+// right; every account is.
+bool reportPartyVisible(Connection &c, const QString &table, const QString &code);
+// Whether the logged-in operator may write the report's memo into the party's remark1: the right
+// to change the party (customer w, provider w), whether or not the party's list is on his menu.
+bool mayWriteReportMemo(Connection &c, const QString &table);
 
 // What a ledger or statement says of an unknown customer or supplier code.
 QString partyNotFoundMessage(PartySide side);

@@ -740,11 +740,15 @@ QString Connection::addedSums(const std::vector<std::pair<QString, QString>> &co
         const QString sum = QStringLiteral("coalesce(%1,0) %2 %3")
                                 .arg(column, minus ? QStringLiteral("-") : QStringLiteral("+"),
                                      minus ? delta.mid(1) : delta);
-        // PostgreSQL rounds to decimals only a numeric; the result goes back as a double
-        sets << QStringLiteral("%1 = round(%2, 4)")
-                    .arg(column, isPostgres() ? QStringLiteral("cast(%1 as numeric)").arg(sum) : sum);
+        sets << QStringLiteral("%1 = %2").arg(column, keptAmount(sum));
     }
     return sets.join(QStringLiteral(", "));
+}
+
+QString Connection::keptAmount(const QString &expr) const {
+    // PostgreSQL rounds to decimals only a numeric; the result goes back as a double
+    return QStringLiteral("round(%1, 4)")
+        .arg(isPostgres() ? QStringLiteral("cast(%1 as numeric)").arg(expr) : expr);
 }
 
 namespace {

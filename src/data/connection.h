@@ -111,6 +111,9 @@ public:
     // four decimals ("balance = round(coalesce(balance,0) + :b, 4), ..."), so that a settled party
     // is stored as exactly 0 rather than as the residue of binary fractions. A delta "-:p" subtracts.
     QString addedSums(const std::vector<std::pair<QString, QString>> &columnDeltas) const;
+    // An SQL figure kept to four decimals as addedSums keeps a balance (the rule of roundAmount in
+    // format.h): for a figure a report works out and stores, such as a running balance.
+    QString keptAmount(const QString &expr) const;
 
     // Dates go to both engines as local wall-clock text "yyyy-MM-dd HH:mm:ss": sortable on SQLite,
     // and on PostgreSQL read as a TIMESTAMP without any shift by the server's time zone.

@@ -116,6 +116,30 @@ double parseNumberText(const QString &text) {
     return v;
 }
 
+double roundAmount(double v) {
+    if (!std::isfinite(v))
+        return v;
+    // the digits as fifteen significant digits write the magnitude: d.dddddddddddddde+x
+    const QString e = QString::number(std::fabs(v), 'e', 14);
+    const qsizetype at = e.indexOf(QLatin1Char('e'));
+    const QString digits = e.left(1) + e.mid(2, at - 2);
+    const int exponent = e.mid(at + 1).toInt();
+    // the digits kept: those before the point and four after it
+    const int keep = exponent + 1 + 4;
+    if (keep >= digits.size())
+        return v < 0 ? -e.toDouble() : e.toDouble();
+    if (keep < 0)
+        return 0.0;
+    qint64 units = keep == 0 ? 0 : digits.left(keep).toLongLong();
+    if (digits.at(keep) >= QLatin1Char('5'))
+        ++units;
+    if (units == 0)
+        return 0.0;
+    // a whole number of ten-thousandths divided once: the double nearest to the decimal
+    const double r = double(units) / 10000.0;
+    return v < 0 ? -r : r;
+}
+
 void checkFinite(double v) {
     if (!std::isfinite(v))
         throw ConvertError(QStringLiteral("'%1' 不是有效的数字").arg(QString::number(v)));

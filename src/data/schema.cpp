@@ -562,6 +562,17 @@ void ensureSchema(Connection &c) {
         createKeySequences(c); // the six-digit keys of customers, manufacturers and group trees (12)
     if (v < 13)
         createDocumentVersions(c); // header versions never used twice (13)
+    if (v >= 1 && v < 15 && c.isPostgres())
+        // the picture files' paths hold a path under any program folder, as the host picture
+        // folder does (15)
+        for (const auto &[table, column] :
+             {std::pair{"config", "rpicpath"}, std::pair{"config", "npicpath"},
+              std::pair{"config", "picfilename"}, std::pair{"config", "toppath"},
+              std::pair{"mark", "rpicpath"}, std::pair{"mark", "npicpath"},
+              std::pair{"plandetail", "rpicpath"}, std::pair{"plandetail", "npicpath"}})
+            c.exec(QStringLiteral("alter table %1 alter column %2 type VARCHAR(%3)")
+                       .arg(QLatin1String(table), QLatin1String(column))
+                       .arg(findColumn(QLatin1String(table), QLatin1String(column))->width));
     if (v < kSchemaVersion)
         setVersion(c, kSchemaVersion);
     seed(c);

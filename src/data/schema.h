@@ -10,7 +10,7 @@ namespace mx {
 class Connection;
 
 // The schema version this program writes; older databases are brought up by numbered steps.
-constexpr int kSchemaVersion = 13;
+constexpr int kSchemaVersion = 15;
 
 const TableDef *findTable(const QString &name);
 const ColumnDef *findColumn(const QString &table, const QString &column);

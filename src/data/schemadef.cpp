@@ -32,16 +32,16 @@ const std::vector<TableDef> &schemaTables() {
              {"remark", "m"},
              {"imename", "t", 26},
              {"picpath", "t", 255}, // a folder under a deep program folder fits (was 50)
-             {"picfilename", "t", 150},
-             {"toppath", "t", 100},
+             {"picfilename", "t", 255}, // likewise (was 150)
+             {"toppath", "t", 255}, // likewise (was 100)
              {"remark1", "m"},
              {"upbj", "t", 1, false, "T"}, // added by upgrade step
              {"downbj", "t", 1, false, "T"}, // added by upgrade step
              {"rmark", "m"},
              {"lmark", "m"},
              {"nmark", "m"},
-             {"rpicpath", "t", 80},
-             {"npicpath", "t", 80},
+             {"rpicpath", "t", 255}, // a path under a deep program folder fits (was 80)
+             {"npicpath", "t", 255},
              {"startbj", "b"},
              {"prolevel", "b"},
              {"custlevel", "b"},
@@ -253,8 +253,8 @@ const std::vector<TableDef> &schemaTables() {
              {"nmark", "m"},
              {"rpic", "bl"},
              {"npic", "bl"},
-             {"rpicpath", "t", 80},
-             {"npicpath", "t", 80},
+             {"rpicpath", "t", 255}, // a path under a deep program folder fits (was 80)
+             {"npicpath", "t", 255},
          }},
         // column chooser of the sample Excel export
         {"export", "intid",
@@ -720,8 +720,8 @@ const std::vector<TableDef> &schemaTables() {
              {"nmark", "m"},
              {"rpic", "bl"},
              {"npic", "bl"},
-             {"rpicpath", "t", 80},
-             {"npicpath", "t", 80},
+             {"rpicpath", "t", 255}, // a path under a deep program folder fits (was 80)
+             {"npicpath", "t", 255},
              {"css", "f", 0, true},
              {"csl", "f", 0, true},
              {"sl_out", "f", 0, true},

@@ -9,6 +9,7 @@
 #include "data/codelock.h"
 #include "data/connection.h"
 #include "data/errors.h"
+#include "data/format.h"
 #include "shell/session.h"
 
 #include "data/numbering.h"
@@ -125,14 +126,15 @@ int stockDirection(DocKind kind) {
 } // namespace
 
 double postedBalanceChange(DocKind kind, const HeaderRow &h) {
+    // kept by the rule of stored amounts, as the figures it is made of
     switch (kind) {
     case DocKind::Sales:
     case DocKind::Purchase:
-        return h.amount + h.deduck - h.pay;
+        return roundAmount(h.amount + h.deduck - h.pay);
     case DocKind::SalesReturn:
-        return -h.amount - h.deduck - h.pay;
+        return roundAmount(-h.amount - h.deduck - h.pay);
     case DocKind::PurchaseReturn:
-        return -h.amount;
+        return roundAmount(-h.amount);
     default:
         return 0;
     }
@@ -183,7 +185,7 @@ void applyDocumentEffects(Connection &c, DocKind kind, const HeaderRow &h, const
     const QString party = partyTable(k.party);
     // the party: the document's amount counts against the party on sales and purchases, for it on returns
     const double amountSign = (kind == DocKind::Sales || kind == DocKind::Purchase) ? 1.0 : -1.0;
-    const double amount = sign * amountSign * h.amount;
+    const double amount = sign * amountSign * roundAmount(h.amount);
     std::vector<std::pair<QString, QString>> partySums = {
         {"balance", ":b"}, {"amount", ":a"}, {"amount_y", ":a"}};
     QVariantMap partyParams{{QStringLiteral("b"), sign * postedBalanceChange(kind, h)},
@@ -191,19 +193,19 @@ void applyDocumentEffects(Connection &c, DocKind kind, const HeaderRow &h, const
                             {QStringLiteral("id"), partyCode}};
     if (kind != DocKind::PurchaseReturn) {
         partySums.insert(partySums.end(), {{"deduck", ":d"}, {"deduck_y", ":d"}, {"pay", ":p"}, {"pay_y", ":p"}});
-        partyParams.insert(QStringLiteral("d"), sign * h.deduck);
-        partyParams.insert(QStringLiteral("p"), sign * h.pay);
+        partyParams.insert(QStringLiteral("d"), sign * roundAmount(h.deduck));
+        partyParams.insert(QStringLiteral("p"), sign * roundAmount(h.pay));
     }
     Prepared(c, QStringLiteral("update %1 set %2 where id = :id").arg(party, c.addedSums(partySums))).run(partyParams);
     // the account: money received on the customer side, paid on the purchase
     if (kind == DocKind::Sales || kind == DocKind::SalesReturn) {
         Prepared(c, QStringLiteral("update bank set %1 where id = :id")
                         .arg(c.addedSums({{"balance", ":p"}, {"amount", ":p"}, {"amount_y", ":p"}})))
-            .run({{QStringLiteral("p"), sign * h.pay}, {QStringLiteral("id"), bankCode}});
+            .run({{QStringLiteral("p"), sign * roundAmount(h.pay)}, {QStringLiteral("id"), bankCode}});
     } else if (kind == DocKind::Purchase) {
         Prepared(c, QStringLiteral("update bank set %1 where id = :id")
                         .arg(c.addedSums({{"balance", "-:p"}, {"pay", ":p"}, {"pay_y", ":p"}})))
-            .run({{QStringLiteral("p"), sign * h.pay}, {QStringLiteral("id"), bankCode}});
+            .run({{QStringLiteral("p"), sign * roundAmount(h.pay)}, {QStringLiteral("id"), bankCode}});
     }
 }
 

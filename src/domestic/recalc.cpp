@@ -5,6 +5,7 @@
 
 #include "data/connection.h"
 #include "data/errors.h"
+#include "data/format.h"
 
 #include <QSqlQuery>
 
@@ -100,7 +101,8 @@ void recalcIn(Connection &c, DocKind kind, const QString &docNo, const HeaderBox
     QString discount = QStringLiteral("100");
     QStringList names;
     QString lineSql =
-        QStringLiteral("update %1 set ss = :ss, sl = :sl, dj_r = :djr, amount = :amt, rest = :rest, "
+        QStringLiteral("update %1 set ss = :ss, sl = :sl, dj_r = :djr, amount = :amt, deduck = :ded, "
+                       "pay = :pay, rest = :rest, "
                        "bankid = :bank, customerintno = :ci, customerid = :cid, "
                        "customername = :cn, billdate = :bd, billname = :bn, billtype = :bt")
             .arg(k.lineTable);
@@ -120,37 +122,42 @@ void recalcIn(Connection &c, DocKind kind, const QString &docNo, const HeaderBox
             ss = 0;
         if (l.rebate != 100)
             discount = QString::number(l.rebate, 'f', 1);
+        // prices as computed; every amount the line stores kept by the rule of stored amounts, so
+        // that the totals, the posting and the ledgers all add the same figures
         double djR = 0, djT = 0, lineAmount = 0;
         if (customerSide) {
             djR = l.rebate / 100 * l.dj_n;
             djT = (100 + l.taxrate) / 100 * djR;
-            lineAmount = sl * djT;
+            lineAmount = roundAmount(sl * djT);
         } else {
             djR = l.rebate / 100 * l.dj_w;
-            lineAmount = sl * djR;
+            lineAmount = roundAmount(sl * djR);
         }
+        const double lineDeduck = roundAmount(l.deduck), linePay = roundAmount(l.pay);
         switch (kind) {
         case DocKind::SalesReturn:
-            running = running - lineAmount - l.deduck - l.pay;
+            running = roundAmount(running - lineAmount - lineDeduck - linePay);
             break;
         case DocKind::PurchaseReturn:
-            running = running - lineAmount;
+            running = roundAmount(running - lineAmount);
             break;
         default:
-            running = running + lineAmount + l.deduck - l.pay;
+            running = roundAmount(running + lineAmount + lineDeduck - linePay);
             break;
         }
-        amount += lineAmount;
+        amount = roundAmount(amount + lineAmount);
         cartons += ss;
         quantity += sl;
         if (kind != DocKind::PurchaseReturn) {
-            deduck += l.deduck;
-            pay += l.pay;
+            deduck = roundAmount(deduck + lineDeduck);
+            pay = roundAmount(pay + linePay);
         }
         QVariantMap p = {{QStringLiteral("ss"), ss},
                          {QStringLiteral("sl"), sl},
                          {QStringLiteral("djr"), djR},
                          {QStringLiteral("amt"), lineAmount},
+                         {QStringLiteral("ded"), lineDeduck},
+                         {QStringLiteral("pay"), linePay},
                          {QStringLiteral("rest"), running},
                          {QStringLiteral("bank"), boxes.bankId},
                          {QStringLiteral("ci"), header.customerintno},

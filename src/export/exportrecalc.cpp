@@ -4,6 +4,7 @@
 
 #include "data/connection.h"
 #include "data/errors.h"
+#include "data/format.h"
 #include "shell/sharedfuncs.h"
 
 #include <QSqlQuery>
@@ -102,10 +103,11 @@ void computeFigures(Connection &c, ExportKind kind, const QString &docNo, Export
     for (Line l : lines) {
         if (!perCarton || (l.ss != 0 && l.sl_s != 0))
             l.sl = isDozen(l.spds) ? l.ss * l.sl_s * 12 : l.ss * l.sl_s;
-        const double amount = l.sl * l.dj;
+        // kept by the rule of stored amounts; the document's amount sums the lines as kept
+        const double amount = roundAmount(l.sl * l.dj);
         if (perCarton && l.l != 0 && l.w != 0 && l.h != 0)
             l.sptj = cartonVolume(l.l, l.w, l.h);
-        r.amount += amount;
+        r.amount = roundAmount(r.amount + amount);
         r.hjss += l.ss;
         r.hjsl += l.ss * l.sl_s;
         // the quotation adds the per-carton figures once per line

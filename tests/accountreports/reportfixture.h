@@ -1,5 +1,7 @@
 #pragma once
 #include "accounts/summariesbase.h"
+#include "admin/operators.h"
+#include "admin/rightsadmin.h"
 #include "data/connection.h"
 #include "data/dm.h"
 #include "data/errors.h"
@@ -11,6 +13,27 @@
 #include <gtest/gtest.h>
 
 namespace mx::test {
+
+// An operator as the operators' list adds him, as the administrator does it.
+inline void addOperator(Tfrdm &dm, const QString &no) {
+    const QString was = session().OperatorNo;
+    session().OperatorNo = kAdministratorNo;
+    dm.ATopcrl->open();
+    appendOperator(*dm.ATopcrl, {no, QStringLiteral("操作员") + no, QStringLiteral("1"), QStringLiteral("1"), {}});
+    dm.ATopcrl->close();
+    session().OperatorNo = was;
+}
+// The customer of the code given to the operator, as the rights window's 保存 stores it.
+inline void giveCustomer(Tfrdm &dm, const QString &no, const QString &code) {
+    const QString was = session().OperatorNo;
+    session().OperatorNo = kAdministratorNo;
+    QList<CustomerVisibilityRow> rows = readCustomerVisibility(dm.ADOCon, no);
+    for (CustomerVisibilityRow &r : rows)
+        if (r.id == code)
+            r.visible = true;
+    saveCustomerVisibility(dm.ADOCon, no, rows);
+    session().OperatorNo = was;
+}
 
 // A line as the fixture writes it; the document's columns are copied in.
 struct FixLine {

@@ -1,4 +1,8 @@
 #include "accounts/ledgers.h"
+#include "accounts/statements.h"
+#include "support/office.h"
+
+#include <tuple>
 #include "reportfixture.h"
 
 namespace mx::test {
@@ -137,6 +141,75 @@ TEST_F(Ledgers, ANamelessLineThatMovedTheBalanceHasItsRow) {
     const auto list = rows(refreshLedger(c, PartySide::Customer, march, {"C01", ""}).rows);
     EXPECT_EQ(list.size(), 7);
     EXPECT_EQ(numbers(list, "deduck").count(8.0), 1);
+}
+
+} // namespace
+} // namespace mx::test
+
+namespace mx::test {
+namespace {
+
+// The ledgers and the statements of a party the operator may not see: a customer given to another
+// operator only, and for an operator without the manufacturers' view right any supplier. Refused
+// as the editors refuse it, before anything of it is read or written.
+TEST_F(Ledgers, APartyTheOperatorMayNotSeeIsNotFound) {
+    addOperator(home.dm(), "002");
+    addOperator(home.dm(), "003");
+    giveCustomer(home.dm(), "003", "C01");
+    withoutRight(c, "002", "provider", 'r');
+    c.exec("update customer set remark1 = 'kept' where id = 'C01'");
+    c.exec("update provider set remark1 = 'kept' where id = 'P01'");
+    session().OperatorNo = "002";
+    for (const auto &[side, code, message] :
+         {std::tuple{PartySide::Customer, "C01", "查无此客户号！"}, std::tuple{PartySide::Supplier, "P01", "查无此供应商号！"},
+          std::tuple{PartySide::Supplier, "P99", "查无此供应商号！"}}) {
+        SCOPED_TRACE(code);
+        useOwnWorkTables(c);
+        c.exec("delete from custtotal1");
+        c.exec("delete from totallist1");
+        try {
+            refreshLedger(c, side, march, {code, "memo"});
+            ADD_FAILURE() << "the ledger was filled";
+        } catch (const Refusal &e) {
+            EXPECT_EQ(e.message(), QString::fromUtf8(message));
+        }
+        try {
+            refreshStatement(c, side, march, {code, "memo"});
+            ADD_FAILURE() << "the statement was filled";
+        } catch (const Refusal &e) {
+            EXPECT_EQ(e.message(), QString::fromUtf8(message));
+        }
+        EXPECT_EQ(c.scalar("select count(*) from custtotal1").toInt(), 0);
+        EXPECT_EQ(c.scalar("select count(*) from totallist1").toInt(), 0);
+        EXPECT_EQ(findReportParty(c, side == PartySide::Customer ? "customer" : "provider", code).found, false);
+    }
+    EXPECT_EQ(c.scalar("select count(*) from customer where remark1 = 'memo'").toInt(), 0);
+    EXPECT_EQ(c.scalar("select count(*) from provider where remark1 = 'memo'").toInt(), 0);
+    // the customer he is given, and the office's customers given to nobody, he sees
+    EXPECT_EQ(refreshLedger(c, PartySide::Customer, march, {"C02", ""}).party.found, true);
+    session().reset();
+}
+
+// 刷新 stores the memo typed into the party's remark1 only for an operator who may change the
+// party; the report is made either way, and shows the remark as stored.
+TEST_F(Ledgers, TheMemoIsWrittenOnlyWithTheRightToChangeTheParty) {
+    addOperator(home.dm(), "002");
+    withoutRight(c, "002", "customer", 'w');
+    withoutRight(c, "002", "provider", 'w');
+    c.exec("update customer set remark1 = 'kept' where id = 'C01'");
+    c.exec("update provider set remark1 = 'kept' where id = 'P01'");
+    session().OperatorNo = "002";
+    for (const auto &[side, code, table] : {std::tuple{PartySide::Customer, "C01", "customer"},
+                                            std::tuple{PartySide::Supplier, "P01", "provider"}}) {
+        SCOPED_TRACE(code);
+        EXPECT_EQ(refreshLedger(c, side, march, {code, "memo"}).party.remark1, "kept");
+        EXPECT_EQ(refreshStatement(c, side, march, {code, "memo"}).party.remark1, "kept");
+        EXPECT_EQ(c.scalar(QStringLiteral("select remark1 from %1 where id = :p").arg(QLatin1String(table)),
+                           {{"p", QString::fromLatin1(code)}})
+                      .toString(),
+                  "kept");
+    }
+    session().reset();
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "accounts/ledgers.h"
 #include "accounts/summaries.h"
 #include "reportfixture.h"
+#include "support/office.h"
 
 #include <array>
 #include <map>
@@ -37,21 +38,19 @@ TEST_F(Summaries, SumsAndLinesOfEachKind) {
         {"sales in one currency", DocKind::Sales, {"", "", "", "美元"}, 1, 24, 0, 0, 3, 12},
         {"sales of an unknown customer", DocKind::Sales, {"C99", "", "", ""}, 0, 0, 0, 0, 0, 0},
         {"sales returns", DocKind::SalesReturn, {}, 1, 10, 1, 4, 2, 2},
+        // every summary's sums and lines follow the party's code, never the name beside it
         {"purchases", DocKind::Purchase, {}, 1, 30, 0, 10, 10, 0},
-        {"purchases by supplier name", DocKind::Purchase, {"", "丙厂", "", ""}, 1, 30, 0, 10, 10, 0},
-        {"purchases of another name", DocKind::Purchase, {"", "丁厂", "", ""}, 0, 0, 0, 0, 0, 0},
-        // the lines listed are the lines summed: another supplier's name lists none of 丙厂's
-        {"purchase returns of another name", DocKind::PurchaseReturn, {"", "丁厂", "", ""}, 0, 0, 0, 0, 0, 0},
-        {"purchase returns of 丙厂", DocKind::PurchaseReturn, {"", "丙厂", "", ""}, 1, 6, 0, 6, 2, 0},
+        {"purchases by supplier code", DocKind::Purchase, {"P01", "丁厂", "", ""}, 1, 30, 0, 10, 10, 0},
+        {"purchases of another code", DocKind::Purchase, {"P09", "丙厂", "", ""}, 0, 0, 0, 0, 0, 0},
+        {"purchase returns of another code", DocKind::PurchaseReturn, {"P09", "丙厂", "", ""}, 0, 0, 0, 0, 0, 0},
+        {"purchase returns of P01", DocKind::PurchaseReturn, {" P01 ", "", "", ""}, 1, 6, 0, 6, 2, 0},
         {"purchase returns", DocKind::PurchaseReturn, {}, 1, 6, 0, 6, 2, 0},
         {"payments", DocKind::Payment, {}, 1, 15, 0, 0, 0, 0},
-        // payments: sums and list follow the code
         {"payments, sums by code", DocKind::Payment, {"P09", "丙厂", "", ""}, 0, 0, 0, 0, 0, 0},
         {"payments, list by code", DocKind::Payment, {"P01", "丁厂", "", ""}, 1, 15, 0, 0, 0, 0},
-        // receipts: sums and list follow the name
         {"receipts", DocKind::Receipt, {}, 1, 60, 0, 0, 0, 0},
-        {"receipts, sums by name", DocKind::Receipt, {"C01", "乙公司", "", ""}, 0, 0, 0, 0, 0, 0},
-        {"receipts, list by name", DocKind::Receipt, {"C02", "甲公司", "", ""}, 1, 60, 0, 0, 0, 0},
+        {"receipts, sums by code", DocKind::Receipt, {"C02", "甲公司", "", ""}, 0, 0, 0, 0, 0, 0},
+        {"receipts, list by code", DocKind::Receipt, {"C01", "乙公司", "", ""}, 1, 60, 0, 0, 0, 0},
         {"transfers", DocKind::Transfer, {}, 3, 155, 0, 755, 0, 0},
         {"transfers into one account", DocKind::Transfer, {"102", "现金", "", ""}, 1, 100, 0, 700, 0, 0},
     };
@@ -71,6 +70,84 @@ TEST_F(Summaries, SumsAndLinesOfEachKind) {
         EXPECT_EQ(c.scalar("select count(*) from totallist").toInt(), 1);
         EXPECT_DOUBLE_EQ(readSummaryTotals(c).amount, k.amount);
     }
+}
+
+// A code no party has, typed with the name of a party that has documents (as the box keeps the
+// name of the party shown before, or an empty one): no lines and zero sums, in every summary.
+TEST_F(Summaries, AnUnknownCodeGivesNoLinesAndZeroSums) {
+    for (const DocKind kind : {DocKind::Sales, DocKind::SalesReturn, DocKind::Purchase, DocKind::PurchaseReturn,
+                               DocKind::Payment, DocKind::Receipt, DocKind::Transfer}) {
+        for (const QString &name : {QStringLiteral("甲公司"), QStringLiteral("丙厂"), QString()}) {
+            SCOPED_TRACE(docKind(kind).lineTable.toStdString() + " " + name.toStdString());
+            const SummaryResult r = refreshSummary(c, kind, march, {"X99", name, "", ""});
+            EXPECT_TRUE(rows(r.lines).isEmpty());
+            EXPECT_DOUBLE_EQ(r.totals.amount, 0);
+            EXPECT_DOUBLE_EQ(r.totals.pay, 0);
+            EXPECT_DOUBLE_EQ(r.totals.deduck, 0);
+            EXPECT_DOUBLE_EQ(r.totals.hjsl, 0);
+            if (hasSummaryGrouping(kind))
+                EXPECT_TRUE(rows(groupSummary(c, kind, march, {"X99", name, "", ""}).lines).isEmpty());
+        }
+    }
+}
+
+// Two customers of one name keep their own figures.
+TEST_F(Summaries, TwoPartiesOfOneNameAreSummedApart) {
+    insert("customer", {{"intno", "000004"}, {"id", "C04"}, {"name", "甲公司"}, {"rest", 0.0}});
+    insert("provider", {{"intno", "000002"}, {"id", "P02"}, {"name", "丙厂"}, {"rest", 0.0}});
+    doc(DocKind::Receipt, "G4", {2026, 3, 8}, "C04", "甲公司", State::Posted, {{"102", "工行", 0, 0, 0, 0, 500, 0, 0}});
+    doc(DocKind::Sales, "S9", {2026, 3, 8}, "C04", "甲公司", State::Posted, {{"H1", "茶杯", 0, 1, 7, 3, 7, 0, 0}});
+    doc(DocKind::Purchase, "I4", {2026, 3, 8}, "P02", "丙厂", State::Posted, {{"H1", "茶杯", 1, 1, 0, 3, 3, 0, 0}});
+    doc(DocKind::PurchaseReturn, "B4", {2026, 3, 8}, "P02", "丙厂", State::Posted, {{"H1", "茶杯", 1, 1, 0, 3, 3, 0, 0}});
+    struct Case {
+        DocKind kind;
+        const char *code, *name;
+        int lines;
+        double amount;
+    };
+    const Case cases[] = {{DocKind::Receipt, "C01", "甲公司", 1, 60},      {DocKind::Receipt, "C04", "甲公司", 1, 500},
+                          {DocKind::Sales, "C04", "", 1, 7},               {DocKind::Purchase, "P01", "丙厂", 1, 30},
+                          {DocKind::Purchase, "P02", "丙厂", 1, 3},        {DocKind::PurchaseReturn, "P01", "丙厂", 1, 6},
+                          {DocKind::PurchaseReturn, "P02", "丙厂", 1, 3}};
+    for (const Case &k : cases) {
+        SCOPED_TRACE(std::string(k.code) + " " + docKind(k.kind).lineTable.toStdString());
+        const SummaryResult r = refreshSummary(c, k.kind, march, {k.code, k.name, "", ""});
+        EXPECT_EQ(rows(r.lines).size(), k.lines);
+        EXPECT_DOUBLE_EQ(r.totals.amount, k.amount);
+        EXPECT_EQ(column(rows(r.lines), "customerid"), QStringList(k.lines, k.code));
+    }
+}
+
+// A customer the operator may not see (given to another operator) and, without the manufacturers'
+// view right, any supplier: the code shows nothing of the party, as an unknown one.
+TEST_F(Summaries, APartyTheOperatorMayNotSeeShowsNothing) {
+    addOperator(home.dm(), "002");
+    addOperator(home.dm(), "003");
+    giveCustomer(home.dm(), "003", "C01");
+    giveCustomer(home.dm(), "002", "C02");
+    withoutRight(c, "002", "provider", 'r');
+    session().OperatorNo = "002";
+    struct Case {
+        DocKind kind;
+        const char *code;
+        int lines;
+    };
+    const Case cases[] = {{DocKind::Sales, "C01", 0},          {DocKind::SalesReturn, "C01", 0},
+                          {DocKind::Receipt, "C01", 0},        {DocKind::Sales, "C02", 1},
+                          {DocKind::Purchase, "P01", 0},       {DocKind::PurchaseReturn, "P01", 0},
+                          {DocKind::Payment, "P01", 0},        {DocKind::Transfer, "102", 1}};
+    for (const Case &k : cases) {
+        SCOPED_TRACE(std::string(k.code) + " " + docKind(k.kind).lineTable.toStdString());
+        const SummaryResult r = refreshSummary(c, k.kind, march, {k.code, "", "", ""});
+        EXPECT_EQ(rows(r.lines).size(), k.lines);
+        if (k.lines == 0) {
+            EXPECT_DOUBLE_EQ(r.totals.amount, 0);
+            EXPECT_DOUBLE_EQ(r.totals.pay, 0);
+        }
+        if (hasSummaryGrouping(k.kind))
+            EXPECT_EQ(rows(groupSummary(c, k.kind, march, {k.code, "", "", ""}).lines).size(), k.lines);
+    }
+    session().reset();
 }
 
 TEST_F(Summaries, SalesLinesInDateOrderWithinThePeriodBounds) {

@@ -3,6 +3,7 @@
 #include "accounts/moneychecks.h"
 #include "data/dochold.h"
 #include "data/errors.h"
+#include "data/format.h"
 #include "domestic/docnumber.h"
 
 #include <memory>
@@ -652,6 +653,56 @@ TEST_F(MoneyPosting, ReadOnlyEditorPostsTheFiguresThePostingWorksOut) {
         const MoneyActionResult r = postMoneyDocument(c, t.kind, no, MoneyBoxes(), false, s, yes);
         ASSERT_TRUE(r.done()) << r.action.message.toStdString();
         EXPECT_EQ(changes(before, figures()), t.effect);
+        expectBooksClose();
+    }
+}
+
+} // namespace mx::test
+
+namespace mx::test {
+
+// Amounts typed with more than four decimals and transfers at a rate with four: every amount the
+// document stores and every figure its posting moves is kept to four decimals by one rule, so the
+// balances move by exactly what is stored and the ledgers, statements and journals close on them.
+TEST_F(MoneyPosting, FractionsAreKeptToFourDecimalsWhereStoredAndMoved) {
+    const QList<EffectCase> cases = {
+        {"receipt",
+         DocKind::Receipt,
+         {{"101", 33.333333, 0.123456}, {"102", 10.00005, 0}},
+         {{"customer.C01.balance", -43.4569}, {"bank.101.balance", 33.3333}, {"bank.102.balance", 10.0001}}},
+        {"payment",
+         DocKind::Payment,
+         {{"101", 33.333333, 0.123456}, {"101", 10.00005, 0.00005}},
+         {{"provider.P01.balance", -43.457}, {"bank.101.balance", -43.3334}}},
+        {"transfer",
+         DocKind::Transfer,
+         {{"102", 33.33, 0.00005, 7.1234}, {"102", 33.33, 0, 7.1234}, {"101", 1.00005, 0, 1.33333}},
+         {{"bank.201.balance", 476.1792}, {"bank.102.balance", -66.66}, {"bank.101.balance", -1.0001}}},
+    };
+    for (const EffectCase &t : cases) {
+        SCOPED_TRACE(t.name);
+        const DocKindInfo &k = docKind(t.kind);
+        const QString no = newDoc(t.kind, t.lines);
+        const QMap<QString, double> before = figures();
+        ASSERT_EQ(postMoneyDocument(c, t.kind, no, boxes(t.kind), true, s, yes).action.outcome, DocOutcome::Done);
+        QStringList unkept;
+        for (const auto &[table, key] : {std::pair{k.headerTable, QStringLiteral("intno")},
+                                         std::pair{k.lineTable, QStringLiteral("mainintno")}}) {
+            QSqlQuery q = c.exec(QStringLiteral("select amount, deduck, pay, rest from %1 where %2 = :p")
+                                     .arg(table, key),
+                                 {{"p", no}});
+            while (q.next())
+                for (int i = 0; i < 4; ++i)
+                    if (q.value(i).toDouble() != roundAmount(q.value(i).toDouble()))
+                        unkept << QStringLiteral("%1.%2 %3").arg(table).arg(i).arg(q.value(i).toDouble(), 0, 'g', 17);
+        }
+        EXPECT_EQ(unkept.join("; ").toStdString(), "");
+        const QMap<QString, double> after = figures();
+        for (auto it = t.effect.cbegin(); it != t.effect.cend(); ++it)
+            EXPECT_EQ(after.value(it.key()), roundAmount(before.value(it.key()) + it.value())) << it.key().toStdString();
+        expectBooksClose();
+        ASSERT_EQ(reverseMoneyDocument(c, t.kind, no, boxes(t.kind).partyCode, s, yes).outcome, DocOutcome::Done);
+        EXPECT_EQ(figures(), before);
         expectBooksClose();
     }
 }

@@ -11,6 +11,7 @@
 #include "data/dm.h"
 #include "data/errors.h"
 #include "data/password.h"
+#include "data/schema.h"
 #include "shell/dateformat.h"
 #include "shell/mainmenu.h"
 #include "shell/session.h"
@@ -1319,6 +1320,66 @@ private slots:
         QVERIFY(fake.messages.size() == 1);
         QCOMPARE(count(c, QStringLiteral("select count(*) from %1").arg(table)), 0);
         QCOMPARE(p->box(column)->text().isEmpty(), table == QLatin1String("country"));
+        w->close();
+    }
+
+    // Every box of a lookup page bound to a text column takes at most what the column holds: a
+    // longer name typed is cut at the column's width, and 保存 stores it without a word.
+    void lookupBoxesTakeWhatTheirColumnsHold_data() {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("column");
+        QTest::newRow("包装方式") << int(Tfrconfig::PackingPage) << "package"
+                                  << "name";
+        QTest::newRow("产品类别") << int(Tfrconfig::CategoryPage) << "ptype"
+                                  << "name1";
+        QTest::newRow("国家地区") << int(Tfrconfig::CountryPage) << "country"
+                                  << "nameen";
+        QTest::newRow("货币种类") << int(Tfrconfig::CurrencyPage) << "hbzl"
+                                  << "hbfh";
+        QTest::newRow("运费设置") << int(Tfrconfig::FreightPage) << "pcyh"
+                                  << "destport";
+        QTest::newRow("计量单位") << int(Tfrconfig::UnitsPage) << "units"
+                                  << "name";
+    }
+    void lookupBoxesTakeWhatTheirColumnsHold() {
+        QFETCH(int, page);
+        QFETCH(QString, table);
+        QFETCH(QString, column);
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        Connection &c = dm.ADOCon;
+        auto *w = new Tfrconfig(dm);
+        w->show();
+        w->showPage(Tfrconfig::Page(page));
+        LookupPage *p = w->lookupPage(Tfrconfig::Page(page));
+        QVERIFY(p && p->isVisible());
+        int boxes = 0;
+        for (QLineEdit *box : p->findChildren<QLineEdit *>()) {
+            const ColumnDef *def = findColumn(table, box->objectName());
+            if (!def || qstrcmp(def->kind, "t") != 0)
+                continue;
+            ++boxes;
+            QVERIFY2(box->maxLength() <= def->width, qPrintable(box->objectName()));
+        }
+        QVERIFY(boxes > 0);
+        const int width = findColumn(table, column)->width;
+        QTest::mouseClick(p->BtnAdd, Qt::LeftButton);
+        const QString before = c.scalar(QStringLiteral("select max(intno) from %1").arg(table)).toString();
+        QLineEdit *box = p->box(column);
+        box->setFocus(Qt::MouseFocusReason);
+        QTest::keyClicks(box, QString(width + 5, QLatin1Char('x')));
+        QCOMPARE(box->text(), QString(width, QLatin1Char('x')));
+        fake.messages.clear();
+        QTest::mouseClick(p->BtnSave, Qt::LeftButton);
+        QVERIFY2(fake.messages.isEmpty(), qPrintable(fake.messages.join('|')));
+        QVERIFY(g_errors.isEmpty());
+        const QString added = c.scalar(QStringLiteral("select max(intno) from %1").arg(table)).toString();
+        QVERIFY(added != before);
+        QCOMPARE(c.scalar(QStringLiteral("select %1 from %2 where intno=:p").arg(column, table),
+                          {{QStringLiteral("p"), added}})
+                     .toString(),
+                 QString(width, QLatin1Char('x')));
         w->close();
     }
 

@@ -12,6 +12,7 @@
 #include "catalogue/ui/register.h"
 #include "data/dataset.h"
 #include "data/dm.h"
+#include "data/schema.h"
 #include "kit/ui/pickerline.h"
 #include "report/export.h"
 #include "report/report.h"
@@ -778,15 +779,19 @@ private slots:
         QTest::mouseDClick(w->Image2, Qt::LeftButton);
         QCOMPARE(edited, (QStringList{pic, pic}));
 
-        // a path of 81 characters does not fit the column of 80
-        const QString longDir = home.folder() + S("/") + QString(80, QLatin1Char('d'));
+        // a path longer than the column (of 255) does not fit
+        const int width = findColumn(S("mark"), S("rpicpath"))->width;
+        QString longDir = home.folder();
+        while (longDir.size() + 6 <= width)
+            longDir += S("/") + QString(100, QLatin1Char('d'));
         QDir().mkpath(longDir);
         const QString longPic = longDir + S("/b.jpg");
+        QVERIFY(longPic.size() > width);
         QImage(40, 30, QImage::Format_RGB32).save(longPic, "JPEG");
         TFrmark::hooks().askPicture = [longPic](QWidget *) { return longPic; };
         m_prompts.messages.clear();
         QTest::mouseClick(w->Button7, Qt::LeftButton);
-        QCOMPARE(m_prompts.messages, QStringList{S("图片路径超过80个字符,请选择路径较短的图片!")});
+        QCOMPARE(m_prompts.messages, QStringList{S("图片路径超过%1个字符,请选择路径较短的图片!").arg(width)});
         QCOMPARE(w->frontPicture(), pic);
 
         // saved on another PC since it was shown: 保存 says so, keeps the other PC's text and shows it;

@@ -1,7 +1,11 @@
 #include "data/errors.h"
 #include "data/format.h"
+#include "support/testhome.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <iomanip>
 
 using namespace mx;
 
@@ -48,4 +52,50 @@ TEST(NumberText, EmptyIsZeroAndLettersRefused) {
     EXPECT_DOUBLE_EQ(parseNumberText(QStringLiteral("-3")), -3);
     EXPECT_THROW(parseNumberText(QStringLiteral("abc")), ConvertError);
     EXPECT_THROW(parseNumberText(QStringLiteral("1.2.3")), ConvertError);
+}
+
+// The rule of stored amounts: four decimals, half away from zero, on the number as fifteen digits
+// write it; a figure kept so stays as it is, and nothing is ever -0.
+TEST(RoundAmount, FourDecimalsHalfAwayFromZero) {
+    struct Case {
+        double value, expected;
+    };
+    const Case cases[] = {
+        {3.33 * 0.95 * 1.17 * 7, 25.9091}, // 25.909065 though its double is a hair below
+        {-3.33 * 0.95 * 1.17 * 7, -25.9091},
+        {7 * 9.99 * 0.67 * 1.17, 54.8181},
+        {33.33 * 7.1234, 237.4229},
+        {1.00005, 1.0001},
+        {2.67505, 2.6751},
+        {0.00004999, 0},
+        {-0.00004, 0},
+        {0.1 + 0.2, 0.3},
+        {5600, 5600},
+        {25.9091, 25.9091},
+        {123456789.12345, 123456789.1235},
+        {0, 0},
+    };
+    for (const Case &c : cases) {
+        const double r = roundAmount(c.value);
+        EXPECT_EQ(r, c.expected) << std::setprecision(17) << c.value << " -> " << r;
+        EXPECT_FALSE(std::signbit(r) && r == 0) << c.value << " gives -0";
+        EXPECT_EQ(roundAmount(r), r) << "a kept figure moves: " << r;
+    }
+}
+
+// The balance a posting moves is kept by the engine's own round(x, 4): for any figure it is the
+// figure kept by the program's rule, on either engine.
+TEST(RoundAmount, AsTheEngineKeepsABalance) {
+    test::TestHome home;
+    Connection &c = home.dm().ADOCon;
+    const QString add = QStringLiteral("update bank set %1 where id = '101'")
+                            .arg(c.addedSums({{QStringLiteral("balance"), QStringLiteral(":b")}}));
+    const double values[] = {3.33 * 0.95 * 1.17 * 7, -25.909065, 54.818127, 237.422922, 1.00005, 2.67505,
+                              0.00004999, -0.00004, 0.1 + 0.2, 12345.67895, 0.00005, -0.00005};
+    for (const double v : values) {
+        c.exec(QStringLiteral("update bank set balance = 0 where id = '101'"));
+        c.exec(add, {{QStringLiteral("b"), v}});
+        const double stored = c.scalar(QStringLiteral("select balance from bank where id = '101'")).toDouble();
+        EXPECT_EQ(stored, roundAmount(v)) << std::setprecision(17) << v;
+    }
 }

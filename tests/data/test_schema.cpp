@@ -264,6 +264,48 @@ TEST(Schema, TransferHoldsAnAccountCode) {
     EXPECT_EQ(dm.ADOCon.scalar(QStringLiteral("select version from schemainfo")).toInt(), kSchemaVersion);
 }
 
+// A picture's path holds as long a path as the program folder's own paths reach (a folder under a
+// deep program folder, as the host picture folder does): the order sheet's pictures, the shipping
+// marks' and the options' picture files. An older server database is widened by its upgrade step.
+TEST(Schema, PicturePathsHoldAPathUnderADeepProgramFolder) {
+    test::TestHome home;
+    Tfrdm &dm = home.dm();
+    Connection &c = dm.ADOCon;
+    const QList<std::pair<const char *, const char *>> columns = {
+        {"config", "rpicpath"},    {"config", "npicpath"},     {"config", "toppath"},
+        {"config", "picfilename"}, {"config", "picpath"},      {"mark", "rpicpath"},
+        {"mark", "npicpath"},      {"plandetail", "rpicpath"}, {"plandetail", "npicpath"}};
+    if (home.isPostgres()) {
+        // as an office of the schema before the step left them
+        for (const auto &[t, col] : columns)
+            if (QLatin1String(col) != QLatin1String("picpath"))
+                c.exec(QStringLiteral("alter table %1 alter column %2 type VARCHAR(%3)")
+                           .arg(QLatin1String(t), QLatin1String(col))
+                           .arg(QLatin1String(col) == QLatin1String("toppath")       ? 100
+                                : QLatin1String(col) == QLatin1String("picfilename") ? 150
+                                                                                     : 80));
+        c.exec(QStringLiteral("update schemainfo set version = 12"));
+        ensureSchema(c);
+    }
+    const QString path =
+        QStringLiteral("/home/office/") + QString(220, QLatin1Char('d')) + QStringLiteral("/p.jpg");
+    c.exec(QStringLiteral("insert into mark (intno, mark) values ('0000000001', 'M1')"));
+    c.exec(QStringLiteral("insert into plandetail (intno, mainintno) values ('0000000001', '1')"));
+    for (const auto &[t, col] : columns) {
+        SCOPED_TRACE(std::string(t) + "." + col);
+        const ColumnDef *def = findColumn(QLatin1String(t), QLatin1String(col));
+        ASSERT_TRUE(def);
+        EXPECT_GE(def->width, 255);
+        EXPECT_NO_THROW(
+            c.exec(QStringLiteral("update %1 set %2 = :p").arg(QLatin1String(t), QLatin1String(col)),
+                   {{QStringLiteral("p"), path.left(255)}}));
+        EXPECT_EQ(c.scalar(QStringLiteral("select %2 from %1").arg(QLatin1String(t), QLatin1String(col)))
+                      .toString(),
+                  path.left(255));
+    }
+    EXPECT_EQ(c.scalar(QStringLiteral("select version from schemainfo")).toInt(), kSchemaVersion);
+}
+
 // Stored password hashes are standard PBKDF2-HMAC-SHA256: hashes written by any earlier build,
 // whatever computed them, keep their operators able to log in. Keys of published test vectors.
 TEST(StoredPassword, StandardKeysAreAccepted) {

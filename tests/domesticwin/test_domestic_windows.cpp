@@ -1036,6 +1036,40 @@ private slots:
         }
     }
 
+    // The freight station and its telephone take at most what their columns hold: a longer text
+    // typed is cut at the column's width, and 退回 stores the document without a word.
+    void freightBoxesTakeWhatTheirColumnsHold() {
+        for (DocKind kind : {DocKind::Sales, DocKind::SalesReturn}) {
+            test::TestHome home;
+            Tfrdm &dm = home.dm();
+            Connection &c = dm.ADOCon;
+            seedParties(dm);
+            QWidget main;
+            DomesticListWindow *w = nullptr;
+            DomesticEditor *e = clickNew(dm, &main, kind, w);
+            QVERIFY(e && e->Edit18);
+            const QString no = e->docNo();
+            const QString header = docKind(kind).headerTable;
+            const QString station = S("North") + QString(60, QLatin1Char('s'));
+            const QString phone = S("0574-12345678-901");
+            typeAndLeave(e->Edit18, station);
+            typeAndLeave(e->Edit19, phone);
+            QPointer<DomesticEditor> alive(e);
+            m_prompts.messages.clear();
+            QTest::mouseClick(e->ToolBar1->widgetForAction(e->ToolButton11), Qt::LeftButton); // 退回
+            QTRY_VERIFY(!alive);
+            QVERIFY2(m_prompts.messages.isEmpty(), qPrintable(m_prompts.messages.join('|')));
+            QCOMPARE(
+                c.scalar(S("select freightname from %1 where intno=:p").arg(header), {{"p", no}}).toString(),
+                station.left(40));
+            QCOMPARE(
+                c.scalar(S("select freighttel from %1 where intno=:p").arg(header), {{"p", no}}).toString(),
+                phone.left(15));
+            w->close();
+            QApplication::processEvents();
+        }
+    }
+
     // What was typed into a new document's header (the person in charge, the note and, on the
     // customer side, the freight station and its telephone) is stored by 退回, by 刷新 and by 过帐,
     // in every kind; a box nobody typed into writes nothing over its NULL (自定单号 at 退回). The

@@ -308,3 +308,25 @@ TEST_F(ExportRecalc, OrderWithoutDeliveryDate) {
 }
 
 } // namespace
+
+// A price with more decimals than four: each line's amount and the document's amount are kept to
+// four decimals by the rule of stored amounts, the total being the sum of the lines as kept.
+TEST_F(ExportRecalc, AmountsAreKeptToFourDecimals) {
+    for (const ExportKind kind : {ExportKind::Quotation, ExportKind::Order, ExportKind::Shipping}) {
+        const QString no = header(kind, QStringLiteral("00000000%1").arg(int(kind) + 10));
+        ExLine a;
+        a.ss = 1;
+        a.sl_s = 7;
+        a.sl = 7;
+        a.dj = 3.33 * 0.95 * 1.17; // 25.909065 for the seven
+        ExLine b = a;
+        b.sl_s = b.sl = 3;
+        b.dj = 0.33333; // 0.99999
+        const QString ka = line(kind, no, a), kb = line(kind, no, b);
+        ASSERT_TRUE(recalcExportDoc(c, kind, no, boxes(), true).written);
+        const QString lt = exportKind(kind).lineTable, ht = exportKind(kind).headerTable;
+        EXPECT_EQ(num(lt, "amount", ka), 25.9091) << qPrintable(lt);
+        EXPECT_EQ(num(lt, "amount", kb), 1.0) << qPrintable(lt);
+        EXPECT_EQ(num(ht, "amount", no), 26.9091) << qPrintable(ht);
+    }
+}

@@ -1,11 +1,12 @@
 // The print commands of the export editors: 打印, 订货单, the order layouts' design and restore,
 // the Excel export and the two order sheets.
+#include "admin/ui/reportlst.h"
 #include "catalogue/marks.h"
 #include "catalogue/ui/mark.h"
 #include "catalogue/ui/register.h"
-#include "admin/ui/reportlst.h"
 #include "data/dataset.h"
 #include "data/dm.h"
+#include "data/schema.h"
 #include "export/exportprint.h"
 #include "export/ui/exportdetail.h"
 #include "export/ui/exportprintui.h"
@@ -461,6 +462,45 @@ private slots:
         QCOMPARE(c().scalar(S("select rpicpath from plandetail where intno = '0000000011'")).toString(), QString());
     }
 
+    // 添加图形 takes a picture under a deep folder (its column holds a path as long as the program
+    // folder's own paths reach) and 返回 stores it; a path longer than the column is refused with
+    // a word and changes nothing, so that what was typed is stored whole.
+    void sheetPictureUnderADeepFolderIsStoredWhole() {
+        ExportEditor *e = open(ExportKind::Order);
+        OrderSheet *sheet = nullptr;
+        onOrderSheetOpen = [&](OrderSheet *s) { sheet = s; };
+        e->customerOrderAction->trigger();
+        QVERIFY(sheet);
+        QPushButton *add = nullptr;
+        for (QPushButton *b : sheet->findChildren<QPushButton *>())
+            if (b->text() == S("添加图形") && !add)
+                add = b; // the front picture's
+        QVERIFY(add);
+        const int width = findColumn(S("plandetail"), S("rpicpath"))->width;
+        const QString deep = S("/tmp/") + QString(120, QLatin1Char('d')) + S("/front.jpg");
+        const QString tooLong = S("/tmp/") + QString(width, QLatin1Char('e')) + S("/front.jpg");
+        QString answer = tooLong;
+        OrderSheet::askPicture = [&](QWidget *) { return answer; };
+        m_prompts.messages.clear();
+        QTest::mouseClick(add, Qt::LeftButton);
+        QCOMPARE(m_prompts.messages, QStringList{MarkMsg::PathTooLong.arg(width)});
+        QVERIFY(sheet->frontPicture().isEmpty());
+        answer = deep;
+        m_prompts.messages.clear();
+        QTest::mouseClick(add, Qt::LeftButton);
+        QCOMPARE(sheet->frontPicture(), deep);
+        sheet->Memo1->setPlainText(S("深目录"));
+        QPointer<OrderSheet> alive(sheet);
+        QTest::mouseClick(sheet->Button3, Qt::LeftButton); // 返回
+        QTRY_VERIFY(!alive);
+        QVERIFY2(m_prompts.messages.isEmpty(), qPrintable(m_prompts.messages.join('|')));
+        QCOMPARE(test::g_errors, QStringList());
+        QCOMPARE(c().scalar(S("select rpicpath from plandetail where intno = '0000000011'")).toString(),
+                 deep);
+        QCOMPARE(c().scalar(S("select remark1 from planlist where intno = '0000000001'")).toString(),
+                 S("深目录"));
+    }
+
     void excelWithoutTheAmountsRightHasNoPrices() {
         c().exec(S("insert into oprhto (opno, tablename, z) values ('007', :t, :f)"),
                  {{S("t"), exportWindow(ExportKind::Order).editorRights}, {S("f"), false}});
@@ -481,7 +521,7 @@ private slots:
     }
 
     void markTemplateFillsTheSheetAndTheLineAtOnce() {
-        // a short folder of its own: the column holds 80 characters, and the test's home may lie
+        // a short folder of its own: the column holds 255 characters, and the test's home may lie
         // under a long temporary folder
         QTemporaryDir marks(S("/tmp/mxmark-XXXXXX"));
         QVERIFY(marks.isValid());

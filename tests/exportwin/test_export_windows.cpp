@@ -1,7 +1,10 @@
+#include "catalogue/ui/kcsp.h"
+#include "catalogue/ui/register.h"
 #include "data/dataset.h"
 #include "data/datasetmodel.h"
 #include "data/dm.h"
 #include "data/errors.h"
+#include "data/schema.h"
 #include "export/ui/bjdetail.h"
 #include "export/ui/bjlist.h"
 #include "export/ui/exportrows.h"
@@ -18,8 +21,6 @@
 #include "shell/protocols.h"
 #include "shell/session.h"
 #include "shell/ui/commands.h"
-#include "catalogue/ui/kcsp.h"
-#include "catalogue/ui/register.h"
 #include "support/docwindows.h"
 #include "support/modal.h"
 #include "support/office.h"
@@ -1025,6 +1026,46 @@ private slots:
     }
 
     // screenshots for a look under X (MX_SHOT_DIR set)
+    // The shipping terms' boxes take at most what their columns hold: a 20-character invoice
+    // number is cut at the 16 of `hph`, and 确定 stores it without a word.
+    void termsBoxesTakeWhatTheirColumnsHold() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        Connection &c = dm.ADOCon;
+        seed(dm);
+        QWidget main;
+        ExportListWindow *l = nullptr;
+        ExportEditor *e = newFromList(dm, &main, ExportKind::Shipping, l);
+        QVERIFY(e->termsPage);
+        const QString no = e->docNo();
+        e->Edit2->setText(S("000001"));
+        e->Edit2Exit();
+        e->PageControl1->setCurrentWidget(e->termsPage);
+        // every text box of the page: the box named E<column>, a list box Cb<column>
+        int boxes = 0;
+        for (QLineEdit *box : e->termsPage->findChildren<QLineEdit *>()) {
+            const bool list = qobject_cast<QComboBox *>(box->parentWidget()) != nullptr;
+            const QString column = list ? box->parentWidget()->objectName().mid(2) : box->objectName().mid(1);
+            const ColumnDef *def = findColumn(S("outwlist"), column);
+            if (box->isReadOnly() || !def || qstrcmp(def->kind, "t") != 0)
+                continue;
+            ++boxes;
+            QVERIFY2(box->maxLength() <= def->width, qPrintable(column));
+        }
+        QVERIFY(boxes > 10);
+        QLineEdit *hph = e->termsPage->box(S("Ehph"));
+        hph->setFocus(Qt::MouseFocusReason);
+        QTest::keyClicks(hph, S("INV-2026-0001-XYZW"));
+        QCOMPARE(hph->text(), S("INV-2026-0001-XY"));
+        m_prompts.messages.clear();
+        QTest::mouseClick(e->termsPage->Button1, Qt::LeftButton); // 确定
+        QVERIFY2(m_prompts.messages.isEmpty(), qPrintable(m_prompts.messages.join('|')));
+        QCOMPARE(e->PageControl1->currentWidget(), e->firstPage);
+        QCOMPARE(one(c, S("select hph from outwlist where intno = :p1"), {{"p1", no}}).toString(),
+                 S("INV-2026-0001-XY"));
+        quitEditorAndList(e, l);
+    }
+
     void screenshots() {
         const QString dir = qEnvironmentVariable("MX_SHOT_DIR");
         if (dir.isEmpty())

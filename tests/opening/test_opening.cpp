@@ -157,6 +157,34 @@ TEST_F(Fixture, SaveWritesTheBoxesIntoTheCurrentRow) {
     EXPECT_EQ(c.scalar(S("select id from bank where intno='1'")).toString(), S("0001"));
 }
 
+// An opening balance of an account, a customer or a supplier is an amount the books start from: kept
+// to four decimals by the rule of stored amounts; an opening stock is a quantity, kept as typed.
+TEST_F(Fixture, OpeningBalancesAreKeptToFourDecimals) {
+    addParty(S("bank"), S("1"), S("0001"), S("现金"));
+    addParty(S("customer"), S("1"), S("C1"), S("甲"));
+    addParty(S("provider"), S("1"), S("P1"), S("乙"));
+    addProduct(S("1"), S("H1"), S("杯"), S("1"), 0);
+    struct Case {
+        const char *table;
+        Dataset *ds;
+        const char *typed;
+        double kept;
+    };
+    const Case cases[] = {{"bank", dm.AQbank, "12.345678", 12.3457},
+                          {"customer", dm.Aqcustomer, "-0.00005", -0.0001},
+                          {"provider", dm.AQprovider, "3.33335", 3.3334},
+                          {"product", dm.AQproduct, "2.345678", 2.345678}};
+    for (const Case &k : cases) {
+        Dataset &ds = *k.ds;
+        ds.close();
+        ds.setSql(S("SELECT * from %1").arg(QLatin1String(k.table)));
+        ds.open();
+        saveOpeningRow(ds, readOpeningRow(ds, {S("rest")}), {{S("rest"), S(k.typed)}}, {S("rest")});
+        EXPECT_EQ(c.scalar(S("select rest from %1 where intno='1'").arg(QLatin1String(k.table))).toDouble(), k.kept)
+            << k.table;
+    }
+}
+
 // Another PC saves the row between this PC's read and its save: what the other PC saved in the
 // columns this save does not write stays; a change of the written columns, or a removal, is
 // refused with nothing written.

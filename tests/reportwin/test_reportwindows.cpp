@@ -15,12 +15,15 @@
 #include "accounts/ui/partyreportwindow.h"
 #include "accounts/ui/register.h"
 #include "accounts/ui/summarywindow.h"
+#include "admin/operators.h"
+#include "admin/rightsadmin.h"
 #include "admin/ui/admindialogs.h"
 #include "catalogue/ui/provider.h"
 #include "data/dataset.h"
 #include "data/datasetmodel.h"
 #include "data/dm.h"
 #include "data/errors.h"
+#include "kit/masterrecord.h"
 #include "partners/ui/bank.h"
 #include "partners/ui/customer.h"
 #include "report/export.h"
@@ -40,6 +43,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -153,6 +157,10 @@ private slots:
     void salesPrintShowsWhatTheWindowShows();
     void everyWindowShowsWhatItsFillProduced();
     void partyReportsWriteTheirMemoWithoutTheMasterWindow();
+    void summariesFollowTheCodeTyped();
+    void aPartyTheOperatorMayNotSeeShowsNothing();
+    void theMemoNeedsTheRightToChangeTheParty();
+    void aSettledPartyNeverShowsMinusZero();
 
 private:
     std::unique_ptr<TestHome> m_home;
@@ -160,6 +168,9 @@ private:
     CaughtDialogs m_dialogs;
     CaughtPrompts m_prompts;
     Tfrdm &dm() { return m_home->dm(); }
+    // A second customer and a second manufacturer under the names of the first, with documents of
+    // their own in March; their codes.
+    std::pair<QString, QString> twinsOfOneName();
     Connection &conn() { return m_home->dm().ADOCon; }
     template <class W> W *open(const char *key) {
         m_main->setEnabled(false); // as the menu does
@@ -693,6 +704,309 @@ void ReportWindows::everyWindowShowsWhatItsFillProduced() {
         QCOMPARE(num(w->rows()->value(w->rows()->recordCount() - 1, w->rows()->fieldIndex("rest"))),
                  storedBalance(conn(), "provider", kPostedMaker));
         w->close();
+    }
+    QVERIFY2(g_shown.isEmpty(), qPrintable(g_shown.join('|')));
+}
+
+namespace {
+
+// A box typed into as the operator does and left with Tab; an empty text empties it.
+void typeAndTab(QLineEdit *box, const QString &text) {
+    box->setFocus(Qt::MouseFocusReason);
+    box->selectAll();
+    QTest::keyClick(box, Qt::Key_Delete);
+    QTest::keyClicks(box, text);
+    QTest::keyClick(box, Qt::Key_Tab);
+    QApplication::processEvents();
+}
+
+// What 打印 draws: the printed rows' party codes or names (the column the form has), and the sum
+// printed under the amount column.
+struct Printed {
+    int rows = 0;
+    QString amount;
+};
+Printed printRows(ReportWindow *w) {
+    Printed p;
+    ReportWindow::previewHook = [&](QWidget *, report::Report &r) {
+        r.prepare();
+        for (const QString &line : r.dumpText().split(QLatin1Char('\n'))) {
+            if (line.contains(QStringLiteral("\tQRDBText_billdate\t")))
+                ++p.rows;
+            if (line.contains(QStringLiteral("\tQRExpr_amount\t")))
+                p.amount = line.section(QLatin1Char('\t'), 3);
+        }
+    };
+    QTest::mouseClick(w->report, Qt::LeftButton);
+    ReportWindow::previewHook = nullptr;
+    return p;
+}
+
+} // namespace
+
+std::pair<QString, QString> ReportWindows::twinsOfOneName() {
+    const QString customer = addCustomer(dm(), QStringLiteral("丁公司"), {{"id", QStringLiteral("C03")}}).code;
+    const QString maker = addManufacturer(dm(), QStringLiteral("戊厂")).code;
+    // renamed after the editor's question "该名称已存在,是否要保存这次修改?" was answered 是
+    conn().exec(QStringLiteral("update customer set name = '甲公司' where id = 'C03'"));
+    conn().exec(QStringLiteral("update provider set name = '丙厂' where id = :p"), {{"p", maker}});
+    PostedBook book(dm());
+    book.goods(DocKind::Sales, customer, {2026, 3, 15}, {{"0000000003", "托盘", 0, 1, 2, 8}});
+    book.goods(DocKind::SalesReturn, customer, {2026, 3, 16}, {{"0000000003", "托盘", 0, 1, 1, 8}});
+    book.money(DocKind::Receipt, customer, {2026, 3, 15}, QStringLiteral("102"), 500);
+    book.goods(DocKind::Purchase, maker, {2026, 3, 15}, {{"0000000003", "托盘", 0, 1, 5, 4}});
+    book.goods(DocKind::PurchaseReturn, maker, {2026, 3, 16}, {{"0000000003", "托盘", 0, 1, 1, 4}});
+    book.money(DocKind::Payment, maker, {2026, 3, 15}, QStringLiteral("102"), 7);
+    return {customer, maker};
+}
+
+// Each summary that takes a party code, as the operator works it: a code typed and left with Tab,
+// then 刷新 and 打印. A known code and a second party of the same name list their own lines alone;
+// a code no party has lists none and sums 0; an empty box says the window's message, changes
+// nothing shown, and 刷新 then lists every party's lines.
+void ReportWindows::summariesFollowTheCodeTyped() {
+    const auto [customer, maker] = twinsOfOneName();
+    const QString m1 = QString::fromLatin1(kPostedMaker);
+    const struct {
+        const char *key;
+        DocKind kind;
+        QStringList codes; // known ones
+        const char *message;
+    } cases[] = {{"M58", DocKind::Receipt, {"C01", customer}, "查无此客户编号！"},
+                 {"M56", DocKind::Sales, {"C01", customer}, "查无此客户号！"},
+                 {"M57", DocKind::SalesReturn, {"C01", customer}, "查无此客户号！"},
+                 {"M51", DocKind::Purchase, {m1, maker}, "查无此供应商号！"},
+                 {"M52", DocKind::PurchaseReturn, {m1, maker}, "查无此供应商号！"},
+                 {"M53", DocKind::Payment, {m1, maker}, "查无此供应商号！"},
+                 {"M5B", DocKind::Transfer, {"102"}, "查无此银行编号！"}};
+    for (const auto &k : cases) {
+        auto *w = open<SummaryWindow>(k.key);
+        QVERIFY2(w, k.key);
+        w->activateWindow();
+        QApplication::setActiveWindow(w);
+        setPeriod(w, kMarch);
+        // what the grid and the totals showed for every party
+        QTest::mouseClick(w->refresh, Qt::LeftButton);
+        const int all = w->model()->rowCount();
+        QVERIFY2(all > 0, k.key);
+        const QString allAmount = w->totalBox("amount")->text();
+        for (const QString &code : k.codes + QStringList{QStringLiteral("X99"), QString()}) {
+            const QString trace = QStringLiteral("%1 \"%2\"").arg(QLatin1String(k.key), code);
+            g_shown.clear();
+            const QString amountBefore = w->totalBox("amount")->text();
+            const int rowsBefore = w->model()->rowCount();
+            typeAndTab(w->partyCode, code);
+            const bool known = k.codes.contains(code);
+            QCOMPARE(g_shown, known ? QStringList() : QStringList{QString::fromUtf8(k.message)});
+            if (code.isEmpty()) {
+                // nothing else changes
+                QCOMPARE(w->totalBox("amount")->text(), amountBefore);
+                QCOMPARE(w->model()->rowCount(), rowsBefore);
+            }
+            g_shown.clear();
+            QTest::mouseClick(w->refresh, Qt::LeftButton);
+            QVERIFY2(g_shown.isEmpty(), qPrintable(trace + g_shown.join('|')));
+            const int rows = w->model()->rowCount();
+            double sum = 0;
+            for (int r = 0; r < rows; ++r) {
+                sum += num(w->rows()->value(r, w->rows()->fieldIndex("amount")));
+                if (!code.isEmpty())
+                    QCOMPARE(w->rows()->value(r, w->rows()->fieldIndex("customerid")).toString(), code);
+            }
+            QCOMPARE(w->totalBox("amount")->text(), totalText(sum, 2));
+            if (known)
+                QVERIFY2(rows > 0, qPrintable(trace));
+            else if (code.isEmpty() && k.kind != DocKind::Sales && k.kind != DocKind::SalesReturn)
+                QCOMPARE(rows, all);
+            else if (!code.isEmpty())
+                QCOMPARE(rows, 0);
+            if (code.isEmpty() && rows == all)
+                QCOMPARE(w->totalBox("amount")->text(), allAmount);
+            const Printed printed = printRows(w);
+            QVERIFY2(g_shown.isEmpty(), qPrintable(trace + g_shown.join('|')));
+            QCOMPARE(printed.rows, rows);
+            QCOMPARE(printed.amount, w->totalBox("amount")->text());
+        }
+        screenshot(w, QStringLiteral("summary_") + QLatin1String(k.key));
+        w->close();
+        QApplication::processEvents();
+    }
+}
+
+// An operator to whom one customer is not given, and who lacks the manufacturers' view right: that
+// customer's code, and any supplier's, answers as a code no party has in the summaries, the ledgers
+// and the statements; nothing of the party is shown, printed or written.
+void ReportWindows::aPartyTheOperatorMayNotSeeShowsNothing() {
+    const auto [customer, maker] = twinsOfOneName();
+    const QString m1 = QString::fromLatin1(kPostedMaker);
+    for (const char *no : {"002", "003"}) {
+        const QString was = session().OperatorNo;
+        session().OperatorNo = kAdministratorNo;
+        dm().ATopcrl->open();
+        appendOperator(*dm().ATopcrl, {QLatin1String(no), QStringLiteral("操作员"), QStringLiteral("1"),
+                                       QStringLiteral("1"), {}});
+        dm().ATopcrl->close();
+        session().OperatorNo = was;
+    }
+    {
+        const AsAdministrator admin;
+        QList<CustomerVisibilityRow> rows = readCustomerVisibility(conn(), QStringLiteral("003"));
+        for (CustomerVisibilityRow &r : rows)
+            r.visible = r.id == customer;
+        saveCustomerVisibility(conn(), QStringLiteral("003"), rows);
+    }
+    withoutRight(conn(), QStringLiteral("002"), QStringLiteral("provider"), 'r');
+    conn().exec(QStringLiteral("update customer set remark1 = '给003的备注' where id = :p"), {{"p", customer}});
+    conn().exec(QStringLiteral("update provider set remark1 = '厂家备注'"));
+    session().OperatorNo = QStringLiteral("002");
+    const struct {
+        const char *key;
+        QString code;
+        const char *message;
+    } cases[] = {{"M58", customer, "查无此客户编号！"}, {"M56", customer, "查无此客户号！"},
+                 {"M57", customer, "查无此客户号！"},   {"M51", m1, "查无此供应商号！"},
+                 {"M52", maker, "查无此供应商号！"},    {"M53", m1, "查无此供应商号！"},
+                 {"M59", customer, "查无此客户号！"},   {"M5A", customer, "查无此客户号！"},
+                 {"M54", m1, "查无此供应商号！"},       {"M55", maker, "查无此供应商号！"}};
+    for (const auto &k : cases) {
+        auto *w = open<ReportWindow>(k.key);
+        QVERIFY2(w, k.key);
+        w->activateWindow();
+        QApplication::setActiveWindow(w);
+        setPeriod(w, kYear);
+        g_shown.clear();
+        typeAndTab(w->partyCode, k.code);
+        QCOMPARE(g_shown, QStringList{QString::fromUtf8(k.message)});
+        auto *party = dynamic_cast<PartyReportWindow *>(w);
+        if (party) {
+            QCOMPARE(party->Edit10->text(), QString());
+            QCOMPARE(party->Memo1->toPlainText(), QString());
+            party->Memo1->setPlainText(QStringLiteral("改了"));
+        } else if (auto *summary = dynamic_cast<SummaryWindow *>(w); summary && summary->partyCode == summary->Edit1) {
+            QCOMPARE(summary->Edit2->text(), QString());
+        }
+        g_shown.clear();
+        QTest::mouseClick(w->refresh, Qt::LeftButton);
+        // the summaries list nothing; the ledgers and statements refuse as the lookup did
+        if (party)
+            QCOMPARE(g_shown, QStringList{QString::fromUtf8(k.message)});
+        QCOMPARE(w->model()->rowCount(), 0);
+        g_shown.clear();
+        const Printed printed = printRows(w);
+        QCOMPARE(printed.rows, 0);
+        w->close();
+        QApplication::processEvents();
+    }
+    QCOMPARE(conn().scalar("select remark1 from customer where id = :p", {{"p", customer}}).toString(),
+             QStringLiteral("给003的备注"));
+    QCOMPARE(conn().scalar("select count(*) from provider where remark1 = '厂家备注'").toInt(), 2);
+    session().OperatorNo = kAdministratorNo;
+}
+
+// An operator who may not change customers (or manufacturers) sees the memo and cannot type into
+// it; 刷新 and 打印 leave the stored remark as it was. One who may change them stores it.
+void ReportWindows::theMemoNeedsTheRightToChangeTheParty() {
+    {
+        const AsAdministrator admin;
+        dm().ATopcrl->open();
+        appendOperator(*dm().ATopcrl, {QStringLiteral("002"), QStringLiteral("操作员"), QStringLiteral("1"),
+                                       QStringLiteral("1"), {}});
+        dm().ATopcrl->close();
+    }
+    withoutRight(conn(), QStringLiteral("002"), QStringLiteral("customer"), 'w');
+    withoutRight(conn(), QStringLiteral("002"), QStringLiteral("provider"), 'w');
+    conn().exec(QStringLiteral("update provider set remark1 = '厂家备注'"));
+    for (const QString &op : {QStringLiteral("002"), QString(kAdministratorNo)}) {
+        session().OperatorNo = op;
+        const bool may = op == kAdministratorNo;
+        for (const auto &[key, code, table, stored] :
+             {std::tuple{"M59", "C01", "customer", "月底对帐"}, std::tuple{"M5A", "C01", "customer", "月底对帐"},
+              std::tuple{"M54", kPostedMaker, "provider", "厂家备注"},
+              std::tuple{"M55", kPostedMaker, "provider", "厂家备注"}}) {
+            adminExec(conn(), QStringLiteral("update %1 set remark1 = :m").arg(QLatin1String(table)),
+                      {{"m", QString::fromUtf8(stored)}});
+            auto *w = open<PartyReportWindow>(key);
+            QVERIFY2(w, key);
+            w->activateWindow();
+            QApplication::setActiveWindow(w);
+            setPeriod(w, kYear);
+            typeAndTab(w->Edit9, QString::fromLatin1(code));
+            QCOMPARE(w->Memo1->toPlainText(), QString::fromUtf8(stored));
+            QCOMPARE(w->Memo1->isReadOnly(), !may);
+            w->Memo1->setFocus();
+            QTest::keyClick(w->Memo1, Qt::Key_End, Qt::ControlModifier);
+            QTest::keyClicks(w->Memo1, QStringLiteral(" ok"));
+            QTest::mouseClick(w->refresh, Qt::LeftButton);
+            QVERIFY2(w->model()->rowCount() > 0, key);
+            printRows(w);
+            QCOMPARE(conn()
+                         .scalar(QStringLiteral("select remark1 from %1 where id = :p").arg(QLatin1String(table)),
+                                 {{"p", QString::fromLatin1(code)}})
+                         .toString(),
+                     QString::fromUtf8(stored) + (may ? QStringLiteral(" ok") : QString()));
+            w->close();
+            QApplication::processEvents();
+        }
+    }
+    QVERIFY2(g_shown.isEmpty(), qPrintable(g_shown.join('|')));
+    session().OperatorNo = kAdministratorNo;
+}
+
+// A party settled by figures whose binary sum leaves a hair below 0 (a sale of 0.3, then receipts
+// of 0.1 and 0.2; an account paid the same way): its ledger, statement and journal close on 0, and
+// no grid or print shows "-0.00".
+void ReportWindows::aSettledPartyNeverShowsMinusZero() {
+    const QString customer =
+        addCustomer(dm(), QStringLiteral("丁公司"), {{"id", QStringLiteral("C03")}}).code;
+    if (!dm().AQbank->isActive())
+        dm().AQbank->open();
+    writeMasterRow(conn(), *dm().AQbank, bankKind(), true,
+                   {{"id", QStringLiteral("103")},
+                    {"name", QStringLiteral("农行")},
+                    {"hbzl", QStringLiteral("人民币")}});
+    PostedBook book(dm());
+    book.goods(DocKind::Sales, customer, {2026, 3, 15}, {{"", "运费", 0, 0, 1, 0.3}});
+    book.money(DocKind::Receipt, customer, {2026, 3, 16}, QStringLiteral("101"), 0.1);
+    book.money(DocKind::Receipt, customer, {2026, 3, 16}, QStringLiteral("101"), 0.2);
+    book.money(DocKind::Transfer, QStringLiteral("103"), {2026, 3, 15}, QStringLiteral("101"), 0.3);
+    book.money(DocKind::Payment, QString::fromLatin1(kPostedMaker), {2026, 3, 16}, QStringLiteral("103"),
+               0.1);
+    book.money(DocKind::Payment, QString::fromLatin1(kPostedMaker), {2026, 3, 16}, QStringLiteral("103"),
+               0.2);
+    QCOMPARE(storedBalance(conn(), "customer", customer), 0.0);
+    QCOMPARE(storedBalance(conn(), "bank", "103"), 0.0);
+    for (const auto &[key, code] :
+         {std::pair{"M59", customer}, std::pair{"M5A", customer}, std::pair{"M5C", QStringLiteral("103")}}) {
+        auto *w = open<ReportWindow>(key);
+        QVERIFY2(w, key);
+        setPeriod(w, kYear);
+        w->partyCode->setText(code);
+        w->partyCodeLeft();
+        QTest::mouseClick(w->refresh, Qt::LeftButton);
+        const int rows = w->model()->rowCount();
+        QVERIFY2(rows > 1, key);
+        // the closing figure as stored: exactly 0
+        const double closing = w->rows()->value(rows - 1, w->rows()->fieldIndex("rest")).toDouble();
+        QVERIFY2(closing == 0.0 && !std::signbit(closing), qPrintable(QString::number(closing, 'g', 17)));
+        for (int r = 0; r < rows; ++r)
+            for (int col = 0; col < w->model()->columnCount(); ++col) {
+                const QString cell = w->model()->index(r, col).data().toString();
+                QVERIFY2(
+                    !cell.startsWith(QStringLiteral("-0")) || cell.contains(QRegularExpression("[1-9]")),
+                    qPrintable(QStringLiteral("%1 row %2: %3").arg(QLatin1String(key)).arg(r).arg(cell)));
+            }
+        QString drawn;
+        ReportWindow::previewHook = [&](QWidget *, report::Report &r) {
+            r.prepare();
+            drawn = r.dumpText();
+        };
+        QTest::mouseClick(w->report, Qt::LeftButton);
+        ReportWindow::previewHook = nullptr;
+        QVERIFY2(!drawn.isEmpty(), key);
+        QVERIFY2(!QRegularExpression(QStringLiteral("\\t-0\\.00(\\n|$)")).match(drawn).hasMatch(),
+                 qPrintable(drawn));
+        w->close();
+        QApplication::processEvents();
     }
     QVERIFY2(g_shown.isEmpty(), qPrintable(g_shown.join('|')));
 }

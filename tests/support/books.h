@@ -1,14 +1,17 @@
 #pragma once
 // The books of an office, as the tests of posting, reversal, voiding, copying, conversion and
 // money check them after each action: every customer and supplier ledger and statement and every
-// cash/bank journal, as the program fills them, closes on the stored balance, and the stock of
-// every sample is what the posted documents moved it to. Header only: a test that uses it links
-// the accounts rules.
+// cash/bank journal, as the program fills them, closes on the stored balance exactly (to the last
+// of the four decimals every amount is kept to), and the stock of every sample is what the posted
+// documents moved it to. Parties are read by key; two rows sharing a code, whose ledgers would
+// merge, are a fault. Header only: a test that uses it links the accounts rules.
 #include "accounts/journal.h"
 #include "accounts/ledgers.h"
 #include "accounts/statements.h"
 #include "data/connection.h"
+#include "data/format.h"
 #include "domestic/billkinds.h"
+#include "shell/session.h"
 
 #include <QMap>
 #include <QSqlQuery>
@@ -29,22 +32,25 @@ public:
     // What no longer closes since the start, one line each; empty when the books close. A balance
     // written since the start is also kept to four decimals, so that a settled party is exactly 0.
     QStringList faults() {
-        QStringList out;
+        QStringList out = sharedCodes();
         const QMap<QString, Gap> now = gaps();
         for (auto it = now.cbegin(); it != now.cend(); ++it) {
             const Gap start = m_start.value(it.key());
             const double was = start.off();
-            if (std::abs(it->off() - was) > 1e-6 && !it->counted)
+            // money closes exactly on the figures as kept; stock within what a quantity computed
+            // from cartons may carry
+            const bool off = it->money ? it->off() != was : std::abs(it->off() - was) > 1e-6;
+            if (off && !it->counted)
                 out << QStringLiteral("%1 closes at %2, stored %3%4")
                            .arg(it.key())
-                           .arg(it->books, 0, 'f', 4)
-                           .arg(it->stored, 0, 'f', 4)
+                           .arg(it->books, 0, 'f', it->money ? 6 : 4)
+                           .arg(it->stored, 0, 'f', it->money ? 6 : 4)
                            .arg(was == 0 ? QString()
                                          : QStringLiteral(" (off by %1 at the start: %2, stored %3)")
                                                .arg(was)
                                                .arg(start.books, 0, 'f', 4)
                                                .arg(start.stored, 0, 'f', 4));
-            if (it->balance && it->stored != start.stored && it->stored != fourDecimals(it->stored))
+            if (it->balance && it->stored != start.stored && it->stored != roundAmount(it->stored))
                 out << QStringLiteral("%1 stored %2, not kept to four decimals")
                            .arg(it.key())
                            .arg(it->stored, 0, 'g', 17);
@@ -58,11 +64,29 @@ private:
         double books = 0, stored = 0;
         bool balance = false; // a party's or an account's balance, which postings keep to four decimals
         bool counted = false; // cartons as the catalogue counts them again from the quantity (sl / sl_s)
-        double off() const { return books - stored; }
+        bool money = false;   // a ledger, statement or journal: compared on the figures as kept
+        // money: what the report closes at, as kept, against what is stored, as kept
+        double off() const { return money ? roundAmount(roundAmount(books) - roundAmount(stored)) : books - stored; }
     };
 
-    // The double a four-decimal figure is stored as: 0.1 + 0.2 is 0.3, not 0.30000000000000004.
-    static double fourDecimals(double v) { return std::round(v * 10000) / 10000; }
+    // Codes held by more than one row of a party table: their ledgers and statements would add
+    // up the documents of both.
+    QStringList sharedCodes() {
+        QStringList out;
+        for (const char *table : {"customer", "provider", "bank"})
+            for (const QStringList &r : rowsOf(QStringLiteral("select id, count(*) from %1 group by id having "
+                                                               "count(*) > 1 order by id")
+                                                   .arg(QLatin1String(table))))
+                out << QStringLiteral("%1 code %2 is held by %3 rows").arg(QLatin1String(table), r[0], r[1]);
+        return out;
+    }
+
+    // The reports run as the office's administrator, who sees every party, whoever is logged in.
+    struct AsAdministrator {
+        QString was = session().OperatorNo;
+        AsAdministrator() { session().OperatorNo = kAdministratorNo; }
+        ~AsAdministrator() { session().OperatorNo = was; }
+    };
 
     static ReportPeriod always() { return {QDate(1900, 1, 1), QDate(2999, 12, 31)}; }
 
@@ -84,23 +108,29 @@ private:
     }
 
     QMap<QString, Gap> gaps() {
+        const AsAdministrator admin;
         QMap<QString, Gap> g;
-        // the parties: the memo passed is the one stored, so the reports change nothing of theirs
+        // the parties by key: the memo passed is the one stored, so the reports change nothing of theirs
         for (const auto &[table, side, what] :
              {std::tuple{QStringLiteral("customer"), PartySide::Customer, QStringLiteral("customer")},
               std::tuple{QStringLiteral("provider"), PartySide::Supplier, QStringLiteral("supplier")}}) {
-            for (const QStringList &p :
-                 rowsOf(QStringLiteral("select id, balance, remark1 from %1 order by intno").arg(table))) {
-                const double stored = p[1].toDouble();
-                g[QStringLiteral("%1 %2 ledger").arg(what, p[0])] = {
-                    closing(refreshLedger(m_c, side, always(), {p[0], p[2]}).rows), stored, true};
-                g[QStringLiteral("%1 %2 statement").arg(what, p[0])] = {
-                    closing(refreshStatement(m_c, side, always(), {p[0], p[2]}).rows), stored};
+            for (const QStringList &p : rowsOf(
+                     QStringLiteral("select intno, id, balance, remark1 from %1 order by intno").arg(table))) {
+                const double stored = p[2].toDouble();
+                const QString name = QStringLiteral("%1 %2 (%3)").arg(what, p[0], p[1]);
+                Gap &ledger = g[name + QStringLiteral(" ledger")];
+                ledger = {closing(refreshLedger(m_c, side, always(), {p[1], p[3]}).rows), stored, true};
+                ledger.money = true;
+                Gap &statement = g[name + QStringLiteral(" statement")];
+                statement = {closing(refreshStatement(m_c, side, always(), {p[1], p[3]}).rows), stored};
+                statement.money = true;
             }
         }
-        for (const QStringList &b : rowsOf(QStringLiteral("select id, balance, '' from bank order by intno")))
-            g[QStringLiteral("account %1 journal").arg(b[0])] = {
-                closing(refreshJournal(m_c, always(), b[0]).rows), b[1].toDouble(), true};
+        for (const QStringList &b : rowsOf(QStringLiteral("select intno, id, balance from bank order by intno"))) {
+            Gap &journal = g[QStringLiteral("account %1 (%2) journal").arg(b[0], b[1])];
+            journal = {closing(refreshJournal(m_c, always(), b[1]).rows), b[2].toDouble(), true};
+            journal.money = true;
+        }
         // the stock: the quantities and the cartons the posted, not reversed, goods documents and
         // shipping documents moved
         QMap<QString, std::pair<double, double>> moved; // sample -> quantity, cartons

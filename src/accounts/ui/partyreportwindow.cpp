@@ -32,6 +32,8 @@ PartyReportWindow::PartyReportWindow(Tfrdm &dm, PartySide side, QWidget *owner, 
     Memo1 = new QPlainTextEdit(this);
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->setMaximumHeight(60);
+    // the memo is the party's: typed only by an operator who may change the party
+    Memo1->setReadOnly(!mayWriteReportMemo(conn(), c ? QStringLiteral("customer") : QStringLiteral("provider")));
     m_bottom->addWidget(new QLabel(QStringLiteral("备注"), this), 0, 0, Qt::AlignRight | Qt::AlignTop);
     m_bottom->addWidget(Memo1, 0, 1);
 }

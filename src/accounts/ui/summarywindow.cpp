@@ -321,6 +321,13 @@ void SummaryWindow::Button1Click() {
 
 void SummaryWindow::partyCodeLeft() {
     const ReportParty p = findReportParty(conn(), summaryPartyTable(m_kind), partyCode->text());
+    if (!p.found && partyCode->text().trimmed().isEmpty()) {
+        // no code: every party's figures, which those shown already are; only the name goes
+        warn(this, summaryNotFoundMessage(m_kind));
+        if (!ComboBox1)
+            Edit2->clear();
+        return;
+    }
     if (!p.found) {
         warn(this, summaryNotFoundMessage(m_kind));
         // nothing of the customer shown before stays beside the new code: its name, its sums, its lines

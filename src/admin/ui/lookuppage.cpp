@@ -3,8 +3,9 @@
 #include "admin/options.h"
 #include "admindialogs.h"
 #include "data/dataset.h"
-#include "data/errors.h"
 #include "data/datasetmodel.h"
+#include "data/errors.h"
+#include "data/schema.h"
 #include "shell/dateformat.h"
 #include "shell/session.h"
 #include "shell/ui/pickdate.h"
@@ -105,6 +106,10 @@ LookupPage::LookupPage(LookupKind kind, Connection &c, const QString &name, QWid
     for (const BoxDef &b : def.boxes) {
         Box box{QString::fromLatin1(b.column), zh(b.caption), new QLineEdit(this)};
         box.edit->setObjectName(box.column);
+        // a text box takes at most what its column holds
+        if (const ColumnDef *c = findColumn(lookupDef(kind).table, box.column);
+            c && qstrcmp(c->kind, "t") == 0 && c->width > 0)
+            box.edit->setMaxLength(c->width);
         if (isNumberColumn(box.column))
             box.edit->setValidator(numbers);
         if (isDateColumn(box.column)) {

@@ -12,6 +12,7 @@
 #include "data/dm.h"
 #include "data/errors.h"
 #include "data/format.h"
+#include "data/schema.h"
 #include "domestic/copying.h"
 #include "domestic/document.h"
 #include "domestic/posting.h"
@@ -276,6 +277,11 @@ DomesticEditor::DomesticEditor(Tfrdm &dm, DocKind kind, QWidget *list)
     if (cust) {
         Edit18 = fedit(QStringLiteral("Edit18"), QStringLiteral("货运站"), 0, 0);
         Edit19 = fedit(QStringLiteral("Edit19"), QStringLiteral("联系电话"), 0, 1);
+        // each takes at most what its column of the header holds
+        for (auto [box, field] : {std::pair{Edit18, "freightname"}, std::pair{Edit19, "freighttel"}})
+            if (const ColumnDef *c = findColumn(docKind(kind).headerTable, QString::fromLatin1(field));
+                c && c->width > 0)
+                box->setMaxLength(c->width);
     }
     Memo1 = new QPlainTextEdit(this);
     Memo1->setObjectName(QStringLiteral("Memo1"));

@@ -1,12 +1,14 @@
 #include "ordersheet.h"
 
 #include "admin/ui/admindialogs.h"
+#include "catalogue/marks.h"
 #include "data/connection.h"
 #include "data/dataset.h"
 #include "data/dm.h"
 #include "data/lastfolder.h"
 #include "exportdetail.h"
 #include "exportprintui.h"
+#include "kit/masterrecord.h"
 #include "kit/ui/documentwindow.h"
 #include "report/engine.h"
 #include "report/reportfiles.h"
@@ -478,6 +480,12 @@ void OrderSheet::addPicture(bool front) {
         return;
     if (!acceptableMarkPicture(file)) {
         inform(this, ExportPrintMsg::BadPicture);
+        return;
+    }
+    // the path is stored whole or not at all: a cut one would name another file
+    const int width = columnWidth(S("plandetail"), front ? S("rpicpath") : S("npicpath"));
+    if (width > 0 && file.size() > width) {
+        inform(this, MarkMsg::PathTooLong.arg(width));
         return;
     }
     (front ? m_rpic : m_npic) = file;

@@ -1,13 +1,14 @@
 #include "termspage.h"
 
-#include "data/format.h"
 #include "admin/ui/admindialogs.h"
 #include "data/dataset.h"
 #include "data/dm.h"
 #include "data/errors.h"
+#include "data/format.h"
+#include "data/schema.h"
 #include "export/shippingterms.h"
-#include "kit/ui/documentwindow.h"
 #include "exportdetail.h"
+#include "kit/ui/documentwindow.h"
 #include "shell/dateformat.h"
 #include "shell/ui/pickdate.h"
 #include "shell/ui/prompts.h"
@@ -79,6 +80,16 @@ ShippingTermsPage::ShippingTermsPage(ExportEditor *editor) : QWidget(editor), m_
             w = e;
         }
         w->setObjectName(name);
+        // a text box takes at most what its column of the export header holds
+        if (b.kind == 't' || b.kind == 'c')
+            if (const ColumnDef *col =
+                    findColumn(QStringLiteral("outwlist"), name.mid(b.kind == 'c' ? 2 : 1));
+                col && qstrcmp(col->kind, "t") == 0 && col->width > 0) {
+                if (auto *c = qobject_cast<QComboBox *>(w))
+                    c->lineEdit()->setMaxLength(col->width);
+                else
+                    static_cast<QLineEdit *>(w)->setMaxLength(col->width);
+            }
         w->installEventFilter(this);
         m_order << w;
         if (auto *c = qobject_cast<QComboBox *>(w)) {
