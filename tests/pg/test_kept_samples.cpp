@@ -83,7 +83,7 @@ Posting exportDocument(Connection &c, ExportKind kind, const QString &customer, 
     b.hbhl = 6.5;
     if (kind == ExportKind::Order)
         b.outDate = QDate::currentDate().addDays(30);
-    saveExportHeader(c, kind, no, b);
+    saveExportHeader(c, kind, no, b, {S("hbzl"), S("hbhl"), S("outdate")}); // the boxes typed
     recalcExportDoc(c, kind, no, b, true);
     return [kind, no](Connection &pc) {
         const ExportActionResult r =
