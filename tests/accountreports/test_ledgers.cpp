@@ -156,6 +156,7 @@ TEST_F(Ledgers, APartyTheOperatorMayNotSeeIsNotFound) {
     addOperator(home.dm(), "002");
     addOperator(home.dm(), "003");
     giveCustomer(home.dm(), "003", "C01");
+    giveCustomer(home.dm(), "002", "C02");
     withoutRight(c, "002", "provider", 'r');
     c.exec("update customer set remark1 = 'kept' where id = 'C01'");
     c.exec("update provider set remark1 = 'kept' where id = 'P01'");
@@ -185,7 +186,7 @@ TEST_F(Ledgers, APartyTheOperatorMayNotSeeIsNotFound) {
     }
     EXPECT_EQ(c.scalar("select count(*) from customer where remark1 = 'memo'").toInt(), 0);
     EXPECT_EQ(c.scalar("select count(*) from provider where remark1 = 'memo'").toInt(), 0);
-    // the customer he is given, and the office's customers given to nobody, he sees
+    // the customer he is given he sees (one given to nobody is the administrator's alone)
     EXPECT_EQ(refreshLedger(c, PartySide::Customer, march, {"C02", ""}).party.found, true);
     session().reset();
 }
@@ -194,6 +195,7 @@ TEST_F(Ledgers, APartyTheOperatorMayNotSeeIsNotFound) {
 // party; the report is made either way, and shows the remark as stored.
 TEST_F(Ledgers, TheMemoIsWrittenOnlyWithTheRightToChangeTheParty) {
     addOperator(home.dm(), "002");
+    giveCustomer(home.dm(), "002", "C01");
     withoutRight(c, "002", "customer", 'w');
     withoutRight(c, "002", "provider", 'w');
     c.exec("update customer set remark1 = 'kept' where id = 'C01'");

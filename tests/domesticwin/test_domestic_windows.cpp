@@ -1133,7 +1133,7 @@ private slots:
         // reopened and left: nothing written
         const auto before = test::tableContents(c, {}, {});
         w->dataset()->refresh();
-        e = test::openFromList<DomesticEditor>(w, dm.AQoutlist, no);
+        e = test::openFromList<DomesticEditor>(w, w->dataset(), no);
         QVERIFY(e);
         alive = e;
         QCOMPARE(e->Memo1->toPlainText(), S("by Friday"));

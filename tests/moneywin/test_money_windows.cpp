@@ -1379,7 +1379,7 @@ private slots:
         // reopened and left: nothing written
         const auto before = test::tableContents(c, {}, {});
         w->dataset()->refresh();
-        e = test::openFromList<MoneyEditor>(w, dm.AQoutlist, no);
+        e = test::openFromList<MoneyEditor>(w, w->dataset(), no);
         QVERIFY(e);
         alive = e;
         QCOMPARE(e->Memo1->toPlainText(), S("by Friday"));

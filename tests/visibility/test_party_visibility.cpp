@@ -415,7 +415,7 @@ private slots:
         QCOMPARE(c.scalar(S("select balance from bank where id = '101'")).toDouble(), cash + 100);
 
         // 冲数 of the posted receipt: its own customer back, the other untouched
-        QVERIFY(dm.AQoutlist->locate(S("intno"), no));
+        QVERIFY(list->dataset()->locate(S("intno"), no));
         list->detail->trigger();
         e = test::visibleChildOf<MoneyEditor>(list);
         QVERIFY(e);
@@ -451,7 +451,7 @@ private slots:
         auto *w = new TFrcustomer(dm, &main);
         w->show();
         QApplication::processEvents();
-        QVERIFY(!test::listedNumbers(dm.Aqcustomer).contains(nobodys.key));
+        QVERIFY(!test::listedNumbers(w->dataset()).contains(nobodys.key));
         click(w->ToolBar1, w->ToolButton1);
         auto *d = qobject_cast<Tfrcustomeredit *>(w->editDialog());
         QVERIFY(d);
@@ -466,7 +466,7 @@ private slots:
         QCOMPARE(m_prompts.messages.value(0), S("数据保存完毕！ "));
         const QString key = c.scalar(S("select intno from customer where id = '777'")).toString();
         QCOMPARE(c.scalar(S("select oprht from customer where id = '777'")).toString(), kClerk);
-        QVERIFY(test::listedNumbers(dm.Aqcustomer).contains(key));
+        QVERIFY(test::listedNumbers(w->dataset()).contains(key));
         d->close();
         w->close();
         test::closeLater();
@@ -490,8 +490,8 @@ private slots:
         QTest::mouseDClick(e->Edit2, Qt::LeftButton);
         TFrcustomer *picker = pickerOf(e);
         QVERIFY(picker);
-        QVERIFY(!test::listedNumbers(dm.Aqcustomer).contains(nobodys.key));
-        QVERIFY(test::listedNumbers(dm.Aqcustomer).contains(key));
+        QVERIFY(!test::listedNumbers(picker->dataset()).contains(nobodys.key));
+        QVERIFY(test::listedNumbers(picker->dataset()).contains(key));
         picker->close();
         e->ToolButton11->trigger();
         test::closeLater();
@@ -532,7 +532,7 @@ private slots:
             for (QAction *a : {picker->ToolButton1, picker->ToolButton2, picker->ToolButton3, picker->ToolButton16,
                                picker->ToolButton17, picker->ToolButton18})
                 QVERIFY2(!a->isEnabled() || !a->isVisible(), qPrintable(a->text()));
-            QVERIFY(dm.Aqcustomer->locate(S("id"), S("C01")));
+            QVERIFY(picker->dataset()->locate(S("id"), S("C01")));
             if (how == 0) {
                 picker->close();
                 test::closeLater();
@@ -591,9 +591,9 @@ private slots:
             QApplication::processEvents();
             TFrcustomer *picker = pickerOf(e);
             QVERIFY2(picker, qPrintable(m_prompts.messages.join('|')));
-            QVERIFY(dm.Aqcustomer->locate(S("id"), S("C01")));
+            QVERIFY(picker->dataset()->locate(S("id"), S("C01")));
             QTest::mouseClick(picker->DBGrid1->viewport(), Qt::LeftButton, {},
-                              picker->DBGrid1->visualRect(picker->DBGrid1->model()->index(dm.Aqcustomer->recNo(), 1))
+                              picker->DBGrid1->visualRect(picker->DBGrid1->model()->index(picker->dataset()->recNo(), 1))
                                   .center());
             picker->PageControl1->setCurrentIndex(0);
             QApplication::processEvents();
@@ -644,9 +644,9 @@ private slots:
         QTest::mouseDClick(e->Edit2, Qt::LeftButton);
         TFrcustomer *picker = pickerOf(e);
         QVERIFY(picker);
-        QVERIFY(dm.Aqcustomer->locate(S("id"), S("C01")));
+        QVERIFY(picker->dataset()->locate(S("id"), S("C01")));
         QTest::mouseClick(picker->DBGrid1->viewport(), Qt::LeftButton, {},
-                          picker->DBGrid1->visualRect(picker->DBGrid1->model()->index(dm.Aqcustomer->recNo(), 1))
+                          picker->DBGrid1->visualRect(picker->DBGrid1->model()->index(picker->dataset()->recNo(), 1))
                               .center());
         picker->PageControl1->setCurrentIndex(0);
         QApplication::processEvents();
