@@ -54,6 +54,17 @@ using namespace mx::test;
 
 namespace {
 
+// The customer of the code given to the operator, as the rights window's 保存 stores it (a customer
+// given to nobody is the administrator's alone).
+void giveCustomer(Connection &c, const QString &no, const QString &code) {
+    const AsAdministrator admin;
+    QList<CustomerVisibilityRow> rows = readCustomerVisibility(c, no);
+    for (CustomerVisibilityRow &r : rows)
+        if (r.id == code)
+            r.visible = true;
+    saveCustomerVisibility(c, no, rows);
+}
+
 const ReportPeriod kMarch{QDate(2026, 3, 1), QDate(2026, 3, 31)};
 const ReportPeriod kYear{QDate(2026, 1, 1), QDate(2026, 12, 31)};
 
@@ -552,6 +563,7 @@ void ReportWindows::partyReportsWriteTheirMemoWithoutTheMasterWindow() {
     for (const auto &k : cases) {
         mx::test::adminExec(conn(), QStringLiteral("delete from configo where bh='005'"));
         withoutMenuItem(conn(), QStringLiteral("005"), QString::fromLatin1(k.closed));
+        giveCustomer(conn(), QStringLiteral("005"), QStringLiteral("C01"));
         session().OperatorNo = QStringLiteral("005");
         auto *w = open<ReportWindow>(k.key);
         QVERIFY2(w, k.key);
@@ -913,6 +925,7 @@ void ReportWindows::theMemoNeedsTheRightToChangeTheParty() {
                                        QStringLiteral("1"), {}});
         dm().ATopcrl->close();
     }
+    giveCustomer(conn(), QStringLiteral("002"), QStringLiteral("C01"));
     withoutRight(conn(), QStringLiteral("002"), QStringLiteral("customer"), 'w');
     withoutRight(conn(), QStringLiteral("002"), QStringLiteral("provider"), 'w');
     conn().exec(QStringLiteral("update provider set remark1 = '厂家备注'"));
