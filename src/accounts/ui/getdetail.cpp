@@ -178,8 +178,8 @@ MoneyEditor::MoneyEditor(Tfrdm &dm, DocKind kind, QWidget *list)
     Memo1->setMaximumHeight(44);
     grid.place(Memo1, QStringLiteral("备注"), 2, 2, 2);
     // each header box takes at most what its column of the header holds
-    for (auto [box, field] : {std::pair<QWidget *, const char *>{Edit2, receipt ? "customerid" : (payment ? "providerid" : "bankid")},
-                              std::pair<QWidget *, const char *>{Edit16, "employeename"},
+    // (the party's code is looked up as typed, never stored as typed)
+    for (auto [box, field] : {std::pair<QWidget *, const char *>{Edit16, "employeename"},
                               std::pair<QWidget *, const char *>{Edit9, "summary"},
                               std::pair<QWidget *, const char *>{ComboBox2, "hbzl"}}) {
         const ColumnDef *c = findColumn(docKind(kind).headerTable, QString::fromLatin1(field));
