@@ -51,13 +51,16 @@
 // right and is not given one customer: he types their codes into every box that takes a party code
 // and finds nothing of theirs shown, listed or written (parties.h).
 //
-// Three passes beside the walk, each its own test functions and file:
+// Four passes beside the walk, each its own test functions and file:
 //   untouched.h    nothing typed, nothing written: every editor and dialog opened on a stored row,
 //                  every box passed with Tab, Enter and a click, left by every way it offers; every
 //                  stored row as it was (untouchedAdmin, untouchedViewOnly)
 //   secondwindow.h each window's act lands in its own rows whatever else is open: the pickers, pages
 //                  and menu windows used over it (secondAdmin, secondListsClosed)
 //   parties.h      the hidden party, above
+//   longtext.h     no box takes more than its column holds: a text longer than any column pasted
+//                  into every box of the untouched pass's windows, each left by every way it
+//                  offers; the engine refuses none as too long, none is stored longer (longText)
 // They work at a desk of their own (desk.h: the office, the main window, the login) and read the
 // boxes as boxes.h reads them.
 //
@@ -144,6 +147,7 @@
 #include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QCryptographicHash>
 #include <QDesktopServices>
@@ -480,7 +484,11 @@ void finding(const QString &window, const QString &kind, const QString &what, co
 
 // English in what the operator reads in a message box, a question or the error window: an
 // engine's or a library's text that reached him (support/englishtext.h says what counts).
+// A pass's own ear for what the operator reads (the long-text pass's refusals).
+std::function<void(const QString &)> g_heardHook;
 void heard(const QString &text) {
+    if (g_heardHook)
+        g_heardHook(text);
     if (const QString words = test::engineEnglish(text); !words.isEmpty())
         finding(g.window, QStringLiteral("english"), QStringLiteral("[%1] %2").arg(words, text.left(200)));
     // every refusal the rights give starts so; the operator of every right meets none of them
@@ -2543,6 +2551,7 @@ QMap<QString, Totals> g_totals;
 
 // The passes beside the walk, each in a file of its own.
 #include "desk.h"
+#include "longtext.h"
 #include "untouched.h"
 #include "secondwindow.h"
 
@@ -2781,6 +2790,7 @@ class Walk : public QObject {
     }
     static void untouchedPass(Desk &d, const QString &key) { untouched::Pass(d, key).run(); }
     static void secondPass(Desk &d, const QString &key) { second::Pass(d, key).run(); }
+    static void longTextPass(Desk &d, const QString &key) { untouched::Pass(d, key, untouched::Mode::LongText).run(); }
 
 private slots:
     void initTestCase() {
@@ -2870,6 +2880,17 @@ private slots:
     void secondAdmin() { passKey(Who::Admin, QStringLiteral("secondAdmin"), secondPass); }
     void secondListsClosed_data() { passKeys(kSecondKeys, {QStringLiteral("M14"), QStringLiteral("M44")}); }
     void secondListsClosed() { passKey(Who::ListsClosed, QStringLiteral("secondListsClosed"), secondPass); }
+
+    // the long-text pass, as the administrator: the windows of the untouched pass
+    void longText_data() {
+        QStringList every;
+        for (const MainMenuItem &item : mainMenuItems())
+            if (!item.parent.isEmpty() && !kSkippedKeys.contains(item.key))
+                every << item.key;
+        passKeys(every, {QStringLiteral("M14"), QStringLiteral("M22"), QStringLiteral("M24"), QStringLiteral("M26"),
+                                  QStringLiteral("M32"), QStringLiteral("M44")});
+    }
+    void longText() { passKey(Who::Admin, QStringLiteral("longText"), longTextPass); }
 };
 
 // The program's own application object: an exception that escapes a handler reaches the error

@@ -49,21 +49,30 @@ struct Subject {
     QList<Way> ways;
 };
 
+// What a round does before it leaves: passes every box with nothing typed (the untouched pass), or
+// types a text longer than any column into every box that takes one (the long-text pass, longtext.h).
+enum class Mode { Untouched, LongText };
+
 class Pass {
 public:
-    Pass(Desk &d, const QString &key) : m_d(d), m_key(key), m_rows(d.db()) {}
+    Pass(Desk &d, const QString &key, Mode mode = Mode::Untouched) : m_d(d), m_key(key), m_mode(mode), m_rows(d.db()) {}
 
     void run() {
         g.cancelDialogs = true;
         const auto restore = qScopeGuard([] {
             g.cancelDialogs = false;
             g_walkModal = nullptr;
+            g_heardHook = nullptr;
         });
         g_walkModal = [this](QWidget *m) { onModal(m); };
+        if (m_mode == Mode::LongText)
+            g_heardHook = [this](const QString &text) { longText::heardInRound(text, m_typed); };
         discover();
         for (const Subject &s : std::as_const(m_subjects)) {
             if (verbose()) {
                 QStringList ways;
+                if (m_mode == Mode::LongText)
+                    std::fprintf(stdout, "WALK-LONGTEXT ");
                 for (const Way &w : s.ways)
                     ways << w.name();
                 std::fprintf(stdout, "WALK-UNTOUCHED %s %s: %s \"%s\" at depth %d, left by %s\n", qPrintable(g.run),
@@ -341,7 +350,9 @@ private:
         m_round = nullptr;
         closeAbove(s.path.isEmpty());
         g.window = s.name;
-        g.current = QStringLiteral("passed every box, left by %1%2").arg(way.name(), yes ? S(" (是)") : QString());
+        g.current = QStringLiteral("%1, left by %2%3")
+                        .arg(m_mode == Mode::LongText ? S("long text pasted into every box") : S("passed every box"),
+                             way.name(), yes ? S(" (是)") : QString());
         QString what = g.current;
         if (!m_changedBoxes.isEmpty())
             what += QStringLiteral("; boxes that changed as they were passed: ") + m_changedBoxes.join(QStringLiteral(", "));
@@ -363,6 +374,18 @@ private:
 
     void tell(const QString &window, const QString &what, const QMap<QString, QStringList> &before,
               const QMap<QString, QStringList> &after) {
+        // the long-text pass writes what it typed: what it finds is a text refused or stored too long
+        if (m_mode == Mode::LongText) {
+            if (m_rows.mark() != m_overlongMark) {
+                m_overlongMark = m_rows.mark();
+                for (const QString &o : longText::overlongStored(m_d.db()))
+                    finding(window, QStringLiteral("long-text"),
+                            QStringLiteral("%1: stored longer than its column; boxes typed: %2")
+                                .arg(o, QStringList(m_typed.values()).join(QStringLiteral(", "))),
+                            o);
+            }
+            return;
+        }
         for (const QString &ch : changesBetween(before, after)) {
             g.current = what;
             finding(window, QStringLiteral("untouched"), ch, what.section(QLatin1Char(';'), 0, 0) + QLatin1Char('|') +
@@ -379,6 +402,14 @@ private:
         activate(p);
         if (!p || !p->isVisible())
             return;
+        if (m_mode == Mode::LongText) {
+            m_typed.clear();
+            editFirst(p);
+            longText::typeIntoEvery(p, m_typed);
+            if (p && p->isVisible())
+                leave(p);
+            return;
+        }
         const bool perStep = !m_d.db().isPostgres();
         // every page's boxes, as each page shows them
         struct Shown {
@@ -440,6 +471,22 @@ private:
                                            x.after.isEmpty() ? QStringLiteral("the grid's cells") : x.after);
         if (p && p->isVisible())
             leave(p);
+    }
+
+    // An editor shown read-only on a stored row is put in edit mode by its 修改, as a person does
+    // before typing: when no box of its page takes text.
+    void editFirst(QWidget *w) {
+        const QList<QWidget *> boxes = boxesOf(w);
+        if (boxes.isEmpty() || std::any_of(boxes.cbegin(), boxes.cend(), [](QWidget *b) { return longText::textTarget(b); }))
+            return;
+        for (const Target &t : targetsOf(w))
+            if ((t.label.startsWith(QLatin1String("action")) || t.label.startsWith(QLatin1String("button"))) &&
+                QString(t.text).remove(QLatin1Char('&')).trimmed().startsWith(S("修改")) && !isDanger(w, t.text)) {
+                const QString label = t.label;
+                fireByLabel(w, label);
+                settle(5);
+                return;
+            }
     }
 
     static void activate(QWidget *w) {
@@ -558,6 +605,9 @@ private:
 
     Desk &m_d;
     QString m_key;
+    Mode m_mode = Mode::Untouched;
+    QHash<QString, QString> m_typed; // the long text's start typed into each box -> the box's name
+    QString m_overlongMark;
     QPointer<QWidget> m_menuWindow;
     QString m_menuName;
     QList<Subject> m_subjects;

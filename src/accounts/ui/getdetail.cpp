@@ -12,6 +12,7 @@
 #include "data/datasetmodel.h"
 #include "data/dm.h"
 #include "data/errors.h"
+#include "data/schema.h"
 #include "domestic/document.h"
 #include "kit/ui/amountboxes.h"
 #include "kit/ui/documentwindow.h"
@@ -176,6 +177,19 @@ MoneyEditor::MoneyEditor(Tfrdm &dm, DocKind kind, QWidget *list)
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->setMaximumHeight(44);
     grid.place(Memo1, QStringLiteral("备注"), 2, 2, 2);
+    // each header box takes at most what its column of the header holds
+    // (the party's code is looked up as typed, never stored as typed)
+    for (auto [box, field] : {std::pair<QWidget *, const char *>{Edit16, "employeename"},
+                              std::pair<QWidget *, const char *>{Edit9, "summary"},
+                              std::pair<QWidget *, const char *>{ComboBox2, "hbzl"}}) {
+        const ColumnDef *c = findColumn(docKind(kind).headerTable, QString::fromLatin1(field));
+        if (!box || !c || qstrcmp(c->kind, "t") != 0 || c->width <= 0)
+            continue;
+        if (auto *e = qobject_cast<QLineEdit *>(box))
+            e->setMaxLength(c->width);
+        else if (auto *cb = qobject_cast<QComboBox *>(box); cb && cb->lineEdit())
+            cb->lineEdit()->setMaxLength(c->width);
+    }
 
     DBGrid1 = new AccountGrid(this);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));

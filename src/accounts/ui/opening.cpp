@@ -8,6 +8,7 @@
 #include "data/datasetmodel.h"
 #include "data/errors.h"
 #include "data/dm.h"
+#include "data/schema.h"
 #include "kit/ui/placement.h"
 #include "report/ui/preview.h"
 #include "shell/session.h"
@@ -638,6 +639,10 @@ Tfrbankedit_b::Tfrbankedit_b(OpeningListWindow *list) : OpeningEditDialog(list, 
     Edit2 = addBox(QStringLiteral("Edit2"), S("名称"), QStringLiteral("name"), false, {}, false);
     Edit3 = addBox(QStringLiteral("Edit3"), S("帐号"), QStringLiteral("accno"), false, kDigits + u'-', false);
     Edit4 = addBox(QStringLiteral("Edit4"), S("期初值"), QStringLiteral("rest"), false, kSigned, true);
+    // the boxes typed into take at most what their columns of the account hold
+    for (auto [box, column] : {std::pair{Edit2, "name"}, std::pair{Edit3, "accno"}})
+        if (const ColumnDef *c = findColumn(QStringLiteral("bank"), QString::fromLatin1(column)); c && c->width > 0)
+            box->setMaxLength(c->width);
     finishWalkingTo({Edit1, Edit2, Edit3, Edit4});
 }
 

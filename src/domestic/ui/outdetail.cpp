@@ -277,11 +277,24 @@ DomesticEditor::DomesticEditor(Tfrdm &dm, DocKind kind, QWidget *list)
     if (cust) {
         Edit18 = fedit(QStringLiteral("Edit18"), QStringLiteral("货运站"), 0, 0);
         Edit19 = fedit(QStringLiteral("Edit19"), QStringLiteral("联系电话"), 0, 1);
-        // each takes at most what its column of the header holds
-        for (auto [box, field] : {std::pair{Edit18, "freightname"}, std::pair{Edit19, "freighttel"}})
-            if (const ColumnDef *c = findColumn(docKind(kind).headerTable, QString::fromLatin1(field));
-                c && c->width > 0)
-                box->setMaxLength(c->width);
+    }
+    // each header box takes at most what its column of the header holds
+    for (auto [box, field] : {std::pair<QWidget *, const char *>{Edit2, cust ? "customerid" : "providerid"},
+                              std::pair<QWidget *, const char *>{Edit3, "customername"},
+                              std::pair<QWidget *, const char *>{Edit4, "persondeal"},
+                              std::pair<QWidget *, const char *>{Edit9, "summary"},
+                              std::pair<QWidget *, const char *>{Edit16, "employeename"},
+                              std::pair<QWidget *, const char *>{Edit10, "bankid"},
+                              std::pair<QWidget *, const char *>{ComboBox3, "hbzl"},
+                              std::pair<QWidget *, const char *>{Edit18, "freightname"},
+                              std::pair<QWidget *, const char *>{Edit19, "freighttel"}}) {
+        const ColumnDef *c = findColumn(docKind(kind).headerTable, QString::fromLatin1(field));
+        if (!box || !c || qstrcmp(c->kind, "t") != 0 || c->width <= 0)
+            continue;
+        if (auto *e = qobject_cast<QLineEdit *>(box))
+            e->setMaxLength(c->width);
+        else if (auto *cb = qobject_cast<QComboBox *>(box); cb && cb->lineEdit())
+            cb->lineEdit()->setMaxLength(c->width);
     }
     Memo1 = new QPlainTextEdit(this);
     Memo1->setObjectName(QStringLiteral("Memo1"));
@@ -597,7 +610,7 @@ void DomesticEditor::FormShow() {
 
 bool DomesticEditor::boxesChanged() const {
     for (QWidget *w : QList<QWidget *>{Edit6, Edit10, Edit16, Edit18, Edit19, Memo1, ComboBox1, ComboBox2, ComboBox3})
-        if (w && m_edits->changed(w))
+        if (w && m_edits && m_edits->changed(w))
             return true;
     return false;
 }
@@ -1094,7 +1107,7 @@ void DomesticEditor::quitClick() {
             // save; what he left as shown is not written (a NULL stays NULL)
             QList<QPair<QString, QVariant>> values;
             auto put = [this, &values](QWidget *box, const char *column, const std::function<QVariant()> &value) {
-                if (box && m_edits->changed(box))
+                if (box && m_edits && m_edits->changed(box))
                     values.append({QString::fromLatin1(column), value()});
             };
             put(Edit6, "billdate", [this] {

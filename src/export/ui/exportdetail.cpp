@@ -11,6 +11,7 @@
 #include "catalogue/ui/kcsp.h"
 #include "data/connection.h"
 #include "data/dataset.h"
+#include "data/schema.h"
 #include "data/datasetmodel.h"
 #include "data/dm.h"
 #include "data/errors.h"
@@ -253,6 +254,19 @@ ExportEditor::ExportEditor(Tfrdm &dm, ExportKind kind, QWidget *opener, bool fro
         portEdit = addField(QStringLiteral("Edit39"), QStringLiteral("发运港"), 2, 1);
     }
     Edit9 = addField(QStringLiteral("Edit9"), QStringLiteral("备注"), 2, s ? 0 : 2);
+    // each header box takes at most what its column of the header holds
+    for (auto [box, field] : {std::pair<QLineEdit *, const char *>{Edit2, "customerid"},
+                              std::pair<QLineEdit *, const char *>{Edit3, "customername"},
+                              std::pair<QLineEdit *, const char *>{Edit4, "persondeal"},
+                              std::pair<QLineEdit *, const char *>{Edit16, "employee"},
+                              std::pair<QLineEdit *, const char *>{currencyEdit, "hbzl"},
+                              std::pair<QLineEdit *, const char *>{Edit9, "remark"},
+                              std::pair<QLineEdit *, const char *>{contractEdit, "djh"},
+                              std::pair<QLineEdit *, const char *>{tradeEdit, "trademeans"},
+                              std::pair<QLineEdit *, const char *>{portEdit, "bgport"}})
+        if (const ColumnDef *c = findColumn(exportKind(kind).headerTable, QString::fromLatin1(field));
+            box && c && qstrcmp(c->kind, "t") == 0 && c->width > 0)
+            box->setMaxLength(c->width);
 
     DBGrid1 = new QTableView(this);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));

@@ -172,6 +172,9 @@ OrderSheet::OrderSheet(ExportEditor *editor, bool factory, const QString &pvid)
     Edit5 = box(S("唛头"));
     Edit5->setObjectName(S("Edit5")); // the mark window writes the picked name here
     Edit5->setToolTip(S("双击进入唛头设置选取唛头"));
+    // the mark's name takes at most what the line's column holds
+    if (const int width = columnWidth(S("plandetail"), S("mark")); width > 0)
+        Edit5->setMaxLength(width);
     auto *dots = new QPushButton(S("…"), this);
     dots->setMaximumWidth(28);
     grid->addWidget(dots, row, col * 2);
