@@ -120,8 +120,9 @@ static QVariantMap readColumns(Dataset &config, std::initializer_list<const char
 
 // A value to be written against the one read, as the column keeps it.
 static bool sameValue(const QVariant &was, const QVariant &now) {
+    // an empty box over a NULL is nothing typed
     if (was.isNull())
-        return false;
+        return now.typeId() == QMetaType::QString && now.toString().isEmpty();
     switch (now.typeId()) {
     case QMetaType::Bool:
         return was.toBool() == now.toBool();
@@ -164,7 +165,8 @@ static void writeChanged(Dataset &config, QVariantMap &read, const QList<QPair<Q
             throw Refusal(QString::fromUtf8(kRowChangedByOthers));
     });
     for (const auto &[col, now] : values)
-        read.insert(col, now);
+        if (!sameValue(read.value(col), now))
+            read.insert(col, now);
     if (config.isActive())
         config.refreshRow(read.value(kConfigKey));
 }

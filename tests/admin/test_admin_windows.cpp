@@ -802,6 +802,29 @@ private slots:
         QTRY_VERIFY(alive.isNull());
     }
 
+    // Every page shown, nothing typed, 确定: the notes and the input method the office never filled
+    // stay unfilled (an empty box is not a value typed over them).
+    void okWithNothingTypedKeepsUnfilledSettings() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        Connection &c = dm.ADOCon;
+        const QStringList columns = {"remark", "remark1", "remark2", "imename"};
+        c.exec(QStringLiteral("update config set remark = null, remark1 = null, remark2 = null, imename = null"));
+        auto *w = new Tfrconfig(dm);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QTabBar *tabs = w->PageControl1->tabBar();
+        for (Tfrconfig::Page p : {Tfrconfig::DataPage, Tfrconfig::CustomerNotePage, Tfrconfig::FactoryNotePage,
+                                  Tfrconfig::OtherPage})
+            QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(p).center());
+        QPointer<Tfrconfig> alive(w);
+        QTest::mouseClick(w->BtnOtherOk, Qt::LeftButton);
+        QTRY_VERIFY(alive.isNull());
+        for (const QString &col : columns)
+            QVERIFY2(c.scalar(QStringLiteral("select %1 from config").arg(col)).isNull(), qPrintable(col));
+        QVERIFY(g_errors.isEmpty());
+    }
+
     // ------------------------------------------------------------ options: company
     void companyLogoIsBmpOnly() {
         test::TestHome home;

@@ -246,6 +246,30 @@ private slots:
         w->close();
     }
 
+    // Tab through 所属分组 and back, then Enter: the box keeps the customer's group.
+    void enterInTheGroupBoxKeepsTheGroup() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        fill(dm);
+        QWidget main;
+        auto *w = new TFrcustomer(dm, &main);
+        w->show();
+        QVERIFY(dm.Aqcustomer->locate(S("intno"), S("000003")));
+        w->ToolButton7->trigger();
+        auto *d = qobject_cast<Tfrcustomeredit *>(w->editDialog());
+        QVERIFY(d);
+        QVERIFY(d->ComboBox2->isVisible());
+        QCOMPARE(d->ComboBox2->currentText(), S("华东"));
+        for (Qt::Key key : {Qt::Key_Tab, Qt::Key_Return}) {
+            d->ComboBox2->setFocus(Qt::TabFocusReason);
+            d->ComboBox2->lineEdit()->selectAll(); // as a Tab into the box leaves it
+            QTest::keyClick(d->ComboBox2, key);
+        }
+        QCOMPARE(d->ComboBox2->currentText(), S("华东"));
+        d->close();
+        w->close();
+    }
+
     void editorAddsIntoTheChosenGroup() {
         test::TestHome home;
         Tfrdm &dm = home.dm();

@@ -1147,6 +1147,56 @@ private slots:
         QApplication::processEvents();
     }
 
+    // A stored rate the list does not hold (17): Tab into 税率(%), Enter, 退回. The box keeps 17
+    // and no line or header is written.
+    void enterInTheTaxBoxKeepsTheStoredRate_data() {
+        QTest::addColumn<DocKind>("kind");
+        QTest::newRow("sale") << DocKind::Sales;
+        QTest::newRow("sales return") << DocKind::SalesReturn;
+    }
+    void enterInTheTaxBoxKeepsTheStoredRate() {
+        QFETCH(DocKind, kind);
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        Connection &c = dm.ADOCon;
+        seedParties(dm);
+        QWidget main;
+        DomesticListWindow *w = nullptr;
+        DomesticEditor *e = clickNew(dm, &main, kind, w);
+        QVERIFY(e);
+        const QString no = e->docNo();
+        const DocKindInfo &k = docKind(kind);
+        e->Memo1->setFocus(Qt::MouseFocusReason);
+        QTest::keyClicks(e->Memo1, S("kept")); // a typed header keeps the document
+        QPointer<DomesticEditor> alive(e);
+        QTest::mouseClick(e->ToolBar1->widgetForAction(e->ToolButton11), Qt::LeftButton);
+        QTRY_VERIFY(!alive);
+        c.exec(S("update %1 set taxrate = 17 where intno = :p").arg(k.headerTable), {{"p", no}});
+        c.exec(S("update %1 set taxrate = 17 where mainintno = :p").arg(k.lineTable), {{"p", no}});
+
+        const auto before = test::tableContents(c, {}, {});
+        w->dataset()->refresh();
+        e = test::openFromList<DomesticEditor>(w, w->dataset(), no);
+        QVERIFY(e);
+        alive = e;
+        QVERIFY(e->ComboBox2);
+        QCOMPARE(e->ComboBox2->currentText(), S("17.0"));
+        // passed by Tab once, then arrived at by Tab again and left by Enter
+        for (Qt::Key key : {Qt::Key_Tab, Qt::Key_Return}) {
+            e->ComboBox2->setFocus(Qt::TabFocusReason);
+            e->ComboBox2->lineEdit()->selectAll(); // as a Tab into the box leaves it
+            QTest::keyClick(e->ComboBox2, key);
+        }
+        QCOMPARE(e->ComboBox2->currentText(), S("17.0"));
+        QTest::mouseClick(e->ToolBar1->widgetForAction(e->ToolButton11), Qt::LeftButton);
+        QTRY_VERIFY(!alive);
+        const QStringList changes = test::describeChanges(before, test::tableContents(c, {}, {}));
+        QVERIFY2(changes.isEmpty(), qPrintable(changes.join(QLatin1Char('\n'))));
+        QCOMPARE(test::g_errors, QStringList());
+        w->close();
+        QApplication::processEvents();
+    }
+
     // 转抄 of a new purchase nobody typed into names no supplier: refused with the lookup's word
     // before anything is written, and 退回 then leaves no purchase behind
     void copyOfAnUntypedNewPurchaseWritesNothing() {

@@ -18,6 +18,7 @@
 #include "support/office.h"
 #include "support/testhome.h"
 
+#include <QSqlQuery>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -160,6 +161,41 @@ private slots:
     void cleanup() {
         Prompts::install(nullptr);
         session().reset();
+    }
+
+    // Groups shown, a sample in a group other than the list's first: Tab into 所属分组, Enter, 保存.
+    // The box keeps the sample's group and the sample stays in it.
+    void enterInTheGroupBoxKeepsTheGroup() {
+        test::TestHome home;
+        const Office o = fill(home);
+        Tfrdm &dm = home.dm();
+        Connection &c = dm.ADOCon;
+        test::setOtherOptions(dm, [](OtherSettingsPage &p) { p.sampleTree = true; });
+        QSqlQuery top = c.exec(S("select intno, orderid from producttv order by orderid"));
+        QVERIFY(top.next());
+        const QString root = top.value(0).toString().trimmed(), path = top.value(1).toString().trimmed();
+        c.exec(S("insert into producttv (intno, pintno, indexname, orderid) values ('000090', :p, :n, :o)"),
+               {{S("p"), root}, {S("n"), S("相框")}, {S("o"), path + S("000090")}});
+        c.exec(S("update product set pintno = '000090', orderid = :o where intno = :k"),
+               {{S("o"), path + S("000090")}, {S("k"), o.a12}});
+        QWidget catalogue;
+        QPointer<Tfrkcspdetail> e = openExisting(dm, catalogue, o.a12);
+        QVERIFY(e);
+        QVERIFY(e->ComboBox4->isVisible());
+        QCOMPARE(e->ComboBox4->currentText(), S("相框"));
+        e->CheckBox1->click(); // 修改
+        // passed by Tab once, then arrived at by Tab again and left by Enter
+        for (Qt::Key key : {Qt::Key_Tab, Qt::Key_Return}) {
+            e->ComboBox4->setFocus(Qt::TabFocusReason);
+            e->ComboBox4->lineEdit()->selectAll(); // as a Tab into the box leaves it
+            QTest::keyClick(e->ComboBox4, key);
+        }
+        QCOMPARE(e->ComboBox4->currentText(), S("相框"));
+        QTest::mouseClick(e->Bpost, Qt::LeftButton);
+        QCOMPARE(c.scalar(S("select pintno from product where intno = :k"), {{S("k"), o.a12}}).toString().trimmed(),
+                 S("000090"));
+        if (e)
+            e->close();
     }
 
     void showsAStoredSampleWithItsPicture() {

@@ -9,6 +9,7 @@
 #include "data/errors.h"
 #include "data/format.h"
 #include "data/lastfolder.h"
+#include "kit/ui/combochoice.h"
 #include "kcsp.h"
 #include "kit/masterrecord.h"
 #include "kit/ui/amountboxes.h"
@@ -150,6 +151,7 @@ void SampleEditor::build() {
         c->setEditable(true);
         c->setInsertPolicy(QComboBox::NoInsert);
         c->installEventFilter(this);
+        keepChoiceOnEnter(c);
         return c;
     };
     auto label = [](QWidget *parent, const QString &text) { return new QLabel(text, parent); };

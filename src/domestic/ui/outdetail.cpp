@@ -4,6 +4,7 @@
 #include "admin/rights.h"
 #include "admin/ui/admindialogs.h"
 #include "admin/ui/maintenance.h"
+#include "kit/ui/combochoice.h"
 #include "catalogue/ui/kcsp.h"
 #include "catalogue/ui/provider.h"
 #include "data/connection.h"
@@ -252,6 +253,7 @@ DomesticEditor::DomesticEditor(Tfrdm &dm, DocKind kind, QWidget *list)
             new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.]*")), c));
         c->installEventFilter(this);
         c->lineEdit()->installEventFilter(this);
+        keepChoiceOnEnter(c);
         const bool discount = c == ComboBox1;
         // only the operator's own rate goes to the lines (typed, or chosen from the list): a rate
         // the program shows ("0" in a box left empty, the rate 刷新 finds) rewrites none

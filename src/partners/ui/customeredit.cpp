@@ -4,6 +4,7 @@
 #include "admin/ui/admindialogs.h"
 #include "kit/grouptree.h"
 #include "kit/ui/amountboxes.h"
+#include "kit/ui/combochoice.h"
 #include "kit/ui/grouptreeview.h"
 #include "customer.h"
 #include "data/dm.h"
@@ -73,6 +74,7 @@ Tfrcustomeredit::Tfrcustomeredit(TFrcustomer *list)
     ComboBox2 = new QComboBox(this);
     ComboBox2->setObjectName(QStringLiteral("ComboBox2"));
     ComboBox2->setEditable(true);
+    keepChoiceOnEnter(ComboBox2);
     Edit15 = new QLineEdit(this);
     Edit15->setObjectName(QStringLiteral("Edit15"));
     Edit15->setMaxLength(50);
