@@ -54,8 +54,8 @@ MoneyParty lookupIn(Connection &c, DocKind kind, const QString &docNo, const QSt
     const DocKindInfo &k = docKind(kind);
     MoneyParty p;
     // a customer the operator's customer window does not show is not found from his editor either
-    if (kind == DocKind::Receipt && !mayNameCustomerIn(c, k.headerTable, docNo, typedCode)) {
-        p.message = QStringLiteral("查无此客户号！");
+    if (kind != DocKind::Transfer && !mayNamePartyIn(c, partyTable(k.party), k.headerTable, docNo, typedCode)) {
+        p.message = kind == DocKind::Receipt ? QStringLiteral("查无此客户号！") : QStringLiteral("查无此供应商号！");
         return p;
     }
     QSqlQuery q = c.exec(QStringLiteral("select * from %1 where id = :p1").arg(partyTable(k.party)),

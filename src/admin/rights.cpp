@@ -124,6 +124,24 @@ bool mayNameCustomerIn(Connection &c, const QString &headerTable, const QString 
     return mayNameCustomer(c, session().OperatorNo, code, held);
 }
 
+bool mayNameProvider(Connection &c, const QString &operatorNo, const QString &code, const QString &heldCode) {
+    if (operatorNo.trimmed().isEmpty() || code == heldCode)
+        return true;
+    return allowed(c, operatorNo, QStringLiteral("provider"), Right::View);
+}
+
+bool mayNamePartyIn(Connection &c, const QString &partyTable, const QString &headerTable, const QString &docNo,
+                    const QString &code) {
+    if (partyTable == QLatin1String("customer"))
+        return mayNameCustomerIn(c, headerTable, docNo, code);
+    if (partyTable != QLatin1String("provider"))
+        return true;
+    const QString held =
+        c.scalar(QStringLiteral("select customerid from %1 where intno=:p1").arg(headerTable), {{QStringLiteral("p1"), docNo}})
+            .toString();
+    return mayNameProvider(c, session().OperatorNo, code, held);
+}
+
 void requireRight(Connection &c, const QString &operatorNo, const QString &rightsKey, Right flag) {
     if (!allowed(c, operatorNo, rightsKey, flag))
         throw Refusal(NoRightToUse);

@@ -49,6 +49,14 @@ bool mayNameCustomer(Connection &c, const QString &operatorNo, const QString &co
 // The same for the session's operator typing a code into the document `docNo` of `headerTable`.
 bool mayNameCustomerIn(Connection &c, const QString &headerTable, const QString &docNo, const QString &code);
 
+// Whether an editor takes a manufacturer's code from the operator: without the manufacturers'
+// view right none is shown to him, so none is taken, unless the document already holds it.
+bool mayNameProvider(Connection &c, const QString &operatorNo, const QString &code, const QString &heldCode);
+// The rule of the party table ("customer" or "provider") for the session's operator typing a code
+// into the document `docNo` of `headerTable`; any other table names no party he may not see.
+bool mayNamePartyIn(Connection &c, const QString &partyTable, const QString &headerTable, const QString &docNo,
+                    const QString &code);
+
 // The refusal of a command the operator's rights do not allow.
 inline const QString NoRightToUse = QStringLiteral("该用户无权使用此功能！");
 // Throws a Refusal with NoRightToUse unless the operator holds the flag of the key.

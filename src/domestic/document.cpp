@@ -90,9 +90,9 @@ PartyLookup lookupPartyIn(Connection &c, DocKind kind, const QString &docNo, con
     const DocKindInfo &k = docKind(kind);
     const bool customer = k.party == PartySide::Customer;
     PartyLookup p;
-    // a customer the operator's customer window does not show is not found from his editor either
-    if (customer && !mayNameCustomerIn(c, k.headerTable, docNo, typedCode)) {
-        p.message = QStringLiteral("查无此客户号！");
+    // a party the operator's party window does not show is not found from his editor either
+    if (!mayNamePartyIn(c, partyTable(k.party), k.headerTable, docNo, typedCode)) {
+        p.message = customer ? QStringLiteral("查无此客户号！") : QStringLiteral("查无此供应商号！");
         p.refused = true;
         return p;
     }
@@ -147,9 +147,8 @@ PartyLookup lookupPartyIn(Connection &c, DocKind kind, const QString &docNo, con
 QString partyNotFound(Connection &c, DocKind kind, const QString &docNo, const QString &typedCode) {
     const DocKindInfo &k = docKind(kind);
     const bool customer = k.party == PartySide::Customer;
-    if (customer ? mayNameCustomerIn(c, k.headerTable, docNo, typedCode) &&
-                       codeExists(c, partyTable(k.party), typedCode)
-                 : codeExists(c, partyTable(k.party), typedCode))
+    if (mayNamePartyIn(c, partyTable(k.party), k.headerTable, docNo, typedCode) &&
+        codeExists(c, partyTable(k.party), typedCode))
         return {};
     return customer ? QStringLiteral("查无此客户号！") : QStringLiteral("查无此供应商号！");
 }

@@ -328,6 +328,8 @@ DocActionResult postSteps(Connection &c, DocKind kind, const QString &docNo, con
                 refuse(QStringLiteral("查无此客户号！"));
         } else if (partyCode.trimmed().isEmpty() || partyCode.trimmed() == QLatin1String("0")) {
             refuse(QStringLiteral("没有选取供应商,不能过帐！"));
+        } else if (!mayNamePartyIn(c, partyTable(k.party), k.headerTable, docNo, partyCode)) {
+            refuse(QStringLiteral("查无此供应商号！"));
         }
         if (bankCode.isEmpty())
             refuse(QStringLiteral("没有选取收款银行,不能过帐！"));

@@ -355,21 +355,27 @@ void TestMainwin::viewRightRefusedWhereverStarted() {
     Tfrmain &w = *f.w;
     w.show();
 
-    w.menuItem(QStringLiteral("M44"))->trigger();
-    QTest::mouseClick(w.navigatorEntry(QStringLiteral("M44")), Qt::LeftButton);
-    w.menuItem(QStringLiteral("M24"))->trigger();
-    w.toolButton(QStringLiteral("ToolButton3"))->trigger();
+    // the items whose windows the view right refuses are not offered, wherever a person would start them
+    QVERIFY(!w.menuItem(QStringLiteral("M44"))->isEnabled());
+    QVERIFY(!w.navigatorEntry(QStringLiteral("M44"))->isEnabled());
+    QVERIFY(!w.menuItem(QStringLiteral("M24"))->isEnabled());
+    QVERIFY(!w.toolButton(QStringLiteral("ToolButton3"))->isEnabled());
     w.selectGroup(0);
+    QVERIFY(!w.navigatorEntry(QStringLiteral("M24"))->isEnabled());
     QTest::mouseClick(w.navigatorEntry(QStringLiteral("M24")), Qt::LeftButton);
+    QVERIFY(f.prompts.messages.isEmpty());
+    // and the command itself still refuses them
+    w.runMenu(QStringLiteral("M44"));
+    w.runMenu(QStringLiteral("M24"));
     QCOMPARE(sales.runs, 0);
     QCOMPARE(customers.runs, 0);
-    QCOMPARE(f.prompts.messages, QStringList(5, QStringLiteral("该用户无查看权限！")));
+    QCOMPARE(f.prompts.messages, QStringList(2, QStringLiteral("该用户无查看权限！")));
     QVERIFY(w.isEnabled());
     QVERIFY(!f.home.dm().AQoutlist->isActive());
     // a refused item leaves the document kind and mode as they were
     QCOMPARE(session().CurrentBillType, QString());
     session().NewDocMode = QStringLiteral("T");
-    w.menuItem(QStringLiteral("M44"))->trigger();
+    w.runMenu(QStringLiteral("M44"));
     QCOMPARE(session().NewDocMode, QStringLiteral("T"));
     QCOMPARE(session().CurrentBillType, QString());
 

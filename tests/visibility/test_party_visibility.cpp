@@ -323,6 +323,81 @@ private slots:
         test::closeLater();
     }
 
+    // Without the manufacturers' view right the clerk's purchase, purchase return and payment take
+    // no manufacturer's code: its Tab, 刷新 and 过帐 each answer as for an unknown supplier, and no
+    // header or line names it or shows its name.
+    void hiddenManufacturerIsNeverTaken_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("postRefusal");
+        QTest::newRow("purchase") << int(DocKind::Purchase) << S("查无此供应商号！");
+        QTest::newRow("purchase return") << int(DocKind::PurchaseReturn) << S("查无此供应商号！");
+        QTest::newRow("payment") << int(DocKind::Payment) << S("查无此供应商号,不能过帐！");
+    }
+    void hiddenManufacturerIsNeverTaken() {
+        QFETCH(int, kind);
+        QFETCH(QString, postRefusal);
+        const DocKind k = DocKind(kind);
+        const DocKindInfo &info = docKind(k);
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        Connection &c = dm.ADOCon;
+        seed(dm);
+        const QString maker = c.scalar(S("select id from provider")).toString();
+        QVERIFY(!maker.isEmpty());
+        noRight(c, S("provider"), 'r');
+        session().OperatorNo = kClerk;
+        QWidget main;
+        test::prepareList(dm, k);
+        auto check = [&](auto *e, auto *list) {
+            QVERIFY(e);
+            const QString no = e->docNo();
+            auto named = [&] {
+                return c.scalar(S("select count(*) from %1 where intno = :n and (customerid = :m or customername = '丙厂')")
+                                    .arg(info.headerTable),
+                                {{"n", no}, {"m", maker}})
+                           .toInt() +
+                       c.scalar(S("select count(*) from %1 where mainintno = :n and (customerid = :m or customername = '丙厂')")
+                                    .arg(info.lineTable),
+                                {{"n", no}, {"m", maker}})
+                           .toInt();
+            };
+            m_prompts.messages.clear();
+            typeAndTab(e, e->Edit2, maker);
+            QCOMPARE(m_prompts.messages, QStringList{S("查无此供应商号！")});
+            QVERIFY(e->Edit3->text() != S("丙厂"));
+            QCOMPARE(named(), 0);
+            m_prompts.messages.clear();
+            e->Edit2->setText(maker);
+            click(e->ToolBar1, e->ToolButton3);
+            QCOMPARE(m_prompts.messages.value(0), S("查无此供应商号！"));
+            QVERIFY(e->Edit3->text() != S("丙厂"));
+            QCOMPARE(named(), 0);
+            m_prompts.messages.clear();
+            e->Edit2->setText(maker);
+            QPointer<QWidget> alive(e);
+            click(e->ToolBar1, e->ToolButton4);
+            QVERIFY2(m_prompts.messages.contains(postRefusal), qPrintable(m_prompts.messages.join('|')));
+            QVERIFY(!c.scalar(S("select pass from %1 where intno = :n").arg(info.headerTable), {{"n", no}}).toBool());
+            QCOMPARE(named(), 0);
+            QCOMPARE(test::g_errors, QStringList());
+            if (alive)
+                delete alive.data();
+            list->close();
+            test::closeLater();
+        };
+        if (k == DocKind::Payment) {
+            MoneyListWindow *list = createMoneyList(dm, k, &main);
+            list->show();
+            list->ToolButton5->trigger();
+            check(test::visibleChildOf<MoneyEditor>(list), list);
+        } else {
+            DomesticListWindow *list = createDomesticList(dm, k, &main);
+            list->show();
+            list->ToolButton5->trigger();
+            check(test::visibleChildOf<DomesticEditor>(list), list);
+        }
+    }
+
     // The domestic order typed C01, then C09 (given to 003 only): 转抄到销售 with C09 left in the box
     // is refused as the lookup refuses it, and makes no sale.
     void orderToSalesTakesNoRefusedCustomer() {

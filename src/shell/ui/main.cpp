@@ -435,7 +435,13 @@ bool Tfrmain::login() {
 void Tfrmain::applyOperator() {
     const QString op = session().OperatorNo;
     const QMap<QString, bool> rights = isAdministrator(op) ? QMap<QString, bool>() : menuRights(m_dm.ADOCon, op);
-    applyMenuPlan(planMenus(op, rights, readBusinessScope(m_dm.ADOCon)));
+    MenuPlan plan = planMenus(op, rights, readBusinessScope(m_dm.ADOCon));
+    // an item whose window the view right would refuse is not offered; the window's check stays
+    for (auto it = plan.enabled.begin(); it != plan.enabled.end(); ++it)
+        if (const MenuStep *step = findMenuStep(it.key());
+            step && !step->viewRight.isEmpty() && !allowed(m_dm.ADOCon, op, step->viewRight, Right::View))
+            it.value() = false;
+    applyMenuPlan(plan);
 }
 
 void Tfrmain::applyMenuPlan(const MenuPlan &plan) {
