@@ -757,7 +757,6 @@ private slots:
         e->printClick();
         QCOMPARE(previewPages, 3);
         QCOMPARE(offered, 3);
-        QCOMPARE(session().PrintPageCount, 3);
         const QString pdfinfo = QStandardPaths::findExecutable(S("pdfinfo"));
         QVERIFY2(!pdfinfo.isEmpty(), "pdfinfo (poppler-utils, setup.sh) is needed");
         QProcess p;

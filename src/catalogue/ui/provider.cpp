@@ -585,7 +585,6 @@ void TFrprovider::ToolButton16Click() {
         }
         setEnabled(false);
         session().NewRecordMode = T;
-        session().LookupAddMode = T;
         links().openSampleEditor(this);
     });
 }
@@ -599,7 +598,6 @@ void TFrprovider::ToolButton17Click() {
             return;
         setEnabled(false);
         session().NewRecordMode = F;
-        session().LookupAddMode = F;
         session().CurrentRowKey = dm().AQproduct->value(QStringLiteral("intno")).toString();
         links().openSampleEditor(this);
     });
