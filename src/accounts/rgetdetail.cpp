@@ -172,7 +172,6 @@ int prepareMoneyVoucher(Tfrrgetdetail &form, DocKind kind, std::shared_ptr<DataS
     }
 
     const int pages = r.prepare();
-    session().PrintPageCount = pages;
     form.setCaption(QStringLiteral("QRLabel22"), QStringLiteral("共  %1 页").arg(pages));
     form.setCaption(QStringLiteral("QRLabel25"), operatorName);
     form.setCaption(QStringLiteral("QRLabel15"),

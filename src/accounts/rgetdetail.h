@@ -28,8 +28,8 @@ public:
     void bindField(const QString &object, const QString &source, const QString &field);
 };
 
-// Binds the sources, relabels the form for the kind, counts the pages (kept in PrintPageCount,
-// shown as "共  n 页"), puts the operator's name under 制表人 and the title (company name and
+// Binds the sources, relabels the form for the kind, counts the pages (shown as
+// "共  n 页"), puts the operator's name under 制表人 and the title (company name and
 // the kind's word). Returns the page count.
 int prepareMoneyVoucher(Tfrrgetdetail &form, DocKind kind, std::shared_ptr<report::DataSource> header,
                         std::shared_ptr<report::DataSource> lines,

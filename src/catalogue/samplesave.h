@@ -46,9 +46,9 @@ struct SampleForm {
 // The editor's state that the save reads and moves on.
 struct SampleSaveState {
     bool newRecord = false;   // NewRecordMode "T"
-    bool newProvider = false; // LookupAddMode "T"
+    bool newProvider = false; // the manufacturer is added with the sample
     QString rowKey;           // CurrentRowKey
-    QString providerKey;      // CurrentProviderKey
+    QString providerKey;      // the sample's manufacturer
     QString loadedCode;       // the company code and category as the sample was shown
     QString loadedCategory;
     QString chosenPicture; // empty: none chosen

@@ -270,7 +270,6 @@ int prepareDomesticForm(Tfrroutdetail &form, DomesticKind kind, std::shared_ptr<
         form.bindField(QStringLiteral("QRDBText27"), QStringLiteral("dj_r"));
 
     const int pages = r.prepare();
-    session().PrintPageCount = pages;
     form.setCaption(QStringLiteral("QRLabel22"), QStringLiteral("共  %1 页").arg(pages));
 
     QString word;

@@ -56,7 +56,7 @@ bool isCustomerSide(DomesticKind kind);
 std::unique_ptr<Tfrroutdetail> createDomesticForm(DomesticKind kind, double taxrate);
 
 // Makes a form ready to show: binds the sources, rebinds the supplier side's price to dj_r,
-// counts the pages (kept in PrintPageCount, shown as "共  n 页"), sets the labels of the kind,
+// counts the pages (shown as "共  n 页"), sets the labels of the kind,
 // the operator's name and the title (company name + the kind's word). Returns the page count.
 int prepareDomesticForm(Tfrroutdetail &form, DomesticKind kind, std::shared_ptr<report::DataSource> header,
                         std::shared_ptr<report::DataSource> lines, std::shared_ptr<report::DataSource> company,

@@ -37,13 +37,9 @@ struct Session {
     QString NewDocMode;
     QString NewRecordMode;
     QString CurrentRowKey;
-    QString LookupAddMode;
-    QString CurrentProviderKey;
     int CallerCode = 0;
     QString BarcodeFromCode;
-    QString GroupJustAdded;
     QString ImeName;
-    int PrintPageCount = 0;
     QString DatabasePath;
     QString FirstActivate;
 

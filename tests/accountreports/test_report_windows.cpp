@@ -238,7 +238,7 @@ private slots:
         QTest::mouseClick(w->SpeedButton1, Qt::LeftButton);
         auto *bank = w->findChild<TFrbank *>();
         QVERIFY(bank);
-        QVERIFY(dm.AQbank->locate(S("id"), S("102")));
+        QVERIFY(bank->dataset()->locate(S("id"), S("102")));
         bank->ToolButton7->trigger(); // 选中
         QApplication::processEvents();
         QCOMPARE(w->Edit3->text(), S("102"));

@@ -187,7 +187,6 @@ Tfrkcspdetail *catalogueSample(Tfrdm &dm, QWidget &main) {
     openCatalogueList(*dm.Aqkcsp);
     dm.Aqkcsp->first();
     session().NewRecordMode = S("F");
-    session().LookupAddMode = S("F");
     session().CurrentRowKey = dm.Aqkcsp->value(S("intno")).toString();
     main.setEnabled(false);
     if (!CommandTable::instance().run(S("Tfrkcspdetail"), &main))

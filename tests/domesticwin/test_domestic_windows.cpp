@@ -847,7 +847,7 @@ private slots:
             e->openBankPicker();
             auto *bank = e->findChild<TFrbank *>();
             QVERIFY(bank);
-            dm.AQbank->first();
+            bank->dataset()->first();
             bank->pickClick();
             QCOMPARE(e->Edit10->text(), S("101"));
 
@@ -1408,7 +1408,7 @@ private slots:
         prov->dataset()->close();
         prov->dataset()->setSql(S("SELECT * from provider"));
         prov->dataset()->open();
-        QVERIFY(dm.AQprovider->locate(S("id"), o.maker.code));
+        QVERIFY(prov->dataset()->locate(S("id"), o.maker.code));
         prov->ToolButton7->trigger();
         QApplication::processEvents();
         QCOMPARE(e->Edit3->text(), S("丙厂"));

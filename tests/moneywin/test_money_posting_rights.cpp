@@ -110,7 +110,7 @@ private slots:
         e->gridDblClick();
         auto *bank = e->findChild<TFrbank *>();
         QVERIFY(bank);
-        QVERIFY(dm.AQbank->locate(S("id"), S("101")));
+        QVERIFY(bank->dataset()->locate(S("id"), S("101")));
         bank->pickClick();
         QCoreApplication::processEvents();
         const int row = e->lines()->recNo();
@@ -193,7 +193,7 @@ private slots:
         e->gridDblClick();
         auto *bank = e->findChild<TFrbank *>();
         QVERIFY(bank);
-        QVERIFY(dm.AQbank->locate(S("id"), S("101")));
+        QVERIFY(bank->dataset()->locate(S("id"), S("101")));
         bank->pickClick();
         QCoreApplication::processEvents();
         const int row = e->lines()->recNo();

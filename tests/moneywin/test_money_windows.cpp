@@ -137,7 +137,7 @@ void pickAccount(Tfrdm &dm, MoneyEditor *e, const char *id) {
         if (b->isVisible())
             bank = b;
     QVERIFY(bank);
-    QVERIFY(dm.AQbank->locate(S("intno"),
+    QVERIFY(bank->dataset()->locate(S("intno"),
                               dm.ADOCon.scalar(S("select intno from bank where id=:p"), {{"p", S(id)}})));
     bank->pickClick();
     QCoreApplication::processEvents();
@@ -226,7 +226,7 @@ void pickAccountByClicks(Tfrdm &dm, MoneyEditor *e, int row, const char *id) {
     QApplication::processEvents();
     auto *bank = e->findChild<TFrbank *>();
     QVERIFY(bank);
-    QVERIFY(dm.AQbank->locate(S("id"), S(id)));
+    QVERIFY(bank->dataset()->locate(S("id"), S(id)));
     bank->ToolButton7->trigger();
     QApplication::processEvents();
 }
@@ -367,7 +367,7 @@ private slots:
         QCOMPARE(session().CallerCode, CallerCodes::TransferDestination);
         auto *bank = e->findChild<TFrbank *>();
         QVERIFY(bank);
-        QVERIFY(dm.AQbank->locate(S("intno"), S("0000000003")));
+        QVERIFY(bank->dataset()->locate(S("intno"), S("0000000003")));
         bank->pickClick();
         QCOMPARE(e->Edit2->text(), S("201"));
         QCOMPARE(session().CallerCode, 0);
@@ -757,7 +757,6 @@ private slots:
         e->printClick();
         QCOMPARE(previewPages, 3);
         QCOMPARE(offered, 3);
-        QCOMPARE(session().PrintPageCount, 3);
         const QString pdfinfo = QStandardPaths::findExecutable(S("pdfinfo"));
         QVERIFY2(!pdfinfo.isEmpty(), "pdfinfo (poppler-utils, setup.sh) is needed");
         QProcess p;
@@ -1461,7 +1460,7 @@ private slots:
             QVERIFY(bank);
             QTest::mouseClick(e->DBGrid1->viewport(), Qt::LeftButton, {}, cellCentre(e, 0, "spmc"));
             QCOMPARE(e->lines()->recNo(), 0);
-            QVERIFY(dm.AQbank->locate(S("id"), S("102")));
+            QVERIFY(bank->dataset()->locate(S("id"), S("102")));
             m_prompts.messages.clear();
             bank->ToolButton7->trigger(); // 选中
             QApplication::processEvents();
@@ -1610,7 +1609,7 @@ private slots:
         QTest::mouseDClick(e->Edit2, Qt::LeftButton);
         auto *bank = e->findChild<TFrbank *>();
         QVERIFY(bank);
-        QVERIFY(dm.AQbank->locate(S("id"), S("201")));
+        QVERIFY(bank->dataset()->locate(S("id"), S("201")));
         bank->ToolButton7->trigger();
         QApplication::processEvents();
         QCOMPARE(e->Edit3->text(), S("中行"));

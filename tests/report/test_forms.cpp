@@ -51,7 +51,6 @@ TEST(DomesticForms, PageCountTextAndPageNumbersOnEveryPage)
     auto form = printed(DomesticKind::Sales, f);
     Report &r = form->Qreport;
     ASSERT_EQ(r.pageCount(), 3);
-    EXPECT_EQ(session().PrintPageCount, 3);
     EXPECT_EQ(texts(r, QStringLiteral("QRLabel22")), QStringList(3, QStringLiteral("共  3 页")));
     // every page: its header with 第 n 页 and the document number
     for (int p = 0; p < 3; ++p) {
@@ -78,7 +77,6 @@ TEST(DomesticForms, DocumentWithoutLinesPrintsHeaderAndSummaryOnOnePage)
     auto form = printed(DomesticKind::Sales, salesFixture(0));
     Report &r = form->Qreport;
     ASSERT_EQ(r.pageCount(), 1);
-    EXPECT_EQ(session().PrintPageCount, 1);
     EXPECT_EQ(texts(r, QStringLiteral("QRLabel22")), QStringList(QStringLiteral("共  1 页")));
     EXPECT_TRUE(texts(r, QStringLiteral("QRDBText3")).isEmpty());
     EXPECT_EQ(texts(r, QStringLiteral("QRLabel33")), QStringList(QStringLiteral("收货人签名：")));
@@ -189,7 +187,7 @@ TEST(DomesticForms, PrintFromTheSharedDatasetsLeavesOutTheCarryOverLine)
     EXPECT_TRUE(dump.contains(QStringLiteral("\tQRLabel25\t李四\n")));
     // 上期余额 is the header's balance, in the amount format of a new office
     EXPECT_TRUE(dump.contains(QStringLiteral("\tQRDBText40\t500.00\n"))) << dump.toStdString();
-    EXPECT_EQ(session().PrintPageCount, 1);
+    EXPECT_TRUE(dump.contains(QStringLiteral("\tQRLabel22\t共  1 页\n"))) << dump.toStdString();
     // afterwards the editor's grid has every line again, the carry-over line first
     ASSERT_EQ(dm.AQoutdetail->recordCount(), 3);
     dm.AQoutdetail->first();

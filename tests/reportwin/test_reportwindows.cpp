@@ -373,7 +373,7 @@ void ReportWindows::partyPickersWriteIntoTheirBoxesByCallerCode() {
         QCOMPARE(session().CallerCode, int(CallerCodes::CashBankJournal));
         auto *picker = w->findChild<TFrbank *>();
         QVERIFY(picker);
-        QVERIFY(dm().AQbank->locate("id", "102"));
+        QVERIFY(picker->dataset()->locate("id", "102"));
         picker->pickClick();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCOMPARE(w->Edit3->text(), QStringLiteral("102"));

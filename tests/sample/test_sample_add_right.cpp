@@ -182,7 +182,7 @@ private slots:
         QPointer<Tfrkcspdetail> e =
             qobject_cast<Tfrkcspdetail *>(WindowRegistry::instance().find(S("Tfrkcspdetail")));
         QVERIFY(e);
-        QCOMPARE(session().LookupAddMode, S("T"));
+        QVERIFY(e->saveState().newProvider);
         const QString before = rowsOf(c);
         QCOMPARE(e->Bpost->isEnabled(), offered);
         if (offered) {
@@ -212,7 +212,7 @@ private slots:
         QVERIFY(dm.AQprovider->locate(S("id"), o.maker.code));
         picker->pickClick();
         QTRY_VERIFY(!picker);
-        QCOMPARE(session().LookupAddMode, S("F"));
+        QVERIFY(!e->saveState().newProvider);
         QVERIFY(e->Bpost->isEnabled());
         m_prompts.messages.clear();
         QTest::mouseClick(e->Bpost, Qt::LeftButton);

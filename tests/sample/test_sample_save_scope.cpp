@@ -206,7 +206,7 @@ private slots:
         QPointer<Tfrkcspdetail> e =
             qobject_cast<Tfrkcspdetail *>(WindowRegistry::instance().find(S("Tfrkcspdetail")));
         QVERIFY(e);
-        QCOMPARE(session().LookupAddMode, S("T"));
+        QVERIFY(e->saveState().newProvider);
         typeText(e->Edit3, S("新厂"));
         typeText(e->Edit7, S("K7"));
         typeText(e->Edit8, S("新车"));

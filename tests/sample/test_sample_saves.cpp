@@ -109,7 +109,6 @@ private slots:
         openCatalogueList(*dm.Aqkcsp);
         QVERIFY(dm.Aqkcsp->locate(S("intno"), a12));
         session().NewRecordMode = S("F");
-        session().LookupAddMode = S("F");
         session().CurrentRowKey = a12;
         catalogue.setEnabled(false);
         registerCatalogueCommands();

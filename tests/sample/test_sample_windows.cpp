@@ -133,7 +133,6 @@ class SampleWindows : public QObject {
         openCatalogueList(*dm.Aqkcsp);
         dm.Aqkcsp->locate(S("intno"), key);
         session().NewRecordMode = S("F");
-        session().LookupAddMode = S("F");
         session().CurrentRowKey = key;
         catalogue.setEnabled(false);
         registerCatalogueCommands();
@@ -144,7 +143,6 @@ class SampleWindows : public QObject {
     Tfrkcspdetail *openNew(Tfrdm &dm, QWidget &catalogue) {
         openCatalogueList(*dm.Aqkcsp);
         session().NewRecordMode = S("T");
-        session().LookupAddMode = S("T");
         registerCatalogueCommands();
         CommandTable::instance().run(S("Tfrkcspdetail"), &catalogue);
         return qobject_cast<Tfrkcspdetail *>(WindowRegistry::instance().find(S("Tfrkcspdetail")));
@@ -356,7 +354,7 @@ private slots:
         QVERIFY(e);
         e->Bappend->click();
         QCOMPARE(session().NewRecordMode, S("T"));
-        QCOMPARE(session().LookupAddMode, S("F"));
+        QVERIFY(!e->saveState().newProvider);
         QCOMPARE(e->Edit2->text(), S("MX-000002"));
         QCOMPARE(e->Edit6->text(), S("00000002"));
         QVERIFY(e->Edit19->text().isEmpty());
@@ -391,14 +389,14 @@ private slots:
         QVERIFY(e);
         // the next manufacturer key is proposed as its number
         QCOMPARE(e->Edit25->text(), S("000003"));
-        QCOMPARE(session().CurrentProviderKey, S("000003"));
+        QCOMPARE(e->saveState().providerKey, S("000003"));
         QVERIFY(e->Edit3->text().isEmpty());
         QCOMPARE(e->Edit2->text(), S("MX-000002"));
         QCOMPARE(e->Edit14->text(), S("00"));
         QCOMPARE(e->Edit17->text(), S("0.00"));
         QCOMPARE(e->Edit18->text(), S("0"));
         e->Edit25Exit(); // no manufacturer of that number
-        QCOMPARE(session().LookupAddMode, S("T"));
+        QVERIFY(e->saveState().newProvider);
 
         // the picker writes the chosen number, leaving the field loads the manufacturer
         e->pickProvider();
@@ -411,8 +409,8 @@ private slots:
         QTRY_VERIFY(!picker);
         QCOMPARE(e->Edit25->text(), o.jx.code);
         e->Edit25Exit();
-        QCOMPARE(session().LookupAddMode, S("F"));
-        QCOMPARE(session().CurrentProviderKey, o.jx.key);
+        QVERIFY(!e->saveState().newProvider);
+        QCOMPARE(e->saveState().providerKey, o.jx.key);
         QCOMPARE(e->Edit3->text(), S("金星塑胶厂"));
         // a second pick is refused
         m_prompts.messages.clear();
@@ -437,7 +435,7 @@ private slots:
                                "s.spmc='新样品'"))
                      .toString(),
                  S("新厂"));
-        QCOMPARE(session().CurrentProviderKey, S("000004"));
+        QCOMPARE(e->saveState().providerKey, S("000004"));
         e->close();
     }
 
@@ -631,7 +629,6 @@ private slots:
         addSample(dm, o.jx, "B7", "");
         openCatalogueList(*dm.Aqkcsp);
         session().NewRecordMode = S("F");
-        session().LookupAddMode = S("F");
         session().CurrentRowKey = o.a12;
         QWidget browser;
         browser.setEnabled(false);
@@ -878,8 +875,8 @@ private slots:
         e = qobject_cast<Tfrproductedit *>(WindowRegistry::instance().find(S("Tfrproductedit")));
         QVERIFY(e);
         QCOMPARE(e->Edit25->text(), o.hm.code);
-        QCOMPARE(session().LookupAddMode, S("F"));
-        QCOMPARE(session().CurrentProviderKey, o.hm.key);
+        QVERIFY(!e->saveState().newProvider);
+        QCOMPARE(e->saveState().providerKey, o.hm.key);
         QCOMPARE(e->Edit2->text(), S("MX-000002"));
         e->Edit8->setText(S("第二样"));
         e->Bpost->click();
@@ -1080,7 +1077,6 @@ private slots:
         QCOMPARE(session().NewRecordMode == S("T"), false);
         // an editor asked for in new mode all the same does not stay
         session().NewRecordMode = S("T");
-        session().LookupAddMode = S("T");
         w->setEnabled(false);
         CommandTable::instance().run(S("Tfrproductedit"), w);
         QTRY_VERIFY(!WindowRegistry::instance().isOpen(S("Tfrproductedit")));

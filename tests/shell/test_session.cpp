@@ -174,15 +174,55 @@ TEST(Protocols, EditorReEnablesItsListElseTheCustomerWindow) {
 TEST(Session, StartsEmpty) {
     Session s;
     EXPECT_EQ(s.CallerCode, 0);
-    EXPECT_EQ(s.PrintPageCount, 0);
     for (const QString *text :
          {&s.OperatorNo, &s.rmxm, &s.CurrentBillType, &s.CurrentDocNo, &s.NewDocMode, &s.NewRecordMode,
-          &s.CurrentRowKey, &s.LookupAddMode, &s.CurrentProviderKey, &s.BarcodeFromCode, &s.GroupJustAdded,
+          &s.CurrentRowKey, &s.BarcodeFromCode,
           &s.ImeName, &s.DatabasePath, &s.FirstActivate})
         EXPECT_TRUE(text->isEmpty());
     EXPECT_FALSE(s.isAdministrator());
     s.OperatorNo = kAdministratorNo;
     EXPECT_TRUE(s.isAdministrator());
+}
+
+// What the session holds, read from the type itself: a probe compiles to false for a name the
+// session no longer has.
+#define MX_SESSION_PROBE(name) \
+    template <class S> \
+    constexpr bool holds_##name = requires(const S &s) { s.name; };
+MX_SESSION_PROBE(OperatorNo)
+MX_SESSION_PROBE(rmxm)
+MX_SESSION_PROBE(CurrentBillType)
+MX_SESSION_PROBE(BarcodeFromCode)
+MX_SESSION_PROBE(ImeName)
+MX_SESSION_PROBE(DatabasePath)
+MX_SESSION_PROBE(FirstActivate)
+MX_SESSION_PROBE(LookupAddMode)
+MX_SESSION_PROBE(CurrentProviderKey)
+MX_SESSION_PROBE(GroupJustAdded)
+MX_SESSION_PROBE(PrintPageCount)
+#undef MX_SESSION_PROBE
+
+TEST(Session, HoldsOnlySessionWideFacts) {
+    // the operator, his name, the login's document kind, the options read at the login, the database
+    const struct {
+        const char *name;
+        bool held;
+    } sessionWide[] = {{"OperatorNo", holds_OperatorNo<Session>},       {"rmxm", holds_rmxm<Session>},
+                       {"CurrentBillType", holds_CurrentBillType<Session>},
+                       {"BarcodeFromCode", holds_BarcodeFromCode<Session>}, {"ImeName", holds_ImeName<Session>},
+                       {"DatabasePath", holds_DatabasePath<Session>},     {"FirstActivate", holds_FirstActivate<Session>}};
+    for (const auto &f : sessionWide)
+        EXPECT_TRUE(f.held) << f.name;
+    // a window's mode, its manufacturer and its page count belong to the window that has them
+    const struct {
+        const char *name;
+        bool held;
+    } windowOwned[] = {{"LookupAddMode", holds_LookupAddMode<Session>},
+                       {"CurrentProviderKey", holds_CurrentProviderKey<Session>},
+                       {"GroupJustAdded", holds_GroupJustAdded<Session>},
+                       {"PrintPageCount", holds_PrintPageCount<Session>}};
+    for (const auto &f : windowOwned)
+        EXPECT_FALSE(f.held) << f.name;
 }
 
 // ---------------------------------------------------------------- date picker rules

@@ -144,7 +144,7 @@ void setDataFormatOptions(Tfrdm &dm, const std::function<void(DataFormatPage &)>
 }
 
 GroupRow addGroup(Tfrdm &dm, const GroupTreeDef &def, Dataset &groups, const QString &name, const QString &parent) {
-    // a session of its own: the test's session keeps its operator and its GroupJustAdded
+    // a session of its own: the test's session keeps its operator
     Session admin;
     admin.OperatorNo = kAdministratorNo;
     GroupTree tree(def, groups, dm.ADOCon, admin);

@@ -555,12 +555,12 @@ void MoneyEditor::openPartyPicker() {
     }
     case DocKind::Payment: {
         pickerOpening(session(), CallerCodes::Payment);
-        showPickerOver<TFrprovider>(m_dm, this, m_dm.AQprovider, QStringLiteral("SELECT * from provider"));
+        showOwnRowsPicker<TFrprovider>(m_dm, this, m_dm.AQprovider, QStringLiteral("SELECT * from provider"));
         break;
     }
     default: {
         pickerOpening(session(), CallerCodes::TransferDestination);
-        showPickerOver<TFrbank>(m_dm, this, m_dm.AQbank, QStringLiteral("SELECT * from bank"));
+        showOwnRowsPicker<TFrbank>(m_dm, this, m_dm.AQbank, QStringLiteral("SELECT * from bank"));
         break;
     }
     }
@@ -638,7 +638,7 @@ void MoneyEditor::gridDblClick() {
     pickerOpening(session(), lineCallerCode(m_kind));
     // the picker writes id, name and currency into the current line
     picking(Picking::Line);
-    showPickerOver<TFrbank>(m_dm, this, m_dm.AQbank, QStringLiteral("SELECT * from bank"));
+    showOwnRowsPicker<TFrbank>(m_dm, this, m_dm.AQbank, QStringLiteral("SELECT * from bank"));
 }
 
 void MoneyEditor::typedAccount(int row, const QString &typed) {

@@ -207,16 +207,12 @@ void ReportWindow::openPartyPicker() {
         static_cast<TFrcustomer *>(w)->dataset()->open();
         break;
     case PartyPicker::Provider:
-        w = new TFrprovider(m_dm, this);
-        m_dm.AQprovider->close();
-        m_dm.AQprovider->setSql(QStringLiteral("SELECT * from provider"));
-        m_dm.AQprovider->open();
+        w = new TFrprovider(m_dm, this, ownRows(m_dm.AQprovider, QStringLiteral("SELECT * from provider"), nullptr));
+        static_cast<TFrprovider *>(w)->dataset()->open();
         break;
     case PartyPicker::Bank:
-        w = new TFrbank(m_dm, this);
-        m_dm.AQbank->close();
-        m_dm.AQbank->setSql(QStringLiteral("SELECT * from bank"));
-        m_dm.AQbank->open();
+        w = new TFrbank(m_dm, this, ownRows(m_dm.AQbank, QStringLiteral("SELECT * from bank"), nullptr));
+        static_cast<TFrbank *>(w)->dataset()->open();
         break;
     }
     w->show();

@@ -599,7 +599,6 @@ bool TFrkcsp::openSampleEditor(bool adding) {
         return false;
     setEnabled(false);
     session().NewRecordMode = adding ? T : F;
-    session().LookupAddMode = adding ? T : F;
     if (!adding)
         session().CurrentRowKey = list()->value(QStringLiteral("intno")).toString();
     try {

@@ -9,7 +9,7 @@ namespace mx {
 class Tfrkcspdetail : public SampleEditor {
     Q_OBJECT
 public:
-    // The opener has set NewRecordMode, LookupAddMode and CurrentRowKey and disabled itself.
+    // The opener has set NewRecordMode and CurrentRowKey and disabled itself.
     Tfrkcspdetail(Tfrdm &dm, QWidget *opener);
     Dataset *list() const override;
     // 保存, 添加, 新增 and 图片另存 off: the picture browser's view of a sample

@@ -232,7 +232,6 @@ void Tfrkcspimage::DBCtrlGrid1DblClick() {
     if (!t.has(kSampleViewerCommand))
         return;
     session().NewRecordMode = QStringLiteral("F");
-    session().LookupAddMode = QStringLiteral("F");
     session().CurrentRowKey = m_list->value(QStringLiteral("intno")).toString();
     setEnabled(false);
     try {

@@ -10,7 +10,7 @@ class TFrprovider;
 class Tfrproductedit : public SampleEditor {
     Q_OBJECT
 public:
-    // The manufacturer window has set NewRecordMode, LookupAddMode and CurrentRowKey and disabled itself.
+    // The manufacturer window has set NewRecordMode and CurrentRowKey and disabled itself.
     Tfrproductedit(Tfrdm &dm, TFrprovider *providerWindow);
     Dataset *list() const override;
 

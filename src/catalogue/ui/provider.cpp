@@ -76,8 +76,12 @@ TFrprovider::Links &TFrprovider::links() {
     return l;
 }
 
-TFrprovider::TFrprovider(Tfrdm &dm, QWidget *owner)
-    : MasterListWindow(dm, dm.AQprovider, providerKind(), QStringLiteral("TFrprovider"), owner) {
+TFrprovider::TFrprovider(Tfrdm &dm, QWidget *owner) : TFrprovider(dm, owner, dm.AQprovider) {}
+
+TFrprovider::TFrprovider(Tfrdm &dm, QWidget *owner, Dataset *rows)
+    : MasterListWindow(dm, rows, providerKind(), QStringLiteral("TFrprovider"), owner) {
+    if (rows != dm.AQprovider)
+        rows->setParent(this);
     setObjectName(QStringLiteral("Frprovider"));
     setWindowTitle(QStringLiteral("厂家资料"));
     setRightsKey(kRightsKey);
@@ -585,7 +589,6 @@ void TFrprovider::ToolButton16Click() {
         }
         setEnabled(false);
         session().NewRecordMode = T;
-        session().LookupAddMode = T;
         links().openSampleEditor(this);
     });
 }
@@ -599,7 +602,6 @@ void TFrprovider::ToolButton17Click() {
             return;
         setEnabled(false);
         session().NewRecordMode = F;
-        session().LookupAddMode = F;
         session().CurrentRowKey = dm().AQproduct->value(QStringLiteral("intno")).toString();
         links().openSampleEditor(this);
     });

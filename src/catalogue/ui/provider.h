@@ -24,6 +24,8 @@ class TFrprovider : public MasterListWindow {
     Q_OBJECT
 public:
     TFrprovider(Tfrdm &dm, QWidget *owner);
+    // A picker on rows of its own (made by ownRows), which it takes over.
+    TFrprovider(Tfrdm &dm, QWidget *owner, Dataset *rows);
     ~TFrprovider() override;
 
     // Windows of other parts of the catalogue that this window opens; unset: the command stops

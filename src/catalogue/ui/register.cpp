@@ -97,8 +97,8 @@ void registerCatalogueCommands() {
     });
     linkProviderWindow();
 
-    // The catalogue's sample editor for the window passed in: the opener has set NewRecordMode and
-    // LookupAddMode ("T" for a new sample, "F" with CurrentRowKey for the list's current row of
+    // The catalogue's sample editor for the window passed in: the opener has set NewRecordMode
+    // ("T" for a new sample, "F" with CurrentRowKey for the list's current row of
     // Aqkcsp) and disabled itself; the editor enables it again on closing.
     CommandTable::instance().set(QStringLiteral("Tfrkcspdetail"), [](QWidget *opener) {
         runGuarded(opener, "Tfrkcspdetail", [opener] { (new Tfrkcspdetail(*frdm(), opener))->show(); });

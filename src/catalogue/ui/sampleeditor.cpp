@@ -520,17 +520,15 @@ bool SampleEditor::guardedRun(const std::function<void()> &f) {
 void SampleEditor::syncSessionIn() {
     const Session &s = session();
     m_state.newRecord = s.NewRecordMode == T;
-    m_state.newProvider = s.LookupAddMode == T;
+    // a new sample's 新增 decides whether its manufacturer is new; a shown sample's is stored
+    m_state.newProvider = false;
     m_state.rowKey = s.CurrentRowKey;
-    m_state.providerKey = s.CurrentProviderKey;
 }
 
 void SampleEditor::syncSessionOut() {
     Session &s = session();
     s.NewRecordMode = m_state.newRecord ? T : F;
-    s.LookupAddMode = m_state.newProvider ? T : F;
     s.CurrentRowKey = m_state.rowKey;
-    s.CurrentProviderKey = m_state.providerKey;
 }
 
 void SampleEditor::maskField(QLineEdit *e, bool masked) {
@@ -1093,7 +1091,6 @@ void SampleEditor::moveTo(int row) {
             ds->last();
         Session &s = session();
         s.NewRecordMode = F;
-        s.LookupAddMode = F;
         s.CurrentRowKey = ds->value(QStringLiteral("intno")).toString();
         showSample();
     });

@@ -767,7 +767,7 @@ void DomesticEditor::openPartyPicker() {
         w->dataset()->open();
         w->show();
     } else {
-        showPickerOver<TFrprovider>(m_dm, this, m_dm.AQprovider, QStringLiteral("SELECT * from provider"));
+        showOwnRowsPicker<TFrprovider>(m_dm, this, m_dm.AQprovider, QStringLiteral("SELECT * from provider"));
     }
 }
 
@@ -784,7 +784,7 @@ void DomesticEditor::openBankPicker() {
         return;
     picking(Picking::Other);
     pickerOpening(session(), callerCodeOf(m_kind));
-    showPickerOver<TFrbank>(m_dm, this, m_dm.AQbank, QStringLiteral("SELECT * from bank"));
+    showOwnRowsPicker<TFrbank>(m_dm, this, m_dm.AQbank, QStringLiteral("SELECT * from bank"));
 }
 
 void DomesticEditor::openFreightPicker() {

@@ -128,6 +128,15 @@ void showPickerOver(Tfrdm &dm, QWidget *opener, Dataset *table, const QString &s
     reopenWith(table, select);
     w->show();
 }
+// The same on rows of the picker's own over `select`, read as `like`: no other window moves,
+// closes or re-points what it picks from.
+template <typename Picker>
+Picker *showOwnRowsPicker(Tfrdm &dm, QWidget *opener, Dataset *like, const QString &select) {
+    auto *w = new Picker(dm, opener, ownRows(like, select, nullptr));
+    w->dataset()->open();
+    w->show();
+    return w;
+}
 
 // A grid layout in a box of its own, for the header or foot of an editor; vertical spacing -1 keeps
 // the style's.

@@ -30,8 +30,12 @@ namespace {
 const QString kRightsKey = QStringLiteral("customer"); // the accounts follow the customer rights
 }
 
-TFrbank::TFrbank(Tfrdm &dm, QWidget *owner)
-    : MasterListWindow(dm, dm.AQbank, bankKind(), QStringLiteral("TFrbank"), owner) {
+TFrbank::TFrbank(Tfrdm &dm, QWidget *owner) : TFrbank(dm, owner, dm.AQbank) {}
+
+TFrbank::TFrbank(Tfrdm &dm, QWidget *owner, Dataset *rows)
+    : MasterListWindow(dm, rows, bankKind(), QStringLiteral("TFrbank"), owner) {
+    if (rows != dm.AQbank)
+        rows->setParent(this);
     setObjectName(QStringLiteral("Frbank"));
     setWindowTitle(QStringLiteral("现金银行帐"));
     setRightsKey(kRightsKey);

@@ -16,6 +16,8 @@ class TFrbank : public MasterListWindow {
     Q_OBJECT
 public:
     TFrbank(Tfrdm &dm, QWidget *owner);
+    // A picker on rows of its own (made by ownRows), which it takes over.
+    TFrbank(Tfrdm &dm, QWidget *owner, Dataset *rows);
 
     void monthClick(); // ToolButton4 月报表
     void yearClick();  // ToolButton5 年报表

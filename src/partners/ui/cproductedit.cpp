@@ -118,9 +118,8 @@ void Tfrcproductedit::loadManufacturer() {
     Dataset *rows = list();
     Session &s = session();
     s.CurrentRowKey = rows->value(QStringLiteral("spintno")).toString();
-    s.CurrentProviderKey = rows->value(QStringLiteral("cuintno")).toString();
     const QVariant id = dm().ADOCon.scalar(QStringLiteral("SELECT id from customer WHERE (intno=:p1)"),
-                                           {{QStringLiteral("p1"), s.CurrentProviderKey}});
+                                           {{QStringLiteral("p1"), rows->value(QStringLiteral("cuintno")).toString()}});
     Edit25->setText(id.toString());
     Dataset *c = dm().Aqcustomer;
     QVariantMap row;
@@ -285,7 +284,6 @@ void Tfrcproductedit::customerCodeExit() {
             inform(this, kCodeTwice);
         if (!rows.isEmpty() && rows.first().value(QStringLiteral("id")).toString() == code) {
             // only what is shown: the row's customer never changes
-            session().CurrentProviderKey = rows.first().value(QStringLiteral("intno")).toString();
             Edit25->setText(code);
             fillCustomer(rows.first());
         }

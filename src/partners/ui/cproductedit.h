@@ -13,7 +13,7 @@ class TFrcustomer;
 class Tfrcproductedit : public SampleEditor {
     Q_OBJECT
 public:
-    // The customer window has set NewRecordMode and LookupAddMode "F" and disabled itself.
+    // The customer window has set NewRecordMode "F" and disabled itself.
     explicit Tfrcproductedit(TFrcustomer *customers);
     Dataset *list() const override;
 

@@ -370,7 +370,6 @@ void CustomerSamplePage::ToolButton7Click() {
         if (sampleListEmpty())
             return;
         session().NewRecordMode = QStringLiteral("F");
-        session().LookupAddMode = QStringLiteral("F");
         m_customers->setEnabled(false);
         auto *editor = new Tfrcproductedit(m_customers);
         editor->show();
