@@ -11,6 +11,7 @@
 #include "export/ui/exportlist.h"
 #include "export/ui/exportrows.h"
 #include "export/ui/register.h"
+#include "partners/ui/cproductedit.h"
 #include "partners/ui/custsamplepage.h"
 #include "partners/ui/customer.h"
 #include "partners/ui/register.h"
@@ -28,6 +29,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QTableView>
+#include <QToolBar>
 #include <QtTest>
 
 using namespace mx;
@@ -207,6 +209,38 @@ private slots:
         chooseCustomer(second, o.acme.code);
         QTRY_VERIFY(!second);
         QCOMPARE(e->Edit2->text().trimmed(), o.acme.code);
+    }
+
+    // Two customer pickers of one editor, the second opened over the first and closed: the first
+    // one's samples page keeps its rows, and its 明细 opens the kept sample it shows.
+    void theFirstPickersSamplesOutliveTheSecond() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        const Office o = seed(dm);
+        QWidget main;
+        ExportEditor *e = newDocument(dm, &main, ExportKind::Quotation);
+        QVERIFY(e);
+        QPointer<TFrcustomer> first = openCustomerPicker(e);
+        QVERIFY(first);
+        QVERIFY(first->dataset()->locate(S("id"), o.acme.code));
+        first->PageControl1->setCurrentWidget(first->TabSheet1);
+        QTableView *samples = first->TabSheet1->DBGrid2;
+        QTRY_COMPARE(samples->model()->rowCount(), 1);
+        QPointer<TFrcustomer> second = openCustomerPicker(e);
+        QVERIFY(second && second != first);
+        QVERIFY(second->dataset()->locate(S("id"), o.bee.code));
+        second->PageControl1->setCurrentWidget(second->TabSheet1);
+        QTest::mouseClick(second->ToolBar1->widgetForAction(second->ToolButton15), Qt::LeftButton); // 返回
+        QTRY_VERIFY(!second);
+        QCOMPARE(samples->model()->rowCount(), 1);
+        const QModelIndex cell = samples->model()->index(0, 3);
+        QTest::mouseClick(samples->viewport(), Qt::LeftButton, {}, samples->visualRect(cell).center());
+        QTest::mouseClick(first->TabSheet1->ToolBar1->widgetForAction(first->TabSheet1->ToolButton7), Qt::LeftButton); // 明细
+        Tfrcproductedit *editor = first->findChild<Tfrcproductedit *>();
+        QVERIFY(editor && editor->isVisible());
+        QCOMPARE(editor->Edit2->text(), S("G1"));
+        QCOMPARE(editor->Edit25->text(), o.acme.code);
+        QVERIFY2(test::g_errors.isEmpty(), qPrintable(test::g_errors.join('|')));
     }
 
     // The customer samples page's 将选中样品导入报价单 writes under the number of the quotation whose

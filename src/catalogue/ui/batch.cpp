@@ -158,7 +158,11 @@ void importIntoCustomerAction(TFrkcsp *k) {
     auto *window = qobject_cast<MasterListWindow *>(k->pickerOpener());
     Dataset *customers =
         window && window->className() == QLatin1String("TFrcustomer") ? window->dataset() : dm.Aqcustomer;
-    if (!dm.Aqcproduct->isActive() || !customers->isActive() || customers->isEmpty()) {
+    // and the kept samples that window shows (a picker's are its own)
+    Dataset *kept = window ? window->findChild<Dataset *>(QStringLiteral("Aqcproduct")) : nullptr;
+    if (!kept)
+        kept = dm.Aqcproduct;
+    if (!kept->isActive() || !customers->isActive() || customers->isEmpty()) {
         inform(k, BatchMsg::NoCustomerSamples);
         return;
     }
@@ -171,7 +175,7 @@ void importIntoCustomerAction(TFrkcsp *k) {
         return;
     }
     importIntoCustomerSamples(dm.ADOCon, customers->value(QStringLiteral("intno")).toString(), samples);
-    reopen(*dm.Aqcproduct);
+    reopen(*kept);
     k->backClick();
 }
 

@@ -97,7 +97,7 @@ Tfrcproductedit::Tfrcproductedit(TFrcustomer *customers)
     connect(CheckBox1, &QCheckBox::clicked, this, [this] { lockCustomer(); });
 }
 
-Dataset *Tfrcproductedit::list() const { return dm().Aqcproduct; }
+Dataset *Tfrcproductedit::list() const { return m_customers->TabSheet1->list(); }
 
 GroupTreeView *Tfrcproductedit::groupTree() const { return m_customers->TabSheet1->tv_zb; }
 
@@ -121,7 +121,7 @@ void Tfrcproductedit::loadManufacturer() {
     const QVariant id = dm().ADOCon.scalar(QStringLiteral("SELECT id from customer WHERE (intno=:p1)"),
                                            {{QStringLiteral("p1"), rows->value(QStringLiteral("cuintno")).toString()}});
     Edit25->setText(id.toString());
-    Dataset *c = dm().Aqcustomer;
+    Dataset *c = m_customers->dataset();
     QVariantMap row;
     if (c->isActive() && !c->isEmpty())
         for (const char *f : {"name", "tel", "movetel", "persondeal", "fax", "email", "addr", "url"})

@@ -445,7 +445,7 @@ void TFrcustomer::closeEvent(QCloseEvent *e) {
     m_closing = true;
     dm().aqrelationjs->close();
     dm().aqrelationda->close();
-    dm().Aqcproduct->close();
+    TabSheet1->list()->close();
     for (CustomerDocsPage *p : {TabSheet2, TabSheet3, TabSheet4})
         if (m_lastPage == p)
             p->dataset()->close();

@@ -22,6 +22,7 @@
 #include "data/dm.h"
 #include "data/errors.h"
 #include "data/lastfolder.h"
+#include "kit/ui/documentwindow.h"
 #include "kit/ui/pickerline.h"
 #include "partners/customersamples.h"
 #include "report/engine.h"
@@ -73,6 +74,11 @@ CustomerSamplePage::CustomerSamplePage(TFrcustomer *customers) : QWidget(custome
     setObjectName(QStringLiteral("TabSheet1"));
     Tfrdm &d = customers->dm();
     d.Aqcproduct->setFetchOnDemand(true);
+    // a picker with customer rows of its own shows its samples in rows of its own: another customer
+    // window's showing or closing leaves them as they are
+    m_list = customers->dataset() == d.Aqcustomer
+                 ? d.Aqcproduct
+                 : ownRows(d.Aqcproduct, QStringLiteral("SELECT * from cproduct"), this);
     preview = [](report::Report &r, QWidget *parent) { report::previewReport(r, parent); };
 
     ToolBar1 = new QToolBar(this);
@@ -131,7 +137,7 @@ CustomerSamplePage::CustomerSamplePage(TFrcustomer *customers) : QWidget(custome
     DBGrid2 = new QTableView(this);
     DBGrid2->setObjectName(QStringLiteral("DBGrid2"));
     DBGrid2->setToolTip(QStringLiteral("要模糊查找,先点击查找列"));
-    auto *model = new DatasetModel(d.Aqcproduct, DBGrid2);
+    auto *model = new DatasetModel(m_list, DBGrid2);
     model->setReadOnly(true);
     model->setColumns({{QStringLiteral("szbj"), QStringLiteral("选"), true},
                        {QStringLiteral("gsbh"), QStringLiteral("公司编号"), true},
@@ -152,8 +158,8 @@ CustomerSamplePage::CustomerSamplePage(TFrcustomer *customers) : QWidget(custome
                        {QStringLiteral("spmc1"), QStringLiteral("英文名"), true},
                        {QStringLiteral("spbzxh1"), QStringLiteral("英文包装"), true},
                        {QStringLiteral("splb1"), QStringLiteral("英文类别"), true}});
-    setupMarkedSampleGrid(DBGrid2, model, d.Aqcproduct);
-    new GridWheelStep(DBGrid2, d.Aqcproduct);
+    setupMarkedSampleGrid(DBGrid2, model, m_list);
+    new GridWheelStep(DBGrid2, m_list);
     connect(DBGrid2, &QTableView::clicked, this, [this](const QModelIndex &i) { DBGrid2CellClick(i); });
     connect(DBGrid2, &QTableView::doubleClicked, this, [this] { DBGrid2DblClick(); });
     DBGrid2->installEventFilter(this);
@@ -193,7 +199,7 @@ CustomerSamplePage::CustomerSamplePage(TFrcustomer *customers) : QWidget(custome
     });
 }
 
-Dataset *CustomerSamplePage::list() const { return m_customers->dm().Aqcproduct; }
+Dataset *CustomerSamplePage::list() const { return m_list; }
 
 bool CustomerSamplePage::customerListEmpty() const {
     Dataset *c = m_customers->dataset();

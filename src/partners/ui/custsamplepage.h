@@ -97,6 +97,7 @@ private:
     void setGroupsVisible(bool on);
     void printFile(const QString &file);
     TFrcustomer *m_customers;
+    Dataset *m_list; // the kept samples the page shows
     QPointer<FloatingPicture> m_picture;
     bool m_groupsOption = true;
 };
