@@ -1,6 +1,8 @@
 #include "summaries.h"
 
+#include "admin/rights.h"
 #include "data/connection.h"
+#include "shell/session.h"
 #include "data/errors.h"
 
 #include <QDateTime>
@@ -73,8 +75,16 @@ Where baseWhere(const ReportPeriod &p, const QString &dateColumn = QStringLitera
 // may not see is filtered as a code no party has
 void addCodeFilter(Connection &c, Where &w, DocKind kind, const QString &typed) {
     const QString code = typed.trimmed();
-    if (code.isEmpty())
+    if (code.isEmpty()) {
+        // no code: the figures of every customer the operator may see, none of the others'
+        const QString op = session().OperatorNo;
+        if (summaryPartyTable(kind) == QLatin1String("customer") && !isAdministrator(op) && !op.trimmed().isEmpty()) {
+            w.sql += QStringLiteral(" and customerid in (select id from customer where %1)")
+                         .arg(customerVisibilityCondition(c, QStringLiteral("pv")));
+            w.params.insert(QStringLiteral("pv"), customerVisibilityToken(op));
+        }
         return;
+    }
     w.sql += QStringLiteral(" and customerid = :p3");
     w.params.insert(QStringLiteral("p3"), code);
     if (!reportPartyVisible(c, summaryPartyTable(kind), code))

@@ -147,6 +147,12 @@ TEST_F(Summaries, APartyTheOperatorMayNotSeeShowsNothing) {
         if (hasSummaryGrouping(k.kind))
             EXPECT_EQ(rows(groupSummary(c, k.kind, march, {k.code, "", "", ""}).lines).size(), k.lines);
     }
+    // no code typed: the figures of the customers he may see, none of the others'
+    const SummaryResult all = refreshSummary(c, DocKind::Sales, march, {});
+    EXPECT_EQ(column(rows(all.lines), "mainintno"), QStringList({"S7"}));
+    EXPECT_DOUBLE_EQ(all.totals.amount, 24);
+    EXPECT_EQ(rows(groupSummary(c, DocKind::Sales, march, {}).lines).size(), 1);
+    EXPECT_TRUE(rows(refreshSummary(c, DocKind::SalesReturn, march, {}).lines).isEmpty());
     session().reset();
 }
 
