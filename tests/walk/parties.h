@@ -185,8 +185,10 @@ void checkHiddenShown(QWidget *w) {
                         if (it.text.contains(h))
                             tell(hiddenOf(side), side, QStringLiteral("the print's %1").arg(it.object), h);
     }
-    // a report over the hidden code lists none of its rows
-    if (auto *rw = qobject_cast<ReportWindow *>(w); rw && rw->partyCode && rw->model()) {
+    // a report over the hidden code lists none of its rows, once something acted on the code: a code
+    // box still holding the focus (typed, then Enter where Enter does not leave it) has not been
+    // looked up, and the rows shown are those listed before
+    if (auto *rw = qobject_cast<ReportWindow *>(w); rw && rw->partyCode && rw->model() && !rw->partyCode->hasFocus()) {
         const PartySide2 side = reportSide(rw);
         if (side != PartySide2::None && rw->partyCode->text().trimmed() == hiddenOf(side).code &&
             rw->model()->rowCount() > 0)

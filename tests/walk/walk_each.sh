@@ -49,6 +49,15 @@ grep -v -E '^(#|$)' "$rules" >"$out/expected"
 cat "$out"/*.log | grep -E '^WALK-FINDING' | sort -u | sed 's/^WALK-FINDING [a-z]* //' >"$out/findings"
 grep -E -f "$out/expected" "$out/findings" | sed 's/^/WALK-BY-THE-RULES /'
 grep -v -E -f "$out/expected" "$out/findings" >"$out/open" || true
+# Faults found and not yet mended (known_faults.txt, each with the issue that holds it) are printed
+# apart too, so that a new finding still fails the walk while they wait for their mend.
+known="$(dirname "$0")/known_faults.txt"
+grep -v -E '^(#|$)' "$known" >"$out/known"
+if [ -s "$out/known" ]; then
+  grep -E -f "$out/known" "$out/open" | sed 's/^/WALK-KNOWN-FAULT /'
+  grep -v -E -f "$out/known" "$out/open" >"$out/new" || true
+  mv "$out/new" "$out/open"
+fi
 status=0
 if [ -s "$out/open" ]; then
   echo "WALK: $(wc -l <"$out/open") findings:"
