@@ -148,7 +148,7 @@ int main(int argc, char **argv) {
         QWidget main;
         mx::DomesticListWindow *list = mx::createDomesticList(dm, mx::DocKind::Sales, &main);
         list->show();
-        dm.AQoutlist->locate(QStringLiteral("intno"), docNo);
+        list->dataset()->locate(QStringLiteral("intno"), docNo);
         auto t0 = Clock::now();
         list->detailClick();
         auto *e = list->findChild<mx::DomesticEditor *>();
