@@ -2,8 +2,8 @@
 
 #include "admin/rights.h"
 #include "data/connection.h"
-#include "shell/session.h"
 #include "data/errors.h"
+#include "shell/session.h"
 
 #include <QDateTime>
 #include <QSqlQuery>
