@@ -41,6 +41,18 @@ constexpr int Quotation = 53;
 constexpr int CustomerImport = 55; // customer window's 导入 into the catalogue
 } // namespace CallerCodes
 
+// What an opener hands to the window it opens. The opened window copies what it needs into its
+// own members when it is made; nothing of it stays anywhere else, so two windows opened by
+// different openers never see each other's hand-over.
+struct OpenRequest {
+    int callerCode = CallerCodes::Menu; // whose field or line a picker writes into (Menu: nobody's)
+    QString docNo;                      // the document an editor opens (empty with newDocument)
+    bool newDocument = false;           // the editor starts a new document
+    QString billType;                   // the document kind (a report list, a history page's editor)
+    bool newRecord = false;             // a master-record dialog adds a row
+    QString rowKey;                     // the row a master-record dialog changes
+};
+
 // ---- list -> document
 
 // The list is empty: 明细单 and the grid's double click refuse with this.

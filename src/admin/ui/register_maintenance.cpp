@@ -18,7 +18,7 @@ namespace mx {
 namespace {
 
 // Every handler runs under the error window.
-CommandTable::Action guarded(std::function<void(QWidget *)> f) {
+CommandTable::PlainAction guarded(std::function<void(QWidget *)> f) {
     return [f = std::move(f)](QWidget *mainWindow) {
         try {
             f(mainWindow);
