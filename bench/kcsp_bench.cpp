@@ -166,7 +166,6 @@ int main(int argc, char **argv) {
             const QString findSql = mx::catalogueListSql({QStringLiteral("and (sphh like :p1)")});
             const QVariantMap findParams{{QStringLiteral("p1"), QStringLiteral("%12%")}};
             for (int i = 0; i < repeat; ++i) {
-                s.CallerCode = 0;
                 auto t0 = Clock::now();
                 auto *w = new mx::TFrkcsp(dm, &main);
                 w->show();

@@ -8,7 +8,7 @@ namespace mx {
 class Connection;
 class Dataset;
 
-// The stock window's modes, held in CallerCode while it is open.
+// The stock window's modes, held by the window while it is open.
 enum StockMode : int { StockCounting = 4, StockGainLoss = 5, StockValue = 6 };
 
 // Search of the samples with a manufacturer, ordered by article number: criterion "货号" matches

@@ -38,20 +38,11 @@ PickerStart linePickerStart(bool editable, bool hasLine, bool carryOverLine, con
     return PickerStart::Open;
 }
 
-void pickerOpening(Session &s, int callerCode) {
-    s.CallerCode = callerCode;
+CloseStep pickerClosing(int callerCode) {
+    return callerCode != CallerCodes::Menu ? CloseStep::OpenerStays : CloseStep::EnableMainWindow;
 }
 
-CloseStep pickerClosing(Session &s) {
-    if (s.CallerCode != 0) {
-        s.CallerCode = 0;
-        return CloseStep::ResetCallerCode;
-    }
-    return CloseStep::EnableMainWindow;
-}
-
-CloseStep menuWindowClosing(Session &s) {
-    s.CallerCode = 0;
+CloseStep menuWindowClosing(int) {
     return CloseStep::EnableMainWindow;
 }
 

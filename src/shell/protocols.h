@@ -8,7 +8,8 @@ class QObject;
 
 namespace mx {
 
-// What CallerCode tells a shared list window (a picker): whose field or line the chosen row goes to.
+// The caller code an opener hands to a shared list window (a picker): whose field or line the chosen
+// row goes to.
 // Codes are unique per picker, not across pickers, so several callers share a number.
 namespace CallerCodes {
 constexpr int Menu = 0;             // opened from the menu
@@ -71,7 +72,7 @@ void openNewDocument(Session &s, const QString &billType);
 
 // What a picker handler of an editor does before it opens the picker.
 enum class PickerStart {
-    Open,   // set CallerCode and open the picker
+    Open,   // open the picker with the editor's caller code
     Stop,   // nothing happens (read-only editor, or a line without key)
     Refuse, // the editor's own refusal for a missing or carry-over line, then stop
 };
@@ -83,20 +84,15 @@ PickerStart linePickerStart(bool editable, bool hasLine, bool carryOverLine, con
 inline const QString kNoLineGoods = QStringLiteral("明细表中的没有记录,请先按新增！");
 inline const QString kNoLineMoney = QStringLiteral("明细表中的第一行为上期结转行,不能删除或修改");
 
-// Opens a picker for a caller: sets the caller code the picker will write back for.
-void pickerOpening(Session &s, int callerCode);
-
-// What a closing picker or master window does, by the caller code.
+// What a closing picker or master window does, by the caller code it was opened with.
 enum class CloseStep {
-    ResetCallerCode,  // opened by a document or summary: CallerCode back to 0, its opener stays as it is
+    OpenerStays,      // opened by a document or summary: its opener stays as it is
     EnableMainWindow, // opened from the menu
 };
-// Applies the close protocol to the session and says what the window must still do.
-CloseStep pickerClosing(Session &s);
-// The summary, statement, journal and stocktaking windows come from the menu whatever CallerCode holds
-// (the stocktaking modes 4-6, or a picker of theirs still open): CallerCode back to 0, and the main
-// window is enabled again.
-CloseStep menuWindowClosing(Session &s);
+CloseStep pickerClosing(int callerCode);
+// The summary, statement, journal and stocktaking windows come from the menu whatever code they hold
+// (the stocktaking modes 4-6): the main window is enabled again.
+CloseStep menuWindowClosing(int callerCode);
 
 // ---- editor closing
 

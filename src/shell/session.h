@@ -37,7 +37,6 @@ struct Session {
     QString NewDocMode;
     QString NewRecordMode;
     QString CurrentRowKey;
-    int CallerCode = 0;
     QString BarcodeFromCode;
     QString ImeName;
     QString DatabasePath;

@@ -163,9 +163,9 @@ private slots:
         dblClickLine();
         QCoreApplication::processEvents();
         QCOMPARE(catalogues(), 1);
-        QCOMPARE(session().CallerCode, int(CallerCodes::Quotation));
         auto *k = qobject_cast<TFrkcsp *>(WindowRegistry::instance().find(S("TFrkcsp")));
         QVERIFY(k);
+        QCOMPARE(k->callerCode(), int(CallerCodes::Quotation));
         QVERIFY(dm.Aqkcsp->isActive());
         QVERIFY(dm.Aqkcsp->locate(S("gsbh"), S("G2")));
         k->DBGrid1DblClick();

@@ -203,8 +203,7 @@ private slots:
         dm.AQbjdetail->setSql(S("SELECT * from bjdetail where mainintno='Q7' order by intno"));
         dm.AQbjdetail->open();
         FakeEditor editor(dm.AQbjdetail, CallerCodes::Quotation);
-        session().CallerCode = CallerCodes::Quotation;
-        QPointer<TFrkcsp> k = new TFrkcsp(dm, &editor);
+        QPointer<TFrkcsp> k = new TFrkcsp(dm, &editor, CallerCodes::Quotation);
         k->show();
         // another kind's lines are not open: that kind's message, nothing written, still open
         QVERIFY(run(k, "将选中样品导入订货单"));
@@ -221,7 +220,6 @@ private slots:
             spmc << dm.AQbjdetail->value(r, dm.AQbjdetail->fieldIndex(S("spmc"))).toString();
         QCOMPARE(spmc, (QStringList{S("P1"), S("P2"), QString()}));
         QCOMPARE(dm.AQbjdetail->recNo(), 2);
-        QCOMPARE(session().CallerCode, 0);
         delete k;
     }
 
@@ -237,8 +235,7 @@ private slots:
         dm.AQbjdetail->open();
         FakeEditor editor(dm.AQbjdetail, CallerCodes::Quotation);
         editor.writable = false;
-        session().CallerCode = CallerCodes::Quotation;
-        QPointer<TFrkcsp> k = new TFrkcsp(dm, &editor);
+        QPointer<TFrkcsp> k = new TFrkcsp(dm, &editor, CallerCodes::Quotation);
         k->show();
         QAction *item = nullptr;
         for (QAction *a : k->MainMenu1->findChildren<QAction *>())
@@ -255,7 +252,7 @@ private slots:
         QVERIFY(k && k->isVisible());
         QCOMPARE(dm.ADOCon.scalar(S("select count(*) from bjdetail")).toInt(), 1);
         QCOMPARE(dm.ADOCon.scalar(S("select spmc from bjdetail")).toString(), S("old"));
-        QCOMPARE(session().CallerCode, int(CallerCodes::Quotation));
+        QCOMPARE(k->callerCode(), int(CallerCodes::Quotation));
         delete k;
     }
 
@@ -266,8 +263,7 @@ private slots:
         dm.AQoutwdetail->setSql(S("SELECT * from outwdetail order by intno"));
         dm.AQoutwdetail->open();
         FakeEditor editor(dm.AQoutwdetail, CallerCodes::ExportDocs);
-        session().CallerCode = CallerCodes::ExportDocs;
-        auto *k = new TFrkcsp(dm, &editor);
+        auto *k = new TFrkcsp(dm, &editor, CallerCodes::ExportDocs);
         k->show();
         QVERIFY(run(k, "将选中样品导入出口单证"));
         QCOMPARE(m_prompts.messages, QStringList{BatchMsg::TooMany});
@@ -872,8 +868,7 @@ private slots:
             auto *box = new QLineEdit(&sheet);
             box->setObjectName(S("Edit5"));
             sheet.setEnabled(false);
-            session().CallerCode = code;
-            QPointer<TFrmark> w = new TFrmark(dm, &sheet);
+            QPointer<TFrmark> w = new TFrmark(dm, &sheet, code);
             w->show();
             w->DBGrid1->setCurrentIndex(w->DBGrid1->model()->index(1, 0));
             dm.AQmark->moveTo(1);
@@ -881,7 +876,6 @@ private slots:
             QCOMPARE(box->text(), S("M-TWO"));
             QTRY_VERIFY(!w);
             QVERIFY(sheet.isEnabled());
-            QCOMPARE(session().CallerCode, 0);
         }
     }
 

@@ -210,8 +210,7 @@ private slots:
         e17->setObjectName(S("Edit17"));
         auto *e10 = new QLineEdit(&caller);
         e10->setObjectName(S("Edit10"));
-        session().CallerCode = CallerCodes::Quotation;
-        QPointer<TFrcustomer> w = new TFrcustomer(dm, &caller);
+        QPointer<TFrcustomer> w = new TFrcustomer(dm, &caller, dm.Aqcustomer, CallerCodes::Quotation);
         w->show();
         QVERIFY(!w->PageControl1->isTabVisible(1) && !w->PageControl1->isTabVisible(3));
         QVERIFY(w->PageControl1->isTabVisible(0) && w->PageControl1->isTabVisible(4) && w->PageControl1->isTabVisible(5));
@@ -221,7 +220,6 @@ private slots:
         QCOMPARE(e17->text(), S("USD"));
         QCOMPARE(e10->text(), S("6.50"));
         QTRY_VERIFY(!w);
-        QCOMPARE(session().CallerCode, 0);
     }
 
     void pickInMenuModeOpensTheEditor() {

@@ -225,9 +225,9 @@ class CustPagesWindows : public QObject {
     FakePrompts m_prompts;
     FakeBoxes m_boxes;
 
-    TFrcustomer *open(Tfrdm &dm, QWidget *owner) {
+    TFrcustomer *open(Tfrdm &dm, QWidget *owner, int callerCode = CallerCodes::Menu) {
         dm.Aqcustomer->open();
-        auto *w = new TFrcustomer(dm, owner);
+        auto *w = new TFrcustomer(dm, owner, dm.Aqcustomer, callerCode);
         w->resize(1100, 720);
         w->show();
         QTest::qWait(20);
@@ -473,9 +473,8 @@ private slots:
             FakeEditor editor;
             editor.code = k.code;
             editor.name = S(k.lineName);
-            session().CallerCode = k.code;
             m_prompts.messages.clear();
-            QPointer<TFrcustomer> w = open(dm, &editor);
+            QPointer<TFrcustomer> w = open(dm, &editor, k.code);
             QVERIFY(dm.Aqcustomer->locate(S("intno"), S("000001")));
             // a picker offers no history pages
             for (int i = 1; i <= 3; ++i)
@@ -502,8 +501,7 @@ private slots:
         c.exec(S("insert into bjdetail (intno, mainintno, gsbh) values ('0000000005','0000000100','OLD')"));
         FakeEditor editor;
         editor.docNo = S("0000000100");
-        session().CallerCode = CallerCodes::Quotation;
-        QPointer<TFrcustomer> w = open(dm, &editor);
+        QPointer<TFrcustomer> w = open(dm, &editor, CallerCodes::Quotation);
         QVERIFY(dm.Aqcustomer->locate(S("intno"), S("000001")));
         // no quotation open
         w->TabSheet1->importMarkedClick(CallerCodes::Quotation);
@@ -588,7 +586,6 @@ private slots:
         QVERIFY(w && w->isVisible());
         w->close();
         QVERIFY(main.isEnabled());
-        QCOMPARE(session().CallerCode, 0);
         QVERIFY(!dm.Aqcustomer->isActive());
     }
 
@@ -599,12 +596,13 @@ private slots:
         registerPartnersCommands();
         FakeEditor editor;
         editor.setEnabled(false);
-        session().CallerCode = CallerCodes::SupplierStatement;
         // the quotation editor has pointed the samples at its customer
         dm.Aqcproduct->setSql(S("SELECT * from cproduct WHERE (cuintno=:intno)"));
         dm.Aqcproduct->setParam(S("intno"), S("000002"));
         dm.Aqcproduct->open();
-        QVERIFY(CommandTable::instance().run(S("TFrcproduct"), &editor));
+        OpenRequest history;
+        history.callerCode = CallerCodes::SupplierStatement;
+        QVERIFY(CommandTable::instance().run(S("TFrcproduct"), &editor, history));
         QPointer<TFrcproduct> w = qobject_cast<TFrcproduct *>(WindowRegistry::instance().find(S("TFrcproduct")));
         QVERIFY(w);
         QCOMPARE(dm.Aqcustomer->value(S("intno")).toString(), S("000002"));
@@ -612,7 +610,6 @@ private slots:
         w->DBGrid2DblClick();
         QVERIFY(w.isNull() || !w->isVisible());
         QVERIFY(editor.isEnabled());
-        QCOMPARE(session().CallerCode, 0);
         QVariantMap f;
         for (const auto &[k, v] : editor.written)
             f.insert(k, v);
@@ -623,12 +620,11 @@ private slots:
 
         // an operator who may not see the quotation's customer gets none of its samples
         session().OperatorNo = S("8");
-        session().CallerCode = CallerCodes::SupplierStatement;
         editor.written.clear();
         dm.Aqcproduct->setSql(S("SELECT * from cproduct WHERE (cuintno=:intno)"));
         dm.Aqcproduct->setParam(S("intno"), S("000002"));
         dm.Aqcproduct->open();
-        QVERIFY(CommandTable::instance().run(S("TFrcproduct"), &editor));
+        QVERIFY(CommandTable::instance().run(S("TFrcproduct"), &editor, history));
         w = qobject_cast<TFrcproduct *>(WindowRegistry::instance().find(S("TFrcproduct")));
         QVERIFY(w);
         QCOMPARE(col(dm.Aqcustomer, "id"), QStringList{S("003")});
@@ -780,9 +776,9 @@ private slots:
         fill(dm);
         int opened = 0, code = -1;
         QString customer;
-        CommandTable::instance().set(S("TFrkcsp"), [&](QWidget *) {
+        CommandTable::instance().set(S("TFrkcsp"), [&](QWidget *, const OpenRequest &r) {
             ++opened;
-            code = session().CallerCode;
+            code = r.callerCode;
             customer = session().CurrentRowKey;
         });
         QWidget main;
@@ -794,7 +790,6 @@ private slots:
         QCOMPARE(customer, S("000002"));
         QVERIFY(w->isEnabled());
         // the customer find moves the list, and the page follows
-        session().CallerCode = 0;
         w->PageControl1->setCurrentWidget(w->TabSheet1);
         w->ComboBox1->setCurrentText(S("客户名"));
         w->Edit1->setText(S("乙"));
@@ -847,7 +842,7 @@ private slots:
         QApplication::processEvents();
         QCOMPARE(shown().size(), 1);
         QCOMPARE(shown().first(), k.data());
-        QCOMPARE(session().CallerCode, int(CallerCodes::CustomerImport));
+        QCOMPARE(k->callerCode(), int(CallerCodes::CustomerImport));
         QVERIFY(dm.Aqkcsp->isActive());
         QCOMPARE(dm.Aqkcsp->recordCount(), 2);
         // the one catalogue imports its marked sample into the customer's samples and closes
@@ -860,7 +855,6 @@ private slots:
         QTRY_VERIFY(!k || !k->isVisible());
         QVERIFY2(m_prompts.messages.isEmpty(), qPrintable(m_prompts.messages.join('|')));
         QCOMPARE(c.scalar(S("select count(*) from cproduct where cuintno='000002' and gsbh='MX-1'")).toInt(), 1);
-        QCOMPARE(session().CallerCode, 0);
         QVERIFY(shown().isEmpty());
         w->close();
     }
@@ -958,10 +952,9 @@ private slots:
         c.exec(S("insert into nextno (tablename, intno) values ('bjdetail','60')"));
         FakeEditor editor;
         editor.docNo = S("0000000100");
-        session().CallerCode = CallerCodes::Quotation;
         dm.AQbjdetail->setSql(S("select * from bjdetail where mainintno='0000000100' order by intno"));
         dm.AQbjdetail->open();
-        QPointer<TFrcustomer> w = open(dm, &editor);
+        QPointer<TFrcustomer> w = open(dm, &editor, CallerCodes::Quotation);
         QVERIFY(dm.Aqcustomer->locate(S("intno"), S("000001")));
         choosePopupItem(w->TabSheet1->DBGrid2, w->TabSheet1->PopupMenu1, w->TabSheet1->N1);
         QCOMPARE(col(dm.AQbjdetail, "intno"), (QStringList{S("0000000005"), S("0000000060"), S("0000000061")}));
@@ -982,8 +975,7 @@ private slots:
         fill(dm);
         FakeEditor editor;
         editor.code = CallerCodes::Sales;
-        session().CallerCode = CallerCodes::Sales;
-        QPointer<TFrcustomer> w = open(dm, &editor);
+        QPointer<TFrcustomer> w = open(dm, &editor, CallerCodes::Sales);
         QVERIFY(dm.Aqcustomer->locate(S("intno"), S("000001")));
         doubleClickCell(w->TabSheet1->DBGrid2, 1, 1);
         QVariantMap f;
@@ -1396,7 +1388,6 @@ private slots:
         // the samples page's own 导入 follows the same right
         QCOMPARE(w->TabSheet1->ToolButton5->isEnabled(), imports);
         // the catalogue from the main menu
-        session().CallerCode = CallerCodes::Menu;
         QVERIFY(CommandTable::instance().run(S("M23"), &main));
         QPointer<TFrkcsp> k = qobject_cast<TFrkcsp *>(WindowRegistry::instance().find(S("TFrkcsp")));
         QVERIFY(k);

@@ -105,14 +105,13 @@ private slots:
         QCOMPARE(e->findChildren<TFrkcsp *>().size(), 1);
         QPointer<TFrkcsp> k = shownCatalogues(e).first();
         saveShot(k, "domestic_catalogue");
-        QCOMPARE(session().CallerCode, int(CallerCodes::Sales));
+        QCOMPARE(k->callerCode(), int(CallerCodes::Sales));
         // the one catalogue lists the samples and picks into the line
         QTRY_VERIFY(dm.Aqkcsp->isActive() && dm.Aqkcsp->recordCount() == 2);
         QVERIFY(dm.Aqkcsp->locate(S("gsbh"), S("MX-2")));
         doubleClickRow(k->DBGrid1, dm.Aqkcsp->recNo(), 2);
         QTRY_VERIFY(!k || !k->isVisible());
         QVERIFY(lines->locate(S("gsbh"), S("MX-2")));
-        QCOMPARE(session().CallerCode, 0);
         QVERIFY2(m_prompts.messages.isEmpty(), qPrintable(m_prompts.messages.join('|')));
     }
 };

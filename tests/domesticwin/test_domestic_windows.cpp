@@ -676,7 +676,7 @@ private slots:
         QVERIFY(!e->ComboBox1->isEnabled());
         // pickers and the date do nothing
         e->openEmployeePicker();
-        QCOMPARE(session().CallerCode, 0);
+        QVERIFY(!e->findChild<TFremployee *>());
         e->addLineClick();
         QCOMPARE(e->lines()->recordCount(), 1);
         e->quitClick();
@@ -836,13 +836,12 @@ private slots:
             const int code = kind == DocKind::Sales ? 1 : 2;
 
             e->openEmployeePicker();
-            QCOMPARE(session().CallerCode, code);
             auto *emp = e->findChild<TFremployee *>();
             QVERIFY(emp);
+            QCOMPARE(emp->callerCode(), code);
             dm.AQemployee->first();
             emp->pickClick();
             QCOMPARE(e->Edit16->text(), S("赵六"));
-            QCOMPARE(session().CallerCode, 0);
 
             e->openBankPicker();
             auto *bank = e->findChild<TFrbank *>();
@@ -853,11 +852,11 @@ private slots:
 
             e->Edit2->clear();
             e->openPartyPicker();
-            QCOMPARE(session().CallerCode, code);
             MasterListWindow *party = kind == DocKind::Sales
                                           ? static_cast<MasterListWindow *>(e->findChild<TFrcustomer *>())
                                           : e->findChild<TFrprovider *>();
             QVERIFY(party);
+            QCOMPARE(party->callerCode(), code);
             // whatever group the window shows at first: the one party of the table
             party->dataset()->close();
             party->dataset()->setSql(kind == DocKind::Sales ? S("SELECT * from customer")
@@ -865,7 +864,6 @@ private slots:
             party->dataset()->open();
             party->pickClick();
             QCOMPARE(e->Edit2->text(), kind == DocKind::Sales ? S("1") : o.maker.code);
-            QCOMPARE(session().CallerCode, 0);
             e->quitClick();
             w->close();
         }

@@ -368,7 +368,6 @@ private slots:
         QCOMPARE(sheet->Edit5->text(), S("ACME"));
         // taken once the picker is gone
         QTRY_COMPARE(sheet->Memo2->toPlainText(), S("ACME FRONT"));
-        QCOMPARE(session().CallerCode, 0);
         sheet->close();
     }
 
@@ -539,7 +538,6 @@ private slots:
         QVERIFY(sheet);
         OrderSheet::askMark = [](QWidget *) { return S("ACME"); };
         sheet->Edit5DblClick();
-        QCOMPARE(session().CallerCode, 0);
         QCOMPARE(sheet->Edit5->text(), S("ACME"));
         QCOMPARE(sheet->Memo2->toPlainText(), S("ACME NY"));
         QCOMPARE(sheet->Memo3->toPlainText(), S("MADE IN CHINA"));

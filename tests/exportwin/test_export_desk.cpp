@@ -331,7 +331,6 @@ private slots:
         activate(e);
         const QString sale = e->docNo();
         // the customer window of the main menu, opened beside the editor
-        session().CallerCode = CallerCodes::Menu;
         dm.Aqcustomer->close();
         dm.Aqcustomer->setSql(S("SELECT * from customer"));
         dm.Aqcustomer->open();
@@ -967,7 +966,7 @@ private slots:
             QCOMPARE(e->findChildren<TFrkcsp *>().size(), 1);
             QPointer<TFrkcsp> picker = e->findChild<TFrkcsp *>();
             QVERIFY(picker->isVisible());
-            QCOMPARE(session().CallerCode, exportWindow(k).callerCode);
+            QCOMPARE(picker->callerCode(), exportWindow(k).callerCode);
             QVERIFY(picker->list()->isActive() && picker->list()->locate(S("gsbh"), S("G1")));
             picker->DBGrid1DblClick();
             QTRY_VERIFY(!picker);
@@ -1063,7 +1062,7 @@ private slots:
             QTest::mouseDClick(from->DBGrid1->viewport(), Qt::LeftButton, {}, cell.center());
             QTRY_VERIFY(from->findChild<TFrkcsp *>());
             QPointer<TFrkcsp> picker = from->findChild<TFrkcsp *>();
-            QCOMPARE(session().CallerCode, exportWindow(k.from).callerCode);
+            QCOMPARE(picker->callerCode(), exportWindow(k.from).callerCode);
             m_prompts.messages.clear();
             QVERIFY(CommandTable::instance().run(S("kcsp:") + S(k.item), picker));
             QVERIFY2(m_prompts.messages.isEmpty(), qPrintable(m_prompts.messages.join(' ')));

@@ -577,7 +577,7 @@ private slots:
             e->openCustomerPicker();
             auto *picker = e->findChild<TFrcustomer *>();
             QVERIFY(picker);
-            QCOMPARE(session().CallerCode, exportWindow(k.kind).callerCode);
+            QCOMPARE(picker->callerCode(), exportWindow(k.kind).callerCode);
             // the customers of no group: listed plainly
             picker->dataset()->close();
             picker->dataset()->setSql(S("SELECT * from customer"));
@@ -816,13 +816,12 @@ private slots:
         QWidget main;
         int seenCode = -1;
         QWidget *seenOpener = nullptr;
-        CommandTable::instance().set(S("TFrkcsp"), [&](QWidget *opener) {
-            seenCode = session().CallerCode;
+        CommandTable::instance().set(S("TFrkcsp"), [&](QWidget *opener, const OpenRequest &r) {
+            seenCode = r.callerCode;
             seenOpener = opener;
             auto *e = qobject_cast<ExportEditor *>(opener);
             if (e && e->lineWritable())
                 e->setCurrentLineFields(sampleLineFields(e->dm().ADOCon, e->kind(), S("G2")));
-            session().CallerCode = 0;
         });
         for (ExportKind k : {ExportKind::Quotation, ExportKind::Order, ExportKind::Shipping}) {
             ExportListWindow *l = nullptr;
@@ -842,7 +841,7 @@ private slots:
             QCOMPARE(m_prompts.messages, QStringList{S("明细表中的没有记录,请先按新增！")});
             quitEditorAndList(e, l);
         }
-        CommandTable::instance().set(S("TFrkcsp"), [](QWidget *) { session().CallerCode = 0; });
+        CommandTable::instance().set(S("TFrkcsp"), [](QWidget *) {});
     }
 
     // the real catalogue as the picker: its double click writes the chosen sample into the
@@ -859,7 +858,7 @@ private slots:
             e->gridDblClick();
             QPointer<TFrkcsp> picker = e->findChild<TFrkcsp *>();
             QVERIFY(picker);
-            QCOMPARE(session().CallerCode, exportWindow(k).callerCode);
+            QCOMPARE(picker->callerCode(), exportWindow(k).callerCode);
             QVERIFY(picker->list()->locate(S("gsbh"), S("G2")));
             picker->DBGrid1DblClick();
             QTRY_VERIFY(!picker);
@@ -873,7 +872,7 @@ private slots:
                      S("G2"));
             quitEditorAndList(e, l);
         }
-        CommandTable::instance().set(S("TFrkcsp"), [](QWidget *) { session().CallerCode = 0; });
+        CommandTable::instance().set(S("TFrkcsp"), [](QWidget *) {});
     }
 
     // date fields checked when left; 转抄 shows the copy, unposted and editable

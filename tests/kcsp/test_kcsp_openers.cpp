@@ -195,7 +195,17 @@ private slots:
             QPointer<QWidget> opener = c.openPicker(main, menuWindow);
             settle();
             QVERIFY2(opener, c.name);
-            QCOMPARE(session().CallerCode, c.code);
+            // the picker holds the code its opener handed over
+            auto pickerCode = [](QWidget *o) {
+                for (TFrkcsp *k : o->findChildren<TFrkcsp *>())
+                    if (k->isVisible())
+                        return k->callerCode();
+                for (MasterListWindow *m : o->findChildren<MasterListWindow *>())
+                    if (m->isVisible())
+                        return m->callerCode();
+                return -1;
+            };
+            QCOMPARE(pickerCode(opener), c.code);
             // the opener left, its picker still open
             c.leave(opener);
             settle();
@@ -206,7 +216,6 @@ private slots:
                 settle();
             }
             QVERIFY2(main.isEnabled(), c.name);
-            QCOMPARE(session().CallerCode, 0);
             // the next window from the menu is no picker and gives the main window back as well
             QPointer<QWidget> again = openMenuWindow("M24");
             QVERIFY(again);

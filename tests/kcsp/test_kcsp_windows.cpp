@@ -250,7 +250,6 @@ private slots:
         QTRY_VERIFY(!w);
         QVERIFY(main.isEnabled());
         QVERIFY(!dm.Aqkcsp->isActive());
-        QCOMPARE(session().CallerCode, 0);
     }
 
     void menuKeyOpensTheCatalogue() {
@@ -296,11 +295,9 @@ private slots:
         Tfrdm &dm = home.dm();
         const Seeded o = seed(dm);
         QWidget customerWindow;
-        session().CallerCode = CallerCodes::CustomerImport; // 55
-        QPointer<TFrkcsp> w = new TFrkcsp(dm, &customerWindow);
+        QPointer<TFrkcsp> w = new TFrkcsp(dm, &customerWindow, CallerCodes::CustomerImport); // 55
         w->show();
         w->DBGrid1DblClick();
-        QCOMPARE(session().CallerCode, 0);
         QTRY_VERIFY(!w);
         QVERIFY(m_prompts.messages.isEmpty());
     }
@@ -310,12 +307,10 @@ private slots:
         Tfrdm &dm = home.dm();
         const Seeded o = seed(dm);
         auto *editor = new QWidget;
-        session().CallerCode = CallerCodes::Sales;
-        auto *w = new TFrkcsp(dm, editor);
+        auto *w = new TFrkcsp(dm, editor, CallerCodes::Sales);
         w->show();
         QVERIFY(dm.Aqkcsp->isActive());
         delete editor;
-        QCOMPARE(session().CallerCode, 0);
         QVERIFY(!dm.Aqkcsp->isActive());
     }
 
@@ -562,7 +557,7 @@ private slots:
         e->gridDblClick();
         QPointer<TFrkcsp> w = e->findChild<TFrkcsp *>();
         QVERIFY(w);
-        QCOMPARE(session().CallerCode, code);
+        QCOMPARE(w->callerCode(), code);
         QVERIFY(w->isVisible());
         QVERIFY(dm.Aqkcsp->locate(S("gsbh"), S("MX-000102")));
 
@@ -580,7 +575,6 @@ private slots:
         // the empty line gets the sample, and the picker closes
         QVERIFY(lines->locate(S("intno"), lineKey));
         w->DBGrid1DblClick();
-        QCOMPARE(session().CallerCode, 0);
         QTRY_VERIFY(!w);
         QSqlQuery q = dm.ADOCon.exec(
             S("select spintno, pvintno, pvid, gsbh, sphh, spmc, sl_s, dj_w, dj_n, ss from %1 where intno=:p")
@@ -629,7 +623,7 @@ private slots:
         p->N1Click();
         auto *w = qobject_cast<TFrkcsp *>(WindowRegistry::instance().find(S("TFrkcsp")));
         QVERIFY(w);
-        QCOMPARE(session().CallerCode, CallerCodes::Receipt);
+        QCOMPARE(w->callerCode(), CallerCodes::Receipt);
         QCOMPARE(w->ComboBox1->currentText(), S("厂号"));
         QCOMPARE(w->Edit1->text(), o.f2.code);
         QCOMPARE(listed(dm.Aqkcsp, "id"), (QStringList{o.f2.code, o.f2.code, o.f2.code}));
@@ -641,7 +635,6 @@ private slots:
         QCOMPARE(WindowRegistry::instance().find(S("TFrkcsp")), w);
         QCOMPARE(listed(dm.Aqkcsp), (QStringList{S("A12"), S("12"), S("X9")}));
         w->close();
-        QCOMPARE(session().CallerCode, 0);
         QVERIFY(p->isEnabled());
 
         // 超级查找 fills this window's sample list with this manufacturer's samples

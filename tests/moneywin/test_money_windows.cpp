@@ -364,13 +364,12 @@ private slots:
 
         // the receiving account through its picker
         e->openPartyPicker();
-        QCOMPARE(session().CallerCode, CallerCodes::TransferDestination);
         auto *bank = e->findChild<TFrbank *>();
         QVERIFY(bank);
+        QCOMPARE(bank->callerCode(), CallerCodes::TransferDestination);
         QVERIFY(bank->dataset()->locate(S("intno"), S("0000000003")));
         bank->pickClick();
         QCOMPARE(e->Edit2->text(), S("201"));
-        QCOMPARE(session().CallerCode, 0);
         e->Edit2Exit();
         QCOMPARE(e->Edit3->text(), S("中行"));
         QCOMPARE(e->ComboBox2->currentText(), S("人民币"));
@@ -1095,22 +1094,21 @@ private slots:
             w->ToolButton5Click();
             MoneyEditor *e = editorOf(w);
             e->openEmployeePicker();
-            QCOMPARE(session().CallerCode, k.employeeCode);
             auto *emp = e->findChild<TFremployee *>();
             QVERIFY(emp);
+            QCOMPARE(emp->callerCode(), k.employeeCode);
             dm.AQemployee->first();
             emp->pickClick();
             QCOMPARE(e->Edit16->text(), S("赵六"));
-            QCOMPARE(session().CallerCode, 0);
 
             e->Edit2->clear();
             e->openPartyPicker();
-            QCOMPARE(session().CallerCode, k.partyCode);
             MasterListWindow *party =
                 k.kind == DocKind::Receipt   ? static_cast<MasterListWindow *>(e->findChild<TFrcustomer *>())
                 : k.kind == DocKind::Payment ? static_cast<MasterListWindow *>(e->findChild<TFrprovider *>())
                                              : e->findChild<TFrbank *>();
             QVERIFY(party);
+            QCOMPARE(party->callerCode(), k.partyCode);
             // whatever group the window shows at first: the whole table
             party->dataset()->close();
             party->dataset()->setSql(S("SELECT * from ") + (k.kind == DocKind::Receipt   ? S("customer")
@@ -1120,7 +1118,6 @@ private slots:
             QVERIFY(party->dataset()->locate(S("id"), S(k.party)));
             party->pickClick();
             QCOMPARE(e->Edit2->text(), S(k.party));
-            QCOMPARE(session().CallerCode, 0);
             e->quitClick();
             w->close();
             QCoreApplication::processEvents();
@@ -1681,7 +1678,6 @@ private slots:
         w->close();
         QApplication::processEvents();
 
-        session().CallerCode = CallerCodes::Menu;
         auto *bank = new TFrbank(dm, &main);
         dm.AQbank->close();
         dm.AQbank->setSql(S("SELECT * from bank"));

@@ -445,8 +445,7 @@ private slots:
         session().OperatorNo = S("007");
         QWidget quotation;
         quotation.setEnabled(false);
-        session().CallerCode = CallerCodes::SupplierStatement;
-        QPointer<TFrcproduct> w = new TFrcproduct(dm, &quotation);
+        QPointer<TFrcproduct> w = new TFrcproduct(dm, &quotation, CallerCodes::SupplierStatement);
         w->show();
         QVERIFY(!w->Button3->isEnabled());
         QVERIFY(!w->N1->isEnabled());

@@ -250,13 +250,11 @@ private slots:
         QWidget caller;
         auto *staff = new QLineEdit(&caller);
         staff->setObjectName(S("Edit16"));
-        pickerOpening(session(), CallerCodes::Quotation);
         dm.AQemployee->open();
-        QPointer<TFremployee> w = new TFremployee(dm, &caller);
+        QPointer<TFremployee> w = new TFremployee(dm, &caller, CallerCodes::Quotation);
         w->show();
         w->pickClick();
         QCOMPARE(staff->text(), S("李四"));
-        QCOMPARE(session().CallerCode, 0);
         QTRY_VERIFY(!w);
         QVERIFY(!main.isEnabled());
         QVERIFY(caller.isEnabled());
@@ -273,8 +271,7 @@ private slots:
         tel->setObjectName(S("Edit19"));
         dm.Aqfreight->open();
         // the caller passes its code as it opens the picker
-        pickerOpening(session(), CallerCodes::SalesReturn);
-        QPointer<TFrfreight> w = new TFrfreight(dm, &caller);
+        QPointer<TFrfreight> w = new TFrfreight(dm, &caller, CallerCodes::SalesReturn);
         w->show();
         QString printed;
         w->preview = [&](report::Report &r, QWidget *) {
@@ -459,8 +456,8 @@ private slots:
         QVERIFY(text.contains(S("9.00")));
         QVERIFY(text.contains(S("2009年3月现金银行年结表")));
 
-        // the list opened from the menu picks for nobody, whatever code a receipt's picker set since
-        // (the receipt's own picker writes its line: the money editors' tests)
+        // the list opened from the menu picks for nobody (the receipt's own picker writes its line:
+        // the money editors' tests)
         Dataset &line = *dm.AQoutdetail;
         line.setSql(S("SELECT * from getdetail"));
         line.open();
@@ -468,12 +465,10 @@ private slots:
         line.setValue(S("intno"), S("G1"));
         line.post();
         dm.AQbank->locate(S("id"), S("01"));
-        pickerOpening(session(), CallerCodes::Receipt);
         QPointer<TFrbank> p = w;
         w->pickClick();
         QCOMPARE(line.value(S("sphh")).toString(), QString());
         QVERIFY(p && p->isVisible());
-        session().CallerCode = 0;
         w->close();
     }
 };

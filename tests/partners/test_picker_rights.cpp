@@ -88,12 +88,10 @@ private slots:
     void init() {
         test::beginRecording(m_prompts, m_boxes);
         session().OperatorNo = kAdministratorNo;
-        session().CallerCode = 0;
     }
     void cleanup() {
         test::endRecording();
         session().OperatorNo = kAdministratorNo;
-        session().CallerCode = 0;
     }
 
     // One row per list and menu key closed: the list a document opened offers no write, and its
@@ -146,8 +144,7 @@ private slots:
         const QString before = tableState(c, tables);
 
         if (list == QLatin1String("customer")) {
-            session().CallerCode = CallerCodes::Sales;
-            QPointer<TFrcustomer> w = new TFrcustomer(dm, &editor);
+            QPointer<TFrcustomer> w = new TFrcustomer(dm, &editor, dm.Aqcustomer, CallerCodes::Sales);
             w->show();
             QVERIFY(!w->dataset()->isEmpty());
             const QList<QAction *> acts = {w->ToolButton1, w->ToolButton2, w->ToolButton3,
@@ -175,11 +172,10 @@ private slots:
             clickAction(w->ToolBar1, w->ToolButton7);
             QTRY_VERIFY(!w);
         } else if (list == QLatin1String("provider")) {
-            session().CallerCode = CallerCodes::Purchase;
             dm.AQprovider->close();
             dm.AQprovider->setSql(S("SELECT * from provider"));
             dm.AQprovider->open();
-            QPointer<TFrprovider> w = new TFrprovider(dm, &editor);
+            QPointer<TFrprovider> w = new TFrprovider(dm, &editor, dm.AQprovider, CallerCodes::Purchase);
             w->show();
             const QList<QAction *> acts = {w->ToolButton1, w->ToolButton2, w->ToolButton3, w->ToolButton16};
             for (QAction *a : acts)
@@ -200,8 +196,7 @@ private slots:
             QTRY_VERIFY(!w);
             QCOMPARE(pickBox->text(), pickBox->text()); // the purchase editor's box is not here
         } else if (list == QLatin1String("catalogue")) {
-            session().CallerCode = CallerCodes::Sales;
-            QPointer<TFrkcsp> w = new TFrkcsp(dm, &editor);
+            QPointer<TFrkcsp> w = new TFrkcsp(dm, &editor, CallerCodes::Sales);
             w->show();
             QVERIFY(!w->list()->isEmpty());
             const QList<QAction *> acts = {w->ToolButton5, w->ToolButton6, w->N_stockCartons, w->N_importPictures};
@@ -221,9 +216,8 @@ private slots:
             }
             w->close();
         } else {
-            session().CallerCode = CallerCodes::CustomerSummary;
             editor.setEnabled(false);
-            QPointer<TFrmark> w = new TFrmark(dm, &editor);
+            QPointer<TFrmark> w = new TFrmark(dm, &editor, CallerCodes::CustomerSummary);
             w->show();
             for (QPushButton *b : {w->Button1, w->Button2, w->Button3})
                 QVERIFY2(b->isEnabled() == writes, qPrintable(b->text()));

@@ -388,7 +388,6 @@ private:
             {"库存 list",
              [](Tfrdm &dm, QWidget *main) -> QWidget * {
                  const StockView view = prepareStockValue(dm);
-                 session().CallerCode = view.callerCode;
                  QWidget *w = new TFrproductp(dm, view, main);
                  w->show();
                  return w;

@@ -302,15 +302,13 @@ private slots:
             QWidget caller;
             QLineEdit target(&caller);
             target.setObjectName(k.edit[0] ? S(k.edit) : S("Edit2"));
-            session().CallerCode = k.code;
             dm.AQprovider->open();
-            QPointer<TFrprovider> w = new TFrprovider(dm, &caller);
+            QPointer<TFrprovider> w = new TFrprovider(dm, &caller, dm.AQprovider, k.code);
             w->show();
             QVERIFY(dm.AQprovider->locate(S("id"), o.jx.code));
             emit w->DBGrid1->doubleClicked(w->DBGrid1->model()->index(dm.AQprovider->recNo(), 1));
             QCOMPARE(target.text(), k.edit[0] ? o.jx.code : QString());
             QVERIFY(!w || !w->isVisible());
-            QCOMPARE(session().CallerCode, 0);
             QVERIFY(caller.isEnabled());
         }
     }
@@ -338,9 +336,8 @@ private slots:
         QWidget caller;
         QLineEdit target(&caller);
         target.setObjectName(S("Edit2"));
-        session().CallerCode = CallerCodes::Purchase;
         dm.AQprovider->open();
-        w = new TFrprovider(dm, &caller);
+        w = new TFrprovider(dm, &caller, dm.AQprovider, CallerCodes::Purchase);
         w->show();
         dm.AQprovider->first();
         w->DBGrid1CellClick();
@@ -348,7 +345,6 @@ private slots:
         w->DBGrid2DblClick();
         QVERIFY(!w || !w->isVisible());
         QVERIFY(target.text().isEmpty());
-        QCOMPARE(session().CallerCode, 0);
     }
 
     // 累计结余 is only shown: with 修改 ticked it still takes no typing, looks so and takes no focus;
@@ -399,22 +395,22 @@ private slots:
         w->close();
         const Office o = fill(dm);
         QWidget caller;
-        session().CallerCode = CallerCodes::SampleEditor;
         dm.AQprovider->open();
-        w = new TFrprovider(dm, &caller);
+        w = new TFrprovider(dm, &caller, dm.AQprovider, CallerCodes::SampleEditor);
         w->show();
         m_prompts.messages.clear();
         w->N1->trigger();
         QCOMPARE(m_prompts.messages, QStringList{S("由产品修改状态不能进入其它供应商产品表！")});
-        // with the catalogue to open, the code becomes 13 and the code of the row goes along
+        w->close();
+        // from the menu, the catalogue opens for the code of the row
         QString opened;
         TFrprovider::links().openCatalogue = [&opened](TFrprovider *, const QString &id) { opened = id; };
-        session().CallerCode = CallerCodes::Menu;
+        w = openFromMenu(dm, main);
+        QVERIFY(w);
         dm.AQprovider->first();
         w->N1Click();
         TFrprovider::links().openCatalogue = nullptr;
         QCOMPARE(opened, o.hm.code);
-        QCOMPARE(session().CallerCode, 13);
         w->close();
     }
 

@@ -159,7 +159,7 @@ private slots:
     void summaryTotalsOverNoRowsReadZero();
     void ledgerStatementAndJournalCloseOnTheStoredBalance();
     void partyPickersWriteIntoTheirBoxesByCallerCode();
-    void closingWithThePickerOpenLeavesCallerCodeAtZero();
+    void closingWithThePickerOpenTakesItAlong();
     void unknownCodesShowTheirMessage();
     void anUnknownCodeClearsWhatTheKnownOneShowed();
     void printedFormsHoldPeriodPartyAndClosingFigure();
@@ -207,7 +207,6 @@ void ReportWindows::init() {
     AdminDialogs::install(&m_dialogs);
     Prompts::install(&m_prompts);
     setErrorHook(&caughtError);
-    session().CallerCode = 0;
 }
 
 void ReportWindows::cleanup() {
@@ -231,12 +230,10 @@ void ReportWindows::everyMenuItemOpensItsWindowAndClosesBackToTheMenu() {
         // each opens on the stored period
         QCOMPARE(w->MaskEdit1->text(), periodText(kMarch.from));
         QCOMPARE(w->MaskEdit2->text(), periodText(kMarch.to));
-        session().CallerCode = 19;
         QPointer<ReportWindow> p(w);
         w->cancelClick();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!p);
-        QCOMPARE(session().CallerCode, 0);
         QVERIFY(m_main->isEnabled());
     }
     QVERIFY2(m_dialogs.shown.isEmpty(), qPrintable(m_dialogs.shown.join('|')));
@@ -350,9 +347,9 @@ void ReportWindows::partyPickersWriteIntoTheirBoxesByCallerCode() {
         auto *w = open<Tfrouttotal>("M56");
         QVERIFY(w);
         w->openPartyPicker();
-        QCOMPARE(session().CallerCode, int(CallerCodes::SalesSummary));
         auto *picker = w->findChild<TFrcustomer *>();
         QVERIFY(picker);
+        QCOMPARE(picker->callerCode(), int(CallerCodes::SalesSummary));
         QVERIFY(picker->isVisible());
         QVERIFY(w->isEnabled()); // the summary stays usable
         // whatever group the window shows at first: every customer
@@ -363,21 +360,19 @@ void ReportWindows::partyPickersWriteIntoTheirBoxesByCallerCode() {
         picker->pickClick();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCOMPARE(w->Edit2->text(), QStringLiteral("C02"));
-        QCOMPARE(session().CallerCode, 0);
         w->close();
     }
     {
         auto *w = open<Tfrbanktotal>("M5C");
         QVERIFY(w);
         w->openPartyPicker();
-        QCOMPARE(session().CallerCode, int(CallerCodes::CashBankJournal));
         auto *picker = w->findChild<TFrbank *>();
         QVERIFY(picker);
+        QCOMPARE(picker->callerCode(), int(CallerCodes::CashBankJournal));
         QVERIFY(picker->dataset()->locate("id", "102"));
         picker->pickClick();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCOMPARE(w->Edit3->text(), QStringLiteral("102"));
-        QCOMPARE(session().CallerCode, 0);
         w->close();
     }
     // the supplier window writes into the supplier ledger's Edit9 and the purchase summary's Edit1
@@ -394,7 +389,6 @@ void ReportWindows::partyPickersWriteIntoTheirBoxesByCallerCode() {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCOMPARE(w->findChild<QLineEdit *>(QString::fromLatin1(box))->text(),
                  QString::fromLatin1(kPostedMaker));
-        QCOMPARE(session().CallerCode, 0);
         w->close();
     }
     // the ledger and statement codes
@@ -405,13 +399,14 @@ void ReportWindows::partyPickersWriteIntoTheirBoxesByCallerCode() {
         auto *w = open<ReportWindow>(key);
         QVERIFY2(w, key);
         w->openPartyPicker();
-        QCOMPARE(session().CallerCode, code);
+        auto *picker = w->findChild<MasterListWindow *>();
+        QVERIFY2(picker, key);
+        QCOMPARE(picker->callerCode(), code);
         w->close();
-        QCOMPARE(session().CallerCode, 0);
     }
 }
 
-void ReportWindows::closingWithThePickerOpenLeavesCallerCodeAtZero() {
+void ReportWindows::closingWithThePickerOpenTakesItAlong() {
     auto *w = open<Tfrcusttotalist>("M5A");
     QVERIFY(w);
     w->openPartyPicker();
@@ -420,7 +415,6 @@ void ReportWindows::closingWithThePickerOpenLeavesCallerCodeAtZero() {
     w->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!picker);
-    QCOMPARE(session().CallerCode, 0);
     QVERIFY(m_main->isEnabled());
 }
 

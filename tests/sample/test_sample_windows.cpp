@@ -400,10 +400,10 @@ private slots:
 
         // the picker writes the chosen number, leaving the field loads the manufacturer
         e->pickProvider();
-        QCOMPARE(session().CallerCode, int(CallerCodes::SampleEditor));
         QPointer<TFrprovider> picker =
             qobject_cast<TFrprovider *>(WindowRegistry::instance().find(S("TFrprovider")));
         QVERIFY(picker);
+        QCOMPARE(picker->callerCode(), int(CallerCodes::SampleEditor));
         QVERIFY(dm.AQprovider->locate(S("id"), o.jx.code));
         picker->pickClick();
         QTRY_VERIFY(!picker);

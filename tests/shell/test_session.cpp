@@ -80,24 +80,16 @@ TEST(WindowRegistry, TrackFollowsShowAndClose) {
     EXPECT_FALSE(r.isOpen(QStringLiteral("tfroutwlist")));
 }
 
-TEST(Protocols, PickerCloseResetsTheCallerOrEnablesTheMainWindow) {
-    Session s;
-    pickerOpening(s, CallerCodes::Quotation);
-    EXPECT_EQ(s.CallerCode, 53);
-    EXPECT_EQ(pickerClosing(s), CloseStep::ResetCallerCode);
-    EXPECT_EQ(s.CallerCode, 0);
-    // opened from the menu
-    EXPECT_EQ(pickerClosing(s), CloseStep::EnableMainWindow);
-    EXPECT_EQ(s.CallerCode, 0);
+TEST(Protocols, PickerCloseLeavesItsOpenerOrEnablesTheMainWindow) {
+    // by the code the closing window was opened with, whatever other windows hold
+    EXPECT_EQ(pickerClosing(CallerCodes::Quotation), CloseStep::OpenerStays);
+    EXPECT_EQ(pickerClosing(CallerCodes::Sales), CloseStep::OpenerStays);
+    EXPECT_EQ(pickerClosing(CallerCodes::Menu), CloseStep::EnableMainWindow);
 
-    // the stocktaking window holds its mode in CallerCode, yet came from the menu; so does a summary
-    // closed while its picker is open
+    // the stocktaking window holds its mode as its code, yet came from the menu; so does a summary
     for (int code : {CallerCodes::Stocktaking, CallerCodes::SalesReturn, CallerCodes::PurchaseReturn,
-                     CallerCodes::SalesSummary, CallerCodes::Menu}) {
-        s.CallerCode = code;
-        EXPECT_EQ(menuWindowClosing(s), CloseStep::EnableMainWindow) << code;
-        EXPECT_EQ(s.CallerCode, 0) << code;
-    }
+                     CallerCodes::SalesSummary, CallerCodes::Menu})
+        EXPECT_EQ(menuWindowClosing(code), CloseStep::EnableMainWindow) << code;
 }
 
 TEST(Protocols, ListOpensADocument) {
@@ -173,7 +165,6 @@ TEST(Protocols, EditorReEnablesItsListElseTheCustomerWindow) {
 
 TEST(Session, StartsEmpty) {
     Session s;
-    EXPECT_EQ(s.CallerCode, 0);
     for (const QString *text :
          {&s.OperatorNo, &s.rmxm, &s.CurrentBillType, &s.CurrentDocNo, &s.NewDocMode, &s.NewRecordMode,
           &s.CurrentRowKey, &s.BarcodeFromCode,
@@ -200,6 +191,7 @@ MX_SESSION_PROBE(LookupAddMode)
 MX_SESSION_PROBE(CurrentProviderKey)
 MX_SESSION_PROBE(GroupJustAdded)
 MX_SESSION_PROBE(PrintPageCount)
+MX_SESSION_PROBE(CallerCode)
 #undef MX_SESSION_PROBE
 
 TEST(Session, HoldsOnlySessionWideFacts) {
@@ -213,14 +205,16 @@ TEST(Session, HoldsOnlySessionWideFacts) {
                        {"DatabasePath", holds_DatabasePath<Session>},     {"FirstActivate", holds_FirstActivate<Session>}};
     for (const auto &f : sessionWide)
         EXPECT_TRUE(f.held) << f.name;
-    // a window's mode, its manufacturer and its page count belong to the window that has them
+    // a window's mode, its manufacturer, its page count and its opener's code belong to the window
+    // that has them
     const struct {
         const char *name;
         bool held;
     } windowOwned[] = {{"LookupAddMode", holds_LookupAddMode<Session>},
                        {"CurrentProviderKey", holds_CurrentProviderKey<Session>},
                        {"GroupJustAdded", holds_GroupJustAdded<Session>},
-                       {"PrintPageCount", holds_PrintPageCount<Session>}};
+                       {"PrintPageCount", holds_PrintPageCount<Session>},
+                       {"CallerCode", holds_CallerCode<Session>}};
     for (const auto &f : windowOwned)
         EXPECT_FALSE(f.held) << f.name;
 }

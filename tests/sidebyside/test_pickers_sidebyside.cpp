@@ -3,9 +3,13 @@
 // picker did or how it closed; each customer picker lists its own rows.
 #include "catalogue/ui/kcsp.h"
 #include "catalogue/ui/kcspdetail.h"
+#include "catalogue/ui/productedit.h"
+#include "catalogue/ui/provider.h"
 #include "catalogue/ui/register.h"
 #include "data/dm.h"
 #include "data/errors.h"
+#include "domestic/ui/outdetail.h"
+#include "domestic/ui/outlist.h"
 #include "export/ui/bjlist.h"
 #include "export/ui/exportdetail.h"
 #include "export/ui/exportlist.h"
@@ -72,6 +76,25 @@ ExportEditor *newDocument(Tfrdm &dm, QWidget *main, ExportKind kind) {
     list->show();
     list->ToolButton5->trigger();
     return test::visibleChildOf<ExportEditor>(list);
+}
+
+// A new goods document of the kind through 新开单 of its list, the list owned by `main`.
+DomesticEditor *newDocument(Tfrdm &dm, QWidget *main, DocKind kind) {
+    test::prepareList(dm, kind);
+    DomesticListWindow *list = createDomesticList(dm, kind, main);
+    list->show();
+    list->ToolButton5->trigger();
+    return test::visibleChildOf<DomesticEditor>(list);
+}
+
+// The party picker of a goods document, opened by a double click on its party code.
+template <typename Picker> Picker *openPartyPicker(DomesticEditor *e) {
+    const QList<Picker *> before = e->findChildren<Picker *>();
+    QTest::mouseDClick(e->Edit2, Qt::LeftButton);
+    for (Picker *w : e->findChildren<Picker *>())
+        if (!before.contains(w) && w->isVisible())
+            return w;
+    return nullptr;
 }
 
 // The customer picker of the editor, opened by a double click on 客户号.
@@ -187,6 +210,67 @@ private slots:
         QVERIFY(!WindowRegistry::instance().isOpen(S("Tfrkcspdetail")));
         QTRY_VERIFY(!k);
         QCOMPARE(e->lines()->value(S("gsbh")).toString(), S("G2"));
+        QVERIFY2(test::g_errors.isEmpty(), qPrintable(test::g_errors.join('|')));
+    }
+
+    // A sales document's customer picker open while a quotation's catalogue is used and closed:
+    // the customer window's 选中 writes into the sales document, nothing into the quotation.
+    void twoOpenersEachGetTheirOwnPick() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        const Office o = seed(dm);
+        QWidget main, otherMain;
+        DomesticEditor *sale = newDocument(dm, &main, DocKind::Sales);
+        QVERIFY(sale);
+        QPointer<TFrcustomer> customers = openPartyPicker<TFrcustomer>(sale);
+        QVERIFY(customers);
+        ExportEditor *quotation = newDocument(dm, &otherMain, ExportKind::Quotation);
+        QVERIFY(quotation);
+        QPointer<TFrkcsp> k = openCatalogue(quotation);
+        QVERIFY(k);
+        pickSample(k, "G2");
+        QTRY_VERIFY(!k);
+        QCOMPARE(quotation->lines()->value(S("gsbh")).toString(), S("G2"));
+        QVERIFY(customers);
+        customers->activateWindow();
+        chooseCustomer(customers, o.bee.code);
+        QTRY_VERIFY(!customers);
+        QCOMPARE(sale->Edit2->text().trimmed(), o.bee.code);
+        QVERIFY(quotation->Edit2->text().trimmed().isEmpty());
+        QVERIFY(!sale->findChild<MasterEditDialog *>());
+        QVERIFY(!quotation->findChild<MasterEditDialog *>());
+        QVERIFY2(test::g_errors.isEmpty(), qPrintable(test::g_errors.join('|')));
+    }
+
+    // The manufacturer window from the menu, with a purchase document's manufacturer picker open
+    // beside it: a double click on one of its samples opens that sample (明细), as it does alone.
+    void theMenuManufacturerWindowKeepsItsModeBesideAPicker() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        seed(dm);
+        QWidget main, otherMain;
+        DomesticEditor *purchase = newDocument(dm, &otherMain, DocKind::Purchase);
+        QVERIFY(purchase);
+        QPointer<TFrprovider> picker = openPartyPicker<TFrprovider>(purchase);
+        QVERIFY(picker);
+        main.setEnabled(false); // as the main window leaves itself for the window it opens
+        dm.AQprovider->restoreDesignSql();
+        dm.AQprovider->open();
+        QVERIFY(CommandTable::instance().run(S("M22"), &main));
+        QPointer<TFrprovider> menu = test::visibleChildOf<TFrprovider>(&main);
+        QVERIFY(menu && menu != picker);
+        QTableView *makers = menu->DBGrid1;
+        const QModelIndex maker = makers->model()->index(0, 1);
+        QTest::mouseClick(makers->viewport(), Qt::LeftButton, {}, makers->visualRect(maker).center());
+        QTableView *samples = menu->DBGrid2;
+        QTRY_COMPARE(samples->model()->rowCount(), 2);
+        const QModelIndex sample = samples->model()->index(0, 3);
+        QTest::mouseClick(samples->viewport(), Qt::LeftButton, {}, samples->visualRect(sample).center());
+        QTest::mouseDClick(samples->viewport(), Qt::LeftButton, {}, samples->visualRect(sample).center());
+        QTRY_VERIFY(menu->findChild<Tfrproductedit *>());
+        QVERIFY(menu && menu->isVisible());
+        QVERIFY(picker && picker->isVisible());
+        menu->findChild<Tfrproductedit *>()->close();
         QVERIFY2(test::g_errors.isEmpty(), qPrintable(test::g_errors.join('|')));
     }
 

@@ -108,7 +108,6 @@ void StockWindow::windowFrameOnScreenAndOwned() {
     QWidget mainWindow;
     mainWindow.show();
     const StockView view = prepareStockValue(dm);
-    session().CallerCode = view.callerCode;
     auto *w = new TFrproductp(dm, view, &mainWindow);
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w));
@@ -128,10 +127,10 @@ void StockWindow::stocktakingOpensThroughTheMenuHookAndCloses() {
     registerAccountsCommands();
     const StockView view = prepareStocktaking(dm, QStringLiteral("473"));
     QVERIFY(openStockWindow(&mainWindow, view));
-    QCOMPARE(session().CallerCode, 4);
     QVERIFY(!mainWindow.isEnabled());
     QPointer<TFrproductp> w = mainWindow.findChild<TFrproductp *>();
     QVERIFY(w);
+    QCOMPARE(w->mode(), 4);
     QCOMPARE(w->windowTitle(), QStringLiteral("产品库存管理"));
     QVERIFY(w->ToolButton2->isVisible());
     QCOMPARE(headers(w).size(), 11);
@@ -154,7 +153,6 @@ void StockWindow::stocktakingOpensThroughTheMenuHookAndCloses() {
 
     w->ToolButton15Click();
     QTRY_VERIFY(!w);
-    QCOMPARE(session().CallerCode, 0);
     QVERIFY(mainWindow.isEnabled());
     QVERIFY(!dm.AQproduct->isActive());
 }
@@ -166,7 +164,6 @@ void StockWindow::profitAndLossShowsTheDifferenceWithoutCounting() {
     for (int mode : {StockGainLoss, StockValue}) {
         const StockView view = mode == StockGainLoss ? prepareStockGainLoss(dm) : prepareStockValue(dm);
         const QString column = mode == StockGainLoss ? QStringLiteral("差额数量") : QStringLiteral("库存金额");
-        session().CallerCode = view.callerCode;
         auto *w = new TFrproductp(dm, view, nullptr);
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w));
@@ -177,7 +174,6 @@ void StockWindow::profitAndLossShowsTheDifferenceWithoutCounting() {
         QCOMPARE(articles(*dm.AQproduct).indexOf(QStringLiteral("A-1")), mode == StockGainLoss ? 0 : 3);
         screenshot(w, QStringLiteral("stock%1").arg(view.callerCode));
         w->close();
-        QCOMPARE(session().CallerCode, 0);
     }
 }
 
@@ -186,7 +182,6 @@ void StockWindow::countingDialogConvertsAndSaves() {
     Tfrdm &dm = home.dm();
     fillStockOffice(dm);
     const StockView view = prepareStocktaking(dm, QStringLiteral("473"));
-    session().CallerCode = view.callerCode;
     auto *w = new TFrproductp(dm, view, nullptr);
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w));
@@ -240,7 +235,6 @@ void StockWindow::countingDialogKeepsAnotherPCsCount() {
     RecordingBoxes boxes;
     beginRecording(prompts, boxes);
     const StockView view = prepareStocktaking(dm, QStringLiteral("473"));
-    session().CallerCode = view.callerCode;
     auto *w = new TFrproductp(dm, view, nullptr);
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w));
@@ -360,7 +354,6 @@ void StockWindow::printResetsTheListInModesFourAndFive() {
         const StockView view = mode == StockCounting   ? prepareStocktaking(dm, QStringLiteral("473"))
                                : mode == StockGainLoss ? prepareStockGainLoss(dm)
                                                        : prepareStockValue(dm);
-        session().CallerCode = mode;
         auto *w = new TFrproductp(dm, view, nullptr);
         w->show();
         w->ToolButton7Click();

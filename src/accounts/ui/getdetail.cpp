@@ -546,21 +546,19 @@ void MoneyEditor::openPartyPicker() {
     picking(Picking::Party);
     switch (m_kind) {
     case DocKind::Receipt: {
-        pickerOpening(session(), CallerCodes::Receipt);
         // rows of its own: no other customer window moves or closes what it picks from
-        auto *w = new TFrcustomer(m_dm, this, ownRows(m_dm.Aqcustomer, QStringLiteral("SELECT * from customer"), nullptr));
+        auto *w = new TFrcustomer(m_dm, this, ownRows(m_dm.Aqcustomer, QStringLiteral("SELECT * from customer"), nullptr),
+                                  CallerCodes::Receipt);
         w->dataset()->open();
         w->show();
         break;
     }
     case DocKind::Payment: {
-        pickerOpening(session(), CallerCodes::Payment);
-        showOwnRowsPicker<TFrprovider>(m_dm, this, m_dm.AQprovider, QStringLiteral("SELECT * from provider"));
+        showOwnRowsPicker<TFrprovider>(m_dm, this, CallerCodes::Payment, m_dm.AQprovider, QStringLiteral("SELECT * from provider"));
         break;
     }
     default: {
-        pickerOpening(session(), CallerCodes::TransferDestination);
-        showOwnRowsPicker<TFrbank>(m_dm, this, m_dm.AQbank, QStringLiteral("SELECT * from bank"));
+        showOwnRowsPicker<TFrbank>(m_dm, this, CallerCodes::TransferDestination, m_dm.AQbank, QStringLiteral("SELECT * from bank"));
         break;
     }
     }
@@ -570,8 +568,7 @@ void MoneyEditor::openEmployeePicker() {
     if (fieldPickerStart(EditMode != F) != PickerStart::Open)
         return;
     picking(Picking::Other);
-    pickerOpening(session(), lineCallerCode(m_kind));
-    showPickerOver<TFremployee>(m_dm, this, m_dm.AQemployee, QStringLiteral("SELECT * from employee"));
+    showPickerOver<TFremployee>(m_dm, this, lineCallerCode(m_kind), m_dm.AQemployee, QStringLiteral("SELECT * from employee"));
 }
 
 void MoneyEditor::partyPicked() {
@@ -635,10 +632,9 @@ void MoneyEditor::gridDblClick() {
         inform(this, kNoLineMoney);
     if (start != PickerStart::Open)
         return;
-    pickerOpening(session(), lineCallerCode(m_kind));
     // the picker writes id, name and currency into the current line
     picking(Picking::Line);
-    showOwnRowsPicker<TFrbank>(m_dm, this, m_dm.AQbank, QStringLiteral("SELECT * from bank"));
+    showOwnRowsPicker<TFrbank>(m_dm, this, lineCallerCode(m_kind), m_dm.AQbank, QStringLiteral("SELECT * from bank"));
 }
 
 void MoneyEditor::typedAccount(int row, const QString &typed) {

@@ -197,21 +197,20 @@ void ReportWindow::openPartyPicker() {
     if (!partyCode)
         return;
     partyCode->setFocus();
-    pickerOpening(session(), m_callerCode);
     // the picker writes the chosen code into the party box, which is looked up at once
     QWidget *w = nullptr;
     switch (m_picker) {
     case PartyPicker::Customer:
         // rows of its own: no other customer window moves or closes what it picks from
-        w = new TFrcustomer(m_dm, this, ownRows(m_dm.Aqcustomer, QStringLiteral("SELECT * from customer"), nullptr));
+        w = new TFrcustomer(m_dm, this, ownRows(m_dm.Aqcustomer, QStringLiteral("SELECT * from customer"), nullptr), m_callerCode);
         static_cast<TFrcustomer *>(w)->dataset()->open();
         break;
     case PartyPicker::Provider:
-        w = new TFrprovider(m_dm, this, ownRows(m_dm.AQprovider, QStringLiteral("SELECT * from provider"), nullptr));
+        w = new TFrprovider(m_dm, this, ownRows(m_dm.AQprovider, QStringLiteral("SELECT * from provider"), nullptr), m_callerCode);
         static_cast<TFrprovider *>(w)->dataset()->open();
         break;
     case PartyPicker::Bank:
-        w = new TFrbank(m_dm, this, ownRows(m_dm.AQbank, QStringLiteral("SELECT * from bank"), nullptr));
+        w = new TFrbank(m_dm, this, ownRows(m_dm.AQbank, QStringLiteral("SELECT * from bank"), nullptr), m_callerCode);
         static_cast<TFrbank *>(w)->dataset()->open();
         break;
     }
@@ -288,8 +287,7 @@ bool ReportWindow::eventFilter(QObject *o, QEvent *e) {
 }
 
 void ReportWindow::closeEvent(QCloseEvent *e) {
-    menuWindowClosing(session());
-    if (m_owner)
+    if (menuWindowClosing(m_callerCode) == CloseStep::EnableMainWindow && m_owner)
         releaseOpener(m_owner, this);
     m_rows->close();
     m_dm.AQtotallist->close();

@@ -176,8 +176,7 @@ bool TFrproductp::eventFilter(QObject *o, QEvent *e) {
 }
 
 void TFrproductp::closeEvent(QCloseEvent *e) {
-    menuWindowClosing(session());
-    if (m_owner)
+    if (menuWindowClosing(mode()) == CloseStep::EnableMainWindow && m_owner)
         releaseOpener(m_owner, this);
     m_ds->cancel();
     m_ds->close();

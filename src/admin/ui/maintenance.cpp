@@ -68,13 +68,10 @@ OperatorPrompts widgetPrompts(QWidget *parent) {
 void setStockWindowOpener(StockWindowOpener opener) { stockOpener() = std::move(opener); }
 
 bool openStockWindow(QWidget *mainWindow, const StockView &view) {
-    if (!stockOpener()) {
-        session().CallerCode = 0;
+    if (!stockOpener())
         return false;
-    }
     if (mainWindow)
         mainWindow->setEnabled(false);
-    session().CallerCode = view.callerCode;
     stockOpener()(mainWindow, view);
     return true;
 }

@@ -17,12 +17,12 @@ OperatorPrompts widgetPrompts(QWidget *parent);
 QWidget *frontWindow(QWidget *w);
 
 // The stock window (库存盘点, 库存盈亏表, 库存资产表) registers its opener here. The opener is called
-// with the main window disabled and CallerCode set to the view's mode; its closing resets
-// CallerCode to 0, enables the main window and refreshes the connection.
+// with the main window disabled and the view (which holds the window's mode); its closing enables
+// the main window and refreshes the connection.
 using StockWindowOpener = std::function<void(QWidget *mainWindow, const StockView &view)>;
 void setStockWindowOpener(StockWindowOpener opener);
 // Opens the stock window on data already prepared; false when no stock window is registered
-// (nothing is shown then and CallerCode stays 0).
+// (nothing is shown then).
 bool openStockWindow(QWidget *mainWindow, const StockView &view);
 
 } // namespace mx

@@ -145,10 +145,9 @@ void setListFormats(Dataset *ds) {
 
 } // namespace
 
-TFrkcsp::TFrkcsp(Tfrdm &dm, QWidget *owner) : QWidget(owner, Qt::Window), m_dm(dm), m_opener(owner) {
+TFrkcsp::TFrkcsp(Tfrdm &dm, QWidget *owner, int callerCode)
+    : QWidget(owner, Qt::Window), m_dm(dm), m_opener(owner), m_callerCode(callerCode) {
     setObjectName(QStringLiteral("Frkcsp"));
-    m_callerCode = session().CallerCode;
-    m_fromMenu = m_callerCode == CallerCodes::Menu;
     setAttribute(Qt::WA_DeleteOnClose);
     if (owner)
         ownWindow(this, owner);
@@ -214,9 +213,8 @@ TFrkcsp::TFrkcsp(Tfrdm &dm, QWidget *owner) : QWidget(owner, Qt::Window), m_dm(d
 }
 
 TFrkcsp::~TFrkcsp() {
-    // an editor that goes away takes its picker with it, without a close: end the picker mode here
+    // an editor that goes away takes its picker with it, without a close
     if (!m_closing) {
-        session().CallerCode = 0;
         list()->cancel();
         list()->close();
     }
@@ -601,8 +599,10 @@ bool TFrkcsp::openSampleEditor(bool adding) {
     session().NewRecordMode = adding ? T : F;
     if (!adding)
         session().CurrentRowKey = list()->value(QStringLiteral("intno")).toString();
+    OpenRequest request;
+    request.callerCode = callerCode(); // 13: the new sample is the chosen manufacturer's
     try {
-        t.run(kSampleEditorCommand, this);
+        t.run(kSampleEditorCommand, this, request);
     } catch (...) {
         setEnabled(true);
         throw;
@@ -771,11 +771,9 @@ void TFrkcsp::closeEvent(QCloseEvent *e) {
     closePicture();
     if (m_find)
         m_find->deleteLater();
-    // opened from the menu, the main window waits for it, whatever code a later caller has set
-    const bool menu = m_callerCode == CallerCodes::Menu || m_fromMenu;
-    if (menu && m_opener)
+    // opened from the menu, the main window waits for it
+    if (pickerClosing(m_callerCode) == CloseStep::EnableMainWindow && m_opener)
         releaseOpener(m_opener, this);
-    session().CallerCode = 0;
     list()->cancel();
     list()->close();
     for (Dataset *d : {m_dm.AQptype, m_dm.AQpackage, m_dm.AQcom})

@@ -29,13 +29,14 @@ inline const QString kSampleEditorCommand = QStringLiteral("Tfrkcspdetail");
 inline const QString kSampleViewerCommand = QStringLiteral("Tfrkcspdetail.view");
 inline const QString kManufacturerSampleEditorCommand = QStringLiteral("Tfrproductedit");
 
-// "样品资料": the sample catalogue with its group tree. From the menu (CallerCode 0) and from the
+// "样品资料": the sample catalogue with its group tree. From the menu (caller code 0) and from the
 // manufacturer window's 产品资料 (13) it keeps the samples; opened by an editor it is the sample
-// picker, whose double click writes the chosen sample into the editor's current line.
+// picker, whose double click writes the chosen sample into the editor's current line. The opener
+// hands over its caller code.
 class TFrkcsp : public QWidget {
     Q_OBJECT
 public:
-    TFrkcsp(Tfrdm &dm, QWidget *owner);
+    TFrkcsp(Tfrdm &dm, QWidget *owner, int callerCode = 0);
     ~TFrkcsp() override;
 
     Dataset *list() const;
@@ -68,7 +69,7 @@ public:
     }
     QWidget *pickerOpener() const { return m_picker ? m_picker.data() : m_opener.data(); }
     // The caller code of the window it picks for, passed by that window when it opened or showed
-    // the catalogue; another picker's opening or closing leaves it as it is. When the window it was
+    // the catalogue. When the window it was
     // shown again for has gone, it picks for its opener again.
     int callerCode() const { return m_picker ? m_pickerCode : m_callerCode; }
 
@@ -124,7 +125,6 @@ private:
     CatalogueRights m_rights;
     bool m_shown = false;
     bool m_closing = false;
-    bool m_fromMenu = false;
     int m_callerCode = 0; // its opener's
     int m_pickerCode = 0; // m_picker's
 };

@@ -13,8 +13,9 @@
 
 namespace mx {
 
-Tfrkcspdetail::Tfrkcspdetail(Tfrdm &dm, QWidget *opener)
+Tfrkcspdetail::Tfrkcspdetail(Tfrdm &dm, QWidget *opener, int callerCode)
     : SampleEditor(dm, opener, Kind::Catalogue, QStringLiteral("Tfrkcspdetail")) {
+    m_openerCode = callerCode;
     setObjectName(QStringLiteral("frkcspdetail"));
     StatusPanel1->setText(SampleMsg::StatusCatalogue);
     Edit18->setToolTip(QStringLiteral("双击计算FOB销售价"));
@@ -48,8 +49,7 @@ void Tfrkcspdetail::loadManufacturer() {
 }
 
 void Tfrkcspdetail::startManufacturer() {
-    Session &s = session();
-    if (s.CallerCode == CallerCodes::Receipt) {
+    if (m_openerCode == CallerCodes::Receipt) {
         // the catalogue works for the manufacturer chosen in the manufacturer window
         presetManufacturer(dm().AQprovider->isActive() && !dm().AQprovider->isEmpty()
                                ? dm().AQprovider->value(QStringLiteral("id")).toString()

@@ -9,8 +9,9 @@ namespace mx {
 class Tfrkcspdetail : public SampleEditor {
     Q_OBJECT
 public:
-    // The opener has set NewRecordMode and CurrentRowKey and disabled itself.
-    Tfrkcspdetail(Tfrdm &dm, QWidget *opener);
+    // The opener has set NewRecordMode and CurrentRowKey and disabled itself; callerCode is the
+    // catalogue's own.
+    Tfrkcspdetail(Tfrdm &dm, QWidget *opener, int callerCode = 0);
     Dataset *list() const override;
     // 保存, 添加, 新增 and 图片另存 off: the picture browser's view of a sample
     void viewOnly();

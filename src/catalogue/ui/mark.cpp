@@ -64,7 +64,8 @@ TFrmark::Hooks &TFrmark::hooks() {
     return h;
 }
 
-TFrmark::TFrmark(Tfrdm &dm, QWidget *opener) : QWidget(opener, Qt::Window), m_dm(dm), m_opener(opener) {
+TFrmark::TFrmark(Tfrdm &dm, QWidget *opener, int callerCode)
+    : QWidget(opener, Qt::Window), m_dm(dm), m_opener(opener), m_callerCode(callerCode) {
     setObjectName(QStringLiteral("Frmark"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(MarkMsg::Caption);
@@ -240,7 +241,7 @@ void TFrmark::DBGrid1CellClick(int row) {
 }
 
 void TFrmark::DBGrid1DblClick() {
-    const int code = session().CallerCode;
+    const int code = m_callerCode;
     if (code == CallerCodes::Menu)
         return;
     Dataset *d = m_dm.AQmark;
@@ -356,9 +357,6 @@ void TFrmark::clearPicture(bool front) {
 }
 
 void TFrmark::closeEvent(QCloseEvent *e) {
-    const int code = session().CallerCode;
-    if (code == CallerCodes::CustomerSummary || code == CallerCodes::SampleEditor)
-        session().CallerCode = 0;
     if (m_opener)
         releaseOpener(m_opener, this);
     m_dm.AQmark->close();

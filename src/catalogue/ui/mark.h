@@ -17,12 +17,12 @@ class DatasetModel;
 class Tfrdm;
 
 // "唛头设置": the shipping-mark templates. From the main menu it keeps them; opened by an order
-// sheet (CallerCode 11 customer sheet, 12 factory sheet) it is the mark picker, whose double
+// sheet (caller code 11 customer sheet, 12 factory sheet) it is the mark picker, whose double
 // click writes the template's name into the sheet's mark box Edit5.
 class TFrmark : public QWidget {
     Q_OBJECT
 public:
-    TFrmark(Tfrdm &dm, QWidget *opener);
+    TFrmark(Tfrdm &dm, QWidget *opener, int callerCode = 0);
 
     // Dialog hooks (tests replace them).
     struct Hooks {
@@ -68,6 +68,7 @@ private:
 
     Tfrdm &m_dm;
     QPointer<QWidget> m_opener;
+    int m_callerCode = 0; // its opener's
     DatasetModel *m_model;
     QString m_key;            // the template shown, which 保存 writes
     MarkTemplate m_loaded;    // ... as it was read, which 保存 compares

@@ -17,6 +17,7 @@ namespace mx {
 Tfrproductedit::Tfrproductedit(Tfrdm &dm, TFrprovider *providerWindow)
     : SampleEditor(dm, providerWindow, Kind::Provider, QStringLiteral("Tfrproductedit")),
       m_provider(providerWindow) {
+    m_openerCode = providerWindow->callerCode();
     setObjectName(QStringLiteral("frproductedit"));
     StatusPanel1->setText(SampleMsg::StatusProvider);
     ComboBox3->setToolTip(QStringLiteral("选项"));

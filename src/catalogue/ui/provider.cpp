@@ -78,8 +78,8 @@ TFrprovider::Links &TFrprovider::links() {
 
 TFrprovider::TFrprovider(Tfrdm &dm, QWidget *owner) : TFrprovider(dm, owner, dm.AQprovider) {}
 
-TFrprovider::TFrprovider(Tfrdm &dm, QWidget *owner, Dataset *rows)
-    : MasterListWindow(dm, rows, providerKind(), QStringLiteral("TFrprovider"), owner) {
+TFrprovider::TFrprovider(Tfrdm &dm, QWidget *owner, Dataset *rows, int callerCode)
+    : MasterListWindow(dm, rows, providerKind(), QStringLiteral("TFrprovider"), owner, callerCode) {
     if (rows != dm.AQprovider)
         rows->setParent(this);
     setObjectName(QStringLiteral("Frprovider"));
@@ -487,8 +487,7 @@ void TFrprovider::followProvider() {
 
 void TFrprovider::N1Click() {
     guarded([this] {
-        Session &s = session();
-        if (s.CallerCode == CallerCodes::SampleEditor) {
+        if (callerCode() == CallerCodes::SampleEditor) {
             inform(this, ProviderMsg::PickerForSample);
             return;
         }
@@ -498,7 +497,6 @@ void TFrprovider::N1Click() {
         }
         if (!links().openCatalogue)
             return;
-        s.CallerCode = CallerCodes::Receipt; // 13: the catalogue works for this manufacturer
         links().openCatalogue(this, dataset()->value(QStringLiteral("id")).toString().trimmed());
     });
 }
@@ -669,7 +667,7 @@ void TFrprovider::DBGrid2DblClick() {
         closePicture();
         if (sampleListEmpty())
             return;
-        if (session().CallerCode == CallerCodes::Menu)
+        if (callerCode() == CallerCodes::Menu)
             ToolButton17Click();
         else
             ToolButton15->trigger(); // a picker writes nothing from here

@@ -25,7 +25,7 @@ class TFrprovider : public MasterListWindow {
 public:
     TFrprovider(Tfrdm &dm, QWidget *owner);
     // A picker on rows of its own (made by ownRows), which it takes over.
-    TFrprovider(Tfrdm &dm, QWidget *owner, Dataset *rows);
+    TFrprovider(Tfrdm &dm, QWidget *owner, Dataset *rows, int callerCode = 0);
     ~TFrprovider() override;
 
     // Windows of other parts of the catalogue that this window opens; unset: the command stops

@@ -34,7 +34,7 @@ void linkProviderWindow() {
         auto *k = qobject_cast<TFrkcsp *>(WindowRegistry::instance().find(QStringLiteral("TFrkcsp")));
         const bool fresh = !k || !dm.Aqkcsp->isActive();
         if (fresh && !k)
-            k = new TFrkcsp(dm, p);
+            k = new TFrkcsp(dm, p, CallerCodes::Receipt); // 13: the catalogue works for this manufacturer
         k->ComboBox1->setCurrentText(QStringLiteral("厂号"));
         k->Edit1->setText(providerId);
         if (k->isVisible())
@@ -90,18 +90,16 @@ void registerCatalogueCommands() {
     });
     // the main window has disabled itself; the catalogue enables it again when it closes
     t.set(QStringLiteral("M23"), [](QWidget *mw) {
-        runGuarded(mw, "Tfrmain", [mw] {
-            session().CallerCode = 0;
-            (new TFrkcsp(*frdm(), mw))->show();
-        });
+        runGuarded(mw, "Tfrmain", [mw] { (new TFrkcsp(*frdm(), mw))->show(); });
     });
     linkProviderWindow();
 
     // The catalogue's sample editor for the window passed in: the opener has set NewRecordMode
     // ("T" for a new sample, "F" with CurrentRowKey for the list's current row of
     // Aqkcsp) and disabled itself; the editor enables it again on closing.
-    CommandTable::instance().set(QStringLiteral("Tfrkcspdetail"), [](QWidget *opener) {
-        runGuarded(opener, "Tfrkcspdetail", [opener] { (new Tfrkcspdetail(*frdm(), opener))->show(); });
+    CommandTable::instance().set(QStringLiteral("Tfrkcspdetail"), [](QWidget *opener, const OpenRequest &r) {
+        runGuarded(opener, "Tfrkcspdetail",
+                   [opener, code = r.callerCode] { (new Tfrkcspdetail(*frdm(), opener, code))->show(); });
     });
     // The same, to view a sample: 保存, 添加, 新增 and 图片另存 off (the picture browser).
     CommandTable::instance().set(QStringLiteral("Tfrkcspdetail.view"), [](QWidget *opener) {
@@ -111,22 +109,21 @@ void registerCatalogueCommands() {
             e->show();
         });
     });
-    // The manufacturer window as the picker of a sample editor's 厂号 (CallerCode 12 set by the editor).
-    CommandTable::instance().set(QStringLiteral("TFrprovider.picker"), [](QWidget *editor) {
-        runGuarded(editor, "TFrprovider", [editor] {
+    // The manufacturer window as the picker of a sample editor's 厂号 (the editor hands over 12).
+    CommandTable::instance().set(QStringLiteral("TFrprovider.picker"), [](QWidget *editor, const OpenRequest &r) {
+        runGuarded(editor, "TFrprovider", [editor, code = r.callerCode] {
             Tfrdm &dm = *frdm();
             dm.AQprovider->restoreDesignSql();
             dm.AQprovider->open();
-            (new TFrprovider(dm, editor))->show();
+            (new TFrprovider(dm, editor, dm.AQprovider, code))->show();
         });
     });
 
     // The catalogue as the sample picker of an editor that implements the picker line (the export
-    // editors open it by name; the editor has set CallerCode and disabled nothing yet)
-    t.set(QStringLiteral("TFrkcsp"), [](QWidget *opener) {
-        runGuarded(opener, "TFrkcsp", [opener] {
+    // editors open it by name with their caller code; the editor has disabled nothing yet)
+    t.set(QStringLiteral("TFrkcsp"), [](QWidget *opener, const OpenRequest &r) {
+        runGuarded(opener, "TFrkcsp", [opener, code = r.callerCode] {
             // the export editors share one catalogue: an open one is shown and picks for this editor
-            const int code = session().CallerCode;
             const bool shared = code == CallerCodes::Quotation || code == CallerCodes::ExportOrder ||
                                 code == CallerCodes::ExportDocs;
             if (shared && frdm()->Aqkcsp->isActive())
@@ -138,7 +135,7 @@ void registerCatalogueCommands() {
                     k->activateWindow();
                     return;
                 }
-            (new TFrkcsp(*frdm(), opener))->show();
+            (new TFrkcsp(*frdm(), opener, code))->show();
         });
     });
     // The floating pictures the sample editors open by double clicking their picture; tracked by
@@ -165,14 +162,11 @@ void registerCatalogueCommands() {
     registerBatchCommands();
     // 唛头设置: the main window has disabled itself; the window enables it again on closing
     t.set(QStringLiteral("M17"), [](QWidget *mw) {
-        runGuarded(mw, "Tfrmain", [mw] {
-            session().CallerCode = 0;
-            (new TFrmark(*frdm(), mw))->show();
-        });
+        runGuarded(mw, "Tfrmain", [mw] { (new TFrmark(*frdm(), mw))->show(); });
     });
-    // the mark picker of an order sheet, which has set CallerCode 11 or 12 and disabled itself
-    t.set(QStringLiteral("TFrmark"), [](QWidget *sheet) {
-        runGuarded(sheet, "TFrmark", [sheet] { (new TFrmark(*frdm(), sheet))->show(); });
+    // the mark picker of an order sheet, which hands over 11 or 12 and has disabled itself
+    t.set(QStringLiteral("TFrmark"), [](QWidget *sheet, const OpenRequest &r) {
+        runGuarded(sheet, "TFrmark", [sheet, code = r.callerCode] { (new TFrmark(*frdm(), sheet, code))->show(); });
     });
 }
 } // namespace mx

@@ -1168,7 +1168,7 @@ void SampleEditor::Edit25Exit() {
         const QVariantMap row = providerRow(QStringLiteral("id"), id);
         if (row.value(QStringLiteral("#rows")).toInt() > 1) {
             inform(this, SampleMsg::ProviderNoTwice);
-            if (session().CallerCode != CallerCodes::Receipt)
+            if (m_openerCode != CallerCodes::Receipt)
                 openPicker();
             return;
         }
@@ -1190,7 +1190,7 @@ void SampleEditor::pickProvider() {
             inform(this, SampleMsg::NotNewNoPick);
             return;
         }
-        if (session().CallerCode == CallerCodes::Receipt) {
+        if (m_openerCode == CallerCodes::Receipt) {
             inform(this, SampleMsg::FromProviderNoPick);
             return;
         }
@@ -1205,9 +1205,10 @@ void SampleEditor::openPicker() {
             inform(this, CatalogueMsg::NoRight);
             return;
         }
-        session().CallerCode = CallerCodes::SampleEditor;
         const QString before = Edit25->text();
-        if (!CommandTable::instance().run(QStringLiteral("TFrprovider.picker"), this))
+        OpenRequest request;
+        request.callerCode = CallerCodes::SampleEditor;
+        if (!CommandTable::instance().run(QStringLiteral("TFrprovider.picker"), this, request))
             return;
         // the chosen number arrives in Edit25 and the manufacturer's data with it
         if (auto *picker =

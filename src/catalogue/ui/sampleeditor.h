@@ -134,6 +134,9 @@ protected:
     QVariantMap providerRow(const QString &column, const QString &value) const;
     QWidget *opener() const { return m_opener; }
     Kind kind() const { return m_kind; }
+    // The caller code its opener works for (13: the catalogue of one manufacturer), handed over
+    // when it is made.
+    int m_openerCode = 0;
     // the stored number of the row shown whose box shows it rounded; null when none
     const ShownNumber *shownNumber(const QString &column) const {
         const auto it = m_shown.constFind(column);

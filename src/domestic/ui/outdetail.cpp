@@ -760,14 +760,15 @@ void DomesticEditor::openPartyPicker() {
         return;
     // the picker writes the chosen code into Edit2 and the lookup runs at once
     picking(Picking::Party);
-    pickerOpening(session(), callerCodeOf(m_kind));
     if (customerSide()) {
         // rows of its own: no other customer window moves or closes what it picks from
-        auto *w = new TFrcustomer(m_dm, this, ownRows(m_dm.Aqcustomer, QStringLiteral("SELECT * from customer"), nullptr));
+        auto *w = new TFrcustomer(m_dm, this, ownRows(m_dm.Aqcustomer, QStringLiteral("SELECT * from customer"), nullptr),
+                                  callerCodeOf(m_kind));
         w->dataset()->open();
         w->show();
     } else {
-        showOwnRowsPicker<TFrprovider>(m_dm, this, m_dm.AQprovider, QStringLiteral("SELECT * from provider"));
+        showOwnRowsPicker<TFrprovider>(m_dm, this, callerCodeOf(m_kind), m_dm.AQprovider,
+                                       QStringLiteral("SELECT * from provider"));
     }
 }
 
@@ -775,24 +776,21 @@ void DomesticEditor::openEmployeePicker() {
     if (fieldPickerStart(EditMode != F) != PickerStart::Open)
         return;
     picking(Picking::Other);
-    pickerOpening(session(), callerCodeOf(m_kind));
-    showPickerOver<TFremployee>(m_dm, this, m_dm.AQemployee, QStringLiteral("SELECT * from employee"));
+    showPickerOver<TFremployee>(m_dm, this, callerCodeOf(m_kind), m_dm.AQemployee, QStringLiteral("SELECT * from employee"));
 }
 
 void DomesticEditor::openBankPicker() {
     if (fieldPickerStart(EditMode != F) != PickerStart::Open)
         return;
     picking(Picking::Other);
-    pickerOpening(session(), callerCodeOf(m_kind));
-    showOwnRowsPicker<TFrbank>(m_dm, this, m_dm.AQbank, QStringLiteral("SELECT * from bank"));
+    showOwnRowsPicker<TFrbank>(m_dm, this, callerCodeOf(m_kind), m_dm.AQbank, QStringLiteral("SELECT * from bank"));
 }
 
 void DomesticEditor::openFreightPicker() {
     if (fieldPickerStart(EditMode != F) != PickerStart::Open || !Edit18)
         return;
     picking(Picking::Other);
-    pickerOpening(session(), callerCodeOf(m_kind));
-    showPickerOver<TFrfreight>(m_dm, this, m_dm.Aqfreight, QStringLiteral("SELECT * from freight"));
+    showPickerOver<TFrfreight>(m_dm, this, callerCodeOf(m_kind), m_dm.Aqfreight, QStringLiteral("SELECT * from freight"));
 }
 
 void DomesticEditor::Edit6DblClick() {
@@ -900,7 +898,6 @@ void DomesticEditor::gridDblClick() {
     }
     if (m_lines->value(QStringLiteral("intno")).toString().isEmpty())
         return;
-    pickerOpening(session(), callerCodeOf(m_kind));
     // one catalogue at a time: a second would share its list and empty it on closing
     if (auto *open = qobject_cast<TFrkcsp *>(WindowRegistry::instance().find(QStringLiteral("TFrkcsp")))) {
         open->pickFor(this, callerCodeOf(m_kind));
@@ -910,7 +907,7 @@ void DomesticEditor::gridDblClick() {
         return;
     }
     // the catalogue opens its list when shown; its double click writes through the picker interface
-    auto *w = new TFrkcsp(m_dm, this);
+    auto *w = new TFrkcsp(m_dm, this, callerCodeOf(m_kind));
     w->show();
 }
 

@@ -1089,7 +1089,6 @@ void ExportEditor::gridDblClick() {
         return;
     }
     // the catalogue is found by its class name and fills the current line through the line interface
-    pickerOpening(session(), exportWindow(m_kind).callerCode);
     // one catalogue at a time: a second would share its list and empty it on closing
     if (auto *open = qobject_cast<TFrkcsp *>(WindowRegistry::instance().find(QStringLiteral("TFrkcsp")))) {
         open->pickFor(this, exportWindow(m_kind).callerCode);
@@ -1098,17 +1097,18 @@ void ExportEditor::gridDblClick() {
         open->activateWindow();
         return;
     }
-    if (!CommandTable::instance().run(QStringLiteral("TFrkcsp"), this))
-        session().CallerCode = 0;
+    OpenRequest request;
+    request.callerCode = exportWindow(m_kind).callerCode;
+    CommandTable::instance().run(QStringLiteral("TFrkcsp"), this, request);
 }
 
 void ExportEditor::openCustomerPicker() {
     if (EditMode == F)
         return;
-    pickerOpening(session(), exportWindow(m_kind).callerCode);
     if (m_kind == ExportKind::Order)
         Edit2->setFocus();
-    auto *w = new TFrcustomer(m_dm, this, ownRows(m_dm.Aqcustomer, QStringLiteral("SELECT * from customer"), nullptr));
+    auto *w = new TFrcustomer(m_dm, this, ownRows(m_dm.Aqcustomer, QStringLiteral("SELECT * from customer"), nullptr),
+                              exportWindow(m_kind).callerCode);
     m_customerPicker = w;
     w->dataset()->open();
     w->show();
@@ -1126,8 +1126,7 @@ void ExportEditor::Edit2Changed() {
 void ExportEditor::openEmployeePicker() {
     if (EditMode == F)
         return;
-    pickerOpening(session(), exportWindow(m_kind).callerCode);
-    auto *w = new TFremployee(m_dm, this);
+    auto *w = new TFremployee(m_dm, this, exportWindow(m_kind).callerCode);
     m_dm.AQemployee->close();
     m_dm.AQemployee->setSql(QStringLiteral("SELECT * from employee"));
     m_dm.AQemployee->open();
@@ -1143,8 +1142,8 @@ void ExportEditor::openKeptSamplePicker() {
         inform(this, kNoLine);
         return;
     }
-    pickerOpening(session(), exportWindow(m_kind).callerCode);
-    auto *w = new TFrcustomer(m_dm, this, ownRows(m_dm.Aqcustomer, QStringLiteral("SELECT * from customer"), nullptr));
+    auto *w = new TFrcustomer(m_dm, this, ownRows(m_dm.Aqcustomer, QStringLiteral("SELECT * from customer"), nullptr),
+                              exportWindow(m_kind).callerCode);
     w->dataset()->open();
     w->show();
 }
@@ -1159,11 +1158,11 @@ void ExportEditor::openHistoryBrowser() {
     if (currentLineKey().isEmpty() || EditMode == F)
         return;
     historyPage->showPage();
-    pickerOpening(session(), CallerCodes::SupplierStatement);
     setEnabled(false);
-    if (!CommandTable::instance().run(QStringLiteral("TFrcproduct"), this)) {
+    OpenRequest request;
+    request.callerCode = CallerCodes::SupplierStatement;
+    if (!CommandTable::instance().run(QStringLiteral("TFrcproduct"), this, request)) {
         setEnabled(true);
-        session().CallerCode = 0;
         m_dm.Aqcproduct->close();
         return;
     }

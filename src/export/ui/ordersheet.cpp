@@ -342,12 +342,13 @@ void OrderSheet::FormShow() {
 
 void OrderSheet::Edit5DblClick() {
     Edit5->setFocus();
-    session().CallerCode = m_factory ? 12 : 11;
     // the mark window as the picker: it writes the name into Edit5, enables the sheet again and
     // goes; the sheet then takes that template's marks
     if (!askMark) {
         setEnabled(false);
-        if (CommandTable::instance().run(S("TFrmark"), this)) {
+        OpenRequest request;
+        request.callerCode = m_factory ? CallerCodes::SampleEditor : CallerCodes::CustomerSummary;
+        if (CommandTable::instance().run(S("TFrmark"), this, request)) {
             // the template is taken when the picker wrote a name; closed without a pick, the marks
             // typed so far stay
             const QString before = Edit5->text();
@@ -381,7 +382,6 @@ void OrderSheet::Edit5DblClick() {
         if (!ok)
             name.clear();
     }
-    session().CallerCode = 0;
     if (!name.isEmpty()) {
         Edit5->setText(name);
         Edit5Exit();

@@ -120,19 +120,19 @@ void pickDateIntoBox(QLineEdit *box);
 
 // The dataset reopened on a new select statement.
 void reopenWith(Dataset *ds, const QString &select);
-// A picker window over the whole of its table, opened by `opener` (the dataset is opened after the
-// window is made, as the picker's own opening expects).
+// A picker window over the whole of its table, opened by `opener` with its caller code (the dataset
+// is opened after the window is made, as the picker's own opening expects).
 template <class Picker>
-void showPickerOver(Tfrdm &dm, QWidget *opener, Dataset *table, const QString &select) {
-    auto *w = new Picker(dm, opener);
+void showPickerOver(Tfrdm &dm, QWidget *opener, int callerCode, Dataset *table, const QString &select) {
+    auto *w = new Picker(dm, opener, callerCode);
     reopenWith(table, select);
     w->show();
 }
 // The same on rows of the picker's own over `select`, read as `like`: no other window moves,
 // closes or re-points what it picks from.
 template <typename Picker>
-Picker *showOwnRowsPicker(Tfrdm &dm, QWidget *opener, Dataset *like, const QString &select) {
-    auto *w = new Picker(dm, opener, ownRows(like, select, nullptr));
+Picker *showOwnRowsPicker(Tfrdm &dm, QWidget *opener, int callerCode, Dataset *like, const QString &select) {
+    auto *w = new Picker(dm, opener, ownRows(like, select, nullptr), callerCode);
     w->dataset()->open();
     w->show();
     return w;

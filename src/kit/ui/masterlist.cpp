@@ -43,11 +43,10 @@ const QString F = QStringLiteral("F");
 // ---------------------------------------------------------------- list window
 
 MasterListWindow::MasterListWindow(Tfrdm &dm, Dataset *ds, const MasterKind &kind, const QString &className,
-                                   QWidget *owner)
-    : QWidget(owner, Qt::Window), m_dm(dm), m_ds(ds), m_kind(kind), m_className(className), m_owner(owner) {
+                                   QWidget *owner, int callerCode)
+    : QWidget(owner, Qt::Window), m_dm(dm), m_ds(ds), m_kind(kind), m_className(className), m_owner(owner),
+      m_callerCode(callerCode) {
     setAttribute(Qt::WA_DeleteOnClose);
-    m_callerCode = session().CallerCode;
-    m_fromMenu = m_callerCode == CallerCodes::Menu;
     resize(760, 460);
 
     ToolBar1 = new QToolBar(this);
@@ -99,11 +98,6 @@ MasterListWindow::MasterListWindow(Tfrdm &dm, Dataset *ds, const MasterKind &kin
 }
 
 MasterListWindow::~MasterListWindow() {
-    // a picker that goes away with its opener gets no close: its picker mode ends here, or the next
-    // window would take the stale code for its own (its dataset is left alone: the handlers of the
-    // window's own class are gone already)
-    if (!m_closing)
-        session().CallerCode = 0;
     delete m_dialog;
 }
 
@@ -161,8 +155,7 @@ void MasterListWindow::placeDialog(QWidget *dialog, bool onScreen) {
 
 void MasterListWindow::closeEvent(QCloseEvent *e) {
     m_closing = true; // the find edit losing focus must not reopen the dataset
-    pickerClosing(session());
-    const bool menu = m_fromMenu;
+    const bool menu = pickerClosing(m_callerCode) == CloseStep::EnableMainWindow;
     if (menu && m_owner)
         releaseOpener(m_owner, this);
     m_ds->cancel();

@@ -1,6 +1,6 @@
 #pragma once
 // The master list window and its edit dialog: one design for every master table. Opened from the
-// menu (CallerCode 0) the list maintains the table; opened by a document or summary with a caller
+// menu (caller code 0) the list maintains the table; opened by a document or summary with a caller
 // code it is a picker whose 选中 writes the chosen row into the caller and closes.
 #include "admin/rights.h"
 #include "kit/masterrecord.h"
@@ -35,9 +35,10 @@ public:
         QString field;
         QString title;
     };
-    // owner: the main window (menu mode) or the calling editor (picker mode), which has set the
+    // owner: the main window (menu mode) or the calling editor (picker mode), which hands over the
     // caller code it opens its pickers with; the window keeps that code for its whole life.
-    MasterListWindow(Tfrdm &dm, Dataset *ds, const MasterKind &kind, const QString &className, QWidget *owner);
+    MasterListWindow(Tfrdm &dm, Dataset *ds, const MasterKind &kind, const QString &className, QWidget *owner,
+                     int callerCode = 0);
     ~MasterListWindow() override;
 
     Dataset *dataset() const { return m_ds; }
@@ -45,8 +46,7 @@ public:
     const MasterKind &kind() const { return m_kind; }
     QString className() const { return m_className; }
     MasterEditDialog *editDialog() const { return m_dialog; }
-    // Whose field or line a pick goes to (0: opened from the menu); another picker's opening or
-    // closing leaves it as it is.
+    // Whose field or line a pick goes to (0: opened from the menu).
     int callerCode() const { return m_callerCode; }
 
     void addClick();    // ToolButton1 新增 / 添加
@@ -115,9 +115,6 @@ private:
     QPointer<QWidget> m_owner;
     QPointer<MasterEditDialog> m_dialog;
     bool m_closing = false;
-    // opened from the menu (no caller code): the main window waits for this window whatever code a
-    // picker it opened has set since
-    bool m_fromMenu = false;
     int m_callerCode = 0;
     bool m_placed = false;
     bool m_modifyCommand = false; // the dialog is being opened by the 修改 button

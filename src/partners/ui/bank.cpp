@@ -32,8 +32,8 @@ const QString kRightsKey = QStringLiteral("customer"); // the accounts follow th
 
 TFrbank::TFrbank(Tfrdm &dm, QWidget *owner) : TFrbank(dm, owner, dm.AQbank) {}
 
-TFrbank::TFrbank(Tfrdm &dm, QWidget *owner, Dataset *rows)
-    : MasterListWindow(dm, rows, bankKind(), QStringLiteral("TFrbank"), owner) {
+TFrbank::TFrbank(Tfrdm &dm, QWidget *owner, Dataset *rows, int callerCode)
+    : MasterListWindow(dm, rows, bankKind(), QStringLiteral("TFrbank"), owner, callerCode) {
     if (rows != dm.AQbank)
         rows->setParent(this);
     setObjectName(QStringLiteral("Frbank"));

@@ -17,7 +17,7 @@ class TFrbank : public MasterListWindow {
 public:
     TFrbank(Tfrdm &dm, QWidget *owner);
     // A picker on rows of its own (made by ownRows), which it takes over.
-    TFrbank(Tfrdm &dm, QWidget *owner, Dataset *rows);
+    TFrbank(Tfrdm &dm, QWidget *owner, Dataset *rows, int callerCode = 0);
 
     void monthClick(); // ToolButton4 月报表
     void yearClick();  // ToolButton5 年报表

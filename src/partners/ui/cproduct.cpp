@@ -36,13 +36,13 @@ namespace {
 const char *kClass = "TFrcproduct";
 } // namespace
 
-TFrcproduct::TFrcproduct(Tfrdm &dm, QWidget *opener) : QWidget(nullptr), m_dm(dm), m_opener(opener) {
+TFrcproduct::TFrcproduct(Tfrdm &dm, QWidget *opener, int callerCode)
+    : QWidget(nullptr), m_dm(dm), m_opener(opener), m_callerCode(callerCode) {
     setObjectName(QStringLiteral("FRCPRODUCT"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("客户历史报价样品"));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::CustomizeWindowHint);
     resize(802, 578);
-    m_callerCode = session().CallerCode;
     if (opener)
         ownWindow(this, opener);
     WindowRegistry::instance().track(this, QString::fromLatin1(kClass));
@@ -292,7 +292,6 @@ void TFrcproduct::closeEvent(QCloseEvent *e) {
         releaseOpener(m_opener, this);
         m_opener->activateWindow();
     }
-    session().CallerCode = 0;
     customers()->close();
     samples()->close();
     e->accept();

@@ -21,8 +21,8 @@ class Tfrdm;
 class TFrcproduct : public QWidget {
     Q_OBJECT
 public:
-    // The opener has set CallerCode and disabled itself (the main window in menu mode).
-    TFrcproduct(Tfrdm &dm, QWidget *opener);
+    // The opener hands over its caller code and has disabled itself (the main window in menu mode).
+    TFrcproduct(Tfrdm &dm, QWidget *opener, int callerCode = 0);
 
     void DBGrid1CellClick(); // the clicked customer's samples
     void Button7Click();     // customer find

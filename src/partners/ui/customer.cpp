@@ -43,8 +43,8 @@ namespace mx {
 
 TFrcustomer::TFrcustomer(Tfrdm &dm, QWidget *owner) : TFrcustomer(dm, owner, dm.Aqcustomer) {}
 
-TFrcustomer::TFrcustomer(Tfrdm &dm, QWidget *owner, Dataset *rows)
-    : MasterListWindow(dm, rows, customerKind(), QStringLiteral("TFrcustomer"), owner) {
+TFrcustomer::TFrcustomer(Tfrdm &dm, QWidget *owner, Dataset *rows, int callerCode)
+    : MasterListWindow(dm, rows, customerKind(), QStringLiteral("TFrcustomer"), owner, callerCode) {
     if (rows != dm.Aqcustomer)
         rows->setParent(this);
     setObjectName(QStringLiteral("Frcustomer"));

@@ -28,7 +28,7 @@ public:
     TFrcustomer(Tfrdm &dm, QWidget *owner);
     // A picker with rows of its own (`rows`, which it takes), so that no other customer window
     // can move or close the rows it picks from.
-    TFrcustomer(Tfrdm &dm, QWidget *owner, Dataset *rows);
+    TFrcustomer(Tfrdm &dm, QWidget *owner, Dataset *rows, int callerCode = 0);
 
     GroupTreeView *tv_zb;
     QAction *ToolButton9, *ToolButton10, *ToolButton11, *ToolButton12; // 新增组 删除组 改组名 转移组

@@ -355,7 +355,6 @@ void CustomerSamplePage::ToolButton5Click() {
         if (tv_zb->rules().groupRowMissing())
             throw Refusal(CustSampleMsg::GroupGone);
         session().CurrentRowKey = customerKey();
-        session().CallerCode = CallerCodes::CustomerImport;
         // one catalogue at a time: a second would share its list and empty it on closing
         if (auto *open = qobject_cast<TFrkcsp *>(WindowRegistry::instance().find(QStringLiteral("TFrkcsp")))) {
             open->pickFor(m_customers, CallerCodes::CustomerImport);
@@ -364,7 +363,9 @@ void CustomerSamplePage::ToolButton5Click() {
             open->activateWindow();
             return;
         }
-        CommandTable::instance().run(QStringLiteral("TFrkcsp"), m_customers);
+        OpenRequest request;
+        request.callerCode = CallerCodes::CustomerImport;
+        CommandTable::instance().run(QStringLiteral("TFrkcsp"), m_customers, request);
     });
 }
 

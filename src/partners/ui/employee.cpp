@@ -12,8 +12,8 @@
 
 namespace mx {
 
-TFremployee::TFremployee(Tfrdm &dm, QWidget *owner)
-    : MasterListWindow(dm, dm.AQemployee, employeeKind(), QStringLiteral("TFremployee"), owner) {
+TFremployee::TFremployee(Tfrdm &dm, QWidget *owner, int callerCode)
+    : MasterListWindow(dm, dm.AQemployee, employeeKind(), QStringLiteral("TFremployee"), owner, callerCode) {
     setObjectName(QStringLiteral("Fremployee"));
     setWindowTitle(QStringLiteral("员工资料"));
     // no row rights: the menu item's right is the only one, in a picker too

@@ -8,7 +8,7 @@ namespace mx {
 class TFremployee : public MasterListWindow {
     Q_OBJECT
 public:
-    TFremployee(Tfrdm &dm, QWidget *owner);
+    TFremployee(Tfrdm &dm, QWidget *owner, int callerCode = 0);
 
 protected:
     MasterEditDialog *createEditor() override;

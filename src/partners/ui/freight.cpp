@@ -15,8 +15,8 @@
 
 namespace mx {
 
-TFrfreight::TFrfreight(Tfrdm &dm, QWidget *owner)
-    : MasterListWindow(dm, dm.Aqfreight, freightKind(), QStringLiteral("TFrfreight"), owner) {
+TFrfreight::TFrfreight(Tfrdm &dm, QWidget *owner, int callerCode)
+    : MasterListWindow(dm, dm.Aqfreight, freightKind(), QStringLiteral("TFrfreight"), owner, callerCode) {
     setObjectName(QStringLiteral("Frfreight"));
     setWindowTitle(QStringLiteral("货运站资料"));
     // no row rights: the menu item's right is the only one, in a picker too

@@ -14,7 +14,7 @@ class Report;
 class TFrfreight : public MasterListWindow {
     Q_OBJECT
 public:
-    TFrfreight(Tfrdm &dm, QWidget *owner);
+    TFrfreight(Tfrdm &dm, QWidget *owner, int callerCode = 0);
 
     void printClick(); // ToolButton5 打印
     QAction *ToolButton5;

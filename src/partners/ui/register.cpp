@@ -20,13 +20,14 @@ void registerPartnersCommands() {
     t.set(QStringLiteral("M24"), [](QWidget *mw) {
         runGuarded(mw, "Tfrmain", [mw] { (new TFrcustomer(*frdm(), mw))->show(); });
     });
-    // 客户历史报价: the main window (menu) or the quotation editor (caller code 18) has set the caller
-    // code and disabled itself; the window enables it again when it closes
+    // 客户历史报价: the main window (menu) or the quotation editor (caller code 18) has disabled
+    // itself; the window enables it again when it closes
     t.set(QStringLiteral("M27"), [](QWidget *mw) {
         runGuarded(mw, "Tfrmain", [mw] { (new TFrcproduct(*frdm(), mw))->show(); });
     });
-    t.set(QStringLiteral("TFrcproduct"), [](QWidget *opener) {
-        runGuarded(opener, "TFrcproduct", [opener] { (new TFrcproduct(*frdm(), opener))->show(); });
+    t.set(QStringLiteral("TFrcproduct"), [](QWidget *opener, const OpenRequest &r) {
+        runGuarded(opener, "TFrcproduct",
+                   [opener, code = r.callerCode] { (new TFrcproduct(*frdm(), opener, code))->show(); });
     });
     t.set(QStringLiteral("M25"), [](QWidget *mw) {
         runGuarded(mw, "Tfrmain", [mw] { (new TFremployee(*frdm(), mw))->show(); });

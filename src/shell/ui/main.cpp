@@ -126,7 +126,6 @@ Tfrmain::Tfrmain(Tfrdm &dm, QWidget *parent) : QMainWindow(parent), m_dm(dm) {
 
     // FormCreate: a fresh session
     Session &s = session();
-    s.CallerCode = 0;
     s.OperatorNo.clear();
     s.rmxm.clear();
     s.FirstActivate = QStringLiteral("F");
