@@ -86,8 +86,9 @@ private slots:
         Tfrdm &dm = home.dm();
         seed(dm);
         registerCatalogueCommands();
-        CommandTable::instance().set(S("TFrkcsp"),
-                                     [](QWidget *opener) { (new TFrkcsp(*frdm(), opener))->show(); });
+        CommandTable::instance().set(S("TFrkcsp"), [](QWidget *opener, const OpenRequest &r) {
+            (new TFrkcsp(*frdm(), opener, r.callerCode))->show();
+        });
         QWidget main;
         const struct {
             ExportKind kind;

@@ -226,6 +226,7 @@ private slots:
         QVERIFY(customers);
         ExportEditor *quotation = newDocument(dm, &otherMain, ExportKind::Quotation);
         QVERIFY(quotation);
+        const QString quotedCustomer = quotation->Edit2->text();
         QPointer<TFrkcsp> k = openCatalogue(quotation);
         QVERIFY(k);
         pickSample(k, "G2");
@@ -236,7 +237,7 @@ private slots:
         chooseCustomer(customers, o.bee.code);
         QTRY_VERIFY(!customers);
         QCOMPARE(sale->Edit2->text().trimmed(), o.bee.code);
-        QVERIFY(quotation->Edit2->text().trimmed().isEmpty());
+        QCOMPARE(quotation->Edit2->text(), quotedCustomer);
         QVERIFY(!sale->findChild<MasterEditDialog *>());
         QVERIFY(!quotation->findChild<MasterEditDialog *>());
         QVERIFY2(test::g_errors.isEmpty(), qPrintable(test::g_errors.join('|')));
@@ -267,8 +268,8 @@ private slots:
         const QModelIndex sample = samples->model()->index(0, 3);
         QTest::mouseClick(samples->viewport(), Qt::LeftButton, {}, samples->visualRect(sample).center());
         QTest::mouseDClick(samples->viewport(), Qt::LeftButton, {}, samples->visualRect(sample).center());
-        QTRY_VERIFY(menu->findChild<Tfrproductedit *>());
-        QVERIFY(menu && menu->isVisible());
+        QTRY_VERIFY(menu && menu->findChild<Tfrproductedit *>());
+        QVERIFY(menu->isVisible());
         QVERIFY(picker && picker->isVisible());
         menu->findChild<Tfrproductedit *>()->close();
         QVERIFY2(test::g_errors.isEmpty(), qPrintable(test::g_errors.join('|')));
