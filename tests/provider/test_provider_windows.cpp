@@ -405,9 +405,10 @@ private slots:
         // from the menu, the catalogue opens for the code of the row
         QString opened;
         TFrprovider::links().openCatalogue = [&opened](TFrprovider *, const QString &id) { opened = id; };
-        w = openFromMenu(dm, main);
-        QVERIFY(w);
-        dm.AQprovider->first();
+        dm.AQprovider->open();
+        w = new TFrprovider(dm, &caller);
+        w->show();
+        QVERIFY(dm.AQprovider->locate(S("id"), o.hm.code));
         w->N1Click();
         TFrprovider::links().openCatalogue = nullptr;
         QCOMPARE(opened, o.hm.code);
