@@ -147,7 +147,7 @@ const QList<GridCol> &gridColumns(ExportKind k) {
 }
 } // namespace
 
-ExportEditor::ExportEditor(Tfrdm &dm, ExportKind kind, QWidget *opener, bool fromList)
+ExportEditor::ExportEditor(Tfrdm &dm, ExportKind kind, QWidget *opener, bool fromList, const OpenRequest &request)
     : QWidget(opener, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_dm(dm), m_kind(kind),
       m_header(kind == ExportKind::Quotation ? dm.AQbjlist
                                              : (kind == ExportKind::Order ? dm.AQplanlist : dm.AQoutwlist)),
@@ -765,9 +765,8 @@ void ExportEditor::FormShow() {
             inform(this, note);
     }
     applyRights();
-    const bool isNew = s.NewDocMode == T && m_fromList;
+    const bool isNew = m_openedNew;
     if (!isNew) {
-        m_docNo = s.CurrentDocNo;
         if (goneUnder())
             return; // voided by another PC since the list read it
         locateHeader();
@@ -815,14 +814,12 @@ void ExportEditor::FormShow() {
         while (q.next())
             termsPage->Cbhjtype->addItem(q.value(0).toString().trimmed());
     }
-    m_openedNew = isNew;
     if (!isNew) {
         fillFromHeader();
         openLines(true);
         showOpeningRecalc();
     } else {
         m_docNo = createExportDocument(c, m_kind, QDate::currentDate());
-        s.CurrentDocNo = m_docNo;
         if (!m_header->isActive())
             locateHeader();
         else
@@ -1328,7 +1325,7 @@ void ExportEditor::reverseClick() {
 void ExportEditor::voidClick() {
     if (!m_mayDelete || !voidAction->isVisible())
         return;
-    const ExportActionResult r = voidExportDoc(m_dm.ADOCon, m_kind, m_docNo, session(), prompts());
+    const ExportActionResult r = voidExportDoc(m_dm.ADOCon, m_kind, m_docNo, session(), m_openedNew, prompts());
     if (r.outcome == ExportOutcome::WrongPassword)
         warn(this, r.message);
     else if (!r.message.isEmpty())
@@ -1346,9 +1343,7 @@ void ExportEditor::copyClick() {
         return;
     const QDate today = QDate::currentDate();
     const QString no = copyExportDoc(m_dm.ADOCon, m_kind, m_docNo, boxes(), today, session().OperatorNo);
-    Session &s = session();
     m_docNo = no;
-    s.CurrentDocNo = no;
     if (m_header->isActive())
         m_header->refreshRow(no);
     else
@@ -1360,7 +1355,7 @@ void ExportEditor::copyClick() {
     dateEdit->setText(dateToText(today));
     if (outDateEdit)
         outDateEdit->setText(today.toString(QStringLiteral("yyyy-MM-dd")));
-    s.NewDocMode = F;
+    m_openedNew = false;
     // the copy's lines are its own, none of them this editor's blank line
     m_addedLines.clear();
     openLines(true);
@@ -1381,8 +1376,7 @@ void ExportEditor::convertClick() {
     }
     if (m_kind != ExportKind::Order)
         return;
-    const QString no = copyOrderToShipping(m_dm.ADOCon, m_docNo, boxes(), today, session().OperatorNo);
-    session().CurrentDocNo = no;
+    copyOrderToShipping(m_dm.ADOCon, m_docNo, boxes(), today, session().OperatorNo);
     inform(this, QStringLiteral("该订货单已转抄到出货单,请到出货单查询打开新单."));
     QPointer<QWidget> list = m_fromList ? m_opener : nullptr;
     closeEditor();
@@ -1397,7 +1391,7 @@ void ExportEditor::quitClick() {
         // a new document nobody filled leaves no empty numbered document behind, where the
         // operator may delete (one whose lines were all deleted is the next case's); one whose
         // header was typed into stays as stored
-        if (session().NewDocMode == T && m_fromList && m_mayDelete && m_typing && !m_typing->typed() &&
+        if (m_openedNew && m_mayDelete && m_typing && !m_typing->typed() &&
             exportLineCount(m_dm.ADOCon, m_kind, m_docNo) > 0 &&
             discardUnfilledNewExportDoc(m_dm.ADOCon, m_kind, m_docNo)) {
             if (m_header->isActive())
@@ -1444,9 +1438,6 @@ void ExportEditor::closeEvent(QCloseEvent *e) {
         return;
     }
     m_watch.sayUnsaid();
-    Session &s = session();
-    if (m_kind == ExportKind::Order)
-        s.CurrentDocNo.clear();
     // the window that opened it: the list, or the customer window of the history pages
     if (m_opener)
         m_opener->setEnabled(true);
@@ -1457,8 +1448,8 @@ void ExportEditor::closeEvent(QCloseEvent *e) {
     m_watch.unwatch(m_header);
     const bool gone = m_watch.gone;
     m_watch.gone = false; // the closing's own reads run
-    guarded([this, &s, gone] {
-        if ((gone || s.NewDocMode == T) && m_header->isActive())
+    guarded([this, gone] {
+        if ((gone || m_openedNew) && m_header->isActive())
             m_header->refreshRow(m_docNo);
         m_lines->close();
         m_dm.Aqcproduct->close();
@@ -1552,7 +1543,8 @@ bool ExportEditor::eventFilter(QObject *o, QEvent *e) {
 
 namespace mx {
 
-ExportEditor *createExportEditor(Tfrdm &dm, ExportKind kind, QWidget *opener, bool fromList) {
+ExportEditor *createExportEditor(Tfrdm &dm, ExportKind kind, QWidget *opener, bool fromList,
+                                 const OpenRequest &request) {
     switch (kind) {
     case ExportKind::Quotation:
         return new Tfrbjdetail(dm, opener, fromList);

@@ -60,7 +60,7 @@ protected:
 
 private:
     void guarded(const std::function<void()> &f);
-    void openEditor();
+    void openEditor(const OpenRequest &request);
     bool isDateCriterion(const QString &c) const;
 
     Tfrdm &m_dm;
