@@ -756,7 +756,6 @@ void ExportEditor::showEvent(QShowEvent *e) {
 }
 
 void ExportEditor::FormShow() {
-    Session &s = session();
     Connection &c = m_dm.ADOCon;
     // opened from the customer window's history: read-only
     EditMode = m_fromList ? T : F;
