@@ -37,6 +37,13 @@ namespace {
 
 QString S(const char *s) { return QString::fromUtf8(s); }
 
+// With MX_SCREENSHOT_DIR set, the window as shown, for a person to look at.
+void saveShot(QWidget *w, const char *name) {
+    const QByteArray dir = qgetenv("MX_SCREENSHOT_DIR");
+    if (!dir.isEmpty())
+        w->grab().save(QString::fromLocal8Bit(dir) + QLatin1Char('/') + QString::fromLatin1(name) + S(".png"));
+}
+
 // A main window on its own office, logging in whom `number` names.
 struct Fixture {
     test::TestHome home;
@@ -186,6 +193,8 @@ private slots:
         QCOMPARE(bought->Edit1->text(), purchase);
         QCOMPARE(sale->docNo(), saleNo);
         QCOMPARE(sale->Edit1->text(), saleNo);
+        saveShot(sale, "sale_beside_purchase");
+        saveShot(bought, "purchase_beside_sale");
 
         sale->activateWindow();
         QTest::mouseClick(sale->ToolBar1->widgetForAction(sale->ToolButton6), Qt::LeftButton); // 作废

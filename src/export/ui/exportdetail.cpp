@@ -165,6 +165,9 @@ ExportEditor::ExportEditor(Tfrdm &dm, ExportKind kind, QWidget *opener, bool fro
                [this] { m_lines->cancel(); }, [this] { closeEditor(); },
                &dm.ADOCon, exportKind(kind).headerTable}) {
     setAttribute(Qt::WA_DeleteOnClose);
+    // a new document only from the list; the customer window opens stored ones
+    m_docNo = request.docNo;
+    m_openedNew = request.newDocument && fromList;
     const ExportWindowInfo &info = exportWindow(kind);
     const bool q = kind == ExportKind::Quotation, o = kind == ExportKind::Order,
                s = kind == ExportKind::Shipping;
@@ -1546,13 +1549,13 @@ ExportEditor *createExportEditor(Tfrdm &dm, ExportKind kind, QWidget *opener, bo
                                  const OpenRequest &request) {
     switch (kind) {
     case ExportKind::Quotation:
-        return new Tfrbjdetail(dm, opener, fromList);
+        return new Tfrbjdetail(dm, opener, fromList, request);
     case ExportKind::Order:
-        return new Tfrplandetail(dm, opener, fromList);
+        return new Tfrplandetail(dm, opener, fromList, request);
     case ExportKind::Shipping:
         break;
     }
-    return new Tfroutwdetail(dm, opener, fromList);
+    return new Tfroutwdetail(dm, opener, fromList, request);
 }
 
 } // namespace mx

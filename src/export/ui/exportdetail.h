@@ -5,6 +5,7 @@
 // line through currentLineKey / lineWritable / setCurrentLineFields.
 #include "kit/ui/documentwatch.h"
 #include "kit/ui/pickerline.h"
+#include "shell/protocols.h"
 #include "export/exportdocs.h"
 
 #include <QHash>
