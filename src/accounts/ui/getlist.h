@@ -15,7 +15,7 @@ public:
     void findbillClick() override;
 
 protected:
-    QWidget *createEditor() override;
+    QWidget *createEditor(const OpenRequest &request) override;
     void releaseOnClose() override;
     bool enterSearches() const override;
 };
