@@ -140,8 +140,6 @@ int main(int argc, char **argv) {
 
         mx::Session &s = mx::session();
         s.OperatorNo = mx::kAdministratorNo;
-        s.NewDocMode = QStringLiteral("F");
-        s.CurrentBillType = QStringLiteral("01");
         dm.AQoutlist->close();
         dm.AQoutlist->setSql(QStringLiteral("SELECT * from outlist"));
         dm.AQoutlist->open();

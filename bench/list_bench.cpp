@@ -199,11 +199,10 @@ int main(int argc, char **argv) {
             const double rss0 = residentMiB();
             mx::Dataset *list = dm.AQoutlist;
             QWidget main;
-            // as the menu command does: the session's kind, the header dataset opened over the
-            // kind's table, then the list window shown and its first screen painted
+            // as the menu command does: the header dataset opened over the kind's table, then the
+            // list window shown and its first screen painted
             const auto t0 = Clock::now();
             mx::session().OperatorNo = mx::kAdministratorNo;
-            mx::session().CurrentBillType = mx::docKind(mx::DocKind::Sales).billType;
             list->close();
             list->clearSql();
             list->clearParams();

@@ -366,8 +366,11 @@ private:
 
         // the lines this PC's editor added to its document
         QStringList added;
+        // the document this PC's editor shows
+        QString openDoc;
 
         void openLines(const QString &no) {
+            openDoc = no;
             lines->close();
             lines->clearSql();
             lines->clearParams();
@@ -380,7 +383,7 @@ private:
 
         // 新增
         QString addLine() {
-            const QString key = timed("新增", [&] { return addEmptyLine(c, DocKind::Sales, s.CurrentDocNo); });
+            const QString key = timed("新增", [&] { return addEmptyLine(c, DocKind::Sales, openDoc); });
             added << key;
             timed("line reread", [&] { lines->refresh(); });
             lines->locate(QStringLiteral("intno"), key);
@@ -506,7 +509,6 @@ private:
 
         void document(DocRecord &d, bool voiding) {
             // 新开单
-            s.NewDocMode = QStringLiteral("T");
             d.number = timed("新开单", [&] { return createNewDocument(c, DocKind::Sales, s, today).number; });
             d.customerId = o.m_customers[between(0, int(o.m_customers.size()) - 1)].id;
             d.bankId = o.m_banks[between(0, int(o.m_banks.size()) - 1)];
@@ -522,7 +524,7 @@ private:
                 line(d, i == 0);
             refresh(d);
             if (voiding) {
-                const DocActionResult v = timed("作废", [&] { return voidDocument(c, DocKind::Sales, d.number, s, prompts); });
+                const DocActionResult v = timed("作废", [&] { return voidDocument(c, DocKind::Sales, d.number, true, prompts); });
                 if (!v.done())
                     throw Refusal(QStringLiteral("作废 %1: %2").arg(d.number, v.message));
                 d.state = DocRecord::Voided;
@@ -541,8 +543,6 @@ private:
 
         // Reopened from the list (read-only, posted) and 冲数 with the codes its boxes show.
         void reverse(DocRecord &d) {
-            s.NewDocMode = QStringLiteral("F");
-            s.CurrentDocNo = d.number;
             ReversalCodes codes;
             {
                 QSqlQuery h = c.exec(QStringLiteral("select customerid, bankid from outlist where intno = :p1"),

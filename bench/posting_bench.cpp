@@ -113,7 +113,6 @@ Figures runOn(const DbSettings &settings, const Options &o, bool small) {
 
     Session s;
     s.OperatorNo = kAdministratorNo;
-    s.NewDocMode = QStringLiteral("T");
     OperatorPrompts prompts;
     prompts.confirm = [](const QString &) { return true; };
     prompts.password = [](const QString &) { return QStringLiteral("473"); };

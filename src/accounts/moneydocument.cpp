@@ -140,7 +140,6 @@ QString createMoneyDocument(Connection &c, DocKind kind, Session &s, const QDate
         insertLine(c, k, number, kCarryOverName);
         insertLine(c, k, number, QVariant());
     });
-    s.CurrentBillType = number;
     return number;
 }
 

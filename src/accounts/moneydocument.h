@@ -15,7 +15,7 @@ bool isMoneyKind(DocKind kind);
 
 // Stores a new money document as its editor opens it, in one transaction: the header (new number,
 // dated today, not posted, created by the session's operator), the carry-over line and one empty
-// line. The number goes into the session's CurrentBillType, where the money windows keep it.
+// line. Returns the number.
 QString createMoneyDocument(Connection &c, DocKind kind, Session &s, const QDate &today);
 
 // 新增: an empty line at the end of the document; returns its key.

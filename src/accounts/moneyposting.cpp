@@ -277,7 +277,7 @@ DocActionResult reverseMoneyDocument(Connection &c, DocKind kind, const QString 
     return r;
 }
 
-DocActionResult voidMoneyDocument(Connection &c, DocKind kind, const QString &docNo, const Session &s,
+DocActionResult voidMoneyDocument(Connection &c, DocKind kind, const QString &docNo, bool openedNew,
                                   const OperatorPrompts &prompts) {
     const DocKindInfo &k = docKind(kind);
     if (!ask(prompts, QStringLiteral("单据确实要废弃吗?")))
@@ -295,7 +295,7 @@ DocActionResult voidMoneyDocument(Connection &c, DocKind kind, const QString &do
         c.exec(QStringLiteral("delete from %1 where mainintno = :p1").arg(k.lineTable),
                {{QStringLiteral("p1"), docNo}});
         // receipts have no counter; payments and transfers give a new document's number back
-        if (s.NewDocMode == QLatin1String("T"))
+        if (openedNew)
             giveBackDocNumber(c, numberKind(kind), docNo, QDate::currentDate());
     });
     return r;

@@ -40,9 +40,9 @@ DocActionResult reverseMoneyDocument(Connection &c, DocKind kind, const QString 
                                      const OperatorPrompts &prompts);
 
 // 作废 of an unposted money document: after a confirmation, the header and its lines go in one
-// transaction; a payment or transfer opened new in this editor (NewDocMode "T") gives its number
+// transaction; a payment or transfer opened new in this editor (openedNew) gives its number
 // back. A posted document is never deleted.
-DocActionResult voidMoneyDocument(Connection &c, DocKind kind, const QString &docNo, const Session &s,
+DocActionResult voidMoneyDocument(Connection &c, DocKind kind, const QString &docNo, bool openedNew,
                                   const OperatorPrompts &prompts);
 
 } // namespace mx

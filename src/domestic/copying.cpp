@@ -119,8 +119,6 @@ CopyResult copyDocument(Connection &c, DocKind kind, const CopySource &src, Sess
             out.recalculated = out.recalc.outcome == RecalcOutcome::Done;
         }
     });
-    s.CurrentDocNo = out.number;
-    s.NewDocMode = QStringLiteral("F");
     return out;
 }
 
@@ -160,7 +158,6 @@ QString convertOrderToSales(Connection &c, const CopySource &order, Session &s, 
         copyLines(c, docKind(DocKind::DomesticOrder).lineTable, order.docNo, sales.lineTable, number, true,
                   true);
     });
-    s.CurrentDocNo = number;
     return number;
 }
 

@@ -31,13 +31,13 @@ bool canCopy(DocKind kind);
 // charge, rates and note of the boxes and a copy of every source line (the carry-over line without
 // its balance), under the kind's next number. From an editable source the new document is then
 // recalculated with the source's boxes; a posted source leaves that to the editor's reopening.
-// All in one transaction. Sets the session's CurrentDocNo and NewDocMode "F". Refused without the
+// All in one transaction; the editor goes on with the copy's number. Refused without the
 // lists' add and view rights (mayMakeInList).
 CopyResult copyDocument(Connection &c, DocKind kind, const CopySource &src, Session &s, const QDate &today);
 
 // 转抄到销售: a new sales document from a domestic order, numbered as sales made from an order, with
 // the order's header boxes and lines, not recalculated. One transaction; the order is unchanged.
-// Sets the session's CurrentDocNo. Refused as a copy is.
+// Returns the sale's number. Refused as a copy is.
 QString convertOrderToSales(Connection &c, const CopySource &order, Session &s, const QDate &today);
 
 // The notice after a conversion.

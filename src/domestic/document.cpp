@@ -81,7 +81,6 @@ NewDocument createNewDocument(Connection &c, DocKind kind, Session &s, const QDa
                 {QStringLiteral("p3"), kCarryOverName},
                 {QStringLiteral("p4"), false}});
     });
-    s.CurrentDocNo = doc.number;
     return doc;
 }
 

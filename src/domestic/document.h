@@ -33,7 +33,7 @@ QString defaultCustomerCode(Connection &c);
 
 // Stores a new goods document as its editor opens it: a header (new number, not posted, dated
 // today, created by the session's operator; a purchase pays from the default account) and its
-// carry-over line, in one transaction. Sets the session's CurrentDocNo to the number.
+// carry-over line, in one transaction.
 NewDocument createNewDocument(Connection &c, DocKind kind, Session &s, const QDate &today);
 
 // The party as found by a code typed into the editor.

@@ -103,7 +103,7 @@ DocActionResult reverseDocument(Connection &c, DocKind kind, const QString &docN
     return result;
 }
 
-DocActionResult voidDocument(Connection &c, DocKind kind, const QString &docNo, const Session &s,
+DocActionResult voidDocument(Connection &c, DocKind kind, const QString &docNo, bool openedNew,
                              const OperatorPrompts &prompts) {
     const DocKindInfo &k = docKind(kind);
     if (!ask(prompts, QStringLiteral("单据确实要废弃吗?")))
@@ -120,7 +120,7 @@ DocActionResult voidDocument(Connection &c, DocKind kind, const QString &docNo, 
                {{QStringLiteral("p1"), docNo}});
         c.exec(QStringLiteral("delete from %1 where mainintno = :p1").arg(k.lineTable),
                {{QStringLiteral("p1"), docNo}});
-        if (s.NewDocMode == QLatin1String("T") && k.goods)
+        if (openedNew && k.goods)
             giveBackDocNumber(c, numberKind(kind), docNo, QDate::currentDate());
     });
     return result;

@@ -32,10 +32,10 @@ DocActionResult reverseDocument(Connection &c, DocKind kind, const QString &docN
                                 const Session &s, const OperatorPrompts &prompts);
 
 // 作废 of an unposted goods document: after a confirmation deletes the header and its lines in
-// one transaction; a document opened new in this editor (the session's NewDocMode "T") gives its
+// one transaction; a document opened new in this editor (openedNew) gives its
 // number back where the kind does that. A posted document (another PC may have posted it while
 // the editor was open) is never deleted: Refused with kPostedNotVoided.
-DocActionResult voidDocument(Connection &c, DocKind kind, const QString &docNo, const Session &s,
+DocActionResult voidDocument(Connection &c, DocKind kind, const QString &docNo, bool openedNew,
                              const OperatorPrompts &prompts);
 
 } // namespace mx

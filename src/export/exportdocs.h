@@ -121,9 +121,10 @@ ExportActionResult postExportDoc(Connection &c, ExportKind kind, const QString &
 ExportActionResult reverseShippingDoc(Connection &c, const QString &docNo, const QString &customerCode,
                                       const OperatorPrompts &prompts);
 
-// 作废: deletes the document and its lines; an order opened new gives its number back.
+// 作废: deletes the document and its lines; an order opened new in this editor (openedNew) gives
+// its number back.
 ExportActionResult voidExportDoc(Connection &c, ExportKind kind, const QString &docNo, const Session &s,
-                                 const OperatorPrompts &prompts);
+                                 bool openedNew, const OperatorPrompts &prompts);
 
 // The rights key of the kind's editor, whose amounts right hides amountsHiddenFields of it.
 QString exportEditorRights(ExportKind kind);

@@ -420,7 +420,7 @@ ExportActionResult reverseShippingDoc(Connection &c, const QString &docNo, const
 }
 
 ExportActionResult voidExportDoc(Connection &c, ExportKind kind, const QString &docNo, const Session &s,
-                                 const OperatorPrompts &prompts) {
+                                 bool openedNew, const OperatorPrompts &prompts) {
     const ExportKindInfo &k = exportKind(kind);
     // a posted document is kept: a shipping document until it is reversed, the others for good
     auto refusal = [&]() -> QString {
@@ -457,7 +457,7 @@ ExportActionResult voidExportDoc(Connection &c, ExportKind kind, const QString &
                 return;
         }
         c.exec(QStringLiteral("delete from %1 where mainintno = :p1").arg(k.lineTable), p);
-        if (kind == ExportKind::Order && s.NewDocMode == QLatin1String("T"))
+        if (kind == ExportKind::Order && openedNew)
             giveBackDocNumber(c, NumberKind::ExportOrder, docNo, QDate::currentDate());
     });
     if (!refused.isEmpty())

@@ -117,7 +117,6 @@ std::vector<MenuStep> buildSteps() {
     auto docList = [&v](const char *key, const char *billType, const char *table, const char *dataset) {
         MenuStep s;
         s.key = QString::fromLatin1(key);
-        s.setsDocMode = true;
         s.billType = QString::fromLatin1(billType);
         s.viewRight = QString::fromLatin1(table);
         // a list of its own rows opens them itself
@@ -149,7 +148,6 @@ std::vector<MenuStep> buildSteps() {
         // The reminder list shows export orders like 查录订货单, so it asks the same view right.
         MenuStep s;
         s.key = QStringLiteral("M34");
-        s.setsDocMode = true;
         s.viewRight = QStringLiteral("planlist");
         s.dataset = QStringLiteral("AQplanlist");
         s.sql = {QStringLiteral("SELECT * from planlist"), QStringLiteral("WHERE awake=:p1")};
@@ -212,14 +210,6 @@ const MenuStep *findMenuStep(const QString &key) {
         if (s.key == key)
             return &s;
     return nullptr;
-}
-
-void applyMenuSession(const MenuStep &step) {
-    if (!step.setsDocMode)
-        return;
-    session().NewDocMode = QStringLiteral("F");
-    if (!step.billType.isEmpty())
-        session().CurrentBillType = step.billType;
 }
 
 bool prepareMenuDataset(Tfrdm &dm, const MenuStep &step) {

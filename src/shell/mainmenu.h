@@ -26,8 +26,7 @@ QString topMenuOf(const QString &key);
 // What the main window does before it runs a key through the command table.
 struct MenuStep {
     QString key;
-    bool setsDocMode = false;    // NewDocMode := "F" (and CurrentBillType when billType is given)
-    QString billType;
+    QString billType;            // the document kind of the list the item opens
     bool adminOnly = false;      // "该用户无权使用此功能！" for anyone but the administrator
     QString viewRight;           // rights key whose view right is tested
     QString dataset;             // data-module dataset made ready for the window
@@ -43,8 +42,6 @@ const QStringList &administratorMenuKeys();
 // Null for keys without steps of their own.
 const MenuStep *findMenuStep(const QString &key);
 
-// Session part of a step: NewDocMode "F" and the document kind.
-void applyMenuSession(const MenuStep &step);
 // Dataset part of a step; false (dataset closed) when an empty result refuses the command.
 bool prepareMenuDataset(Tfrdm &dm, const MenuStep &step);
 

@@ -4,24 +4,20 @@
 
 namespace mx {
 
-bool keepsDocNoInBillType(const QString &billType) {
-    return billType == BillType::Receipt || billType == BillType::Payment || billType == BillType::Transfer;
-}
-
-void openListedDocument(Session &s, const QString &billType, const QString &intno) {
+OpenRequest openListedDocument(const QString &billType, const QString &intno) {
     if (intno.isEmpty())
         throw Refusal(kNoDocumentToOpen);
-    s.NewDocMode = QStringLiteral("F");
-    if (keepsDocNoInBillType(billType))
-        s.CurrentBillType = intno;
-    else
-        s.CurrentDocNo = intno;
+    OpenRequest r;
+    r.billType = billType;
+    r.docNo = intno;
+    return r;
 }
 
-void openNewDocument(Session &s, const QString &billType) {
-    s.NewDocMode = QStringLiteral("T");
-    if (billType == BillType::ExportOrder)
-        s.CurrentBillType = BillType::ExportOrder;
+OpenRequest openNewDocument(const QString &billType) {
+    OpenRequest r;
+    r.billType = billType;
+    r.newDocument = true;
+    return r;
 }
 
 PickerStart fieldPickerStart(bool editable) {

@@ -59,14 +59,11 @@ struct OpenRequest {
 // The list is empty: 明细单 and the grid's double click refuse with this.
 inline const QString kNoDocumentToOpen = QStringLiteral("查无单据不能进入明细表!");
 
-// Whether a document kind keeps the number of the opened document in CurrentBillType (receipts,
-// payments and transfers) rather than in CurrentDocNo.
-bool keepsDocNoInBillType(const QString &billType);
-// 明细单 (or a double click): NewDocMode "F" and the chosen document's number. Throws Refusal
+// 明细单 (or a double click): the chosen document of the kind, opened. Throws Refusal
 // (kNoDocumentToOpen) when the list is empty (intno empty).
-void openListedDocument(Session &s, const QString &billType, const QString &intno);
-// 新开单: NewDocMode "T"; the export order list also sets CurrentBillType "10".
-void openNewDocument(Session &s, const QString &billType);
+OpenRequest openListedDocument(const QString &billType, const QString &intno);
+// 新开单: a new document of the kind.
+OpenRequest openNewDocument(const QString &billType);
 
 // ---- document -> picker
 

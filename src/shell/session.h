@@ -32,9 +32,6 @@ inline const QString kAdministratorNo = QStringLiteral("473");
 struct Session {
     QString OperatorNo;
     QString rmxm;
-    QString CurrentBillType;
-    QString CurrentDocNo;
-    QString NewDocMode;
     QString NewRecordMode;
     QString CurrentRowKey;
     QString BarcodeFromCode;

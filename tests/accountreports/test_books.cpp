@@ -58,7 +58,6 @@ protected:
     void SetUp() override {
         session().OperatorNo = kAdministratorNo;
         s.OperatorNo = kAdministratorNo;
-        s.NewDocMode = QStringLiteral("T");
         yes.confirm = [](const QString &) { return true; };
         yes.password = [](const QString &) { return QStringLiteral("473"); };
         for (const char *name : {"甲公司", "乙公司", "丙公司"})

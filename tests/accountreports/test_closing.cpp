@@ -38,7 +38,6 @@ protected:
 
     void SetUp() override {
         s.OperatorNo = kAdministratorNo;
-        s.NewDocMode = QStringLiteral("T");
         yes.confirm = [](const QString &) { return true; };
         yes.password = [](const QString &) { return QStringLiteral("473"); };
         // opening balances, taken into the balances as the system initialisation does

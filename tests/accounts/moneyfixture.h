@@ -35,7 +35,6 @@ protected:
 
     void SetUp() override {
         s.OperatorNo = kAdministratorNo;
-        s.NewDocMode = QStringLiteral("T");
         yes.confirm = [](const QString &) { return true; };
         yes.password = [](const QString &) { return QStringLiteral("473"); };
         exec("insert into customer (intno, id, name, persondeal, hbzl, tel, balance, pay, deduck) values "

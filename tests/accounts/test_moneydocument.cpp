@@ -8,7 +8,6 @@ TEST_F(MoneyDocument, OpeningStoresHeaderCarryOverAndOneEmptyLine) {
     for (DocKind kind : {DocKind::Receipt, DocKind::Payment, DocKind::Transfer}) {
         SCOPED_TRACE(docKind(kind).headerTable.toStdString());
         const QString no = createMoneyDocument(c, kind, s, QDate(2026, 5, 6));
-        EXPECT_EQ(s.CurrentBillType, no);
         EXPECT_EQ(no.size(), 10);
         const DocKindInfo &k = docKind(kind);
         EXPECT_EQ(value(k.headerTable, "opno1", "intno", no).toString(), kAdministratorNo);

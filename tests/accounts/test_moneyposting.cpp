@@ -371,7 +371,7 @@ TEST_F(MoneyPosting, VoidingGivesANewPaymentOrTransferNumberBack) {
     for (DocKind kind : {DocKind::Payment, DocKind::Transfer}) {
         const DocKindInfo &k = docKind(kind);
         const QString first = createMoneyDocument(c, kind, s, QDate(2026, 5, 6));
-        const DocActionResult r = voidMoneyDocument(c, kind, first, s, yes);
+        const DocActionResult r = voidMoneyDocument(c, kind, first, true, yes);
         ASSERT_TRUE(r.done());
         EXPECT_TRUE(r.followUp.isEmpty());
         EXPECT_FALSE(value(k.headerTable, "intno", "intno", first).isValid());
@@ -382,9 +382,7 @@ TEST_F(MoneyPosting, VoidingGivesANewPaymentOrTransferNumberBack) {
         EXPECT_EQ(createMoneyDocument(c, kind, s, QDate(2026, 5, 6)), first);
 
         // reopened from the list: the counter stays
-        s.NewDocMode = QStringLiteral("F");
-        ASSERT_TRUE(voidMoneyDocument(c, kind, first, s, yes).done());
-        s.NewDocMode = QStringLiteral("T");
+        ASSERT_TRUE(voidMoneyDocument(c, kind, first, false, yes).done());
         EXPECT_EQ(createMoneyDocument(c, kind, s, QDate(2026, 5, 6)).toLongLong(), first.toLongLong() + 1);
     }
 }
@@ -393,7 +391,7 @@ TEST_F(MoneyPosting, VoidingAReceiptTouchesNoCounter) {
     const QString a = createMoneyDocument(c, DocKind::Receipt, s, QDate(2026, 5, 6));
     const QString b = createMoneyDocument(c, DocKind::Receipt, s, QDate(2026, 5, 6));
     const QVariant counters = scalar("select count(*) from nextno");
-    ASSERT_TRUE(voidMoneyDocument(c, DocKind::Receipt, a, s, yes).done());
+    ASSERT_TRUE(voidMoneyDocument(c, DocKind::Receipt, a, true, yes).done());
     EXPECT_EQ(scalar("select count(*) from nextno"), counters);
     // the next number follows the highest receipt left
     EXPECT_EQ(createMoneyDocument(c, DocKind::Receipt, s, QDate(2026, 5, 6)).toLongLong(),
@@ -407,7 +405,7 @@ TEST_F(MoneyPosting, VoidingRefusals) {
     for (DocKind kind : {DocKind::Receipt, DocKind::Payment}) {
         const QString no = createMoneyDocument(c, kind, s, QDate(2026, 5, 6));
         const QStringList rows = documentRows(kind, no);
-        const DocActionResult r = voidMoneyDocument(c, kind, no, s, cancel);
+        const DocActionResult r = voidMoneyDocument(c, kind, no, true, cancel);
         EXPECT_EQ(r.outcome, DocOutcome::Cancelled);
         EXPECT_EQ(r.followUp, kind == DocKind::Receipt ? kReceiptNotAvailable : QString());
         EXPECT_EQ(documentRows(kind, no), rows);
@@ -417,7 +415,7 @@ TEST_F(MoneyPosting, VoidingRefusals) {
     ASSERT_TRUE(
         postMoneyDocument(c, DocKind::Transfer, posted, boxes(DocKind::Transfer), true, s, yes).done());
     const QStringList rows = documentRows(DocKind::Transfer, posted);
-    EXPECT_EQ(voidMoneyDocument(c, DocKind::Transfer, posted, s, yes).outcome, DocOutcome::Refused);
+    EXPECT_EQ(voidMoneyDocument(c, DocKind::Transfer, posted, true, yes).outcome, DocOutcome::Refused);
     EXPECT_EQ(documentRows(DocKind::Transfer, posted), rows);
 }
 
@@ -430,8 +428,7 @@ TEST_F(MoneyPosting, GiveBackAfterAnotherPCsDocumentLeavesNewDocumentsOpening) {
         SCOPED_TRACE(qPrintable(docKind(kind).headerTable));
         const QString mine = createMoneyDocument(c, kind, s, QDate(2026, 5, 6));
         const QString theirs = createMoneyDocument(*other, kind, otherSession, QDate(2026, 5, 6));
-        s.NewDocMode = QStringLiteral("T");
-        ASSERT_TRUE(voidMoneyDocument(c, kind, mine, s, yes).done());
+        ASSERT_TRUE(voidMoneyDocument(c, kind, mine, true, yes).done());
         QString a, b;
         ASSERT_NO_THROW(a = createMoneyDocument(c, kind, s, QDate(2026, 5, 6)));
         ASSERT_NO_THROW(b = createMoneyDocument(*other, kind, otherSession, QDate(2026, 5, 6)));

@@ -289,8 +289,8 @@ private slots:
         fill(dm);
         registerPartnersCommands();
         QStringList opened;
-        CommandTable::instance().set(S("Tfrbjdetail"), [&opened](QWidget *opener) {
-            opened << session().CurrentBillType + S(":") + session().CurrentDocNo + S(":") + session().NewDocMode;
+        CommandTable::instance().set(S("Tfrbjdetail"), [&opened](QWidget *opener, const OpenRequest &r) {
+            opened << r.billType + S(":") + r.docNo + S(":") + (r.newDocument ? S("T") : S("F"));
             QVERIFY(opener != nullptr);
         });
         QWidget main;

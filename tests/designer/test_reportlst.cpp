@@ -44,6 +44,7 @@ struct ListFixture {
     int asked = 0;
     bool answer = true;
     QStringList previewed, designed;
+    QString kind; // the printing editor's document kind
     std::function<bool(QWidget *, const QString &)> defaultPreview;
 
     explicit ListFixture(const QString &billType, const QString &op = QString(kAdministratorNo)) {
@@ -51,7 +52,7 @@ struct ListFixture {
         installFactoryLayouts(QStringLiteral(MX_SOURCE_REPORT0));
         session().reset();
         session().OperatorNo = op;
-        session().CurrentBillType = billType;
+        kind = billType;
     }
     ~ListFixture() {
         if (w)
@@ -61,12 +62,12 @@ struct ListFixture {
     void addRow(const QString &name, const QString &file) {
         conn().exec(
             QStringLiteral("insert into reportlst (reportid, reportname, reportfile) values (:p1, :p2, :p3)"),
-            {{QStringLiteral("p1"), session().CurrentBillType},
+            {{QStringLiteral("p1"), kind},
              {QStringLiteral("p2"), name},
              {QStringLiteral("p3"), file}});
     }
     void open() {
-        w = openReportList(&editor);
+        w = openReportList(&editor, kind);
         defaultPreview = w->preview;
         w->inform = [this](QWidget *, const QString &t) { told << t; };
         w->confirm = [this](QWidget *, const QString &q) {
@@ -111,8 +112,8 @@ struct ListFixture {
 class ReportListTest : public QObject {
     Q_OBJECT
 private slots:
-    void listsTheRowsOfTheCurrentBillType_data();
-    void listsTheRowsOfTheCurrentBillType();
+    void listsTheRowsOfTheEditorsKind_data();
+    void listsTheRowsOfTheEditorsKind();
     void okPreviewsTheTrimmedFileOrSaysItIsMissing();
     void restoreOverwritesAChangedLayout();
     void restoreReportsAMissingFactoryCopy();
@@ -124,7 +125,7 @@ private slots:
     void cancelAndEscCloseTheList();
 };
 
-void ReportListTest::listsTheRowsOfTheCurrentBillType_data() {
+void ReportListTest::listsTheRowsOfTheEditorsKind_data() {
     QTest::addColumn<QString>("billType");
     QTest::addColumn<QStringList>("files");
     QTest::newRow("quotation") << QStringLiteral("53")
@@ -137,7 +138,7 @@ void ReportListTest::listsTheRowsOfTheCurrentBillType_data() {
                        QStringLiteral("proforma.rmf")};
 }
 
-void ReportListTest::listsTheRowsOfTheCurrentBillType() {
+void ReportListTest::listsTheRowsOfTheEditorsKind() {
     QFETCH(QString, billType);
     QFETCH(QStringList, files);
     ListFixture f(billType);

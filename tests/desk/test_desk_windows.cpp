@@ -552,7 +552,6 @@ private slots:
         QWidget main;
         main.show();
         for (DocKind k : docs.keys()) {
-            session().CurrentBillType = S("--");
             QVERIFY(!allowed(c, S("007"), docKind(k).headerTable, Right::View));
         }
 
@@ -575,9 +574,8 @@ private slots:
             QVERIFY(list->isEnabled());
 
             // the editor itself, were it opened some other way: read-only, no amounts, nothing written
-            session().NewDocMode = S("F");
-            session().CurrentDocNo = it.value();
-            DomesticEditor *e = createDomesticEditor(dm, it.key(), list);
+            DomesticEditor *e =
+                createDomesticEditor(dm, it.key(), list, openListedDocument(docKind(it.key()).billType, it.value()));
             e->show();
             QCOMPARE(e->EditMode, S("F"));
             QVERIFY(e->Edit5->isHidden() && e->Edit8->isHidden());

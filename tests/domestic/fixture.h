@@ -35,7 +35,6 @@ protected:
 
     void SetUp() override {
         s.OperatorNo = kAdministratorNo;
-        s.NewDocMode = QStringLiteral("T");
         exec("insert into customer (intno, id, name, persondeal, hbzl, tel, balance) values "
              "('000001', 'C01', '甲公司', '张三', '人民币', '123', 200)");
         exec("insert into customer (intno, id, name, balance) values ('000002', 'AB1', '乙公司', 50)");

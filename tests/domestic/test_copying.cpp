@@ -103,8 +103,6 @@ TEST_F(Copying, PostedSalesGivesUnpostedCopyWithTheLinesOnly) {
 
     EXPECT_EQ(r.number, nextNo);
     EXPECT_FALSE(r.recalculated);
-    EXPECT_EQ(s.CurrentDocNo, r.number);
-    EXPECT_EQ(s.NewDocMode, "F");
     // header: the boxes, unposted, today; no creator, own number or freight
     EXPECT_FALSE(flag("outlist", "pass", r.number));
     EXPECT_FALSE(flag("outlist", "cancel", r.number));
@@ -281,7 +279,6 @@ TEST_F(Copying, OrderToSalesRestartsTheCounterAndLeavesTheSalesUnrecalculated) {
     const QString no = convertOrderToSales(c, src, s, today);
     EXPECT_EQ(no, yymm() + "000001");
     EXPECT_EQ(counter("outlist"), yymm() + "000002");
-    EXPECT_EQ(s.CurrentDocNo, no);
     EXPECT_EQ(text("outlist", "customerid", "intno", no), "C01");
     EXPECT_EQ(text("outlist", "summary", "intno", no), "摘要文字");
     EXPECT_EQ(text("outlist", "remark", "intno", no), "月底结清");

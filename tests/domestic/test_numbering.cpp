@@ -78,20 +78,17 @@ TEST_F(Numbering, ReceiptsTakeTheHighestPlusOne) {
 
 TEST_F(Numbering, VoidingANewSalesDocumentGivesItsNumberBackAPurchaseLeavesAGap) {
     const OperatorPrompts yes = prompts(true);
-    s.NewDocMode = "T";
     const QString first = createNewDocument(c, DocKind::Sales, s, today).number;
-    ASSERT_TRUE(voidDocument(c, DocKind::Sales, first, s, yes).done());
+    ASSERT_TRUE(voidDocument(c, DocKind::Sales, first, true, yes).done());
     EXPECT_EQ(createNewDocument(c, DocKind::Sales, s, today).number, first);
 
     // reopened from the list: no give-back
     const QString second = createNewDocument(c, DocKind::Sales, s, today).number;
-    s.NewDocMode = "F";
-    ASSERT_TRUE(voidDocument(c, DocKind::Sales, second, s, yes).done());
-    s.NewDocMode = "T";
+    ASSERT_TRUE(voidDocument(c, DocKind::Sales, second, false, yes).done());
     EXPECT_NE(createNewDocument(c, DocKind::Sales, s, today).number, second);
 
     const QString bought = createNewDocument(c, DocKind::Purchase, s, today).number;
-    ASSERT_TRUE(voidDocument(c, DocKind::Purchase, bought, s, yes).done());
+    ASSERT_TRUE(voidDocument(c, DocKind::Purchase, bought, true, yes).done());
     EXPECT_NE(createNewDocument(c, DocKind::Purchase, s, today).number, bought);
 }
 
@@ -134,7 +131,6 @@ TEST_F(Numbering, ANewDocumentIsStoredWithItsCarryOverLine) {
         const DocKindInfo &info = docKind(k.kind);
         const NewDocument d = createNewDocument(c, k.kind, s, today);
         EXPECT_EQ(d.number.mid(4, 1), QString::fromLatin1(k.letter));
-        EXPECT_EQ(s.CurrentDocNo, d.number);
         EXPECT_EQ(d.note, k.kind == DocKind::Sales ? "note" : "");
         EXPECT_FALSE(flag(info.headerTable, "pass", d.number));
         EXPECT_EQ(text(info.headerTable, "opno1", "intno", d.number), "473");
@@ -193,8 +189,7 @@ TEST_F(Numbering, ASalesAndASalesReturnMayShareANumber) {
     const QString sale = createNewDocument(c, DocKind::Sales, s, today).number;
     const QString back = createNewDocument(c, DocKind::SalesReturn, s, today).number;
     ASSERT_EQ(sale, back); // both counters start alike
-    s.NewDocMode = "F";
-    ASSERT_TRUE(voidDocument(c, DocKind::SalesReturn, back, s, prompts(true)).done());
+    ASSERT_TRUE(voidDocument(c, DocKind::SalesReturn, back, false, prompts(true)).done());
     EXPECT_EQ(count("select count(*) from outlist where intno = :p", {{"p", sale}}), 1);
     EXPECT_EQ(count("select count(*) from outdetail where mainintno = :p", {{"p", sale}}), 1);
     EXPECT_EQ(count("select count(*) from outbacklist where intno = :p", {{"p", back}}), 0);
@@ -277,16 +272,15 @@ TEST_F(Numbering, MonthEndRunTwiceLeavesNewDocumentsOpening) {
 // 作废 gives the number back only while the counter still stands right after it.
 TEST_F(Numbering, GiveBackOnlyWhileTheCounterStandsRightAfterTheNumber) {
     const OperatorPrompts yes = prompts(true);
-    s.NewDocMode = "T";
     const QString a = createNewDocument(c, DocKind::Sales, s, today).number;
     const QString b = createNewDocument(c, DocKind::Sales, s, today).number;
     const QString afterB = counter("outlist");
-    ASSERT_TRUE(voidDocument(c, DocKind::Sales, a, s, yes).done());
+    ASSERT_TRUE(voidDocument(c, DocKind::Sales, a, true, yes).done());
     EXPECT_EQ(counter("outlist"), afterB); // b was numbered in between
     EXPECT_FALSE(giveBackDocNumber(c, NumberKind::Sales, a, today));
     const QString d = createNewDocument(c, DocKind::Sales, s, today).number;
     EXPECT_NE(d, b);
-    ASSERT_TRUE(voidDocument(c, DocKind::Sales, d, s, yes).done());
+    ASSERT_TRUE(voidDocument(c, DocKind::Sales, d, true, yes).done());
     EXPECT_EQ(createNewDocument(c, DocKind::Sales, s, today).number, d); // right after: given back
 }
 

@@ -472,9 +472,9 @@ TEST_F(Posting, AReversalFailingMidwayChangesNothing) {
 TEST_F(Posting, Voiding) {
     const QString no = standardDoc(DocKind::Sales, "C01");
     const QString other = standardDoc(DocKind::Sales, "C01");
-    EXPECT_EQ(voidDocument(c, DocKind::Sales, no, s, prompts(false)).outcome, DocOutcome::Cancelled);
+    EXPECT_EQ(voidDocument(c, DocKind::Sales, no, true, prompts(false)).outcome, DocOutcome::Cancelled);
     EXPECT_EQ(count("select count(*) from outlist where intno = :p", {{"p", no}}), 1);
-    ASSERT_TRUE(voidDocument(c, DocKind::Sales, no, s, prompts(true)).done());
+    ASSERT_TRUE(voidDocument(c, DocKind::Sales, no, true, prompts(true)).done());
     EXPECT_EQ(asked.last(), "单据确实要废弃吗?");
     EXPECT_EQ(count("select count(*) from outlist where intno = :p", {{"p", no}}), 0);
     EXPECT_EQ(count("select count(*) from outdetail where mainintno = :p", {{"p", no}}), 0);
@@ -483,7 +483,7 @@ TEST_F(Posting, Voiding) {
     // a failure deleting the lines keeps the header
     books.reset(); // a database broken on purpose keeps no books
     exec("drop table outdetail");
-    EXPECT_THROW(voidDocument(c, DocKind::Sales, other, s, prompts(true)), DatabaseError);
+    EXPECT_THROW(voidDocument(c, DocKind::Sales, other, true, prompts(true)), DatabaseError);
     EXPECT_EQ(count("select count(*) from outlist where intno = :p", {{"p", other}}), 1);
 }
 
@@ -496,7 +496,7 @@ TEST_F(Posting, APostedDocumentIsNeitherRecalculatedNorVoided) {
     EXPECT_EQ(recalculate(c, DocKind::Sales, no, editor(DocKind::Sales, no, "C01")).outcome,
               RecalcOutcome::ReadOnly);
     EXPECT_DOUBLE_EQ(num("outlist", "amount", "intno", no), 100);
-    EXPECT_EQ(voidDocument(c, DocKind::Sales, no, s, prompts(true)).outcome, DocOutcome::Refused);
+    EXPECT_EQ(voidDocument(c, DocKind::Sales, no, true, prompts(true)).outcome, DocOutcome::Refused);
     EXPECT_EQ(count("select count(*) from outlist where intno = :p", {{"p", no}}), 1);
     EXPECT_EQ(count("select count(*) from outdetail where mainintno = :p", {{"p", no}}), 3);
 }

@@ -24,7 +24,6 @@ protected:
         DomesticFixture::SetUp();
         other = home.openSecondConnection();
         otherSession.OperatorNo = kAdministratorNo;
-        otherSession.NewDocMode = QStringLiteral("T");
     }
 };
 
@@ -38,8 +37,7 @@ TEST_F(SeveralPCs, GiveBackAfterAnotherPCsDocumentLeavesNewDocumentsOpening) {
         SCOPED_TRACE(qPrintable(docKind(kind).headerTable));
         const QString mine = createNewDocument(c, kind, s, today).number;
         const QString theirs = createNewDocument(*other, kind, otherSession, today).number;
-        s.NewDocMode = QStringLiteral("T");
-        ASSERT_TRUE(voidDocument(c, kind, mine, s, prompts(true)).done());
+        ASSERT_TRUE(voidDocument(c, kind, mine, true, prompts(true)).done());
 
         QSet<QString> numbers = {theirs};
         for (int i = 0; i < 2; ++i) {

@@ -84,8 +84,6 @@ private slots:
         test::TestHome home;
         Tfrdm &dm = home.dm();
         seed(dm);
-        session().NewDocMode = S("F");
-        session().CurrentBillType = docKind(DocKind::Sales).billType;
         dm.AQoutlist->close();
         dm.AQoutlist->setSql(S("SELECT * from ") + docKind(DocKind::Sales).headerTable);
         dm.AQoutlist->open();

@@ -331,7 +331,6 @@ private slots:
         w->ToolButton5Click();
         QVERIFY(!openEditor(w));
         QVERIFY(w->isEnabled());
-        QCOMPARE(session().CurrentDocNo, QString());
         QCOMPARE(dm.ADOCon.scalar(S("select count(*) from outlist")).toInt(), 1);
         w->close();
     }
@@ -454,7 +453,6 @@ private slots:
         DomesticEditor *e = openEditor(w);
         QVERIFY(e);
         QVERIFY(!w->isEnabled());
-        QCOMPARE(session().NewDocMode, S("T"));
         const QString no = e->docNo();
         QVERIFY(QRegularExpression(S("^\\d{4}C\\d{5}$")).match(no).hasMatch());
         QCOMPARE(e->Edit1->text(), no);
@@ -762,7 +760,6 @@ private slots:
         QVERIFY(no != S("2601C00001"));
         QCOMPARE(no.mid(4, 1), S("C"));
         QCOMPARE(e->Edit1->text(), no);
-        QCOMPARE(session().NewDocMode, S("F"));
         QCOMPARE(e->windowTitle(), S("销售明细单"));
         QCOMPARE(e->EditMode, S("T"));
         QVERIFY(e->ToolButton4->isVisible());
@@ -804,13 +801,14 @@ private slots:
         e->Edit12Enter();
         const QString order = e->docNo();
         const int sales = c.scalar(S("select count(*) from outlist")).toInt();
+        const QStringList salesBefore = test::storedNumbers(c, S("outlist"));
         e->ToolButton10->trigger();
         QTRY_VERIFY(!e);
         QTRY_VERIFY(!w);
         QVERIFY(main.isEnabled());
         QVERIFY(m_prompts.messages.contains(S("该订货单已转抄到销售单,请到销售单查询打开新单.")));
         QCOMPARE(c.scalar(S("select count(*) from outlist")).toInt(), sales + 1);
-        const QString no = session().CurrentDocNo;
+        const QString no = test::addedNumber(c, S("outlist"), salesBefore);
         QCOMPARE(no.mid(4, 1), S("0"));
         QCOMPARE(c.scalar(S("select customerid from outlist where intno=:p"), {{"p", no}}).toString(),
                  S("1"));
@@ -939,7 +937,7 @@ private slots:
         QApplication::processEvents();
         QVERIFY(w->isVisible());
         QVERIFY(alive && alive->isVisible());
-        QCOMPARE(session().CurrentDocNo, no);
+        QCOMPARE(alive->docNo(), no);
         e->ToolButton11->trigger(); // 退回
         QTRY_VERIFY(!alive);
         w->windowHandle()->close();

@@ -79,13 +79,10 @@ void seed(Tfrdm &dm, bool neighboursPosted) {
 
 // PC C voids the document through its own connection.
 void voidOnOtherPC(Connection &other, const QString &no) {
-    Session s;
-    s.OperatorNo = kAdministratorNo;
-    s.NewDocMode = QStringLiteral("F");
     OperatorPrompts yes;
     yes.confirm = [](const QString &) { return true; };
     yes.inform = [](const QString &) {};
-    QVERIFY(voidDocument(other, DocKind::Sales, no, s, yes).done());
+    QVERIFY(voidDocument(other, DocKind::Sales, no, false, yes).done());
 }
 
 } // namespace

@@ -127,7 +127,7 @@ QString actOnOtherPC(Connection &other, DocKind kind, const Office &o, const QSt
         return {};
     }
     if (what == S("作废")) {
-        const DocActionResult r = voidDocument(other, kind, o.docNo, s, test::yesToAll());
+        const DocActionResult r = voidDocument(other, kind, o.docNo, false, test::yesToAll());
         return r.done() ? QString() : S("C's void: ") + r.message;
     }
     // C voids the document it opened new, which gives its number back, and opens a new one, which
@@ -135,8 +135,7 @@ QString actOnOtherPC(Connection &other, DocKind kind, const Office &o, const QSt
     if (what == test::kNumberTakenAgain) {
         const QString table = docKind(kind).headerTable;
         const qint64 readAt = documentVersion(other, table, o.docNo);
-        s.NewDocMode = S("T");
-        const DocActionResult r = voidDocument(other, kind, o.docNo, s, test::yesToAll());
+        const DocActionResult r = voidDocument(other, kind, o.docNo, true, test::yesToAll());
         if (!r.done())
             return S("C's void: ") + r.message;
         const QString again = createNewDocument(other, kind, s, QDate::currentDate()).number;

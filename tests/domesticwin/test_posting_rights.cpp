@@ -148,10 +148,11 @@ private slots:
         DomesticEditor *order = openFromList(dm, &main, DocKind::DomesticOrder, S("2601D00001"), list);
         QVERIFY(order);
         QVERIFY(order->ToolButton10);
+        const QStringList salesBefore = test::storedNumbers(c, S("outlist"));
         order->ToolButton10->trigger();
         test::closeLater();
         QVERIFY(m_prompts.messages.contains(kConvertedToSales));
-        const QString sale = session().CurrentDocNo;
+        const QString sale = test::addedNumber(c, S("outlist"), salesBefore);
         QVERIFY(!sale.isEmpty());
         QVERIFY2(books.faults().isEmpty(), qPrintable(books.report()));
 
@@ -473,9 +474,10 @@ private slots:
 
         e = openFromList(dm, &main, DocKind::DomesticOrder, S("2601D00001"), list);
         QVERIFY(e);
+        const QStringList salesBefore = test::storedNumbers(c, S("outlist"));
         e->ToolButton10->trigger();
         test::closeLater();
-        const QString sale = session().CurrentDocNo;
+        const QString sale = test::addedNumber(c, S("outlist"), salesBefore);
         QCOMPARE(c.scalar(S("select count(*) from outdetail where mainintno = :n"), {{"n", sale}}).toInt(),
                  2);
         QVERIFY2(books.faults().isEmpty(), qPrintable(books.report()));

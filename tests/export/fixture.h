@@ -39,7 +39,6 @@ protected:
 
     void SetUp() override {
         s.OperatorNo = kAdministratorNo;
-        s.NewDocMode = QStringLiteral("F");
         yes.confirm = [this](const QString &) { ++questions; return true; };
         yes.password = [](const QString &) { return QStringLiteral("473"); };
         c.exec("insert into customer (intno, id, name, persondeal, tel, fax, addr) values "

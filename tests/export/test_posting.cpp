@@ -378,7 +378,7 @@ TEST_F(ShippingFlow, ReversedUnpostedDocumentCannotBePosted) {
     EXPECT_DOUBLE_EQ(num("plandetail", "sl_out", planLine), 0);
     EXPECT_DOUBLE_EQ(num("product", "sl", "0000000001"), 500);
     // voiding it is still possible and changes no stock
-    ASSERT_TRUE(voidExportDoc(c, ExportKind::Shipping, no, s, yes).done());
+    ASSERT_TRUE(voidExportDoc(c, ExportKind::Shipping, no, s, false, yes).done());
     EXPECT_DOUBLE_EQ(num("product", "sl", "0000000001"), 500);
 }
 
@@ -485,15 +485,15 @@ TEST_F(ShippingFlow, VoidingNeedsReversalThenPassword) {
         return QStringLiteral("wrong");
     };
     QStringList before = snapshot();
-    EXPECT_EQ(voidExportDoc(c, ExportKind::Shipping, no, s, p).message, QStringLiteral("单据必须先冲数才能废弃！"));
+    EXPECT_EQ(voidExportDoc(c, ExportKind::Shipping, no, s, false, p).message, QStringLiteral("单据必须先冲数才能废弃！"));
     EXPECT_EQ(asked, 0); // refused before the password
     ASSERT_TRUE(reverseShippingDoc(c, no, "000001", yes).done());
     before = snapshot();
-    const ExportActionResult wrong = voidExportDoc(c, ExportKind::Shipping, no, s, p);
+    const ExportActionResult wrong = voidExportDoc(c, ExportKind::Shipping, no, s, false, p);
     EXPECT_EQ(wrong.outcome, ExportOutcome::WrongPassword);
     EXPECT_EQ(wrong.message, QStringLiteral("输入操作员密码错误,请重新操作！"));
     EXPECT_EQ(snapshot(), before);
-    ASSERT_TRUE(voidExportDoc(c, ExportKind::Shipping, no, s, yes).done());
+    ASSERT_TRUE(voidExportDoc(c, ExportKind::Shipping, no, s, false, yes).done());
     EXPECT_EQ(count("select count(*) from outwlist"), 0);
     EXPECT_EQ(count("select count(*) from outwdetail"), 0);
     EXPECT_EQ(count("select count(*) from cproduct"), 1);
@@ -516,7 +516,7 @@ TEST_F(ExportPosting, VoidingAPostedQuotationOrOrderIsRefused) {
         line(k.kind, other, sample("0000000002", 1, 2, 9));
         ASSERT_TRUE(postExportDoc(c, k.kind, no, boxes(), true, s, yes).done());
         const QStringList before = snapshot();
-        const ExportActionResult r = voidExportDoc(c, k.kind, no, s, yes);
+        const ExportActionResult r = voidExportDoc(c, k.kind, no, s, false, yes);
         EXPECT_EQ(r.outcome, ExportOutcome::Refused);
         EXPECT_EQ(r.message, QString::fromUtf8(k.said));
         EXPECT_EQ(snapshot(), before);
@@ -526,7 +526,7 @@ TEST_F(ExportPosting, VoidingAPostedQuotationOrOrderIsRefused) {
                 ADD_FAILURE() << "no password for quotations";
                 return {};
             };
-        ASSERT_TRUE(voidExportDoc(c, k.kind, other, s, p).done());
+        ASSERT_TRUE(voidExportDoc(c, k.kind, other, s, false, p).done());
         EXPECT_EQ(count(QStringLiteral("select count(*) from %1").arg(exportKind(k.kind).headerTable)), 1);
         EXPECT_EQ(count(QStringLiteral("select count(*) from %1").arg(exportKind(k.kind).lineTable)), 1);
         c.exec(QStringLiteral("delete from %1").arg(exportKind(k.kind).headerTable));
@@ -559,16 +559,14 @@ TEST_F(ExportPosting, PostingLeavesAnotherDocumentsNamelessLine) {
 TEST_F(ExportPosting, VoidingANewOrderGivesItsNumberBack) {
     const QDate today = QDate::currentDate();
     const QString first = copyExportDoc(c, ExportKind::Order, "none", boxes(), today, kAdministratorNo);
-    s.NewDocMode = "T";
     OperatorPrompts p = yes;
     QString prompt;
     p.password = [&](const QString &pr) { prompt = pr; return QStringLiteral(" 473 "); };
-    ASSERT_TRUE(voidExportDoc(c, ExportKind::Order, first, s, p).done());
+    ASSERT_TRUE(voidExportDoc(c, ExportKind::Order, first, s, true, p).done());
     EXPECT_EQ(prompt, QStringLiteral("请输入操作员密码:          "));
     EXPECT_EQ(copyExportDoc(c, ExportKind::Order, "none", boxes(), today, kAdministratorNo), first);
     // an order opened from the list keeps its number taken
-    s.NewDocMode = "F";
-    ASSERT_TRUE(voidExportDoc(c, ExportKind::Order, first, s, yes).done());
+    ASSERT_TRUE(voidExportDoc(c, ExportKind::Order, first, s, false, yes).done());
     EXPECT_NE(copyExportDoc(c, ExportKind::Order, "none", boxes(), today, kAdministratorNo), first);
 }
 
@@ -578,8 +576,7 @@ TEST_F(ExportPosting, VoidingANewOrderAfterAnotherKeepsTheCounter) {
     const QDate today = QDate::currentDate();
     const QString first = copyExportDoc(c, ExportKind::Order, "none", boxes(), today, kAdministratorNo);
     const QString second = copyExportDoc(c, ExportKind::Order, "none", boxes(), today, kAdministratorNo);
-    s.NewDocMode = "T";
-    ASSERT_TRUE(voidExportDoc(c, ExportKind::Order, first, s, yes).done());
+    ASSERT_TRUE(voidExportDoc(c, ExportKind::Order, first, s, true, yes).done());
     const QString third = copyExportDoc(c, ExportKind::Order, "none", boxes(), today, kAdministratorNo);
     EXPECT_NE(third, first);
     EXPECT_NE(third, second);
@@ -595,7 +592,7 @@ TEST_F(ExportPosting, VoidingCancelledChangesNothing) {
         return false;
     };
     const QStringList before = snapshot();
-    EXPECT_EQ(voidExportDoc(c, ExportKind::Order, no, s, p).outcome, ExportOutcome::Cancelled);
+    EXPECT_EQ(voidExportDoc(c, ExportKind::Order, no, s, false, p).outcome, ExportOutcome::Cancelled);
     EXPECT_EQ(snapshot(), before);
 }
 

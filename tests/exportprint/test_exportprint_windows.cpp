@@ -108,10 +108,8 @@ class ExportPrintWindows : public QObject {
 
     ExportEditor *open(ExportKind kind, const QString &operatorNo = kAdministratorNo) {
         session().OperatorNo = operatorNo;
-        session().NewDocMode = S("F");
-        session().CurrentDocNo = S("0000000001");
-        session().CurrentBillType = exportKind(kind).billType;
-        ExportEditor *e = createExportEditor(m_home->dm(), kind, m_main, true);
+        ExportEditor *e = createExportEditor(m_home->dm(), kind, m_main, true,
+                                             openListedDocument(exportKind(kind).billType, S("0000000001")));
         e->show();
         QApplication::processEvents();
         return e;
@@ -602,8 +600,8 @@ private slots:
         QVERIFY(c().scalar(S("select endigitje from config")).toString().startsWith(S("FOUR THOUSAND")));
         other->quitAction->trigger();
         QApplication::processEvents();
-        session().CurrentDocNo = S("0000000002");
-        ExportEditor *e = createExportEditor(m_home->dm(), ExportKind::Shipping, m_main, true);
+        ExportEditor *e = createExportEditor(m_home->dm(), ExportKind::Shipping, m_main, true,
+                                             openListedDocument(exportKind(ExportKind::Shipping).billType, S("0000000002")));
         e->show();
         QApplication::processEvents();
         QCOMPARE(e->EditMode, S("F"));
@@ -633,9 +631,8 @@ private slots:
         c().exec(S("insert into outwlist (intno, billdate, customerid, customerintno, customername, hbzl, hbhl, amount, "
                    "hjsl, pass) values ('0000000002', :d, '000001', '000001', 'ACME', 'USD', 6.5, 120, 12, :t)"),
                  {{S("d"), c().toDb(QDate(2026, 1, 5))}, {S("t"), true}});
-        session().CurrentDocNo = S("0000000002");
-        session().CurrentBillType = exportKind(ExportKind::Shipping).billType;
-        ExportEditor *e = createExportEditor(m_home->dm(), ExportKind::Shipping, m_main, true);
+        ExportEditor *e = createExportEditor(m_home->dm(), ExportKind::Shipping, m_main, true,
+                                             openListedDocument(exportKind(ExportKind::Shipping).billType, S("0000000002")));
         e->show();
         QVERIFY(QTest::qWaitForWindowExposed(e));
         QCOMPARE(e->EditMode, S("F"));

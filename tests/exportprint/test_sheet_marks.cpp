@@ -58,10 +58,8 @@ class SheetMarksPrint : public QObject {
 
     ExportEditor *openOrder(const QString &operatorNo) {
         session().OperatorNo = operatorNo;
-        session().NewDocMode = S("F");
-        session().CurrentDocNo = S("0000000001");
-        session().CurrentBillType = exportKind(ExportKind::Order).billType;
-        ExportEditor *e = createExportEditor(m_home->dm(), ExportKind::Order, m_main, true);
+        ExportEditor *e = createExportEditor(m_home->dm(), ExportKind::Order, m_main, true,
+                                             openListedDocument(exportKind(ExportKind::Order).billType, S("0000000001")));
         e->show();
         QApplication::processEvents();
         return e;

@@ -194,7 +194,7 @@ private slots:
             QVERIFY(alive && alive->isVisible());
             QVERIFY(l->isVisible());
             QCOMPARE(e->Edit9->text(), S("typed note"));
-            QCOMPARE(session().CurrentDocNo, no);
+            QCOMPARE(alive->docNo(), no);
             enterSample(e);
             quitBoth(e, l);
             QVERIFY(!l->isVisible());

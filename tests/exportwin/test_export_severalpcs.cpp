@@ -177,9 +177,7 @@ QString actOnOtherPC(Connection &other, ExportKind kind, const Office &o, const 
     // it; then types into it
     if (what == test::kNumberTakenAgain) {
         const qint64 readAt = documentVersion(other, k.headerTable, o.docNo);
-        Session opened = s;
-        opened.NewDocMode = S("T");
-        const ExportActionResult r = voidExportDoc(other, kind, o.docNo, opened, test::yesToAll());
+        const ExportActionResult r = voidExportDoc(other, kind, o.docNo, s, true, test::yesToAll());
         if (!r.done())
             return S("C's void: ") + r.message;
         const QString again = createExportDocument(other, kind, QDate::currentDate());

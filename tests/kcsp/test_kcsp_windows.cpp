@@ -516,8 +516,6 @@ private slots:
         test::addCustomer(dm, S("甲公司"));
         exec(dm.ADOCon,
              S("update bank set name = '现金', balance = 0 where id = '101'"));
-        session().NewDocMode = S("F");
-        session().CurrentBillType = docKind(k).billType;
         dm.AQoutlist->close();
         dm.AQoutlist->setSql(S("SELECT * from ") + docKind(k).headerTable);
         dm.AQoutlist->open();

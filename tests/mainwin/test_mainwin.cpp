@@ -372,12 +372,6 @@ void TestMainwin::viewRightRefusedWhereverStarted() {
     QCOMPARE(f.prompts.messages, QStringList(2, QStringLiteral("该用户无查看权限！")));
     QVERIFY(w.isEnabled());
     QVERIFY(!f.home.dm().AQoutlist->isActive());
-    // a refused item leaves the document kind and mode as they were
-    QCOMPARE(session().CurrentBillType, QString());
-    session().NewDocMode = QStringLiteral("T");
-    w.runMenu(QStringLiteral("M44"));
-    QCOMPARE(session().NewDocMode, QStringLiteral("T"));
-    QCOMPARE(session().CurrentBillType, QString());
 
     // the administrator is never tested; the summaries test nobody
     FakeCommand summary(QStringLiteral("M56"));
@@ -393,8 +387,6 @@ void TestMainwin::allowedCommandRunsWithMainDisabled() {
     w.show();
     w.menuItem(QStringLiteral("M44"))->trigger();
     QCOMPARE(sales.runs, 1);
-    QCOMPARE(session().CurrentBillType, QStringLiteral("01"));
-    QCOMPARE(session().NewDocMode, QStringLiteral("F"));
     // the list reads its own rows: no shared dataset is prepared for it
     QVERIFY(!f.home.dm().AQoutlist->isActive());
     // the main window waits, the opened window takes input

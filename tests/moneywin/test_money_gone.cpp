@@ -72,14 +72,11 @@ void seed(Tfrdm &dm, DocKind kind, bool neighboursPosted) {
 }
 
 void voidOnOtherPC(Connection &other, DocKind kind, const QString &no) {
-    Session s;
-    s.OperatorNo = kAdministratorNo;
-    s.NewDocMode = QStringLiteral("F");
     OperatorPrompts yes;
     yes.confirm = [](const QString &) { return true; };
     yes.inform = [](const QString &) {};
     yes.password = [](const QString &) { return QString(); };
-    QVERIFY(voidMoneyDocument(other, kind, no, s, yes).done());
+    QVERIFY(voidMoneyDocument(other, kind, no, false, yes).done());
 }
 
 } // namespace

@@ -269,7 +269,6 @@ private slots:
         QCOMPARE(e->windowTitle(), S("收款明细单"));
         // no customer "1" in this office: the code starts empty rather than on a code that names nothing
         QCOMPARE(e->Edit2->text(), QString());
-        QCOMPARE(session().CurrentBillType, e->docNo());
         QCOMPARE(e->docNo(), S("0000000001"));
         QCOMPARE(e->lines()->recordCount(), 2);
         QCOMPARE(e->lines()->value(0, e->lines()->fieldIndex(S("spmc"))).toString(), kCarryOverName);
@@ -594,7 +593,6 @@ private slots:
         w->detailClick();
         QVERIFY(!editorOf(w));
         QVERIFY(w->isEnabled());
-        QCOMPARE(session().CurrentBillType, S("13"));
         w->close();
     }
 
@@ -832,7 +830,7 @@ private slots:
             w->detailClick();
             MoneyEditor *e = editorOf(w);
             QVERIFY(e);
-            QCOMPARE(session().CurrentBillType, S("0000000005"));
+            QCOMPARE(e->docNo(), S("0000000005"));
             if (kind == DocKind::Receipt) {
                 QCOMPARE(e->Edit7->text(), S("1000.00"));
                 QCOMPARE(e->Edit8->text(), S("900.00"));
@@ -1566,7 +1564,6 @@ private slots:
         QApplication::processEvents();
         QVERIFY(w->isVisible());
         QVERIFY(alive && alive->isVisible());
-        QCOMPARE(session().CurrentBillType, e->docNo());
         e->ToolButton7->trigger();
         QTRY_VERIFY(!alive);
         QVERIFY(w->isEnabled());

@@ -438,7 +438,6 @@ TEST(AddingAtOnce, ASalePostedToACodeTwoPCsTypedAtOnceMovesOneCustomer) {
     // a sale of one carton of twelve at 5, nothing paid, posted
     Session s;
     s.OperatorNo = kAdministratorNo;
-    s.NewDocMode = QStringLiteral("F");
     const QString no = createNewDocument(c, DocKind::Sales, s, QDate::currentDate()).number;
     ASSERT_TRUE(lookupParty(c, DocKind::Sales, no, party).found);
     // the account the editor's box presets, saved as 退回 saves it

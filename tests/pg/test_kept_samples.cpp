@@ -41,7 +41,6 @@ OperatorPrompts yes() {
 Session administrator() {
     Session s;
     s.OperatorNo = kAdministratorNo;
-    s.NewDocMode = QStringLiteral("F");
     return s;
 }
 

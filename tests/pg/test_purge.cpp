@@ -34,7 +34,6 @@ QString S(const char *s) { return QString::fromUtf8(s); }
 Session administrator() {
     Session s;
     s.OperatorNo = kAdministratorNo;
-    s.NewDocMode = QStringLiteral("F");
     return s;
 }
 

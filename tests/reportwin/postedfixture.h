@@ -34,7 +34,6 @@ class PostedBook {
 public:
     explicit PostedBook(Tfrdm &dm) : m_dm(dm), m_c(dm.ADOCon) {
         m_s.OperatorNo = kAdministratorNo;
-        m_s.NewDocMode = QStringLiteral("T");
         m_prompts.confirm = [](const QString &) { return true; };
         m_prompts.password = [](const QString &) { return QStringLiteral("473"); };
         m_prompts.inform = m_prompts.warn = m_prompts.error = [](const QString &) {};

@@ -93,41 +93,29 @@ TEST(Protocols, PickerCloseLeavesItsOpenerOrEnablesTheMainWindow) {
 }
 
 TEST(Protocols, ListOpensADocument) {
-    Session s;
-    s.CurrentBillType = BillType::Sales;
-    openListedDocument(s, BillType::Sales, QStringLiteral("0903C00001"));
-    EXPECT_EQ(s.NewDocMode, QStringLiteral("F"));
-    EXPECT_EQ(s.CurrentDocNo, QStringLiteral("0903C00001"));
-    EXPECT_EQ(s.CurrentBillType, BillType::Sales);
-
-    // receipts, payments and transfers carry the number in CurrentBillType
-    for (const QString &kind : {BillType::Receipt, BillType::Payment, BillType::Transfer}) {
-        Session m;
-        m.CurrentBillType = kind;
-        openListedDocument(m, kind, QStringLiteral("0903000007"));
-        EXPECT_EQ(m.CurrentBillType, QStringLiteral("0903000007"));
-        EXPECT_TRUE(m.CurrentDocNo.isEmpty());
+    // the list hands its editor the number, opened, and the kind; money documents alike
+    for (const QString &kind : {BillType::Sales, BillType::Quotation, BillType::Receipt, BillType::Payment,
+                                BillType::Transfer}) {
+        const OpenRequest r = openListedDocument(kind, QStringLiteral("0903C00001"));
+        EXPECT_EQ(r.docNo, QStringLiteral("0903C00001")) << kind.toStdString();
+        EXPECT_FALSE(r.newDocument) << kind.toStdString();
+        EXPECT_EQ(r.billType, kind);
     }
 
-    // an empty list refuses and leaves the session alone
-    Session e;
+    // an empty list refuses
     try {
-        openListedDocument(e, BillType::Quotation, QString());
+        openListedDocument(BillType::Quotation, QString());
         ADD_FAILURE() << "an empty list opened a document";
     } catch (const Refusal &r) {
         EXPECT_EQ(r.message(), QStringLiteral("查无单据不能进入明细表!"));
     }
-    EXPECT_TRUE(e.NewDocMode.isEmpty());
-    EXPECT_TRUE(e.CurrentDocNo.isEmpty());
 
-    Session n;
-    n.CurrentBillType = BillType::Quotation;
-    openNewDocument(n, BillType::Quotation);
-    EXPECT_EQ(n.NewDocMode, QStringLiteral("T"));
-    EXPECT_EQ(n.CurrentBillType, BillType::Quotation);
-    n.CurrentBillType = BillType::Sales; // the customer window's history pages may have left another kind
-    openNewDocument(n, BillType::ExportOrder);
-    EXPECT_EQ(n.CurrentBillType, BillType::ExportOrder);
+    for (const QString &kind : {BillType::Quotation, BillType::ExportOrder, BillType::Receipt}) {
+        const OpenRequest n = openNewDocument(kind);
+        EXPECT_TRUE(n.newDocument);
+        EXPECT_TRUE(n.docNo.isEmpty());
+        EXPECT_EQ(n.billType, kind);
+    }
 }
 
 TEST(Protocols, EditorPickersStartOnlyFromAUsableLine) {
@@ -166,7 +154,7 @@ TEST(Protocols, EditorReEnablesItsListElseTheCustomerWindow) {
 TEST(Session, StartsEmpty) {
     Session s;
     for (const QString *text :
-         {&s.OperatorNo, &s.rmxm, &s.CurrentBillType, &s.CurrentDocNo, &s.NewDocMode, &s.NewRecordMode,
+         {&s.OperatorNo, &s.rmxm, &s.NewRecordMode,
           &s.CurrentRowKey, &s.BarcodeFromCode,
           &s.ImeName, &s.DatabasePath, &s.FirstActivate})
         EXPECT_TRUE(text->isEmpty());
@@ -183,6 +171,8 @@ TEST(Session, StartsEmpty) {
 MX_SESSION_PROBE(OperatorNo)
 MX_SESSION_PROBE(rmxm)
 MX_SESSION_PROBE(CurrentBillType)
+MX_SESSION_PROBE(CurrentDocNo)
+MX_SESSION_PROBE(NewDocMode)
 MX_SESSION_PROBE(BarcodeFromCode)
 MX_SESSION_PROBE(ImeName)
 MX_SESSION_PROBE(DatabasePath)
@@ -195,22 +185,24 @@ MX_SESSION_PROBE(CallerCode)
 #undef MX_SESSION_PROBE
 
 TEST(Session, HoldsOnlySessionWideFacts) {
-    // the operator, his name, the login's document kind, the options read at the login, the database
+    // the operator, his name, the options read at the login, the database
     const struct {
         const char *name;
         bool held;
     } sessionWide[] = {{"OperatorNo", holds_OperatorNo<Session>},       {"rmxm", holds_rmxm<Session>},
-                       {"CurrentBillType", holds_CurrentBillType<Session>},
                        {"BarcodeFromCode", holds_BarcodeFromCode<Session>}, {"ImeName", holds_ImeName<Session>},
                        {"DatabasePath", holds_DatabasePath<Session>},     {"FirstActivate", holds_FirstActivate<Session>}};
     for (const auto &f : sessionWide)
         EXPECT_TRUE(f.held) << f.name;
-    // a window's mode, its manufacturer, its page count and its opener's code belong to the window
-    // that has them
+    // a window's mode, its manufacturer, its page count, its opener's code and the document an editor
+    // opens (number, kind, new or not) belong to the window that has them
     const struct {
         const char *name;
         bool held;
-    } windowOwned[] = {{"LookupAddMode", holds_LookupAddMode<Session>},
+    } windowOwned[] = {{"CurrentBillType", holds_CurrentBillType<Session>},
+                       {"CurrentDocNo", holds_CurrentDocNo<Session>},
+                       {"NewDocMode", holds_NewDocMode<Session>},
+                       {"LookupAddMode", holds_LookupAddMode<Session>},
                        {"CurrentProviderKey", holds_CurrentProviderKey<Session>},
                        {"GroupJustAdded", holds_GroupJustAdded<Session>},
                        {"PrintPageCount", holds_PrintPageCount<Session>},

@@ -27,6 +27,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPointer>
+#include <QToolBar>
 #include <QToolButton>
 #include <QtTest>
 
@@ -35,6 +36,13 @@ using namespace mx;
 namespace {
 
 QString S(const char *s) { return QString::fromUtf8(s); }
+
+// With MX_SCREENSHOT_DIR set, the window as shown, for a person to look at.
+void saveShot(QWidget *w, const char *name) {
+    const QByteArray dir = qgetenv("MX_SCREENSHOT_DIR");
+    if (!dir.isEmpty())
+        w->grab().save(QString::fromLocal8Bit(dir) + QLatin1Char('/') + QString::fromLatin1(name) + S(".png"));
+}
 
 // A main window on its own office, logging in whom `number` names.
 struct Fixture {
@@ -155,6 +163,55 @@ private slots:
         QCOMPARE(test::listedNumbers(sales->dataset()), QStringList{sale});
         e->quitClick();
         QTRY_VERIFY(!e);
+    }
+
+    // A 销售单 list's 新开单, then a 进货单 list's 明细单: each editor holds the document its own list
+    // handed it, and the new sale's 作废 still gives its number back, though the purchase list
+    // opened a stored document since.
+    void eachEditorKeepsTheDocumentItsListChose() {
+        Fixture f;
+        Connection &c = f.conn();
+        Session s = session();
+        const QString purchase = createNewDocument(c, DocKind::Purchase, s, QDate::currentDate()).number;
+        QVERIFY(f.choose("M44"));
+        QPointer<DomesticListWindow> sales = f.open<DomesticListWindow>("Tfroutlist");
+        QVERIFY(sales);
+        QTest::mouseClick(sales->ToolBar1->widgetForAction(sales->ToolButton5), Qt::LeftButton);
+        QPointer<DomesticEditor> sale = f.open<DomesticEditor>("Tfroutdetail");
+        QVERIFY(sale);
+        const QString saleNo = sale->docNo();
+        QVERIFY(!saleNo.isEmpty());
+        // the second list, as the main window runs its menu item
+        f.w->runMenu(S("M41"));
+        QPointer<DomesticListWindow> purchases = f.open<DomesticListWindow>("Tfrinlist");
+        QVERIFY(purchases);
+        purchases->activateWindow();
+        QTest::mouseClick(purchases->ToolBar1->widgetForAction(purchases->detail), Qt::LeftButton);
+        QPointer<DomesticEditor> bought = f.open<DomesticEditor>("Tfrindetail");
+        QVERIFY(bought);
+        QCOMPARE(bought->docNo(), purchase);
+        QCOMPARE(bought->Edit1->text(), purchase);
+        QCOMPARE(sale->docNo(), saleNo);
+        QCOMPARE(sale->Edit1->text(), saleNo);
+        saveShot(sale, "sale_beside_purchase");
+        saveShot(bought, "purchase_beside_sale");
+
+        sale->activateWindow();
+        QTest::mouseClick(sale->ToolBar1->widgetForAction(sale->ToolButton6), Qt::LeftButton); // 作废
+        QTRY_VERIFY(!sale);
+        QCOMPARE(c.scalar(S("select count(*) from outlist where intno = :p"), {{S("p"), saleNo}}).toInt(), 0);
+        // the number went back: the list's next 新开单 takes it again
+        QTRY_VERIFY(sales->isEnabled());
+        QTest::mouseClick(sales->ToolBar1->widgetForAction(sales->ToolButton5), Qt::LeftButton);
+        sale = f.open<DomesticEditor>("Tfroutdetail");
+        QVERIFY(sale);
+        QCOMPARE(sale->docNo(), saleNo);
+        QCOMPARE(bought->docNo(), purchase);
+        QVERIFY2(f.prompts.messages.isEmpty(), qPrintable(f.prompts.messages.join('|')));
+        QVERIFY2(test::g_errors.isEmpty(), qPrintable(test::g_errors.join('|')));
+        sale->quitClick();
+        bought->quitClick();
+        QTRY_VERIFY(!sale && !bought);
     }
 
     // 更换操作员 with a 销售单 list open is refused, whatever datasets are open; after the list is

@@ -83,10 +83,8 @@ private slots:
         auto other = home.openSecondConnection();
         QWidget list;
         list.show();
-        session().NewDocMode = S("F");
-        session().CurrentDocNo = S("0000000001");
-        session().CurrentBillType = exportKind(ExportKind::Order).billType;
-        QPointer<ExportEditor> e = createExportEditor(dm, ExportKind::Order, &list, true);
+        QPointer<ExportEditor> e = createExportEditor(
+            dm, ExportKind::Order, &list, true, openListedDocument(exportKind(ExportKind::Order).billType, S("0000000001")));
         list.setEnabled(false);
         e->show();
         QApplication::processEvents();

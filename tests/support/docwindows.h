@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPointer>
+#include <QSqlQuery>
 #include <QStringList>
 #include <QtTest>
 
@@ -31,11 +32,10 @@ inline void endWindowTest() {
     session().reset();
 }
 
-// What the main menu does before it shows a list: the kind's bill type set, the list's dataset
-// opened on its whole header table.
+// What the main menu does before it shows a list: the list's dataset opened on its whole header
+// table (the list knows its own kind).
 inline void prepareListOf(Dataset *ds, const QString &billType, const QString &headerTable) {
-    session().NewDocMode = QStringLiteral("F");
-    session().CurrentBillType = billType;
+    Q_UNUSED(billType);
     ds->close();
     ds->clearSql();
     ds->clearParams();
@@ -60,6 +60,23 @@ inline QStringList listedNumbers(Dataset *ds) {
     for (int r = 0; r < ds->recordCount(); ++r)
         out << ds->value(r, ds->fieldIndex(QStringLiteral("intno"))).toString();
     return out;
+}
+
+// The numbers of a header table's documents.
+inline QStringList storedNumbers(Connection &c, const QString &table) {
+    QStringList out;
+    QSqlQuery q = c.exec(QStringLiteral("select intno from ") + table);
+    while (q.next())
+        out << q.value(0).toString();
+    return out;
+}
+// The one document of the table not among `before` (what a conversion made); empty unless exactly one.
+inline QString addedNumber(Connection &c, const QString &table, const QStringList &before) {
+    QStringList added;
+    for (const QString &no : storedNumbers(c, table))
+        if (!before.contains(no))
+            added << no;
+    return added.size() == 1 ? added.first() : QString();
 }
 
 // The first visible window of type W the opener owns; null when there is none.

@@ -125,7 +125,6 @@ inline const QStringList kOnlyLooked = {QStringLiteral("打开"), QStringLiteral
 inline Session otherPCSession() {
     Session s;
     s.OperatorNo = kAdministratorNo;
-    s.NewDocMode = QStringLiteral("F");
     return s;
 }
 

@@ -1430,12 +1430,11 @@ void seedDatabase(Connection &c) {
         Session &ses = session();
         ses.reset();
         ses.OperatorNo = kAdministratorNo;
-        ses.NewDocMode = QStringLiteral("F");
         OperatorPrompts yes;
         yes.password = [](const QString &) { return QStringLiteral("473"); };
         yes.confirm = [](const QString &) { return true; };
         yes.inform = yes.warn = yes.error = [](const QString &) {};
-        voidDocument(c, DocKind::Sales, open.toString(), ses, yes);
+        voidDocument(c, DocKind::Sales, open.toString(), false, yes);
         ses.reset();
     }
 

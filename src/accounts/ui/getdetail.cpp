@@ -109,10 +109,11 @@ struct GridCol {
 };
 } // namespace
 
-MoneyEditor::MoneyEditor(Tfrdm &dm, DocKind kind, QWidget *list)
+MoneyEditor::MoneyEditor(Tfrdm &dm, DocKind kind, QWidget *list, const OpenRequest &request)
     : DocumentEditorBase(dm, list, docKind(kind).editorClass, docKind(kind).editorCaption,
                          docKind(kind).headerTable, docKind(kind).lineTable),
-      m_kind(kind) {
+      m_kind(kind), m_openedNew(request.newDocument) {
+    m_docNo = request.docNo;
     const bool receipt = kind == DocKind::Receipt;
     const bool payment = kind == DocKind::Payment;
     const bool transfer = isTransfer();
@@ -387,10 +388,8 @@ void MoneyEditor::FormShow() {
     Session &s = session();
     EditMode = T;
     applyRights();
-    const bool isNew = s.NewDocMode == T;
-    m_openedNew = isNew;
+    const bool isNew = m_openedNew;
     if (!isNew) {
-        m_docNo = s.CurrentBillType;
         if (goneUnder())
             return; // voided by another PC since the list read it
         locateHeader();
@@ -413,7 +412,7 @@ void MoneyEditor::FormShow() {
         if (m_kind != DocKind::Payment && EditMode != F)
             showRecalc(previewMoneyRecalc(m_dm.ADOCon, m_kind, m_docNo, boxes()));
     } else {
-        // header, carry-over line and one empty line; the number goes into CurrentBillType
+        // header, carry-over line and one empty line
         m_docNo = createMoneyDocument(m_dm.ADOCon, m_kind, s, QDate::currentDate());
         if (!m_header->isActive())
             m_header->open();
@@ -745,7 +744,7 @@ void MoneyEditor::voidClick() {
     if (EditMode == F)
         return;
     DocActionResult r;
-    receiptGuard([&] { r = voidMoneyDocument(m_dm.ADOCon, m_kind, m_docNo, session(), prompts()); });
+    receiptGuard([&] { r = voidMoneyDocument(m_dm.ADOCon, m_kind, m_docNo, m_openedNew, prompts()); });
     if (!r.message.isEmpty())
         inform(this, r.message);
     if (!r.followUp.isEmpty())
@@ -854,14 +853,14 @@ bool MoneyEditor::eventFilter(QObject *o, QEvent *e) {
     return QWidget::eventFilter(o, e);
 }
 
-MoneyEditor *createMoneyEditor(Tfrdm &dm, DocKind kind, QWidget *list) {
+MoneyEditor *createMoneyEditor(Tfrdm &dm, DocKind kind, QWidget *list, const OpenRequest &request) {
     switch (kind) {
     case DocKind::Receipt:
-        return new Tfrgetdetail(dm, list);
+        return new Tfrgetdetail(dm, list, request);
     case DocKind::Payment:
-        return new Tfrputdetail(dm, list);
+        return new Tfrputdetail(dm, list, request);
     default:
-        return new Tfrtrandetail(dm, list);
+        return new Tfrtrandetail(dm, list, request);
     }
 }
 

@@ -7,6 +7,7 @@
 #include "accounts/moneydocument.h"
 #include "domestic/billkinds.h"
 #include "kit/ui/documenteditor.h"
+#include "shell/protocols.h"
 
 #include <QHash>
 #include <QSet>
@@ -33,7 +34,7 @@ struct OperatorPrompts;
 class MoneyEditor : public DocumentEditorBase {
     Q_OBJECT
 public:
-    MoneyEditor(Tfrdm &dm, DocKind kind, QWidget *list);
+    MoneyEditor(Tfrdm &dm, DocKind kind, QWidget *list, const OpenRequest &request);
     ~MoneyEditor() override;
 
     DocKind kind() const { return m_kind; }
@@ -99,7 +100,7 @@ private:
     void receiptGuard(const std::function<void()> &f);
 
     DocKind m_kind;
-    bool m_openedNew = false; // opened by 新开单: the session's mode may change while it is open
+    bool m_openedNew = false; // opened by 新开单
     // the billdetail rights, tested by the handlers as well as by their buttons
     bool m_mayPost = true;  // h (the transfer also z): 过帐, 冲数
     bool m_mayPrint = true; // z: 打印
@@ -108,20 +109,23 @@ private:
 class Tfrgetdetail : public MoneyEditor {
     Q_OBJECT
 public:
-    Tfrgetdetail(Tfrdm &dm, QWidget *list) : MoneyEditor(dm, DocKind::Receipt, list) {}
+    Tfrgetdetail(Tfrdm &dm, QWidget *list, const OpenRequest &request)
+        : MoneyEditor(dm, DocKind::Receipt, list, request) {}
 };
 class Tfrputdetail : public MoneyEditor {
     Q_OBJECT
 public:
-    Tfrputdetail(Tfrdm &dm, QWidget *list) : MoneyEditor(dm, DocKind::Payment, list) {}
+    Tfrputdetail(Tfrdm &dm, QWidget *list, const OpenRequest &request)
+        : MoneyEditor(dm, DocKind::Payment, list, request) {}
 };
 class Tfrtrandetail : public MoneyEditor {
     Q_OBJECT
 public:
-    Tfrtrandetail(Tfrdm &dm, QWidget *list) : MoneyEditor(dm, DocKind::Transfer, list) {}
+    Tfrtrandetail(Tfrdm &dm, QWidget *list, const OpenRequest &request)
+        : MoneyEditor(dm, DocKind::Transfer, list, request) {}
 };
 
 // The editor of a money kind with its list as owner (not yet shown).
-MoneyEditor *createMoneyEditor(Tfrdm &dm, DocKind kind, QWidget *list);
+MoneyEditor *createMoneyEditor(Tfrdm &dm, DocKind kind, QWidget *list, const OpenRequest &request);
 
 } // namespace mx

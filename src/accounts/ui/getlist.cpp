@@ -103,8 +103,8 @@ void MoneyListWindow::findbillClick() {
     runSearch(criterion, value, date, filter, !receipt);
 }
 
-QWidget *MoneyListWindow::createEditor() {
-    return createMoneyEditor(m_dm, m_kind, this);
+QWidget *MoneyListWindow::createEditor(const OpenRequest &request) {
+    return createMoneyEditor(m_dm, m_kind, this, request);
 }
 
 void MoneyListWindow::releaseOnClose() {

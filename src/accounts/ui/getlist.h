@@ -1,7 +1,7 @@
 #pragma once
 // The list windows of the money documents: receipts, payments and transfers, on the design of
 // the goods lists. The grid shows the shared header dataset AQoutlist; 明细单 and 新开单 open the
-// kind's editor with the list as owner, the chosen number kept in CurrentBillType.
+// kind's editor with the list as owner, handing it the chosen number or a new document.
 #include "domestic/ui/outlist.h"
 
 namespace mx {
@@ -15,7 +15,7 @@ public:
     void findbillClick() override;
 
 protected:
-    QWidget *createEditor() override;
+    QWidget *createEditor(const OpenRequest &request) override;
     void releaseOnClose() override;
     bool enterSearches() const override;
 };

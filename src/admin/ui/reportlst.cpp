@@ -23,7 +23,8 @@
 
 namespace mx {
 
-TFrreportlst::TFrreportlst(QWidget *owner) : QWidget(nullptr, Qt::Dialog), m_owner(owner) {
+TFrreportlst::TFrreportlst(QWidget *owner, const QString &billType)
+    : QWidget(nullptr, Qt::Dialog), m_owner(owner), m_billType(billType) {
     setObjectName(QStringLiteral("Frreportlst"));
     setWindowTitle(Texts::Caption);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -161,7 +162,7 @@ void TFrreportlst::addClick() {
     if (refuseNonAdministrator())
         return;
     m_ds->append();
-    m_ds->setValue(QStringLiteral("reportid"), session().CurrentBillType);
+    m_ds->setValue(QStringLiteral("reportid"), m_billType);
     m_ds->post();
     m_ds->refresh();
     // the grid stays open for typing while the window is open; a cell opens by typing, F2 or a
@@ -212,7 +213,7 @@ void TFrreportlst::closeEvent(QCloseEvent *e) {
         }
     }
     QWidget *editor = nullptr;
-    const QString bill = session().CurrentBillType;
+    const QString &bill = m_billType;
     if (bill == BillType::Quotation)
         editor = qobject_cast<QWidget *>(WindowRegistry::instance().find(QStringLiteral("Tfrbjdetail")));
     else if (bill == BillType::ExportDocs)
@@ -234,17 +235,17 @@ void TFrreportlst::keyPressEvent(QKeyEvent *e) {
     QWidget::keyPressEvent(e);
 }
 
-TFrreportlst *openReportList(QWidget *editor) {
+TFrreportlst *openReportList(QWidget *editor, const QString &billType) {
     Dataset *ds = frdm()->Aqreportlst;
     ds->close();
     ds->clearSql();
     ds->addSql(QStringLiteral("SELECT * from reportlst"));
     ds->addSql(QStringLiteral("WHERE (reportid=:p1)"));
-    ds->setParam(QStringLiteral("p1"), session().CurrentBillType);
+    ds->setParam(QStringLiteral("p1"), billType);
     ds->open();
     if (editor)
         editor->setEnabled(false);
-    auto *w = new TFrreportlst(editor);
+    auto *w = new TFrreportlst(editor, billType);
     // the editor's own dialog before it first shows, so it stays above the editor; a window given
     // an owner while showing is taken down and put up again, and a window manager may never map it
     // again, leaving the disabled editor waiting for good

@@ -16,9 +16,9 @@ class DatasetModel;
 class TFrreportlst : public QWidget {
     Q_OBJECT
 public:
-    // The owner is the editor that prints; the caller has already pointed the report datasets
-    // at its document and opened Aqreportlst.
-    explicit TFrreportlst(QWidget *owner = nullptr);
+    // The owner is the editor that prints, billType its document kind; the caller has already
+    // pointed the report datasets at its document and opened Aqreportlst.
+    explicit TFrreportlst(QWidget *owner = nullptr, const QString &billType = QString());
     ~TFrreportlst() override;
 
     // The caption texts of this window.
@@ -63,11 +63,12 @@ private:
     Dataset *m_ds;
     DatasetModel *m_model;
     QPointer<QWidget> m_owner;
+    QString m_billType;
 };
 
 // The print button of the quotation and export document editors: opens Aqreportlst on the rows
-// of CurrentBillType, disables the editor and shows the list, owned by the editor from its first
-// showing on, without waiting. The editor is enabled again when the list closes.
-TFrreportlst *openReportList(QWidget *editor);
+// of the editor's document kind, disables the editor and shows the list, owned by the editor from
+// its first showing on, without waiting. The editor is enabled again when the list closes.
+TFrreportlst *openReportList(QWidget *editor, const QString &billType);
 
 } // namespace mx

@@ -122,7 +122,7 @@ void importIntoDocumentAction(TFrkcsp *k, ImportKind kind) {
         Connection &c = dm.ADOCon;
         DocumentLines doc;
         doc.hasCurrentLine = target->pickerHasLine() && !target->pickerLineKey().isEmpty();
-        doc.docNo = target->pickerDocNo().isEmpty() ? session().CurrentDocNo : target->pickerDocNo();
+        doc.docNo = target->pickerDocNo();
         if (doc.hasCurrentLine) {
             const QVariant main =
                 c.scalar(QStringLiteral("select mainintno from %1 where intno=:p1").arg(info.table),

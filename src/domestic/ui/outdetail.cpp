@@ -108,10 +108,11 @@ struct GridCol {
 };
 } // namespace
 
-DomesticEditor::DomesticEditor(Tfrdm &dm, DocKind kind, QWidget *list)
+DomesticEditor::DomesticEditor(Tfrdm &dm, DocKind kind, QWidget *list, const OpenRequest &request)
     : DocumentEditorBase(dm, list, docKind(kind).editorClass, docKind(kind).editorCaption,
                          docKind(kind).headerTable, docKind(kind).lineTable),
-      m_kind(kind) {
+      m_kind(kind), m_openedNew(request.newDocument) {
+    m_docNo = request.docNo;
     const bool cust = customerSide();
     const bool purchase = kind == DocKind::Purchase;
     const bool purchaseReturn = kind == DocKind::PurchaseReturn;
@@ -156,6 +157,7 @@ DomesticEditor::DomesticEditor(Tfrdm &dm, DocKind kind, QWidget *list)
                 return;
             }
             m_docNo = r.number;
+            m_openedNew = false;
             Edit1->setText(m_docNo);
             Edit6->setText(dateToText(QDate::currentDate()));
             reloadHeader();
@@ -535,10 +537,8 @@ void DomesticEditor::FormShow() {
     Session &s = session();
     EditMode = T;
     applyRights();
-    const bool isNew = s.NewDocMode == T;
-    m_openedNew = isNew;
+    const bool isNew = m_openedNew;
     if (!isNew) {
-        m_docNo = s.CurrentDocNo;
         if (goneUnder())
             return; // voided by another PC since the list read it
         locateHeader();
@@ -1054,7 +1054,7 @@ void DomesticEditor::reverseClick() {
 void DomesticEditor::voidClick() {
     if (EditMode == F)
         return;
-    const DocActionResult r = voidDocument(m_dm.ADOCon, m_kind, m_docNo, session(), prompts());
+    const DocActionResult r = voidDocument(m_dm.ADOCon, m_kind, m_docNo, m_openedNew, prompts());
     if (!r.message.isEmpty())
         inform(this, r.message);
     if (r.done()) {
@@ -1216,18 +1216,18 @@ bool DomesticEditor::eventFilter(QObject *o, QEvent *e) {
     return QWidget::eventFilter(o, e);
 }
 
-DomesticEditor *createDomesticEditor(Tfrdm &dm, DocKind kind, QWidget *list) {
+DomesticEditor *createDomesticEditor(Tfrdm &dm, DocKind kind, QWidget *list, const OpenRequest &request) {
     switch (kind) {
     case DocKind::Sales:
-        return new Tfroutdetail(dm, list);
+        return new Tfroutdetail(dm, list, request);
     case DocKind::SalesReturn:
-        return new Tfroutbackdetail(dm, list);
+        return new Tfroutbackdetail(dm, list, request);
     case DocKind::DomesticOrder:
-        return new Tfrdhdetail(dm, list);
+        return new Tfrdhdetail(dm, list, request);
     case DocKind::Purchase:
-        return new Tfrindetail(dm, list);
+        return new Tfrindetail(dm, list, request);
     case DocKind::PurchaseReturn:
-        return new Tfrinbackdetail(dm, list);
+        return new Tfrinbackdetail(dm, list, request);
     default:
         throw Refusal(QStringLiteral("")); // money documents have editors of their own
     }

@@ -6,6 +6,7 @@
 #include "domestic/recalc.h"
 #include "kit/ui/documenteditor.h"
 #include "kit/ui/pickerline.h"
+#include "shell/protocols.h"
 
 #include <QSet>
 #include <QWidget>
@@ -32,7 +33,7 @@ struct OperatorPrompts;
 class DomesticEditor : public DocumentEditorBase, public PickerLineTarget {
     Q_OBJECT
 public:
-    DomesticEditor(Tfrdm &dm, DocKind kind, QWidget *list);
+    DomesticEditor(Tfrdm &dm, DocKind kind, QWidget *list, const OpenRequest &request);
     ~DomesticEditor() override;
 
     DocKind kind() const { return m_kind; }
@@ -112,7 +113,7 @@ private:
     DocKind m_kind;
     bool m_filling = false;
     bool m_voided = false;
-    bool m_openedNew = false; // opened by 新开单: the session's mode may change while it is open
+    bool m_openedNew = false; // opened by 新开单 (not a copy made since)
     // the billdetail rights, tested by the handlers as well as by their buttons
     bool m_mayPost = true;    // h: 过帐, 冲数
     bool m_mayPrint = true;   // z: 打印
@@ -124,30 +125,35 @@ private:
 class Tfroutdetail : public DomesticEditor {
     Q_OBJECT
 public:
-    Tfroutdetail(Tfrdm &dm, QWidget *list) : DomesticEditor(dm, DocKind::Sales, list) {}
+    Tfroutdetail(Tfrdm &dm, QWidget *list, const OpenRequest &request)
+        : DomesticEditor(dm, DocKind::Sales, list, request) {}
 };
 class Tfrdhdetail : public DomesticEditor {
     Q_OBJECT
 public:
-    Tfrdhdetail(Tfrdm &dm, QWidget *list) : DomesticEditor(dm, DocKind::DomesticOrder, list) {}
+    Tfrdhdetail(Tfrdm &dm, QWidget *list, const OpenRequest &request)
+        : DomesticEditor(dm, DocKind::DomesticOrder, list, request) {}
 };
 class Tfroutbackdetail : public DomesticEditor {
     Q_OBJECT
 public:
-    Tfroutbackdetail(Tfrdm &dm, QWidget *list) : DomesticEditor(dm, DocKind::SalesReturn, list) {}
+    Tfroutbackdetail(Tfrdm &dm, QWidget *list, const OpenRequest &request)
+        : DomesticEditor(dm, DocKind::SalesReturn, list, request) {}
 };
 class Tfrindetail : public DomesticEditor {
     Q_OBJECT
 public:
-    Tfrindetail(Tfrdm &dm, QWidget *list) : DomesticEditor(dm, DocKind::Purchase, list) {}
+    Tfrindetail(Tfrdm &dm, QWidget *list, const OpenRequest &request)
+        : DomesticEditor(dm, DocKind::Purchase, list, request) {}
 };
 class Tfrinbackdetail : public DomesticEditor {
     Q_OBJECT
 public:
-    Tfrinbackdetail(Tfrdm &dm, QWidget *list) : DomesticEditor(dm, DocKind::PurchaseReturn, list) {}
+    Tfrinbackdetail(Tfrdm &dm, QWidget *list, const OpenRequest &request)
+        : DomesticEditor(dm, DocKind::PurchaseReturn, list, request) {}
 };
 
 // The editor of a goods kind with its list as owner (not yet shown).
-DomesticEditor *createDomesticEditor(Tfrdm &dm, DocKind kind, QWidget *list);
+DomesticEditor *createDomesticEditor(Tfrdm &dm, DocKind kind, QWidget *list, const OpenRequest &request);
 
 } // namespace mx

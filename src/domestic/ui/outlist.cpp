@@ -150,9 +150,9 @@ void DocumentListWindow::Edit12DblClick() {
     pickDateIntoBox(Edit12);
 }
 
-void DocumentListWindow::openEditor() {
-    QWidget *editor = createEditor();
-    if (session().NewDocMode == QStringLiteral("T")) {
+void DocumentListWindow::openEditor(const OpenRequest &request) {
+    QWidget *editor = createEditor(request);
+    if (request.newDocument) {
         // the editor appends to the whole table, whatever the last search showed
         resetToSelect(m_ds, selectStatement(), true);
     }
@@ -166,16 +166,16 @@ void DocumentListWindow::detailClick() {
         inform(this, kNoDocumentToOpen);
         return;
     }
-    openListedDocument(session(), docKind(m_kind).billType, m_ds->value(QStringLiteral("intno")).toString());
-    openDisablingWindow(this, [this] { openEditor(); });
+    const OpenRequest r = openListedDocument(docKind(m_kind).billType, m_ds->value(QStringLiteral("intno")).toString());
+    openDisablingWindow(this, [this, r] { openEditor(r); });
 }
 
 void DocumentListWindow::ToolButton5Click() {
     if (!m_mayAdd)
         return;
     setEnabled(false);
-    openNewDocument(session(), docKind(m_kind).billType);
-    openDisablingWindow(this, [this] { openEditor(); });
+    const OpenRequest r = openNewDocument(docKind(m_kind).billType);
+    openDisablingWindow(this, [this, r] { openEditor(r); });
 }
 
 void DocumentListWindow::quit1Click() {
@@ -289,8 +289,8 @@ void DomesticListWindow::findbillClick() {
     runSearch(criterion, value, date, filter, false);
 }
 
-QWidget *DomesticListWindow::createEditor() {
-    return createDomesticEditor(m_dm, m_kind, this);
+QWidget *DomesticListWindow::createEditor(const OpenRequest &request) {
+    return createDomesticEditor(m_dm, m_kind, this, request);
 }
 
 void DomesticListWindow::releaseOnClose() {

@@ -7,6 +7,7 @@
 #include "data/datasetmodel.h"
 #include "domestic/billkinds.h"
 #include "kit/ui/documentwindow.h"
+#include "shell/protocols.h"
 
 #include <QWidget>
 
@@ -59,7 +60,7 @@ protected:
     void showEvent(QShowEvent *e) override;
     void closeEvent(QCloseEvent *e) override;
     // the kind's editor with the list as owner, not yet shown
-    virtual QWidget *createEditor() = 0;
+    virtual QWidget *createEditor(const OpenRequest &request) = 0;
     // what the closing list lets go of besides its dataset
     virtual void releaseOnClose() = 0;
     // Enter in the search text searches; otherwise a date comes from the picker only, Enter goes
@@ -67,7 +68,7 @@ protected:
     virtual bool enterSearches() const = 0;
     bool eventFilter(QObject *o, QEvent *e) override;
     void guarded(const std::function<void()> &f);
-    void openEditor();
+    void openEditor(const OpenRequest &request);
     // The list opened on the search of `criterion` (an item of the field box: none changes
     // nothing) for the value or the date, or on the whole table when !filter; the grid focused
     // where Enter searches.
@@ -95,7 +96,7 @@ public:
     void findbillClick() override;
 
 protected:
-    QWidget *createEditor() override;
+    QWidget *createEditor(const OpenRequest &request) override;
     void releaseOnClose() override;
     bool enterSearches() const override;
 };

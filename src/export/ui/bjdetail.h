@@ -7,8 +7,8 @@ namespace mx {
 class Tfrbjdetail : public ExportEditor {
     Q_OBJECT
 public:
-    Tfrbjdetail(Tfrdm &dm, QWidget *opener, bool fromList)
-        : ExportEditor(dm, ExportKind::Quotation, opener, fromList) {}
+    Tfrbjdetail(Tfrdm &dm, QWidget *opener, bool fromList, const OpenRequest &request)
+        : ExportEditor(dm, ExportKind::Quotation, opener, fromList, request) {}
 };
 
 } // namespace mx

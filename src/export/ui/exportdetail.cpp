@@ -147,7 +147,7 @@ const QList<GridCol> &gridColumns(ExportKind k) {
 }
 } // namespace
 
-ExportEditor::ExportEditor(Tfrdm &dm, ExportKind kind, QWidget *opener, bool fromList)
+ExportEditor::ExportEditor(Tfrdm &dm, ExportKind kind, QWidget *opener, bool fromList, const OpenRequest &request)
     : QWidget(opener, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_dm(dm), m_kind(kind),
       m_header(kind == ExportKind::Quotation ? dm.AQbjlist
                                              : (kind == ExportKind::Order ? dm.AQplanlist : dm.AQoutwlist)),
@@ -165,6 +165,9 @@ ExportEditor::ExportEditor(Tfrdm &dm, ExportKind kind, QWidget *opener, bool fro
                [this] { m_lines->cancel(); }, [this] { closeEditor(); },
                &dm.ADOCon, exportKind(kind).headerTable}) {
     setAttribute(Qt::WA_DeleteOnClose);
+    // a new document only from the list; the customer window opens stored ones
+    m_docNo = request.docNo;
+    m_openedNew = request.newDocument && fromList;
     const ExportWindowInfo &info = exportWindow(kind);
     const bool q = kind == ExportKind::Quotation, o = kind == ExportKind::Order,
                s = kind == ExportKind::Shipping;
@@ -756,7 +759,6 @@ void ExportEditor::showEvent(QShowEvent *e) {
 }
 
 void ExportEditor::FormShow() {
-    Session &s = session();
     Connection &c = m_dm.ADOCon;
     // opened from the customer window's history: read-only
     EditMode = m_fromList ? T : F;
@@ -765,9 +767,8 @@ void ExportEditor::FormShow() {
             inform(this, note);
     }
     applyRights();
-    const bool isNew = s.NewDocMode == T && m_fromList;
+    const bool isNew = m_openedNew;
     if (!isNew) {
-        m_docNo = s.CurrentDocNo;
         if (goneUnder())
             return; // voided by another PC since the list read it
         locateHeader();
@@ -815,14 +816,12 @@ void ExportEditor::FormShow() {
         while (q.next())
             termsPage->Cbhjtype->addItem(q.value(0).toString().trimmed());
     }
-    m_openedNew = isNew;
     if (!isNew) {
         fillFromHeader();
         openLines(true);
         showOpeningRecalc();
     } else {
         m_docNo = createExportDocument(c, m_kind, QDate::currentDate());
-        s.CurrentDocNo = m_docNo;
         if (!m_header->isActive())
             locateHeader();
         else
@@ -1327,7 +1326,7 @@ void ExportEditor::reverseClick() {
 void ExportEditor::voidClick() {
     if (!m_mayDelete || !voidAction->isVisible())
         return;
-    const ExportActionResult r = voidExportDoc(m_dm.ADOCon, m_kind, m_docNo, session(), prompts());
+    const ExportActionResult r = voidExportDoc(m_dm.ADOCon, m_kind, m_docNo, session(), m_openedNew, prompts());
     if (r.outcome == ExportOutcome::WrongPassword)
         warn(this, r.message);
     else if (!r.message.isEmpty())
@@ -1345,9 +1344,7 @@ void ExportEditor::copyClick() {
         return;
     const QDate today = QDate::currentDate();
     const QString no = copyExportDoc(m_dm.ADOCon, m_kind, m_docNo, boxes(), today, session().OperatorNo);
-    Session &s = session();
     m_docNo = no;
-    s.CurrentDocNo = no;
     if (m_header->isActive())
         m_header->refreshRow(no);
     else
@@ -1359,7 +1356,7 @@ void ExportEditor::copyClick() {
     dateEdit->setText(dateToText(today));
     if (outDateEdit)
         outDateEdit->setText(today.toString(QStringLiteral("yyyy-MM-dd")));
-    s.NewDocMode = F;
+    m_openedNew = false;
     // the copy's lines are its own, none of them this editor's blank line
     m_addedLines.clear();
     openLines(true);
@@ -1380,8 +1377,7 @@ void ExportEditor::convertClick() {
     }
     if (m_kind != ExportKind::Order)
         return;
-    const QString no = copyOrderToShipping(m_dm.ADOCon, m_docNo, boxes(), today, session().OperatorNo);
-    session().CurrentDocNo = no;
+    copyOrderToShipping(m_dm.ADOCon, m_docNo, boxes(), today, session().OperatorNo);
     inform(this, QStringLiteral("该订货单已转抄到出货单,请到出货单查询打开新单."));
     QPointer<QWidget> list = m_fromList ? m_opener : nullptr;
     closeEditor();
@@ -1396,7 +1392,7 @@ void ExportEditor::quitClick() {
         // a new document nobody filled leaves no empty numbered document behind, where the
         // operator may delete (one whose lines were all deleted is the next case's); one whose
         // header was typed into stays as stored
-        if (session().NewDocMode == T && m_fromList && m_mayDelete && m_typing && !m_typing->typed() &&
+        if (m_openedNew && m_mayDelete && m_typing && !m_typing->typed() &&
             exportLineCount(m_dm.ADOCon, m_kind, m_docNo) > 0 &&
             discardUnfilledNewExportDoc(m_dm.ADOCon, m_kind, m_docNo)) {
             if (m_header->isActive())
@@ -1443,9 +1439,6 @@ void ExportEditor::closeEvent(QCloseEvent *e) {
         return;
     }
     m_watch.sayUnsaid();
-    Session &s = session();
-    if (m_kind == ExportKind::Order)
-        s.CurrentDocNo.clear();
     // the window that opened it: the list, or the customer window of the history pages
     if (m_opener)
         m_opener->setEnabled(true);
@@ -1456,8 +1449,8 @@ void ExportEditor::closeEvent(QCloseEvent *e) {
     m_watch.unwatch(m_header);
     const bool gone = m_watch.gone;
     m_watch.gone = false; // the closing's own reads run
-    guarded([this, &s, gone] {
-        if ((gone || s.NewDocMode == T) && m_header->isActive())
+    guarded([this, gone] {
+        if ((gone || m_openedNew) && m_header->isActive())
             m_header->refreshRow(m_docNo);
         m_lines->close();
         m_dm.Aqcproduct->close();
@@ -1551,16 +1544,17 @@ bool ExportEditor::eventFilter(QObject *o, QEvent *e) {
 
 namespace mx {
 
-ExportEditor *createExportEditor(Tfrdm &dm, ExportKind kind, QWidget *opener, bool fromList) {
+ExportEditor *createExportEditor(Tfrdm &dm, ExportKind kind, QWidget *opener, bool fromList,
+                                 const OpenRequest &request) {
     switch (kind) {
     case ExportKind::Quotation:
-        return new Tfrbjdetail(dm, opener, fromList);
+        return new Tfrbjdetail(dm, opener, fromList, request);
     case ExportKind::Order:
-        return new Tfrplandetail(dm, opener, fromList);
+        return new Tfrplandetail(dm, opener, fromList, request);
     case ExportKind::Shipping:
         break;
     }
-    return new Tfroutwdetail(dm, opener, fromList);
+    return new Tfroutwdetail(dm, opener, fromList, request);
 }
 
 } // namespace mx

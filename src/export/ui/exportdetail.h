@@ -5,6 +5,7 @@
 // line through currentLineKey / lineWritable / setCurrentLineFields.
 #include "kit/ui/documentwatch.h"
 #include "kit/ui/pickerline.h"
+#include "shell/protocols.h"
 #include "export/exportdocs.h"
 
 #include <QHash>
@@ -39,8 +40,9 @@ struct OperatorPrompts;
 class ExportEditor : public QWidget, public PickerLineTarget {
     Q_OBJECT
 public:
-    // opener: the kind's list window (editable document) or the customer window (read-only).
-    ExportEditor(Tfrdm &dm, ExportKind kind, QWidget *opener, bool fromList);
+    // opener: the kind's list window (editable document) or the customer window (read-only);
+    // request: the document it opens, or a new one (from the list only).
+    ExportEditor(Tfrdm &dm, ExportKind kind, QWidget *opener, bool fromList, const OpenRequest &request);
     ~ExportEditor() override;
 
     ExportKind kind() const { return m_kind; }
@@ -197,13 +199,14 @@ private:
     QStringList m_addedLines;         // the lines this editor added: the blank ones go at closing
     bool m_stale = false;             // a line written since the figures were last stored
     bool m_partyPending = false;      // a new document's preset customer code, not looked up yet
-    bool m_openedNew = false;         // the document was made by this editor's 新开单
+    bool m_openedNew = false;         // the document was made by this editor's 新开单 (no copy since)
     QGridLayout *m_headGrid = nullptr, *m_footGrid = nullptr;
     QHash<QWidget *, QLabel *> m_labels;
     DocumentWatch m_watch;
 };
 
 // The editor of a kind (not yet shown), owned by its opener.
-ExportEditor *createExportEditor(Tfrdm &dm, ExportKind kind, QWidget *opener, bool fromList);
+ExportEditor *createExportEditor(Tfrdm &dm, ExportKind kind, QWidget *opener, bool fromList,
+                                 const OpenRequest &request);
 
 } // namespace mx

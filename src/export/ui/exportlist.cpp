@@ -289,8 +289,8 @@ bool ExportListWindow::eventFilter(QObject *o, QEvent *e) {
     return QWidget::eventFilter(o, e);
 }
 
-void ExportListWindow::openEditor() {
-    ExportEditor *editor = createExportEditor(m_dm, m_kind, this, true);
+void ExportListWindow::openEditor(const OpenRequest &request) {
+    ExportEditor *editor = createExportEditor(m_dm, m_kind, this, true, request);
     editor->show();
 }
 
@@ -302,9 +302,9 @@ void ExportListWindow::detailClick() {
         inform(this, kNoDocumentToOpen);
         return;
     }
-    openListedDocument(session(), exportKind(m_kind).billType,
-                       m_ds->value(QStringLiteral("intno")).toString());
-    openDisablingWindow(this, [this] { openEditor(); });
+    const OpenRequest r =
+        openListedDocument(exportKind(m_kind).billType, m_ds->value(QStringLiteral("intno")).toString());
+    openDisablingWindow(this, [this, r] { openEditor(r); });
 }
 
 void ExportListWindow::ToolButton5Click() {
@@ -313,8 +313,8 @@ void ExportListWindow::ToolButton5Click() {
     // numbering reads year, month and day at fixed places of the date text
     useIsoDateFormat();
     setEnabled(false);
-    openNewDocument(session(), exportKind(m_kind).billType);
-    openDisablingWindow(this, [this] { openEditor(); });
+    const OpenRequest r = openNewDocument(exportKind(m_kind).billType);
+    openDisablingWindow(this, [this, r] { openEditor(r); });
 }
 
 QMenu *ExportListWindow::makePopup() {

@@ -2,6 +2,7 @@
 // The list windows of the three export documents: one design over the kind's header dataset. The
 // order list is also the reminder list, and puts orders on it or takes them off.
 #include "export/exportdocs.h"
+#include "shell/protocols.h"
 
 #include <QWidget>
 #include <functional>
@@ -60,7 +61,7 @@ protected:
 
 private:
     void guarded(const std::function<void()> &f);
-    void openEditor();
+    void openEditor(const OpenRequest &request);
     bool isDateCriterion(const QString &c) const;
 
     Tfrdm &m_dm;

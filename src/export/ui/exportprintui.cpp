@@ -81,9 +81,8 @@ void exportPrintClick(ExportEditor *e) {
     }
     recalcBeforePrint(e);
     pointAtEditor(e);
-    session().CurrentBillType = exportKind(e->kind()).billType;
     // the chooser is the editor's own dialog: above it, and never behind it after a click on it
-    openReportList(e);
+    openReportList(e, exportKind(e->kind()).billType);
 }
 
 void orderPrintClick(ExportEditor *e) {

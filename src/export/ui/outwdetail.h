@@ -7,8 +7,8 @@ namespace mx {
 class Tfroutwdetail : public ExportEditor {
     Q_OBJECT
 public:
-    Tfroutwdetail(Tfrdm &dm, QWidget *opener, bool fromList)
-        : ExportEditor(dm, ExportKind::Shipping, opener, fromList) {}
+    Tfroutwdetail(Tfrdm &dm, QWidget *opener, bool fromList, const OpenRequest &request)
+        : ExportEditor(dm, ExportKind::Shipping, opener, fromList, request) {}
 };
 
 } // namespace mx

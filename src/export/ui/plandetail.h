@@ -7,8 +7,8 @@ namespace mx {
 class Tfrplandetail : public ExportEditor {
     Q_OBJECT
 public:
-    Tfrplandetail(Tfrdm &dm, QWidget *opener, bool fromList)
-        : ExportEditor(dm, ExportKind::Order, opener, fromList) {}
+    Tfrplandetail(Tfrdm &dm, QWidget *opener, bool fromList, const OpenRequest &request)
+        : ExportEditor(dm, ExportKind::Order, opener, fromList, request) {}
 };
 
 } // namespace mx

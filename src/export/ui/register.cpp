@@ -30,17 +30,17 @@ void registerExportCommands() {
             w->show();
         });
     });
-    // The customer window's history pages: it has set CurrentBillType ("53", "10", "51"),
-    // CurrentDocNo and NewDocMode "F", and passes itself; the editor opens read-only and enables it
-    // again when it closes.
+    // The customer window's history pages: it passes itself and hands over the document's number;
+    // the editor opens the stored document read-only and enables it again when it closes.
     for (ExportKind k : {ExportKind::Quotation, ExportKind::Order, ExportKind::Shipping}) {
-        t.set(exportWindow(k).editorClass, [k](QWidget *opener) {
-            runGuarded(opener, "TFrcustomer", [opener, k] {
-                session().NewDocMode = QStringLiteral("F");
+        t.set(exportWindow(k).editorClass, [k](QWidget *opener, const OpenRequest &request) {
+            runGuarded(opener, "TFrcustomer", [opener, k, request] {
+                OpenRequest stored = request;
+                stored.newDocument = false;
                 if (opener)
                     opener->setEnabled(false);
                 try {
-                    createExportEditor(*frdm(), k, opener, false)->show();
+                    createExportEditor(*frdm(), k, opener, false, stored)->show();
                 } catch (...) {
                     if (opener)
                         opener->setEnabled(true);
@@ -51,11 +51,12 @@ void registerExportCommands() {
     }
 }
 
-// Opens a document of the kind the session's CurrentBillType names, read-only, for `opener`.
+// Opens the document of the kind and number, read-only, for `opener`.
 void openExportDocumentReadOnly(QWidget *opener, const QString &billType, const QString &docNo) {
-    session().CurrentBillType = billType;
-    session().CurrentDocNo = docNo;
-    CommandTable::instance().run(exportWindow(exportKindOfBillType(billType)).editorClass, opener);
+    OpenRequest r;
+    r.billType = billType;
+    r.docNo = docNo;
+    CommandTable::instance().run(exportWindow(exportKindOfBillType(billType)).editorClass, opener, r);
 }
 
 } // namespace mx

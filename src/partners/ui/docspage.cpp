@@ -164,12 +164,11 @@ void CustomerDocsPage::detailClick() {
         Dataset *ds = dataset();
         if (!ds->isActive() || ds->isEmpty())
             return;
-        Session &s = session();
-        s.CurrentBillType = historyBillType(m_kind);
-        s.NewDocMode = QStringLiteral("F");
-        s.CurrentDocNo = ds->value(QStringLiteral("intno")).toString();
+        OpenRequest r;
+        r.billType = historyBillType(m_kind);
+        r.docNo = ds->value(QStringLiteral("intno")).toString();
         // the editor disables this window and enables it again when it closes
-        CommandTable::instance().run(historyEditorCommand(m_kind), m_customers);
+        CommandTable::instance().run(historyEditorCommand(m_kind), m_customers, r);
     });
 }
 

@@ -411,7 +411,6 @@ void Tfrmain::FormActivate() {
         showQuickStart();
     if (contactReminderDue(m_dm.ADOCon, today()))
         inform(this, kContactsDue);
-    s.NewDocMode = QStringLiteral("F");
     if (orderReminderDue(m_dm.ADOCon, today()))
         inform(this, kOrdersDue);
 }
@@ -545,7 +544,6 @@ void Tfrmain::runMenu(const QString &key) {
             warn(this, kNoViewRight);
             return;
         }
-        applyMenuSession(*step);
     }
     CommandTable &table = CommandTable::instance();
     const bool registered = table.has(key);
