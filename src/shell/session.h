@@ -35,8 +35,6 @@ struct Session {
     QString CurrentBillType;
     QString CurrentDocNo;
     QString NewDocMode;
-    QString NewRecordMode;
-    QString CurrentRowKey;
     int CallerCode = 0;
     QString BarcodeFromCode;
     QString ImeName;

@@ -175,8 +175,8 @@ TEST(Session, StartsEmpty) {
     Session s;
     EXPECT_EQ(s.CallerCode, 0);
     for (const QString *text :
-         {&s.OperatorNo, &s.rmxm, &s.CurrentBillType, &s.CurrentDocNo, &s.NewDocMode, &s.NewRecordMode,
-          &s.CurrentRowKey, &s.BarcodeFromCode,
+         {&s.OperatorNo, &s.rmxm, &s.CurrentBillType, &s.CurrentDocNo, &s.NewDocMode,
+          &s.BarcodeFromCode,
           &s.ImeName, &s.DatabasePath, &s.FirstActivate})
         EXPECT_TRUE(text->isEmpty());
     EXPECT_FALSE(s.isAdministrator());
@@ -200,6 +200,8 @@ MX_SESSION_PROBE(LookupAddMode)
 MX_SESSION_PROBE(CurrentProviderKey)
 MX_SESSION_PROBE(GroupJustAdded)
 MX_SESSION_PROBE(PrintPageCount)
+MX_SESSION_PROBE(NewRecordMode)
+MX_SESSION_PROBE(CurrentRowKey)
 #undef MX_SESSION_PROBE
 
 TEST(Session, HoldsOnlySessionWideFacts) {
@@ -213,14 +215,17 @@ TEST(Session, HoldsOnlySessionWideFacts) {
                        {"DatabasePath", holds_DatabasePath<Session>},     {"FirstActivate", holds_FirstActivate<Session>}};
     for (const auto &f : sessionWide)
         EXPECT_TRUE(f.held) << f.name;
-    // a window's mode, its manufacturer and its page count belong to the window that has them
+    // a window's mode, its current row, its manufacturer and its page count belong to the window
+    // that has them
     const struct {
         const char *name;
         bool held;
     } windowOwned[] = {{"LookupAddMode", holds_LookupAddMode<Session>},
                        {"CurrentProviderKey", holds_CurrentProviderKey<Session>},
                        {"GroupJustAdded", holds_GroupJustAdded<Session>},
-                       {"PrintPageCount", holds_PrintPageCount<Session>}};
+                       {"PrintPageCount", holds_PrintPageCount<Session>},
+                       {"NewRecordMode", holds_NewRecordMode<Session>},
+                       {"CurrentRowKey", holds_CurrentRowKey<Session>}};
     for (const auto &f : windowOwned)
         EXPECT_FALSE(f.held) << f.name;
 }

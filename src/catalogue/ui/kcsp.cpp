@@ -51,9 +51,6 @@ namespace mx {
 
 namespace {
 
-const QString T = QStringLiteral("T");
-const QString F = QStringLiteral("F");
-
 struct Col {
     const char *field;
     const char *title;
@@ -598,11 +595,12 @@ bool TFrkcsp::openSampleEditor(bool adding) {
     if (!t.has(kSampleEditorCommand))
         return false;
     setEnabled(false);
-    session().NewRecordMode = adding ? T : F;
+    OpenRequest r;
+    r.newRecord = adding;
     if (!adding)
-        session().CurrentRowKey = list()->value(QStringLiteral("intno")).toString();
+        r.rowKey = list()->value(QStringLiteral("intno")).toString();
     try {
-        t.run(kSampleEditorCommand, this);
+        t.run(kSampleEditorCommand, this, r);
     } catch (...) {
         setEnabled(true);
         throw;

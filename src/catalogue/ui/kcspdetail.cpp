@@ -13,8 +13,8 @@
 
 namespace mx {
 
-Tfrkcspdetail::Tfrkcspdetail(Tfrdm &dm, QWidget *opener)
-    : SampleEditor(dm, opener, Kind::Catalogue, QStringLiteral("Tfrkcspdetail")) {
+Tfrkcspdetail::Tfrkcspdetail(Tfrdm &dm, QWidget *opener, bool newRecord, const QString &rowKey)
+    : SampleEditor(dm, opener, Kind::Catalogue, QStringLiteral("Tfrkcspdetail"), newRecord, rowKey) {
     setObjectName(QStringLiteral("frkcspdetail"));
     StatusPanel1->setText(SampleMsg::StatusCatalogue);
     Edit18->setToolTip(QStringLiteral("双击计算FOB销售价"));
@@ -68,7 +68,7 @@ void Tfrkcspdetail::refreshList() {
     Dataset *ds = list();
     ds->close();
     ds->open();
-    ds->locate(QStringLiteral("intno"), session().CurrentRowKey);
+    ds->locate(QStringLiteral("intno"), saveState().rowKey);
 }
 
 QWidget *Tfrkcspdetail::windowToEnable() const {

@@ -14,8 +14,8 @@
 
 namespace mx {
 
-Tfrproductedit::Tfrproductedit(Tfrdm &dm, TFrprovider *providerWindow)
-    : SampleEditor(dm, providerWindow, Kind::Provider, QStringLiteral("Tfrproductedit")),
+Tfrproductedit::Tfrproductedit(Tfrdm &dm, TFrprovider *providerWindow, bool newRecord, const QString &rowKey)
+    : SampleEditor(dm, providerWindow, Kind::Provider, QStringLiteral("Tfrproductedit"), newRecord, rowKey),
       m_provider(providerWindow) {
     setObjectName(QStringLiteral("frproductedit"));
     StatusPanel1->setText(SampleMsg::StatusProvider);
@@ -52,7 +52,7 @@ void Tfrproductedit::refreshList() {
     applyFind(*list(), providerSamples(providerKey));
     if (m_provider)
         m_provider->showSampleCount();
-    list()->locate(QStringLiteral("intno"), session().CurrentRowKey);
+    list()->locate(QStringLiteral("intno"), saveState().rowKey);
 }
 
 QWidget *Tfrproductedit::windowToEnable() const {
