@@ -128,25 +128,25 @@ private slots:
         QVERIFY(pd);
         QVERIFY(pd->nameEdit()->text().isEmpty());
 
-        retypeName(cd, S("Bee二"));
+        retypeName(cd, S("Bee Two"));
         QTest::mouseClick(cd->Button1, Qt::LeftButton); // 保存
         QCOMPARE(m_prompts.messages.last(), S("数据保存完毕！ "));
         QCOMPARE(count(c, "select count(*) from customer"), 2);
-        QCOMPARE(scalar(c, "select name from customer where intno=:p", o.bee.key), S("Bee二"));
+        QCOMPARE(scalar(c, "select name from customer where intno=:p", o.bee.key), S("Bee Two"));
         QCOMPARE(scalar(c, "select name from customer where intno=:p", o.acme.key), S("ACME"));
 
         pd->codeEdit()->setText(S("777"));
-        retypeName(pd, S("新厂"));
+        retypeName(pd, S("New Works"));
         QTest::mouseClick(pd->Button1, Qt::LeftButton);
         QCOMPARE(m_prompts.messages.last(), S("数据保存完毕！ "));
         QCOMPARE(count(c, "select count(*) from provider"), 3);
         QCOMPARE(scalar(c, "select name from provider where intno=:p", o.hm.key), S("华美玩具厂"));
         QCOMPARE(scalar(c, "select name from provider where intno=:p", o.jx.key), S("金星塑胶厂"));
 
-        retypeName(cd, S("Bee三"));
+        retypeName(cd, S("Bee Three"));
         QTest::mouseClick(cd->Button1, Qt::LeftButton);
         QCOMPARE(count(c, "select count(*) from customer"), 2);
-        QCOMPARE(scalar(c, "select name from customer where intno=:p", o.bee.key), S("Bee三"));
+        QCOMPARE(scalar(c, "select name from customer where intno=:p", o.bee.key), S("Bee Three"));
         QTest::keyClick(pd, Qt::Key_Escape);
         QTest::keyClick(cd, Qt::Key_Escape);
         QTRY_VERIFY(!pd && !cd);
@@ -174,11 +174,11 @@ private slots:
         QVERIFY(cd);
         QVERIFY(cd->nameEdit()->text().isEmpty());
 
-        retypeName(pd, S("金星二厂"));
+        retypeName(pd, S("JX Two"));
         QTest::mouseClick(pd->Button1, Qt::LeftButton);
         QCOMPARE(m_prompts.messages.last(), S("数据保存完毕！ "));
         QCOMPARE(count(c, "select count(*) from provider"), 2);
-        QCOMPARE(scalar(c, "select name from provider where intno=:p", o.jx.key), S("金星二厂"));
+        QCOMPARE(scalar(c, "select name from provider where intno=:p", o.jx.key), S("JX Two"));
         QCOMPARE(scalar(c, "select name from provider where intno=:p", o.hm.key), S("华美玩具厂"));
 
         retypeName(cd, S("Cat"));
