@@ -45,9 +45,9 @@ struct SampleForm {
 
 // The editor's state that the save reads and moves on.
 struct SampleSaveState {
-    bool newRecord = false;   // NewRecordMode "T"
+    bool newRecord = false;   // a new sample: 保存 adds it
     bool newProvider = false; // the manufacturer is added with the sample
-    QString rowKey;           // CurrentRowKey
+    QString rowKey;           // the sample shown, which 保存 changes
     QString providerKey;      // the sample's manufacturer
     QString loadedCode;       // the company code and category as the sample was shown
     QString loadedCategory;

@@ -32,8 +32,6 @@ inline const QString kAdministratorNo = QStringLiteral("473");
 struct Session {
     QString OperatorNo;
     QString rmxm;
-    QString NewRecordMode;
-    QString CurrentRowKey;
     QString BarcodeFromCode;
     QString ImeName;
     QString DatabasePath;

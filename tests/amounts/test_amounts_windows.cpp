@@ -186,10 +186,9 @@ QWidget *exportEditor(Tfrdm &dm, QWidget &main, ExportKind kind) {
 Tfrkcspdetail *catalogueSample(Tfrdm &dm, QWidget &main) {
     openCatalogueList(*dm.Aqkcsp);
     dm.Aqkcsp->first();
-    session().NewRecordMode = S("F");
-    session().CurrentRowKey = dm.Aqkcsp->value(S("intno")).toString();
     main.setEnabled(false);
-    if (!CommandTable::instance().run(S("Tfrkcspdetail"), &main))
+    if (!CommandTable::instance().run(S("Tfrkcspdetail"), &main,
+                                      OpenRequest{.rowKey = dm.Aqkcsp->value(S("intno")).toString()}))
         return nullptr;
     return qobject_cast<Tfrkcspdetail *>(WindowRegistry::instance().find(S("Tfrkcspdetail")));
 }

@@ -826,7 +826,6 @@ private slots:
         Tfrdm &dm = home.dm();
         Connection &c = dm.ADOCon;
         QCOMPARE(c.scalar(S("select count(*) from mark")).toInt(), 0);
-        session().NewRecordMode = S("F");
         QWidget main;
         QPointer<TFrmark> w = new TFrmark(dm, &main);
         w->show();
@@ -879,18 +878,31 @@ private slots:
         }
     }
 
+    // 添加 puts only its own window in add mode: a second window opened meanwhile changes the
+    // template it shows, the first adds once and then changes what it added
     void markWindowAddsWhenLeftInAddMode() {
         test::TestHome home;
         Tfrdm &dm = home.dm();
-        addMark(dm.ADOCon, {QString(), S("A"), S("x"), S("y"), S("z"), QString(), QString()});
-        session().NewRecordMode = S("T");
+        Connection &c = dm.ADOCon;
+        addMark(c, {QString(), S("A"), S("x"), S("y"), S("z"), QString(), QString()});
         QWidget main;
         auto *w = new TFrmark(dm, &main);
         w->show();
-        w->Button1->click();
-        QCOMPARE(dm.ADOCon.scalar(S("select count(*) from mark")).toInt(), 2);
-        w->Button1->click();
-        QCOMPARE(dm.ADOCon.scalar(S("select count(*) from mark")).toInt(), 2);
+        QTest::mouseClick(w->Button2, Qt::LeftButton); // 添加
+        w->Edit1->setText(S("B"));
+        auto *other = new TFrmark(dm, &main);
+        other->show();
+        QCOMPARE(other->Edit1->text(), S("A"));
+        other->Memo2->setPlainText(S("A2"));
+        QTest::mouseClick(other->Button1, Qt::LeftButton); // 保存
+        QCOMPARE(c.scalar(S("select count(*) from mark")).toInt(), 1);
+        QCOMPARE(findMarkByName(c, S("A")).rmark, S("A2"));
+        QTest::mouseClick(w->Button1, Qt::LeftButton);
+        QCOMPARE(c.scalar(S("select count(*) from mark")).toInt(), 2);
+        QTest::mouseClick(w->Button1, Qt::LeftButton);
+        QCOMPARE(c.scalar(S("select count(*) from mark")).toInt(), 2);
+        QCOMPARE(findMarkByName(c, S("A")).rmark, S("A2"));
+        delete other;
         delete w;
     }
 

@@ -315,7 +315,8 @@ private slots:
         // the list shows the group with the saved customer current
         QCOMPARE(listed(dm.Aqcustomer), (QStringList{S("001"), S("002"), S("009")}));
         QCOMPARE(dm.Aqcustomer->value(S("intno")).toString(), S("000004"));
-        QCOMPARE(session().NewRecordMode, S("F"));
+        QVERIFY(!d->newRecord());
+        QCOMPARE(d->rowKey(), S("000004"));
         // a second save edits the same customer
         d->Edit3->setText(S("丁公司二"));
         d->customerSave();
@@ -347,7 +348,7 @@ private slots:
         QVERIFY(d);
         // moving through the empty list, then typing and saving: there is no row to write
         d->BitBtn1->click();
-        QCOMPARE(session().NewRecordMode, S("F"));
+        QVERIFY(!d->newRecord());
         d->CheckBox1->setChecked(true);
         d->Edit2->setText(S("777"));
         d->Edit3->setText(S("无行"));
@@ -445,7 +446,7 @@ void CustomerWindows::rightsLockTheCommandsAndMaskTheBalance() {
     QVERIFY(!d->Button2->isEnabled());
     QCOMPARE(d->Edit13->text(), S("$$$$"));
     d->newClick(); // 新增 refuses by itself too
-    QCOMPARE(session().NewRecordMode, S("F"));
+    QVERIFY(!d->newRecord());
     d->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!w->editDialog());
@@ -481,7 +482,7 @@ void CustomerWindows::rightsLockTheCommandsAndMaskTheBalance() {
     QVERIFY(!e->Button1->isEnabled());
     QVERIFY(e->Button2->isEnabled());
     e->addClick();
-    QCOMPARE(session().NewRecordMode, S("F"));
+    QVERIFY(!e->adding());
     QCOMPARE(e->Edit1->text(), S("一条"));
     e->close();
 
@@ -584,7 +585,7 @@ void CustomerWindows::contactLogPageAndEditor() {
     e->DateTimePicker1->setDate(QDate(2030, 1, 2));
     e->grab().save(QDir::temp().filePath(S("customers_contact_editor.png")));
     e->saveClick();
-    QCOMPARE(session().NewRecordMode, S("F"));
+    QVERIFY(!e->adding());
     QCOMPARE(dm.aqrelationjs->recordCount(), 1);
     QCOMPARE(count(c, S("select count(*) from relationjs where pvintno='000003' and custid='002' and feeddate is not null")), 1);
 

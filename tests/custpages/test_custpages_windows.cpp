@@ -776,10 +776,12 @@ private slots:
         fill(dm);
         int opened = 0, code = -1;
         QString customer;
-        CommandTable::instance().set(S("TFrkcsp"), [&](QWidget *, const OpenRequest &r) {
+        CommandTable::instance().set(S("TFrkcsp"), [&](QWidget *opener, const OpenRequest &r) {
             ++opened;
             code = r.callerCode;
-            customer = session().CurrentRowKey;
+            // the import goes to the customer its opener stands on
+            if (auto *customers = qobject_cast<TFrcustomer *>(opener))
+                customer = customers->dataset()->value(S("intno")).toString();
         });
         QWidget main;
         QPointer<TFrcustomer> w = open(dm, &main);

@@ -156,8 +156,8 @@ private slots:
         QCOMPARE(m_prompts.messages, QStringList{S("数据保存完毕！ ")});
         QCOMPARE(dm.ADOCon.scalar(S("select intno from employee where id='000001'")).toString(), S("0000000001"));
         QCOMPARE(dm.ADOCon.scalar(S("select tel from employee")).toString(), S("12-3"));
-        QCOMPARE(session().NewRecordMode, S("F"));
-        QCOMPARE(session().CurrentRowKey, S("0000000001"));
+        QVERIFY(!d->newRecord());
+        QCOMPARE(d->rowKey(), S("0000000001"));
         saveShot(d, S("partners_employee_edit.png"));
 
         // a second 保存 edits the row: its own unchanged name is no duplicate
@@ -230,7 +230,7 @@ private slots:
         QCOMPARE(dm.Aqfreight->value(S("intno")).toString(), S("0000000004"));
         d->firstClick();
         QCOMPARE(d->Edit3->text(), S("站1"));
-        QCOMPARE(session().CurrentRowKey, S("0000000001"));
+        QCOMPARE(d->rowKey(), S("0000000001"));
         QVERIFY(d->Edit3->isReadOnly());
         d->nextClick();
         QCOMPARE(d->Edit3->text(), S("站2"));

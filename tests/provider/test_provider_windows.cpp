@@ -227,7 +227,7 @@ private slots:
         w->DBGrid1CellClick();
         QCOMPARE(column(*dm.AQproduct, "gsbh"), (QStringList{S("HM-001"), S("HM-002"), S("HM-003")}));
         QCOMPARE(w->countText(), S("样品记录数:3"));
-        QCOMPARE(session().CurrentRowKey, o.hm.key);
+        QCOMPARE(w->samplesProvider(), o.hm.key);
 
         // a group click narrows to the group and its subgroups of this manufacturer
         QTreeWidgetItem *toys = w->tv_zb->findNode(S("玩具"));
@@ -560,7 +560,7 @@ private slots:
         QCOMPARE(dm.ADOCon.scalar(S("select remark from provider where id='777'")).toString(),
                  S("第一行\n第二行"));
         QCOMPARE(dm.ADOCon.scalar(S("select tel2 from provider where id='777'")).toString(), S("ext 12"));
-        QCOMPARE(session().CurrentRowKey, S("000002"));
+        QCOMPARE(d->rowKey(), S("000002"));
 
         // a second 保存 edits the row; its own unchanged name asks nothing
         m_prompts.messages.clear();

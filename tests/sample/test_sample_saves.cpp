@@ -108,11 +108,9 @@ private slots:
         QWidget catalogue;
         openCatalogueList(*dm.Aqkcsp);
         QVERIFY(dm.Aqkcsp->locate(S("intno"), a12));
-        session().NewRecordMode = S("F");
-        session().CurrentRowKey = a12;
         catalogue.setEnabled(false);
         registerCatalogueCommands();
-        QVERIFY(CommandTable::instance().run(S("Tfrkcspdetail"), &catalogue));
+        QVERIFY(CommandTable::instance().run(S("Tfrkcspdetail"), &catalogue, OpenRequest{.rowKey = a12}));
         QPointer<Tfrkcspdetail> e = qobject_cast<Tfrkcspdetail *>(WindowRegistry::instance().find(S("Tfrkcspdetail")));
         QVERIFY(e);
         e->CheckBox1->click();

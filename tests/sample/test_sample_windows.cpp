@@ -132,19 +132,16 @@ class SampleWindows : public QObject {
     Tfrkcspdetail *openExisting(Tfrdm &dm, QWidget &catalogue, const QString &key) {
         openCatalogueList(*dm.Aqkcsp);
         dm.Aqkcsp->locate(S("intno"), key);
-        session().NewRecordMode = S("F");
-        session().CurrentRowKey = key;
         catalogue.setEnabled(false);
         registerCatalogueCommands();
-        if (!CommandTable::instance().run(S("Tfrkcspdetail"), &catalogue))
+        if (!CommandTable::instance().run(S("Tfrkcspdetail"), &catalogue, OpenRequest{.rowKey = key}))
             return nullptr;
         return qobject_cast<Tfrkcspdetail *>(WindowRegistry::instance().find(S("Tfrkcspdetail")));
     }
     Tfrkcspdetail *openNew(Tfrdm &dm, QWidget &catalogue) {
         openCatalogueList(*dm.Aqkcsp);
-        session().NewRecordMode = S("T");
         registerCatalogueCommands();
-        CommandTable::instance().run(S("Tfrkcspdetail"), &catalogue);
+        CommandTable::instance().run(S("Tfrkcspdetail"), &catalogue, OpenRequest{.newRecord = true});
         return qobject_cast<Tfrkcspdetail *>(WindowRegistry::instance().find(S("Tfrkcspdetail")));
     }
 
@@ -353,7 +350,7 @@ private slots:
         QPointer<Tfrkcspdetail> e = openExisting(dm, catalogue, o.a12);
         QVERIFY(e);
         e->Bappend->click();
-        QCOMPARE(session().NewRecordMode, S("T"));
+        QVERIFY(e->saveState().newRecord);
         QVERIFY(!e->saveState().newProvider);
         QCOMPARE(e->Edit2->text(), S("MX-000002"));
         QCOMPARE(e->Edit6->text(), S("00000002"));
@@ -376,7 +373,8 @@ private slots:
         QCOMPARE(dm.ADOCon.scalar(S("select dj from product where gsbh='abc'")).toDouble(), 5.5);
         QVERIFY(QFileInfo::exists(home.folder() + S("/picture/01/A12.jpg")));
         QCOMPARE(dm.Aqkcsp->value(S("gsbh")).toString(), S("abc")); // the list moved to it
-        QCOMPARE(session().NewRecordMode, S("F"));
+        QVERIFY(!e->saveState().newRecord);
+        QCOMPARE(e->saveState().rowKey, dm.Aqkcsp->value(S("intno")).toString());
         e->close();
     }
 
@@ -591,7 +589,7 @@ private slots:
         QVERIFY(e);
         e->Edit8->setText(S("没保存"));
         e->BNext->click();
-        QCOMPARE(session().CurrentRowKey, b7);
+        QCOMPARE(e->saveState().rowKey, b7);
         QCOMPARE(e->Edit2->text(), S("B7"));
         QCOMPARE(e->Edit25->text(), o.jx.code);
         QCOMPARE(e->Edit3->text(), S("金星塑胶厂"));
@@ -628,12 +626,11 @@ private slots:
         Tfrdm &dm = home.dm();
         addSample(dm, o.jx, "B7", "");
         openCatalogueList(*dm.Aqkcsp);
-        session().NewRecordMode = S("F");
-        session().CurrentRowKey = o.a12;
+        dm.Aqkcsp->locate(S("intno"), o.a12);
         QWidget browser;
         browser.setEnabled(false);
         registerCatalogueCommands();
-        QVERIFY(CommandTable::instance().run(S("Tfrkcspdetail.view"), &browser));
+        QVERIFY(CommandTable::instance().run(S("Tfrkcspdetail.view"), &browser, OpenRequest{.rowKey = o.a12}));
         QPointer<Tfrkcspdetail> e =
             qobject_cast<Tfrkcspdetail *>(WindowRegistry::instance().find(S("Tfrkcspdetail")));
         QVERIFY(e);
@@ -1074,11 +1071,9 @@ private slots:
         QTRY_VERIFY(!WindowRegistry::instance().isOpen(S("Tfrproductedit")));
         QCOMPARE(m_prompts.messages, QStringList{S("该用户无权使用此功能！")});
         QVERIFY(w->isEnabled());
-        QCOMPARE(session().NewRecordMode == S("T"), false);
         // an editor asked for in new mode all the same does not stay
-        session().NewRecordMode = S("T");
         w->setEnabled(false);
-        CommandTable::instance().run(S("Tfrproductedit"), w);
+        CommandTable::instance().run(S("Tfrproductedit"), w, OpenRequest{.newRecord = true});
         QTRY_VERIFY(!WindowRegistry::instance().isOpen(S("Tfrproductedit")));
         QVERIFY(w->isEnabled());
         QCOMPARE(dm.ADOCon.scalar(S("select count(*) from product")).toInt(), 1);

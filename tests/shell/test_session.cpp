@@ -154,8 +154,7 @@ TEST(Protocols, EditorReEnablesItsListElseTheCustomerWindow) {
 TEST(Session, StartsEmpty) {
     Session s;
     for (const QString *text :
-         {&s.OperatorNo, &s.rmxm, &s.NewRecordMode,
-          &s.CurrentRowKey, &s.BarcodeFromCode,
+         {&s.OperatorNo, &s.rmxm, &s.BarcodeFromCode,
           &s.ImeName, &s.DatabasePath, &s.FirstActivate})
         EXPECT_TRUE(text->isEmpty());
     EXPECT_FALSE(s.isAdministrator());
@@ -182,6 +181,8 @@ MX_SESSION_PROBE(CurrentProviderKey)
 MX_SESSION_PROBE(GroupJustAdded)
 MX_SESSION_PROBE(PrintPageCount)
 MX_SESSION_PROBE(CallerCode)
+MX_SESSION_PROBE(NewRecordMode)
+MX_SESSION_PROBE(CurrentRowKey)
 #undef MX_SESSION_PROBE
 
 TEST(Session, HoldsOnlySessionWideFacts) {
@@ -194,8 +195,8 @@ TEST(Session, HoldsOnlySessionWideFacts) {
                        {"DatabasePath", holds_DatabasePath<Session>},     {"FirstActivate", holds_FirstActivate<Session>}};
     for (const auto &f : sessionWide)
         EXPECT_TRUE(f.held) << f.name;
-    // a window's mode, its manufacturer, its page count, its opener's code and the document an editor
-    // opens (number, kind, new or not) belong to the window that has them
+    // a window's mode, its current row, its manufacturer, its page count, its opener's code and the
+    // document an editor opens (number, kind, new or not) belong to the window that has them
     const struct {
         const char *name;
         bool held;
@@ -206,7 +207,9 @@ TEST(Session, HoldsOnlySessionWideFacts) {
                        {"CurrentProviderKey", holds_CurrentProviderKey<Session>},
                        {"GroupJustAdded", holds_GroupJustAdded<Session>},
                        {"PrintPageCount", holds_PrintPageCount<Session>},
-                       {"CallerCode", holds_CallerCode<Session>}};
+                       {"CallerCode", holds_CallerCode<Session>},
+                       {"NewRecordMode", holds_NewRecordMode<Session>},
+                       {"CurrentRowKey", holds_CurrentRowKey<Session>}};
     for (const auto &f : windowOwned)
         EXPECT_FALSE(f.held) << f.name;
 }

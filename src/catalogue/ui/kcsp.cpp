@@ -51,9 +51,6 @@ namespace mx {
 
 namespace {
 
-const QString T = QStringLiteral("T");
-const QString F = QStringLiteral("F");
-
 struct Col {
     const char *field;
     const char *title;
@@ -596,13 +593,13 @@ bool TFrkcsp::openSampleEditor(bool adding) {
     if (!t.has(kSampleEditorCommand))
         return false;
     setEnabled(false);
-    session().NewRecordMode = adding ? T : F;
+    OpenRequest r;
+    r.newRecord = adding;
     if (!adding)
-        session().CurrentRowKey = list()->value(QStringLiteral("intno")).toString();
-    OpenRequest request;
-    request.callerCode = callerCode(); // 13: the new sample is the chosen manufacturer's
+        r.rowKey = list()->value(QStringLiteral("intno")).toString();
+    r.callerCode = callerCode(); // 13: the new sample is the chosen manufacturer's
     try {
-        t.run(kSampleEditorCommand, this, request);
+        t.run(kSampleEditorCommand, this, r);
     } catch (...) {
         setEnabled(true);
         throw;

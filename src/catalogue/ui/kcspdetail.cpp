@@ -13,8 +13,8 @@
 
 namespace mx {
 
-Tfrkcspdetail::Tfrkcspdetail(Tfrdm &dm, QWidget *opener, int callerCode)
-    : SampleEditor(dm, opener, Kind::Catalogue, QStringLiteral("Tfrkcspdetail")) {
+Tfrkcspdetail::Tfrkcspdetail(Tfrdm &dm, QWidget *opener, bool newRecord, const QString &rowKey, int callerCode)
+    : SampleEditor(dm, opener, Kind::Catalogue, QStringLiteral("Tfrkcspdetail"), newRecord, rowKey) {
     m_openerCode = callerCode;
     setObjectName(QStringLiteral("frkcspdetail"));
     StatusPanel1->setText(SampleMsg::StatusCatalogue);
@@ -68,7 +68,7 @@ void Tfrkcspdetail::refreshList() {
     Dataset *ds = list();
     ds->close();
     ds->open();
-    ds->locate(QStringLiteral("intno"), session().CurrentRowKey);
+    ds->locate(QStringLiteral("intno"), saveState().rowKey);
 }
 
 QWidget *Tfrkcspdetail::windowToEnable() const {

@@ -9,9 +9,9 @@ namespace mx {
 class Tfrkcspdetail : public SampleEditor {
     Q_OBJECT
 public:
-    // The opener has set NewRecordMode and CurrentRowKey and disabled itself; callerCode is the
-    // catalogue's own.
-    Tfrkcspdetail(Tfrdm &dm, QWidget *opener, int callerCode = 0);
+    // The opener has disabled itself; newRecord starts a new sample, else the catalogue's current
+    // row (rowKey) is shown; callerCode is the catalogue's own.
+    Tfrkcspdetail(Tfrdm &dm, QWidget *opener, bool newRecord, const QString &rowKey, int callerCode = 0);
     Dataset *list() const override;
     // 保存, 添加, 新增 and 图片另存 off: the picture browser's view of a sample
     void viewOnly();

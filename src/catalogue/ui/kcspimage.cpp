@@ -231,11 +231,11 @@ void Tfrkcspimage::DBCtrlGrid1DblClick() {
     CommandTable &t = CommandTable::instance();
     if (!t.has(kSampleViewerCommand))
         return;
-    session().NewRecordMode = QStringLiteral("F");
-    session().CurrentRowKey = m_list->value(QStringLiteral("intno")).toString();
+    OpenRequest r;
+    r.rowKey = m_list->value(QStringLiteral("intno")).toString();
     setEnabled(false);
     try {
-        t.run(kSampleViewerCommand, this); // a sample to be looked at: nothing saved from here
+        t.run(kSampleViewerCommand, this, r); // a sample to be looked at: nothing saved from here
     } catch (...) {
         setEnabled(true);
         throw;

@@ -36,8 +36,6 @@
 namespace mx {
 
 namespace {
-const QString T = QStringLiteral("T");
-const QString F = QStringLiteral("F");
 const QString kSideTemplate =
     QStringLiteral("ITEM NO.:\nQTY :              PCS\nG.W.:              KGS\n"
                    "N.W.:              KGS\nMEAS.:    ×　　×    CM\nMADE  IN  CHINA\n");
@@ -199,8 +197,7 @@ void TFrmark::FormShow() {
     d->open();
     if (!d->isEmpty()) {
         d->first();
-        session().CurrentRowKey = d->value(QStringLiteral("intno")).toString();
-        showTemplate(loadMark(m_dm.ADOCon, session().CurrentRowKey), false);
+        showTemplate(loadMark(m_dm.ADOCon, d->value(QStringLiteral("intno")).toString()), false);
     }
     Edit1->setFocus();
 }
@@ -235,9 +232,8 @@ void TFrmark::DBGrid1CellClick(int row) {
     Dataset *d = m_dm.AQmark;
     if (!d->isActive() || d->isEmpty() || !d->moveTo(row))
         return;
-    session().CurrentRowKey = d->value(QStringLiteral("intno")).toString();
-    session().NewRecordMode = F;
-    showTemplate(loadMark(m_dm.ADOCon, session().CurrentRowKey), true);
+    m_adding = false;
+    showTemplate(loadMark(m_dm.ADOCon, d->value(QStringLiteral("intno")).toString()), true);
 }
 
 void TFrmark::DBGrid1DblClick() {
@@ -266,14 +262,13 @@ void TFrmark::Button1Click() {
     m.npicpath = m_inner;
     // with no template shown (none stored yet, or the last deleted) there is nothing to change:
     // said, rather than nothing stored without a word
-    if (session().NewRecordMode != T && m_key.isEmpty()) {
+    if (!m_adding && m_key.isEmpty()) {
         inform(this, MarkMsg::AddFirst);
         Button2->setFocus();
         return;
     }
-    if (session().NewRecordMode == T) {
+    if (m_adding) {
         m_key = addMark(c, m);
-        session().CurrentRowKey = m_key;
     } else {
         // the template shown, whichever row the grid stands on
         m.intno = m_key;
@@ -288,7 +283,7 @@ void TFrmark::Button1Click() {
         }
     }
     m_loaded = loadMark(c, m_key);
-    session().NewRecordMode = F;
+    m_adding = false;
     Dataset *d = m_dm.AQmark;
     d->refresh();
     if (!m_key.isEmpty())
@@ -300,7 +295,7 @@ void TFrmark::Button2Click() {
         return;
     Edit1->clear();
     Memo2->clear();
-    session().NewRecordMode = T;
+    m_adding = true;
     clearPicture(true);
     clearPicture(false);
     Edit1->setFocus();
@@ -322,8 +317,7 @@ void TFrmark::Button3Click() {
         showTemplate(MarkTemplate{}, true);
         return;
     }
-    session().CurrentRowKey = d->value(QStringLiteral("intno")).toString();
-    showTemplate(loadMark(m_dm.ADOCon, session().CurrentRowKey), true);
+    showTemplate(loadMark(m_dm.ADOCon, d->value(QStringLiteral("intno")).toString()), true);
 }
 
 void TFrmark::addPicture(bool front) {

@@ -71,6 +71,7 @@ private:
     int m_callerCode = 0; // its opener's
     DatasetModel *m_model;
     QString m_key;            // the template shown, which 保存 writes
+    bool m_adding = false;    // 添加 pressed: 保存 adds a template rather than changing m_key
     MarkTemplate m_loaded;    // ... as it was read, which 保存 compares
     QString m_front, m_inner; // picture paths shown
     QString m_lastPicture;    // the picture dialog's last choice

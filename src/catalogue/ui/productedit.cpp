@@ -14,8 +14,8 @@
 
 namespace mx {
 
-Tfrproductedit::Tfrproductedit(Tfrdm &dm, TFrprovider *providerWindow)
-    : SampleEditor(dm, providerWindow, Kind::Provider, QStringLiteral("Tfrproductedit")),
+Tfrproductedit::Tfrproductedit(Tfrdm &dm, TFrprovider *providerWindow, bool newRecord, const QString &rowKey)
+    : SampleEditor(dm, providerWindow, Kind::Provider, QStringLiteral("Tfrproductedit"), newRecord, rowKey),
       m_provider(providerWindow) {
     m_openerCode = providerWindow->callerCode();
     setObjectName(QStringLiteral("frproductedit"));
@@ -53,7 +53,7 @@ void Tfrproductedit::refreshList() {
     applyFind(*list(), providerSamples(providerKey));
     if (m_provider)
         m_provider->showSampleCount();
-    list()->locate(QStringLiteral("intno"), session().CurrentRowKey);
+    list()->locate(QStringLiteral("intno"), saveState().rowKey);
 }
 
 QWidget *Tfrproductedit::windowToEnable() const {

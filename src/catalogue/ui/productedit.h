@@ -10,8 +10,9 @@ class TFrprovider;
 class Tfrproductedit : public SampleEditor {
     Q_OBJECT
 public:
-    // The manufacturer window has set NewRecordMode and CurrentRowKey and disabled itself.
-    Tfrproductedit(Tfrdm &dm, TFrprovider *providerWindow);
+    // The manufacturer window has disabled itself; newRecord starts a new sample, else its samples
+    // tab's current row (rowKey) is shown.
+    Tfrproductedit(Tfrdm &dm, TFrprovider *providerWindow, bool newRecord, const QString &rowKey);
     Dataset *list() const override;
 
 protected:

@@ -50,8 +50,6 @@ namespace mx {
 namespace {
 
 const QString kRightsKey = QStringLiteral("provider");
-const QString T = QStringLiteral("T");
-const QString F = QStringLiteral("F");
 
 // The samples grid: the stock column in red, title included.
 class SampleModel : public DatasetModel {
@@ -453,7 +451,6 @@ void TFrprovider::DBGrid1CellClick() {
     guarded([this] {
         if (providerListEmpty())
             return;
-        session().CurrentRowKey = currentProviderKey();
         m_tabProvider = currentProviderKey();
         applyFind(*dm().AQproduct, providerSamples(currentProviderKey()));
         setCount(ProviderMsg::SampleCount, dm().AQproduct);
@@ -476,7 +473,6 @@ void TFrprovider::followProvider() {
             dm().AQproduct->close();
             return;
         }
-        session().CurrentRowKey = key;
         applyFind(*dm().AQproduct, providerSamples(key));
         if (m_countDs == dm().AQproduct)
             refreshCount();
@@ -586,8 +582,7 @@ void TFrprovider::ToolButton16Click() {
             return;
         }
         setEnabled(false);
-        session().NewRecordMode = T;
-        links().openSampleEditor(this);
+        links().openSampleEditor(this, OpenRequest{.newRecord = true});
     });
 }
 
@@ -599,9 +594,7 @@ void TFrprovider::ToolButton17Click() {
         if (sampleListEmpty() || !links().openSampleEditor)
             return;
         setEnabled(false);
-        session().NewRecordMode = F;
-        session().CurrentRowKey = dm().AQproduct->value(QStringLiteral("intno")).toString();
-        links().openSampleEditor(this);
+        links().openSampleEditor(this, OpenRequest{.rowKey = dm().AQproduct->value(QStringLiteral("intno")).toString()});
     });
 }
 
@@ -763,10 +756,9 @@ void Tfrprovideredit::Button1Click() {
     runGuarded(this, "Tfrprovideredit", [this] {
         if (!mayStore())
             return;
-        Session &s = session();
         Connection &c = list()->dm().ADOCon;
-        const bool adding = s.NewRecordMode == T;
-        switch (checkProviderSave(c, adding, Edit2->text(), Edit3->text(), s.CurrentRowKey)) {
+        const bool adding = newRecord();
+        switch (checkProviderSave(c, adding, Edit2->text(), Edit3->text(), rowKey())) {
         case ProviderSaveCheck::EmptyCode:
             m_inExit = true; // one message, not a second one from leaving the field
             inform(this, ProviderMsg::EmptyCode);
@@ -801,7 +793,7 @@ void Tfrprovideredit::Button1Click() {
             writeMasterRow(c, *list()->dataset(), list()->kind(), adding, values, adding ? nullptr : &rowRead());
         rereadRow(key);
         if (adding)
-            s.CurrentRowKey = key;
+            setRowKey(key);
         list()->dm().AQcom->close();
         rowSaved(); // a second 保存 edits the row just added
         inform(this, ProviderMsg::Saved);

@@ -1,5 +1,6 @@
 #pragma once
 #include "kit/ui/masterlist.h"
+#include "shell/protocols.h"
 
 #include <QDate>
 #include <functional>
@@ -34,7 +35,7 @@ public:
         // the catalogue on this manufacturer's samples (产品资料), with the manufacturer's code
         std::function<void(TFrprovider *, const QString &providerId)> openCatalogue;
         // the manufacturer's sample editor (新增 / 明细 of the samples tab)
-        std::function<void(TFrprovider *)> openSampleEditor;
+        std::function<void(TFrprovider *, const OpenRequest &)> openSampleEditor;
         // 超级查找
         std::function<void(TFrprovider *)> openSearch;
         // the picture preview of the current sample, and closing it
@@ -67,6 +68,8 @@ public:
     void DBGrid2DblClick();
 
     QString currentProviderKey() const;
+    // the manufacturer whose samples the samples tab lists
+    QString samplesProvider() const { return m_tabProvider; }
     // panel 1 of the status bar
     QString countText() const;
     // "样品记录数:" with the rows of the samples list (after a sample editor's save)

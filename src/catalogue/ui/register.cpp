@@ -73,9 +73,9 @@ void linkProviderWindow() {
         if (auto *w = p->findChild<Tfrimg2 *>())
             w->close();
     };
-    l.openSampleEditor = [](TFrprovider *p) {
+    l.openSampleEditor = [](TFrprovider *p, const OpenRequest &r) {
         // the manufacturer's sample editor is run by name; until it is there the window stays usable
-        if (!CommandTable::instance().run(kManufacturerSampleEditorCommand, p))
+        if (!CommandTable::instance().run(kManufacturerSampleEditorCommand, p, r))
             p->setEnabled(true);
     };
 }
@@ -94,17 +94,18 @@ void registerCatalogueCommands() {
     });
     linkProviderWindow();
 
-    // The catalogue's sample editor for the window passed in: the opener has set NewRecordMode
-    // ("T" for a new sample, "F" with CurrentRowKey for the list's current row of
-    // Aqkcsp) and disabled itself; the editor enables it again on closing.
+    // The catalogue's sample editor for the window passed in: the opener hands over a new sample
+    // (newRecord) or the list's current row (rowKey) and its own caller code, and has disabled
+    // itself; the editor enables it again on closing.
     CommandTable::instance().set(QStringLiteral("Tfrkcspdetail"), [](QWidget *opener, const OpenRequest &r) {
-        runGuarded(opener, "Tfrkcspdetail",
-                   [opener, code = r.callerCode] { (new Tfrkcspdetail(*frdm(), opener, code))->show(); });
+        runGuarded(opener, "Tfrkcspdetail", [opener, r] {
+            (new Tfrkcspdetail(*frdm(), opener, r.newRecord, r.rowKey, r.callerCode))->show();
+        });
     });
     // The same, to view a sample: 保存, 添加, 新增 and 图片另存 off (the picture browser).
-    CommandTable::instance().set(QStringLiteral("Tfrkcspdetail.view"), [](QWidget *opener) {
-        runGuarded(opener, "Tfrkcspdetail", [opener] {
-            auto *e = new Tfrkcspdetail(*frdm(), opener);
+    CommandTable::instance().set(QStringLiteral("Tfrkcspdetail.view"), [](QWidget *opener, const OpenRequest &r) {
+        runGuarded(opener, "Tfrkcspdetail", [opener, r] {
+            auto *e = new Tfrkcspdetail(*frdm(), opener, false, r.rowKey);
             e->viewOnly();
             e->show();
         });
@@ -155,9 +156,11 @@ void registerCatalogueCommands() {
         });
     });
     // 新增 and 明细 of the manufacturer window's samples tab, run by name through its link
-    CommandTable::instance().set(kManufacturerSampleEditorCommand, [](QWidget *opener) {
+    CommandTable::instance().set(kManufacturerSampleEditorCommand, [](QWidget *opener, const OpenRequest &r) {
         if (auto *w = qobject_cast<TFrprovider *>(opener))
-            runGuarded(opener, "Tfrproductedit", [w] { (new Tfrproductedit(w->dm(), w))->show(); });
+            runGuarded(opener, "Tfrproductedit", [w, r] {
+                (new Tfrproductedit(w->dm(), w, r.newRecord, r.rowKey))->show();
+            });
     });
     registerBatchCommands();
     // 唛头设置: the main window has disabled itself; the window enables it again on closing

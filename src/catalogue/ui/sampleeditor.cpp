@@ -55,7 +55,6 @@ namespace mx {
 namespace {
 
 const QString T = QStringLiteral("T");
-const QString F = QStringLiteral("F");
 const QString kProduct = QStringLiteral("product");
 const QString kProvider = QStringLiteral("provider");
 const QString kCustomer = QStringLiteral("customer");
@@ -99,8 +98,11 @@ QStringList rowMatching(Connection &c, const QString &sql, int at, const QString
 
 } // namespace
 
-SampleEditor::SampleEditor(Tfrdm &dm, QWidget *opener, Kind kind, const QString &className)
+SampleEditor::SampleEditor(Tfrdm &dm, QWidget *opener, Kind kind, const QString &className, bool newRecord,
+                           const QString &rowKey)
     : QWidget(opener, Qt::Window), m_dm(dm), m_opener(opener), m_kind(kind), m_className(className) {
+    m_state.newRecord = newRecord;
+    m_state.rowKey = rowKey;
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(SampleMsg::EditorTitle);
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -517,20 +519,6 @@ bool SampleEditor::guardedRun(const std::function<void()> &f) {
     return ok;
 }
 
-void SampleEditor::syncSessionIn() {
-    const Session &s = session();
-    m_state.newRecord = s.NewRecordMode == T;
-    // a new sample's 新增 decides whether its manufacturer is new; a shown sample's is stored
-    m_state.newProvider = false;
-    m_state.rowKey = s.CurrentRowKey;
-}
-
-void SampleEditor::syncSessionOut() {
-    Session &s = session();
-    s.NewRecordMode = m_state.newRecord ? T : F;
-    s.CurrentRowKey = m_state.rowKey;
-}
-
 void SampleEditor::maskField(QLineEdit *e, bool masked) {
     // a masked field shows "$" signs in its own background colour
     e->setEchoMode(masked ? QLineEdit::Password : QLineEdit::Normal);
@@ -630,7 +618,8 @@ void SampleEditor::fillLists() {
 void SampleEditor::showSample() {
     guardedRun([this] {
         m_changed.clear();
-        syncSessionIn();
+        // a new sample's 新增 decides whether its manufacturer is new; a shown sample's is stored
+        m_state.newProvider = false;
         m_state.chosenPicture.clear();
         readOptions();
         fillLists();
@@ -641,7 +630,6 @@ void SampleEditor::showSample() {
             // no half-made new sample that 保存 could store: without the add right the editor goes
             if (!mayWriteSamples(Right::Add)) {
                 m_state.newRecord = m_state.newProvider = false;
-                syncSessionOut();
                 inform(this, CatalogueMsg::NoRight);
                 QTimer::singleShot(0, this, &QWidget::close);
                 return;
@@ -661,7 +649,6 @@ void SampleEditor::showSample() {
         m_state.providerKey = text("pvintno");
         m_state.listRowCode = text("gsbh");
         readForSave(m_dm.ADOCon, m_state);
-        syncSessionOut();
         loadManufacturer();
         {
             // the company code first, so the stored barcode is what stays shown
@@ -1040,7 +1027,6 @@ void SampleEditor::Button1Click() {
         CheckBox1Click();
         m_state.loadedCode = Edit2->text();
         m_state.loadedCategory = Edit14->text();
-        syncSessionOut();
     });
 }
 
@@ -1072,7 +1058,6 @@ void SampleEditor::BappendClick() {
         // the copy has no picture of its own yet
         m_state.loadedCode = Edit2->text();
         m_state.loadedCategory = Edit14->text();
-        syncSessionOut();
     });
 }
 
@@ -1089,9 +1074,8 @@ void SampleEditor::moveTo(int row) {
             ds->next();
         else
             ds->last();
-        Session &s = session();
-        s.NewRecordMode = F;
-        s.CurrentRowKey = ds->value(QStringLiteral("intno")).toString();
+        m_state.newRecord = false;
+        m_state.rowKey = ds->value(QStringLiteral("intno")).toString();
         showSample();
     });
 }
@@ -1153,7 +1137,6 @@ void SampleEditor::beginNewManufacturer() {
         e->clear();
     Edit25->setText(m_state.providerKey);
     Edit25->setFocus();
-    syncSessionOut();
     offerNewSampleSave();
 }
 
@@ -1176,7 +1159,6 @@ void SampleEditor::Edit25Exit() {
             m_state.newProvider = false;
             m_state.providerKey = row.value(QStringLiteral("intno")).toString();
             fillManufacturer(row);
-            syncSessionOut();
             offerNewSampleSave();
         }
     });
@@ -1664,7 +1646,6 @@ void SampleEditor::BpostClick() {
             Edit2->setText(Edit2->text().trimmed());
         }
         Edit7->setText(Edit7->text().trimmed());
-        syncSessionOut();
         refreshList();
         // the sample is a stored one now: a second 保存 changes it, which the add right alone does not allow
         if (!mayStore())

@@ -119,7 +119,9 @@ public:
 
 protected:
     enum class Kind { Catalogue, Provider };
-    SampleEditor(Tfrdm &dm, QWidget *opener, Kind kind, const QString &className);
+    // newRecord: the editor starts a new sample; else it shows the opener's current row (rowKey).
+    SampleEditor(Tfrdm &dm, QWidget *opener, Kind kind, const QString &className, bool newRecord,
+                 const QString &rowKey);
 
     // the differences of the two editors
     virtual void loadManufacturer() = 0;          // the manufacturer fields of an existing sample
@@ -133,6 +135,8 @@ protected:
     void fillManufacturer(const QVariantMap &row);
     QVariantMap providerRow(const QString &column, const QString &value) const;
     QWidget *opener() const { return m_opener; }
+    // The row shown is a stored one: 保存 changes it.
+    void setStoredRecord() { m_state.newRecord = false; }
     Kind kind() const { return m_kind; }
     // The caller code its opener works for (13: the catalogue of one manufacturer), handed over
     // when it is made.
@@ -182,8 +186,6 @@ private:
     void packageExit(int by);  // by 0: 包装方式, 1: 英文包装
     void categoryExit(int by); // by 0: 类别编号, 1: 类别名称, 2: 类别英文名
     SampleForm form() const;
-    void syncSessionIn();
-    void syncSessionOut();
     void maskField(QLineEdit *e, bool masked);
     void setPriceText(QLineEdit *e, double v);
     // the boxes that show a stored price or weight rounded, by column

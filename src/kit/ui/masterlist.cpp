@@ -35,11 +35,6 @@
 
 namespace mx {
 
-namespace {
-const QString T = QStringLiteral("T");
-const QString F = QStringLiteral("F");
-} // namespace
-
 // ---------------------------------------------------------------- list window
 
 MasterListWindow::MasterListWindow(Tfrdm &dm, Dataset *ds, const MasterKind &kind, const QString &className,
@@ -164,10 +159,12 @@ void MasterListWindow::closeEvent(QCloseEvent *e) {
     e->accept();
 }
 
-void MasterListWindow::openEditor() {
+void MasterListWindow::openEditor(bool newRecord, const QString &rowKey) {
     setEnabled(false);
     delete m_dialog;
     m_dialog = createEditor();
+    m_dialog->m_newRecord = newRecord;
+    m_dialog->m_rowKey = rowKey;
     m_dialog->formShow();
     placeDialog(m_dialog, m_dialog->centredOnScreen());
     m_dialog->show();
@@ -201,8 +198,7 @@ void MasterListWindow::addClick() {
     guarded([this] {
         if (!hasRight(Right::Add))
             return;
-        session().NewRecordMode = T;
-        openEditor();
+        openEditor(true, QString());
     });
 }
 
@@ -210,9 +206,7 @@ void MasterListWindow::editClick() {
     guarded([this] {
         if (!m_ds->isActive() || m_ds->isEmpty() || !hasRight(Right::Modify))
             return;
-        session().NewRecordMode = F;
-        session().CurrentRowKey = m_ds->value(QStringLiteral("intno")).toString();
-        openEditor();
+        openEditor(false, m_ds->value(QStringLiteral("intno")).toString());
     });
 }
 
@@ -348,7 +342,7 @@ bool MasterEditDialog::hasRight(Right flag) const {
     return !writes || m_list->menuAllows();
 }
 
-bool MasterEditDialog::mayStore() const { return hasRight(session().NewRecordMode == T ? Right::Add : Right::Modify); }
+bool MasterEditDialog::mayStore() const { return hasRight(m_newRecord ? Right::Add : Right::Modify); }
 
 QList<QWidget *> MasterEditDialog::hiddenFigures() const {
     // a dialog without a key of its own follows its list
@@ -357,7 +351,7 @@ QList<QWidget *> MasterEditDialog::hiddenFigures() const {
 }
 
 void MasterEditDialog::applyRights() {
-    const bool adding = session().NewRecordMode == T;
+    const bool adding = m_newRecord;
     const bool store = mayStore();
     Button2->setEnabled(hasRight(Right::Add));
     Button1->setEnabled(store);
@@ -417,7 +411,7 @@ bool MasterEditDialog::hasUnsavedChanges() const {
 }
 
 void MasterEditDialog::rowSaved() {
-    session().NewRecordMode = F; // a second 保存 edits the row just added
+    m_newRecord = false; // a second 保存 edits the row just added
     applyRights();
     takeSnapshot();
 }
@@ -520,7 +514,7 @@ void MasterEditDialog::loadFields() {
         // the row as stored now, not as the list read it: what is shown is what the save compares
         const QString key = ds.value(QStringLiteral("intno")).toString();
         if (!ds.refreshRow(key))
-            session().CurrentRowKey = ds.isEmpty() ? QString() : ds.value(QStringLiteral("intno")).toString();
+            m_rowKey = ds.isEmpty() ? QString() : ds.value(QStringLiteral("intno")).toString();
         if (!ds.isEmpty())
             rereadRow(ds.value(QStringLiteral("intno")).toString());
     }
@@ -549,9 +543,7 @@ void MasterEditDialog::modifyToggled() {
 void MasterEditDialog::formShow() {
     runGuarded(this, "MasterEditDialog", [this] {
         prepare();
-        Session &s = session();
-        if (s.NewRecordMode != F) {
-            s.NewRecordMode = T;
+        if (m_newRecord) {
             clearFields(false);
             if (CheckBox1)
                 CheckBox1->setChecked(true);
@@ -575,7 +567,7 @@ void MasterEditDialog::newClick() {
     runGuarded(this, "MasterEditDialog", [this] {
         if (!hasRight(Right::Add))
             return;
-        session().NewRecordMode = T;
+        m_newRecord = true;
         clearFields(CheckBox2->isChecked());
         if (m_code)
             m_code->setFocus();
@@ -598,13 +590,12 @@ void MasterEditDialog::saveClick() {
     runGuarded(this, "MasterEditDialog", [this] {
         if (!mayStore())
             return;
-        Session &s = session();
         const MasterKind &k = m_list->kind();
         Connection &c = m_list->dm().ADOCon;
-        const bool adding = s.NewRecordMode == T;
+        const bool adding = m_newRecord;
         const QString code = m_code ? m_code->text() : QString();
         const QString name = m_name ? m_name->text() : QString();
-        switch (checkSave(c, k, adding, code, name, s.CurrentRowKey)) {
+        switch (checkSave(c, k, adding, code, name, m_rowKey)) {
         case SaveCheck::EmptyCode:
             if (k.focusCodeWhenEmpty && m_code)
                 m_code->setFocus();
@@ -633,7 +624,7 @@ void MasterEditDialog::saveClick() {
         const QString key = writeMasterRow(c, *m_list->dataset(), k, adding, values(), adding ? nullptr : &m_read);
         rereadRow(key);
         if (adding)
-            s.CurrentRowKey = key;
+            m_rowKey = key;
         rowSaved();
         inform(this, MasterMsg::Saved);
         Button2->setFocus();
@@ -652,8 +643,8 @@ void MasterEditDialog::navigate(int how) {
         case 2: ds.next(); break;
         default: ds.last(); break;
         }
-        session().NewRecordMode = F;
-        session().CurrentRowKey = ds.isEmpty() ? QString() : ds.value(QStringLiteral("intno")).toString();
+        m_newRecord = false;
+        m_rowKey = ds.isEmpty() ? QString() : ds.value(QStringLiteral("intno")).toString();
         moved = true;
     });
     // a move that failed (the server gone) was said once; the row shown stays

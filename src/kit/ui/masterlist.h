@@ -103,7 +103,8 @@ protected:
     DatasetModel *m_model;
 
 private:
-    void openEditor();
+    // The dialog adds a row, or changes the row rowKey (the list's current row).
+    void openEditor(bool newRecord, const QString &rowKey);
     void dialogClosed();
 
     Tfrdm &m_dm;
@@ -155,6 +156,10 @@ public:
     bool hasUnsavedChanges() const;
     // Centred on the screen rather than on the main window.
     virtual bool centredOnScreen() const { return false; }
+    // The dialog's own mode and row, handed over by its list and moved on by its saves and moves:
+    // whether 保存 adds a row, and the key of the row it changes.
+    bool newRecord() const { return m_newRecord; }
+    QString rowKey() const { return m_rowKey; }
 
 protected:
     void setRightsKey(const QString &key) { m_rightsKey = key; }
@@ -180,6 +185,8 @@ protected:
     virtual void applyRights();
     // After a save of the dialog's own: the row is a stored one now.
     void rowSaved();
+    // The row a save added is the row the next 保存 changes.
+    void setRowKey(const QString &key) { m_rowKey = key; }
     // Defaults of a new row beside the code proposal.
     virtual void setDefaults() {}
     // Controls shown but not saved, loaded from the row.
@@ -206,6 +213,8 @@ private:
     QVariantMap values() const;
 
     MasterListWindow *m_list;
+    bool m_newRecord = false;
+    QString m_rowKey;
     QString m_rightsKey;
     QGridLayout *m_grid;
     int m_rows = 0;
@@ -216,6 +225,7 @@ private:
     QList<QWidget *> m_shownOnly;
     QMap<QObject *, QString> m_snapshot;
     bool m_shown = false;
+    friend class MasterListWindow;
 };
 
 } // namespace mx

@@ -53,7 +53,9 @@ void maskText(QLineEdit *e, bool masked) {
 } // namespace
 
 Tfrcproductedit::Tfrcproductedit(TFrcustomer *customers)
-    : SampleEditor(customers->dm(), customers, Kind::Provider, QString::fromLatin1(kClass)), m_customers(customers) {
+    // a stored sample, the page's current row, which showRow reads
+    : SampleEditor(customers->dm(), customers, Kind::Provider, QString::fromLatin1(kClass), false, QString()),
+      m_customers(customers) {
     setObjectName(QStringLiteral("frcproductedit"));
     setWindowTitle(kTitle);
     resize(800, 554);
@@ -116,8 +118,6 @@ void Tfrcproductedit::fillCustomer(const QVariantMap &row) {
 
 void Tfrcproductedit::loadManufacturer() {
     Dataset *rows = list();
-    Session &s = session();
-    s.CurrentRowKey = rows->value(QStringLiteral("spintno")).toString();
     const QVariant id = dm().ADOCon.scalar(QStringLiteral("SELECT id from customer WHERE (intno=:p1)"),
                                            {{QStringLiteral("p1"), rows->value(QStringLiteral("cuintno")).toString()}});
     Edit25->setText(id.toString());
@@ -207,7 +207,7 @@ void Tfrcproductedit::moveClick(int to) {
             ds->next();
         else
             ds->last();
-        session().NewRecordMode = QStringLiteral("F");
+        setStoredRecord();
         showRow();
     });
 }
@@ -248,7 +248,7 @@ void Tfrcproductedit::saveClick() {
         ds->refresh();
         ds->locate(QStringLiteral("intno"), key);
         m_read = readCustomerSamplePrice(dm().ADOCon, key);
-        session().NewRecordMode = QStringLiteral("F");
+        setStoredRecord();
         inform(this, CustSampleMsg::Saved);
     });
 }

@@ -13,7 +13,7 @@ class TFrcustomer;
 class Tfrcproductedit : public SampleEditor {
     Q_OBJECT
 public:
-    // The customer window has set NewRecordMode "F" and disabled itself.
+    // Shows the samples page's current row; the customer window has disabled itself.
     explicit Tfrcproductedit(TFrcustomer *customers);
     Dataset *list() const override;
 

@@ -113,7 +113,6 @@ TFrcustomer::TFrcustomer(Tfrdm &dm, QWidget *owner, Dataset *rows, int callerCod
     connect(DBGrid1, &QTableView::clicked, this, [this] {
         if (dataset()->isEmpty())
             return;
-        session().CurrentRowKey = dataset()->value(QStringLiteral("intno")).toString();
         followCustomer(true);
     });
     // the page showing follows the current customer however it changes (keys, wheel, find)

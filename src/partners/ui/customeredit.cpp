@@ -35,8 +35,6 @@
 namespace mx {
 
 namespace {
-const QString T = QStringLiteral("T");
-const QString F = QStringLiteral("F");
 
 QDate readDate(const QString &text) { return customerDateFromText(text); }
 
@@ -318,7 +316,6 @@ void Tfrcustomeredit::customerSave() {
     runGuarded(this, "Tfrcustomeredit", [this] {
         if (!mayStore())
             return;
-        Session &s = session();
         Connection &c = m_customers->dm().ADOCon;
         const bool groups = m_customers->groupsShown();
         // with groups off the hidden box holds the row's own group, or the default one for a new row
@@ -330,8 +327,8 @@ void Tfrcustomeredit::customerSave() {
                 ComboBox2->setFocus();
             return;
         }
-        const bool adding = s.NewRecordMode == T;
-        switch (checkSave(c, customerKind(), adding, Edit2->text(), Edit3->text(), s.CurrentRowKey)) {
+        const bool adding = newRecord();
+        switch (checkSave(c, customerKind(), adding, Edit2->text(), Edit3->text(), rowKey())) {
         case SaveCheck::EmptyCode:
             inform(this, MasterMsg::EmptyCode);
             return;
@@ -366,12 +363,12 @@ void Tfrcustomeredit::customerSave() {
             {QStringLiteral("sprate"), rate},             {QStringLiteral("destport"), Edit15->text()},
             {QStringLiteral("hbzl"), ComboBox1->currentText()},
             {QStringLiteral("remark"), Memo1->toPlainText()}};
-        const QString key = writeCustomer(c, adding, s.CurrentRowKey, fields, group, adding ? nullptr : &rowRead());
+        const QString key = writeCustomer(c, adding, rowKey(), fields, group, adding ? nullptr : &rowRead());
         // the box now stands for the rate as stored
         m_rateShown = {Edit14->text(), rate};
         m_rateLoaded = true;
         rereadRow(key);
-        s.CurrentRowKey = key;
+        setRowKey(key);
         m_customers->showSavedCustomer(group.indexname, key);
         rowSaved();
         inform(this, MasterMsg::Saved);

@@ -35,8 +35,6 @@
 namespace mx {
 
 namespace {
-const QString T = QStringLiteral("T");
-const QString F = QStringLiteral("F");
 
 QString dayText(const QDate &d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
 const QDate kNoNextDate(1900, 1, 1);
@@ -196,9 +194,8 @@ void CustomerContactPage::openEditor(bool adding) {
     if (!adding && (!ds->isActive() || ds->isEmpty()))
         return;
     m_customers->setEnabled(false);
-    session().NewRecordMode = adding ? T : F;
     delete m_editor;
-    auto *e = new TFrjsb(m_customers, this);
+    auto *e = new TFrjsb(m_customers, this, adding);
     m_editor = e;
     e->setWindowTitle(customers->value(QStringLiteral("name")).toString().trimmed() + ContactMsg::Caption);
     e->formShow();
@@ -254,9 +251,9 @@ void CustomerContactPage::cancelReminderClick() {
 
 // ---------------------------------------------------------------- editor
 
-TFrjsb::TFrjsb(TFrcustomer *customers, CustomerContactPage *page)
+TFrjsb::TFrjsb(TFrcustomer *customers, CustomerContactPage *page, bool adding)
     : QWidget(customers, Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
-      m_customers(customers), m_page(page) {
+      m_customers(customers), m_page(page), m_adding(adding) {
     setObjectName(QStringLiteral("Frjsb"));
     setAttribute(Qt::WA_DeleteOnClose);
     setStyleSheet(QStringLiteral("QLineEdit:focus, QPlainTextEdit:focus, QDateEdit:focus { background-color: #00ffff; }"));
@@ -333,7 +330,7 @@ TFrjsb::TFrjsb(TFrcustomer *customers, CustomerContactPage *page)
 void TFrjsb::applyRights() {
     // a new entry needs the add right, a change of one the modify right
     Button1->setEnabled(m_customers->hasRight(Right::Add));
-    const bool writable = m_customers->hasRight(session().NewRecordMode == T ? Right::Add : Right::Modify);
+    const bool writable = m_customers->hasRight(m_adding ? Right::Add : Right::Modify);
     Button2->setEnabled(writable);
     // an entry the operator may not change is shown to be read, not typed into
     for (QLineEdit *e : {MaskEdit1, MaskEdit2, Edit1})
@@ -349,8 +346,7 @@ void TFrjsb::formShow() {
         Dataset *customers = m_customers->dataset();
         if (customers->isActive() && !customers->isEmpty())
             Edit2->setText(customers->value(QStringLiteral("id")).toString());
-        if (session().NewRecordMode != F) {
-            session().NewRecordMode = T;
+        if (m_adding) {
             m_key = QVariant();
             clearForNew();
         } else {
@@ -392,7 +388,7 @@ void TFrjsb::showCurrent() {
 void TFrjsb::addClick() {
     if (!m_customers->hasRight(Right::Add))
         return;
-    session().NewRecordMode = T;
+    m_adding = true;
     m_key = QVariant();
     clearForNew();
     applyRights();
@@ -425,7 +421,7 @@ void TFrjsb::saveClick() {
         Dataset *ds = m_customers->dm().aqrelationjs;
         if (!customers->isActive() || customers->isEmpty())
             return;
-        if (!m_customers->hasRight(session().NewRecordMode == T ? Right::Add : Right::Modify))
+        if (!m_customers->hasRight(m_adding ? Right::Add : Right::Modify))
             return;
         ContactEntry e;
         // a contact date that is none stops the save before anything is written
@@ -444,7 +440,7 @@ void TFrjsb::saveClick() {
         e.custid = Edit2->text();
         e.awake = CheckBox1->isChecked();
         e.nextdate = nextDate();
-        const bool adding = session().NewRecordMode == T;
+        const bool adding = m_adding;
         // the entry shown is the one saved, not whichever row the list stands on now
         const QVariant key = adding ? QVariant() : m_key;
         QVariant saved;
@@ -467,7 +463,7 @@ void TFrjsb::saveClick() {
         ds->locate(QStringLiteral("intid"), saved);
         m_key = saved;
         m_read = readContact(m_customers->dm().ADOCon, saved);
-        session().NewRecordMode = F;
+        m_adding = false;
         applyRights();
     });
 }
@@ -478,7 +474,7 @@ void TFrjsb::move(bool forward) {
         if (!ds->isActive() || ds->isEmpty())
             return;
         forward ? ds->next() : ds->prior();
-        session().NewRecordMode = F;
+        m_adding = false;
         showCurrent();
         applyRights();
     });

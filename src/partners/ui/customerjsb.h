@@ -63,9 +63,12 @@ private:
 class TFrjsb : public QWidget {
     Q_OBJECT
 public:
-    TFrjsb(TFrcustomer *customers, CustomerContactPage *page);
+    // adding: the editor starts a new entry; else it shows the list's current entry.
+    TFrjsb(TFrcustomer *customers, CustomerContactPage *page, bool adding);
 
     void formShow();
+    // 保存 adds an entry (添加, or opened by 新增) rather than changing the one shown
+    bool adding() const { return m_adding; }
     void addClick();   // 添加
     void saveClick();  // 保存
     void priorClick(); // 上一条
@@ -93,6 +96,7 @@ private:
     void clearForNew();
     TFrcustomer *m_customers;
     CustomerContactPage *m_page;
+    bool m_adding;  // 保存 adds an entry rather than changing m_key
     QVariant m_key; // intid of the entry shown; saved to that entry whatever the list's row is now
     RowRead m_read; // the entry as shown, which the save compares
 };

@@ -354,7 +354,6 @@ void CustomerSamplePage::ToolButton5Click() {
             return;
         if (tv_zb->rules().groupRowMissing())
             throw Refusal(CustSampleMsg::GroupGone);
-        session().CurrentRowKey = customerKey();
         // one catalogue at a time: a second would share its list and empty it on closing
         if (auto *open = qobject_cast<TFrkcsp *>(WindowRegistry::instance().find(QStringLiteral("TFrkcsp")))) {
             open->pickFor(m_customers, CallerCodes::CustomerImport);
@@ -376,7 +375,6 @@ void CustomerSamplePage::ToolButton7Click() {
         closePicture();
         if (sampleListEmpty())
             return;
-        session().NewRecordMode = QStringLiteral("F");
         m_customers->setEnabled(false);
         auto *editor = new Tfrcproductedit(m_customers);
         editor->show();
