@@ -135,9 +135,10 @@ PartyLookup lookupPartyIn(Connection &c, DocKind kind, const QString &docNo, con
     // the first line is the carry-over line
     Prepared(c,
              QStringLiteral(
-                 "update %1 set rest = :p1 where intno = (select min(intno) from %1 where mainintno = :p2)")
+                 "update %1 set rest = :p1 where intno = (select min(intno) from %1 where mainintno = :p2) "
+                 "and (rest is null or rest <> :p3)")
                  .arg(k.lineTable))
-        .run({{QStringLiteral("p1"), p.balance}, {QStringLiteral("p2"), docNo}});
+        .run({{QStringLiteral("p1"), p.balance}, {QStringLiteral("p2"), docNo}, {QStringLiteral("p3"), p.balance}});
     return p;
 }
 
