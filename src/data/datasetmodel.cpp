@@ -125,6 +125,9 @@ bool DatasetModel::setData(const QModelIndex &index, const QVariant &value, int 
         return false;
     if (role != Qt::EditRole && !(role == Qt::CheckStateRole && m_ds->isBooleanField(col)))
         return false;
+    // a cell editor left with the text it was given: nothing typed, nothing written
+    if (role == Qt::EditRole && value.toString() == data(index, Qt::EditRole).toString())
+        return true;
     const int width = role == Qt::EditRole ? m_ds->fieldWidth(col) : 0;
     if (width > 0 && value.toString().size() > width) {
         // a text longer than its column is refused whole, never cut short without a word

@@ -4,6 +4,7 @@
 
 #include "data/errors.h"
 
+#include <QDate>
 #include <QHash>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -276,6 +277,57 @@ bool claimForPosting(Connection &c, const DocKindInfo &k, const QString &docNo, 
                      {QStringLiteral("p4"), operatorNo},
                      {QStringLiteral("p5"), docNo},
                      {QStringLiteral("p6"), false}}) == 1;
+}
+
+namespace {
+
+// The day a stored date or timestamp holds (SQLite hands timestamps over as text).
+QDate storedDay(const QVariant &v) {
+    if (v.typeId() == QMetaType::QString)
+        return QDate::fromString(v.toString().left(10), Qt::ISODate);
+    return v.toDate();
+}
+
+// Whether a value the recalculation works out is the one the row stores: an empty text over a NULL,
+// the same figure or the same day is no change, and is not written.
+bool sameAsStored(const QVariant &stored, const QVariant &v) {
+    switch (v.typeId()) {
+    case QMetaType::QString:
+        return stored.toString() == v.toString();
+    case QMetaType::Double:
+        return !stored.isNull() && stored.toDouble() == v.toDouble();
+    case QMetaType::QDate:
+        return !stored.isNull() && storedDay(stored) == v.toDate();
+    default:
+        return stored == v;
+    }
+}
+
+} // namespace
+
+bool writeChangedColumns(Connection &c, const QString &table, const QString &key,
+                         const QList<std::pair<QString, QVariant>> &values, QSqlRecord stored) {
+    if (stored.isEmpty()) {
+        QSqlQuery q = c.exec(QStringLiteral("select * from %1 where intno = :p1").arg(table),
+                             {{QStringLiteral("p1"), key}});
+        if (!q.next())
+            return false;
+        stored = q.record();
+    }
+    QStringList sets;
+    QVariantMap p;
+    for (const auto &[column, value] : values) {
+        if (sameAsStored(stored.value(column), value))
+            continue;
+        sets << QStringLiteral("%1 = :%1").arg(column);
+        p.insert(column, value);
+    }
+    if (sets.isEmpty())
+        return false;
+    p.insert(QStringLiteral("rowkey"), key);
+    // a statement of its own columns: not kept prepared
+    c.exec(QStringLiteral("update %1 set %2 where intno = :rowkey").arg(table, sets.join(QStringLiteral(", "))), p);
+    return true;
 }
 
 } // namespace mx

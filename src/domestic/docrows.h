@@ -2,6 +2,7 @@
 #include "billkinds.h"
 
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QString>
 #include <QVariantMap>
 #include <QVector>
@@ -48,6 +49,13 @@ private:
     QSqlQuery m_own; // used when the connection's driver belongs to another thread
     QSqlQuery *m_q;
 };
+
+// Writes into the row of `table` keyed `key` (intno) only the columns whose value differs from what
+// the row stores (`stored`, read when empty): an empty text over a NULL, the same figure or the same
+// day is no change, so a write that changes nothing writes nothing and moves no version. Says
+// whether it wrote.
+bool writeChangedColumns(Connection &c, const QString &table, const QString &key,
+                         const QList<std::pair<QString, QVariant>> &values, QSqlRecord stored = {});
 
 HeaderRow readHeader(Connection &c, DocKind kind, const QString &docNo);
 // The lines of a document in key order, the carry-over line first.

@@ -121,25 +121,23 @@ PartyLookup lookupPartyIn(Connection &c, DocKind kind, const QString &docNo, con
     }
     if (!store)
         return p;
-    Prepared(c, QStringLiteral(
-                    "update %1 set customerintno = :p1, customerid = :p2, customername = :p3, "
-                    "persondeal = :p4, tel = :p5, fax = :p6, addr = :p7, balance = :p8 where intno = :p9")
-                    .arg(k.headerTable))
-        .run({{QStringLiteral("p1"), p.intno},
-              {QStringLiteral("p2"), p.id},
-              {QStringLiteral("p3"), p.name},
-              {QStringLiteral("p4"), p.persondeal},
-              {QStringLiteral("p5"), p.tel},
-              {QStringLiteral("p6"), p.fax},
-              {QStringLiteral("p7"), p.addr},
-              {QStringLiteral("p8"), p.balance},
-              {QStringLiteral("p9"), docNo}});
+    // only what the party changed since the document last took it
+    writeChangedColumns(c, k.headerTable, docNo,
+                        {{QStringLiteral("customerintno"), p.intno},
+                         {QStringLiteral("customerid"), p.id},
+                         {QStringLiteral("customername"), p.name},
+                         {QStringLiteral("persondeal"), p.persondeal},
+                         {QStringLiteral("tel"), p.tel},
+                         {QStringLiteral("fax"), p.fax},
+                         {QStringLiteral("addr"), p.addr},
+                         {QStringLiteral("balance"), p.balance}});
     // the first line is the carry-over line
     Prepared(c,
              QStringLiteral(
-                 "update %1 set rest = :p1 where intno = (select min(intno) from %1 where mainintno = :p2)")
+                 "update %1 set rest = :p1 where intno = (select min(intno) from %1 where mainintno = :p2) "
+                 "and (rest is null or rest <> :p3)")
                  .arg(k.lineTable))
-        .run({{QStringLiteral("p1"), p.balance}, {QStringLiteral("p2"), docNo}});
+        .run({{QStringLiteral("p1"), p.balance}, {QStringLiteral("p2"), docNo}, {QStringLiteral("p3"), p.balance}});
     return p;
 }
 

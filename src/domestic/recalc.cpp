@@ -8,8 +8,8 @@
 #include "data/format.h"
 
 #include <QSqlQuery>
+#include <QSqlRecord>
 
-#include <optional>
 
 namespace mx {
 
@@ -71,26 +71,33 @@ void recalcIn(Connection &c, DocKind kind, const QString &docNo, const HeaderBox
         }
     }
     QVector<LineRow> lines;
+    QVector<QSqlRecord> storedLines; // each line as stored, for writing only what changes
     {
-        QSqlQuery q =
-            c.exec(QStringLiteral("select intno, ss, sl_s, sl, rebate, dj_n, dj_w, taxrate, deduck, pay, "
-                                  "spmc, rest from %1 where mainintno = :p1 order by intno")
-                       .arg(k.lineTable),
-                   {{QStringLiteral("p1"), docNo}});
+        QSqlQuery q = c.exec(QStringLiteral("select * from %1 where mainintno = :p1 order by intno").arg(k.lineTable),
+                             {{QStringLiteral("p1"), docNo}});
+        const QSqlRecord rec = q.record();
+        const QList<int> at = {rec.indexOf(QStringLiteral("intno")),   rec.indexOf(QStringLiteral("ss")),
+                               rec.indexOf(QStringLiteral("sl_s")),    rec.indexOf(QStringLiteral("sl")),
+                               rec.indexOf(QStringLiteral("rebate")),  rec.indexOf(QStringLiteral("dj_n")),
+                               rec.indexOf(QStringLiteral("dj_w")),    rec.indexOf(QStringLiteral("taxrate")),
+                               rec.indexOf(QStringLiteral("deduck")),  rec.indexOf(QStringLiteral("pay")),
+                               rec.indexOf(QStringLiteral("spmc")),    rec.indexOf(QStringLiteral("rest"))};
         while (q.next()) {
+            if (store)
+                storedLines.push_back(q.record());
             LineRow l;
-            l.intno = q.value(0).toString();
-            l.ss = q.value(1).toDouble();
-            l.sl_s = q.value(2).toDouble();
-            l.sl = q.value(3).toDouble();
-            l.rebate = q.value(4).toDouble();
-            l.dj_n = q.value(5).toDouble();
-            l.dj_w = q.value(6).toDouble();
-            l.taxrate = q.value(7).toDouble();
-            l.deduck = q.value(8).toDouble();
-            l.pay = q.value(9).toDouble();
-            l.spmc = q.value(10).toString();
-            l.rest = q.value(11).toDouble();
+            l.intno = q.value(at[0]).toString();
+            l.ss = q.value(at[1]).toDouble();
+            l.sl_s = q.value(at[2]).toDouble();
+            l.sl = q.value(at[3]).toDouble();
+            l.rebate = q.value(at[4]).toDouble();
+            l.dj_n = q.value(at[5]).toDouble();
+            l.dj_w = q.value(at[6]).toDouble();
+            l.taxrate = q.value(at[7]).toDouble();
+            l.deduck = q.value(at[8]).toDouble();
+            l.pay = q.value(at[9]).toDouble();
+            l.spmc = q.value(at[10]).toString();
+            l.rest = q.value(at[11]).toDouble();
             lines.push_back(l);
         }
     }
@@ -100,18 +107,6 @@ void recalcIn(Connection &c, DocKind kind, const QString &docNo, const HeaderBox
     double amount = 0, deduck = 0, pay = 0, cartons = 0, quantity = 0;
     QString discount = QStringLiteral("100");
     QStringList names;
-    QString lineSql =
-        QStringLiteral("update %1 set ss = :ss, sl = :sl, dj_r = :djr, amount = :amt, deduck = :ded, "
-                       "pay = :pay, rest = :rest, "
-                       "bankid = :bank, customerintno = :ci, customerid = :cid, "
-                       "customername = :cn, billdate = :bd, billname = :bn, billtype = :bt")
-            .arg(k.lineTable);
-    if (customerSide)
-        lineSql += QStringLiteral(", dj_t = :djt, hbzl = :hb");
-    // one statement for every line
-    std::optional<Prepared> updateLine;
-    if (store)
-        updateLine.emplace(c, lineSql + QStringLiteral(" where intno = :key"));
     for (int i = 1; i < lines.size(); ++i) {
         const LineRow &l = lines[i];
         double ss = l.ss;
@@ -152,63 +147,57 @@ void recalcIn(Connection &c, DocKind kind, const QString &docNo, const HeaderBox
             deduck = roundAmount(deduck + lineDeduck);
             pay = roundAmount(pay + linePay);
         }
-        QVariantMap p = {{QStringLiteral("ss"), ss},
-                         {QStringLiteral("sl"), sl},
-                         {QStringLiteral("djr"), djR},
-                         {QStringLiteral("amt"), lineAmount},
-                         {QStringLiteral("ded"), lineDeduck},
-                         {QStringLiteral("pay"), linePay},
-                         {QStringLiteral("rest"), running},
-                         {QStringLiteral("bank"), boxes.bankId},
-                         {QStringLiteral("ci"), header.customerintno},
-                         {QStringLiteral("cid"), header.customerid},
-                         {QStringLiteral("cn"), header.customername},
-                         {QStringLiteral("bd"), boxes.billDate},
-                         {QStringLiteral("bn"), k.lineBillName},
-                         {QStringLiteral("bt"), k.billType},
-                         {QStringLiteral("key"), l.intno}};
+        // only the columns whose figure or stamp really changes
+        QList<std::pair<QString, QVariant>> values = {{QStringLiteral("ss"), ss},
+                                                      {QStringLiteral("sl"), sl},
+                                                      {QStringLiteral("dj_r"), djR},
+                                                      {QStringLiteral("amount"), lineAmount},
+                                                      {QStringLiteral("deduck"), lineDeduck},
+                                                      {QStringLiteral("pay"), linePay},
+                                                      {QStringLiteral("rest"), running},
+                                                      {QStringLiteral("bankid"), boxes.bankId},
+                                                      {QStringLiteral("customerintno"), header.customerintno},
+                                                      {QStringLiteral("customerid"), header.customerid},
+                                                      {QStringLiteral("customername"), header.customername},
+                                                      {QStringLiteral("billdate"), boxes.billDate},
+                                                      {QStringLiteral("billname"), k.lineBillName},
+                                                      {QStringLiteral("billtype"), k.billType}};
         if (customerSide) {
-            p.insert(QStringLiteral("djt"), djT);
-            p.insert(QStringLiteral("hb"), r.boxes.currency);
+            values.append({QStringLiteral("dj_t"), djT});
+            values.append({QStringLiteral("hbzl"), r.boxes.currency});
         }
-        if (updateLine)
-            updateLine->run(p);
+        if (store)
+            writeChangedColumns(c, k.lineTable, l.intno, values, storedLines[i]);
         names << l.spmc;
     }
     r.summary = summaryText(k.summaryPrefix, names).left(kSummaryWidth);
     r.discountText = discount;
 
-    QVariantMap p = {{QStringLiteral("amt"), amount},
-                     {QStringLiteral("rest"), running},
-                     {QStringLiteral("ded"), deduck},
-                     {QStringLiteral("pay"), pay},
-                     {QStringLiteral("ss"), cartons},
-                     {QStringLiteral("sl"), quantity},
-                     {QStringLiteral("cid"), r.boxes.partyCode},
-                     {QStringLiteral("cn"), r.boxes.partyName},
-                     {QStringLiteral("pd"), r.boxes.contact},
-                     {QStringLiteral("reb"), discount.toDouble()},
-                     {QStringLiteral("bd"), r.boxes.billDate},
-                     {QStringLiteral("sum"), r.summary},
-                     {QStringLiteral("bank"), r.boxes.bankId},
-                     {QStringLiteral("emp"), r.boxes.employee},
-                     {QStringLiteral("djh"), r.boxes.ownNumber},
-                     {QStringLiteral("rem"), r.boxes.note},
-                     {QStringLiteral("key"), docNo}};
-    QString sql = QStringLiteral("update %1 set amount = :amt, rest = :rest, deduck = :ded, pay = :pay, "
-                                 "hjss = :ss, hjsl = :sl, customerid = :cid, customername = :cn, "
-                                 "persondeal = :pd, rebate = :reb, billdate = :bd, summary = :sum, "
-                                 "bankid = :bank, employeename = :emp, djh = :djh, remark = :rem")
-                      .arg(k.headerTable);
+    QList<std::pair<QString, QVariant>> values = {{QStringLiteral("amount"), amount},
+                                                  {QStringLiteral("rest"), running},
+                                                  {QStringLiteral("deduck"), deduck},
+                                                  {QStringLiteral("pay"), pay},
+                                                  {QStringLiteral("hjss"), cartons},
+                                                  {QStringLiteral("hjsl"), quantity},
+                                                  {QStringLiteral("customerid"), r.boxes.partyCode},
+                                                  {QStringLiteral("customername"), r.boxes.partyName},
+                                                  {QStringLiteral("persondeal"), r.boxes.contact},
+                                                  {QStringLiteral("rebate"), discount.toDouble()},
+                                                  {QStringLiteral("billdate"), r.boxes.billDate},
+                                                  {QStringLiteral("summary"), r.summary},
+                                                  {QStringLiteral("bankid"), r.boxes.bankId},
+                                                  {QStringLiteral("employeename"), r.boxes.employee},
+                                                  {QStringLiteral("djh"), r.boxes.ownNumber},
+                                                  {QStringLiteral("remark"), r.boxes.note}};
     if (customerSide) {
-        sql += QStringLiteral(", hbzl = :hb, taxrate = :tax, freightname = :fn, freighttel = :ft");
-        p.insert(QStringLiteral("hb"), r.boxes.currency);
-        p.insert(QStringLiteral("tax"), r.boxes.taxRate);
-        p.insert(QStringLiteral("fn"), r.boxes.freightName);
-        p.insert(QStringLiteral("ft"), r.boxes.freightTel);
+        values.append({QStringLiteral("hbzl"), r.boxes.currency});
+        values.append({QStringLiteral("taxrate"), r.boxes.taxRate});
+        values.append({QStringLiteral("freightname"), r.boxes.freightName});
+        values.append({QStringLiteral("freighttel"), r.boxes.freightTel});
     }
+    // the header as it stands after the lookup's write: only what this run changes is written
     if (store)
-        Prepared(c, sql + QStringLiteral(" where intno = :key")).run(p);
+        writeChangedColumns(c, k.headerTable, docNo, values);
 
     // the totals as just stored (or as they would be)
     r.amount = amount;

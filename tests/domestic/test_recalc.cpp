@@ -1,5 +1,7 @@
 #include "fixture.h"
 
+#include "data/dochold.h"
+
 using namespace mx;
 using namespace mx::test;
 
@@ -141,4 +143,53 @@ TEST_F(Recalc, ReadOnlyOrNoCurrentLineChangesNothing) {
     p.currentLineKey.clear();
     EXPECT_EQ(recalculate(c, DocKind::Purchase, bought, p).outcome, RecalcOutcome::Done);
     EXPECT_DOUBLE_EQ(num("indetail", "sl", "intno", line), 24);
+}
+
+namespace {
+// Tells whether the transactions run under it changed any row.
+class WriteWatch : public WriteHold {
+public:
+    void begun(Connection &) override {}
+    void committing(Connection &, bool w) override { wrote = wrote || w; }
+    void committed() override {}
+    void rolledBack() override {}
+    bool wrote = false;
+};
+} // namespace
+
+// Boxes left empty over texts nobody typed (NULL) keep the NULLs, the party's empty telephone
+// included; a second run over what the first stored changes no row at all.
+TEST_F(Recalc, WritesOnlyWhatChanges) {
+    exec("update customer set tel = '', fax = '', addr = '' where id = 'C01'");
+    exec("update provider set tel = '', fax = '', addr = '' where id = 'P01'");
+    for (DocKind kind : goodsDocKinds()) {
+        const DocKindInfo &k = docKind(kind);
+        const QString party = isCustomerSide(kind) ? QStringLiteral("C01") : QStringLiteral("P01");
+        const QString no = newDoc(kind, party);
+        const QString key = addLine(kind, no, {"", "A", 2, 12, 0, 10});
+        QStringList nullable = {"djh", "remark", "employeename", "tel", "fax", "addr"};
+        if (isCustomerSide(kind))
+            nullable << "freightname" << "freighttel";
+        for (const QString &col : nullable)
+            c.exec(QStringLiteral("update %1 set %2 = null where intno = :p").arg(k.headerTable, col), {{"p", no}});
+        c.exec(QStringLiteral("update %1 set bankid = null where mainintno = :p").arg(k.lineTable), {{"p", no}});
+        const EditorState e = editor(kind, no, party, QString());
+        ASSERT_EQ(recalculate(c, kind, no, e).outcome, RecalcOutcome::Done) << qPrintable(k.headerTable);
+        EXPECT_DOUBLE_EQ(num(k.lineTable, "sl", "intno", key), 24) << qPrintable(k.headerTable);
+        for (const QString &col : nullable)
+            EXPECT_TRUE(scalar(QStringLiteral("select %1 from %2 where intno = :p").arg(col, k.headerTable),
+                               {{"p", no}})
+                            .isNull())
+                << qPrintable(k.headerTable + QLatin1Char(' ') + col);
+        EXPECT_TRUE(scalar(QStringLiteral("select bankid from %1 where intno = :p").arg(k.lineTable), {{"p", key}})
+                        .isNull())
+            << qPrintable(k.lineTable);
+
+        WriteWatch watch;
+        {
+            HoldScope hold(c, &watch);
+            ASSERT_EQ(recalculate(c, kind, no, e).outcome, RecalcOutcome::Done);
+        }
+        EXPECT_FALSE(watch.wrote) << qPrintable(k.headerTable);
+    }
 }

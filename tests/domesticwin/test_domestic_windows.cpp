@@ -1143,6 +1143,72 @@ private slots:
         QApplication::processEvents();
     }
 
+    // A stored document with a line and a 自定单号 nobody typed (NULL), reopened: its line's 箱数
+    // cell opened (F2) and left by Tab, then by Enter, then 退回. No row changes: the header keeps
+    // its NULL and its version.
+    void passingThroughCartonsWritesNothing_data() {
+        QTest::addColumn<DocKind>("kind");
+        for (DocKind kind : goodsDocKinds())
+            QTest::newRow(qPrintable(docKind(kind).headerTable)) << kind;
+    }
+    void passingThroughCartonsWritesNothing() {
+        QFETCH(DocKind, kind);
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        Connection &c = dm.ADOCon;
+        const Seeded o = seedParties(dm);
+        QWidget main;
+        DomesticListWindow *w = nullptr;
+        DomesticEditor *e = clickNew(dm, &main, kind, w);
+        QVERIFY(e);
+        const QString no = e->docNo();
+        const DocKindInfo &k = docKind(kind);
+        if (!isCustomerSide(kind))
+            typeAndLeave(e->Edit2, o.maker.code);
+        if (e->Edit10->text().isEmpty())
+            typeAndLeave(e->Edit10, S("101"));
+        typeAndLeave(e->Edit12, S("G1"), Qt::Key_Return); // the cup's line
+        QPointer<DomesticEditor> alive(e);
+        auto click = [&](QAction *a) { QTest::mouseClick(e->ToolBar1->widgetForAction(a), Qt::LeftButton); };
+        click(e->ToolButton3); // 刷新
+        click(e->ToolButton11); // 退回
+        QTRY_VERIFY(!alive);
+        c.exec(S("update %1 set djh = null where intno = :p").arg(k.headerTable), {{"p", no}});
+        const QString cup = c.scalar(S("select intno from %1 where mainintno = :p and spmc = :n").arg(k.lineTable),
+                                     {{"p", no}, {"n", S("杯子")}})
+                                .toString();
+        QVERIFY(!cup.isEmpty());
+
+        const auto before = test::tableContents(c, {}, {});
+        w->dataset()->refresh();
+        e = test::openFromList<DomesticEditor>(w, w->dataset(), no);
+        QVERIFY(e);
+        alive = e;
+        int row = -1;
+        for (int r = 0; r < e->lines()->recordCount(); ++r)
+            if (e->lines()->value(r, e->lines()->fieldIndex(S("intno"))).toString() == cup)
+                row = r;
+        QVERIFY(row >= 0);
+        const int col = e->lineModel()->columnOf(S("ss"));
+        // (Enter in a purchase's 箱数 adds a line: no pass)
+        const QList<int> keys = kind == DocKind::Purchase ? QList<int>{Qt::Key_Tab}
+                                                          : QList<int>{Qt::Key_Tab, Qt::Key_Return};
+        for (int key : keys) {
+            test::clickCell(e, e->DBGrid1, row, col);
+            pressKey(Qt::Key_F2); // the cell's editor, holding what is stored
+            pressKey(key);
+            QVERIFY(alive);
+        }
+        click(e->ToolButton11); // 退回
+        QTRY_VERIFY(!alive);
+        QCOMPARE(test::g_errors, QStringList());
+        const QStringList changes = test::describeChanges(before, test::tableContents(c, {}, {}));
+        QVERIFY2(changes.isEmpty(), qPrintable(changes.join(QLatin1Char('\n'))));
+        QVERIFY(c.scalar(S("select djh from %1 where intno=:p").arg(k.headerTable), {{"p", no}}).isNull());
+        w->close();
+        QApplication::processEvents();
+    }
+
     // A stored rate the list does not hold (17): Tab into 税率(%), Enter, 退回. The box keeps 17
     // and no line or header is written.
     void enterInTheTaxBoxKeepsTheStoredRate_data() {

@@ -277,14 +277,15 @@ private slots:
 
     // PC C has the document open and types: a line added with 新增 and not typed into yet, 箱数
     // typed into the cup's line without 刷新; a third PC posted to the party meanwhile and saved
-    // its telephone. PC B opens the document from its list and only looks (打开), prints it (打印)
-    // or passes through its boxes (经过), then leaves with 退回: B writes and deletes nothing, says
+    // its telephone. PC B opens the document from its list and only looks (打开), prints it (打印),
+    // passes through its boxes (经过) or opens the cup's 箱数 cell and leaves it by Tab, then by
+    // Enter, nothing typed (箱数), then leaves with 退回: B writes and deletes nothing, says
     // nothing of another user, and C's typing after B left goes through into its blank line.
     void onlyLookingWhileAnotherPCTypes_data() {
         QTest::addColumn<DocKind>("kind");
         QTest::addColumn<QString>("look");
         for (DocKind kind : goodsDocKinds())
-            for (const char *look : {"打开", "打印", "经过"})
+            for (const char *look : {"打开", "打印", "经过", "箱数"})
                 QTest::addRow("%s, %s", qPrintable(docKind(kind).headerTable), look) << kind << S(look);
     }
     void onlyLookingWhileAnotherPCTypes() {
@@ -341,6 +342,16 @@ private slots:
                 test::press(Qt::Key_Tab);
             e->Edit2->setFocus(Qt::MouseFocusReason);
             test::press(Qt::Key_Return);
+        } else if (look == S("箱数")) {
+            const int col = e->lineModel()->columnOf(S("ss"));
+            // (Enter in a purchase's 箱数 adds a line: no pass)
+            const QList<int> keys = kind == DocKind::Purchase ? QList<int>{Qt::Key_Tab}
+                                                              : QList<int>{Qt::Key_Tab, Qt::Key_Return};
+            for (int key : keys) {
+                test::clickCell(e, e->DBGrid1, 1, col);
+                test::press(Qt::Key_F2); // the cell's editor, holding what B read
+                test::press(key);
+            }
         }
         QVERIFY(alive);
         e->ToolButton11->trigger(); // 退回
