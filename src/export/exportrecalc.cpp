@@ -49,14 +49,14 @@ double cartonVolume(double l, double w, double h) { return l * w * h * 35.32 / 1
 namespace {
 
 struct Line {
-    QString key, sphh, spds;
+    QString key, sphh, spds, spmc;
     double ss = 0, sl_s = 0, sl = 0, dj = 0, l = 0, w = 0, h = 0, sptj = 0, spmz = 0, spzz = 0;
 };
 
 QString lineOrder(ExportKind kind) { return QStringLiteral(" ") + exportLineOrder(kind); }
 
 QVector<Line> readLines(Connection &c, ExportKind kind, const QString &docNo) {
-    QSqlQuery q = c.exec(QStringLiteral("select intno, sphh, spds, ss, sl_s, sl, dj, l, w, h, sptj, spmz, spzz "
+    QSqlQuery q = c.exec(QStringLiteral("select intno, sphh, spds, ss, sl_s, sl, dj, l, w, h, sptj, spmz, spzz, spmc "
                                         "from %1 where mainintno = :p1")
                                  .arg(exportKind(kind).lineTable) +
                              lineOrder(kind),
@@ -77,6 +77,7 @@ QVector<Line> readLines(Connection &c, ExportKind kind, const QString &docNo) {
         l.sptj = q.value(10).toDouble();
         l.spmz = q.value(11).toDouble();
         l.spzz = q.value(12).toDouble();
+        l.spmc = q.value(13).toString();
         lines << l;
     }
     return lines;
@@ -123,7 +124,9 @@ void computeFigures(Connection &c, ExportKind kind, const QString &docNo, Export
         f.css = l.ss;
         f.csl = l.sl;
         r.lines << f;
-        articles << l.sphh;
+        // a line added and not filled yet (no sample, no name) names nothing in the summary
+        if (!l.spmc.trimmed().isEmpty())
+            articles << l.sphh;
     }
     r.summary = exportSummary(exportKind(kind).summaryPrefix, articles);
 }

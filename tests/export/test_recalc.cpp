@@ -126,6 +126,38 @@ TEST_F(ExportRecalc, HeaderTakesLookupBoxesAndSummary) {
     EXPECT_DOUBLE_EQ(num("bjlist", "hbhl", no), 6.5);
 }
 
+// A line added and not filled yet (as 添加 leaves it: no sample, no name) names nothing in the
+// summary, wherever it stands; a filled line without an article number still leaves its "、".
+TEST_F(ExportRecalc, SummaryLeavesOutLinesNotFilled) {
+    const struct {
+        ExportKind kind;
+        const char *summary;
+    } cases[] = {{ExportKind::Quotation, "报价货号:、B"}, {ExportKind::Order, "订货货号:、B"}, {ExportKind::Shipping, "出货货号:、B"}};
+    int n = 0;
+    for (const auto &t : cases) {
+        const QString no = header(t.kind, QStringLiteral("%1").arg(++n, 10, 10, QLatin1Char('0')));
+        const QString lt = exportKind(t.kind).lineTable;
+        // the blank line sorts first on either engine, its codes being NULL
+        c.exec(QStringLiteral("insert into %1 (intno, mainintno) values ('9%2', :m)").arg(lt).arg(n),
+               {{"m", no}});
+        ExLine named = mk(1, 1, 0, 1, "PCS", 0, 0, 0, 0, 0);
+        named.gsbh = "1";
+        named.sphh = "";
+        ExLine b = named;
+        b.gsbh = "2";
+        b.sphh = "B";
+        line(t.kind, no, named);
+        line(t.kind, no, b);
+        ASSERT_TRUE(recalcExportDoc(c, t.kind, no, boxes(), true).written);
+        EXPECT_EQ(text(exportKind(t.kind).headerTable, "summary", no), QString::fromUtf8(t.summary));
+        // and with nothing but the blank line before B
+        c.exec(QStringLiteral("delete from %1 where mainintno = :m and gsbh = '1'").arg(lt), {{"m", no}});
+        ASSERT_TRUE(recalcExportDoc(c, t.kind, no, boxes(), true).written);
+        EXPECT_EQ(text(exportKind(t.kind).headerTable, "summary", no),
+                  QString::fromUtf8(t.summary).remove(QStringLiteral("、")));
+    }
+}
+
 TEST_F(ExportRecalc, QuotationWithUnknownCustomerOnlyInforms) {
     const QString no = header(ExportKind::Quotation, "0000000001");
     line(ExportKind::Quotation, no, mk(2, 3, 0, 1, "PCS", 0, 0, 0, 0, 0));

@@ -597,6 +597,81 @@ private slots:
                  QString());
     }
 
+    // PC B opens a stored document in which PC C has added a line it has not filled yet, and passes
+    // Enter through every cell of the last line, as a person walks the grid; then leaves by 退回, by
+    // Esc or by the close box. Nothing typed: no line added or deleted, no key drawn, the header
+    // (its summary and version) as stored, and C goes on typing into its line.
+    void enterThroughLastLineWhileAnotherPCTypes_data() {
+        QTest::addColumn<ExportKind>("kind");
+        QTest::addColumn<QString>("leave");
+        for (ExportKind kind : {ExportKind::Quotation, ExportKind::Order, ExportKind::Shipping})
+            for (const char *leave : {"退回", "Esc", "关闭"})
+                QTest::addRow("%s, %s", qPrintable(exportKind(kind).headerTable), leave) << kind << S(leave);
+    }
+    void enterThroughLastLineWhileAnotherPCTypes() {
+        QFETCH(ExportKind, kind);
+        QFETCH(QString, leave);
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        Connection &c = dm.ADOCon;
+        const Office o = seed(dm, kind, false);
+        const ExportKindInfo &k = exportKind(kind);
+        auto other = home.openSecondConnection();
+        test::OtherPCEditor pcC(*other, k.headerTable, o.docNo);
+        QString blank;
+        QCOMPARE(pcC.write([&] { blank = addExportLine(*other, kind, o.docNo); }), QString());
+        const auto before = test::tableContents(c, {}, {});
+        m_prompts.messages.clear();
+
+        test::prepareList(dm, kind);
+        QWidget main;
+        ExportListWindow *list = createExportList(dm, kind, &main);
+        list->show();
+        QApplication::processEvents();
+        ExportEditor *e = test::openFromList<ExportEditor>(list, list->model()->dataset(), o.docNo);
+        QVERIFY(e);
+        QPointer<ExportEditor> alive(e);
+        const int rows = e->lineModel()->rowCount();
+        QCOMPARE(rows, 3);
+        for (int col = 0; col < e->lineModel()->columnCount(); ++col) {
+            if (e->DBGrid1->isColumnHidden(col))
+                continue;
+            test::clickCell(e, e->DBGrid1, rows - 1, col);
+            test::press(Qt::Key_Return);
+            QVERIFY(alive);
+        }
+        QCOMPARE(e->lineModel()->rowCount(), rows);
+        if (leave == S("Esc")) {
+            test::clickCell(e, e->DBGrid1, rows - 1, 0);
+            test::press(Qt::Key_Escape);
+            if (alive && alive->isVisible())
+                test::press(Qt::Key_Escape);
+        } else if (leave == S("关闭")) {
+            e->close();
+        }
+        test::closeLater();
+        if (alive) {
+            QVERIFY(e->isEnabled());
+            e->quitAction->trigger(); // 退回
+            test::closeLater();
+        }
+        QVERIFY(!alive);
+        list->quit->trigger();
+        test::closeLater();
+
+        QCOMPARE(test::g_errors, QStringList());
+        test::checkFateSaid(m_prompts.messages, QString());
+        const QStringList changes = test::describeChanges(before, test::tableContents(c, {}, {}));
+        QVERIFY2(changes.isEmpty(), qPrintable(changes.join(QLatin1Char('\n'))));
+        QCOMPARE(pcC.write([&] {
+            if (other->exec(S("update %1 set gsbh = 'G2', spmc = '茶杯G2', ss = 1 where intno = :k").arg(k.lineTable),
+                            {{"k", blank}})
+                    .numRowsAffected() != 1)
+                throw std::runtime_error("C's new line is gone");
+        }),
+                 QString());
+    }
+
     // The 客户订单 sheet of an order opened on PC B while PC C stores its own sheet (唛头, note,
     // 交货日期): B's 返回 or print with nothing changed writes nothing over C's and says nothing of a
     // posted order (an unposted one's editor says once that C changed it, as for any command);

@@ -384,6 +384,8 @@ ExportEditor::ExportEditor(Tfrdm &dm, ExportKind kind, QWidget *opener, bool fro
     connect(Edit2, &QLineEdit::textChanged, this, [this] { Edit2Changed(); });
     // a line written since the last 刷新 leaves the stored figures behind it
     connect(m_lines, &Dataset::rowChanged, this, [this] { m_stale = true; });
+    connect(m_lines, &Dataset::reset, this, [this] { noteLinesAsRead(); });
+    connect(m_lines, &Dataset::scrolled, this, [this] { noteLinesAsRead(); });
     connect(m_lines, &Dataset::rowRemoved, this, [this] { m_stale = true; });
     DBGrid1->installEventFilter(this);
     DBGrid1->viewport()->installEventFilter(this);
@@ -504,6 +506,35 @@ QSet<int> ExportEditor::recalcColumns() const {
     if (m_kind == ExportKind::Quotation)
         return {m_model->columnOf(QStringLiteral("dj"))};
     return {m_model->columnOf(QStringLiteral("ss")), m_model->columnOf(QStringLiteral("dj"))};
+}
+
+// What the operator can put into a line (typed into a cell or picked), as it stands in a row; the
+// volume is left out, which the recalculation works out from the carton.
+QStringList ExportEditor::lineTypeables(int row) const {
+    QStringList values;
+    QStringList columns = pickableLineColumns(m_kind);
+    for (const GridCol &c : gridColumns(m_kind))
+        if (c.edit && !columns.contains(QLatin1String(c.field)))
+            columns << QString::fromLatin1(c.field);
+    for (const QString &f : std::as_const(columns))
+        if (f != QLatin1String("sptj") && m_lines->hasField(f))
+            values << m_lines->value(row, m_lines->fieldIndex(f)).toString();
+    return values;
+}
+
+// A line is written only as the current one: noted when it first becomes current.
+void ExportEditor::noteLinesAsRead() {
+    const QString key = currentLineKey();
+    if (!key.isEmpty() && !m_linesAsRead.contains(key))
+        m_linesAsRead.insert(key, lineTypeables(m_lines->recNo()));
+}
+
+bool ExportEditor::currentLineTyped() const {
+    const QString key = currentLineKey();
+    if (key.isEmpty())
+        return true;
+    const auto read = m_linesAsRead.constFind(key);
+    return read == m_linesAsRead.cend() || *read != lineTypeables(m_lines->recNo());
 }
 
 // ---------------------------------------------------------------- the pickers' line interface
@@ -1254,14 +1285,15 @@ void ExportEditor::gridEnter() {
         if (field == QLatin1String("sptj")) {
             if (!last)
                 moveGridCell(row + 1, m_model->columnOf(QStringLiteral("spmc")));
-        } else if (field == QLatin1String("dj")) {
+        } else if (field == QLatin1String("dj") && currentLineTyped()) {
             addLineClick();
         }
         return;
     }
+    // Enter through the price of a line nothing was typed into starts no new line
     if (field == QLatin1String("ss"))
         moveGridCell(row, m_model->columnOf(QStringLiteral("dj")));
-    else if (field == QLatin1String("dj"))
+    else if (field == QLatin1String("dj") && currentLineTyped())
         addLineClick();
     else if (m_kind == ExportKind::Shipping && field == QLatin1String("sl") && !last)
         moveGridCell(row + 1, m_model->columnOf(QStringLiteral("sphh")));

@@ -174,6 +174,9 @@ private:
     void gridEnter();
     void moveGridCell(int row, int column);
     QSet<int> recalcColumns() const;
+    QStringList lineTypeables(int row) const;
+    void noteLinesAsRead();
+    bool currentLineTyped() const;
     OperatorPrompts prompts();
     QLineEdit *addField(const QString &name, const QString &label, int row, int col, bool button = false);
 
@@ -197,6 +200,7 @@ private:
     HeaderTyping *m_typing = nullptr; // the new document's header, typed into or not
     HeaderTyping *m_changes = nullptr; // the boxes 退回 writes, changed since shown or stored
     QStringList m_addedLines;         // the lines this editor added: the blank ones go at closing
+    QHash<QString, QStringList> m_linesAsRead; // each line's typeable values as this editor first read it
     bool m_stale = false;             // a line written since the figures were last stored
     bool m_partyPending = false;      // a new document's preset customer code, not looked up yet
     bool m_openedNew = false;         // the document was made by this editor's 新开单 (no copy since)
