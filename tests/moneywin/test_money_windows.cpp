@@ -1524,6 +1524,96 @@ private slots:
         }
     }
 
+    // An Enter through a line's account cell commits the cell once, into its own line, and the grid
+    // is handed back no editor it has already let go: with nothing typed nothing is written, a typed
+    // code is taken into that line alone.
+    void anEnterThroughTheAccountCellCommitsItOnce_data() {
+        QTest::addColumn<DocKind>("kind");
+        for (DocKind kind : {DocKind::Receipt, DocKind::Payment, DocKind::Transfer})
+            QTest::addRow("%s", qPrintable(docKind(kind).headerTable)) << kind;
+    }
+    void anEnterThroughTheAccountCellCommitsItOnce() {
+        QFETCH(DocKind, kind);
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        Connection &c = dm.ADOCon;
+        seed(dm);
+        QWidget main;
+        MoneyListWindow *w = nullptr;
+        MoneyEditor *e = clickNew(dm, &main, kind, w);
+        QVERIFY(e);
+        const QString no = e->docNo();
+        typeAndTab(e->Edit2, kind == DocKind::Receipt ? S("C01") : (kind == DocKind::Payment ? S(kMaker) : S("201")));
+        e->lines()->last();
+        pickAccount(dm, e, "101");
+        typeIntoCell(e, 1, "amount", S("10"));
+        QPointer<MoneyEditor> alive(e);
+        QTest::mouseClick(e->ToolBar1->widgetForAction(e->ToolButton7), Qt::LeftButton); // 退回
+        QTRY_VERIFY(!alive);
+        w->dataset()->refresh();
+        e = test::openFromList<MoneyEditor>(w, w->dataset(), no);
+        QVERIFY(e);
+        alive = e;
+        QCOMPARE(e->lines()->recordCount(), 2);
+
+        // what Qt says of the grid's editors while the keys go through
+        static QStringList warnings;
+        warnings.clear();
+        struct Handler {
+            QtMessageHandler previous = qInstallMessageHandler([](QtMsgType t, const QMessageLogContext &,
+                                                                  const QString &m) {
+                if (t != QtDebugMsg && t != QtInfoMsg && !m.startsWith(QLatin1String("This plugin does not support")))
+                    warnings << m;
+            });
+            ~Handler() { qInstallMessageHandler(previous); }
+        } handler;
+        m_prompts.messages.clear();
+        const int sphh = e->lineModel()->columnOf(S("sphh"));
+        const auto cell = [&](int row) { return e->lineModel()->index(row, sphh); };
+
+        // opened with F2 and left with Enter, nothing typed: the carry-over line and an account line
+        const auto before = test::tableContents(c, {}, {});
+        for (int row : {0, 1}) {
+            test::clickCell(e, e->DBGrid1, row, sphh);
+            press(Qt::Key_F2);
+            QVERIFY(e->DBGrid1->indexWidget(cell(row)));
+            press(Qt::Key_Return);
+            test::closeLater();
+            QCOMPARE(warnings, QStringList());
+            QVERIFY(!e->DBGrid1->indexWidget(cell(row)));
+            QCOMPARE(e->DBGrid1->currentIndex(), cell(row));
+        }
+        const QStringList changes = test::describeChanges(before, test::tableContents(c, {}, {}));
+        QVERIFY2(changes.isEmpty(), qPrintable(changes.join(QLatin1Char('\n'))));
+
+        // a code typed over the account line's and left with Enter
+        test::clickCell(e, e->DBGrid1, 1, sphh);
+        typeDigits(S("102"));
+        press(Qt::Key_Return);
+        test::closeLater();
+        QCOMPARE(warnings, QStringList());
+        QCOMPARE(m_prompts.messages, QStringList());
+        QCOMPARE(test::g_errors, QStringList());
+        const auto key = [&](int row) { return e->lines()->value(row, e->lines()->fieldIndex(S("intno"))).toString(); };
+        const QString carryOver = key(0), account = key(1);
+        auto stored = [&](const char *column, const QString &line) {
+            return c.scalar(S("select %1 from %2 where intno=:i").arg(S(column), docKind(kind).lineTable), {{"i", line}})
+                .toString()
+                .trimmed();
+        };
+        QCOMPARE(stored("sphh", account), S("102"));
+        QCOMPARE(stored("spmc", account), S("工行"));
+        QCOMPARE(stored("sphh", carryOver), QString());
+        QCOMPARE(stored("spmc", carryOver), kCarryOverName);
+        QCOMPARE(e->DBGrid1->currentIndex().row(), 1);
+
+        QTest::mouseClick(e->ToolBar1->widgetForAction(e->ToolButton7), Qt::LeftButton); // 退回
+        QTRY_VERIFY(!alive);
+        QCOMPARE(warnings, QStringList());
+        w->close();
+        QCoreApplication::processEvents();
+    }
+
     // A deduction on a line without an account would move the party's balance with no account and
     // no ledger row: the posting refuses it as it refuses an amount without an account.
     void aDeductionWithoutAccountIsNotPosted() {

@@ -66,11 +66,12 @@ protected:
     }
 };
 
-// The account cell's typing goes to the lookup, never straight into the line.
-class AccountCodeDelegate : public QStyledItemDelegate {
+// The account cell's typing goes to the lookup, never straight into the line; Enter and Tab end
+// the cell before the grid's handlers run, as in the grid's other cells.
+class AccountCodeDelegate : public CommitFirstDelegate {
 public:
-    AccountCodeDelegate(std::function<void(int, const QString &)> take, QObject *parent)
-        : QStyledItemDelegate(parent), m_take(std::move(take)) {}
+    AccountCodeDelegate(std::function<void(int, const QString &)> take, QAbstractItemView *view)
+        : CommitFirstDelegate(view), m_take(std::move(take)) {}
     void setModelData(QWidget *editor, QAbstractItemModel *, const QModelIndex &index) const override {
         if (auto *e = qobject_cast<QLineEdit *>(editor))
             m_take(index.row(), e->text());

@@ -178,36 +178,30 @@ private:
     bool m_done = false;
 };
 
-// Ends the cell on Enter and Tab at once, so that no handler of the grid runs while the typed text
-// is still only in the cell editor.
-class CommitFirstDelegate : public QStyledItemDelegate {
-public:
-    CommitFirstDelegate(QAbstractItemView *view) : QStyledItemDelegate(view) {}
-
-protected:
-    bool eventFilter(QObject *o, QEvent *e) override {
-        if (e->type() == QEvent::KeyPress) {
-            auto *editor = qobject_cast<QWidget *>(o);
-            const int key = static_cast<QKeyEvent *>(e)->key();
-            if (editor && (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Tab ||
-                           key == Qt::Key_Backtab)) {
-                emit commitData(editor);
-                emit closeEditor(editor, QAbstractItemDelegate::NoHint);
-                // the key goes on to the grid: Enter to its handlers, Tab to the next cell
-                if (auto *view = qobject_cast<QAbstractItemView *>(parent())) {
-                    QKeyEvent copy(QEvent::KeyPress, key, static_cast<QKeyEvent *>(e)->modifiers(),
-                                   static_cast<QKeyEvent *>(e)->text());
-                    view->setFocus(Qt::OtherFocusReason);
-                    QCoreApplication::sendEvent(view, &copy);
-                }
-                return true;
-            }
-        }
-        return QStyledItemDelegate::eventFilter(o, e);
-    }
-};
-
 } // namespace
+
+CommitFirstDelegate::CommitFirstDelegate(QAbstractItemView *view) : QStyledItemDelegate(view) {}
+
+bool CommitFirstDelegate::eventFilter(QObject *o, QEvent *e) {
+    if (e->type() == QEvent::KeyPress) {
+        auto *editor = qobject_cast<QWidget *>(o);
+        const int key = static_cast<QKeyEvent *>(e)->key();
+        if (editor && (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Tab ||
+                       key == Qt::Key_Backtab)) {
+            emit commitData(editor);
+            emit closeEditor(editor, QAbstractItemDelegate::NoHint);
+            // the key goes on to the grid: Enter to its handlers, Tab to the next cell
+            if (auto *view = qobject_cast<QAbstractItemView *>(parent())) {
+                QKeyEvent copy(QEvent::KeyPress, key, static_cast<QKeyEvent *>(e)->modifiers(),
+                               static_cast<QKeyEvent *>(e)->text());
+                view->setFocus(Qt::OtherFocusReason);
+                QCoreApplication::sendEvent(view, &copy);
+            }
+            return true;
+        }
+    }
+    return QStyledItemDelegate::eventFilter(o, e);
+}
 
 void ownWindow(QWidget *window, QWidget *opener) {
     if (!window)

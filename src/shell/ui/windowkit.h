@@ -1,6 +1,7 @@
 #pragma once
 // How windows stand to each other on the desk: an opened window stays above its opener, frames
 // fit the screen, and a grid commits the cell being typed before a handler acts on its rows.
+#include <QStyledItemDelegate>
 #include <QWidget>
 
 class QAbstractItemView;
@@ -54,5 +55,15 @@ bool commitOpenCell(QAbstractItemView *view);
 // at once, before any handler of the grid sees the key; Enter then reaches the grid's own
 // handlers, Tab moves to the next cell as usual.
 void commitCellsBeforeKeys(QAbstractItemView *view);
+// The delegate behind commitCellsBeforeKeys: ends the cell on Enter and Tab at once, so that no
+// handler of the grid runs while the typed text is still only in the cell editor. A column with a
+// delegate of its own derives from it, so that its cells end as every other cell does.
+class CommitFirstDelegate : public QStyledItemDelegate {
+public:
+    explicit CommitFirstDelegate(QAbstractItemView *view);
+
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override;
+};
 
 } // namespace mx
