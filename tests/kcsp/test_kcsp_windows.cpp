@@ -203,7 +203,7 @@ private slots:
         QPointer<TFrkcsp> w = new TFrkcsp(dm, &main);
         w->show();
         QCOMPARE(w->windowTitle(), KcspMsg::Caption);
-        QCOMPARE(dm.Aqkcsp->recordCount(), 6);
+        QCOMPARE(w->list()->recordCount(), 6);
         QCOMPARE(w->countText(), S("查找到记录数:6"));
         // the manufacturer's code shows as the text it is
         auto *model = w->DBGrid1->model();
@@ -226,13 +226,13 @@ private slots:
         w->ComboBox1->setCurrentText(S("货号"));
         w->Edit1->setText(S("12"));
         w->findClick();
-        QCOMPARE(listed(dm.Aqkcsp), (QStringList{S("A12"), S("120"), S("312B"), S("12")}));
+        QCOMPARE(listed(w->list()), (QStringList{S("A12"), S("120"), S("312B"), S("12")}));
         w->ComboBox1->setCurrentText(S("登录日期"));
         QCOMPARE(w->Edit1->text(), dateToText(QDate::currentDate().addDays(-30)));
         w->Edit1->setText(S("2009-13-01"));
         w->findClick();
         QCOMPARE(m_prompts.messages.last(), S("2009-13-01是无效日期!"));
-        QCOMPARE(dm.Aqkcsp->recordCount(), 4);
+        QCOMPARE(w->list()->recordCount(), 4);
         // 公司编号 starts with the options' prefix
         test::setOtherOptions(dm, [](OtherSettingsPage &p) { p.prefix = S("MX-"); });
         w->ComboBox1->setCurrentText(S("公司编号"));
@@ -243,7 +243,7 @@ private slots:
         QVERIFY(!w->Edit1->isVisibleTo(w));
         w->ComboBox2->setCurrentText(S("杯"));
         w->findClick();
-        QCOMPARE(listed(dm.Aqkcsp), (QStringList{S("A12"), S("Q7")}));
+        QCOMPARE(listed(w->list()), (QStringList{S("A12"), S("Q7")}));
 
         // closing: the main window back, the list closed
         w->backClick();
@@ -264,7 +264,7 @@ private slots:
         QPointer<TFrkcsp> w = main.findChild<TFrkcsp *>();
         QVERIFY(w);
         QVERIFY(w->isVisible());
-        QCOMPARE(dm.Aqkcsp->recordCount(), 6);
+        QCOMPARE(w->list()->recordCount(), 6);
         // in menu mode the double click is 明细: the sample editor opens over the catalogue, and
         // closing it gives the catalogue back
         w->DBGrid1DblClick();
@@ -656,21 +656,21 @@ private slots:
         f->CheckBox[2]->setChecked(true);
         f->Edit[2]->setText(S("12"));
         f->Button1->click();
-        QCOMPARE(listed(dm.AQproduct), (QStringList{S("12"), S("A12")}));
+        QCOMPARE(listed(p->samples()), (QStringList{S("12"), S("A12")}));
         QCOMPARE(p->countText(), S("样品记录数:2"));
         // a bad price is caught before the list changes
         f->CheckBox[13]->setChecked(true);
         f->Edit[13]->setText(S("abc"));
         f->Button1->click();
         QVERIFY(!g_errors.isEmpty());
-        QCOMPARE(listed(dm.AQproduct), (QStringList{S("12"), S("A12")}));
+        QCOMPARE(listed(p->samples()), (QStringList{S("12"), S("A12")}));
         f->close();
         QVERIFY(!f->isVisible());
         QCOMPARE(p->findChild<Tfrfindc *>(), f);
 
         // the picture preview of the current sample of this window's list
         writePicture(QDir(pictureDir()).filePath(S("MX-000104.jpg")), QColor(30, 110, 200), S("12"));
-        dm.AQproduct->first();
+        p->samples()->first();
         p->DBGrid2CellClick(p->DBGrid2->model()->index(0, 2));
         auto *img = p->findChild<Tfrimg2 *>();
         QVERIFY(img);

@@ -352,7 +352,7 @@ private slots:
         QVERIFY(CommandTable::instance().run(S("M23"), &main));
         QPointer<TFrkcsp> catalogue = qobject_cast<TFrkcsp *>(WindowRegistry::instance().find(S("TFrkcsp")));
         QVERIFY(catalogue);
-        QVERIFY(dm.Aqkcsp->locate(S("intno"), sample));
+        QVERIFY(catalogue->list()->locate(S("intno"), sample));
         catalogue->ToolButton6->trigger();
         QPointer<Tfrkcspdetail> e =
             qobject_cast<Tfrkcspdetail *>(WindowRegistry::instance().find(S("Tfrkcspdetail")));
