@@ -841,15 +841,15 @@ private slots:
         clickTool(p->ToolBar1, p->ToolButton5);
         QCOMPARE(shown().size(), 1);
         QPointer<TFrkcsp> k = shown().first();
-        QTRY_VERIFY(dm.Aqkcsp->isActive() && dm.Aqkcsp->recordCount() == 2);
+        QTRY_VERIFY(k->list()->isActive() && k->list()->recordCount() == 2);
         w->activateWindow();
         clickTool(p->ToolBar1, p->ToolButton5);
         QApplication::processEvents();
         QCOMPARE(shown().size(), 1);
         QCOMPARE(shown().first(), k.data());
         QCOMPARE(session().CallerCode, int(CallerCodes::CustomerImport));
-        QVERIFY(dm.Aqkcsp->isActive());
-        QCOMPARE(dm.Aqkcsp->recordCount(), 2);
+        QVERIFY(k->list()->isActive());
+        QCOMPARE(k->list()->recordCount(), 2);
         // the one catalogue imports its marked sample into the customer's samples and closes
         QAction *item = nullptr;
         for (QAction *a : k->findChildren<QAction *>())

@@ -258,7 +258,7 @@ private slots:
         QPointer<TFrprovider> picker =
             qobject_cast<TFrprovider *>(WindowRegistry::instance().find(S("TFrprovider")));
         QVERIFY(picker);
-        QVERIFY(dm.AQprovider->locate(S("id"), maker));
+        QVERIFY(picker->dataset()->locate(S("id"), maker));
         picker->ToolButton7->trigger();
         QTRY_VERIFY(!picker);
         const QString typedMaker = e->Edit25->text();

@@ -404,7 +404,7 @@ private slots:
         QPointer<TFrprovider> picker =
             qobject_cast<TFrprovider *>(WindowRegistry::instance().find(S("TFrprovider")));
         QVERIFY(picker);
-        QVERIFY(dm.AQprovider->locate(S("id"), o.jx.code));
+        QVERIFY(picker->dataset()->locate(S("id"), o.jx.code));
         picker->pickClick();
         QTRY_VERIFY(!picker);
         QCOMPARE(e->Edit25->text(), o.jx.code);
@@ -1100,7 +1100,7 @@ private slots:
         QPointer<TFrprovider> picker =
             qobject_cast<TFrprovider *>(WindowRegistry::instance().find(S("TFrprovider")));
         QVERIFY(picker);
-        QVERIFY(dm.AQprovider->locate(S("id"), o.jx.code));
+        QVERIFY(picker->dataset()->locate(S("id"), o.jx.code));
         picker->pickClick();
         QTRY_VERIFY(!picker);
         QCOMPARE(e->Edit25->text(), o.jx.code);

@@ -28,6 +28,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -162,6 +163,7 @@ private slots:
         QTRY_COMPARE(listed(menu->list(), "gsbh"), (QStringList{S("G1"), S("G2")}));
 
         clickRow(menu->DBGrid1, menu->list(), "gsbh", S("G1"), 3);
+        menu->grab().save(QDir::temp().filePath(S("samplerows_catalogue.png")));
         clickRow(picker->DBGrid1, picker->list(), "gsbh", S("G2"), 3);
 
         // the menu catalogue's 明细: the sample it stands on
@@ -243,6 +245,7 @@ private slots:
         QCOMPARE(listed(provider->samples(), "gsbh"), (QStringList{S("HM-1"), S("HM-2")}));
         QCOMPARE(provider->DBGrid2->model()->rowCount(), 2);
         clickRow(provider->DBGrid2, provider->samples(), "gsbh", S("HM-2"), 3);
+        provider->grab().save(QDir::temp().filePath(S("samplerows_provider.png")));
         clickAction(provider->ToolBar2, provider->ToolButton17); // 明细
         auto *sampleEditor = provider->findChild<Tfrproductedit *>();
         QVERIFY(sampleEditor && sampleEditor->isVisible());
@@ -291,6 +294,7 @@ private slots:
         QCOMPARE(customers->dataset()->value(S("id")).toString(), acme.code);
         QCOMPARE(samples->model()->rowCount(), 1);
         clickCell(samples, 0, 3);
+        customers->grab().save(QDir::temp().filePath(S("samplerows_customers.png")));
         clickAction(customers->TabSheet1->ToolBar1, customers->TabSheet1->ToolButton7); // 明细
         Tfrcproductedit *editor = customers->findChild<Tfrcproductedit *>();
         QVERIFY(editor && editor->isVisible());
