@@ -166,8 +166,8 @@ private slots:
         QCOMPARE(session().CallerCode, int(CallerCodes::Quotation));
         auto *k = qobject_cast<TFrkcsp *>(WindowRegistry::instance().find(S("TFrkcsp")));
         QVERIFY(k);
-        QVERIFY(dm.Aqkcsp->isActive());
-        QVERIFY(dm.Aqkcsp->locate(S("gsbh"), S("G2")));
+        QVERIFY(k->list()->isActive());
+        QVERIFY(k->list()->locate(S("gsbh"), S("G2")));
         k->DBGrid1DblClick();
         QTRY_COMPARE(catalogues(), 0);
         QCOMPARE(e->lines()->value(S("gsbh")).toString(), S("G2"));
