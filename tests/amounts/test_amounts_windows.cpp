@@ -252,7 +252,7 @@ const QMap<QString, Opener> &openers() {
              TFrprovider *p = providers(dm, m);
              if (!p)
                  return nullptr;
-             dm.AQproduct->first();
+             p->samples()->first();
              p->ToolButton17->trigger(); // 明细
              return qobject_cast<QWidget *>(WindowRegistry::instance().find(S("Tfrproductedit")));
          }},
@@ -260,7 +260,7 @@ const QMap<QString, Opener> &openers() {
          [](Tfrdm &dm, QWidget &m) -> QWidget * {
              TFrcustomer *w = customers(dm, m);
              w->TabSheet1->requery();
-             dm.Aqcproduct->first();
+             w->TabSheet1->list()->first();
              w->TabSheet1->ToolButton7Click(); // 明细
              return qobject_cast<QWidget *>(WindowRegistry::instance().find(S("Tfrcproductedit")));
          }},

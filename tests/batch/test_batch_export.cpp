@@ -167,8 +167,8 @@ private slots:
         auto *k = qobject_cast<TFrkcsp *>(WindowRegistry::instance().find(S("TFrkcsp")));
         QVERIFY(k);
         QCOMPARE(k->callerCode(), int(CallerCodes::Quotation));
-        QVERIFY(dm.Aqkcsp->isActive());
-        QVERIFY(dm.Aqkcsp->locate(S("gsbh"), S("G2")));
+        QVERIFY(k->list()->isActive());
+        QVERIFY(k->list()->locate(S("gsbh"), S("G2")));
         k->DBGrid1DblClick();
         QTRY_COMPARE(catalogues(), 0);
         QCOMPARE(e->lines()->value(S("gsbh")).toString(), S("G2"));

@@ -308,7 +308,7 @@ private slots:
         m_prompts.answers = {true};
         QVERIFY(run(k, "删除所选样品"));
         QCOMPARE(dm.ADOCon.scalar(S("select count(*) from product")).toInt(), 1);
-        QCOMPARE(dm.Aqkcsp->recordCount(), 1);
+        QCOMPARE(k->list()->recordCount(), 1);
         delete k;
     }
 
@@ -323,7 +323,7 @@ private slots:
         QCOMPARE(dm.ADOCon.scalar(S("select count(*) from product where szbj=:t"), {{"t", true}}).toInt(), 4);
         dm.ADOCon.exec(S("update product set szbj=:f where intno=:k"), {{"f", false}, {"k", keys[1]}});
         QVERIFY(run(k, "显示被选中样品"));
-        QCOMPARE(dm.Aqkcsp->recordCount(), 3);
+        QCOMPARE(k->list()->recordCount(), 3);
         QVERIFY(run(k, "清除选择标记"));
         QCOMPARE(dm.ADOCon.scalar(S("select count(*) from product where szbj=:t"), {{"t", true}}).toInt(), 0);
         delete k;
@@ -613,7 +613,7 @@ private slots:
         QVERIFY(!texts[2].contains(S("\t0.150")));
         QCOMPARE(dm.ADOCon.scalar(S("select sptj from product where intno=:k"), {{"k", keys[0]}}).toDouble(),
                  0.05);
-        QCOMPARE(dm.Aqkcsp->recordCount(), 4); // the list keeps the marked samples
+        QCOMPARE(k->list()->recordCount(), 4); // the list keeps the marked samples
 
         // month: movements of the month only, by article number; year: also the third sample
         texts.clear();
@@ -960,7 +960,7 @@ private slots:
         auto *w = k->findChild<TFrinput *>();
         QVERIFY(w);
         QVERIFY(!k->isEnabled());
-        QTRY_COMPARE(dm.Aqkcsp->recordCount(), 2);
+        QTRY_COMPARE(k->list()->recordCount(), 2);
         w->setFolder(src);
         QStringList files;
         for (int i = 0; i < w->FileListBox1->count(); ++i)

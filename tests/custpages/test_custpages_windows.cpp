@@ -371,20 +371,20 @@ private slots:
         CustomerSamplePage *p = w->TabSheet1;
         QTest::mouseClick(w->DBGrid1->viewport(), Qt::LeftButton, {},
                           w->DBGrid1->visualRect(w->DBGrid1->model()->index(0, 1)).center());
-        QCOMPARE(col(dm.Aqcproduct, "gsbh"), (QStringList{S("T1001"), S("T1002"), S("T1003")}));
+        QCOMPARE(col(p->list(), "gsbh"), (QStringList{S("T1001"), S("T1002"), S("T1003")}));
         QCOMPARE(w->StatusPanel1->text(), S("样品记录数:3"));
         w->grab().save(QDir::temp().filePath(S("customer_samples.png")));
         // the wheel moves the customer, and the page follows
         dm.Aqcustomer->next();
-        QCOMPARE(col(dm.Aqcproduct, "gsbh"), QStringList{S("B2001")});
+        QCOMPARE(col(p->list(), "gsbh"), QStringList{S("B2001")});
         dm.Aqcustomer->prior();
-        QCOMPARE(col(dm.Aqcproduct, "gsbh").size(), 3);
+        QCOMPARE(col(p->list(), "gsbh").size(), 3);
 
         // find by company code
         p->ComboBox1->setCurrentText(S("公司编号"));
         p->Edit1->setText(S("1003"));
         p->ToolButton12Click();
-        QCOMPARE(col(dm.Aqcproduct, "gsbh"), QStringList{S("T1003")});
+        QCOMPARE(col(p->list(), "gsbh"), QStringList{S("T1003")});
         QCOMPARE(w->StatusPanel1->text(), S("查找到产品记录数:1"));
         p->Edit1->clear();
         p->ToolButton12Click();
@@ -407,12 +407,12 @@ private slots:
         p->ToolButton8Click();
         QCOMPARE(warning, S("输入操作员密码错误,请重新操作！"));
         QCOMPARE(c.scalar(S("select count(*) from cproduct")).toInt(), 4);
-        dm.Aqcproduct->first();
+        p->list()->first();
         test::typePassword(S("473"), &warning);
         p->ToolButton8Click();
         QCOMPARE(m_prompts.questions.value(0), S("确实要删除当前记录?"));
         QCOMPARE(c.scalar(S("select count(*) from cproduct")).toInt(), 3);
-        QCOMPARE(col(dm.Aqcproduct, "gsbh"), (QStringList{S("T1002"), S("T1003")}));
+        QCOMPARE(col(p->list(), "gsbh"), (QStringList{S("T1002"), S("T1003")}));
         QVERIFY2(g_errors.isEmpty(), qPrintable(g_errors.join('\n')));
         w->close();
     }
@@ -431,7 +431,7 @@ private slots:
         CustomerSamplePage *p = w->TabSheet1;
         p->tv_zb->setCurrentItem(p->tv_zb->findNode(S("玩具")));
         p->tv_prozbClick();
-        QVERIFY(dm.Aqcproduct->isEmpty());
+        QVERIFY(p->list()->isEmpty());
         m_prompts.answer = true;
         p->ToolButton2Click();
         QCOMPARE(c.scalar(S("select count(*) from producttv where intno='000003'")).toInt(), 1);
@@ -642,7 +642,7 @@ private slots:
         QPointer<TFrcustomer> w = open(dm, &main);
         QVERIFY(dm.Aqcustomer->locate(S("intno"), S("000001")));
         w->TabSheet1->requery();
-        dm.Aqcproduct->first();
+        w->TabSheet1->list()->first();
         w->TabSheet1->ToolButton7Click();
         QVERIFY(!w->isEnabled());
         QPointer<Tfrcproductedit> e =
@@ -838,15 +838,15 @@ private slots:
         clickTool(p->ToolBar1, p->ToolButton5);
         QCOMPARE(shown().size(), 1);
         QPointer<TFrkcsp> k = shown().first();
-        QTRY_VERIFY(dm.Aqkcsp->isActive() && dm.Aqkcsp->recordCount() == 2);
+        QTRY_VERIFY(k->list()->isActive() && k->list()->recordCount() == 2);
         w->activateWindow();
         clickTool(p->ToolBar1, p->ToolButton5);
         QApplication::processEvents();
         QCOMPARE(shown().size(), 1);
         QCOMPARE(shown().first(), k.data());
         QCOMPARE(k->callerCode(), int(CallerCodes::CustomerImport));
-        QVERIFY(dm.Aqkcsp->isActive());
-        QCOMPARE(dm.Aqkcsp->recordCount(), 2);
+        QVERIFY(k->list()->isActive());
+        QCOMPARE(k->list()->recordCount(), 2);
         // the one catalogue imports its marked sample into the customer's samples and closes
         QAction *item = nullptr;
         for (QAction *a : k->findChildren<QAction *>())

@@ -105,9 +105,9 @@ private slots:
         saveShot(k, "domestic_catalogue");
         QCOMPARE(k->callerCode(), int(CallerCodes::Sales));
         // the one catalogue lists the samples and picks into the line
-        QTRY_VERIFY(dm.Aqkcsp->isActive() && dm.Aqkcsp->recordCount() == 2);
-        QVERIFY(dm.Aqkcsp->locate(S("gsbh"), S("MX-2")));
-        doubleClickRow(k->DBGrid1, dm.Aqkcsp->recNo(), 2);
+        QTRY_VERIFY(k->list()->isActive() && k->list()->recordCount() == 2);
+        QVERIFY(k->list()->locate(S("gsbh"), S("MX-2")));
+        doubleClickRow(k->DBGrid1, k->list()->recNo(), 2);
         QTRY_VERIFY(!k || !k->isVisible());
         QVERIFY(lines->locate(S("gsbh"), S("MX-2")));
         QVERIFY2(m_prompts.messages.isEmpty(), qPrintable(m_prompts.messages.join('|')));

@@ -203,7 +203,7 @@ private slots:
         QPointer<TFrkcsp> w = new TFrkcsp(dm, &main);
         w->show();
         QCOMPARE(w->windowTitle(), KcspMsg::Caption);
-        QCOMPARE(dm.Aqkcsp->recordCount(), 6);
+        QCOMPARE(w->list()->recordCount(), 6);
         QCOMPARE(w->countText(), S("查找到记录数:6"));
         // the manufacturer's code shows as the text it is
         auto *model = w->DBGrid1->model();
@@ -226,13 +226,13 @@ private slots:
         w->ComboBox1->setCurrentText(S("货号"));
         w->Edit1->setText(S("12"));
         w->findClick();
-        QCOMPARE(listed(dm.Aqkcsp), (QStringList{S("A12"), S("120"), S("312B"), S("12")}));
+        QCOMPARE(listed(w->list()), (QStringList{S("A12"), S("120"), S("312B"), S("12")}));
         w->ComboBox1->setCurrentText(S("登录日期"));
         QCOMPARE(w->Edit1->text(), dateToText(QDate::currentDate().addDays(-30)));
         w->Edit1->setText(S("2009-13-01"));
         w->findClick();
         QCOMPARE(m_prompts.messages.last(), S("2009-13-01是无效日期!"));
-        QCOMPARE(dm.Aqkcsp->recordCount(), 4);
+        QCOMPARE(w->list()->recordCount(), 4);
         // 公司编号 starts with the options' prefix
         test::setOtherOptions(dm, [](OtherSettingsPage &p) { p.prefix = S("MX-"); });
         w->ComboBox1->setCurrentText(S("公司编号"));
@@ -243,7 +243,7 @@ private slots:
         QVERIFY(!w->Edit1->isVisibleTo(w));
         w->ComboBox2->setCurrentText(S("杯"));
         w->findClick();
-        QCOMPARE(listed(dm.Aqkcsp), (QStringList{S("A12"), S("Q7")}));
+        QCOMPARE(listed(w->list()), (QStringList{S("A12"), S("Q7")}));
 
         // closing: the main window back, the list closed
         w->backClick();
@@ -263,7 +263,7 @@ private slots:
         QPointer<TFrkcsp> w = main.findChild<TFrkcsp *>();
         QVERIFY(w);
         QVERIFY(w->isVisible());
-        QCOMPARE(dm.Aqkcsp->recordCount(), 6);
+        QCOMPARE(w->list()->recordCount(), 6);
         // in menu mode the double click is 明细: the sample editor opens over the catalogue, and
         // closing it gives the catalogue back
         w->DBGrid1DblClick();
@@ -309,7 +309,7 @@ private slots:
         auto *editor = new QWidget;
         auto *w = new TFrkcsp(dm, editor, CallerCodes::Sales);
         w->show();
-        QVERIFY(dm.Aqkcsp->isActive());
+        QVERIFY(w->list()->isActive());
         delete editor;
         QVERIFY(!dm.Aqkcsp->isActive());
     }
@@ -482,7 +482,7 @@ private slots:
         w->deleteClick();
         QCOMPARE(count(), 5);
         QCOMPARE(dm.ADOCon.scalar(S("select count(*) from cproduct")).toInt(), 0);
-        QCOMPARE(dm.Aqkcsp->recordCount(), 5);
+        QCOMPARE(w->list()->recordCount(), 5);
         // an operator without the delete right is stopped by the handler too
         rightsRow(dm.ADOCon, "product", true, true, true, false, true);
         session().OperatorNo = S("001");
@@ -557,7 +557,7 @@ private slots:
         QVERIFY(w);
         QCOMPARE(w->callerCode(), code);
         QVERIFY(w->isVisible());
-        QVERIFY(dm.Aqkcsp->locate(S("gsbh"), S("MX-000102")));
+        QVERIFY(w->list()->locate(S("gsbh"), S("MX-000102")));
 
         // the editor's current line moved to the carry-over line meanwhile: refused at write time
         lines->first();
@@ -597,7 +597,7 @@ private slots:
         w = e->findChild<TFrkcsp *>();
         QVERIFY(w);
         e->EditMode = S("F");
-        dm.Aqkcsp->first();
+        w->list()->first();
         w->DBGrid1DblClick();
         QCOMPARE(lines->value(S("gsbh")).toString(), S("MX-000102"));
         w->close();
@@ -624,14 +624,14 @@ private slots:
         QCOMPARE(w->callerCode(), CallerCodes::Receipt);
         QCOMPARE(w->ComboBox1->currentText(), S("厂号"));
         QCOMPARE(w->Edit1->text(), o.f2.code);
-        QCOMPARE(listed(dm.Aqkcsp, "id"), (QStringList{o.f2.code, o.f2.code, o.f2.code}));
-        QCOMPARE(listed(dm.Aqkcsp), (QStringList{S("120"), S("312B"), S("Q7")}));
+        QCOMPARE(listed(w->list(), "id"), (QStringList{o.f2.code, o.f2.code, o.f2.code}));
+        QCOMPARE(listed(w->list()), (QStringList{S("120"), S("312B"), S("Q7")}));
         QVERIFY(p->isEnabled());
         // 产品资料 again for another manufacturer uses the open catalogue
         QVERIFY(dm.AQprovider->locate(S("id"), o.f1.code));
         p->N1Click();
         QCOMPARE(WindowRegistry::instance().find(S("TFrkcsp")), w);
-        QCOMPARE(listed(dm.Aqkcsp), (QStringList{S("A12"), S("12"), S("X9")}));
+        QCOMPARE(listed(w->list()), (QStringList{S("A12"), S("12"), S("X9")}));
         w->close();
         QVERIFY(p->isEnabled());
 
@@ -647,21 +647,21 @@ private slots:
         f->CheckBox[2]->setChecked(true);
         f->Edit[2]->setText(S("12"));
         f->Button1->click();
-        QCOMPARE(listed(dm.AQproduct), (QStringList{S("12"), S("A12")}));
+        QCOMPARE(listed(p->samples()), (QStringList{S("12"), S("A12")}));
         QCOMPARE(p->countText(), S("样品记录数:2"));
         // a bad price is caught before the list changes
         f->CheckBox[13]->setChecked(true);
         f->Edit[13]->setText(S("abc"));
         f->Button1->click();
         QVERIFY(!g_errors.isEmpty());
-        QCOMPARE(listed(dm.AQproduct), (QStringList{S("12"), S("A12")}));
+        QCOMPARE(listed(p->samples()), (QStringList{S("12"), S("A12")}));
         f->close();
         QVERIFY(!f->isVisible());
         QCOMPARE(p->findChild<Tfrfindc *>(), f);
 
         // the picture preview of the current sample of this window's list
         writePicture(QDir(pictureDir()).filePath(S("MX-000104.jpg")), QColor(30, 110, 200), S("12"));
-        dm.AQproduct->first();
+        p->samples()->first();
         p->DBGrid2CellClick(p->DBGrid2->model()->index(0, 2));
         auto *img = p->findChild<Tfrimg2 *>();
         QVERIFY(img);
@@ -686,16 +686,16 @@ private slots:
         f->Edit[2]->setText(S("12"));
         f->RadioButton2->setChecked(true);
         f->Button1->click();
-        QCOMPARE(listed(dm.Aqkcsp), QStringList{S("12")});
+        QCOMPARE(listed(w->list()), QStringList{S("12")});
         f->RadioButton1->setChecked(true);
         f->Button1->click();
-        QCOMPARE(listed(dm.Aqkcsp), (QStringList{S("A12"), S("120"), S("312B"), S("12")}));
+        QCOMPARE(listed(w->list()), (QStringList{S("A12"), S("120"), S("312B"), S("12")}));
         // a bad date: message, focus, list unchanged
         f->CheckBox[11]->setChecked(true);
         f->Edit[11]->setText(S("2024-02-30"));
         f->Button1->click();
         QCOMPARE(m_prompts.messages.last(), S("2024-02-30是无效日期!"));
-        QCOMPARE(dm.Aqkcsp->recordCount(), 4);
+        QCOMPARE(w->list()->recordCount(), 4);
         QVERIFY(f->isVisible());
         w->close();
     }
@@ -715,15 +715,15 @@ private slots:
         bad.write("not a picture");
         bad.close();
         const int sphh = static_cast<DatasetModel *>(w->DBGrid1->model())->columnOf(S("sphh"));
-        QVERIFY(dm.Aqkcsp->locate(S("gsbh"), S("MX-000101")));
-        w->DBGrid1CellClick(w->DBGrid1->model()->index(dm.Aqkcsp->recNo(), sphh));
+        QVERIFY(w->list()->locate(S("gsbh"), S("MX-000101")));
+        w->DBGrid1CellClick(w->DBGrid1->model()->index(w->list()->recNo(), sphh));
         QVERIFY(w->picture());
         QVERIFY(w->picture()->pictureShown());
-        QVERIFY(dm.Aqkcsp->locate(S("gsbh"), S("MX-000102")));
-        w->DBGrid1CellClick(w->DBGrid1->model()->index(dm.Aqkcsp->recNo(), sphh));
+        QVERIFY(w->list()->locate(S("gsbh"), S("MX-000102")));
+        w->DBGrid1CellClick(w->DBGrid1->model()->index(w->list()->recNo(), sphh));
         QVERIFY(!w->picture()->pictureShown());
         // another column closes it
-        w->DBGrid1CellClick(w->DBGrid1->model()->index(dm.Aqkcsp->recNo(), sphh + 1));
+        w->DBGrid1CellClick(w->DBGrid1->model()->index(w->list()->recNo(), sphh + 1));
         QTRY_VERIFY(!w->picture());
         w->close();
     }
@@ -766,21 +766,21 @@ private slots:
         const int before = m_prompts.messages.size();
         w->browseClick();
         b = w->findChild<Tfrkcspimage *>();
-        QVERIFY(dm.Aqkcsp->locate(S("gsbh"), S("MX-000103")));
-        QVERIFY(!b->cardPicture(dm.Aqkcsp->recNo()).isNull());
+        QVERIFY(w->list()->locate(S("gsbh"), S("MX-000103")));
+        QVERIFY(!b->cardPicture(w->list()->recNo()).isNull());
         QVERIFY(QFile::exists(QDir(pictureDir()).filePath(S("02/MX-000103.jpg"))));
         QCoreApplication::processEvents();
         QCOMPARE(m_prompts.messages.size(), before);
         // a copy that cannot be made (the category folder's name is taken by a file): one message
         exec(dm.ADOCon, S("update product set splbh='09' where intno=:k"), {{"k", o.keys[5]}});
-        dm.Aqkcsp->refresh();
+        w->list()->refresh();
         QFile blocker(QDir(pictureDir()).filePath(S("09")));
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
         writePicture(QDir(host).filePath(S("09/MX-000106.jpg")), QColor(90, 90, 90), S("Q7"));
-        QVERIFY(dm.Aqkcsp->locate(S("gsbh"), S("MX-000106")));
-        QVERIFY(b->cardPicture(dm.Aqkcsp->recNo()).isNull());
-        QVERIFY(b->cardPicture(dm.Aqkcsp->recNo()).isNull());
+        QVERIFY(w->list()->locate(S("gsbh"), S("MX-000106")));
+        QVERIFY(b->cardPicture(w->list()->recNo()).isNull());
+        QVERIFY(b->cardPicture(w->list()->recNo()).isNull());
         b->DBCtrlGrid1->viewport()->grab();
         QTRY_COMPARE(m_prompts.messages.count(CatalogueMsg::HostCopyFailed), 1);
         QCoreApplication::processEvents();
@@ -817,7 +817,7 @@ private slots:
             QTRY_VERIFY(!d);
             QVERIFY(w->isEnabled());
         }
-        QCOMPARE(dm.Aqkcsp->recordCount(), 1);
+        QCOMPARE(w->list()->recordCount(), 1);
         QVERIFY2(g_errors.isEmpty(), qPrintable(g_errors.join('\n')));
         w->close();
     }
@@ -851,9 +851,9 @@ private slots:
         QVERIFY(toys);
         click(w->tv_zb, toys);
         QVERIFY2(g_errors.isEmpty(), qPrintable(g_errors.join('\n')));
-        QCOMPARE(listed(dm.Aqkcsp), (QStringList{S("A12"), S("120")}));
+        QCOMPARE(listed(w->list()), (QStringList{S("A12"), S("120")}));
         click(w->tv_zb, node(S("餐具")));
-        QCOMPARE(listed(dm.Aqkcsp), (QStringList{S("312B")}));
+        QCOMPARE(listed(w->list()), (QStringList{S("312B")}));
 
         // 转移组: 玩具's samples to 餐具; closing the dialog lists the group again
         click(w->tv_zb, node(S("玩具")));
@@ -874,7 +874,7 @@ private slots:
         QVERIFY(w->isEnabled());
         click(w->tv_zb, node(S("餐具")));
         QVERIFY2(g_errors.isEmpty(), qPrintable(g_errors.join('\n')));
-        QCOMPARE(dm.Aqkcsp->recordCount(), 3);
+        QCOMPARE(w->list()->recordCount(), 3);
         w->close();
     }
 
@@ -925,7 +925,7 @@ private slots:
         } searches[] = {{"陶瓷", 2}, {"杯", 2}, {"相框", 1}, {"无此物", 0}, {"", 6}};
         for (const auto &k : searches) {
             search(S(k.text));
-            QCOMPARE(dm.Aqkcsp->recordCount(), k.found);
+            QCOMPARE(w->list()->recordCount(), k.found);
             QCOMPARE(w->StatusPanel2->text(), S("查找到记录数:") + QString::number(k.found));
             QCOMPARE(w->StatusPanel1->text(), S("记录数:") + QString::number(k.found));
             if (k.found == 1)
@@ -988,7 +988,7 @@ private slots:
         QWidget main;
         auto *w = new TFrkcsp(dm, &main);
         w->show();
-        QCOMPARE(dm.Aqkcsp->recordCount(), cards);
+        QCOMPARE(w->list()->recordCount(), cards);
         w->browseClick();
         auto *b = w->findChild<Tfrkcspimage *>();
         QVERIFY(b);

@@ -258,7 +258,7 @@ private slots:
         QPointer<TFrprovider> picker =
             qobject_cast<TFrprovider *>(WindowRegistry::instance().find(S("TFrprovider")));
         QVERIFY(picker);
-        QVERIFY(dm.AQprovider->locate(S("id"), maker));
+        QVERIFY(picker->dataset()->locate(S("id"), maker));
         picker->ToolButton7->trigger();
         QTRY_VERIFY(!picker);
         const QString typedMaker = e->Edit25->text();
@@ -352,7 +352,7 @@ private slots:
         QVERIFY(CommandTable::instance().run(S("M23"), &main));
         QPointer<TFrkcsp> catalogue = qobject_cast<TFrkcsp *>(WindowRegistry::instance().find(S("TFrkcsp")));
         QVERIFY(catalogue);
-        QVERIFY(dm.Aqkcsp->locate(S("intno"), sample));
+        QVERIFY(catalogue->list()->locate(S("intno"), sample));
         catalogue->ToolButton6->trigger();
         QPointer<Tfrkcspdetail> e =
             qobject_cast<Tfrkcspdetail *>(WindowRegistry::instance().find(S("Tfrkcspdetail")));

@@ -122,24 +122,24 @@ private slots:
 
         clickCell(w->DBGrid1, 0, 1);
         QCOMPARE(dm.AQprovider->value(S("id")).toString(), o.hm.code);
-        QCOMPARE(column(*dm.AQproduct, "gsbh"), QStringList{S("A12")});
+        QCOMPARE(column(*w->samples(), "gsbh"), QStringList{S("A12")});
 
         w->DBGrid1->setFocus();
         QTest::keyClick(w->DBGrid1, Qt::Key_Down);
         QCOMPARE(dm.AQprovider->value(S("id")).toString(), o.jx.code);
-        QCOMPARE(column(*dm.AQproduct, "gsbh"), QStringList{S("B7")});
+        QCOMPARE(column(*w->samples(), "gsbh"), QStringList{S("B7")});
         QCOMPARE(w->countText(), S("样品记录数:1"));
 
         wheelDown(w->DBGrid1);
         QCOMPARE(dm.AQprovider->value(S("id")).toString(), o.hd.code);
-        QCOMPARE(column(*dm.AQproduct, "gsbh"), QStringList{S("C5")});
+        QCOMPARE(column(*w->samples(), "gsbh"), QStringList{S("C5")});
 
         // 查找 by 厂名: the list holds 金星 alone
         w->ComboBox1->setCurrentText(S("厂名"));
         w->Edit1->setText(S("金星"));
         w->ToolButton6->trigger();
         QCOMPARE(column(*dm.AQprovider, "id"), QStringList{o.jx.code});
-        QCOMPARE(column(*dm.AQproduct, "gsbh"), QStringList{S("B7")});
+        QCOMPARE(column(*w->samples(), "gsbh"), QStringList{S("B7")});
 
         // 明细: 金星's sample with 金星's data; 修改 and 保存 write 金星 only
         w->ToolButton17->trigger();
@@ -179,7 +179,7 @@ private slots:
         QPointer<TFrprovider> w = openFromMenu(dm, main);
         QVERIFY(w);
         clickCell(w->DBGrid1, 0, 1);
-        QCOMPARE(column(*dm.AQproduct, "gsbh"), QStringList{S("A12")});
+        QCOMPARE(column(*w->samples(), "gsbh"), QStringList{S("A12")});
         // the list moved without telling anyone (as a requery on another path might)
         {
             QSignalBlocker quiet(dm.AQprovider);
@@ -224,7 +224,7 @@ private slots:
         QPointer<TFrprovider> w = openFromMenu(dm, main);
         QVERIFY(w);
         clickCell(w->DBGrid1, 0, 1);
-        QCOMPARE(column(*dm.AQproduct, "gsbh"), QStringList{S("A12")});
+        QCOMPARE(column(*w->samples(), "gsbh"), QStringList{S("A12")});
         w->DBGrid2->setFocus();
         clickCell(w->DBGrid2, 0, 2);
         QPointer<Tfrimg2> pic = w->findChild<Tfrimg2 *>();

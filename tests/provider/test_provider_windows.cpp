@@ -225,7 +225,7 @@ private slots:
         // a click on a manufacturer lists its samples by company code
         dm.AQprovider->first();
         w->DBGrid1CellClick();
-        QCOMPARE(column(*dm.AQproduct, "gsbh"), (QStringList{S("HM-001"), S("HM-002"), S("HM-003")}));
+        QCOMPARE(column(*w->samples(), "gsbh"), (QStringList{S("HM-001"), S("HM-002"), S("HM-003")}));
         QCOMPARE(w->countText(), S("样品记录数:3"));
         QCOMPARE(w->samplesProvider(), o.hm.key);
 
@@ -234,24 +234,24 @@ private slots:
         QVERIFY(toys);
         w->tv_zb->setCurrentItem(toys);
         QMetaObject::invokeMethod(w, "tv_zbClick");
-        QCOMPARE(column(*dm.AQproduct, "gsbh"), (QStringList{S("HM-001"), S("HM-003")}));
+        QCOMPARE(column(*w->samples(), "gsbh"), (QStringList{S("HM-001"), S("HM-003")}));
         QCOMPARE(w->countText(), S("样品记录数:2"));
 
         // 查找 with an empty edit: the whole manufacturer, whatever group
         w->ComboBox3->setCurrentText(S("货号"));
         w->ToolButton22->trigger();
-        QCOMPARE(dm.AQproduct->recordCount(), 3);
+        QCOMPARE(w->samples()->recordCount(), 3);
         QCOMPARE(w->countText(), S("查找到产品记录数:3"));
         // typed in small letters, stored in capitals: found on both engines
         w->Edit2->setText(S("a2"));
         w->ToolButton22->trigger();
-        QCOMPARE(column(*dm.AQproduct, "gsbh"), QStringList{S("HM-002")});
+        QCOMPARE(column(*w->samples(), "gsbh"), QStringList{S("HM-002")});
 
         // the mark column toggles the mark
         w->ToolButton22->trigger();
         w->Edit2->clear();
         w->ToolButton22->trigger();
-        dm.AQproduct->first();
+        w->samples()->first();
         const QModelIndex mark = w->DBGrid2->model()->index(0, 0);
         w->DBGrid2->setCurrentIndex(mark);
         emit w->DBGrid2->clicked(mark);
@@ -341,7 +341,7 @@ private slots:
         w->show();
         dm.AQprovider->first();
         w->DBGrid1CellClick();
-        QVERIFY(!dm.AQproduct->isEmpty());
+        QVERIFY(!w->samples()->isEmpty());
         w->DBGrid2DblClick();
         QVERIFY(!w || !w->isVisible());
         QVERIFY(target.text().isEmpty());
@@ -498,7 +498,7 @@ private slots:
         QVERIFY(w);
         dm.AQprovider->first();
         w->DBGrid1CellClick();
-        QCOMPARE(dm.AQproduct->recordCount(), 3);
+        QCOMPARE(w->samples()->recordCount(), 3);
 
         session().OperatorNo = S("001");
         w->ToolButton18->trigger();
@@ -506,7 +506,7 @@ private slots:
         QCOMPARE(count(dm.ADOCon, S("select count(*) from product")), 4);
 
         session().OperatorNo = kAdministratorNo;
-        dm.AQproduct->first();
+        w->samples()->first();
         QString warning;
         typePassword(S("473"), &warning);
         w->ToolButton18->trigger();
@@ -514,7 +514,7 @@ private slots:
         QCOMPARE(m_prompts.questions, QStringList{S("确实要删除当前记录?")});
         QCOMPARE(count(dm.ADOCon, S("select count(*) from product where gsbh='HM-001'")), 0);
         // the find ran again
-        QCOMPARE(dm.AQproduct->recordCount(), 2);
+        QCOMPARE(w->samples()->recordCount(), 2);
         QCOMPARE(w->countText(), S("查找到产品记录数:2"));
         w->close();
     }
@@ -691,7 +691,7 @@ private slots:
         w->DBGrid1CellClick();
         w->tv_zb->setCurrentItem(w->tv_zb->findNode(S("玩具")));
         w->tv_zbClick();
-        QVERIFY(dm.AQproduct->isEmpty());
+        QVERIFY(w->samples()->isEmpty());
         w->ToolButton12->trigger();
         QVERIFY(m_prompts.questions.isEmpty());
         QCOMPARE(m_prompts.messages, QStringList{S("该分组中存在商品资料,不能删除该分组!")});
@@ -726,7 +726,7 @@ private slots:
         w->DBGrid1CellClick();
         w->tv_zb->setCurrentItem(w->tv_zb->findNode(S("小车")));
         w->tv_zbClick();
-        QCOMPARE(column(*dm.AQproduct, "gsbh"), QStringList{S("HM-003")});
+        QCOMPARE(column(*w->samples(), "gsbh"), QStringList{S("HM-003")});
         w->ToolButton14->trigger();
         QVERIFY(!w->isEnabled());
         auto *mover = w->findChild<QDialog *>(S("frtvkcsp"));
@@ -745,7 +745,7 @@ private slots:
         QCOMPARE(dm.ADOCon.scalar(S("select orderid from product where gsbh='HM-003'")).toString(),
                  toysRow.orderid);
         // the tab shows 小车 again, now empty
-        QVERIFY(dm.AQproduct->isEmpty());
+        QVERIFY(w->samples()->isEmpty());
         w->close();
     }
 

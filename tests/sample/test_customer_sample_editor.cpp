@@ -66,7 +66,7 @@ class CustomerSampleEditor : public QObject {
         w = new TFrcustomer(dm, &main);
         w->show();
         w->TabSheet1->requery();
-        dm.Aqcproduct->first();
+        w->TabSheet1->list()->first();
         w->TabSheet1->ToolButton7Click();
         return qobject_cast<Tfrcproductedit *>(WindowRegistry::instance().find(S("Tfrcproductedit")));
     }

@@ -248,7 +248,7 @@ private slots:
         e->close();
 
         // a stored sample stays as it is: 保存 and 修改 off, and 保存 reached all the same says why
-        QVERIFY(dm.AQproduct->locate(S("intno"), o.a12));
+        QVERIFY(w->samples()->locate(S("intno"), o.a12));
         w->ToolButton17->setEnabled(true);
         w->ToolButton17->trigger(); // 明细
         e = qobject_cast<Tfrproductedit *>(WindowRegistry::instance().find(S("Tfrproductedit")));

@@ -52,7 +52,7 @@ private slots:
         main.setEnabled(false);
         QVERIFY(CommandTable::instance().run(S("M23"), &main));
         QPointer<TFrkcsp> k = qobject_cast<TFrkcsp *>(WindowRegistry::instance().find(S("TFrkcsp")));
-        QVERIFY(k && dm.Aqkcsp->locate(S("gsbh"), S("A12")));
+        QVERIFY(k && k->list()->locate(S("gsbh"), S("A12")));
         k->ToolButton6->trigger(); // 明细
         QPointer<Tfrkcspdetail> e = qobject_cast<Tfrkcspdetail *>(WindowRegistry::instance().find(S("Tfrkcspdetail")));
         QVERIFY(e);

@@ -104,7 +104,7 @@ class SampleStoredValues : public QObject {
         if (!CommandTable::instance().run(S("M23"), &main))
             return nullptr;
         k = qobject_cast<TFrkcsp *>(WindowRegistry::instance().find(S("TFrkcsp")));
-        if (!k || !dm.Aqkcsp->locate(S("gsbh"), code))
+        if (!k || !k->list()->locate(S("gsbh"), code))
             return nullptr;
         k->ToolButton6->trigger();
         return qobject_cast<Tfrkcspdetail *>(WindowRegistry::instance().find(S("Tfrkcspdetail")));

@@ -402,7 +402,7 @@ private slots:
             qobject_cast<TFrprovider *>(WindowRegistry::instance().find(S("TFrprovider")));
         QVERIFY(picker);
         QCOMPARE(picker->callerCode(), int(CallerCodes::SampleEditor));
-        QVERIFY(dm.AQprovider->locate(S("id"), o.jx.code));
+        QVERIFY(picker->dataset()->locate(S("id"), o.jx.code));
         picker->pickClick();
         QTRY_VERIFY(!picker);
         QCOMPARE(e->Edit25->text(), o.jx.code);
@@ -846,7 +846,7 @@ private slots:
         QVERIFY(w);
         QVERIFY(dm.AQprovider->locate(S("id"), o.hm.code));
         w->DBGrid1CellClick();
-        QCOMPARE(dm.AQproduct->recordCount(), 1);
+        QCOMPARE(w->samples()->recordCount(), 1);
         // 明细
         w->ToolButton17->trigger();
         QPointer<Tfrproductedit> e =
@@ -878,9 +878,9 @@ private slots:
         e->Edit8->setText(S("第二样"));
         e->Bpost->click();
         QCOMPARE(m_prompts.messages.last(), SampleSaveMsg::Saved);
-        QCOMPARE(dm.AQproduct->recordCount(), 2);
+        QCOMPARE(w->samples()->recordCount(), 2);
         QCOMPARE(w->countText(), S("样品记录数:2"));
-        QCOMPARE(dm.AQproduct->value(S("spmc")).toString(), S("第二样"));
+        QCOMPARE(w->samples()->value(S("spmc")).toString(), S("第二样"));
         // a second save edits the same sample
         e->Edit8->setText(S("第二样改"));
         e->Bpost->click();
@@ -904,12 +904,12 @@ private slots:
         QVERIFY(w);
         QVERIFY(dm.AQprovider->locate(S("id"), o.hm.code));
         w->DBGrid1CellClick();
-        QCOMPARE(dm.AQproduct->recordCount(), 2);
+        QCOMPARE(w->samples()->recordCount(), 2);
         // 产品资料: the catalogue for this manufacturer, 明细 on A12
         w->N1->trigger();
         QPointer<TFrkcsp> k = qobject_cast<TFrkcsp *>(WindowRegistry::instance().find(S("TFrkcsp")));
         QVERIFY(k);
-        QVERIFY(dm.Aqkcsp->locate(S("gsbh"), S("A12")));
+        QVERIFY(k->list()->locate(S("gsbh"), S("A12")));
         k->ToolButton6->trigger();
         QPointer<Tfrkcspdetail> a =
             qobject_cast<Tfrkcspdetail *>(WindowRegistry::instance().find(S("Tfrkcspdetail")));
@@ -917,7 +917,7 @@ private slots:
         QCOMPARE(a->Edit2->text(), S("A12"));
         // the manufacturer window's own 明细 on B7, closed again
         QVERIFY(w->isEnabled());
-        QVERIFY(dm.AQproduct->locate(S("gsbh"), S("B7")));
+        QVERIFY(w->samples()->locate(S("gsbh"), S("B7")));
         w->ToolButton17->trigger();
         QPointer<Tfrproductedit> b =
             qobject_cast<Tfrproductedit *>(WindowRegistry::instance().find(S("Tfrproductedit")));
@@ -1095,7 +1095,7 @@ private slots:
         QPointer<TFrprovider> picker =
             qobject_cast<TFrprovider *>(WindowRegistry::instance().find(S("TFrprovider")));
         QVERIFY(picker);
-        QVERIFY(dm.AQprovider->locate(S("id"), o.jx.code));
+        QVERIFY(picker->dataset()->locate(S("id"), o.jx.code));
         picker->pickClick();
         QTRY_VERIFY(!picker);
         QCOMPARE(e->Edit25->text(), o.jx.code);

@@ -129,7 +129,7 @@ private slots:
         }
         QVERIFY(w);
         clickFirstRow(w->DBGrid1);
-        QCOMPARE(dm.AQproduct->recordCount(), 1);
+        QCOMPARE(w->samples()->recordCount(), 1);
         const QStringList shown = shownColumns(w->DBGrid2);
         if (!hidden.isEmpty())
             w->grab().save(QDir::temp().filePath(S("manufacturer_tab_without_%1.png").arg(without)));

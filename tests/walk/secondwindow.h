@@ -91,6 +91,27 @@ QString rowsText(const QSet<QString> &keys) {
     return k.mid(0, 4).join(QLatin1Char(' ')) + (k.size() > 4 ? QStringLiteral(" …") : QString());
 }
 
+// While an act is done: a modal dialog it shows is left to the trial, which reads it as opened and
+// closes it, instead of to the box answerer, which would close a dialog shown without a loop of its
+// own at any moment, before or after the trial looked. A dialog that runs its own loop is answered
+// after a while all the same, so the act returns.
+class ModalHold : public QObject {
+public:
+    static constexpr int kHoldMs = 1500;
+    bool eventFilter(QObject *o, QEvent *e) override {
+        if (e->type() == QEvent::Show)
+            if (auto *d = qobject_cast<QDialog *>(o); d && d->isWindow() && d->isModal() && walksModal(d)) {
+                d->setProperty("walkPassOwned", true);
+                QPointer<QDialog> p(d);
+                QTimer::singleShot(kHoldMs, d, [p] {
+                    if (p)
+                        p->setProperty("walkPassOwned", false);
+                });
+            }
+        return false;
+    }
+};
+
 class Pass {
 public:
     Pass(Desk &d, const QString &key) : m_d(d), m_key(key), m_rows(d.db()) {}
@@ -701,6 +722,8 @@ private:
             g.current = s ? QStringLiteral("%1 after %2").arg(act, s->name) : act;
             g.answerYes = true; // a question of the act itself goes on, as a person who meant it
             g.questions = 0;
+            ModalHold hold;
+            qApp->installEventFilter(&hold);
             if (act.startsWith(QLatin1String("type 2, then "))) {
                 if (QLineEdit *box = typingBox(fp)) {
                     box->setFocus();
@@ -722,6 +745,7 @@ private:
                     if (e.openedOn.isEmpty())
                         e.openedOn << boxesShown(nw, 3);
                 }
+            qApp->removeEventFilter(&hold);
             for (const QPointer<QWidget> &nw : windowsSince(&m_d.main(), had))
                 if (nw && nw->isVisible())
                     closeByBox(nw);

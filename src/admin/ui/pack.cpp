@@ -4,6 +4,7 @@
 #include "data/dm.h"
 #include "data/errors.h"
 #include "shell/errorkinds.h"
+#include "shell/session.h"
 #include "shell/ui/prompts.h"
 #include "shell/ui/windowkit.h"
 
@@ -87,6 +88,8 @@ void Tfrpack::ToolButton1Click() {
     bool othersOpen = false;
     for (Dataset *d : {dm->Aqcustomer, dm->AQprovider, dm->Aqkcsp, dm->AQoutlist, dm->AQplanlist})
         othersOpen = othersOpen || d->isActive();
+    // the catalogue reads rows of its own
+    othersOpen = othersOpen || WindowRegistry::instance().isOpen(QStringLiteral("TFrkcsp"));
     if (othersOpen && confirm && !confirm(this, Texts::OthersOpen))
         return;
     Label1->setText(Texts::Running);

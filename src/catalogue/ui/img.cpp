@@ -4,6 +4,6 @@
 
 namespace mx {
 
-Tfrimg::Tfrimg(Tfrdm &dm, QWidget *owner) : FloatingPicture(dm.Aqkcsp, owner, QStringLiteral("frimg")) {}
+Tfrimg::Tfrimg(Dataset *rows, QWidget *owner) : FloatingPicture(rows, owner, QStringLiteral("frimg")) {}
 
 } // namespace mx

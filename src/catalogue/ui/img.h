@@ -3,13 +3,13 @@
 
 namespace mx {
 
-class Tfrdm;
+class Dataset;
 
-// "图片": the floating picture of the catalogue's current sample (the list Aqkcsp).
+// "图片": the floating picture of the current sample of a catalogue's rows.
 class Tfrimg : public FloatingPicture {
     Q_OBJECT
 public:
-    Tfrimg(Tfrdm &dm, QWidget *owner);
+    Tfrimg(Dataset *rows, QWidget *owner);
 };
 
 } // namespace mx

@@ -7,6 +7,7 @@
 #include "data/dataset.h"
 #include "data/datasetmodel.h"
 #include "data/dm.h"
+#include "kcsp.h"
 #include "shell/ui/prompts.h"
 #include "shell/ui/windowkit.h"
 
@@ -30,7 +31,7 @@ namespace mx {
 
 TFrinput::TFrinput(Tfrdm &dm, QWidget *catalogue)
     : QWidget(catalogue, Qt::Window | Qt::WindowStaysOnTopHint | Qt::WindowCloseButtonHint), m_dm(dm),
-      m_catalogue(catalogue) {
+      m_catalogue(catalogue), m_list(catalogueRowsOf(catalogue, dm)) {
     setObjectName(QStringLiteral("TFRINPUT"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(PictureMsg::ImportCaption);
@@ -65,7 +66,7 @@ TFrinput::TFrinput(Tfrdm &dm, QWidget *catalogue)
     });
 
     DBGrid1 = new QTableView(this);
-    m_model = new DatasetModel(m_dm.Aqkcsp, this);
+    m_model = new DatasetModel(m_list, this);
     m_model->setReadOnly(true);
     m_model->setColumns({{QStringLiteral("gsbh"), QStringLiteral("公司编号"), true},
                          {QStringLiteral("sphh"), QStringLiteral("货号"), true},
@@ -126,8 +127,8 @@ void TFrinput::showEvent(QShowEvent *e) {
     m_shown = true;
     centreFrameOn(this, nullptr);
     guarded([this] {
-        openMarkedList(*m_dm.Aqkcsp);
-        m_dm.Aqkcsp->first();
+        openMarkedList(*m_list);
+        m_list->first();
     });
 }
 
@@ -192,7 +193,7 @@ void TFrinput::importClick() {
     for (int i = 0; i < FileListBox1->count(); ++i)
         if (FileListBox1->item(i)->isSelected())
             selected << filePath(i);
-    for (const auto &[file, target] : pairPictures(selected, listRows(*m_dm.Aqkcsp), localPictureFolder()))
+    for (const auto &[file, target] : pairPictures(selected, listRows(*m_list), localPictureFolder()))
         if (!storeSamplePicture(file, target))
             inform(this, PictureMsg::SaveFailed);
 }

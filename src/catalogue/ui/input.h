@@ -11,6 +11,7 @@ class QFileSystemModel;
 
 namespace mx {
 
+class Dataset;
 class DatasetModel;
 class Tfrdm;
 
@@ -49,6 +50,7 @@ private:
 
     Tfrdm &m_dm;
     QWidget *m_catalogue;
+    Dataset *m_list; // the rows of the catalogue that opened it
     QFileSystemModel *m_dirs;
     DatasetModel *m_model;
     QString m_folder;

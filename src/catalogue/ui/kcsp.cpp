@@ -16,6 +16,7 @@
 #include "kit/ui/gridhelpers.h"
 #include "kit/ui/grouptreeview.h"
 #include "img.h"
+#include "kcspdetail.h"
 #include "kcspimage.h"
 #include "kit/ui/pickerline.h"
 #include "shell/dateformat.h"
@@ -143,8 +144,11 @@ void setListFormats(Dataset *ds) {
 } // namespace
 
 TFrkcsp::TFrkcsp(Tfrdm &dm, QWidget *owner, int callerCode)
-    : QWidget(owner, Qt::Window), m_dm(dm), m_opener(owner), m_callerCode(callerCode) {
+    : QWidget(owner, Qt::Window), m_dm(dm), m_list(ownRows(dm.Aqkcsp, dm.Aqkcsp->designSql(), this)),
+      m_opener(owner), m_callerCode(callerCode) {
     setObjectName(QStringLiteral("Frkcsp"));
+    // its typed cells and marks are the samples' own
+    m_list->setUpdateTable(QStringLiteral("product"), QStringLiteral("intno"));
     setAttribute(Qt::WA_DeleteOnClose);
     if (owner)
         ownWindow(this, owner);
@@ -217,8 +221,18 @@ TFrkcsp::~TFrkcsp() {
     }
 }
 
+Dataset *catalogueRowsOf(const QWidget *w, Tfrdm &dm) {
+    if (auto *k = qobject_cast<const TFrkcsp *>(w))
+        return k->list();
+    if (auto *b = qobject_cast<const Tfrkcspimage *>(w))
+        return b->list();
+    if (auto *e = qobject_cast<const Tfrkcspdetail *>(w))
+        return e->list();
+    return dm.Aqkcsp;
+}
+
 Dataset *TFrkcsp::list() const {
-    return m_dm.Aqkcsp;
+    return m_list;
 }
 
 void TFrkcsp::guarded(const std::function<void()> &f) {
@@ -692,7 +706,7 @@ void TFrkcsp::DBGrid1CellClick(const QModelIndex &index) {
         // the mark column toggles by itself (MarkColumn)
         if (m_model->fieldAt(index.column()) == QLatin1String("sphh")) {
             if (!m_picture) {
-                m_picture = new Tfrimg(m_dm, this);
+                m_picture = new Tfrimg(list(), this);
                 m_picture->onClosed = [this] {
                     if (m_closing || WindowRegistry::instance().isOpen(kSampleEditorCommand))
                         return;

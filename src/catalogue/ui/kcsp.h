@@ -33,6 +33,11 @@ inline const QString kManufacturerSampleEditorCommand = QStringLiteral("Tfrprodu
 // manufacturer window's 产品资料 (13) it keeps the samples; opened by an editor it is the sample
 // picker, whose double click writes the chosen sample into the editor's current line. The opener
 // hands over its caller code.
+class TFrkcsp;
+// The rows a window of the catalogue acts on: the catalogue's own, its picture browser's and its
+// sample editor's are the catalogue's that opened them; any other window's the data module's list.
+Dataset *catalogueRowsOf(const QWidget *w, Tfrdm &dm);
+
 class TFrkcsp : public QWidget {
     Q_OBJECT
 public:
@@ -117,6 +122,8 @@ private:
     QAction *linkedItem(QMenu *menu, const QString &caption);
 
     Tfrdm &m_dm;
+    // the window's own rows, read as Aqkcsp: no other window moves, closes or re-points them
+    Dataset *m_list;
     QPointer<QWidget> m_opener;
     QPointer<QWidget> m_picker; // the editor whose line a double click writes; the opener until set
     DatasetModel *m_model = nullptr;

@@ -3,6 +3,8 @@
 #include "catalogue/samplerules.h"
 #include "data/dataset.h"
 #include "data/dm.h"
+#include "kcsp.h"
+#include "kcspimage.h"
 #include "kit/ui/grouptreeview.h"
 #include "shell/protocols.h"
 #include "shell/session.h"
@@ -23,7 +25,8 @@ Tfrkcspdetail::Tfrkcspdetail(Tfrdm &dm, QWidget *opener, bool newRecord, const Q
 }
 
 Dataset *Tfrkcspdetail::list() const {
-    return dm().Aqkcsp;
+    // the rows of the catalogue, or its picture browser, that opened it
+    return catalogueRowsOf(opener(), dm());
 }
 
 void Tfrkcspdetail::viewOnly() {
@@ -60,6 +63,9 @@ void Tfrkcspdetail::startManufacturer() {
 }
 
 GroupTreeView *Tfrkcspdetail::groupTree() const {
+    // the tree of the catalogue that opened it, whatever other catalogue is open
+    if (auto *k = qobject_cast<TFrkcsp *>(opener()))
+        return k->tv_zb;
     auto *w = qobject_cast<QWidget *>(WindowRegistry::instance().find(QStringLiteral("TFrkcsp")));
     return w ? w->findChild<GroupTreeView *>() : nullptr;
 }
@@ -72,6 +78,8 @@ void Tfrkcspdetail::refreshList() {
 }
 
 QWidget *Tfrkcspdetail::windowToEnable() const {
+    if (qobject_cast<TFrkcsp *>(opener()) || qobject_cast<Tfrkcspimage *>(opener()))
+        return opener();
     if (auto *w = qobject_cast<QWidget *>(WindowRegistry::instance().findFirst(
             {QStringLiteral("Tfrkcspimage"), QStringLiteral("TFrkcsp")})))
         return w;

@@ -3,9 +3,8 @@
 
 namespace mx {
 
-// The catalogue's sample editor, on the catalogue list Aqkcsp. Opened by the catalogue window
-// (新增, 明细) and, to view, by the picture browser; it can start a new manufacturer and opens the
-// FOB calculator.
+// The catalogue's sample editor, on the rows of the catalogue that opened it (新增, 明细) or, to
+// view, of its picture browser; it can start a new manufacturer and opens the FOB calculator.
 class Tfrkcspdetail : public SampleEditor {
     Q_OBJECT
 public:

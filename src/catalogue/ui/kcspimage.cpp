@@ -105,7 +105,7 @@ private:
 } // namespace
 
 Tfrkcspimage::Tfrkcspimage(Tfrdm &dm, QWidget *catalogue)
-    : QWidget(catalogue, Qt::Window), m_dm(dm), m_catalogue(catalogue), m_list(dm.Aqkcsp),
+    : QWidget(catalogue, Qt::Window), m_dm(dm), m_catalogue(catalogue), m_list(catalogueRowsOf(catalogue, dm)),
       m_cache(int(report::kPictureCacheBytes / 1024)) {
     setObjectName(QStringLiteral("frkcspimage"));
     setAttribute(Qt::WA_DeleteOnClose);

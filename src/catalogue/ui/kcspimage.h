@@ -20,6 +20,8 @@ class Tfrkcspimage : public QWidget {
 public:
     Tfrkcspimage(Tfrdm &dm, QWidget *catalogue);
     ~Tfrkcspimage() override;
+    // the catalogue's rows it shows
+    Dataset *list() const { return m_list; }
 
     QListView *DBCtrlGrid1;
     // The picture a card shows (placeholder or null when the sample has none); copies the host

@@ -26,7 +26,7 @@ Tfrproductedit::Tfrproductedit(Tfrdm &dm, TFrprovider *providerWindow, bool newR
 }
 
 Dataset *Tfrproductedit::list() const {
-    return dm().AQproduct;
+    return m_provider ? m_provider->samples() : dm().AQproduct;
 }
 
 void Tfrproductedit::loadManufacturer() {
@@ -37,7 +37,7 @@ void Tfrproductedit::loadManufacturer() {
 }
 
 void Tfrproductedit::startManufacturer() {
-    Dataset *p = dm().AQprovider;
+    Dataset *p = m_provider ? m_provider->dataset() : dm().AQprovider; // its window's manufacturer
     presetManufacturer(p->isActive() && !p->isEmpty() ? p->value(QStringLiteral("id")).toString()
                                                       : QString());
 }
@@ -47,7 +47,7 @@ GroupTreeView *Tfrproductedit::groupTree() const {
 }
 
 void Tfrproductedit::refreshList() {
-    Dataset *p = dm().AQprovider;
+    Dataset *p = m_provider ? m_provider->dataset() : dm().AQprovider; // its window's manufacturer
     const QString providerKey =
         p->isActive() && !p->isEmpty() ? p->value(QStringLiteral("intno")).toString() : QString();
     applyFind(*list(), providerSamples(providerKey));

@@ -5,8 +5,8 @@ namespace mx {
 
 class TFrprovider;
 
-// The manufacturer's sample editor, on the manufacturer window's sample list AQproduct, always
-// for the manufacturer chosen in that window.
+// The manufacturer's sample editor, on the samples tab's own rows of the manufacturer window that
+// opened it, always for the manufacturer chosen in that window.
 class Tfrproductedit : public SampleEditor {
     Q_OBJECT
 public:

@@ -10,6 +10,7 @@
 #include "data/dm.h"
 #include "data/errors.h"
 #include "kit/ui/amountboxes.h"
+#include "kit/ui/documentwindow.h"
 #include "kit/ui/gridhelpers.h"
 #include "kit/ui/grouptreeview.h"
 #include "report/engine.h"
@@ -143,6 +144,9 @@ TFrprovider::TFrprovider(Tfrdm &dm, QWidget *owner, Dataset *rows, int callerCod
             [this](const QPoint &p) { PopupMenu1->popup(DBGrid1->viewport()->mapToGlobal(p)); });
     connect(DBGrid1, &QTableView::clicked, this, [this] { DBGrid1CellClick(); });
 
+    // the samples tab on rows of its own: a second manufacturer window (a sample editor's picker)
+    // neither moves nor re-points them
+    m_samples = ownRows(dm.AQproduct, dm.AQproduct->designSql(), this);
     buildSamplesTab();
 
     // the list above, the samples tab below
@@ -155,7 +159,7 @@ TFrprovider::TFrprovider(Tfrdm &dm, QWidget *owner, Dataset *rows, int callerCod
     split->setStretchFactor(1, 3);
     lay->insertWidget(1, split, 1);
 
-    for (Dataset *ds : {dataset(), dm.AQproduct}) {
+    for (Dataset *ds : {dataset(), m_samples}) {
         auto follow = [this, ds] {
             if (ds == m_countDs)
                 refreshCount();
@@ -174,7 +178,7 @@ TFrprovider::TFrprovider(Tfrdm &dm, QWidget *owner, Dataset *rows, int callerCod
     // FormCreate: the sample group tree, the wheel of both grids
     tv_zb->LoadGroupTree();
     new GridWheelStep(DBGrid1, dataset());
-    new GridWheelStep(DBGrid2, dm.AQproduct);
+    new GridWheelStep(DBGrid2, m_samples);
     preview = [](report::Report &r, QWidget *parent) { report::previewReport(r, parent); };
 }
 
@@ -238,9 +242,9 @@ void TFrprovider::buildSamplesTab() {
     connect(tv_zb, &GroupTreeView::groupClicked, this, [this](bool found) {
         guarded([this, found] {
             if (found)
-                applyFind(*dm().AQproduct,
+                applyFind(*m_samples,
                                    providerGroupSamples(currentProviderKey(), tv_zb->CurrentGroupPath()));
-            setCount(ProviderMsg::SampleCount, dm().AQproduct);
+            setCount(ProviderMsg::SampleCount, m_samples);
         });
     });
     // a mouse click on a node closes the preview first
@@ -253,7 +257,7 @@ void TFrprovider::buildSamplesTab() {
     DBGrid2 = new QTableView(page);
     DBGrid2->setObjectName(QStringLiteral("DBGrid2"));
     DBGrid2->setToolTip(QStringLiteral("要模糊查找,先点击查找列"));
-    auto *model = new SampleModel(d.AQproduct, DBGrid2);
+    auto *model = new SampleModel(m_samples, DBGrid2);
     model->setReadOnly(true);
     model->setColumns({{QStringLiteral("szbj"), QStringLiteral("选"), true},
                        {QStringLiteral("gsbh"), QStringLiteral("公司编号"), true},
@@ -276,7 +280,7 @@ void TFrprovider::buildSamplesTab() {
                        {QStringLiteral("spmc1"), QStringLiteral("英文品名"), true},
                        {QStringLiteral("spbzxh1"), QStringLiteral("英文包装"), true},
                        {QStringLiteral("splb1"), QStringLiteral("英文类别"), true}});
-    setupMarkedSampleGrid(DBGrid2, model, d.AQproduct);
+    setupMarkedSampleGrid(DBGrid2, model, m_samples);
     connect(DBGrid2, &QTableView::clicked, this, [this](const QModelIndex &i) { DBGrid2CellClick(i); });
     connect(DBGrid2, &QTableView::doubleClicked, this, [this] { DBGrid2DblClick(); });
     DBGrid2->installEventFilter(this);
@@ -302,7 +306,7 @@ bool TFrprovider::providerListEmpty() const {
 }
 
 bool TFrprovider::sampleListEmpty() const {
-    const Dataset *p = dm().AQproduct;
+    const Dataset *p = m_samples;
     return !p->isActive() || p->isEmpty();
 }
 
@@ -311,7 +315,7 @@ QString TFrprovider::countText() const {
 }
 
 void TFrprovider::showSampleCount() {
-    setCount(ProviderMsg::SampleCount, dm().AQproduct);
+    setCount(ProviderMsg::SampleCount, m_samples);
 }
 
 void TFrprovider::setCount(const QString &label, Dataset *ds) {
@@ -452,8 +456,8 @@ void TFrprovider::DBGrid1CellClick() {
         if (providerListEmpty())
             return;
         m_tabProvider = currentProviderKey();
-        applyFind(*dm().AQproduct, providerSamples(currentProviderKey()));
-        setCount(ProviderMsg::SampleCount, dm().AQproduct);
+        applyFind(*m_samples, providerSamples(currentProviderKey()));
+        setCount(ProviderMsg::SampleCount, m_samples);
     });
 }
 
@@ -470,14 +474,14 @@ void TFrprovider::followProvider() {
         m_tabProvider = key;
         closePicture();
         if (key.isEmpty()) {
-            dm().AQproduct->close();
+            m_samples->close();
             return;
         }
-        applyFind(*dm().AQproduct, providerSamples(key));
-        if (m_countDs == dm().AQproduct)
+        applyFind(*m_samples, providerSamples(key));
+        if (m_countDs == m_samples)
             refreshCount();
         else if (m_countDs != dataset())
-            setCount(ProviderMsg::SampleCount, dm().AQproduct);
+            setCount(ProviderMsg::SampleCount, m_samples);
     });
 }
 
@@ -594,7 +598,7 @@ void TFrprovider::ToolButton17Click() {
         if (sampleListEmpty() || !links().openSampleEditor)
             return;
         setEnabled(false);
-        links().openSampleEditor(this, OpenRequest{.rowKey = dm().AQproduct->value(QStringLiteral("intno")).toString()});
+        links().openSampleEditor(this, OpenRequest{.rowKey = m_samples->value(QStringLiteral("intno")).toString()});
     });
 }
 
@@ -610,16 +614,16 @@ void TFrprovider::ToolButton18Click() {
             return;
         if (!Prompts::current().confirm(this, ProviderMsg::Title, ProviderMsg::SampleDeleteConfirm))
             return;
-        deleteSample(dm().ADOCon, dm().AQproduct->value(QStringLiteral("intno")).toString());
+        deleteSample(dm().ADOCon, m_samples->value(QStringLiteral("intno")).toString());
         ToolButton22Click();
     });
 }
 
 void TFrprovider::ToolButton22Click() {
     guarded([this] {
-        applyFind(*dm().AQproduct,
+        applyFind(*m_samples,
                            providerSampleFind(currentProviderKey(), ComboBox3->currentText(), Edit2->text()));
-        setCount(ProviderMsg::FoundCount, dm().AQproduct);
+        setCount(ProviderMsg::FoundCount, m_samples);
         if (tv_zb->isVisible())
             tv_zb->setFocus();
         else

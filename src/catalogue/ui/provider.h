@@ -70,6 +70,8 @@ public:
     QString currentProviderKey() const;
     // the manufacturer whose samples the samples tab lists
     QString samplesProvider() const { return m_tabProvider; }
+    // the samples tab's rows, which its sample editor, picture and search act on
+    Dataset *samples() const { return m_samples; }
     // panel 1 of the status bar
     QString countText() const;
     // "样品记录数:" with the rows of the samples list (after a sample editor's save)
@@ -120,6 +122,7 @@ private:
     bool sampleListEmpty() const;
     bool m_shown = false;
     bool m_closed = false;
+    Dataset *m_samples = nullptr;
 };
 
 // "厂家资料录入修改": one manufacturer added or changed.

@@ -7,6 +7,7 @@
 #include "findc.h"
 #include "img.h"
 #include "img2.h"
+#include "kit/ui/documentwindow.h"
 #include "kcsp.h"
 #include "kcspdetail.h"
 #include "mark.h"
@@ -32,7 +33,7 @@ void linkProviderWindow() {
     l.openCatalogue = [](TFrprovider *p, const QString &providerId) {
         Tfrdm &dm = p->dm();
         auto *k = qobject_cast<TFrkcsp *>(WindowRegistry::instance().find(QStringLiteral("TFrkcsp")));
-        const bool fresh = !k || !dm.Aqkcsp->isActive();
+        const bool fresh = !k || !k->list()->isActive();
         if (fresh && !k)
             k = new TFrkcsp(dm, p, CallerCodes::Receipt); // 13: the catalogue works for this manufacturer
         k->ComboBox1->setCurrentText(QStringLiteral("厂号"));
@@ -47,7 +48,7 @@ void linkProviderWindow() {
         auto *f = p->findChild<Tfrfindc *>();
         if (!f)
             f = new Tfrfindc(
-                p->dm(), SampleOwner::Manufacturer, p->dm().AQproduct, [p] { return p->currentProviderKey(); },
+                p->dm(), SampleOwner::Manufacturer, p->samples(), [p] { return p->currentProviderKey(); },
                 [p](const QString &count) { p->StatusPanel1->setText(count); }, p);
         f->show();
         f->raise();
@@ -55,7 +56,7 @@ void linkProviderWindow() {
     l.showPicture = [](TFrprovider *p) {
         auto *w = p->findChild<Tfrimg2 *>();
         if (!w) {
-            w = new Tfrimg2(p->dm().AQproduct, p);
+            w = new Tfrimg2(p->samples(), p);
             QPointer<TFrprovider> guard(p);
             w->onClosed = [guard] {
                 // back to the name column, unless the sample editor is the one at work
@@ -114,9 +115,10 @@ void registerCatalogueCommands() {
     CommandTable::instance().set(QStringLiteral("TFrprovider.picker"), [](QWidget *editor, const OpenRequest &r) {
         runGuarded(editor, "TFrprovider", [editor, code = r.callerCode] {
             Tfrdm &dm = *frdm();
-            dm.AQprovider->restoreDesignSql();
-            dm.AQprovider->open();
-            (new TFrprovider(dm, editor, dm.AQprovider, code))->show();
+            // rows of its own: the manufacturer window from the menu keeps its row
+            auto *w = new TFrprovider(dm, editor, ownRows(dm.AQprovider, dm.AQprovider->designSql(), nullptr), code);
+            w->dataset()->open();
+            w->show();
         });
     });
 
@@ -127,9 +129,9 @@ void registerCatalogueCommands() {
             // the export editors share one catalogue: an open one is shown and picks for this editor
             const bool shared = code == CallerCodes::Quotation || code == CallerCodes::ExportOrder ||
                                 code == CallerCodes::ExportDocs;
-            if (shared && frdm()->Aqkcsp->isActive())
-                if (auto *k =
-                        qobject_cast<TFrkcsp *>(WindowRegistry::instance().find(QStringLiteral("TFrkcsp")))) {
+            if (shared)
+                if (auto *k = qobject_cast<TFrkcsp *>(WindowRegistry::instance().find(QStringLiteral("TFrkcsp")));
+                    k && k->list()->isActive()) {
                     k->pickFor(opener, code);
                     k->show();
                     k->raise();
@@ -143,14 +145,16 @@ void registerCatalogueCommands() {
     // name so the editor finds the one it opened.
     t.set(QStringLiteral("Tfrimg"), [](QWidget *opener) {
         runGuarded(opener, "Tfrimg", [opener] {
-            auto *w = new Tfrimg(*frdm(), opener);
+            auto *w = new Tfrimg(catalogueRowsOf(opener, *frdm()), opener);
             WindowRegistry::instance().track(w, QStringLiteral("Tfrimg"));
             w->show();
         });
     });
     t.set(QStringLiteral("Tfrimg2"), [](QWidget *opener) {
         runGuarded(opener, "Tfrimg2", [opener] {
-            auto *w = new Tfrimg2(frdm()->AQproduct, opener);
+            // the rows of the manufacturer window whose sample editor opens it
+            auto *e = qobject_cast<Tfrproductedit *>(opener);
+            auto *w = new Tfrimg2(e ? e->list() : frdm()->AQproduct, opener);
             WindowRegistry::instance().track(w, QStringLiteral("Tfrimg2"));
             w->show();
         });

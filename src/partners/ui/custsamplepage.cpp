@@ -74,11 +74,9 @@ CustomerSamplePage::CustomerSamplePage(TFrcustomer *customers) : QWidget(custome
     setObjectName(QStringLiteral("TabSheet1"));
     Tfrdm &d = customers->dm();
     d.Aqcproduct->setFetchOnDemand(true);
-    // a picker with customer rows of its own shows its samples in rows of its own: another customer
-    // window's showing or closing leaves them as they are
-    m_list = customers->dataset() == d.Aqcustomer
-                 ? d.Aqcproduct
-                 : ownRows(d.Aqcproduct, QStringLiteral("SELECT * from cproduct"), this);
+    // the samples in rows of its own, from the menu as well as a picker: another customer window, an
+    // editor's history page or the customer samples picker moving or closing theirs leaves them be
+    m_list = ownRows(d.Aqcproduct, QStringLiteral("SELECT * from cproduct"), this);
     preview = [](report::Report &r, QWidget *parent) { report::previewReport(r, parent); };
 
     ToolBar1 = new QToolBar(this);
