@@ -122,6 +122,20 @@ QVariant noDate() {
     return QVariant(QMetaType(QMetaType::QDateTime));
 }
 
+// What moves with any write: the rows' versions of the sample and manufacturer tables on
+// PostgreSQL, the connection's count of changed rows on SQLite.
+QString writeMark(Connection &c, bool postgres) {
+    if (!postgres)
+        return c.scalar(S("select total_changes()")).toString();
+    QStringList marks;
+    for (const char *table : {"product", "provider", "cproduct"}) {
+        QSqlQuery q = c.exec(S("select intno, xmin::text from %1 order by intno").arg(S(table)));
+        while (q.next())
+            marks << q.value(0).toString() + S(":") + q.value(1).toString();
+    }
+    return marks.join(S(","));
+}
+
 void clickRow(QTableView *grid, int row) {
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
                       grid->visualRect(grid->model()->index(row, 2)).center());
@@ -462,9 +476,13 @@ private slots:
             retype(e->MaskEdit2, dateToText(QDate(2024, 1, 2)));
             expected.insert(S("xgdate"), QDateTime(QDate(2024, 1, 2), QTime(0, 0)));
         }
+        const QString mark = writeMark(c, home.isPostgres());
         m_prompts.messages.clear();
         QTest::mouseClick(e->Bpost, Qt::LeftButton);
         QCOMPARE(m_prompts.messages.value(m_prompts.messages.size() - 1), SampleSaveMsg::Saved);
+        // with nothing typed nothing is written at all
+        if (expected.isEmpty())
+            QCOMPARE(writeMark(c, home.isPostgres()), mark);
         const QVariantMap after = sampleRow(c, S("V59"));
         for (auto it = before.cbegin(); it != before.cend(); ++it) {
             const QVariant now = after.value(it.key());
