@@ -34,6 +34,40 @@ QVariant dateValue(const QDate &d) {
     return d.isValid() ? QVariant(QDateTime(d, QTime(0, 0))) : QVariant();
 }
 
+// A stored date and time as either engine hands it back.
+QDateTime storedDateTime(const QVariant &v) {
+    if (v.typeId() == QMetaType::QDateTime)
+        return v.toDateTime();
+    if (v.typeId() == QMetaType::QDate)
+        return v.toDate().startOfDay();
+    const QString text = v.toString().trimmed();
+    QDateTime dt = QDateTime::fromString(text, Qt::ISODateWithMs);
+    if (!dt.isValid())
+        dt = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (!dt.isValid())
+        dt = QDateTime::fromString(text.left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    return dt;
+}
+
+// Whether writing `next` over the stored `stored` would change nothing: an empty text or a 0 over
+// an empty column is no change (both read as nothing everywhere).
+bool sameAsStored(const QVariant &stored, const QVariant &next) {
+    if (stored.isNull())
+        return next.isNull() || (next.typeId() == QMetaType::QString && next.toString().isEmpty()) ||
+               (next.typeId() == QMetaType::Double && next.toDouble() == 0);
+    if (next.isNull())
+        return false;
+    switch (next.typeId()) {
+    case QMetaType::Double:
+        return stored.toDouble() == next.toDouble();
+    case QMetaType::QDateTime:
+    case QMetaType::QDate:
+        return storedDateTime(stored) == storedDateTime(next);
+    default:
+        return stored.toString() == next.toString();
+    }
+}
+
 // One picture change planned before the rows are written and carried out after they are.
 struct PictureStep {
     QString temp; // a scaled copy waiting to replace target
@@ -188,7 +222,20 @@ SampleSaveResult saveSample(Connection &c, const SampleForm &f, SampleSaveState 
     auto shownNumber = [&shown](const char *column, const QString &text) {
         return numberToStore(text, shown(column));
     };
-    const double sptj = volumeAtSave(f.l, f.w, f.h, f.sptj, shown("sptj"));
+    auto asShown = [&shown](const char *column, const QString &text) {
+        const ShownNumber *s = shown(column);
+        return s && s->text == text;
+    };
+    // a stored sample's volume is worked out again only when a carton side or the volume changed
+    const bool volumeAsShown = !st.newRecord && asShown("l", f.l) && asShown("w", f.w) && asShown("h", f.h) &&
+                               asShown("sptj", f.sptj);
+    const double sptj =
+        volumeAsShown ? shown("sptj")->stored : volumeAtSave(f.l, f.w, f.h, f.sptj, shown("sptj"));
+    // a date box still showing its date keeps the stored value, its time of day or its emptiness
+    auto dateToStore = [&f](const char *column, const QDate &d) {
+        const auto it = f.shownDates.constFind(QString::fromLatin1(column));
+        return it != f.shownDates.cend() && it->date == d ? it->stored : dateValue(d);
+    };
     QVariantMap values{
         {QStringLiteral("gsbh"), code},
         {QStringLiteral("barcode"), f.barcode},
@@ -202,9 +249,9 @@ SampleSaveResult saveSample(Connection &c, const SampleForm &f, SampleSaveState 
         {QStringLiteral("splbh"), f.splbh},
         {QStringLiteral("splb"), f.splb},
         {QStringLiteral("splb1"), f.splb1},
-        {QStringLiteral("l"), fieldNumber(f.l)},
-        {QStringLiteral("w"), fieldNumber(f.w)},
-        {QStringLiteral("h"), fieldNumber(f.h)},
+        {QStringLiteral("l"), shownNumber("l", f.l)},
+        {QStringLiteral("w"), shownNumber("w", f.w)},
+        {QStringLiteral("h"), shownNumber("h", f.h)},
         {QStringLiteral("sptj"), sptj},
         {QStringLiteral("spds"), f.spds},
         {QStringLiteral("spzs"), fieldNumber(f.spzs)},
@@ -218,8 +265,8 @@ SampleSaveResult saveSample(Connection &c, const SampleForm &f, SampleSaveState 
         {QStringLiteral("l1"), fieldNumber(f.l1)},
         {QStringLiteral("w1"), fieldNumber(f.w1)},
         {QStringLiteral("h1"), fieldNumber(f.h1)},
-        {QStringLiteral("spdate"), dateValue(f.spdate)},
-        {QStringLiteral("xgdate"), dateValue(f.xgdate)},
+        {QStringLiteral("spdate"), dateToStore("spdate", f.spdate)},
+        {QStringLiteral("xgdate"), dateToStore("xgdate", f.xgdate)},
         {QStringLiteral("opname"), f.opname},
         {QStringLiteral("pintno"), groupKey},
         {QStringLiteral("orderid"), groupPath},
@@ -333,42 +380,59 @@ SampleSaveResult saveSample(Connection &c, const SampleForm &f, SampleSaveState 
                        p);
             } else {
                 rowKey = st.rowKey;
-                // another PC's save since this editor read the sample is not undone
-                if (st.sampleRead.key == rowKey && !rowKey.isEmpty())
-                    checkRowUnchanged(c, st.sampleRead);
+                // only what differs from the sample as read is written
+                const bool readThis = st.sampleRead.found && st.sampleRead.key == rowKey && !rowKey.isEmpty();
                 QStringList sets;
                 for (const QString &col : cols)
-                    sets << col + QStringLiteral("=:") + col;
+                    if (!readThis || !sameAsStored(st.sampleRead.values.value(col), p.value(col)))
+                        sets << col + QStringLiteral("=:") + col;
                 p.insert(QStringLiteral("key"), rowKey);
-                // a sample deleted on another PC meanwhile is not stored as saved
-                if (c.exec(QStringLiteral("update product set %1 where intno=:key").arg(sets.join(',')), p)
-                        .numRowsAffected() < 1)
-                    throw RowGone();
-                // the customers' copies follow the sample
-                c.exec(
-                    QStringLiteral("update cproduct set pvintno=:p1,gsbh=:p2,splbh=:p3,splb=:p4,splb1=:p5,"
-                                   "pintno=:p6,orderid=:p7 ,sphh=:p8,spmc=:p9,dj_j=:p10 where spintno=:p0"),
-                    {{QStringLiteral("p0"), rowKey},
-                     {QStringLiteral("p1"), providerKey},
-                     {QStringLiteral("p2"), code},
-                     {QStringLiteral("p3"), f.splbh},
-                     {QStringLiteral("p4"), f.splb},
-                     {QStringLiteral("p5"), f.splb1},
-                     {QStringLiteral("p6"), groupKey},
-                     {QStringLiteral("p7"), groupPath},
-                     {QStringLiteral("p8"), article},
-                     {QStringLiteral("p9"), f.spmc},
-                     {QStringLiteral("p10"), values.value(QStringLiteral("dj_j"))}});
+                if (sets.isEmpty()) {
+                    // nothing to store; a sample deleted on another PC meanwhile is not stored as saved
+                    if (!c.exec(QStringLiteral("select intno from product where intno=:key"),
+                                {{QStringLiteral("key"), rowKey}})
+                             .next())
+                        throw RowGone();
+                } else {
+                    // another PC's save since this editor read the sample is not undone
+                    if (st.sampleRead.key == rowKey && !rowKey.isEmpty())
+                        checkRowUnchanged(c, st.sampleRead);
+                    // a sample deleted on another PC meanwhile is not stored as saved
+                    if (c.exec(QStringLiteral("update product set %1 where intno=:key").arg(sets.join(',')),
+                               p)
+                            .numRowsAffected() < 1)
+                        throw RowGone();
+                    // the customers' copies follow the sample
+                    c.exec(QStringLiteral(
+                               "update cproduct set pvintno=:p1,gsbh=:p2,splbh=:p3,splb=:p4,splb1=:p5,"
+                               "pintno=:p6,orderid=:p7 ,sphh=:p8,spmc=:p9,dj_j=:p10 where spintno=:p0"),
+                           {{QStringLiteral("p0"), rowKey},
+                            {QStringLiteral("p1"), providerKey},
+                            {QStringLiteral("p2"), code},
+                            {QStringLiteral("p3"), f.splbh},
+                            {QStringLiteral("p4"), f.splb},
+                            {QStringLiteral("p5"), f.splb1},
+                            {QStringLiteral("p6"), groupKey},
+                            {QStringLiteral("p7"), groupPath},
+                            {QStringLiteral("p8"), article},
+                            {QStringLiteral("p9"), f.spmc},
+                            {QStringLiteral("p10"), values.value(QStringLiteral("dj_j"))}});
+                }
             }
-            if (writeBlock) {
+            // the manufacturer's block likewise: only what differs from it as read
+            const bool providerReadThis = !st.newProvider && st.providerRead.found &&
+                                          st.providerRead.key == providerKey && !providerKey.isEmpty();
+            QStringList providerSets;
+            for (const QString &col : kProviderColumns)
+                if (!providerReadThis || !sameAsStored(st.providerRead.values.value(col), contact.value(col)))
+                    providerSets << col + QStringLiteral("=:") + col;
+            if (writeBlock && !providerSets.isEmpty()) {
                 if (!st.newProvider && st.providerRead.key == providerKey && !providerKey.isEmpty())
                     checkRowUnchanged(c, st.providerRead);
                 QVariantMap pv = contact;
                 pv.insert(QStringLiteral("key"), providerKey);
-                if (c.exec(QStringLiteral(
-                               "update provider set id=:id,name=:name,tel=:tel,movetel=:movetel,tel2=:tel2,"
-                               "movetel2=:movetel2,persondeal=:persondeal,fax=:fax,email=:email,"
-                               "addr=:addr,url=:url where intno=:key"),
+                if (c.exec(QStringLiteral("update provider set %1 where intno=:key")
+                               .arg(providerSets.join(',')),
                            pv)
                         .numRowsAffected() < 1)
                     throw RowGone();

@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <functional>
 
 namespace mx {
@@ -29,6 +30,13 @@ inline const QString UnsafeName =
 inline const QString Saved = QStringLiteral("数据保存完毕！ ");
 } // namespace SampleSaveMsg
 
+// A stored date as a date box showed it: the date shown (today for an empty column) and the value
+// stored, which may hold a time of day or be empty.
+struct ShownDate {
+    QDate date;
+    QVariant stored;
+};
+
 // What the editor shows, by the columns the texts go to.
 struct SampleForm {
     // manufacturer block
@@ -41,6 +49,9 @@ struct SampleForm {
     // the numbers shown rounded (dj_j, dj, spmz, spzz) by column: a box still showing its text
     // saves the stored value, so an unchanged save never rounds what is stored
     QHash<QString, ShownNumber> shown;
+    // the dates of a stored sample as shown, by column: a date box still showing its date saves
+    // the stored value
+    QHash<QString, ShownDate> shownDates;
 };
 
 // The editor's state that the save reads and moves on.
@@ -80,7 +91,9 @@ struct SampleSaveUi {
     std::function<bool(const QString &title, const QString &question)> ask;
 };
 
-// Runs the save. On success the state is moved on: both modes false, the keys of the stored
+// Runs the save. A stored sample takes only the columns whose values differ from what the editor
+// read (an empty text over an empty column is no difference); with none, nothing is written. On
+// success the state is moved on: both modes false, the keys of the stored
 // sample and manufacturer, the codes as stored, no chosen picture. A database error leaves the
 // tables and the picture files as they were and is thrown.
 SampleSaveResult saveSample(Connection &c, const SampleForm &form, SampleSaveState &state,

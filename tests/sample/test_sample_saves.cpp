@@ -89,15 +89,21 @@ private slots:
     void secondSaveOfTheSameSample_data() {
         QTest::addColumn<QString>("otherPC");
         QTest::addColumn<bool>("refused");
-        QTest::addRow("the sample's name") << S("update product set spmc = 'C的名字'") << true;
-        QTest::addRow("its manufacturer's phone") << S("update provider set tel = '020-9'") << true;
-        QTest::addRow("its stock (a posting)") << S("update product set ss = ss + 1, sl = sl + 24") << false;
-        QTest::addRow("nothing") << QString() << false;
+        QTest::addColumn<bool>("phoneTyped"); // B typed the manufacturer's phone too
+        QTest::addRow("the sample's name") << S("update product set spmc = 'C的名字'") << true << false;
+        QTest::addRow("its manufacturer's phone, typed by B too")
+            << S("update provider set tel = '020-9'") << true << true;
+        // B typed nothing in the manufacturer's block: his save neither undoes C's phone nor is refused
+        QTest::addRow("its manufacturer's phone") << S("update provider set tel = '020-9'") << false << false;
+        QTest::addRow("its stock (a posting)")
+            << S("update product set ss = ss + 1, sl = sl + 24") << false << false;
+        QTest::addRow("nothing") << QString() << false << false;
     }
 
     void secondSaveOfTheSameSample() {
         QFETCH(QString, otherPC);
         QFETCH(bool, refused);
+        QFETCH(bool, phoneTyped);
         test::TestHome home;
         const QString a12 = fill(home);
         Tfrdm &dm = home.dm();
@@ -118,6 +124,11 @@ private slots:
         e->Edit8->setFocus(Qt::MouseFocusReason);
         e->Edit8->selectAll();
         QTest::keyClicks(e->Edit8, S("Car2"));
+        if (phoneTyped) {
+            e->Edit1->setFocus(Qt::MouseFocusReason);
+            e->Edit1->selectAll();
+            QTest::keyClicks(e->Edit1, S("0754-2"));
+        }
 
         if (!otherPC.isEmpty())
             other->exec(otherPC);
@@ -136,7 +147,11 @@ private slots:
                      qPrintable(m_prompts.messages.join(S(" | "))));
             QCOMPARE(spmc, S("Car2"));
             // the stock moved by C stays
-            QCOMPARE(c.scalar(S("select sl from product")).toDouble(), otherPC.isEmpty() ? 72.0 : 96.0);
+            QCOMPARE(c.scalar(S("select sl from product")).toDouble(),
+                     otherPC.contains(S("sl")) ? 96.0 : 72.0);
+            // and so does the phone C stored
+            QCOMPARE(c.scalar(S("select tel from provider")).toString(),
+                     otherPC.contains(S("provider")) ? S("020-9") : S("0754-1"));
             // a second 保存 of the same editor saves
             e->Edit8->setFocus(Qt::MouseFocusReason);
             e->Edit8->selectAll();

@@ -1,12 +1,16 @@
 // The catalogue's sample editor saving a stored sample: prices and weights the boxes show rounded
-// stay as stored unless the operator types new ones; the pictures when the host picture folder is
-// the program's own picture folder; what is said about a host picture folder that is gone.
+// stay as stored unless the operator types new ones; a volume and dates that the boxes cannot show
+// as stored stay so too, from either editor; the pictures when the host picture folder is the
+// program's own picture folder; what is said about a host picture folder that is gone.
 #include "catalogue/samplerules.h"
 #include "catalogue/samplesave.h"
 #include "catalogue/ui/kcsp.h"
 #include "catalogue/ui/kcspdetail.h"
+#include "catalogue/ui/productedit.h"
+#include "catalogue/ui/provider.h"
 #include "catalogue/ui/register.h"
 #include "data/dm.h"
+#include "shell/dateformat.h"
 #include "shell/session.h"
 #include "shell/ui/commands.h"
 #include "support/modal.h"
@@ -24,6 +28,7 @@
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTableView>
 #include <QtTest>
 
 using namespace mx;
@@ -90,6 +95,53 @@ QString fillPacked(Tfrdm &dm) {
     return test::addSample(dm, test::addManufacturer(dm, S("华美玩具厂")), f);
 }
 
+// A sample whose carton sides 30 × 35 × 55.8 give 0.05859 m³ but whose stored volume is 0.059, and
+// whose dates hold a time of day (or are empty), as another program or an older save left them.
+QString fillOddlyStored(Tfrdm &dm, const QVariant &spdate, const QVariant &xgdate) {
+    dm.ADOCon.exec(
+        S("insert into ptype (intno, id, name, name1) values ('0000000001', '01', '玩具', 'TOYS')"));
+    SampleForm f;
+    f.gsbh = S("V59");
+    f.sphh = S("H59");
+    f.splbh = S("01");
+    f.splb = S("玩具");
+    f.spmc = S("大熊");
+    f.l = S("30");
+    f.w = S("35");
+    f.h = S("55.8");
+    f.dj_j = S("3.456");
+    f.dj = S("5.1849");
+    f.group = S("全部样品");
+    const QString key = test::addSample(dm, test::addManufacturer(dm, S("华美玩具厂")), f);
+    dm.ADOCon.exec(S("update product set sptj=:v, spdate=:d, xgdate=:x where intno=:k"),
+                   {{S("v"), 0.059}, {S("d"), spdate}, {S("x"), xgdate}, {S("k"), key}});
+    return key;
+}
+
+QVariant noDate() {
+    return QVariant(QMetaType(QMetaType::QDateTime));
+}
+
+// What moves with any write: the rows' versions of the sample and manufacturer tables on
+// PostgreSQL, the connection's count of changed rows on SQLite.
+QString writeMark(Connection &c, bool postgres) {
+    if (!postgres)
+        return c.scalar(S("select total_changes()")).toString();
+    QStringList marks;
+    for (const char *table : {"product", "provider", "cproduct"}) {
+        QSqlQuery q = c.exec(S("select intno, xmin::text from %1 order by intno").arg(S(table)));
+        while (q.next())
+            marks << q.value(0).toString() + S(":") + q.value(1).toString();
+    }
+    return marks.join(S(","));
+}
+
+void clickRow(QTableView *grid, int row) {
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                      grid->visualRect(grid->model()->index(row, 2)).center());
+    QApplication::processEvents();
+}
+
 } // namespace
 
 class SampleStoredValues : public QObject {
@@ -110,7 +162,36 @@ class SampleStoredValues : public QObject {
         return qobject_cast<Tfrkcspdetail *>(WindowRegistry::instance().find(S("Tfrkcspdetail")));
     }
 
-    void tickModify(Tfrkcspdetail *e) {
+    // 明细 on the only sample, from 样品资料 or from 厂家资料's samples tab
+    SampleEditor *openStored(Tfrdm &dm, QWidget &main, bool fromManufacturer, QPointer<QWidget> &list) {
+        registerCatalogueCommands();
+        main.setEnabled(false);
+        if (fromManufacturer) {
+            dm.AQprovider->open();
+            if (!CommandTable::instance().run(S("M22"), &main))
+                return nullptr;
+            auto *w = qobject_cast<TFrprovider *>(WindowRegistry::instance().find(S("TFrprovider")));
+            if (!w)
+                return nullptr;
+            list = w;
+            QTest::mouseClick(w->DBGrid1->viewport(), Qt::LeftButton, {},
+                              w->DBGrid1->visualRect(w->DBGrid1->model()->index(0, 1)).center());
+            clickRow(w->DBGrid2, 0);
+            w->ToolButton17->trigger();
+            return qobject_cast<Tfrproductedit *>(WindowRegistry::instance().find(S("Tfrproductedit")));
+        }
+        if (!CommandTable::instance().run(S("M23"), &main))
+            return nullptr;
+        auto *k = qobject_cast<TFrkcsp *>(WindowRegistry::instance().find(S("TFrkcsp")));
+        if (!k)
+            return nullptr;
+        list = k;
+        clickRow(k->DBGrid1, 0);
+        k->ToolButton6->trigger();
+        return qobject_cast<Tfrkcspdetail *>(WindowRegistry::instance().find(S("Tfrkcspdetail")));
+    }
+
+    void tickModify(SampleEditor *e) {
         QTest::mouseClick(e->CheckBox1, Qt::LeftButton, {}, QPoint(4, e->CheckBox1->height() / 2));
         QVERIFY(e->CheckBox1->isChecked());
     }
@@ -310,6 +391,120 @@ private slots:
         QCOMPARE(row.value(S("sptj")).toDouble(), 0.1);
         e->close();
         k->close();
+        QVERIFY2(test::g_errors.isEmpty(), qPrintable(test::g_errors.join('|')));
+    }
+
+    // A volume that is not the sides' product as the boxes round it, and dates with a time of day
+    // or none: 保存 with nothing typed (修改 ticked or not, Enter through every box or not) leaves
+    // the row as stored, from either editor and with any volume decimals; a real change stores
+    // what was changed and what it calls for, and keeps the rest.
+    void nothingTypedKeepsTheStoredRow_data() {
+        QTest::addColumn<bool>("fromManufacturer");
+        QTest::addColumn<QString>("decimals");
+        QTest::addColumn<QVariant>("spdate");
+        QTest::addColumn<QVariant>("xgdate");
+        QTest::addColumn<QString>("typed"); // the box typed into ("" none, "Enter" Enter through all)
+        const QVariant morning(QDateTime(QDate(2025, 3, 4), QTime(9, 41, 7)));
+        const QVariant evening(QDateTime(QDate(2026, 11, 30), QTime(17, 5, 59)));
+        for (const bool fromManufacturer : {false, true}) {
+            const char *where = fromManufacturer ? "厂家资料" : "样品资料";
+            auto row = [where](const char *what) -> QTestData & {
+                return QTest::newRow(qPrintable(S(where) + S(", ") + S(what)));
+            };
+            row("3 位小数, 保存") << fromManufacturer << S("3") << morning << evening << QString();
+            row("2 位小数, 修改, 保存") << fromManufacturer << S("2") << morning << evening << S("修改");
+            row("4 位小数, Enter through, 保存")
+                << fromManufacturer << S("4") << morning << evening << S("Enter");
+            row("dates empty, 保存") << fromManufacturer << S("3") << noDate() << noDate() << QString();
+            row("品名 typed") << fromManufacturer << S("3") << morning << evening << S("Edit8");
+            row("长 typed") << fromManufacturer << S("3") << morning << evening << S("Edit10");
+            row("体积 typed") << fromManufacturer << S("3") << morning << evening << S("Esptj");
+            row("登录日期 typed") << fromManufacturer << S("3") << morning << evening << S("MaskEdit1");
+            row("修改日期 typed, dates empty")
+                << fromManufacturer << S("3") << noDate() << noDate() << S("MaskEdit2");
+        }
+    }
+    void nothingTypedKeepsTheStoredRow() {
+        QFETCH(bool, fromManufacturer);
+        QFETCH(QString, decimals);
+        QFETCH(QVariant, spdate);
+        QFETCH(QVariant, xgdate);
+        QFETCH(QString, typed);
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        Connection &c = dm.ADOCon;
+        fillOddlyStored(dm, spdate, xgdate);
+        test::setDataFormatOptions(dm, [decimals](DataFormatPage &p) { p.volumeDecimals = decimals; });
+        const QVariantMap before = sampleRow(c, S("V59"));
+        QCOMPARE(before.value(S("sptj")).toDouble(), 0.059);
+        QWidget main;
+        QPointer<QWidget> list;
+        QPointer<SampleEditor> e = openStored(dm, main, fromManufacturer, list);
+        QVERIFY(e);
+        QCOMPARE(e->Edit2->text(), S("V59"));
+        e->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(e));
+        QHash<QString, QVariant> expected; // the columns the typing changes, and to what
+        if (typed == S("修改")) {
+            tickModify(e);
+        } else if (typed == S("Enter")) {
+            tickModify(e);
+            e->Edit2->setFocus();
+            for (int i = 0; i < 60 && QApplication::focusWidget() != e->Bpost; ++i)
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(e->Bpost));
+        } else if (typed == S("Edit8")) {
+            tickModify(e);
+            retype(e->Edit8, S("Teddy"));
+            expected.insert(S("spmc"), S("Teddy"));
+        } else if (typed == S("Edit10")) {
+            tickModify(e);
+            retype(e->Edit10, S("31"));
+            expected.insert(S("l"), 31.0);
+            expected.insert(S("sptj"), 31 * 35 * 55.8 / 1000000);
+        } else if (typed == S("Esptj")) {
+            // the sides are whole: a typed volume gives way to theirs
+            tickModify(e);
+            retype(e->Esptj, S("0.07"));
+            expected.insert(S("sptj"), 30 * 35 * 55.8 / 1000000);
+        } else if (typed == S("MaskEdit1")) {
+            tickModify(e);
+            retype(e->MaskEdit1, dateToText(QDate(2024, 1, 2)));
+            expected.insert(S("spdate"), QDateTime(QDate(2024, 1, 2), QTime(0, 0)));
+        } else if (typed == S("MaskEdit2")) {
+            tickModify(e);
+            retype(e->MaskEdit2, dateToText(QDate(2024, 1, 2)));
+            expected.insert(S("xgdate"), QDateTime(QDate(2024, 1, 2), QTime(0, 0)));
+        }
+        const QString mark = writeMark(c, home.isPostgres());
+        m_prompts.messages.clear();
+        QTest::mouseClick(e->Bpost, Qt::LeftButton);
+        QCOMPARE(m_prompts.messages.value(m_prompts.messages.size() - 1), SampleSaveMsg::Saved);
+        // with nothing typed nothing is written at all
+        if (expected.isEmpty())
+            QCOMPARE(writeMark(c, home.isPostgres()), mark);
+        const QVariantMap after = sampleRow(c, S("V59"));
+        for (auto it = before.cbegin(); it != before.cend(); ++it) {
+            const QVariant now = after.value(it.key());
+            if (expected.contains(it.key())) {
+                const QVariant want = expected.value(it.key());
+                const bool same =
+                    want.typeId() == QMetaType::Double      ? qFuzzyCompare(now.toDouble(), want.toDouble())
+                    : want.typeId() == QMetaType::QDateTime ? now.toDateTime() == want.toDateTime()
+                                                            : now == want;
+                QVERIFY2(same,
+                         qPrintable(it.key() + S(": ") + now.toString() + S(", not ") + want.toString()));
+            } else {
+                QVERIFY2(now == it.value(),
+                         qPrintable(it.key() + S(": ") + it.value().toString() + S(" -> ") + now.toString()));
+            }
+        }
+        // a second 保存 with nothing more typed leaves it as the first stored it
+        QTest::mouseClick(e->Bpost, Qt::LeftButton);
+        QCOMPARE(sampleRow(c, S("V59")), after);
+        e->close();
+        if (list)
+            list->close();
         QVERIFY2(test::g_errors.isEmpty(), qPrintable(test::g_errors.join('|')));
     }
 

@@ -528,11 +528,10 @@ void SampleEditor::maskField(QLineEdit *e, bool masked) {
 }
 
 QList<QPair<QString, QLineEdit *>> SampleEditor::shownNumberBoxes() const {
-    return {{QStringLiteral("dj_j"), Edit17},
-            {QStringLiteral("dj"), Edit18},
-            {QStringLiteral("spmz"), Edit15},
-            {QStringLiteral("spzz"), Edit16},
-            {QStringLiteral("sptj"), Esptj}};
+    return {{QStringLiteral("dj_j"), Edit17}, {QStringLiteral("dj"), Edit18},
+            {QStringLiteral("spmz"), Edit15}, {QStringLiteral("spzz"), Edit16},
+            {QStringLiteral("sptj"), Esptj},  {QStringLiteral("l"), Edit10},
+            {QStringLiteral("w"), Edit23},    {QStringLiteral("h"), Edit24}};
 }
 
 void SampleEditor::setPriceText(QLineEdit *e, double v) {
@@ -696,6 +695,8 @@ void SampleEditor::showSample() {
         };
         MaskEdit1->setText(date(v("spdate")));
         MaskEdit2->setText(date(v("xgdate")));
+        m_shownDates = {{QStringLiteral("spdate"), {parseShortDate(MaskEdit1->text()), v("spdate")}},
+                        {QStringLiteral("xgdate"), {parseShortDate(MaskEdit2->text()), v("xgdate")}}};
         m_state.loadedCode = text("gsbh");
         m_state.loadedCategory = text("splbh");
         applyRights();
@@ -1013,6 +1014,7 @@ void SampleEditor::Button1Click() {
         // the preset category names nothing yet: leaving its code fills its names
         m_changed.insert(Edit14);
         m_shown.clear(); // nothing shown is stored yet
+        m_shownDates.clear();
         MaskEdit1->setText(dateToText(QDate::currentDate()));
         MaskEdit2->setText(dateToText(QDate::currentDate()));
         Edit21->setText(session().rmxm);
@@ -1040,6 +1042,7 @@ void SampleEditor::BappendClick() {
         hidePicture();
         startNewSample();
         Edit19->clear();
+        m_shownDates.clear(); // the copy is entered today
         MaskEdit1->setText(dateToText(QDate::currentDate()));
         MaskEdit2->setText(dateToText(QDate::currentDate()));
         Edit21->setText(session().rmxm);
@@ -1603,6 +1606,7 @@ SampleForm SampleEditor::form() const {
     f.xgdate = date(MaskEdit2->text());
     f.group = ComboBox4->currentText();
     f.shown = m_shown;
+    f.shownDates = m_shownDates;
     return f;
 }
 
@@ -1640,6 +1644,14 @@ void SampleEditor::BpostClick() {
         for (const auto &[column, box] : shownNumberBoxes())
             if (m_shown.contains(column) && m_shown.value(column).text != box->text())
                 m_shown.remove(column);
+        // a date typed anew is stored as that day
+        for (const auto &[column, box] : {std::pair{QStringLiteral("spdate"), MaskEdit1},
+                                          std::pair{QStringLiteral("xgdate"), MaskEdit2}}) {
+            const QDate typed = parseShortDate(box->text());
+            if (m_shownDates.contains(column) && m_shownDates.value(column).date != typed)
+                m_shownDates.insert(column,
+                                    {typed, typed.isValid() ? QVariant(typed.startOfDay()) : QVariant()});
+        }
         // the codes as stored
         {
             QSignalBlocker block(Edit2);

@@ -215,8 +215,10 @@ private:
     bool m_autobj = false, m_prolevel = false;
     double m_djbl = 0;
     QString m_factoryPriceText; // 出厂价 as shown or last priced from: leaving it unchanged keeps 销售价
-    // prices and weights of the sample shown, by column, as their boxes show them rounded
+    // prices, weights, carton sides and volume of the sample shown, by column, as their boxes show them
     QHash<QString, ShownNumber> m_shown;
+    // its dates as their boxes show them (without their time of day, today for an empty one)
+    QHash<QString, ShownDate> m_shownDates;
 };
 
 } // namespace mx
