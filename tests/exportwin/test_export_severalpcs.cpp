@@ -277,6 +277,24 @@ class ExportSeveralPCs : public QObject {
     QuestionPrompts m_prompts;
     test::RecordingBoxes m_boxes;
 
+private:
+    // B said nothing and wrote nothing since `before`; C's typing still goes into its blank line.
+    void checkOnlyLookedWhileCTypes(Connection &c, const QMap<QString, QStringList> &before,
+                                    test::OtherPCEditor &pcC, Connection &other, const QString &lineTable,
+                                    const QString &blank) {
+        QCOMPARE(test::g_errors, QStringList());
+        test::checkFateSaid(m_prompts.messages, QString());
+        const QStringList changes = test::describeChanges(before, test::tableContents(c, {}, {}));
+        QVERIFY2(changes.isEmpty(), qPrintable(changes.join(QLatin1Char('\n'))));
+        QCOMPARE(pcC.write([&] {
+            if (other.exec(S("update %1 set gsbh = 'G2', spmc = '茶杯G2', ss = 1 where intno = :k").arg(lineTable),
+                           {{"k", blank}})
+                    .numRowsAffected() != 1)
+                throw std::runtime_error("C's new line is gone");
+        }),
+                 QString());
+    }
+
 private slots:
     void init() {
         test::beginRecording(m_prompts, m_boxes);
@@ -584,17 +602,7 @@ private slots:
         test::closeLater();
         ExportPrintHooks::preview = nullptr;
 
-        QCOMPARE(test::g_errors, QStringList());
-        test::checkFateSaid(m_prompts.messages, QString());
-        const QStringList changes = test::describeChanges(before, test::tableContents(c, {}, {}));
-        QVERIFY2(changes.isEmpty(), qPrintable(changes.join(QLatin1Char('\n'))));
-        QCOMPARE(pcC.write([&] {
-            if (other->exec(S("update %1 set gsbh = 'G2', spmc = '茶杯G2', ss = 1 where intno = :k").arg(k.lineTable),
-                            {{"k", blank}})
-                    .numRowsAffected() != 1)
-                throw std::runtime_error("C's new line is gone");
-        }),
-                 QString());
+        checkOnlyLookedWhileCTypes(c, before, pcC, *other, k.lineTable, blank);
     }
 
     // PC B opens a stored document in which PC C has added a line it has not filled yet, and passes
@@ -659,17 +667,7 @@ private slots:
         list->quit->trigger();
         test::closeLater();
 
-        QCOMPARE(test::g_errors, QStringList());
-        test::checkFateSaid(m_prompts.messages, QString());
-        const QStringList changes = test::describeChanges(before, test::tableContents(c, {}, {}));
-        QVERIFY2(changes.isEmpty(), qPrintable(changes.join(QLatin1Char('\n'))));
-        QCOMPARE(pcC.write([&] {
-            if (other->exec(S("update %1 set gsbh = 'G2', spmc = '茶杯G2', ss = 1 where intno = :k").arg(k.lineTable),
-                            {{"k", blank}})
-                    .numRowsAffected() != 1)
-                throw std::runtime_error("C's new line is gone");
-        }),
-                 QString());
+        checkOnlyLookedWhileCTypes(c, before, pcC, *other, k.lineTable, blank);
     }
 
     // The 客户订单 sheet of an order opened on PC B while PC C stores its own sheet (唛头, note,
