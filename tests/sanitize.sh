@@ -22,10 +22,12 @@ limit=${SANITIZE_TIMEOUT:-3600}
 
 # Every window test of an editor that another PC changes under it, by its folder, and the order
 # sheet's marks (a sheet destroyed with the operator in its mark box), and the windows side by side
-# (an editor closed under its own modal order sheet, pickers over pickers).
+# (an editor closed under its own modal order sheet, pickers over pickers, sample lists and master
+# dialogs of two windows at once).
 tests=(domesticwin/test_editor_severalpcs moneywin/test_money_severalpcs exportwin/test_export_severalpcs
   domesticwin/test_editor_gone moneywin/test_money_gone exportwin/test_export_gone exportprint/test_sheet_marks
-  sidebyside/test_sheet_modal_sidebyside sidebyside/test_pickers_sidebyside)
+  sidebyside/test_sheet_modal_sidebyside sidebyside/test_pickers_sidebyside sidebyside/test_samplerows_sidebyside
+  sidebyside/test_masters_sidebyside)
 
 # One engine's run (the script calls itself so, under tests/pg.sh for PostgreSQL): the walk and
 # the tests side by side, each with its output in $out.
