@@ -29,6 +29,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QTabBar>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -617,19 +618,57 @@ private slots:
                  "'0000000002', 'G2', 1)"));
         // a line without a sample: every row of the document's customer
         e->PageControl1->setCurrentWidget(e->historyPage);
-        QCOMPARE(dm.Aqcproduct->recordCount(), 2);
-        dm.Aqcproduct->locate(S("spintno"), S("0000000002"));
+        QCOMPARE(e->historyPage->model()->dataset()->recordCount(), 2);
+        e->historyPage->model()->dataset()->locate(S("spintno"), S("0000000002"));
         e->historyPage->pickClick();
         QCOMPARE(e->lines()->value(S("dj")).toDouble(), 18.5);
         QCOMPARE(e->lines()->value(S("ss")).toDouble(), 1.0);
         QCOMPARE(e->lines()->value(S("gsbh")).toString(), S("G2"));
-        QVERIFY(!dm.Aqcproduct->isActive());
+        QVERIFY(!e->historyPage->model()->dataset()->isActive());
         // a line with a sample: that sample's row only
         e->PageControl1->setCurrentWidget(e->historyPage);
-        QCOMPARE(dm.Aqcproduct->recordCount(), 1);
-        QCOMPARE(dm.Aqcproduct->value(S("dj")).toDouble(), 18.5);
+        QCOMPARE(e->historyPage->model()->dataset()->recordCount(), 1);
+        QCOMPARE(e->historyPage->model()->dataset()->value(S("dj")).toDouble(), 18.5);
         e->showFirstPage();
         quitEditorAndList(e, l);
+    }
+
+    // Two editors' history pages at once: each lists and picks its own customer's rows, whatever the
+    // other page showed since (they shared one list of the data module).
+    void historyPagesOfTwoEditorsKeepTheirRows() {
+        test::TestHome home;
+        Tfrdm &dm = home.dm();
+        Connection &c = dm.ADOCon;
+        seed(dm);
+        c.exec(S("insert into cproduct (intno, cuintno, spintno, gsbh, dj) values ('0000000001', '000001', "
+                 "'0000000002', 'G2', 18.5)"));
+        c.exec(S("insert into cproduct (intno, cuintno, spintno, gsbh, dj) values ('0000000002', '000002', "
+                 "'0000000002', 'G2', 1)"));
+        QWidget main;
+        ExportListWindow *lo = nullptr, *lq = nullptr;
+        ExportEditor *order = newFromList(dm, &main, ExportKind::Order, lo);
+        order->Edit2->setText(S("000001"));
+        order->Edit2Exit();
+        ExportEditor *quote = newFromList(dm, &main, ExportKind::Quotation, lq);
+        quote->Edit2->setText(S("000002"));
+        quote->Edit2Exit();
+        auto showHistory = [](ExportEditor *e) {
+            QTabBar *bar = e->PageControl1->tabBar();
+            QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(e->PageControl1->indexOf(e->historyPage)).center());
+        };
+        showHistory(order);
+        QCOMPARE(order->historyPage->model()->dataset()->recordCount(), 1);
+        showHistory(quote);
+        QCOMPARE(quote->historyPage->model()->dataset()->recordCount(), 1);
+        QCOMPARE(quote->historyPage->model()->dataset()->value(S("cuintno")).toString(), S("000002"));
+        // the order's page still lists its own customer's row, and 选取历史价 writes that one
+        QCOMPARE(order->historyPage->model()->dataset()->value(S("cuintno")).toString(), S("000001"));
+        QTest::mouseClick(order->historyPage->Button1, Qt::LeftButton);
+        QCOMPARE(order->lines()->value(S("dj")).toDouble(), 18.5);
+        QTest::mouseClick(quote->historyPage->Button1, Qt::LeftButton);
+        QCOMPARE(quote->lines()->value(S("dj")).toDouble(), 1.0);
+        quitEditorAndList(quote, lq);
+        quitEditorAndList(order, lo);
     }
 
     // 见客报价 on a quotation line: computed from the line, 选取报价 writes the foreign price

@@ -1193,7 +1193,7 @@ void ExportEditor::openHistoryBrowser() {
     request.callerCode = CallerCodes::SupplierStatement;
     if (!CommandTable::instance().run(QStringLiteral("TFrcproduct"), this, request)) {
         setEnabled(true);
-        m_dm.Aqcproduct->close();
+        historyPage->rows()->close();
         return;
     }
     // the prices stay out of sight there as they do in this editor: the columns of its amounts rule
@@ -1203,7 +1203,7 @@ void ExportEditor::openHistoryBrowser() {
         for (QWidget *w : findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
             if (w->inherits("mx::TFrcproduct"))
                 for (QTableView *grid : w->findChildren<QTableView *>())
-                    if (auto *model = qobject_cast<DatasetModel *>(grid->model()); model && model->dataset() == m_dm.Aqcproduct)
+                    if (auto *model = qobject_cast<DatasetModel *>(grid->model()); model && model->dataset() == historyPage->rows())
                         for (const QString &f : rule->lines)
                             if (const int col = model->columnOf(f); col >= 0)
                                 grid->setColumnHidden(col, true);
@@ -1485,7 +1485,7 @@ void ExportEditor::closeEvent(QCloseEvent *e) {
         if ((gone || m_openedNew) && m_header->isActive())
             m_header->refreshRow(m_docNo);
         m_lines->close();
-        m_dm.Aqcproduct->close();
+        historyPage->rows()->close();
         // a voided document's number may already be another PC's new document; an operator who
         // may not change the document leaves its lines as they are
         if (!gone && allowed(m_dm.ADOCon, exportEditorRights(m_kind), Right::Modify))

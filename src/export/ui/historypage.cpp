@@ -4,6 +4,7 @@
 #include "data/datasetmodel.h"
 #include "data/dm.h"
 #include "exportdetail.h"
+#include "kit/ui/documentwindow.h"
 #include "shell/ui/prompts.h"
 
 #include <QHeaderView>
@@ -22,7 +23,8 @@ CustomerHistoryPage::CustomerHistoryPage(ExportEditor *editor) : QWidget(editor)
     DBGrid2 = new QTableView(this);
     DBGrid2->setObjectName(QStringLiteral("DBGrid2"));
     DBGrid2->setToolTip(QStringLiteral("双击某行则选取相应历史报价到明细单。"));
-    m_model = new DatasetModel(editor->dm().Aqcproduct, this);
+    m_rows = ownRows(editor->dm().Aqcproduct, QStringLiteral("SELECT * from cproduct"), this);
+    m_model = new DatasetModel(m_rows, this);
     m_model->setReadOnly(true);
     const QList<QPair<const char *, const char *>> cols = {{"spdate", "报价日期"},
                                                            {"gsbh", "公司编号"},
@@ -68,7 +70,7 @@ void CustomerHistoryPage::showPage() {
     Dataset *lines = m_editor->lines();
     if (!lines->isActive() || lines->isEmpty())
         return;
-    Dataset *h = m_editor->dm().Aqcproduct;
+    Dataset *h = m_rows;
     h->close();
     h->clearSql();
     h->clearParams();
@@ -87,12 +89,12 @@ void CustomerHistoryPage::showPage() {
 }
 
 void CustomerHistoryPage::leavePage() {
-    m_editor->dm().Aqcproduct->close();
+    m_rows->close();
 }
 
 void CustomerHistoryPage::pickClick() {
     Dataset *lines = m_editor->lines();
-    Dataset *h = m_editor->dm().Aqcproduct;
+    Dataset *h = m_rows;
     if (!lines->isActive() || lines->isEmpty() || !h->isActive() || h->isEmpty()) {
         inform(m_editor, kNoHistory);
     } else if (m_editor->lineWritable()) {

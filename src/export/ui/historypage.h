@@ -8,6 +8,7 @@ class QTableView;
 
 namespace mx {
 
+class Dataset;
 class DatasetModel;
 class ExportEditor;
 
@@ -26,9 +27,12 @@ public:
     QTableView *DBGrid2;
     QPushButton *Button1;
     DatasetModel *model() const { return m_model; }
+    // the page's own rows (read as Aqcproduct): another editor's page never re-points or closes them
+    Dataset *rows() const { return m_rows; }
 
 private:
     ExportEditor *m_editor;
+    Dataset *m_rows;
     DatasetModel *m_model;
 };
 

@@ -37,7 +37,10 @@ const char *kClass = "TFrcproduct";
 } // namespace
 
 TFrcproduct::TFrcproduct(Tfrdm &dm, QWidget *opener, int callerCode)
-    : QWidget(nullptr), m_dm(dm), m_opener(opener), m_callerCode(callerCode) {
+    : QWidget(nullptr), m_dm(dm), m_opener(opener), m_callerCode(callerCode),
+      m_samples(opener && opener->findChild<Dataset *>(QStringLiteral("Aqcproduct"))
+                    ? opener->findChild<Dataset *>(QStringLiteral("Aqcproduct"))
+                    : dm.Aqcproduct) {
     setObjectName(QStringLiteral("FRCPRODUCT"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("客户历史报价样品"));
@@ -99,7 +102,7 @@ TFrcproduct::TFrcproduct(Tfrdm &dm, QWidget *opener, int callerCode)
     connect(Button1, &QPushButton::clicked, this, [this] { close(); });
 
     DBGrid2 = new QTableView(this);
-    auto *sm = new DatasetModel(dm.Aqcproduct, DBGrid2);
+    auto *sm = new DatasetModel(m_samples, DBGrid2);
     sm->setReadOnly(true);
     sm->setColumns({{QStringLiteral("spdate"), QStringLiteral("报价日期"), true},
                     {QStringLiteral("gsbh"), QStringLiteral("公司编号"), true},
@@ -126,7 +129,7 @@ TFrcproduct::TFrcproduct(Tfrdm &dm, QWidget *opener, int callerCode)
     DBGrid2->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DBGrid2->setSelectionMode(QAbstractItemView::SingleSelection);
     DBGrid2->verticalHeader()->setDefaultSectionSize(22);
-    followCursor(DBGrid2, dm.Aqcproduct);
+    followCursor(DBGrid2, m_samples);
     DBGrid2->installEventFilter(this);
     connect(DBGrid2, &QTableView::doubleClicked, this, [this] { DBGrid2DblClick(); });
     PopupMenu1 = new QMenu(this);
@@ -154,13 +157,13 @@ TFrcproduct::TFrcproduct(Tfrdm &dm, QWidget *opener, int callerCode)
 
     Button3->setEnabled(mayDelete());
     N1->setEnabled(Button3->isEnabled());
-    dm.Aqcproduct->setFetchOnDemand(true);
+    m_samples->setFetchOnDemand(true);
     guarded([this] { openCustomers(); });
     centreFrameOn(this, opener ? opener->window() : nullptr);
 }
 
 Dataset *TFrcproduct::customers() const { return m_dm.Aqcustomer; }
-Dataset *TFrcproduct::samples() const { return m_dm.Aqcproduct; }
+Dataset *TFrcproduct::samples() const { return m_samples; }
 
 // The window opens on the view right of its own key; the rows are the customers' samples, which the
 // customer window's samples page deletes by the customer delete right: so does this window. Opened by

@@ -53,6 +53,8 @@ private:
     Tfrdm &m_dm;
     QPointer<QWidget> m_opener;
     int m_callerCode = 0;
+    // the samples its opener shows (an editor's history page), else the data module's list
+    Dataset *m_samples;
 };
 
 } // namespace mx
