@@ -24,6 +24,8 @@ CustomerHistoryPage::CustomerHistoryPage(ExportEditor *editor) : QWidget(editor)
     DBGrid2->setObjectName(QStringLiteral("DBGrid2"));
     DBGrid2->setToolTip(QStringLiteral("双击某行则选取相应历史报价到明细单。"));
     m_rows = ownRows(editor->dm().Aqcproduct, QStringLiteral("SELECT * from cproduct"), this);
+    // the name the history picker finds them by under its opener
+    m_rows->setObjectName(QStringLiteral("CustomerHistoryRows"));
     m_model = new DatasetModel(m_rows, this);
     m_model->setReadOnly(true);
     const QList<QPair<const char *, const char *>> cols = {{"spdate", "报价日期"},

@@ -36,11 +36,19 @@ namespace {
 const char *kClass = "TFrcproduct";
 } // namespace
 
+namespace {
+// Opened by an editor, the rows its history page shows; from the menu the data module's list.
+Dataset *historyRowsOf(QWidget *opener, int callerCode, Tfrdm &dm) {
+    if (opener && callerCode != CallerCodes::Menu)
+        if (auto *rows = opener->findChild<Dataset *>(QStringLiteral("CustomerHistoryRows")))
+            return rows;
+    return dm.Aqcproduct;
+}
+} // namespace
+
 TFrcproduct::TFrcproduct(Tfrdm &dm, QWidget *opener, int callerCode)
     : QWidget(nullptr), m_dm(dm), m_opener(opener), m_callerCode(callerCode),
-      m_samples(opener && opener->findChild<Dataset *>(QStringLiteral("Aqcproduct"))
-                    ? opener->findChild<Dataset *>(QStringLiteral("Aqcproduct"))
-                    : dm.Aqcproduct) {
+      m_samples(historyRowsOf(opener, callerCode, dm)) {
     setObjectName(QStringLiteral("FRCPRODUCT"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("客户历史报价样品"));
